@@ -1,0 +1,62 @@
+#include "platform/core/Object.h"
+
+namespace kb::core {
+
+const Method* ClassInfo::find(const Symbol& method) const {
+    for (const ClassInfo* c = this; c; c = c->parent) {
+        auto it = c->methods.find(method);
+        if (it != c->methods.end()) return &it->second;
+    }
+    return nullptr;
+}
+
+bool ClassInfo::derivesFrom(const Symbol& className) const {
+    for (const ClassInfo* c = this; c; c = c->parent)
+        if (c->name == className) return true;
+    return false;
+}
+
+const ClassInfo& Object::staticClassInfo() {
+    static const ClassInfo info{Symbol("OBJECT"), nullptr, {}};
+    return info;
+}
+
+bool Object::respondsTo(const Symbol& method) const { return classInfo().find(method) != nullptr; }
+
+Value Object::send(const Symbol& method, Args args) {
+    const Method* m = classInfo().find(method);
+    if (!m) return Value();
+    return (*m)(*this, args);
+}
+
+Value Object::send(const Symbol& method, std::initializer_list<Value> args) {
+    return send(method, Args(args.begin(), args.size()));
+}
+
+namespace detail {
+ClassInfo makeClassInfo(const char* name, const ClassInfo* parent,
+                        std::initializer_list<std::pair<Symbol, Method>> methods) {
+    ClassInfo info;
+    info.name = Symbol(name);
+    info.parent = parent;
+    for (const auto& [sym, m] : methods) info.methods.emplace(sym, m);
+    return info;
+}
+}  // namespace detail
+
+ClassRegistry& ClassRegistry::instance() {
+    static ClassRegistry registry;
+    return registry;
+}
+
+void ClassRegistry::add(const Symbol& name, Factory factory) { factories_[name] = std::move(factory); }
+
+bool ClassRegistry::has(const Symbol& name) const { return factories_.count(name) != 0; }
+
+ObjectPtr ClassRegistry::create(const Symbol& name, Args args) const {
+    auto it = factories_.find(name);
+    if (it == factories_.end()) return nullptr;
+    return it->second(args);
+}
+
+}  // namespace kb::core

@@ -1,0 +1,64 @@
+#include "platform/core/Services.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace kb::core {
+
+int BoxRequest::enterReply() const {
+    switch (buttons) {
+        case BoxButtons::Ok: return kReplyOk;
+        case BoxButtons::YesNo: return defaultButton == 2 ? kReplyNo : kReplyYes;
+        case BoxButtons::RetryCancel: return defaultButton == 2 ? kReplyCancel : kReplyRetry;
+    }
+    return kReplyOk;
+}
+
+int BoxRequest::escapeReply() const {
+    switch (buttons) {
+        case BoxButtons::Ok: return kReplyOk;
+        case BoxButtons::YesNo: return kReplyNo;
+        case BoxButtons::RetryCancel: return kReplyCancel;
+    }
+    return kReplyCancel;
+}
+
+void Services::debugOutput(std::string_view line) {
+    if (std::getenv("KB_DEBUG_OUTPUT"))
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+}
+
+namespace {
+class NullWaitBox : public WaitBox {
+public:
+    void setText(std::string_view) override {}
+    void setCaption(std::string_view) override {}
+    bool canceled() const override { return false; }
+    void close() override {}
+};
+
+std::shared_ptr<Services>& current() {
+    static std::shared_ptr<Services> s = std::make_shared<HeadlessServices>();
+    return s;
+}
+}  // namespace
+
+int HeadlessServices::messageBox(const BoxRequest& r) {
+    std::fprintf(stderr, "[%s] %s\n", r.caption.c_str(), r.text.c_str());
+    return r.enterReply();
+}
+
+std::unique_ptr<WaitBox> HeadlessServices::openWaitBox(const ObjectPtr&, std::string_view,
+                                                       std::string_view) {
+    return std::make_unique<NullWaitBox>();
+}
+
+Services& services() { return *current(); }
+
+std::shared_ptr<Services> installServices(std::shared_ptr<Services> s) {
+    auto old = current();
+    current() = s ? std::move(s) : std::make_shared<HeadlessServices>();
+    return old;
+}
+
+}  // namespace kb::core
