@@ -1,0 +1,93 @@
+#pragma once
+// SYLK spreadsheet files: cells are collected in memory and the whole sheet is written at once,
+// one record per line, CP1252 on disk. The reader turns such a file back into rows of values.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Value.h"
+
+namespace kb::files {
+
+struct SylkCell {
+    SylkCell(uint32_t row, uint32_t col, const core::Value& value);
+    // The writer's order: by column, then by row.
+    bool compare(const SylkCell& other) const {
+        return nCol < other.nCol || (nCol == other.nCol && nRow <= other.nRow);
+    }
+    uint32_t nRow;
+    uint32_t nCol;
+    std::string cFtd;     // the value part of the cell record
+    std::string cFormat;  // picture and font references; not written
+    uint32_t nLen = 0;    // display length that widens the column
+    uint32_t nFont = 0;
+    core::Value uValue;
+};
+
+struct SylkColumn {
+    uint32_t nCol;
+    uint32_t nWidth;
+};
+
+struct SylkFont {
+    SylkFont(const core::Value& faceName, const core::Value& pointSize, const core::Value& bold,
+             const core::Value& italic, const core::Value& underline);
+    std::string cFormat;
+};
+
+class SylkFileSpec {
+public:
+    explicit SylkFileSpec(std::string fullPath = {}) : fullPath_(std::move(fullPath)) {}
+
+    // Picture and font are optional: a number is a picture/font number, a text a picture to
+    // register, a SylkFont (passed through addCellFont first) a font. Returns the number of
+    // cells, or 0 when nothing was added (an empty text or date).
+    size_t addCellValue(const core::Value& row, uint32_t col, const core::Value& value,
+                        const core::Value& picture = {}, const core::Value& font = {});
+    size_t addCellFormula(const core::Value& row, uint32_t col, const core::Value& formula,
+                          const core::Value& value, const core::Value& picture = {},
+                          const core::Value& font = {});
+    uint32_t addCellFormat(const std::string& picture);
+    uint32_t addCellFont(const core::Value& faceName, const core::Value& pointSize,
+                         const core::Value& bold, const core::Value& italic,
+                         const core::Value& underline);
+
+    uint32_t currentRow() const { return currentRow_; }
+    void setCurrentRow(uint32_t row) { currentRow_ = row; }
+    uint32_t currentCol() const { return currentCol_; }
+    void setCurrentCol(uint32_t col) { currentCol_ = col; }
+    uint32_t skipLine(uint32_t count = 1) { return currentRow_ += count; }
+
+    // Writes the sheet; false when the file cannot be created or written.
+    bool create(const std::string& fullPath);
+    void cleanup();
+
+    // Rows of values, or nothing when the file cannot be opened or is no SYLK file.
+    std::optional<std::vector<std::vector<core::Value>>> read(const std::string& fullPath);
+
+    const std::string& fullPath() const { return fullPath_; }
+    uint32_t highestRow() const { return maxRow_; }
+    uint32_t highestCol() const { return maxCol_; }
+    // The pause after writing, so that the file is complete before a program opens it.
+    std::chrono::milliseconds pauseAfterCreate{500};
+
+    // The identifier written after "ID;P".
+    static constexpr const char* kProgramId = "Kerbato2";
+
+private:
+    std::string fullPath_;
+    std::vector<SylkCell> cells_;
+    std::vector<SylkColumn> columns_;
+    std::vector<std::string> formats_;
+    std::vector<std::string> fonts_;
+    uint32_t maxRow_ = 0;
+    uint32_t maxCol_ = 0;
+    uint32_t datePicture_ = 0;
+    uint32_t currentRow_ = 0;
+    uint32_t currentCol_ = 0;
+};
+
+}  // namespace kb::files

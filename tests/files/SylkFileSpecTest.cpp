@@ -1,0 +1,132 @@
+#include "files/SylkFileSpec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace kb::files {
+namespace {
+
+namespace fs = std::filesystem;
+using core::Value;
+
+class SylkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("kb_sylk_" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string path(const char* name) { return (dir_ / name).string(); }
+    static std::string slurp(const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    static std::string lines(std::initializer_list<const char*> ls) {
+        std::string out;
+        for (const char* l : ls) out += std::string(l) + "\r\n";
+        return out;
+    }
+    SylkFileSpec sheet() {
+        SylkFileSpec s;
+        s.pauseAfterCreate = std::chrono::milliseconds(0);
+        return s;
+    }
+    fs::path dir_;
+};
+
+TEST_F(SylkTest, WorkedExampleByteForByte) {
+    SylkFileSpec s = sheet();
+    s.addCellValue(1, 1, Value("Name"));
+    s.addCellValue(1, 2, Value("Betrag"));
+    s.addCellValue(2, 1, Value("Kran; \"Alt\""));
+    s.addCellValue(2, 2, Value(1500));
+    s.addCellValue(3, 1, Value(core::Date::fromYmd(2012, 3, 15)));
+    s.addCellValue(3, 2, Value(true));
+    ASSERT_TRUE(s.create(path("a.slk")));
+    EXPECT_EQ(slurp(path("a.slk")),
+              lines({"ID;PKerbato2", "P;PGeneral", "P;Pdd/mm/yyyy", "P;EArial;M200", "B;Y3;X2",
+                     "F;W1 1 12", "F;W2 2 6", "C;Y1;X1;K\"Name\"", "C;Y2;X1;K\"Kran, 'Alt'\"",
+                     "F;Y3;X1;P 1", "C;Y3;X1;K40983", "C;Y1;X2;K\"Betrag\"", "C;Y2;X2;K1500",
+                     "C;Y3;X2;K1", "E"}));
+}
+
+TEST_F(SylkTest, PicturesFontsAndFormulas) {
+    SylkFileSpec s = sheet();
+    EXPECT_EQ(s.addCellFormat("dd/mm/yyyy"), 1u);
+    EXPECT_EQ(s.addCellFormat("#,##0.00"), 2u);
+    EXPECT_EQ(s.addCellFormat("#,##0.00"), 2u);
+    EXPECT_EQ(s.addCellFont("Arial", 10, false, false, false), 1u);
+    EXPECT_EQ(s.addCellFont("Arial", 10, true, false, false), 2u);
+    EXPECT_EQ(s.addCellFont("Arial", 10, false, true, false), 3u);
+    EXPECT_EQ(s.addCellFont("Arial", 10, false, true, true), 3u);  // underline has no effect
+    s.addCellValue(4, 2, Value(core::Date::fromYmd(2012, 3, 15)));
+    s.addCellFormula(5, 2, Value("SUM(R[-3]C:R[-1]C)"), Value(123456), Value(2), Value(2));
+    ASSERT_TRUE(s.create(path("b.slk")));
+    EXPECT_EQ(slurp(path("b.slk")),
+              lines({"ID;PKerbato2", "P;PGeneral", "P;Pdd/mm/yyyy", "P;P#,##0.00", "P;Pdd/mm/yyyy",
+                     "P;EArial;M200", "P;F;N Arial 10;S", "P;F;N Arial 10;SD", "P;F;N Arial 10;SI",
+                     "B;Y5;X2", "F;W1 1 12", "F;Y4;X2;P 3", "C;Y4;X2;K40983",
+                     "C;Y5;X2;K123456;ESUM(R[-3]C:R[-1]C)", "E"}));
+}
+
+TEST_F(SylkTest, EdgeCases) {
+    SylkFileSpec empty = sheet();
+    ASSERT_TRUE(empty.create(path("e.slk")));
+    EXPECT_EQ(slurp(path("e.slk")), lines({"ID;PKerbato2", "P;PGeneral", "P;Pdd/mm/yyyy",
+                                           "P;EArial;M200", "B;Y0;X0", "E"}));
+
+    SylkFileSpec s = sheet();
+    EXPECT_EQ(s.addCellValue(1, 1, Value("   ")), 0u);             // empty text adds nothing
+    EXPECT_EQ(s.addCellValue(1, 1, Value(core::Date{})), 0u);
+    s.addCellValue(1, 1, Value(2.00004));
+    s.addCellValue(1, 1, Value("doppelt"));                          // same position: one record
+    s.addCellValue(2, 1, Value(1234.5));
+    s.addCellValue(3, 1, Value("a\r\nb\rc"));
+    s.addCellValue(4, 1, Value(std::string(300, 'x')));
+    s.addCellValue(0, 2, Value("Zeile 0"));                         // CURRENTROW is 0
+    s.setCurrentRow(7);
+    s.skipLine(3);
+    s.addCellValue(0, 3, Value("Ümlaut"));
+    ASSERT_TRUE(s.create(path("c.slk")));
+    std::string out = slurp(path("c.slk"));
+    EXPECT_NE(out.find("C;Y2;X1;K1234.5\r\n"), std::string::npos);
+    EXPECT_NE(out.find("C;Y3;X1;K\"a b\rc\"\r\n"), std::string::npos);
+    EXPECT_NE(out.find("C;Y4;X1;K\"" + std::string(255, 'x') + "\"\r\n"), std::string::npos);
+    EXPECT_NE(out.find("C;Y0;X2;K\"Zeile 0\"\r\n"), std::string::npos);
+    EXPECT_NE(out.find("C;Y10;X3;K\"\xDCmlaut\"\r\n"), std::string::npos);  // CP1252 on disk
+    // Exactly one of the two cells given for one position is written.
+    EXPECT_NE(out.find("C;Y1;X1;K2\r\n") == std::string::npos,
+              out.find("C;Y1;X1;K\"doppelt\"") == std::string::npos);
+    EXPECT_NE(out.find("F;W1 1 255\r\n"), std::string::npos);
+    EXPECT_FALSE(s.create((dir_ / "missing" / "x.slk").string()));
+}
+
+TEST_F(SylkTest, ReadsWhatItWrote) {
+    SylkFileSpec s = sheet();
+    s.addCellValue(1, 1, Value("Name"));
+    s.addCellValue(1, 2, Value(2.5));
+    s.addCellValue(2, 2, Value("Größe"));
+    ASSERT_TRUE(s.create(path("r.slk")));
+    SylkFileSpec reader = sheet();
+    auto rows = reader.read(path("r.slk"));
+    ASSERT_TRUE(rows.has_value());
+    ASSERT_EQ(rows->size(), 2u);
+    ASSERT_EQ((*rows)[0].size(), 2u);
+    EXPECT_EQ((*rows)[0][0].asString(), "Name");
+    EXPECT_DOUBLE_EQ((*rows)[0][1].asNumber(), 2.5);
+    EXPECT_TRUE((*rows)[1][0].isNil());
+    EXPECT_EQ((*rows)[1][1].asString(), "Größe");
+
+    std::ofstream(path("bad.slk")) << "no sylk\r\n";
+    EXPECT_FALSE(reader.read(path("bad.slk")).has_value());
+    EXPECT_FALSE(reader.read(path("none.slk")).has_value());
+}
+
+}  // namespace
+}  // namespace kb::files
