@@ -1,0 +1,365 @@
+#include "platform/os/FileOps.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <thread>
+
+#include "platform/core/CodePage.h"
+
+namespace kb::os {
+
+namespace {
+
+template <typename Op>
+bool withRetries(const RetryOptions& retry, Op op) {
+    const int attempts = std::max(1, retry.attempts);
+    for (int i = 0; i < attempts; ++i) {
+        if (op()) return true;
+        if (i + 1 == attempts) break;
+        const int saved = errno;
+        if (retry.betweenAttempts) retry.betweenAttempts();
+        if (retry.delay.count() > 0) std::this_thread::sleep_for(retry.delay);
+        errno = saved;
+    }
+    return false;
+}
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Renames without replacing an existing target.
+bool renameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the flag: a hard link cannot replace anything either.
+    struct stat st{};
+    if (::lstat(from.c_str(), &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode)) {
+        if (::link(from.c_str(), to.c_str()) != 0) return false;
+        ::unlink(from.c_str());
+        return true;
+    }
+    if (::lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Writes the source's content into a new unique file beside the target; returns its path.
+bool copyToTemporary(const std::string& from, const std::string& to, std::string& tempPath) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    struct stat st{};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (errno == 0 || S_ISDIR(st.st_mode)) errno = EISDIR;
+        ::close(in);
+        return false;
+    }
+    const int out = openUniqueFile(folderOf(to), "." + nameOf(to) + ".", ".tmp", tempPath, 0600);
+    if (out < 0) {
+        const int saved = errno;
+        ::close(in);
+        errno = saved;
+        return false;
+    }
+    bool ok = true;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        if (!writeAll(out, std::string_view(buffer, static_cast<size_t>(n)))) {
+            ok = false;
+            break;
+        }
+    }
+    if (ok) ok = ::fchmod(out, st.st_mode & 07777) == 0 && ::fsync(out) == 0;
+    const int saved = errno;
+    if (::close(out) != 0) ok = false;
+    ::close(in);
+    if (!ok) {
+        ::unlink(tempPath.c_str());
+        errno = saved ? saved : EIO;
+    }
+    return ok;
+}
+
+bool copyNow(const std::string& from, const std::string& to, bool overwrite) {
+    std::string temp;
+    if (!copyToTemporary(from, to, temp)) return false;
+    const bool ok = overwrite ? ::rename(temp.c_str(), to.c_str()) == 0 : renameNoReplace(temp, to);
+    if (!ok) {
+        const int saved = errno;
+        ::unlink(temp.c_str());
+        errno = saved;
+    }
+    return ok;
+}
+
+bool renameNow(const std::string& from, const std::string& to) {
+    if (renameNoReplace(from, to)) return true;
+    if (errno != EXDEV) return false;
+    struct stat st{};
+    if (::lstat(from.c_str(), &st) != 0) return false;
+    if (!S_ISREG(st.st_mode)) {
+        errno = EXDEV;
+        return false;
+    }
+    if (!copyNow(from, to, false)) return false;
+    if (::unlink(from.c_str()) != 0) {
+        const int saved = errno;
+        ::unlink(to.c_str());  // the source stays; take the copy back
+        errno = saved;
+        return false;
+    }
+    return true;
+}
+
+// One character of a UTF-8 name, upper-cased as the ANSI mapping does.
+std::u32string upperCodePoints(std::string_view s) {
+    const std::string up = core::upperAnsi(s);
+    std::u32string out;
+    size_t i = 0;
+    while (i < up.size()) out.push_back(core::utf8Decode(up, i));
+    return out;
+}
+
+bool matchFrom(const std::u32string& p, size_t pi, const std::u32string& n, size_t ni) {
+    // Iterative matching with one backtrack point for the last "*".
+    size_t starP = std::u32string::npos, starN = 0;
+    while (ni < n.size()) {
+        if (pi < p.size() && (p[pi] == U'?' || p[pi] == n[ni])) {
+            ++pi;
+            ++ni;
+        } else if (pi < p.size() && p[pi] == U'*') {
+            starP = pi++;
+            starN = ni;
+        } else if (starP != std::u32string::npos) {
+            pi = starP + 1;
+            ni = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi] == U'*') ++pi;
+    return pi == p.size();
+}
+
+}  // namespace
+
+int openUniqueFile(const std::string& folder, std::string_view prefix, std::string_view extension,
+                   std::string& path, unsigned mode) {
+    std::string ext(extension);
+    if (!ext.empty() && ext.front() != '.') ext.insert(ext.begin(), '.');
+    const std::string base = folder.empty() ? std::string("./") : withTrailingSeparator(folder);
+    static const char hex[] = "0123456789abcdef";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[8];
+        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+            // Without the kernel's generator: time, process id and attempt still differ.
+            const auto t = static_cast<unsigned long long>(
+                std::chrono::steady_clock::now().time_since_epoch().count());
+            for (size_t i = 0; i < sizeof random; ++i)
+                random[i] = static_cast<unsigned char>((t >> (i * 8)) ^ (::getpid() >> i) ^ attempt);
+        }
+        std::string name = base;
+        name += prefix;
+        for (unsigned char b : random) {
+            name += hex[b >> 4];
+            name += hex[b & 15];
+        }
+        name += ext;
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              static_cast<mode_t>(mode));
+        if (fd >= 0) {
+            path = name;
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool eraseFile(const std::string& path, const RetryOptions& retry) {
+    return withRetries(retry, [&] { return ::unlink(path.c_str()) == 0; });
+}
+
+bool renameFile(const std::string& from, const std::string& to, const RetryOptions& retry) {
+    return withRetries(retry, [&] { return renameNow(from, to); });
+}
+
+bool copyFile(const std::string& from, const std::string& to, bool overwrite) {
+    return copyNow(from, to, overwrite);
+}
+
+bool writeFileAtomically(const std::string& path, std::string_view bytes) {
+    struct stat old{};
+    const bool hadOld = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    std::string temp;
+    const int fd = openUniqueFile(folderOf(path), "." + nameOf(path) + ".", ".tmp", temp, 0666);
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, bytes);
+    if (ok && hadOld) {
+        // The group matters on shared folders; another owner cannot be given without rights.
+        if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) errno = 0;
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    }
+    if (ok) ok = ::fsync(fd) == 0;
+    int saved = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        errno = saved ? saved : EIO;
+    }
+    return ok;
+}
+
+bool readWholeFile(const std::string& path, std::string& bytes) {
+    bytes.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return false;
+    }
+    if (st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int saved = errno;
+            ::close(fd);
+            errno = saved;
+            return false;
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+bool fileExists(const std::string& path) {
+    struct stat st{};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool directoryExists(const std::string& path) {
+    struct stat st{};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool makeDirectory(const std::string& path) {
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    if (::mkdir(path.c_str(), 0777) == 0) return true;
+    const int saved = errno;
+    if (saved == EEXIST && directoryExists(path)) return true;
+    errno = saved;
+    return false;
+}
+
+bool makeDirectories(const std::string& path) {
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    if (directoryExists(path)) return true;
+    std::string p = path;
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    const auto slash = p.rfind('/');
+    if (slash != std::string::npos && slash > 0) {
+        if (!makeDirectories(p.substr(0, slash))) return false;
+    }
+    return makeDirectory(p);
+}
+
+std::int64_t fileSize(const std::string& path) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) return -1;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+std::time_t fileTime(const std::string& path) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) return static_cast<std::time_t>(-1);
+    return st.st_mtime;
+}
+
+bool wildcardMatch(std::string_view pattern, std::string_view name) {
+    if (pattern == "*.*" || pattern == "*") return true;
+    return matchFrom(upperCodePoints(pattern), 0, upperCodePoints(name), 0);
+}
+
+std::vector<std::string> listFolder(const std::string& folder, std::string_view pattern,
+                                    bool includeFolders) {
+    std::vector<std::string> names;
+    const std::string base = folder.empty() ? std::string(".") : folder;
+    DIR* dir = ::opendir(base.c_str());
+    if (!dir) return names;
+    while (dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        if (!wildcardMatch(pattern, name)) continue;
+        const bool isDir = directoryExists(withTrailingSeparator(base) + name);
+        if (isDir && !includeFolders) continue;
+        names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string withTrailingSeparator(std::string path) {
+    if (path.empty() || path.back() != '/') path += '/';
+    return path;
+}
+
+}  // namespace kb::os

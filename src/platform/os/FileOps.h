@@ -1,0 +1,72 @@
+#pragma once
+// File operations of the program: erase and rename with bounded retries (another workstation
+// may hold the file for a moment), copying, existence tests, folder creation, size and time,
+// atomic replacement of a whole file, and folder listings by a wildcard pattern.
+//
+// Paths are UTF-8 as the file system takes them. No function throws; a failure leaves errno
+// set for lastOsErrorText() (Folders.h).
+
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kb::os {
+
+// How often erase and rename try, how long they wait between tries, and what runs in the
+// pause (for example letting window events run).
+struct RetryOptions {
+    int attempts = 20;
+    std::chrono::milliseconds delay{100};
+    std::function<void()> betweenAttempts;
+};
+
+// Removes a file; false after the last attempt failed (a missing file fails too).
+bool eraseFile(const std::string& path, const RetryOptions& retry = {});
+// Renames a file or folder. As on the original platform an existing target is never replaced:
+// the rename fails instead. Across file systems a file is copied and the source erased.
+bool renameFile(const std::string& from, const std::string& to, const RetryOptions& retry = {});
+// Copies a file's content and permission bits. The target appears complete or not at all
+// (written beside it and renamed into place); with overwrite false an existing target fails.
+bool copyFile(const std::string& from, const std::string& to, bool overwrite = true);
+
+// Replaces (or creates) the file with the bytes given: a unique temporary file in the same
+// folder (O_EXCL), flushed to disk, then renamed over the path. An existing file's permission
+// bits (and group, where allowed) are kept. False, with the old file untouched, on any failure.
+bool writeFileAtomically(const std::string& path, std::string_view bytes);
+// Creates a new file with a name no other file has: prefix, random hex digits, extension (the
+// extension keeps or gets its leading "."), with O_CREAT|O_EXCL|O_NOFOLLOW and the mode given
+// (umask applies). Returns the open descriptor (close-on-exec) and sets path; -1 on failure.
+int openUniqueFile(const std::string& folder, std::string_view prefix, std::string_view extension,
+                   std::string& path, unsigned mode = 0600);
+// The whole file as bytes; false when it cannot be read.
+bool readWholeFile(const std::string& path, std::string& bytes);
+
+// A regular file (or a symbolic link to one) exists.
+bool fileExists(const std::string& path);
+bool directoryExists(const std::string& path);
+// One folder level; true when it exists afterwards.
+bool makeDirectory(const std::string& path);
+// All missing levels; true when the folder exists afterwards.
+bool makeDirectories(const std::string& path);
+
+// Size in bytes, -1 when the file cannot be seen.
+std::int64_t fileSize(const std::string& path);
+// Time of the last modification (seconds since the epoch), -1 when the file cannot be seen.
+std::time_t fileTime(const std::string& path);
+
+// True when the name matches the pattern with "*" (any run) and "?" (one character), case
+// ignored as the ANSI case mapping does; "*.*" matches every name, with or without a dot.
+bool wildcardMatch(std::string_view pattern, std::string_view name);
+// The names (no folder) of the entries of a folder that match the pattern, sorted; folders
+// only when asked for; "." and ".." never.
+std::vector<std::string> listFolder(const std::string& folder, std::string_view pattern,
+                                    bool includeFolders = false);
+
+// The path with one separator at its end.
+std::string withTrailingSeparator(std::string path);
+
+}  // namespace kb::os

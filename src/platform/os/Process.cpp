@@ -1,0 +1,158 @@
+#include "platform/os/Process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/core/Services.h"
+#include "platform/os/Folders.h"
+
+extern char** environ;
+
+namespace kb::os {
+
+namespace {
+
+// Frees the spawn records on every path out of start().
+struct SpawnSetup {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    bool actionsReady = false, attrReady = false;
+    ~SpawnSetup() {
+        if (actionsReady) posix_spawn_file_actions_destroy(&actions);
+        if (attrReady) posix_spawnattr_destroy(&attr);
+    }
+};
+
+}  // namespace
+
+Process::~Process() {
+    if (pid_ <= 0 || reaped_) return;
+    if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+    const pid_t pid = pid_;
+    std::thread([pid] {
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
+bool Process::start(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::string& workingFolder) {
+    lastError_ = 0;
+    if (pid_ > 0) {
+        lastError_ = EBUSY;
+        return false;
+    }
+    if (program.empty()) {
+        lastError_ = ENOENT;
+        return false;
+    }
+    SpawnSetup setup;
+    int rc = posix_spawn_file_actions_init(&setup.actions);
+    if (rc == 0) setup.actionsReady = true;
+    if (rc == 0) rc = posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    if (rc == 0) rc = posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
+#endif
+    if (rc == 0 && !workingFolder.empty())
+        rc = posix_spawn_file_actions_addchdir_np(&setup.actions, workingFolder.c_str());
+    if (rc == 0) rc = posix_spawnattr_init(&setup.attr);
+    if (rc == 0) setup.attrReady = true;
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    if (rc == 0) rc = posix_spawnattr_setsigdefault(&setup.attr, &all);
+    if (rc == 0) rc = posix_spawnattr_setsigmask(&setup.attr, &none);
+    if (rc == 0) rc = posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    if (rc != 0) {
+        lastError_ = rc;
+        return false;
+    }
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    rc = posix_spawnp(&pid, program.c_str(), &setup.actions, &setup.attr, argv.data(), environ);
+    if (rc != 0) {
+        lastError_ = rc;
+        return false;
+    }
+    pid_ = pid;
+    reaped_ = false;
+    exitCode_.reset();
+    return true;
+}
+
+void Process::noteStatus(int status) {
+    reaped_ = true;
+    if (WIFEXITED(status)) exitCode_ = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status)) exitCode_ = 128 + WTERMSIG(status);
+    else exitCode_ = -1;
+}
+
+bool Process::isRunning() {
+    if (pid_ <= 0 || reaped_) return false;
+    int status = 0;
+    pid_t r;
+    do {
+        r = ::waitpid(pid_, &status, WNOHANG);
+    } while (r < 0 && errno == EINTR);
+    if (r == 0) return true;
+    if (r == pid_) noteStatus(status);
+    else reaped_ = true;  // reaped elsewhere: it has ended, its status is unknown
+    return false;
+}
+
+bool Process::waitUntilFinished(const std::function<void()>& betweenPolls,
+                                std::optional<std::chrono::milliseconds> timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout.value_or(std::chrono::milliseconds(0));
+    auto pause = std::chrono::milliseconds(1);
+    while (isRunning()) {
+        if (timeout && std::chrono::steady_clock::now() >= deadline) return false;
+        if (betweenPolls) betweenPolls();
+        std::this_thread::sleep_for(pause);
+        if (pause < std::chrono::milliseconds(20)) pause *= 2;
+    }
+    return true;
+}
+
+void Process::endProcess() {
+    if (isRunning()) ::kill(pid_, SIGTERM);
+}
+
+void Process::killProcess() {
+    if (isRunning()) ::kill(pid_, SIGKILL);
+}
+
+bool openDocument(const std::string& path, const std::string& verb) {
+    const char* program = nullptr;
+    if (verb.empty() || verb == "open") program = "xdg-open";
+    else if (verb == "print") program = "lp";
+    if (!program || path.empty()) return false;
+    // An absolute path: it cannot read as an option, and it holds in the document's folder.
+    std::string argument = path;
+    if (argument.front() != '/') {
+        char* cwd = ::getcwd(nullptr, 0);
+        if (!cwd) return false;
+        argument = std::string(cwd) + "/" + path;
+        std::free(cwd);
+    }
+    Process p;
+    if (!p.start(program, {argument}, pathFromFileName(argument))) {
+        core::services().debugOutput(std::string(program) + " could not be started: " +
+                                     lastOsErrorText(p.lastErrorCode()));
+        return false;
+    }
+    if (!p.waitUntilFinished([] { core::services().processEvents(); }, std::chrono::seconds(5)))
+        return true;  // still busy with the document: it was handed over
+    return p.exitCode() == 0;
+}
+
+}  // namespace kb::os

@@ -1,0 +1,67 @@
+#pragma once
+// Starting and watching other programs. A program is started with an argument list (never
+// through a shell, so no argument can change which command runs), stdin from /dev/null, the
+// signal mask and dispositions reset, and no descriptor of ours beyond stdout and stderr.
+//
+// A Process that is destroyed while its program runs leaves the program running; the program
+// is reaped in the background when it ends, so that it leaves no zombie.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kb::os {
+
+class Process {
+public:
+    Process() = default;
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    // Starts the program (a name without "/" is searched on PATH) with the arguments given,
+    // each passed whole; an empty working folder means ours. False on failure, with
+    // lastErrorCode() holding the system's error number. A Process starts one program.
+    bool start(const std::string& program, const std::vector<std::string>& arguments = {},
+               const std::string& workingFolder = {});
+
+    bool spawnedOk() const { return pid_ > 0; }
+    pid_t processId() const { return pid_; }
+    int lastErrorCode() const { return lastError_; }
+
+    // True while the program has not ended (false when none was started).
+    bool isRunning();
+    // Returns when the program has ended (true) or the timeout has passed (false); the callback
+    // runs between the polls (for example to let window events run). Returns at once when no
+    // program was started.
+    bool waitUntilFinished(const std::function<void()>& betweenPolls = {},
+                           std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+    // The exit status once the program has ended; 128 + the signal number when a signal ended
+    // it; nothing while it runs or when none was started.
+    std::optional<int> exitCode() const { return exitCode_; }
+
+    // Asks the program to end (SIGTERM); nothing when it has ended.
+    void endProcess();
+    // Ends the program at once (SIGKILL); nothing when it has ended.
+    void killProcess();
+
+private:
+    void noteStatus(int status);
+
+    pid_t pid_ = 0;
+    bool reaped_ = false;
+    int lastError_ = 0;
+    std::optional<int> exitCode_;
+};
+
+// Opens ("open", also for an empty verb: xdg-open) or prints ("print": lp) a document; the
+// path is passed as one argument, never through a shell. The working folder is the document's
+// folder. True when the program was started and did not report a failure within a few
+// seconds; false for another verb.
+bool openDocument(const std::string& path, const std::string& verb = "open");
+
+}  // namespace kb::os

@@ -1,0 +1,373 @@
+#include "platform/os/Profile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "platform/core/CodePage.h"
+#include "platform/core/Services.h"
+#include "platform/os/FileOps.h"
+#include "platform/os/Folders.h"
+
+namespace kb::os {
+
+namespace {
+
+enum class LineKind { Other, Section, Key };
+
+struct Line {
+    std::string text;  // UTF-8, without its line end
+    LineKind kind = LineKind::Other;
+    std::string name;  // section or key name, trimmed
+    size_t valueStart = 0;
+};
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimBlanks(std::string_view s) {
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::string_view trimTrailingBlanks(std::string_view s) {
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool sameName(std::string_view a, std::string_view b) { return a == b || core::upperAnsi(a) == core::upperAnsi(b); }
+
+Line parseLine(std::string text) {
+    Line line;
+    size_t lead = 0;
+    while (lead < text.size() && isBlank(text[lead])) ++lead;
+    if (lead < text.size() && text[lead] == '[') {
+        const size_t close = text.find(']', lead + 1);
+        const size_t end = close == std::string::npos ? text.size() : close;
+        line.kind = LineKind::Section;
+        line.name = std::string(trimBlanks(std::string_view(text).substr(lead + 1, end - lead - 1)));
+    } else if (lead < text.size() && text[lead] != ';') {
+        const size_t eq = text.find('=', lead);
+        if (eq != std::string::npos) {
+            const auto name = trimBlanks(std::string_view(text).substr(lead, eq - lead));
+            if (!name.empty()) {
+                line.kind = LineKind::Key;
+                line.name = std::string(name);
+                line.valueStart = eq + 1;
+            }
+        }
+    }
+    line.text = std::move(text);
+    return line;
+}
+
+// The file's lines; an unreadable or missing file has none.
+std::vector<Line> parseBytes(const std::string& bytes) {
+    std::vector<Line> lines;
+    const std::string text = core::cp1252ToUtf8(bytes);
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        const bool last = end == std::string::npos;
+        if (last) end = text.size();
+        size_t cut = end;
+        if (cut > pos && text[cut - 1] == '\r') --cut;
+        lines.push_back(parseLine(text.substr(pos, cut - pos)));
+        pos = last ? end : end + 1;
+    }
+    return lines;
+}
+
+std::vector<Line> readLines(const std::string& file) {
+    std::string bytes;
+    if (!readWholeFile(file, bytes)) return {};
+    return parseBytes(bytes);
+}
+
+std::string serialise(const std::vector<Line>& lines) {
+    std::string text;
+    for (const Line& l : lines) {
+        text += l.text;
+        text += "\r\n";
+    }
+    return core::utf8ToCp1252(text);
+}
+
+// Cuts a text to the most characters a read gives (counted as code points, one per byte on
+// disk).
+std::string cutToValueMax(std::string_view s) {
+    size_t count = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+            if (count == kProfileValueMax) return std::string(s.substr(0, i));
+            ++count;
+        }
+    }
+    return std::string(s);
+}
+
+// Indexes of the lines that start each occurrence of a section, and the end of each block.
+struct Block {
+    size_t header;
+    size_t end;  // one past the block's last line
+};
+
+std::vector<Block> findSection(const std::vector<Line>& lines, std::string_view section) {
+    std::vector<Block> blocks;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].kind != LineKind::Section || !sameName(lines[i].name, section)) continue;
+        size_t end = i + 1;
+        while (end < lines.size() && lines[end].kind != LineKind::Section) ++end;
+        blocks.push_back({i, end});
+        i = end - 1;
+    }
+    return blocks;
+}
+
+const Line* findKey(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
+    for (const Block& b : findSection(lines, section))
+        for (size_t i = b.header + 1; i < b.end; ++i)
+            if (lines[i].kind == LineKind::Key && sameName(lines[i].name, key)) return &lines[i];
+    return nullptr;
+}
+
+std::string trimmedValue(std::string_view raw) {
+    std::string_view v = trimBlanks(raw);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
+        v.remove_prefix(1);
+        v.remove_suffix(1);
+    }
+    return cutToValueMax(v);
+}
+
+bool validSectionName(std::string_view s) {
+    return !s.empty() && s.find_first_of("]\r\n") == std::string_view::npos;
+}
+
+bool validKeyName(std::string_view k) {
+    return !k.empty() && k.find_first_of("=\r\n") == std::string_view::npos && k.front() != '[' &&
+           k.front() != ';';
+}
+
+// Serialises the writers of one INI file across processes and workstations.
+class ProfileLock {
+public:
+    explicit ProfileLock(const std::string& file) {
+        const std::string lockPath = file + ".lck";
+        fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd_ < 0) {
+            // A missing folder means the write cannot succeed; without rights on the lock file
+            // (another user's, in a folder we may still write) the write goes ahead unlocked.
+            failed_ = errno == ENOENT || errno == ENOTDIR;
+            if (!failed_)
+                core::services().debugOutput("INI lock file not usable, writing unlocked: " + lockPath);
+            return;
+        }
+        struct flock fl{};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return;
+            if (errno != EAGAIN && errno != EACCES && errno != EINTR) {
+                core::services().debugOutput("INI lock not available, writing unlocked: " + lockPath);
+                return;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                failed_ = true;
+                errno = EAGAIN;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    ~ProfileLock() {
+        if (fd_ >= 0) ::close(fd_);  // closing the description releases its lock
+    }
+    ProfileLock(const ProfileLock&) = delete;
+    ProfileLock& operator=(const ProfileLock&) = delete;
+    bool failed() const { return failed_; }
+
+private:
+    int fd_ = -1;
+    bool failed_ = false;
+};
+
+// Reads, changes and writes back the file under the lock. The change returns false when it
+// found nothing to do; an unchanged file is not rewritten.
+template <typename Change>
+bool modifyProfile(const std::string& file, bool createMissing, Change change) {
+    if (file.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    if (!createMissing && !fileExists(file)) return true;  // nothing to remove
+    ProfileLock lock(file);
+    if (lock.failed()) return false;
+    std::string bytes;
+    std::vector<Line> lines;
+    if (readWholeFile(file, bytes)) {
+        lines = parseBytes(bytes);
+    } else if (errno != ENOENT || !createMissing) {
+        return errno == ENOENT;  // nothing to delete from a missing file
+    }
+    if (!change(lines)) return true;
+    const std::string out = serialise(lines);
+    if (out == bytes && fileExists(file)) return true;
+    return writeFileAtomically(file, out);
+}
+
+std::string readValue(const std::string& file, std::string_view section, std::string_view key,
+                      std::string_view defaultValue, bool raw) {
+    const std::string sec(trimBlanks(section)), k(trimBlanks(key));
+    const auto lines = readLines(file);
+    if (const Line* l = findKey(lines, sec, k)) {
+        const std::string_view v = std::string_view(l->text).substr(l->valueStart);
+        return raw ? cutToValueMax(v) : trimmedValue(v);
+    }
+    return cutToValueMax(raw ? defaultValue : trimTrailingBlanks(defaultValue));
+}
+
+}  // namespace
+
+std::int64_t leadingNumber(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && isBlank(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    std::int64_t n = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (n > (INT64_MAX - 9) / 10) break;  // more digits than a number holds
+        n = n * 10 + (text[i] - '0');
+    }
+    return negative ? -n : n;
+}
+
+std::string getProfileString(const std::string& file, std::string_view section, std::string_view key,
+                             std::string_view defaultValue) {
+    return readValue(file, section, key, defaultValue, false);
+}
+
+std::string getProfileStringRaw(const std::string& file, std::string_view section, std::string_view key,
+                                std::string_view defaultValue) {
+    return readValue(file, section, key, defaultValue, true);
+}
+
+std::int64_t getProfileInt(const std::string& file, std::string_view section, std::string_view key,
+                           std::int64_t defaultValue) {
+    const auto lines = readLines(file);
+    if (const Line* l = findKey(lines, trimBlanks(section), trimBlanks(key)))
+        return leadingNumber(trimmedValue(std::string_view(l->text).substr(l->valueStart)));
+    return defaultValue;
+}
+
+bool writeProfileString(const std::string& file, std::string_view section, std::string_view key,
+                        std::string_view value) {
+    const std::string sec(trimBlanks(section)), k(trimBlanks(key));
+    if (!validSectionName(sec) || !validKeyName(k)) {
+        errno = EINVAL;
+        return false;
+    }
+    std::string v(value);
+    for (char& c : v)
+        if (c == '\r' || c == '\n') c = ' ';
+    return modifyProfile(file, true, [&](std::vector<Line>& lines) {
+        const auto blocks = findSection(lines, sec);
+        for (const Block& b : blocks) {
+            for (size_t i = b.header + 1; i < b.end; ++i) {
+                if (lines[i].kind == LineKind::Key && sameName(lines[i].name, k)) {
+                    lines[i] = parseLine(lines[i].name + "=" + v);
+                    return true;
+                }
+            }
+        }
+        Line entry = parseLine(k + "=" + v);
+        if (!blocks.empty()) {
+            const Block& b = blocks.front();
+            size_t at = b.header + 1;
+            for (size_t i = b.header + 1; i < b.end; ++i)
+                if (lines[i].kind == LineKind::Key) at = i + 1;
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
+            return true;
+        }
+        if (!lines.empty() && !trimBlanks(lines.back().text).empty()) lines.push_back(parseLine(""));
+        lines.push_back(parseLine("[" + sec + "]"));
+        lines.push_back(std::move(entry));
+        return true;
+    });
+}
+
+bool deleteKey(const std::string& file, std::string_view section, std::string_view key) {
+    const std::string sec(trimBlanks(section)), k(trimBlanks(key));
+    return modifyProfile(file, false, [&](std::vector<Line>& lines) {
+        bool changed = false;
+        const auto blocks = findSection(lines, sec);
+        for (auto b = blocks.rbegin(); b != blocks.rend(); ++b) {
+            for (size_t i = b->end; i-- > b->header + 1;) {
+                if (lines[i].kind == LineKind::Key && sameName(lines[i].name, k)) {
+                    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+                    changed = true;
+                }
+            }
+        }
+        return changed;
+    });
+}
+
+bool deleteSection(const std::string& file, std::string_view section) {
+    const std::string sec(trimBlanks(section));
+    return modifyProfile(file, false, [&](std::vector<Line>& lines) {
+        const auto blocks = findSection(lines, sec);
+        for (auto b = blocks.rbegin(); b != blocks.rend(); ++b)
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(b->header),
+                        lines.begin() + static_cast<std::ptrdiff_t>(b->end));
+        return !blocks.empty();
+    });
+}
+
+std::vector<std::string> listKeys(const std::string& file, std::string_view section) {
+    std::vector<std::string> keys;
+    const auto lines = readLines(file);
+    for (const Block& b : findSection(lines, trimBlanks(section))) {
+        for (size_t i = b.header + 1; i < b.end; ++i) {
+            if (lines[i].kind != LineKind::Key) continue;
+            bool seen = false;
+            for (const auto& k : keys) seen = seen || sameName(k, lines[i].name);
+            if (!seen) keys.push_back(lines[i].name);
+        }
+    }
+    return keys;
+}
+
+std::vector<std::string> listSections(const std::string& file) {
+    std::vector<std::string> names;
+    for (const Line& l : readLines(file)) {
+        if (l.kind != LineKind::Section) continue;
+        bool seen = false;
+        for (const auto& n : names) seen = seen || sameName(n, l.name);
+        if (!seen) names.push_back(l.name);
+    }
+    return names;
+}
+
+std::string winIniFileName() { return windowsPath() + "win.ini"; }
+
+std::string getWinProfileString(std::string_view section, std::string_view key, std::string_view defaultValue) {
+    return getProfileStringRaw(winIniFileName(), section, key, defaultValue);
+}
+
+std::int64_t getWinProfileInt(std::string_view section, std::string_view key, std::int64_t defaultValue) {
+    return getProfileInt(winIniFileName(), section, key, defaultValue);
+}
+
+bool writeWinProfileString(std::string_view section, std::string_view key, std::string_view value) {
+    return writeProfileString(winIniFileName(), section, key, value);
+}
+
+std::vector<std::string> listWinKeys(std::string_view section) { return listKeys(winIniFileName(), section); }
+
+}  // namespace kb::os
