@@ -1,0 +1,161 @@
+#include "platform/os/FileOps.h"
+
+#include <sys/stat.h>
+
+#include "OsTestSupport.h"
+
+namespace kb::os {
+namespace {
+
+namespace fs = std::filesystem;
+using test::slurp;
+using test::spit;
+using test::TempFolder;
+
+RetryOptions quickRetries(int* calls) {
+    RetryOptions r;
+    r.delay = std::chrono::milliseconds(1);
+    r.betweenAttempts = [calls] { ++*calls; };
+    return r;
+}
+
+TEST(EraseRename, MissingFileFailsAfterAllAttempts) {
+    TempFolder dir;
+    int calls = 0;
+    EXPECT_FALSE(eraseFile(dir / "missing.dbf", quickRetries(&calls)));
+    EXPECT_EQ(calls, 19) << "20 attempts, the callback between them";
+    calls = 0;
+    EXPECT_FALSE(renameFile(dir / "missing.dbf", dir / "other.dbf", quickRetries(&calls)));
+    EXPECT_EQ(calls, 19);
+    EXPECT_FALSE(fs::exists(dir / "other.dbf"));
+}
+
+TEST(EraseRename, SucceedAtOnceWhenPossible) {
+    TempFolder dir;
+    spit(dir / "a.dbf", "data");
+    int calls = 0;
+    ASSERT_TRUE(renameFile(dir / "a.dbf", dir / "b.dbf", quickRetries(&calls)));
+    EXPECT_EQ(slurp(dir / "b.dbf"), "data");
+    EXPECT_FALSE(fs::exists(dir / "a.dbf"));
+    ASSERT_TRUE(eraseFile(dir / "b.dbf", quickRetries(&calls)));
+    EXPECT_FALSE(fs::exists(dir / "b.dbf"));
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(EraseRename, RetrySucceedsOnceTheFileAppears) {
+    TempFolder dir;
+    int calls = 0;
+    RetryOptions r = quickRetries(&calls);
+    r.betweenAttempts = [&] {
+        if (++calls == 3) spit(dir / "late.tmp", "x");
+    };
+    EXPECT_TRUE(eraseFile(dir / "late.tmp", r));
+    EXPECT_EQ(calls, 3);
+}
+
+TEST(EraseRename, RenameNeverReplacesAnExistingTarget) {
+    TempFolder dir;
+    spit(dir / "new.dbf", "new");
+    spit(dir / "old.dbf", "old");
+    RetryOptions once;
+    once.attempts = 1;
+    EXPECT_FALSE(renameFile(dir / "new.dbf", dir / "old.dbf", once));
+    EXPECT_EQ(slurp(dir / "new.dbf"), "new");
+    EXPECT_EQ(slurp(dir / "old.dbf"), "old");
+}
+
+TEST(Copy, ContentModeAndOverwriteRule) {
+    TempFolder dir;
+    spit(dir / "src.txt", std::string(100000, 'a') + "end");
+    ::chmod((dir / "src.txt").c_str(), 0640);
+    ASSERT_TRUE(copyFile(dir / "src.txt", dir / "dst.txt"));
+    EXPECT_EQ(slurp(dir / "dst.txt"), slurp(dir / "src.txt"));
+    struct stat st{};
+    ::stat((dir / "dst.txt").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    spit(dir / "keep.txt", "keep");
+    EXPECT_FALSE(copyFile(dir / "src.txt", dir / "keep.txt", false));
+    EXPECT_EQ(slurp(dir / "keep.txt"), "keep");
+    ASSERT_TRUE(copyFile(dir / "src.txt", dir / "keep.txt", true));
+    EXPECT_EQ(slurp(dir / "keep.txt"), slurp(dir / "src.txt"));
+    EXPECT_FALSE(copyFile(dir / "missing.txt", dir / "x.txt"));
+    EXPECT_FALSE(fs::exists(dir / "x.txt"));
+    EXPECT_FALSE(copyFile(dir / "src.txt", dir / "nofolder/x.txt"));
+    EXPECT_FALSE(copyFile(dir.path(), dir / "folder-copy"));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 3) << "no temporary copies left behind";
+}
+
+TEST(AtomicWrite, ReplacesWholeOrNotAtAll) {
+    TempFolder dir;
+    ASSERT_TRUE(writeFileAtomically(dir / "f.txt", "one"));
+    ASSERT_TRUE(writeFileAtomically(dir / "f.txt", "two"));
+    EXPECT_EQ(slurp(dir / "f.txt"), "two");
+    EXPECT_FALSE(writeFileAtomically(dir / "missing/f.txt", "x"));
+    std::string bytes;
+    EXPECT_TRUE(readWholeFile(dir / "f.txt", bytes));
+    EXPECT_EQ(bytes, "two");
+    EXPECT_FALSE(readWholeFile(dir / "none.txt", bytes));
+    EXPECT_FALSE(readWholeFile(dir.path(), bytes));
+}
+
+TEST(Folders, ExistMakeSizeTime) {
+    TempFolder dir;
+    EXPECT_TRUE(directoryExists(dir.path()));
+    EXPECT_FALSE(fileExists(dir.path()));
+    EXPECT_FALSE(makeDirectory(dir / "a/b"));
+    EXPECT_TRUE(makeDirectory(dir / "a"));
+    EXPECT_TRUE(makeDirectory(dir / "a")) << "an existing folder counts as made";
+    EXPECT_TRUE(makeDirectories(dir / "x/y/z/"));
+    EXPECT_TRUE(directoryExists(dir / "x/y/z"));
+    spit(dir / "x/file", "12345");
+    EXPECT_FALSE(makeDirectories(dir / "x/file/sub"));
+    EXPECT_TRUE(fileExists(dir / "x/file"));
+    EXPECT_FALSE(directoryExists(dir / "x/file"));
+    EXPECT_EQ(fileSize(dir / "x/file"), 5);
+    EXPECT_EQ(fileSize(dir / "x/none"), -1);
+    EXPECT_GT(fileTime(dir / "x/file"), 0);
+    EXPECT_EQ(fileTime(dir / "x/none"), static_cast<std::time_t>(-1));
+    EXPECT_EQ(withTrailingSeparator("a"), "a/");
+    EXPECT_EQ(withTrailingSeparator("a/"), "a/");
+}
+
+TEST(Listing, WildcardsIgnoreCase) {
+    const std::tuple<const char*, const char*, bool> cases[] = {
+        {"*.DBF", "tables.dbf", true},   {"*.DBF", "TABLES.DBF", true}, {"*.DBF", "tables.dbfx", false},
+        {"*.*", "noext", true},          {"*", "x.y", true},            {"?.txt", "a.txt", true},
+        {"?.txt", "ab.txt", false},      {"POS*.DBF", "posarb.DBF", true}, {"*a*b*", "xxaxxbxx", true},
+        {"*a*b", "xxaxxbxxc", false},    {"\xC3\x84*", "\xC3\xA4nderung", true}, {"", "x", false},
+    };
+    for (const auto& [pattern, name, expected] : cases)
+        EXPECT_EQ(wildcardMatch(pattern, name), expected) << pattern << " " << name;
+
+    TempFolder dir;
+    spit(dir / "a.dbf", "");
+    spit(dir / "B.DBF", "");
+    spit(dir / "c.txt", "");
+    fs::create_directory(dir / "D.DBF");
+    EXPECT_EQ(listFolder(dir.path(), "*.DBF"), (std::vector<std::string>{"B.DBF", "a.dbf"}));
+    EXPECT_EQ(listFolder(dir.path(), "*.dbf", true), (std::vector<std::string>{"B.DBF", "D.DBF", "a.dbf"}));
+    EXPECT_EQ(listFolder(dir.path(), "*.*").size(), 3u);
+    EXPECT_TRUE(listFolder(dir / "missing", "*.*").empty());
+}
+
+TEST(UniqueFile, NewFileEveryTime) {
+    TempFolder dir;
+    std::string a, b;
+    const int fa = openUniqueFile(dir.path(), "kb", "TMP", a);
+    const int fb = openUniqueFile(dir.path(), "kb", ".TMP", b);
+    ASSERT_GE(fa, 0);
+    ASSERT_GE(fb, 0);
+    ::close(fa);
+    ::close(fb);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a.substr(a.size() - 4), ".TMP");
+    EXPECT_EQ(b.substr(b.size() - 4), ".TMP");
+    EXPECT_LT(openUniqueFile(dir / "missing", "kb", ".TMP", a), 0);
+}
+
+}  // namespace
+}  // namespace kb::os

@@ -1,0 +1,144 @@
+#include "platform/os/Process.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <thread>
+
+#include "OsTestSupport.h"
+#include "support/RecordingServices.h"
+
+namespace kb::os {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using test::slurp;
+using test::TempFolder;
+
+TEST(Process, ExitCodeOfTheProgram) {
+    Process p;
+    ASSERT_TRUE(p.start("/bin/sh", {"-c", "exit 3"}));
+    EXPECT_TRUE(p.spawnedOk());
+    EXPECT_GT(p.processId(), 0);
+    EXPECT_TRUE(p.waitUntilFinished({}, 10s));
+    EXPECT_FALSE(p.isRunning());
+    EXPECT_EQ(p.exitCode(), 3);
+    p.endProcess();  // has ended: nothing happens
+    p.killProcess();
+    EXPECT_EQ(p.exitCode(), 3);
+}
+
+TEST(Process, ArgumentsArriveWholeAndNoShellReadsThem) {
+    TempFolder dir;
+    const std::string out = dir / "args.txt";
+    const std::string tricky = "a b \"c\" 'd' $HOME `id`; rm -rf x";
+    Process p;
+    ASSERT_TRUE(p.start("/bin/sh", {"-c", "printf '%s|' \"$#\" \"$1\" \"$2\" > \"$3\"", "sh", tricky, "", out}));
+    ASSERT_TRUE(p.waitUntilFinished({}, 10s));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(slurp(out), "3|" + tricky + "||");
+}
+
+TEST(Process, WorkingFolderAndStdinFromDevNull) {
+    TempFolder dir;
+    Process p;
+    ASSERT_TRUE(p.start("sh", {"-c", "pwd > where.txt; if read x; then echo line; else echo eof; fi >> where.txt"},
+                        dir.path()));
+    ASSERT_TRUE(p.waitUntilFinished({}, 10s));
+    EXPECT_EQ(slurp(dir / "where.txt"), fs::canonical(dir.path()).string() + "\neof\n");
+}
+
+TEST(Process, KillAndEndASleepingChild) {
+    Process killed;
+    ASSERT_TRUE(killed.start("sleep", {"30"}));
+    EXPECT_TRUE(killed.isRunning());
+    EXPECT_FALSE(killed.exitCode().has_value());
+    killed.killProcess();
+    EXPECT_TRUE(killed.waitUntilFinished({}, 10s));
+    EXPECT_EQ(killed.exitCode(), 128 + SIGKILL);
+
+    Process ended;
+    ASSERT_TRUE(ended.start("sleep", {"30"}));
+    ended.endProcess();
+    EXPECT_TRUE(ended.waitUntilFinished({}, 10s));
+    EXPECT_EQ(ended.exitCode(), 128 + SIGTERM);
+}
+
+TEST(Process, WaitWithTimeoutRunsTheCallback) {
+    Process p;
+    ASSERT_TRUE(p.start("sleep", {"30"}));
+    int polls = 0;
+    EXPECT_FALSE(p.waitUntilFinished([&] { ++polls; }, 50ms));
+    EXPECT_GT(polls, 0);
+    EXPECT_TRUE(p.isRunning());
+    p.killProcess();
+    EXPECT_TRUE(p.waitUntilFinished({}, 10s));
+}
+
+TEST(Process, FailedStartIsReportedAndWaitsReturnAtOnce) {
+    Process p;
+    EXPECT_FALSE(p.start("/no/such/program", {"x"}));
+    EXPECT_FALSE(p.spawnedOk());
+    EXPECT_EQ(p.lastErrorCode(), ENOENT);
+    EXPECT_FALSE(p.isRunning());
+    EXPECT_TRUE(p.waitUntilFinished());
+    EXPECT_FALSE(p.exitCode().has_value());
+    Process none;
+    EXPECT_FALSE(none.start(""));
+    TempFolder dir;
+    Process badFolder;
+    EXPECT_FALSE(badFolder.start("/bin/true", {}, dir / "missing"));
+}
+
+TEST(Process, DestroyedWhileRunningLeavesTheProgramRunning) {
+    TempFolder dir;
+    const std::string marker = dir / "done";
+    {
+        Process p;
+        ASSERT_TRUE(p.start("/bin/sh", {"-c", "sleep 0.2; : > \"$1\"", "sh", marker}));
+    }
+    for (int i = 0; i < 500 && !fs::exists(marker); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(fs::exists(marker));
+}
+
+// Stand-ins for xdg-open and lp that write down how they were called.
+class OpenDocument : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directory(dir_ / "bin");
+        for (const char* tool : {"xdg-open", "lp"}) {
+            const std::string path = dir_ / (std::string("bin/") + tool);
+            test::spit(path, std::string("#!/bin/sh\nprintf '%s|%s|%s' \"$#\" \"$1\" \"$(pwd)\" > \"$KB_TOOL_LOG.") +
+                                 tool + "\"\nexit ${KB_TOOL_EXIT:-0}\n");
+            ::chmod(path.c_str(), 0755);
+        }
+        path_ = std::make_unique<test::ScopedEnv>("PATH", dir_ / "bin:/usr/bin:/bin");
+        log_ = std::make_unique<test::ScopedEnv>("KB_TOOL_LOG", dir_ / "log");
+        fs::create_directory(dir_ / "my docs");
+    }
+    TempFolder dir_;
+    std::unique_ptr<test::ScopedEnv> path_, log_;
+    kb::test::ScopedRecordingServices rec_;
+};
+
+TEST_F(OpenDocument, OpenAndPrintPassThePathAsOneArgument) {
+    const std::string doc = dir_ / "my docs/plan; rm -rf x.pdf";
+    EXPECT_TRUE(openDocument(doc, "open"));
+    const std::string folder = fs::canonical(dir_ / "my docs").string();
+    EXPECT_EQ(slurp(dir_ / "log.xdg-open"), "1|" + doc + "|" + folder);
+    EXPECT_TRUE(openDocument(doc, "print"));
+    EXPECT_EQ(slurp(dir_ / "log.lp"), "1|" + doc + "|" + folder);
+    EXPECT_TRUE(openDocument(doc, "")) << "an empty verb opens";
+}
+
+TEST_F(OpenDocument, FailuresAndUnknownVerbsGiveFalse) {
+    EXPECT_FALSE(openDocument(dir_ / "x.pdf", "edit"));
+    EXPECT_FALSE(openDocument("", "open"));
+    test::ScopedEnv fail("KB_TOOL_EXIT", "1");
+    EXPECT_FALSE(openDocument(dir_ / "x.pdf", "print"));
+}
+
+}  // namespace
+}  // namespace kb::os

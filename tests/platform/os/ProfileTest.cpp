@@ -1,0 +1,279 @@
+#include "platform/os/Profile.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <random>
+
+#include "OsTestSupport.h"
+
+namespace kb::os {
+namespace {
+
+namespace fs = std::filesystem;
+using test::slurp;
+using test::spit;
+using test::TempFolder;
+
+struct ReadCase {
+    const char* what;
+    std::optional<std::string> file;  // nullopt: no file at all
+    const char* section;
+    const char* key;
+    const char* defaultValue;
+    std::string expected;
+};
+
+class ProfileRead : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ProfileRead, GivesTheValueWindowsWould) {
+    const ReadCase& c = GetParam();
+    TempFolder dir;
+    const std::string ini = dir / "test.ini";
+    if (c.file) spit(ini, *c.file);
+    EXPECT_EQ(getProfileString(ini, c.section, c.key, c.defaultValue), c.expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileRead,
+    ::testing::Values(
+        ReadCase{"missing file", std::nullopt, "A", "k", "dflt", "dflt"},
+        ReadCase{"missing key", "[A]\r\nother=1\r\n", "A", "k", "dflt", "dflt"},
+        ReadCase{"missing section", "[B]\r\nk=1\r\n", "A", "k", "dflt", "dflt"},
+        ReadCase{"default loses trailing blanks", std::nullopt, "A", "k", " ", ""},
+        ReadCase{"names ignore case", "[General]\r\nDataPath=x\r\n", "GENERAL", "datapath", "", "x"},
+        ReadCase{"umlauts in names ignore case", "[Gr\xD6\xDF" "e]\r\n\xC4nderung=1\r\n", "gr\xC3\xB6\xC3\x9F" "e",
+                 "\xC3\xA4nderung", "", "1"},
+        ReadCase{"blanks around = and at the ends", "[A]\r\n  k  =   value  x  \t\r\n", "A", "k", "", "value  x"},
+        ReadCase{"blanks around the section name", "[ A ]\r\nk=1\r\n", "A", "k", "", "1"},
+        ReadCase{"double quotes removed", "[A]\r\nk=\"  quoted  \"\r\n", "A", "k", "", "  quoted  "},
+        ReadCase{"single quotes removed", "[A]\r\nk='single'\r\n", "A", "k", "", "single"},
+        ReadCase{"one pair only", "[A]\r\nk=\"\"x\"\"\r\n", "A", "k", "", "\"x\""},
+        ReadCase{"unbalanced quote kept", "[A]\r\nk=\"open\r\n", "A", "k", "", "\"open"},
+        ReadCase{"mixed quotes kept", "[A]\r\nk=\"mixed'\r\n", "A", "k", "", "\"mixed'"},
+        ReadCase{"empty value is not the default", "[A]\r\nk=\r\n", "A", "k", "dflt", ""},
+        ReadCase{"first of duplicate keys", "[A]\r\nk=first\r\nk=second\r\n", "A", "k", "", "first"},
+        ReadCase{"first of duplicate sections", "[A]\r\nk=1\r\n[B]\r\nk=2\r\n[a]\r\nk=3\r\n", "A", "k", "", "1"},
+        ReadCase{"later occurrence of a section", "[A]\r\nk=1\r\n[B]\r\n[a]\r\nm=4\r\n", "A", "m", "", "4"},
+        ReadCase{"LF line ends, no final line end", "[A]\nx=1\nk=v", "A", "k", "", "v"},
+        ReadCase{"comment is no key", "[A]\r\n;k=comment\r\nk=v\r\n", "A", "k", "", "v"},
+        ReadCase{"key before the first section", "k=0\r\n[A]\r\n", "A", "k", "dflt", "dflt"},
+        ReadCase{"a key does not leak into the next section", "[A]\r\n[B]\r\nk=1\r\n", "A", "k", "d", "d"},
+        ReadCase{"CP1252 value", "[A]\r\nk=Stra\xDF" "e \x80\r\n", "A", "k", "", "Stra\xC3\x9F" "e \xE2\x82\xAC"},
+        ReadCase{"value cut to 8191 characters", "[A]\r\nk=" + std::string(9000, 'x') + "\r\n", "A", "k", "",
+                 std::string(8191, 'x')},
+        ReadCase{"8191 umlauts count as characters", "[A]\r\nk=" + std::string(8200, '\xE4') + "\r\n", "A", "k", "",
+                 [] {
+                     std::string s;
+                     for (int i = 0; i < 8191; ++i) s += "\xC3\xA4";
+                     return s;
+                 }()},
+        ReadCase{"NUL bytes in a damaged file", std::string("[A]\r\nk=a\0b\r\n\0\0\0[B]\r\n", 20), "A", "k", "",
+                 std::string("a\0b", 3)}));
+
+TEST(ProfileInt, ReadsTheLeadingNumber) {
+    TempFolder dir;
+    const std::string ini = dir / "int.ini";
+    spit(ini, "[N]\r\na=12abc\r\nb=abc\r\nc=-5\r\nd=\r\ne= 7 \r\nf=\"42\"\r\ng=99999999999999999999999\r\n");
+    EXPECT_EQ(getProfileInt(ini, "N", "a", 9), 12);
+    EXPECT_EQ(getProfileInt(ini, "N", "b", 9), 0);
+    EXPECT_EQ(getProfileInt(ini, "N", "c", 9), -5);
+    EXPECT_EQ(getProfileInt(ini, "N", "d", 9), 0) << "an empty value is 0, not the default";
+    EXPECT_EQ(getProfileInt(ini, "N", "e", 9), 7);
+    EXPECT_EQ(getProfileInt(ini, "N", "f", 9), 42);
+    EXPECT_GT(getProfileInt(ini, "N", "g", 9), 0) << "too many digits stop, never overflow";
+    EXPECT_EQ(getProfileInt(ini, "N", "missing", 9), 9);
+    EXPECT_EQ(getProfileInt(dir / "none.ini", "N", "a", -3), -3);
+}
+
+TEST(ProfileWrite, CreatesFileSectionAndKeyWithCrLf) {
+    TempFolder dir;
+    const std::string ini = dir / "new.ini";
+    ASSERT_TRUE(writeProfileString(ini, "Sec", "Key", "Value"));
+    EXPECT_EQ(slurp(ini), "[Sec]\r\nKey=Value\r\n");
+    ASSERT_TRUE(writeProfileString(ini, "Sec", "Second", "  blanks kept  "));
+    ASSERT_TRUE(writeProfileString(ini, "Other", "k", ""));
+    EXPECT_EQ(slurp(ini), "[Sec]\r\nKey=Value\r\nSecond=  blanks kept  \r\n\r\n[Other]\r\nk=\r\n");
+    EXPECT_EQ(getProfileString(ini, "sec", "second"), "blanks kept");
+    EXPECT_EQ(getProfileStringRaw(ini, "sec", "second"), "  blanks kept  ");
+}
+
+TEST(ProfileWrite, KeepsCommentsOtherSectionsAndOrder) {
+    TempFolder dir;
+    const std::string ini = dir / "keep.ini";
+    spit(ini, "; head comment\n[A]\nx=1\n; inner comment\nstray line\n\n[B]\ny=2\n");
+    ASSERT_TRUE(writeProfileString(ini, "a", "z", "3"));
+    ASSERT_TRUE(writeProfileString(ini, "A", "X", "9"));
+    ASSERT_TRUE(writeProfileString(ini, "b", "Y", "\xC3\xA4"));
+    EXPECT_EQ(slurp(ini),
+              "; head comment\r\n[A]\r\nx=9\r\nz=3\r\n; inner comment\r\nstray line\r\n\r\n[B]\r\ny=\xE4\r\n");
+    EXPECT_EQ(getProfileString(ini, "B", "y"), "\xC3\xA4");
+}
+
+TEST(ProfileWrite, UmlautsRoundTripAsCp1252) {
+    TempFolder dir;
+    const std::string ini = dir / "cp.ini";
+    const std::string text = "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC \xC3\x84";  // "Größe € Ä"
+    ASSERT_TRUE(writeProfileString(ini, "S\xC3\xBC" "d", "K", text));
+    EXPECT_EQ(slurp(ini), "[S\xFC" "d]\r\nK=Gr\xF6\xDF" "e \x80 \xC4\r\n");
+    EXPECT_EQ(getProfileString(ini, "S\xC3\x9C" "D", "k"), text);
+    // A character without a CP1252 byte becomes "?" and breaks nothing.
+    ASSERT_TRUE(writeProfileString(ini, "S\xC3\xBC" "d", "K", "\xE2\x98\x83"));
+    EXPECT_EQ(getProfileString(ini, "S\xC3\xBC" "d", "K"), "?");
+}
+
+TEST(ProfileWrite, ValueLineEndsCannotAddLines) {
+    TempFolder dir;
+    const std::string ini = dir / "inj.ini";
+    ASSERT_TRUE(writeProfileString(ini, "A", "k", "x\r\n[Evil]\r\nk=1"));
+    EXPECT_EQ(listSections(ini), std::vector<std::string>{"A"});
+    EXPECT_FALSE(writeProfileString(ini, "A", "k=x", "1")) << "a key holding = cannot be read back";
+    EXPECT_FALSE(writeProfileString(ini, "A]", "k", "1"));
+    EXPECT_FALSE(writeProfileString(ini, "", "k", "1"));
+    EXPECT_FALSE(writeProfileString(ini, "A", "", "1"));
+}
+
+TEST(ProfileWrite, DeleteKeyAndSection) {
+    TempFolder dir;
+    const std::string ini = dir / "del.ini";
+    spit(ini, "[A]\r\nk=1\r\nm=2\r\n; note\r\n[B]\r\nk=3\r\n[a]\r\nk=4\r\n");
+    ASSERT_TRUE(deleteKey(ini, "a", "K"));
+    EXPECT_EQ(getProfileString(ini, "A", "k", "gone"), "gone") << "no duplicate comes back";
+    EXPECT_EQ(getProfileString(ini, "B", "k"), "3");
+    ASSERT_TRUE(deleteSection(ini, "A"));
+    EXPECT_EQ(slurp(ini), "[B]\r\nk=3\r\n");
+    EXPECT_TRUE(deleteKey(ini, "B", "none"));
+    EXPECT_TRUE(deleteSection(ini, "none"));
+    EXPECT_EQ(slurp(ini), "[B]\r\nk=3\r\n");
+    EXPECT_TRUE(deleteKey(dir / "missing.ini", "B", "k"));
+    EXPECT_FALSE(fs::exists(dir / "missing.ini")) << "deleting creates nothing";
+}
+
+TEST(ProfileList, KeysAndSectionsInFileOrder) {
+    TempFolder dir;
+    const std::string ini = dir / "list.ini";
+    spit(ini, "[Zeta]\r\nb=1\r\na=2\r\n;c=3\r\nnoequals\r\nB=dup\r\n[alpha]\r\n[ZETA]\r\nd=\r\n");
+    EXPECT_EQ(listSections(ini), (std::vector<std::string>{"Zeta", "alpha"}));
+    EXPECT_EQ(listKeys(ini, "zeta"), (std::vector<std::string>{"b", "a", "d"}));
+    EXPECT_TRUE(listKeys(ini, "alpha").empty());
+    EXPECT_TRUE(listKeys(ini, "missing").empty());
+    EXPECT_TRUE(listSections(dir / "missing.ini").empty());
+}
+
+TEST(ProfileWrite, MissingFolderFailsCleanly) {
+    TempFolder dir;
+    const std::string ini = dir / "no/such/folder/x.ini";
+    EXPECT_FALSE(writeProfileString(ini, "A", "k", "1"));
+    EXPECT_FALSE(fs::exists(dir / "no"));
+    EXPECT_FALSE(writeProfileString("", "A", "k", "1"));
+}
+
+TEST(ProfileWrite, ReadOnlyFolderLeavesFileUnchanged) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+    TempFolder dir;
+    const std::string sub = dir / "ro";
+    fs::create_directory(sub);
+    spit(sub + "/x.ini", "[A]\r\nk=1\r\n");
+    fs::permissions(sub, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_FALSE(writeProfileString(sub + "/x.ini", "A", "k", "2"));
+    fs::permissions(sub, fs::perms::owner_all);
+    EXPECT_EQ(slurp(sub + "/x.ini"), "[A]\r\nk=1\r\n");
+}
+
+TEST(ProfileWrite, KeepsModeAndLeavesNoTemporaryFiles) {
+    TempFolder dir;
+    const std::string ini = dir / "mode.ini";
+    spit(ini, "[A]\r\n");
+    ::chmod(ini.c_str(), 0640);
+    ASSERT_TRUE(writeProfileString(ini, "A", "k", "1"));
+    ASSERT_TRUE(writeProfileString(ini, "A", "k", "1"));  // unchanged: no rewrite needed
+    struct stat st{};
+    ASSERT_EQ(::stat(ini.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"mode.ini", "mode.ini.lck"}));
+}
+
+TEST(ProfileRead, DamagedBinaryFileNeitherCrashesNorBlocksWrites) {
+    TempFolder dir;
+    const std::string ini = dir / "bin.ini";
+    std::mt19937 rng(42);
+    std::string bytes;
+    for (int i = 0; i < 200000; ++i) bytes += static_cast<char>(rng() & 0xFF);
+    bytes += std::string(300000, '[');  // a very long line without end
+    spit(ini, bytes);
+    EXPECT_EQ(getProfileString(ini, "A", "k", "d"), "d");
+    (void)listSections(ini);
+    (void)listKeys(ini, "A");
+    EXPECT_EQ(getProfileInt(ini, "A", "k", 5), 5);
+    ASSERT_TRUE(writeProfileString(ini, "A", "k", "ok"));
+    EXPECT_EQ(getProfileString(ini, "A", "k"), "ok");
+    EXPECT_EQ(getProfileString(ini, "A", "k"), "ok");
+}
+
+TEST(ProfileRead, NothingIsCached) {
+    TempFolder dir;
+    const std::string ini = dir / "fresh.ini";
+    ASSERT_TRUE(writeProfileString(ini, "A", "k", "1"));
+    EXPECT_EQ(getProfileString(ini, "A", "k"), "1");
+    spit(ini, "[A]\r\nk=2\r\n");  // another program writes
+    EXPECT_EQ(getProfileString(ini, "A", "k"), "2");
+}
+
+TEST(WinIni, LivesInTheConfigurationFolderAndReadsUntrimmed) {
+    TempFolder dir;
+    test::ScopedEnv cfg("XDG_CONFIG_HOME", dir.path());
+    EXPECT_EQ(winIniFileName(), dir.path() + "/Kerbato2/win.ini");
+    ASSERT_TRUE(writeWinProfileString("windows", "device", "PDF,cups,  "));
+    EXPECT_EQ(getWinProfileString("Windows", "Device"), "PDF,cups,  ");
+    EXPECT_EQ(getProfileString(winIniFileName(), "windows", "device"), "PDF,cups,");
+    EXPECT_EQ(getWinProfileString("windows", "missing", " "), " ");
+    ASSERT_TRUE(writeWinProfileString("windows", "n", "12x"));
+    EXPECT_EQ(getWinProfileInt("windows", "n", 0), 12);
+    EXPECT_EQ(listWinKeys("WINDOWS"), (std::vector<std::string>{"device", "n"}));
+}
+
+// Several processes write their own keys into one file at once; the lock around each
+// read-modify-write must keep every key.
+TEST(ProfileConcurrency, WritersInSeveralProcessesLoseNothing) {
+    TempFolder dir;
+    const std::string ini = dir / "shared.ini";
+    constexpr int kWriters = 3, kKeys = 200;
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int failures = 0;
+            for (int k = 0; k < kKeys; ++k) {
+                const std::string section = w == 2 ? "Other" : "Shared";
+                if (!writeProfileString(ini, section, "W" + std::to_string(w) + "K" + std::to_string(k),
+                                        std::to_string(k * 7)))
+                    ++failures;
+            }
+            ::_exit(failures > 100 ? 100 : failures);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "failed writes in a child";
+    }
+    EXPECT_EQ(listKeys(ini, "Shared").size(), 2u * kKeys);
+    EXPECT_EQ(listKeys(ini, "Other").size(), 1u * kKeys);
+    for (int w = 0; w < kWriters; ++w)
+        for (int k = 0; k < kKeys; ++k)
+            ASSERT_EQ(getProfileInt(ini, w == 2 ? "Other" : "Shared", "W" + std::to_string(w) + "K" + std::to_string(k),
+                                    -1),
+                      k * 7)
+                << "writer " << w << " key " << k;
+}
+
+}  // namespace
+}  // namespace kb::os
