@@ -1,0 +1,75 @@
+#include "platform/rdd/cdx/CdxKey.h"
+
+#include <cstring>
+
+#include "platform/core/CodePage.h"
+#include "platform/core/Date.h"
+
+namespace kb::rdd::cdx {
+
+std::string charKey(std::string_view cp1252, int keyLength) {
+    std::string k(cp1252.substr(0, static_cast<size_t>(keyLength)));
+    k.resize(static_cast<size_t>(keyLength), ' ');
+    return k;
+}
+
+std::string numberKey(double value) {
+    if (value == 0.0) value = 0.0;  // folds -0 into +0
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (bits & 0x8000000000000000ULL)
+        bits = ~bits;
+    else
+        bits |= 0x8000000000000000ULL;
+    std::string k(8, '\0');
+    for (int i = 0; i < 8; ++i) k[static_cast<size_t>(i)] = static_cast<char>((bits >> (56 - 8 * i)) & 0xFF);
+    return k;
+}
+
+double numberFromKey(std::string_view key) {
+    if (key.size() < 8) return 0.0;
+    uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i) bits = (bits << 8) | static_cast<unsigned char>(key[static_cast<size_t>(i)]);
+    if (bits & 0x8000000000000000ULL)
+        bits &= ~0x8000000000000000ULL;
+    else
+        bits = ~bits;
+    double v = 0;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+std::string dateKey(int32_t julian) { return numberKey(static_cast<double>(julian)); }
+
+int32_t julianFromKey(std::string_view key) { return static_cast<int32_t>(numberFromKey(key)); }
+
+std::string logicalKey(bool value) { return value ? "T" : "F"; }
+
+std::string keyFromValue(const core::Value& value, char keyType, int keyLength, bool forSearch) {
+    switch (keyType) {
+        case kKeyChar: {
+            if (!value.isString()) return {};
+            std::string bytes = core::utf8ToCp1252(value.asString());
+            if (bytes.size() > static_cast<size_t>(keyLength)) bytes.resize(static_cast<size_t>(keyLength));
+            return forSearch ? bytes : charKey(bytes, keyLength);
+        }
+        case kKeyNumber:
+            return value.isNumber() ? numberKey(value.asNumber()) : std::string();
+        case kKeyDate:
+            return value.isDate() ? dateKey(value.asDate().julian()) : std::string();
+        case kKeyLogical:
+            return value.isLogical() ? logicalKey(value.asLogical()) : std::string();
+        default:
+            return {};
+    }
+}
+
+int compareKeyBytes(std::string_view a, std::string_view b) {
+    size_t n = a.size() < b.size() ? a.size() : b.size();
+    int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
+    if (c != 0) return c < 0 ? -1 : 1;
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+}  // namespace kb::rdd::cdx

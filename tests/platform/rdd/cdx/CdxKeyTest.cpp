@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/core/Date.h"
+#include "platform/core/Value.h"
+#include "platform/rdd/cdx/CdxKey.h"
+
+namespace kb::rdd::cdx {
+namespace {
+
+TEST(CdxKey, NumberKeysSortBytewiseInValueOrder) {
+    std::vector<double> values{-1e300, -12345.5, -1, -0.5, -1e-300, 0, 1e-300, 0.25, 1, 2, 10, 1e15, 1e300};
+    for (size_t i = 0; i + 1 < values.size(); ++i)
+        EXPECT_LT(compareKeyBytes(numberKey(values[i]), numberKey(values[i + 1])), 0) << values[i];
+    for (double v : values) EXPECT_EQ(numberFromKey(numberKey(v)), v);
+    EXPECT_EQ(numberKey(-0.0), numberKey(0.0));
+    // The documented byte form: big-endian IEEE with the sign bit flipped for positives.
+    EXPECT_EQ(numberKey(1.0), std::string("\xBF\xF0\0\0\0\0\0\0", 8));
+    EXPECT_EQ(numberKey(-1.0), std::string("\x40\x0F\xFF\xFF\xFF\xFF\xFF\xFF", 8));
+}
+
+TEST(CdxKey, DateCharAndLogicalKeys) {
+    core::Date a = core::Date::fromYmd(1999, 12, 31), b = core::Date::fromYmd(2000, 1, 1);
+    EXPECT_LT(compareKeyBytes(dateKey(a.julian()), dateKey(b.julian())), 0);
+    EXPECT_LT(compareKeyBytes(dateKey(0), dateKey(a.julian())), 0);  // the empty date first
+    EXPECT_EQ(julianFromKey(dateKey(b.julian())), b.julian());
+    EXPECT_EQ(charKey("AB", 4), "AB  ");
+    EXPECT_EQ(charKey("ABCDEF", 4), "ABCD");
+    EXPECT_EQ(logicalKey(true), "T");
+    EXPECT_EQ(logicalKey(false), "F");
+    EXPECT_GT(compareKeyBytes("\xE4", "Z"), 0);  // unsigned bytes: a-umlaut after Z
+}
+
+TEST(CdxKey, KeyFromValue) {
+    EXPECT_EQ(keyFromValue(core::Value("Müller"), kKeyChar, 8, false), std::string("M\xFCller  "));
+    EXPECT_EQ(keyFromValue(core::Value("Müller"), kKeyChar, 8, true), std::string("M\xFCller"));
+    EXPECT_EQ(keyFromValue(core::Value("ABCDEFGHIJ"), kKeyChar, 4, true), "ABCD");
+    EXPECT_EQ(keyFromValue(core::Value(12.5), kKeyNumber, 8, false), numberKey(12.5));
+    EXPECT_EQ(keyFromValue(core::Value(core::Date::fromYmd(2020, 2, 29)), kKeyDate, 8, false),
+              dateKey(core::Date::fromYmd(2020, 2, 29).julian()));
+    EXPECT_EQ(keyFromValue(core::Value(true), kKeyLogical, 1, false), "T");
+    EXPECT_EQ(keyFromValue(core::Value(5), kKeyChar, 4, false), "");
+}
+
+}  // namespace
+}  // namespace kb::rdd::cdx
