@@ -1,0 +1,621 @@
+#include "platform/print/VpeDoc.h"
+
+#include <QDataStream>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kb::print {
+
+namespace {
+
+QColor rgbColor(unsigned rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
+
+long roundUnits(double v) { return static_cast<long>(std::lround(v)); }
+
+bool isWhite(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+
+// Breaks one paragraph (no line ends inside) into lines no wider than wrap.
+void wrapParagraph(const TextMetrics& m, const TextStyle& st, const QString& para, double wrap,
+                   std::vector<VpeTextLine>& out) {
+    if (wrap < 0) {
+        out.push_back({para, m.width(st, para)});
+        return;
+    }
+    int pos = 0;
+    const int n = para.size();
+    bool first = true;
+    while (first || pos < n) {
+        first = false;
+        QString line;
+        double lineWidth = 0;
+        int i = pos;
+        // Words and the blanks before them are taken as long as the line stays inside.
+        while (i < n) {
+            int j = i;
+            while (j < n && isWhite(para[j])) ++j;
+            int k = j;
+            while (k < n && !isWhite(para[k])) ++k;
+            QString candidate = line + para.mid(i, k - i);
+            double w = m.width(st, candidate);
+            if (w <= wrap + 1e-6 || (line.isEmpty() && k == j)) {
+                line = candidate;
+                lineWidth = w;
+                i = k;
+                continue;
+            }
+            if (line.trimmed().isEmpty()) {
+                // A word wider than the box: as many of its characters as fit, at least one.
+                QString lead = line + para.mid(i, j - i);
+                int c = j;
+                QString part = lead;
+                double pw = m.width(st, part);
+                while (c < k) {
+                    QString next = part + para[c];
+                    double nw = m.width(st, next);
+                    if (nw > wrap + 1e-6 && c > j) break;
+                    part = next;
+                    pw = nw;
+                    ++c;
+                    if (nw > wrap + 1e-6) break;  // one character that alone is too wide
+                }
+                line = part;
+                lineWidth = pw;
+                i = c;
+            }
+            break;
+        }
+        // Blanks at the break belong to no line.
+        while (i < n && isWhite(para[i])) ++i;
+        while (!line.isEmpty() && isWhite(line.back()) && i < n) line.chop(1);
+        if (i < n && line.size() && isWhite(line.back())) lineWidth = m.width(st, line);
+        out.push_back({line, i < n ? m.width(st, line) : lineWidth});
+        pos = i;
+    }
+}
+
+}  // namespace
+
+VpeDoc::VpeDoc(std::string title) : metrics_(defaultMetrics()), jobName_(std::move(title)) {
+    pages_.push_back(defaults_);
+    touched_.push_back(false);
+}
+
+VpeDoc::~VpeDoc() = default;
+
+void VpeDoc::setMetrics(std::shared_ptr<const TextMetrics> metrics) {
+    metrics_ = metrics ? std::move(metrics) : defaultMetrics();
+}
+
+VpeTextLayout VpeDoc::layoutText(std::string_view markupText, double wrapWidth) const {
+    MarkupText mt = parseMarkup(markupText);
+    VpeTextLayout r;
+    r.style = mt.style;
+    r.lineHeight = metrics_->lineHeight(mt.style);
+    r.ascent = metrics_->ascent(mt.style);
+    QString text = QString::fromUtf8(mt.text.data(), static_cast<qsizetype>(mt.text.size()));
+    // CR LF, LF and a lone CR end a line.
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList paras = text.split(QLatin1Char('\n'));
+    for (const QString& p : paras) wrapParagraph(*metrics_, mt.style, p, wrapWidth, r.lines);
+    for (const auto& l : r.lines) r.width = std::max(r.width, l.width);
+    r.height = r.lineHeight * static_cast<double>(r.lines.size());
+    return r;
+}
+
+VpeDoc::Placed VpeDoc::place(long x1, long y1, long x2, long y2, std::string_view text) const {
+    const double top = static_cast<double>(resolveY(y1));
+    const double left = static_cast<double>(x1);
+    MarkupText mt = parseMarkup(text);
+    int rot = ((mt.style.rotation % 3600) + 3600) % 3600;
+    bool sideways = rot == 900 || rot == 2700;
+    double wrap;
+    if (sideways)
+        wrap = isFreeCoord(y2) ? -1 : std::max(0.0, static_cast<double>(y2) - top);
+    else
+        wrap = isFreeCoord(x2) ? -1 : std::max(0.0, static_cast<double>(x2 - x1));
+    VpeTextLayout lay = layoutText(text, wrap);
+    Placed p;
+    double natW = sideways ? lay.height : lay.width;
+    double natH = sideways ? lay.width : lay.height;
+    p.width = isFreeCoord(x2) ? natW : static_cast<double>(x2 - x1);
+    p.height = isFreeCoord(y2) ? natH : static_cast<double>(y2) - top;
+    p.op.box = QRectF(left, top, std::max(0.0, p.width), std::max(0.0, p.height));
+    p.op.style = lay.style;
+    p.op.lines = std::move(lay.lines);
+    p.op.lineHeight = lay.lineHeight;
+    p.op.ascent = lay.ascent;
+    p.op.clip = !isFreeCoord(y2) || (sideways && !isFreeCoord(x2));
+    return p;
+}
+
+void VpeDoc::addOp(VpeOp op) {
+    page().ops.push_back(std::move(op));
+    touched_[static_cast<size_t>(current_)] = true;
+}
+
+long VpeDoc::writeSp(long x1, long y1, long x2, long y2, std::string_view text) {
+    Placed p = place(x1, y1, x2, y2, text);
+    long bottom = roundUnits(p.op.box.top() + p.height);
+    addOp(std::move(p.op));
+    lastBottom_ = bottom;
+    return bottom;
+}
+
+long VpeDoc::writeBoxSp(long x1, long y1, long x2, long y2, std::string_view text) {
+    Placed p = place(x1, y1, x2, y2, text);
+    long bottom = roundUnits(p.op.box.top() + p.height);
+    if (penSize_ > 0 || bkgMode_ == 0)
+        addOp(VpeBoxOp{p.op.box, penSize_ > 0 ? penWidth() : 0, bkgMode_ == 0, bkgColor_, penColor_});
+    addOp(std::move(p.op));
+    lastBottom_ = bottom;
+    return bottom;
+}
+
+void VpeDoc::writeBox(Point from, Point to) { vpeBox(from.x, from.y, to.x, to.y); }
+
+void VpeDoc::renderSp(long x1, long y1, long x2, long y2, std::string_view text) {
+    Placed p = place(x1, y1, x2, y2, text);
+    renderWidth_ = roundUnits(p.width);
+    renderHeight_ = roundUnits(p.height);
+}
+
+double VpeDoc::penWidth() const { return penSize_ <= 0 ? 1.0 : 3.0 * penSize_; }
+
+void VpeDoc::line(long x1, long y1, long x2, long y2) {
+    y1 = resolveY(y1);
+    y2 = resolveY(y2);
+    addOp(VpeLineOp{double(x1), double(y1), double(x2), double(y2), penWidth(), penColor_});
+    lastBottom_ = std::max(y1, y2);
+}
+
+void VpeDoc::vpeBox(long x1, long y1, long x2, long y2) {
+    y1 = resolveY(y1);
+    QRectF r = QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized();
+    if (penSize_ > 0 || bkgMode_ == 0)
+        addOp(VpeBoxOp{r, penSize_ > 0 ? penWidth() : 0, bkgMode_ == 0, bkgColor_, penColor_});
+    lastBottom_ = roundUnits(r.bottom());
+}
+
+QImage VpeDoc::loadImage(const std::string& file) {
+    auto it = images_.find(file);
+    if (it != images_.end()) return it->second;
+    QImageReader reader(QString::fromStdString(file));
+    reader.setAutoTransform(true);
+    QImage img = reader.read();
+    images_.emplace(file, img);
+    return img;
+}
+
+namespace {
+// Size of a picture in 0.1 mm for a requested width and height, either of which may be free.
+QSizeF pictureSize(const QImage& img, long w, long h) {
+    double iw = img.width(), ih = img.height();
+    bool fw = isFreeCoord(w) || w == 0, fh = isFreeCoord(h) || h == 0;
+    if (fw && fh) {
+        double dpmX = img.dotsPerMeterX() > 0 ? img.dotsPerMeterX() : 96 / 0.0254;
+        double dpmY = img.dotsPerMeterY() > 0 ? img.dotsPerMeterY() : 96 / 0.0254;
+        return {iw / dpmX * 10000.0, ih / dpmY * 10000.0};
+    }
+    if (fw) return {double(h) * iw / ih, double(h)};
+    if (fh) return {double(w), double(w) * ih / iw};
+    return {double(w), double(h)};
+}
+}  // namespace
+
+bool VpeDoc::renderPicture(long width, long height, const std::string& file) {
+    QImage img = loadImage(file);
+    if (img.isNull() || img.width() == 0 || img.height() == 0) {
+        renderWidth_ = renderHeight_ = 0;
+        return false;
+    }
+    QSizeF s = pictureSize(img, width, height);
+    renderWidth_ = roundUnits(s.width());
+    renderHeight_ = roundUnits(s.height());
+    return true;
+}
+
+bool VpeDoc::picture(long x1, long y1, long x2, long y2, const std::string& file, int) {
+    QImage img = loadImage(file);
+    if (img.isNull() || img.width() == 0 || img.height() == 0) return false;
+    y1 = resolveY(y1);
+    long w = isFreeCoord(x2) ? COORDFREE : x2 - x1;
+    long h = isFreeCoord(y2) ? COORDFREE : y2 - y1;
+    QSizeF s = pictureSize(img, w, h);
+    QRectF r(double(x1), double(y1), s.width(), s.height());
+    addOp(VpePictureOp{r, img});
+    lastBottom_ = roundUnits(r.bottom());
+    return true;
+}
+
+long VpeDoc::vpeGet(long code) const { return code == COORDLASTBOTTOM ? lastBottom_ : 0; }
+
+void VpeDoc::vpeSetOutRectSp(long x1, long y1, long x2, long y2) {
+    VpePage& p = page();
+    p.leftMargin = x1;
+    p.topMargin = y1;
+    p.rightMargin = x2;
+    p.bottomMargin = y2;
+}
+
+void VpeDoc::vpeSetDefOutRectSp(long x1, long y1, long x2, long y2) {
+    defaults_.leftMargin = x1;
+    defaults_.topMargin = y1;
+    defaults_.rightMargin = x2;
+    defaults_.bottomMargin = y2;
+    vpeSetOutRectSp(x1, y1, x2, y2);
+}
+
+void VpeDoc::applyPaper(VpePage& p, Orientation o) const {
+    double s = std::min(p.width, p.height), l = std::max(p.width, p.height);
+    p.orientation = o;
+    p.width = o == Orientation::Portrait ? s : l;
+    p.height = o == Orientation::Portrait ? l : s;
+}
+
+void VpeDoc::setLandscape() { applyPaper(page(), Orientation::Landscape); }
+void VpeDoc::setPortrait() { applyPaper(page(), Orientation::Portrait); }
+
+void VpeDoc::setPageSize(double width, double height) {
+    VpePage& p = page();
+    p.width = width;
+    p.height = height;
+    p.orientation = width > height ? Orientation::Landscape : Orientation::Portrait;
+}
+
+bool VpeDoc::setPageFormat(std::string_view name) {
+    std::string u(name);
+    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    double w, h;
+    if (u == "A4") w = 2100, h = 2970;
+    else if (u == "A3") w = 2970, h = 4200;
+    else if (u == "A5") w = 1480, h = 2100;
+    else if (u == "LETTER") w = 2159, h = 2794;
+    else return false;
+    VpePage& p = page();
+    bool land = p.orientation == Orientation::Landscape;
+    p.width = land ? h : w;
+    p.height = land ? w : h;
+    return true;
+}
+
+bool VpeDoc::vpeGotoPage(int n) {
+    if (n < 1 || n > pageCount()) return false;
+    current_ = n - 1;
+    return true;
+}
+
+void VpeDoc::closePage() {
+    const bool last = current_ + 1 == pageCount();
+    if (last && !touched_[static_cast<size_t>(current_)]) return;
+    VpePage next;
+    const VpePage& cur = page();
+    next.orientation = cur.orientation;
+    next.width = cur.width;
+    next.height = cur.height;
+    next.leftMargin = cur.leftMargin;
+    next.topMargin = cur.topMargin;
+    next.rightMargin = cur.rightMargin;
+    next.bottomMargin = cur.bottomMargin;
+    pages_.push_back(std::move(next));
+    touched_.push_back(false);
+    current_ = pageCount() - 1;
+    lastBottom_ = 0;
+}
+
+void VpeDoc::vpeCloseDoc() {
+    pages_.assign(1, defaults_);
+    touched_.assign(1, false);
+    current_ = 0;
+    lastBottom_ = 0;
+    images_.clear();
+    closed_ = true;
+}
+
+// ---- replay ----
+
+void VpeDoc::paintPage(QPainter& painter, int n) const {
+    const VpePage& pg = pageAt(n);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    for (const VpeOp& op : pg.ops) {
+        if (auto* t = std::get_if<VpeTextOp>(&op)) {
+            painter.save();
+            const QRectF& b = t->box;
+            int rot = ((t->style.rotation % 3600) + 3600) % 3600;
+            double localW = b.width(), localH = b.height();
+            if (rot == 900) {
+                painter.translate(b.left(), b.bottom());
+                painter.rotate(-90);
+                std::swap(localW, localH);
+            } else if (rot == 2700) {
+                painter.translate(b.right(), b.top());
+                painter.rotate(90);
+                std::swap(localW, localH);
+            } else if (rot == 1800) {
+                painter.translate(b.right(), b.bottom());
+                painter.rotate(180);
+            } else {
+                painter.translate(b.left(), b.top());
+                if (rot) painter.rotate(-rot / 10.0);
+            }
+            if (t->clip) painter.setClipRect(QRectF(0, 0, localW, localH), Qt::IntersectClip);
+            painter.scale(1.0 / kDesignPixelsPerUnit, 1.0 / kDesignPixelsPerUnit);
+            painter.setFont(designFont(t->style));
+            painter.setPen(rgbColor(t->style.textColor));
+            for (size_t i = 0; i < t->lines.size(); ++i) {
+                const VpeTextLine& l = t->lines[i];
+                double x = 0;
+                if (t->style.align == HAlign::Right) x = localW - l.width;
+                else if (t->style.align == HAlign::Center) x = (localW - l.width) / 2;
+                double y = t->lineHeight * static_cast<double>(i) + t->ascent;
+                // A fixed bottom edge shows whole lines only (the first one always).
+                if (t->clip && i > 0 && t->lineHeight * static_cast<double>(i + 1) > localH + 0.5) break;
+                painter.drawText(QPointF(x * kDesignPixelsPerUnit, y * kDesignPixelsPerUnit), l.text);
+            }
+            painter.restore();
+        } else if (auto* l = std::get_if<VpeLineOp>(&op)) {
+            QPen pen(rgbColor(l->color), l->penWidth);
+            pen.setCapStyle(Qt::FlatCap);
+            painter.setPen(pen);
+            painter.drawLine(QPointF(l->x1, l->y1), QPointF(l->x2, l->y2));
+        } else if (auto* bx = std::get_if<VpeBoxOp>(&op)) {
+            if (bx->fill) painter.fillRect(bx->rect, rgbColor(bx->fillColor));
+            if (bx->penWidth > 0) {
+                QPen pen(rgbColor(bx->penColor), bx->penWidth);
+                pen.setJoinStyle(Qt::MiterJoin);
+                painter.setPen(pen);
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(bx->rect);
+            }
+        } else if (auto* pic = std::get_if<VpePictureOp>(&op)) {
+            painter.drawImage(pic->rect, pic->image);
+        }
+    }
+    painter.restore();
+}
+
+namespace {
+QPageLayout layoutFor(const VpePage& p) {
+    double s = std::min(p.width, p.height) / 10.0, l = std::max(p.width, p.height) / 10.0;
+    QPageSize size(QSizeF(s, l), QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+    return QPageLayout(size, p.width > p.height ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+}  // namespace
+
+bool VpeDoc::printTo(QPagedPaintDevice& device) {
+    device.setPageLayout(layoutFor(pages_.front()));
+    QPainter painter;
+    if (!painter.begin(&device)) {
+        lastError_ = "cannot start the output device";
+        return false;
+    }
+    for (int n = 1; n <= pageCount(); ++n) {
+        if (n > 1) {
+            device.setPageLayout(layoutFor(pageAt(n)));
+            if (!device.newPage()) {
+                lastError_ = "cannot start a new page";
+                painter.end();
+                return false;
+            }
+        }
+        painter.save();
+        // Device pixels per 0.1 mm; the page rectangle starts at the paper's corner.
+        double sx = device.logicalDpiX() / 254.0, sy = device.logicalDpiY() / 254.0;
+        painter.scale(sx, sy);
+        paintPage(painter, n);
+        painter.restore();
+    }
+    return painter.end();
+}
+
+bool VpeDoc::writePdf(const std::string& path) {
+    lastError_.clear();
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly)) {
+        lastError_ = "cannot create " + path + ": " + file.errorString().toStdString();
+        return false;
+    }
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(1200);
+        writer.setTitle(QString::fromStdString(jobName_));
+        writer.setCreator(QStringLiteral("Kerbato2"));
+        if (!printTo(writer)) {
+            file.cancelWriting();
+            return false;
+        }
+    }
+    if (!file.commit()) {
+        lastError_ = "cannot write " + path + ": " + file.errorString().toStdString();
+        return false;
+    }
+    return true;
+}
+
+// ---- the own document file ----
+
+namespace {
+constexpr quint32 kMagic = 0x4B425645;  // "KBVE"
+constexpr quint32 kVersion = 1;
+
+void putStyle(QDataStream& s, const TextStyle& t) {
+    s << QString::fromStdString(t.fontName) << t.pointSize << t.bold << t.italic << t.underline
+      << qint32(t.align) << qint32(t.rotation) << quint32(t.textColor);
+}
+void getStyle(QDataStream& s, TextStyle& t) {
+    QString f;
+    qint32 a, r;
+    quint32 c;
+    s >> f >> t.pointSize >> t.bold >> t.italic >> t.underline >> a >> r >> c;
+    t.fontName = f.toStdString();
+    t.align = HAlign(std::clamp<qint32>(a, 0, 3));
+    t.rotation = r;
+    t.textColor = c;
+}
+}  // namespace
+
+bool VpeDoc::writeDoc(const std::string& path) {
+    QString qp = QString::fromStdString(path);
+    if (qp.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) return writePdf(path);
+    lastError_.clear();
+    QSaveFile file(qp);
+    if (!file.open(QIODevice::WriteOnly)) {
+        lastError_ = "cannot create " + path + ": " + file.errorString().toStdString();
+        return false;
+    }
+    QDataStream s(&file);
+    s.setVersion(QDataStream::Qt_6_0);
+    s << kMagic << kVersion << QString::fromStdString(jobName_) << quint32(pages_.size());
+    for (const VpePage& p : pages_) {
+        s << qint32(p.orientation) << p.width << p.height << qint64(p.leftMargin)
+          << qint64(p.topMargin) << qint64(p.rightMargin) << qint64(p.bottomMargin)
+          << quint32(p.ops.size());
+        for (const VpeOp& op : p.ops) {
+            s << quint8(op.index());
+            if (auto* t = std::get_if<VpeTextOp>(&op)) {
+                s << t->box;
+                putStyle(s, t->style);
+                s << t->lineHeight << t->ascent << t->clip << quint32(t->lines.size());
+                for (const auto& l : t->lines) s << l.text << l.width;
+            } else if (auto* l = std::get_if<VpeLineOp>(&op)) {
+                s << l->x1 << l->y1 << l->x2 << l->y2 << l->penWidth << quint32(l->color);
+            } else if (auto* b = std::get_if<VpeBoxOp>(&op)) {
+                s << b->rect << b->penWidth << b->fill << quint32(b->fillColor) << quint32(b->penColor);
+            } else if (auto* pic = std::get_if<VpePictureOp>(&op)) {
+                s << pic->rect << pic->image;
+            }
+        }
+    }
+    if (s.status() != QDataStream::Ok || !file.commit()) {
+        lastError_ = "cannot write " + path + ": " + file.errorString().toStdString();
+        return false;
+    }
+    return true;
+}
+
+bool VpeDoc::readDoc(const std::string& path) {
+    lastError_.clear();
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        lastError_ = "cannot open " + path;
+        return false;
+    }
+    QDataStream s(&file);
+    s.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0, version = 0, count = 0;
+    QString job;
+    s >> magic >> version;
+    if (magic != kMagic || version != kVersion) {
+        lastError_ = path + " is not a print document";
+        return false;
+    }
+    s >> job >> count;
+    std::vector<VpePage> pages;
+    for (quint32 i = 0; i < count && s.status() == QDataStream::Ok; ++i) {
+        VpePage p;
+        qint32 o;
+        qint64 l, t, r, b;
+        quint32 nops = 0;
+        s >> o >> p.width >> p.height >> l >> t >> r >> b >> nops;
+        p.orientation = o ? Orientation::Landscape : Orientation::Portrait;
+        p.leftMargin = l, p.topMargin = t, p.rightMargin = r, p.bottomMargin = b;
+        for (quint32 k = 0; k < nops && s.status() == QDataStream::Ok; ++k) {
+            quint8 kind = 0;
+            s >> kind;
+            if (kind == 0) {
+                VpeTextOp op;
+                quint32 nl = 0;
+                s >> op.box;
+                getStyle(s, op.style);
+                s >> op.lineHeight >> op.ascent >> op.clip >> nl;
+                for (quint32 j = 0; j < nl && s.status() == QDataStream::Ok; ++j) {
+                    VpeTextLine line;
+                    s >> line.text >> line.width;
+                    op.lines.push_back(std::move(line));
+                }
+                p.ops.emplace_back(std::move(op));
+            } else if (kind == 1) {
+                VpeLineOp op{};
+                quint32 c;
+                s >> op.x1 >> op.y1 >> op.x2 >> op.y2 >> op.penWidth >> c;
+                op.color = c;
+                p.ops.emplace_back(op);
+            } else if (kind == 2) {
+                VpeBoxOp op{};
+                quint32 fc, pc;
+                s >> op.rect >> op.penWidth >> op.fill >> fc >> pc;
+                op.fillColor = fc, op.penColor = pc;
+                p.ops.emplace_back(op);
+            } else if (kind == 3) {
+                VpePictureOp op;
+                s >> op.rect >> op.image;
+                p.ops.emplace_back(std::move(op));
+            } else {
+                s.setStatus(QDataStream::ReadCorruptData);
+            }
+        }
+        pages.push_back(std::move(p));
+    }
+    if (s.status() != QDataStream::Ok || pages.empty()) {
+        lastError_ = path + " is damaged";
+        return false;
+    }
+    pages_ = std::move(pages);
+    touched_.assign(pages_.size(), true);
+    current_ = 0;
+    jobName_ = job.toStdString();
+    closed_ = false;
+    lastBottom_ = 0;
+    return true;
+}
+
+bool VpeDoc::printDoc(const std::string& printerName, int copies) {
+    lastError_.clear();
+    QPrinter printer(QPrinter::HighResolution);
+    if (!printerName.empty()) {
+        QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(printerName));
+        if (info.isNull()) {
+            lastError_ = "printer " + printerName + " not found";
+            return false;
+        }
+        printer.setPrinterName(info.printerName());
+    }
+    if (!printer.isValid()) {
+        lastError_ = "no printer available";
+        return false;
+    }
+    printer.setFullPage(true);
+    printer.setDocName(QString::fromStdString(jobName_));
+    printer.setCopyCount(std::max(1, copies));
+    return printTo(printer);
+}
+
+QImage VpeDoc::renderPage(int n, double dpi) const {
+    const VpePage& p = pageAt(n);
+    double scale = dpi / 254.0;
+    QImage img(std::max(1, int(std::ceil(p.width * scale))), std::max(1, int(std::ceil(p.height * scale))),
+               QImage::Format_RGB32);
+    img.fill(Qt::white);
+    img.setDotsPerMeterX(int(dpi / 0.0254));
+    img.setDotsPerMeterY(int(dpi / 0.0254));
+    QPainter painter(&img);
+    painter.scale(scale, scale);
+    paintPage(painter, n);
+    return img;
+}
+
+}  // namespace kb::print

@@ -1,0 +1,245 @@
+#include "platform/print/VpeDoc.h"
+
+#include <QColor>
+#include <QFileInfo>
+#include <QFontInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "PrintTestSupport.h"
+
+namespace kb::print {
+namespace {
+
+// 10 pt: every character 20 wide, lines 40 high.
+std::unique_ptr<VpeDoc> fixedDoc() {
+    auto d = std::make_unique<VpeDoc>("test");
+    d->setMetrics(std::make_shared<FixedMetrics>(20, 40));
+    return d;
+}
+
+std::vector<std::string> lineTexts(const VpeTextLayout& l) {
+    std::vector<std::string> r;
+    for (const auto& x : l.lines) r.push_back(x.text.toStdString());
+    return r;
+}
+
+TEST(VpeDocLayout, WrapsAtBlanksBreaksLongWordsAndHonoursLineEnds) {
+    auto d = fixedDoc();
+    using V = std::vector<std::string>;
+    // 7 characters per line of 140.
+    EXPECT_EQ(lineTexts(d->layoutText("[N 'Arial' S 10]abc def ghi", 140)), (V{"abc def", "ghi"}));
+    EXPECT_EQ(lineTexts(d->layoutText("abcdefghijk", 140)), (V{"abcdefg", "hijk"}));
+    EXPECT_EQ(lineTexts(d->layoutText("ab\r\ncd\nef", 140)), (V{"ab", "cd", "ef"}));
+    EXPECT_EQ(lineTexts(d->layoutText("ab\r\n\r\ncd", 140)), (V{"ab", "", "cd"}));
+    EXPECT_EQ(lineTexts(d->layoutText("one two three", -1)), (V{"one two three"}));
+    // A box narrower than one character still makes progress.
+    EXPECT_EQ(lineTexts(d->layoutText("abc", 5)), (V{"a", "b", "c"}));
+    // The point size scales the metric: at 20 pt a character is 40 wide.
+    EXPECT_EQ(lineTexts(d->layoutText("[S 20]abc def", 140)), (V{"abc", "def"}));
+}
+
+TEST(VpeDocLayout, MeasuringSetsTheRenderSizeAndLeavesLastBottom) {
+    auto d = fixedDoc();
+    d->writeSp(100, 200, 300, COORDFREE, "x");
+    ASSERT_EQ(d->vpeGet(COORDLASTBOTTOM), 240);
+    d->renderSp(100, 500, 240, COORDFREE, "abc def ghi");
+    EXPECT_EQ(d->nRenderHeight(), 80);
+    EXPECT_EQ(d->nRenderWidth(), 140);
+    d->renderBoxSp(100, 500, COORDFREE, COORDFREE, "abc def ghi");
+    EXPECT_EQ(d->nRenderWidth(), 220);
+    EXPECT_EQ(d->nRenderHeight(), 40);
+    // Rotated by 90 degrees: the extents swap.
+    d->renderSp(100, 500, COORDFREE, COORDFREE, "[S 10 Rot 900]abcd");
+    EXPECT_EQ(d->nRenderWidth(), 40);
+    EXPECT_EQ(d->nRenderHeight(), 80);
+    EXPECT_EQ(d->vpeGet(COORDLASTBOTTOM), 240);
+    EXPECT_EQ(d->pageAt(1).ops.size(), 1u);
+}
+
+TEST(VpeDocLayout, LastBottomFollowsEachKindOfDrawing) {
+    auto d = fixedDoc();
+    EXPECT_EQ(d->writeSp(100, 100, 500, -1, "a\nb\nc"), 220);
+    EXPECT_EQ(d->writeSp(100, COORDLASTBOTTOM, 500, -1, "a"), 260);  // starts at the last bottom
+    d->writeSp(100, 300, 500, 350, "a long text that is clipped at the fixed bottom");
+    EXPECT_EQ(d->vpeGet(COORDLASTBOTTOM), 350);
+    d->line(0, 700, 100, 600);
+    EXPECT_EQ(d->vpeGet(COORDLASTBOTTOM), 700);
+    d->vpeBox(0, 800, 100, 900);
+    EXPECT_EQ(d->vpeGet(COORDLASTBOTTOM), 900);
+}
+
+TEST(VpeDocLayout, PenAndBackgroundDecideFrameAndFill) {
+    auto d = fixedDoc();
+    d->vpePenSize(0);
+    d->vpeBox(0, 0, 100, 100);  // no frame, transparent: nothing to draw
+    EXPECT_TRUE(d->pageAt(1).ops.empty());
+    d->line(0, 0, 100, 0);
+    ASSERT_EQ(d->pageAt(1).ops.size(), 1u);
+    EXPECT_GT(std::get<VpeLineOp>(d->pageAt(1).ops[0]).penWidth, 0);  // a visible hairline
+    d->vpeSetBkgMode(0);
+    d->vpeSetBkgColor(230 | 230 << 8 | 230 << 16);
+    d->writeBoxSp(10, 10, 200, COORDFREE, "x");
+    auto& box = std::get<VpeBoxOp>(d->pageAt(1).ops[1]);
+    EXPECT_TRUE(box.fill);
+    EXPECT_EQ(box.penWidth, 0);
+    EXPECT_EQ(box.rect, QRectF(10, 10, 190, 40));
+    d->vpePenSize(1);
+    d->vpeSetBkgMode(1);
+    d->writeBox({300, 300}, {400, 350});
+    auto& frame = std::get<VpeBoxOp>(d->pageAt(1).ops.back());
+    EXPECT_FALSE(frame.fill);
+    EXPECT_GT(frame.penWidth, 0);
+}
+
+TEST(VpeDocPages, KeepMarginsAndOrientationPerPage) {
+    auto d = fixedDoc();
+    d->vpeSetOutRectSp(180, 110, 1955, 2770);
+    d->writeSp(180, 110, 1955, -1, "page 1");
+    d->closePage();
+    d->setLandscape();
+    d->vpeSetOutRectSp(150, 110, 2800, 1980);
+    d->writeSp(150, 110, 2800, -1, "page 2");
+    ASSERT_EQ(d->pageCount(), 2);
+    EXPECT_EQ(d->pageWidth(), 2970);
+    ASSERT_TRUE(d->vpeGotoPage(1));
+    EXPECT_EQ(d->nRightMargin(), 1955);
+    EXPECT_EQ(d->nBottomMargin(), 2770);
+    EXPECT_EQ(d->orientation(), Orientation::Portrait);
+    EXPECT_EQ(d->pageHeight(), 2970);
+    d->writeSp(d->nLeftMargin(), d->nBottomMargin() + 10, d->nRightMargin(), -1, "footer 1");
+    ASSERT_TRUE(d->vpeGotoPage(2));
+    EXPECT_EQ(d->nRightMargin(), 2800);
+    EXPECT_EQ(d->orientation(), Orientation::Landscape);
+    EXPECT_EQ(d->pageAt(1).ops.size(), 2u);
+    EXPECT_FALSE(d->vpeGotoPage(3));
+    EXPECT_EQ(d->vpeGetCurrentPage(), 2);
+}
+
+TEST(VpeDocPages, ClosingAPageWithoutOutputAddsNoPage) {
+    auto d = fixedDoc();
+    d->closePage();  // the empty first page
+    EXPECT_EQ(d->pageCount(), 1);
+    d->writeSp(0, 0, 100, -1, "a");
+    d->closePage();
+    d->closePage();  // nothing written since the last close
+    EXPECT_EQ(d->pageCount(), 2);
+    EXPECT_EQ(d->vpeGetCurrentPage(), 2);
+    // The new page takes over the frame of the page it follows.
+    d->setLandscape();
+    d->nLeftMargin(150);
+    d->writeSp(0, 0, 100, -1, "b");
+    d->closePage();
+    EXPECT_EQ(d->orientation(), Orientation::Landscape);
+    EXPECT_EQ(d->nLeftMargin(), 150);
+}
+
+TEST(VpeDocPictures, AFreeEdgeKeepsTheProportions) {
+    QTemporaryDir dir;
+    QImage img(200, 100, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    const std::string png = (dir.path() + "/logo.png").toStdString();
+    ASSERT_TRUE(img.save(QString::fromStdString(png)));
+    auto d = fixedDoc();
+    ASSERT_TRUE(d->renderPicture(1000, -1, png));
+    EXPECT_EQ(d->nRenderWidth(), 1000);
+    EXPECT_EQ(d->nRenderHeight(), 500);
+    ASSERT_TRUE(d->picture(800, 570, -1, 850, png, 0));
+    auto& pic = std::get<VpePictureOp>(d->pageAt(1).ops.back());
+    EXPECT_EQ(pic.rect, QRectF(800, 570, 560, 280));
+    EXPECT_EQ(d->vpeGet(COORDLASTBOTTOM), 850);
+    ASSERT_TRUE(d->picture(1000, 80, 1500, COORDFREE, png, 0));
+    EXPECT_EQ(d->vpeGet(COORDLASTBOTTOM), 330);
+    // Unreadable: 0 x 0 and nothing drawn.
+    const size_t ops = d->pageAt(1).ops.size();
+    EXPECT_FALSE(d->renderPicture(1000, -1, (dir.path() + "/missing.png").toStdString()));
+    EXPECT_EQ(d->nRenderWidth(), 0);
+    EXPECT_EQ(d->nRenderHeight(), 0);
+    EXPECT_FALSE(d->picture(0, 0, 100, -1, (dir.path() + "/missing.png").toStdString()));
+    EXPECT_EQ(d->pageAt(1).ops.size(), ops);
+
+    // The picture is on the rendered page: red at its centre, white beside it.
+    QImage page = d->renderPage(1, 50);
+    const double s = 50 / 254.0;
+    EXPECT_EQ(QColor(page.pixel(int(1080 * s), int(710 * s))), QColor(Qt::red));
+    EXPECT_EQ(QColor(page.pixel(int(1500 * s), int(710 * s))), QColor(Qt::white));
+}
+
+TEST(VpeDocFonts, ArialIsMeasuredWithLiberationSans) {
+    EXPECT_EQ(QFontInfo(designFont(parseMarkup("[N 'Arial' S 10]").style)).family(),
+              QStringLiteral("Liberation Sans"));
+    VpeDoc d;
+    // Liberation Sans is metric-compatible with Arial: "Hello" at 10 pt is 22.78 pt wide (H e l l o:
+    // 722+556+222+222+556 thousandths of an em) and the line spacing is 1.15 em.
+    d.renderSp(0, 0, COORDFREE, COORDFREE, "[N 'Arial' S 10]Hello");
+    EXPECT_NEAR(d.nRenderWidth(), 22.78 * kUnitsPerPoint, 1);
+    EXPECT_NEAR(d.nRenderHeight(), 11.5 * kUnitsPerPoint, 2);
+    d.renderSp(0, 0, COORDFREE, COORDFREE, "[N 'Arial' S 10 B]Hello");
+    EXPECT_GT(d.nRenderWidth(), 22.78 * kUnitsPerPoint + 1);
+}
+
+TEST(VpeDocOutput, PdfOfSeveralPagesReadsBackInOrder) {
+    QTemporaryDir dir;
+    VpeDoc d("Ordnung");
+    const char* words[] = {"Erste", "Zweite", "Dritte"};
+    for (int i = 0; i < 3; ++i) {
+        if (i) d.closePage();
+        if (i == 1) d.setLandscape();
+        if (i == 2) d.setPortrait();
+        d.writeSp(180, 110, 1955, -1, std::string("[N 'Arial' S 12 B]Seite ") + words[i]);
+        d.writeSp(180, COORDLASTBOTTOM, 800, -1,
+                  "[N 'Arial' S 10]Ein langer Absatz, der in der schmalen Spalte umbrochen wird.");
+        d.line(180, COORDLASTBOTTOM, 1955, COORDLASTBOTTOM);
+    }
+    const std::string pdf = (dir.path() + "/out.pdf").toStdString();
+    ASSERT_TRUE(d.writeDoc(pdf)) << d.lastError();
+    EXPECT_EQ(test::pdfPageCount(pdf), 3);
+    const std::string text = test::pdfText(pdf);
+    size_t a = text.find("Seite Erste"), b = text.find("Seite Zweite"), c = text.find("Seite Dritte");
+    ASSERT_NE(a, std::string::npos) << text;
+    ASSERT_NE(b, std::string::npos);
+    ASSERT_NE(c, std::string::npos);
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, c);
+    EXPECT_NE(text.find('\f'), std::string::npos);  // page breaks
+    EXPECT_NE(text.find("umbrochen"), std::string::npos);
+
+    // A path that cannot be written reports failure and leaves nothing behind.
+    EXPECT_FALSE(d.writePdf((dir.path() + "/no/such/folder/x.pdf").toStdString()));
+    EXPECT_FALSE(d.lastError().empty());
+}
+
+TEST(VpeDocOutput, OwnDocumentFileReadsBackTheSamePages) {
+    QTemporaryDir dir;
+    QImage img(20, 10, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    const std::string png = (dir.path() + "/p.png").toStdString();
+    ASSERT_TRUE(img.save(QString::fromStdString(png)));
+    VpeDoc d("Job");
+    d.writeSp(100, 100, 600, -1, "[N 'Arial' S 10 R]rechts");
+    d.picture(100, 300, 300, -1, png);
+    d.closePage();
+    d.setLandscape();
+    d.nLeftMargin(150);
+    d.vpeBox(100, 100, 500, 500);
+    const std::string file = (dir.path() + "/doc.vpe").toStdString();
+    ASSERT_TRUE(d.writeDoc(file)) << d.lastError();
+    VpeDoc e;
+    ASSERT_TRUE(e.readDoc(file)) << e.lastError();
+    EXPECT_EQ(e.vpeGetDevJobName(), "Job");
+    ASSERT_EQ(e.pageCount(), 2);
+    EXPECT_EQ(e.renderPage(1, 40), d.renderPage(1, 40));
+    EXPECT_EQ(e.pageAt(2).orientation, Orientation::Landscape);
+    EXPECT_EQ(e.pageAt(2).leftMargin, 150);
+
+    // Not a document: refused, the pages stay.
+    const std::string bad = (dir.path() + "/bad.vpe").toStdString();
+    ASSERT_TRUE(img.save(QString::fromStdString(bad), "PNG"));
+    EXPECT_FALSE(e.readDoc(bad));
+    EXPECT_EQ(e.pageCount(), 2);
+}
+
+}  // namespace
+}  // namespace kb::print
