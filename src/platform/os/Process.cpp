@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/core/Services.h"
+#include "platform/core/Symbol.h"
 #include "platform/os/Folders.h"
 
 extern char** environ;
@@ -131,11 +132,25 @@ void Process::killProcess() {
     if (isRunning()) ::kill(pid_, SIGKILL);
 }
 
+bool isDirectlyPrintable(const std::string& path) {
+    const auto slash = path.rfind('/');
+    const auto dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+    const std::string ext = core::asciiUpper(std::string_view(path).substr(dot + 1));
+    for (const char* known : {"PDF", "PS", "EPS", "TXT", "JPG", "JPEG", "PNG", "GIF", "TIF", "TIFF", "BMP"})
+        if (ext == known) return true;
+    return false;
+}
+
 bool openDocument(const std::string& path, const std::string& verb) {
     const char* program = nullptr;
     if (verb.empty() || verb == "open") program = "xdg-open";
     else if (verb == "print") program = "lp";
     if (!program || path.empty()) return false;
+    if (verb == "print" && !isDirectlyPrintable(path)) {
+        core::services().debugOutput("no direct printing for " + path);
+        return false;
+    }
     // An absolute path: it cannot read as an option, and it holds in the document's folder.
     std::string argument = path;
     if (argument.front() != '/') {

@@ -61,7 +61,11 @@ private:
 // Opens ("open", also for an empty verb: xdg-open) or prints ("print": lp) a document; the
 // path is passed as one argument, never through a shell. The working folder is the document's
 // folder. True when the program was started and did not report a failure within a few
-// seconds; false for another verb.
+// seconds; false for another verb, and for "print" of a type the print system does not print
+// itself (see isDirectlyPrintable; the caller names the file in its message).
 bool openDocument(const std::string& path, const std::string& verb = "open");
+// True for the file types that lp prints without another program: PDF, PostScript, plain
+// text and the common image formats (by extension, case ignored).
+bool isDirectlyPrintable(const std::string& path);
 
 }  // namespace kb::os

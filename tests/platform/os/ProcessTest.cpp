@@ -135,6 +135,13 @@ TEST_F(OpenDocument, OpenAndPrintPassThePathAsOneArgument) {
 
 TEST_F(OpenDocument, FailuresAndUnknownVerbsGiveFalse) {
     EXPECT_FALSE(openDocument(dir_ / "x.pdf", "edit"));
+    EXPECT_FALSE(openDocument(dir_ / "letter.docx", "print")) << "lp cannot print it itself";
+    EXPECT_FALSE(fs::exists(dir_ / "log.lp"));
+    EXPECT_TRUE(openDocument(dir_ / "letter.docx", "open"));
+    EXPECT_TRUE(isDirectlyPrintable("/a/b/Plan.PDF"));
+    EXPECT_TRUE(isDirectlyPrintable("photo.jpeg"));
+    EXPECT_FALSE(isDirectlyPrintable("/a.pdf/noext"));
+    EXPECT_FALSE(isDirectlyPrintable("table.xls"));
     EXPECT_FALSE(openDocument("", "open"));
     test::ScopedEnv fail("KB_TOOL_EXIT", "1");
     EXPECT_FALSE(openDocument(dir_ / "x.pdf", "print"));

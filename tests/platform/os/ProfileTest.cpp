@@ -1,5 +1,7 @@
 #include "platform/os/Profile.h"
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -180,6 +182,30 @@ TEST(ProfileWrite, ReadOnlyFolderLeavesFileUnchanged) {
     EXPECT_FALSE(writeProfileString(sub + "/x.ini", "A", "k", "2"));
     fs::permissions(sub, fs::perms::owner_all);
     EXPECT_EQ(slurp(sub + "/x.ini"), "[A]\r\nk=1\r\n");
+}
+
+// A write that runs out of space (here: the file size limit) fails and keeps the old file.
+TEST(ProfileWrite, FullDiskLeavesFileUnchanged) {
+    TempFolder dir;
+    const std::string ini = dir / "full.ini";
+    spit(ini, "[A]\r\nk=1\r\n");
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const bool wrote = writeProfileString(ini, "A", "big", std::string(8000, 'x'));
+        ::_exit(wrote ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write reported success";
+    EXPECT_EQ(slurp(ini), "[A]\r\nk=1\r\n");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 2) << "only the INI and its lock file";
 }
 
 TEST(ProfileWrite, KeepsModeAndLeavesNoTemporaryFiles) {
