@@ -158,7 +158,16 @@ class ProfileLock {
 public:
     explicit ProfileLock(const std::string& file) {
         const std::string lockPath = file + ".lck";
-        fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd_ >= 0) {
+            // Whoever may write the INI must be able to lock it: the new lock file gets the
+            // INI's permission bits.
+            struct stat st{};
+            if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::fchmod(fd_, st.st_mode & 0666) != 0)
+                core::services().debugOutput("INI lock file keeps its default mode: " + lockPath);
+        } else if (errno == EEXIST) {
+            fd_ = ::open(lockPath.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        }
         if (fd_ < 0) {
             // A missing folder means the write cannot succeed; without rights on the lock file
             // (another user's, in a folder we may still write) the write goes ahead unlocked.

@@ -218,6 +218,8 @@ TEST(ProfileWrite, KeepsModeAndLeavesNoTemporaryFiles) {
     struct stat st{};
     ASSERT_EQ(::stat(ini.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+    ASSERT_EQ(::stat((ini + ".lck").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << "who may write the INI may lock it";
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
