@@ -1,0 +1,378 @@
+#include "platform/print/VpeReport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace kb::print {
+
+namespace {
+
+std::string upper(std::string_view s) { return core::asciiUpper(s); }
+
+// Splits a template line into words; a double-quoted word may hold blanks ("" is a quote).
+bool splitLine(const std::string& line, std::vector<std::string>& words, std::vector<bool>& quoted) {
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        if (i >= line.size()) break;
+        if (line[i] == '"') {
+            std::string w;
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                if (line[i] == '"') {
+                    if (i + 1 < line.size() && line[i + 1] == '"') {
+                        w += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    closed = true;
+                    break;
+                }
+                w += line[i++];
+            }
+            if (!closed) return false;
+            words.push_back(w);
+            quoted.push_back(true);
+        } else {
+            size_t j = i;
+            while (j < line.size() && !std::isspace(static_cast<unsigned char>(line[j]))) ++j;
+            words.push_back(line.substr(i, j - i));
+            quoted.push_back(false);
+            i = j;
+        }
+    }
+    return true;
+}
+
+bool toLong(const std::string& s, long& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    out = std::strtol(s.c_str(), &end, 10);
+    return end && *end == 0;
+}
+
+std::function<bool(VpeDoc&, bool)>& printHandler() {
+    static std::function<bool(VpeDoc&, bool)> h;
+    return h;
+}
+
+}  // namespace
+
+bool parseTemplate(const std::string& text, VpeTemplate& out, std::string& error) {
+    VpeTemplate t;
+    std::vector<VpeTemplateItem>* band = nullptr;
+    size_t pos = 0;
+    int lineNo = 0;
+    auto fail = [&](const std::string& why) {
+        error = "line " + std::to_string(lineNo) + ": " + why;
+        return false;
+    };
+    while (pos <= text.size()) {
+        size_t nl = text.find('\n', pos);
+        std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+        pos = nl == std::string::npos ? text.size() + 1 : nl + 1;
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> w;
+        std::vector<bool> q;
+        if (!splitLine(line, w, q)) return fail("unclosed quote");
+        if (w.empty() || (!q[0] && (w[0][0] == '#' || w[0][0] == ';'))) continue;
+        const std::string key = upper(w[0]);
+        auto number = [&](size_t i, long& v) { return i < w.size() && toLong(w[i], v); };
+        if (key == "BAND") {
+            if (band) return fail("BAND inside a band");
+            std::string name = w.size() > 1 ? upper(w[1]) : "";
+            if (name == "HEADER") band = &t.header;
+            else if (name == "POSITION") band = &t.position;
+            else return fail("unknown band " + name);
+        } else if (key == "END") {
+            if (!band) return fail("END without BAND");
+            band = nullptr;
+        } else if (!band) {
+            long v = 0;
+            if (key == "PAGEFORMAT" && w.size() == 2) t.pageFormat = w[1];
+            else if (key == "ORIENTATION" && w.size() == 2) t.landscape = upper(w[1]) == "LANDSCAPE";
+            else if (key == "POSSTART" && number(1, v)) t.posStart = v;
+            else if (key == "POSHEIGHT" && number(1, v)) t.posHeight = v;
+            else if (key == "ANZPOS" && number(1, v)) t.anzPos = v;
+            else if (key == "MARGINS" && w.size() == 5) {
+                for (int i = 0; i < 4; ++i)
+                    if (!number(size_t(i + 1), t.margins[i])) return fail("MARGINS needs four numbers");
+                t.hasMargins = true;
+            } else return fail("unknown setting " + w[0]);
+        } else {
+            VpeTemplateItem item{VpeTemplateItem::Kind::Text, {}, {}, 0, {}, {}};
+            if (key == "WHEN") {
+                if (w.size() < 4) return fail("WHEN needs a variable, a value and an instruction");
+                item.whenVar = upper(w[1]);
+                item.whenValue = w[2];
+                w.erase(w.begin(), w.begin() + 3);
+                q.erase(q.begin(), q.begin() + 3);
+            }
+            const std::string instr = upper(w[0]);
+            size_t ncoords = 4;
+            bool needText = false;
+            if (instr == "TEXT") item.kind = VpeTemplateItem::Kind::Text, needText = true;
+            else if (instr == "TEXTBOX") item.kind = VpeTemplateItem::Kind::TextBox, needText = true;
+            else if (instr == "LINE") item.kind = VpeTemplateItem::Kind::Line;
+            else if (instr == "BOX") item.kind = VpeTemplateItem::Kind::Box;
+            else if (instr == "PICTURE") item.kind = VpeTemplateItem::Kind::Picture, needText = true;
+            else if (instr == "PEN") item.kind = VpeTemplateItem::Kind::Pen, ncoords = 0;
+            else if (instr == "BKGMODE") item.kind = VpeTemplateItem::Kind::BkgMode, ncoords = 0;
+            else if (instr == "BKGCOLOR") item.kind = VpeTemplateItem::Kind::BkgColor, ncoords = 0;
+            else return fail("unknown instruction " + w[0]);
+            if (ncoords == 0) {
+                long v = 0;
+                if (item.kind == VpeTemplateItem::Kind::BkgColor) {
+                    long r, g, b;
+                    if (!number(1, r) || !number(2, g) || !number(3, b) || w.size() != 4)
+                        return fail("BKGCOLOR needs red, green and blue");
+                    item.value = r | g << 8 | b << 16;
+                } else {
+                    if (!number(1, v) || w.size() != 2) return fail(w[0] + " needs a number");
+                    item.value = v;
+                }
+            } else {
+                if (w.size() != ncoords + 1 + (needText ? 1 : 0))
+                    return fail(w[0] + " needs four coordinates" + (needText ? " and a text" : ""));
+                item.coords.assign(w.begin() + 1, w.begin() + 5);
+                if (needText) {
+                    if (!q[5]) return fail("the text must be in double quotes");
+                    item.text = w[5];
+                }
+            }
+            band->push_back(std::move(item));
+        }
+    }
+    if (band) return fail("band not closed with END");
+    out = std::move(t);
+    return true;
+}
+
+std::string findFileCaseInsensitive(const std::string& path) {
+    QFileInfo fi(QString::fromStdString(path));
+    if (fi.isFile()) return path;
+    QDir dir = fi.dir();
+    if (!dir.exists()) return {};
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& n : names)
+        if (n.compare(fi.fileName(), Qt::CaseInsensitive) == 0) return dir.filePath(n).toStdString();
+    return {};
+}
+
+VpeReport::VpeReport(const std::string& templatePath, std::string title)
+    : doc_(std::make_unique<VpeDoc>(title)), title_(std::move(title)) {
+    std::string found = findFileCaseInsensitive(templatePath);
+    QFile f(QString::fromStdString(found));
+    if (found.empty() || !f.open(QIODevice::ReadOnly)) {
+        error_ = true;
+        errorText_ = "cannot read the report template " + templatePath;
+        return;
+    }
+    std::string why;
+    if (!parseTemplate(f.readAll().toStdString(), tpl_, why)) {
+        error_ = true;
+        errorText_ = "report template " + found + ", " + why;
+        return;
+    }
+    if (tpl_.landscape) doc_->setLandscape();
+    doc_->setPageFormat(tpl_.pageFormat);
+    if (tpl_.hasMargins)
+        doc_->vpeSetDefOutRectSp(tpl_.margins[0], tpl_.margins[1], tpl_.margins[2], tpl_.margins[3]);
+}
+
+VpeReport::~VpeReport() = default;
+
+void VpeReport::setVariable(const core::Symbol& name, core::Value value, std::string picture) {
+    vars_[name.name()] = Var{std::move(value), std::move(picture)};
+}
+
+std::string VpeReport::variableText(const core::Symbol& name) const {
+    auto it = vars_.find(name.name());
+    if (it == vars_.end()) return {};
+    const core::Value& v = it->second.value;
+    const std::string& pic = it->second.picture;
+    if (v.isNil()) return {};
+    if (v.isString()) return v.asString();
+    if (v.isNumber()) {
+        double n = v.asNumber();
+        if (!pic.empty() && pic.find_first_not_of("9.") == std::string::npos) {
+            size_t dot = pic.find('.');
+            int dec = dot == std::string::npos ? 0 : int(pic.size() - dot - 1);
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%*.*f", int(pic.size()), dec, n);
+            std::string s = buf;
+            if (s.size() > pic.size()) s = std::string(pic.size(), '*');  // does not fit
+            return s;
+        }
+        char buf[64];
+        if (n == std::floor(n) && std::fabs(n) < 1e15) std::snprintf(buf, sizeof buf, "%.0f", n);
+        else std::snprintf(buf, sizeof buf, "%g", n);
+        return buf;
+    }
+    std::string s = v.toText();
+    return s;
+}
+
+double VpeReport::variableNumber(const core::Symbol& name) const {
+    auto it = vars_.find(name.name());
+    if (it == vars_.end()) return 0;
+    const core::Value& v = it->second.value;
+    if (v.isNumber()) return v.asNumber();
+    if (v.isString()) return std::strtod(v.asString().c_str(), nullptr);
+    return 0;
+}
+
+long VpeReport::eval(const std::string& expr, bool& free) const {
+    free = false;
+    const std::string u = upper(expr);
+    if (u == "FREE") {
+        free = true;
+        return COORDFREE;
+    }
+    if (u == "LASTBOTTOM") return COORDLASTBOTTOM;
+    double sum = 0;
+    size_t i = 0;
+    int sign = 1;
+    while (i < u.size()) {
+        size_t j = i;
+        while (j < u.size() && u[j] != '+' && u[j] != '-') ++j;
+        std::string term = u.substr(i, j - i);
+        if (!term.empty()) {
+            char* end = nullptr;
+            double v = std::strtod(term.c_str(), &end);
+            if (!end || *end) v = variableNumber(core::Symbol(term));
+            sum += sign * v;
+        }
+        if (j < u.size()) sign = u[j] == '-' ? -1 : 1;
+        i = j + 1;
+    }
+    return std::lround(sum);
+}
+
+std::string VpeReport::fill(const std::string& text) const {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '{') {
+            size_t j = text.find('}', i);
+            if (j != std::string::npos) {
+                out += variableText(core::Symbol(text.substr(i + 1, j - i - 1)));
+                i = j;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+long VpeReport::runBand(const std::vector<VpeTemplateItem>& band, bool draw) {
+    const double base = variableNumber("AKTPOS");
+    double bottom = base;
+    VpeDoc& d = *doc_;
+    for (const VpeTemplateItem& it : band) {
+        using K = VpeTemplateItem::Kind;
+        if (!it.whenVar.empty() &&
+            upper(variableText(core::Symbol(it.whenVar))) != upper(it.whenValue))
+            continue;
+        if (it.kind == K::Pen) {
+            d.vpePenSize(int(it.value));
+            continue;
+        }
+        if (it.kind == K::BkgMode) {
+            d.vpeSetBkgMode(int(it.value));
+            continue;
+        }
+        if (it.kind == K::BkgColor) {
+            d.vpeSetBkgColor(unsigned(it.value));
+            continue;
+        }
+        bool f1, f2, f3, f4;
+        long x1 = eval(it.coords[0], f1), y1 = eval(it.coords[1], f2);
+        long x2 = eval(it.coords[2], f3), y2 = eval(it.coords[3], f4);
+        if (y1 == COORDLASTBOTTOM) y1 = d.lastBottom();
+        switch (it.kind) {
+            case K::Text:
+            case K::TextBox: {
+                // The prefix comes from the template only; variable values are literal text.
+                std::string prefix = "[]", body = it.text;
+                if (!body.empty() && body[0] == '[') {
+                    size_t close = body.find(']');
+                    if (close != std::string::npos) {
+                        prefix = body.substr(0, close + 1);
+                        body = body.substr(close + 1);
+                    }
+                }
+                std::string text = prefix + fill(body);
+                d.renderSp(x1, y1, x2, y2, text);
+                bottom = std::max(bottom, double(y1 + d.nRenderHeight()));
+                if (draw) {
+                    if (it.kind == K::Text) d.writeSp(x1, y1, x2, y2, text);
+                    else d.writeBoxSp(x1, y1, x2, y2, text);
+                }
+                break;
+            }
+            case K::Line:
+                bottom = std::max(bottom, double(std::max(y1, y2)));
+                if (draw) d.line(x1, y1, x2, y2);
+                break;
+            case K::Box:
+                bottom = std::max(bottom, double(std::max(y1, y2)));
+                if (draw) d.vpeBox(x1, y1, x2, y2);
+                break;
+            case K::Picture: {
+                std::string file = fill(it.text);
+                if (file.empty()) break;
+                long w = isFreeCoord(x2) ? COORDFREE : x2 - x1;
+                long h = isFreeCoord(y2) ? COORDFREE : y2 - y1;
+                if (!d.renderPicture(w, h, file)) break;
+                bottom = std::max(bottom, double(y1 + d.nRenderHeight()));
+                if (draw) d.picture(x1, y1, x2, y2, file, 0);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return std::lround(bottom - base);
+}
+
+void VpeReport::executeHeader() {
+    if (!error_) runBand(tpl_.header, true);
+}
+
+void VpeReport::renderPosition() { renderHeight_ = error_ ? 0 : runBand(tpl_.position, false); }
+
+void VpeReport::executePosition() {
+    if (!error_) runBand(tpl_.position, true);
+}
+
+bool VpeReport::saveToFile(const std::string& path) {
+    if (!doc_) return false;
+    doc_->vpeSetDevJobName(doc_->vpeGetDevJobName().empty() ? title_ : doc_->vpeGetDevJobName());
+    return doc_->writeDoc(path);
+}
+
+void VpeReport::setPrintHandler(PrintHandler handler) { printHandler() = std::move(handler); }
+
+bool VpeReport::print(bool showPreview) {
+    if (!doc_) return false;
+    if (printHandler()) return printHandler()(*doc_, showPreview);
+    return doc_->printDoc();
+}
+
+void VpeReport::abort() {
+    if (doc_) doc_->vpeCloseDoc();
+}
+
+void VpeReport::cleanup() { doc_ = std::make_unique<VpeDoc>(title_); }
+
+}  // namespace kb::print
