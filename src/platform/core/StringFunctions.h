@@ -1,0 +1,71 @@
+#pragma once
+// Small general functions on texts, numbers, arrays and values that every subsystem calls.
+// Texts are UTF-8; positions and lengths count characters. Number texts use the runtime
+// decimal and thousands separators (runtime()). None of these functions reports an error or
+// keeps state between calls.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/core/Value.h"
+
+namespace kb::core {
+
+inline constexpr int kQStrDefaultDigits = 10;
+
+// A number with thousands grouping. A value that is no number counts as 0; a width or decimals
+// that is no number (NIL) counts as -1, "not given". Without decimals a number whose fraction
+// is below 0.001 shows none, another takes the decimals of its plain text; without a width the
+// width is that of the integer part of the plain text (a minus sign included). The result is
+// padded on the left to the width when shorter. An integer part wider than a given width is
+// shown in full.
+//   bF(1234) == "1.234"   bF(1234.5, {}, 2) == "1.234,50"   bF(5, 4) == "   5"
+std::string bF(const Value& value, const Value& width = Value(), const Value& decimals = Value());
+
+// The plain number text, right-aligned in width characters. Width not given (NIL): the
+// default width, kQStrDefaultDigits integer positions plus the decimal part; a width below 1
+// (-1): no leading blanks. Decimals not given (NIL or below 0): 0 when the fraction is below
+// 0.00001, else runtime().defaultDecimals. Rounds half away from zero. A number wider than
+// the width is shown in full.
+std::string qStr(const Value& value, const Value& width = Value(), const Value& decimals = Value());
+
+// The text in front of the first occurrence of search; the text itself when it does not occur.
+std::string strUntil(std::string_view text, std::string_view search);
+// The text after the first character of the first occurrence of search; the text itself when
+// it does not occur.
+std::string strAfter(std::string_view text, std::string_view search);
+
+// Cuts the text at every delimiter ("," when empty), trailing blanks of each piece removed;
+// always one piece more than delimiters. Lets pending window events run every 100 pieces.
+ArrayPtr string2Array(std::string_view text, std::string_view delimiter = {});
+// Cuts the text at every delimiter ("," only when none is given), pieces untrimmed. An empty
+// delimiter cuts nothing.
+ArrayPtr listAsArray(std::string_view text, std::optional<std::string_view> delimiter = std::nullopt);
+// The elements with the delimiter between each two; empty for a null or empty array. Elements
+// that are no text contribute their general text form.
+std::string array2String(const ArrayPtr& items, std::string_view delimiter);
+
+// Replaces every occurrence of search, compared in upper case (upperAnsi), by replacement,
+// left to right and non-overlapping; the inserted text is never searched again.
+std::string strTranI(std::string_view text, std::string_view search, std::string_view replacement);
+
+// Appends the elements of source to target (the values themselves) and answers target.
+// A null target answers a new array with the elements of source.
+ArrayPtr aCat(const ArrayPtr& target, const ArrayPtr& source);
+
+// The object's class name, upper case; empty for the null object.
+std::string classNameString(const ObjectPtr& object);
+// True for a code block and for an object with a method EVAL.
+bool isCodeBlockEx(const Value& value);
+// False only for a live object: true for NIL, the null object, a destroyed object and every
+// value that is no object.
+bool isDestroyed(const Value& value);
+// Nothing, NIL.
+Value doNothing();
+// Closes a table server held in a variable: an object that answers USED with TRUE is sent
+// CLOSE; then the variable holds the null object. A variable that holds no object is left as
+// it is.
+void cleanupServer(Value& server);
+
+}  // namespace kb::core
