@@ -1,0 +1,156 @@
+#include "platform/core/StringTable.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/Globals.h"
+#include "platform/core/Runtime.h"
+
+namespace kb::core {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+public:
+    TempFolder() {
+        path_ = fs::temp_directory_path() /
+                ("kb_core_strings_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                 "_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+        fs::create_directories(path_);
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    fs::path write(const std::string& name, const std::string& content) const {
+        fs::path p = path_ / name;
+        std::ofstream(p, std::ios::binary) << content;
+        return p;
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// Every test leaves the table as the program starts with it.
+class StringTableTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        stringTable().setLibraryModule(germanModule());
+        stringTable().setProgramModule(germanModule());
+    }
+    TempFolder tmp;
+};
+
+TEST_F(StringTableTest, GermanTableIsCompiledIn) {
+    EXPECT_EQ(resString(5455, "x"), "Fehler");
+    EXPECT_EQ(resString(5050, "x"), "Aufruf-Reihenfolge");
+    EXPECT_EQ(resString(5080, "x"), "Der folgende Fehler ist aufgetreten:");
+    EXPECT_EQ(resString(5232, "x"), "Programm abbrechen");
+    EXPECT_EQ(resString(5465, "x"), "Abbrechen");
+    EXPECT_EQ(resString(5455 + 0x10000, "x"), "Fehler");  // only the low 16 bits count
+    EXPECT_EQ(resString(5999, "Vorgabe"), "Vorgabe");
+    // Every id the error texts use is in the table.
+    for (int id : {5293, 5120, 5136, 5266, 5140, 5288, 5161, 5077, 5049, 5273, 5219, 5105, 5058,
+                   5050, 5303, 5029, 5232, 5139, 5080, 5465})
+        EXPECT_NE(germanModule()->find(id), nullptr) << id;
+}
+
+TEST_F(StringTableTest, ParsesTheLineFormat) {
+    std::vector<std::string> problems;
+    auto m = StringModule::parse(
+        "\xEF\xBB\xBF; comment\r\n"
+        "\r\n"
+        "1001=Zeile 1\\r\\nZeile 2\\tTab \\\\ Ende \\x\r\n"
+        "1002= mit Blanks = und Gleich \n"
+        "1003=\n"
+        "abc=kein Id\n"
+        "70000=zu gross\n"
+        "ohne Gleich\n"
+        "1001=spaeter gewinnt\n"
+        "1004=Stra\xDF" "e\n",  // CP1252, not UTF-8
+        &problems);
+    EXPECT_EQ(*m->find(1001), "spaeter gewinnt");
+    EXPECT_EQ(*m->find(1002), " mit Blanks = und Gleich ");
+    EXPECT_EQ(*m->find(1003), "");
+    EXPECT_EQ(*m->find(1004), "Straße");
+    EXPECT_EQ(m->size(), 4u);
+    EXPECT_EQ(problems.size(), 3u);
+    auto e = StringModule::parse("5=a\\r\\nb\\tc\\\\d\\q");
+    EXPECT_EQ(*e->find(5), "a\r\nb\tc\\d\\q");
+}
+
+TEST_F(StringTableTest, LibraryModuleRoutesLibraryIdsOnly) {
+    fs::path it = tmp.write("QLibI.txt", "5455=Errore\n1001=non usato\n");
+    ASSERT_TRUE(loadLibraryModule(it));
+    EXPECT_EQ(resString(5455, "Fehler"), "Errore");
+    // An id the loaded module lacks gives the default, not the German table's text.
+    EXPECT_EQ(resString(5050, "Aufruf"), "Aufruf");
+    // Program ids still come from the program slot (the German table has no 1001).
+    EXPECT_EQ(resString(1001, "Programm"), "Programm");
+    unloadLibraryModule();
+    EXPECT_EQ(resString(5455, "Vorgabe"), "Vorgabe");  // unloaded: defaults
+    startQLib();
+    EXPECT_EQ(resString(5455, "Vorgabe"), "Fehler");
+    EXPECT_TRUE(getGlobal("BALLOONS").asLogical());
+    unloadLibraryModule();  // the German table itself is not unloaded
+    EXPECT_EQ(resString(5455, "Vorgabe"), "Fehler");
+}
+
+TEST_F(StringTableTest, UnreadableModuleLeavesTheSlotEmpty) {
+    EXPECT_FALSE(loadLibraryModule(tmp.path() / "missing.txt"));
+    EXPECT_EQ(stringTable().libraryModule(), nullptr);
+    EXPECT_EQ(resString(5455, "Vorgabe"), "Vorgabe");
+    EXPECT_FALSE(loadProgramModule(tmp.path()));  // a folder is no module
+    EXPECT_EQ(resString(1001, "Vorgabe"), "Vorgabe");
+    // An empty file is a module without texts.
+    EXPECT_TRUE(loadLibraryModule(tmp.write("empty.txt", "")));
+    ASSERT_NE(stringTable().libraryModule(), nullptr);
+    EXPECT_EQ(resString(5455, "Vorgabe"), "Vorgabe");
+}
+
+TEST_F(StringTableTest, ProgramModuleAndItsUnload) {
+    ASSERT_TRUE(loadProgramModule(tmp.write("KerbatoI.txt", "1001=Cantiere\n5455=ignorato\n")));
+    EXPECT_EQ(resString(1001, "Baustelle"), "Cantiere");
+    EXPECT_EQ(resString(5455, "x"), "Fehler");  // library ids stay with the library slot
+    unloadProgramModule();
+    EXPECT_EQ(resString(1001, "Baustelle"), "Baustelle");
+    EXPECT_EQ(stringTable().programModule(), germanModule());
+}
+
+TEST(ParmSubst, Rules) {
+    struct Case {
+        std::string expected;
+        std::string got;
+    };
+    const std::vector<Case> cases = {
+        {"", parmSubst()},
+        {"a %1 b %2", parmSubst("a %1 b %2")},
+        {"Datei X fehlt", parmSubst("Datei %1 fehlt", "X")},
+        {"X und X", parmSubst("%1 und %1", "X")},
+        // The value for %2 contains %1 and is filled again by the later step.
+        {"A-A", parmSubst("%2-%1", "A", "%1")},
+        // A placeholder without a value stays; a value without a placeholder is dropped.
+        {"x %2", parmSubst("%1 %2", "x")},
+        {"nur", parmSubst("nur", "x", "y")},
+        // Highest first: %12 is filled before %1 could match its first two characters.
+        {"a l", parmSubst("%1 %12", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l")},
+        // Numbers as bF gives them, trimmed; logicals .t./.f.; others their text form.
+        {"1.234 / 1.234,50 / .t. / .f. / NIL", parmSubst("%1 / %2 / %3 / %4 / %5", 1234,
+                                                         Value::number(1234.5, -1, 2), true, false,
+                                                         Value())},
+        {"-5", parmSubst("%1", -5)},
+        {"ABC", parmSubst("%1", Symbol("abc"))},
+        {"21/12/2026", parmSubst("%1", Date::fromYmd(2026, 12, 21))},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.got, c.expected);
+    const Value args[] = {Value("eins"), Value(2)};
+    EXPECT_EQ(parmSubst("%1 %2", Args(args)), "eins 2");
+}
+
+}  // namespace
+}  // namespace kb::core
