@@ -59,11 +59,6 @@ bool toLong(const std::string& s, long& out) {
     return end && *end == 0;
 }
 
-std::function<bool(VpeDoc&, bool)>& printHandler() {
-    static std::function<bool(VpeDoc&, bool)> h;
-    return h;
-}
-
 }  // namespace
 
 bool parseTemplate(const std::string& text, VpeTemplate& out, std::string& error) {
@@ -361,12 +356,9 @@ bool VpeReport::saveToFile(const std::string& path) {
     return doc_->writeDoc(path);
 }
 
-void VpeReport::setPrintHandler(PrintHandler handler) { printHandler() = std::move(handler); }
-
 bool VpeReport::print(bool showPreview) {
     if (!doc_) return false;
-    if (printHandler()) return printHandler()(*doc_, showPreview);
-    return doc_->printDoc();
+    return vpeHandOver(*doc_, showPreview);
 }
 
 void VpeReport::abort() {

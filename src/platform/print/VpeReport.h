@@ -12,6 +12,7 @@
 #include "platform/core/Symbol.h"
 #include "platform/core/Value.h"
 #include "platform/print/VpeDoc.h"
+#include "platform/print/VpeInfo.h"
 
 namespace kb::print {
 
@@ -73,14 +74,10 @@ public:
 
     // ".pdf" gives PDF, anything else the engine's document file; false on any failure.
     bool saveToFile(const std::string& path);
-    // Hands the document to the installed print handler (the preview of the program); without
-    // one it prints on the default printer. The result is the handler's.
+    // Hands the document over (vpeHandOver: the program's preview, else the default printer).
     bool print(bool showPreview = true);
     void abort();    // the run is given up: the pages are discarded
     void cleanup();  // releases the document; the report is spent
-
-    using PrintHandler = std::function<bool(VpeDoc& doc, bool showPreview)>;
-    static void setPrintHandler(PrintHandler handler);
 
 private:
     long eval(const std::string& expr, bool& free) const;

@@ -155,13 +155,13 @@ TEST(VpeReport, PrintGoesToTheInstalledHandler) {
     r.vpeDoc().writeSp(180, 110, 1955, COORDFREE, "x");
     int calls = 0;
     bool shown = false;
-    VpeReport::setPrintHandler([&](VpeDoc& d, bool show) {
+    setVpePrintHandler([&](VpeDoc& d, bool show) {
         ++calls;
         shown = show;
         return d.pageCount() == 1;
     });
     EXPECT_TRUE(r.print(true));
-    VpeReport::setPrintHandler({});
+    setVpePrintHandler({});
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(shown);
 }

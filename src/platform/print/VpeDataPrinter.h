@@ -1,0 +1,93 @@
+#pragma once
+// The engine's list printer: one column per chosen field, one row per record of a source from
+// its current record to the end, headings on every page, optional sums and record count, a
+// check block that can leave records out. START lays the list out into a document; PREVIEW and
+// PRINT hand that document over.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Symbol.h"
+#include "platform/core/Value.h"
+#include "platform/print/VpeDoc.h"
+#include "platform/print/VpeInfo.h"
+#include "platform/print/VpeRecordSource.h"
+
+namespace kb::print {
+
+class VpeDataPrinterColumn {
+public:
+    // The heading is the caption given, else the source's caption, else the field name in
+    // proper case ("NAME1" -> "Name1").
+    VpeDataPrinterColumn(VpeRecordSource& source, std::string fieldName, std::string caption = {});
+
+    bool lToSum = false;
+    std::string cPicture;        // display picture (TRANSFORM); "" = the value's own text
+    std::string cCaption;
+    int nLen = 0;                // width in characters; 0 = from heading and first value
+    double nWidthMM = 0;         // width in millimetres; wins over nLen when set
+    core::Symbol symAlign;       // LEFT, RIGHT or CENTER; empty: numbers right, others left
+
+    const std::string& fieldName() const { return field_; }
+    core::Value value() const { return source_->fieldValue(field_); }
+    std::string valueText() const;  // the current record's value as printed
+    std::string textOf(const core::Value& v) const;
+    double nSum = 0;
+
+private:
+    VpeRecordSource* source_;
+    std::string field_;
+};
+
+class VpeDataPrinter {
+public:
+    VpeDataPrinter(VpeRecordSource& source, std::string title, bool landscape = false);
+    ~VpeDataPrinter();
+
+    void addColumn(std::shared_ptr<VpeDataPrinterColumn> column);
+    const std::vector<std::shared_ptr<VpeDataPrinterColumn>>& columns() const { return columns_; }
+
+    std::string fontName = "Arial";
+    double fontSize = 9;
+    bool lCount = false;           // print the number of listed records at the end
+    int maxPages = 0;              // 0: no limit
+    std::function<bool()> checkBlock;  // a record is listed only when it answers true
+    std::string printDate;         // shown in the footer; default: today in the runtime format
+
+    // Lays the list out; false when there is nothing to lay out (no columns).
+    bool start();
+    long recordsListed() const { return listed_; }
+    VpeDoc& doc() { return *doc_; }
+    bool preview() { return vpeHandOver(*doc_, true); }
+    bool print() { return vpeHandOver(*doc_, false); }
+    void destroy();
+
+    // Shortens a text to a width the way its alignment reads best: right-aligned texts lose
+    // leading characters, left-aligned ones trailing characters, centred ones both.
+    static QString fitText(const TextMetrics& m, const TextStyle& st, QString text, double width);
+
+private:
+    struct Cell {
+        VpeDataPrinterColumn* col;
+        double x, width;
+        int row;  // sub-row when the columns are wider than the page
+        HAlign align;
+    };
+    void layoutColumns();
+    void pageHead(int page);
+    void pageFoot(int page);
+    void writeCell(const Cell& c, double y, const std::string& text, bool bold);
+
+    VpeRecordSource* source_;
+    std::string title_;
+    bool landscape_;
+    std::vector<std::shared_ptr<VpeDataPrinterColumn>> columns_;
+    std::vector<Cell> cells_;
+    int subRows_ = 1;
+    double lineHeight_ = 0;
+    long listed_ = 0;
+    std::unique_ptr<VpeDoc> doc_;
+};
+
+}  // namespace kb::print

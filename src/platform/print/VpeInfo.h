@@ -1,0 +1,46 @@
+#pragma once
+// Engine-wide options (VPEINFO) and the hand-over of a finished document to the program's
+// preview or printing. The program installs the hand-over once (its preview window); without
+// one a document goes straight to the default printer.
+#include <functional>
+#include <string>
+
+namespace kb::print {
+
+class VpeDoc;
+
+// Notification codes of the engine: a preview window has closed.
+inline constexpr int kVpePreviewClosed = 3330;
+inline constexpr int kVpePreviewDestroyed = 3336;
+
+class VpeInfo {
+public:
+    // Each getter reads, each setter writes the process-wide option.
+    bool enablePdfExport() const;
+    void enablePdfExport(bool on);
+    bool enableEmailButton() const;
+    void enableEmailButton(bool on);
+    const std::string& exeFileName() const;
+    void exeFileName(std::string path);
+    // A mail command-line template ("%f" file, "%r" recipient, "%s" subject); "" = none.
+    const std::string& getSendMailCmdLine() const;
+    void setSendMailCmdLine(std::string templ);
+    bool enableOwnMapi() const;
+    void enableOwnMapi(bool on);
+    bool enableOutlookOle() const;
+    void enableOutlookOle(bool on);
+    bool closeOwner() const;
+    void closeOwner(bool on);
+    bool saveDisabled() const;
+    void saveDisabled(bool on);
+    int vpeGetMajorVersion() const { return 4; }
+    // The engine code of a window message the preview sent (kVpePreview...), else 0.
+    int vpeMapMessage(int message) const;
+};
+
+using VpePrintHandler = std::function<bool(VpeDoc& doc, bool showPreview)>;
+void setVpePrintHandler(VpePrintHandler handler);
+// Hands a document over: to the installed handler, else prints it on the default printer.
+bool vpeHandOver(VpeDoc& doc, bool showPreview);
+
+}  // namespace kb::print

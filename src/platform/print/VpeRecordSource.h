@@ -1,0 +1,21 @@
+#pragma once
+// What the engine's list printer reads: the records of a table from the current one to the
+// end. The table server implements it later; tests use an in-memory source.
+#include <string>
+
+#include "platform/core/Value.h"
+
+namespace kb::print {
+
+class VpeRecordSource {
+public:
+    virtual ~VpeRecordSource() = default;
+    // The value of a field (or computed property) of the current record; NIL when unknown.
+    virtual core::Value fieldValue(const std::string& name) const = 0;
+    // A field's heading when the source has one (a hyper label), else "".
+    virtual std::string fieldCaption(const std::string& name) const { return {}; }
+    virtual void skip(long n = 1) = 0;
+    virtual bool eof() const = 0;
+};
+
+}  // namespace kb::print

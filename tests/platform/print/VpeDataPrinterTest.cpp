@@ -1,0 +1,131 @@
+#include "platform/print/VpeDataPrinter.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "PrintTestSupport.h"
+#include "platform/core/Runtime.h"
+
+namespace kb::print {
+namespace {
+
+// Records in memory, one map of field values each.
+class MemorySource : public VpeRecordSource {
+public:
+    std::vector<std::map<std::string, core::Value>> rows;
+    size_t pos = 0;
+    core::Value fieldValue(const std::string& name) const override {
+        if (pos >= rows.size()) return {};
+        auto it = rows[pos].find(name);
+        return it == rows[pos].end() ? core::Value() : it->second;
+    }
+    std::string fieldCaption(const std::string& name) const override {
+        return name == "BETRAG" ? "Betrag in Euro" : "";
+    }
+    void skip(long n) override { pos = size_t(std::max<long>(0, long(pos) + n)); }
+    bool eof() const override { return pos >= rows.size(); }
+};
+
+MemorySource fixture(int n) {
+    MemorySource s;
+    for (int i = 1; i <= n; ++i)
+        s.rows.push_back({{"NAME1", core::Value("Firma " + std::to_string(i) + "   ")},
+                          {"BETRAG", core::Value::number(i * 1.5, 10, 2)},
+                          {"AKTIV", core::Value(i % 2 == 0)}});
+    return s;
+}
+
+TEST(VpeDataPrinter, ListsFromTheCurrentRecordWithHeadingsSumAndCount) {
+    MemorySource src = fixture(120);
+    src.pos = 20;  // the list starts at the current record
+    VpeDataPrinter p(src, "Firmenliste");
+    auto name = std::make_shared<VpeDataPrinterColumn>(src, "NAME1");
+    auto amount = std::make_shared<VpeDataPrinterColumn>(src, "BETRAG");
+    amount->lToSum = true;
+    amount->cPicture = "9999.99";
+    auto active = std::make_shared<VpeDataPrinterColumn>(src, "AKTIV", "Aktiv");
+    active->symAlign = core::Symbol("CENTER");
+    EXPECT_EQ(name->cCaption, "Name1");
+    EXPECT_EQ(amount->cCaption, "Betrag in Euro");
+    p.addColumn(name);
+    p.addColumn(amount);
+    p.addColumn(active);
+    p.lCount = true;
+    p.printDate = "21/12/2026";
+    // Only every third record passes the check.
+    p.checkBlock = [&] { return (src.pos + 1) % 3 == 0; };
+    ASSERT_TRUE(p.start());
+    EXPECT_TRUE(src.eof());
+    // Records 21..120 whose number is a multiple of 3: 21, 24, ..., 120 -> 34 records.
+    EXPECT_EQ(p.recordsListed(), 34);
+    double sum = 0;
+    for (int i = 21; i <= 120; i += 3) sum += i * 1.5;
+    EXPECT_DOUBLE_EQ(amount->nSum, sum);
+
+    QTemporaryDir dir;
+    const std::string pdf = (dir.path() + "/liste.pdf").toStdString();
+    ASSERT_TRUE(p.doc().writePdf(pdf));
+    const std::string text = test::pdfText(pdf);
+    EXPECT_NE(text.find("Firmenliste"), std::string::npos) << text;
+    EXPECT_NE(text.find("Betrag in Euro"), std::string::npos);
+    EXPECT_EQ(text.find("Firma 20 "), std::string::npos);
+    size_t a = text.find("Firma 21"), b = text.find("Firma 120");
+    ASSERT_NE(a, std::string::npos);
+    ASSERT_NE(b, std::string::npos);
+    EXPECT_LT(a, b);
+    EXPECT_EQ(text.find("Firma 22"), std::string::npos);
+    // The sum with the column's picture (and the runtime's decimal separator).
+    const std::string sumText = std::string("3595") + core::runtime().decimalSep + "50";
+    EXPECT_NE(text.find(sumText), std::string::npos) << sumText;
+    EXPECT_NE(text.find("Anzahl: 34"), std::string::npos);
+    EXPECT_NE(text.find("Seite 1"), std::string::npos);
+}
+
+TEST(VpeDataPrinter, HeadingsOnEveryPageAndAPageLimit) {
+    MemorySource src = fixture(200);
+    VpeDataPrinter p(src, "Lang", true);
+    p.addColumn(std::make_shared<VpeDataPrinterColumn>(src, "NAME1"));
+    ASSERT_TRUE(p.start());
+    const int pages = p.doc().pageCount();
+    ASSERT_GT(pages, 2);
+    EXPECT_EQ(p.doc().pageAt(1).orientation, Orientation::Landscape);
+    EXPECT_EQ(p.recordsListed(), 200);
+    for (int n = 1; n <= pages; ++n) {
+        const auto& ops = p.doc().pageAt(n).ops;
+        const auto& title = std::get<VpeTextOp>(ops.at(0));
+        EXPECT_EQ(title.lines.at(0).text, QStringLiteral("Lang")) << n;
+        EXPECT_EQ(std::get<VpeTextOp>(ops.at(1)).lines.at(0).text, QStringLiteral("Name1")) << n;
+    }
+
+    MemorySource again = fixture(200);
+    VpeDataPrinter q(again, "Lang", true);
+    q.addColumn(std::make_shared<VpeDataPrinterColumn>(again, "NAME1"));
+    q.maxPages = 2;
+    ASSERT_TRUE(q.start());
+    EXPECT_EQ(q.doc().pageCount(), 2);
+    EXPECT_LT(q.recordsListed(), 200);
+    EXPECT_FALSE(again.eof());
+}
+
+TEST(VpeDataPrinter, FitsTextsByAlignment) {
+    FixedMetrics m(10, 40);
+    TextStyle st;
+    st.align = HAlign::Right;
+    EXPECT_EQ(VpeDataPrinter::fitText(m, st, "123456", 40), QStringLiteral("3456"));
+    st.align = HAlign::Left;
+    EXPECT_EQ(VpeDataPrinter::fitText(m, st, "123456", 40), QStringLiteral("1234"));
+    st.align = HAlign::Center;
+    EXPECT_EQ(VpeDataPrinter::fitText(m, st, "123456", 40), QStringLiteral("2345"));
+    EXPECT_EQ(VpeDataPrinter::fitText(m, st, "12", 40), QStringLiteral("12"));
+}
+
+TEST(VpeDataPrinter, NothingToListWithoutColumns) {
+    MemorySource src = fixture(3);
+    VpeDataPrinter p(src, "Leer");
+    EXPECT_FALSE(p.start());
+    EXPECT_EQ(src.pos, 0u);
+}
+
+}  // namespace
+}  // namespace kb::print
