@@ -1,5 +1,8 @@
 #include "platform/core/MessageBoxes.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include "platform/core/Object.h"
 #include "platform/core/Services.h"
 #include "platform/core/StringTable.h"
@@ -69,8 +72,9 @@ bool retryCancelBox(const ObjectPtr& owner, std::string_view caption, std::strin
 }
 
 bool msgBeep(const Value& sound) {
-    int n = sound.isNumber() ? static_cast<int>(static_cast<uint32_t>(static_cast<int64_t>(sound.asNumber())))
-                             : -1;
+    int n = -1;
+    if (sound.isNumber() && std::isfinite(sound.asNumber()) && std::fabs(sound.asNumber()) < 4294967296.0)
+        n = static_cast<int>(static_cast<uint32_t>(static_cast<int64_t>(sound.asNumber())));
     return services().beep(n);
 }
 

@@ -14,8 +14,12 @@ namespace kb::core {
 
 namespace {
 
-// -1 for "not given": NIL or any value that is no number.
-int intArg(const Value& v) { return v.isNumber() ? static_cast<int>(v.asNumber()) : -1; }
+// A width or decimals argument: -1 for "not given" (NIL, any value that is no number, NaN);
+// kept within sane bounds so that no conversion overflows.
+int intArg(const Value& v) {
+    if (!v.isNumber() || !std::isfinite(v.asNumber())) return -1;
+    return static_cast<int>(std::clamp(v.asNumber(), -1.0, 1000.0));
+}
 
 // The fixed-point text of v with dec decimals ('.' as separator), rounded half away from zero.
 // The tiny relative nudge lets a decimal half that binary floating point stores just below
@@ -88,9 +92,7 @@ std::string qStr(const Value& value, const Value& width, const Value& decimals) 
     int dec = intArg(decimals);
     if (dec < 0) dec = autoDecimals(v, 0.00001);
     std::string text = withDecimalSep(fixedText(v, dec));
-    int w;
-    if (width.isNumber()) w = static_cast<int>(width.asNumber());
-    else w = kQStrDefaultDigits + (dec > 0 ? dec + 1 : 0);
+    int w = width.isNumber() ? intArg(width) : kQStrDefaultDigits + (dec > 0 ? dec + 1 : 0);
     return w < 1 ? text : padLeft(std::move(text), w);
 }
 

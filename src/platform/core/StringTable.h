@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -87,9 +88,16 @@ void startQLib();
 // returned unchanged.
 std::string parmSubst(std::string_view text, Args values);
 inline std::string parmSubst() { return std::string(); }
+namespace detail {
+template <class T>
+Value parmValue(const T& v) {
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) return Value(static_cast<int64_t>(v));
+    else return Value(v);
+}
+}  // namespace detail
 template <class... V>
 std::string parmSubst(std::string_view text, const V&... values) {
-    const Value all[] = {Value(), Value(values)...};
+    const Value all[] = {Value(), detail::parmValue(values)...};
     return parmSubst(text, Args(all + 1, sizeof...(V)));
 }
 

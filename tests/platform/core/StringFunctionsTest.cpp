@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
 #include "support/RecordingServices.h"
@@ -41,6 +43,7 @@ TEST(NumberText, BfTable) {
         {1234567, 3, {}, "1.234.567"},    // too narrow a width: shown in full
         {"abc", {}, {}, "0"},             // no number counts as 0
         {1234, "x", "y", "1.234"},        // non-numeric width and decimals: not given
+        {1234, Value(std::nan("")), Value(std::nan("")), "1.234"},  // NaN counts as not given
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value.toText() + " " + c.width.toText() + " " + c.decimals.toText());

@@ -144,6 +144,7 @@ TEST(ParmSubst, Rules) {
                                                          Value::number(1234.5, -1, 2), true, false,
                                                          Value())},
         {"-5", parmSubst("%1", -5)},
+        {"3 / 4.000.000.000", parmSubst("%1 / %2", size_t{3}, 4000000000u)},
         {"ABC", parmSubst("%1", Symbol("abc"))},
         {"21/12/2026", parmSubst("%1", Date::fromYmd(2026, 12, 21))},
     };
