@@ -300,6 +300,7 @@ struct CdxImpl {
     bool haveEnd = false;
     std::unordered_map<uint32_t, Page> cache;
     std::unordered_set<uint32_t> allocatedNow;
+    std::vector<uint32_t> dirtyList;  // pages marked dirty in this call (may repeat)
     std::map<uint32_t, char> keyTypes;  // header offset -> key type given by the caller
 
     ~CdxImpl() {
@@ -307,6 +308,15 @@ struct CdxImpl {
     }
 
     // ---- call boundary ----
+
+    void dropCache() {
+        // A map that once held a large tag would clear its whole bucket array on every call.
+        if (cache.bucket_count() > 256)
+            std::unordered_map<uint32_t, Page>().swap(cache);
+        else
+            cache.clear();
+        dirtyList.clear();
+    }
 
     void raise(const Failure& f, const char* operation) {
         core::Error e;
@@ -321,9 +331,12 @@ struct CdxImpl {
     }
 
     void begin() {
-        allocatedNow.clear();
+        if (allocatedNow.bucket_count() > 256)
+            std::unordered_set<uint32_t>().swap(allocatedNow);
+        else
+            allocatedNow.clear();
         if (!keepCache) {
-            cache.clear();
+            dropCache();
             haveEnd = false;
         }
         if (!haveEnd) {
@@ -342,14 +355,14 @@ struct CdxImpl {
             if (writes && readOnly) throw Failure{core::kGenReadOnly, 0, "The index file is open read-only"};
             R r = body();
             writeDirty();
-            if (!keepCache) cache.clear();
+            if (!keepCache) dropCache();
             return r;
         } catch (const Failure& f) {
             failure = f;
         } catch (const std::bad_alloc&) {
             failure = Failure{core::kGenMem, 0, "Not enough memory for the index"};
         }
-        cache.clear();
+        dropCache();
         haveEnd = false;
         raise(*failure, operation);
         return fallback;
@@ -387,13 +400,19 @@ struct CdxImpl {
         return *p.node;
     }
 
-    void touch(uint32_t off) { cache.at(off).dirty = true; }
+    void markDirty(uint32_t off, Page& p) {
+        if (!p.dirty) {
+            p.dirty = true;
+            dirtyList.push_back(off);
+        }
+    }
+    void touch(uint32_t off) { markDirty(off, cache.at(off)); }
 
     uint32_t freeHead() { return le32(page(0).raw.data() + 4); }
     void setFreeHead(uint32_t v) {
         Page& h = page(0);
         putLe32(h.raw.data() + 4, v);
-        h.dirty = true;
+        markDirty(0, h);
         h.header = true;
     }
 
@@ -409,7 +428,7 @@ struct CdxImpl {
             setFreeHead(next);
             p.node.reset();
             p.raw.fill(0);
-            p.dirty = true;
+            markDirty(head, p);
             p.fresh = true;
             return head;
         }
@@ -421,6 +440,7 @@ struct CdxImpl {
         p.dirty = true;
         p.fresh = true;
         cache[off] = std::move(p);
+        dirtyList.push_back(off);
         return off;
     }
 
@@ -430,14 +450,19 @@ struct CdxImpl {
         p.node.reset();
         p.raw.fill(0);
         putLe32(p.raw.data(), freeHead());
-        p.dirty = true;
+        markDirty(off, p);
         setFreeHead(off);
     }
 
     void writeDirty() {
         std::vector<uint32_t> order;
-        for (auto& [off, p] : cache)
-            if (p.dirty) order.push_back(off);
+        for (uint32_t off : dirtyList) {
+            auto it = cache.find(off);
+            if (it != cache.end() && it->second.dirty) order.push_back(off);
+        }
+        dirtyList.clear();
+        std::sort(order.begin(), order.end());
+        order.erase(std::unique(order.begin(), order.end()), order.end());
         if (order.empty()) return;
         auto rank = [&](uint32_t off) {
             const Page& p = cache.at(off);
@@ -519,7 +544,7 @@ struct CdxImpl {
         t.root = root;
         Page& p = page(t.header);
         putLe32(p.raw.data(), root);
-        p.dirty = true;
+        markDirty(t.header, p);
     }
 
     TagInfo readInfo(uint32_t header, const std::string& name) {
@@ -559,19 +584,19 @@ struct CdxImpl {
         for (int depth = 0;; ++depth) {
             if (depth > kMaxDepth) corrupt("loop in the tree");
             Node& n = node(t, off);
+            size_t first = static_cast<size_t>(
+                std::partition_point(n.entries.begin(), n.entries.end(), [&](const Entry& e) { return !pred(e); }) -
+                n.entries.begin());
             if (n.leaf()) {
-                for (size_t i = 0; i < n.entries.size(); ++i)
-                    if (pred(n.entries[i])) return Pos{off, static_cast<int>(i)};
+                if (first < n.entries.size()) return Pos{off, static_cast<int>(first)};
                 // Not in this leaf (only in a tree whose interior keys are stale): go on rightwards.
                 for (Pos q = stepFrom(t, off, static_cast<int>(n.entries.size()) - 1, +1); q.valid(); q = stepFrom(t, q.page, q.index, +1)) {
                     if (pred(node(t, q.page).entries[static_cast<size_t>(q.index)])) return q;
                 }
                 return Pos{};
             }
-            size_t i = 0;
-            while (i < n.entries.size() && !pred(n.entries[i])) ++i;
-            if (i == n.entries.size()) return Pos{};
-            off = n.entries[i].child;
+            if (first == n.entries.size()) return Pos{};
+            off = n.entries[first].child;
         }
     }
 
@@ -626,8 +651,10 @@ struct CdxImpl {
             if (depth > kMaxDepth) corrupt("loop in the tree");
             Node& n = node(t, off);
             if (depth == 0 && !n.root()) corrupt("root node without the root flag");
-            size_t i = 0;
-            while (i < n.entries.size() && comparePair(n.entries[i].key, n.entries[i].recno, key, recno) < 0) ++i;
+            size_t i = static_cast<size_t>(
+                std::partition_point(n.entries.begin(), n.entries.end(),
+                                     [&](const Entry& e) { return comparePair(e.key, e.recno, key, recno) < 0; }) -
+                n.entries.begin());
             if (n.leaf()) {
                 path.push_back({off, i});
                 return path;
@@ -692,7 +719,7 @@ struct CdxImpl {
         np.node = std::move(right);
         np.keyLength = t.keyLength;
         np.fill = t.fill;
-        np.dirty = true;
+        markDirty(newOff, np);
         return newOff;
     }
 
@@ -756,7 +783,7 @@ struct CdxImpl {
                 rp.node = std::move(root);
                 rp.keyLength = t.keyLength;
                 rp.fill = t.fill;
-                rp.dirty = true;
+                markDirty(rootOff, rp);
                 setRoot(t, rootOff);
             }
         }
@@ -901,7 +928,7 @@ struct CdxImpl {
                             i - from, [&](size_t j) { return std::string_view(keys[from + j].key); },
                             [&](size_t j) { return keys[from + j].recno; }))
                 throw Failure{core::kGenWrite, 0, "Index page overflow"};
-            p.dirty = true;
+            markDirty(cur, p);
             if (i > from) level.push_back(Child{keys[i - 1].key, keys[i - 1].recno, cur});
             prevPage = cur;
             cur = next;
@@ -924,7 +951,7 @@ struct CdxImpl {
                 Page& p = cache.at(off);
                 p.node.reset();
                 encodeInterior(p.raw.data(), n, kl);
-                p.dirty = true;
+                markDirty(off, p);
                 upper.push_back(Child{level[b - 1].key, level[b - 1].recno, off});
                 prev = off;
                 off = next;
@@ -983,6 +1010,7 @@ struct CdxImpl {
             p.fresh = true;
             p.header = true;
             cache[off] = std::move(p);
+            dirtyList.push_back(off);
         }
         keyTypes[header] = info.keyType;
         uint8_t* h = cache.at(header).raw.data();
@@ -1009,7 +1037,7 @@ struct CdxImpl {
         rp.node = std::move(n);
         rp.keyLength = t.keyLength;
         rp.fill = t.fill;
-        rp.dirty = true;
+        markDirty(root, rp);
         setRoot(t, root);
         TagCtx d = tagCtx(0);
         insertKey(d, charKey(name, kDirKeyLength), header);
@@ -1101,7 +1129,7 @@ TagInfo CdxTag::info() const {
 void CdxTag::setKeyType(char keyType) {
     if (impl_ && (keyType == kKeyChar || keyType == kKeyNumber || keyType == kKeyDate || keyType == kKeyLogical)) {
         impl_->keyTypes[header_] = keyType;
-        impl_->cache.clear();
+        impl_->dropCache();
         impl_->haveEnd = false;
     }
 }
@@ -1375,6 +1403,7 @@ std::unique_ptr<CdxFile> CdxFile::create(const std::string& path) {
             Page p;
             p.dirty = p.fresh = p.header = true;
             d.cache[off] = std::move(p);
+            d.dirtyList.push_back(off);
         }
         d.fileEnd = 2 * kPage;
         uint8_t* h = d.cache.at(0).raw.data();
@@ -1496,7 +1525,7 @@ void CdxFile::setKeepCache(bool keep) {
 }
 
 void CdxFile::beginRead() {
-    d_->cache.clear();
+    d_->dropCache();
     d_->haveEnd = false;
 }
 

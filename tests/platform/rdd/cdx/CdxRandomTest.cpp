@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+#include "CdxTestSupport.h"
+
+namespace kb::rdd::cdx::test {
+namespace {
+
+// Random inserts and removes with many duplicates against a std::multiset; after each batch the
+// tag's iteration must equal the model and the tree's invariants must hold.
+void randomRun(bool keepCache, int operations, int batch, int keyLength, unsigned seed) {
+    TempDir dir;
+    auto file = CdxFile::create(dir.file("R.CDX"));
+    ASSERT_TRUE(file);
+    file->setKeepCache(keepCache);
+    CdxTag tag = file->addTag(charTag("RND", keyLength));
+    std::mt19937 rng(seed);
+    std::multiset<std::pair<std::string, uint32_t>> model;
+    std::vector<std::pair<std::string, uint32_t>> present;  // for picking a random entry to remove
+    std::set<std::pair<std::string, uint32_t>> used;
+    auto randomKey = [&] {
+        // Few distinct keys of varying length: long runs of duplicates, shared prefixes, blanks.
+        int kind = static_cast<int>(rng() % 4);
+        std::string k;
+        if (kind == 0) k = "DUP";
+        else if (kind == 1) k = "P" + std::to_string(rng() % 40);
+        else if (kind == 2) k = std::string(rng() % static_cast<unsigned>(keyLength), 'x') + static_cast<char>('a' + rng() % 26);
+        else k = std::to_string(rng() % 100000);
+        return charKey(k, keyLength);
+    };
+    for (int op = 1; op <= operations; ++op) {
+        bool doInsert = present.empty() || rng() % 100 < (model.size() < 3000 ? 65u : 45u);
+        if (doInsert) {
+            std::pair<std::string, uint32_t> e{randomKey(), 1 + rng() % 5000000};
+            if (!used.insert(e).second) continue;
+            ASSERT_TRUE(tag.insert(e.first, e.second));
+            model.insert(e);
+            present.push_back(e);
+        } else {
+            size_t i = rng() % present.size();
+            auto e = present[i];
+            present[i] = present.back();
+            present.pop_back();
+            ASSERT_TRUE(tag.remove(e.first, e.second));
+            model.erase(model.find(e));
+            used.erase(e);
+            if (rng() % 4 == 0) {
+                ASSERT_FALSE(tag.remove(e.first, e.second));
+            }
+        }
+        if (op % batch == 0) {
+            ASSERT_EQ(tag.verify(), "") << "after " << op << " operations";
+            ASSERT_EQ(walk(tag), Pairs(model.begin(), model.end())) << "after " << op << " operations";
+            ASSERT_EQ(tag.keyCount(), static_cast<int64_t>(model.size()));
+        }
+    }
+    // Removing everything leaves an empty, sound tag.
+    for (auto& e : present) ASSERT_TRUE(tag.remove(e.first, e.second));
+    EXPECT_EQ(tag.verify(), "");
+    EXPECT_EQ(tag.keyCount(), 0);
+    CdxCursor c(tag);
+    EXPECT_FALSE(c.first());
+}
+
+TEST(CdxRandom, HundredThousandOperationsWithKeptCache) { randomRun(true, 100000, 5000, 12, 1); }
+
+TEST(CdxRandom, UncachedOperationsOnLongKeys) { randomRun(false, 20000, 2500, 60, 2); }
+
+TEST(CdxRandom, ShortKeysDeepTree) { randomRun(true, 20000, 2000, 4, 3); }
+
+}  // namespace
+}  // namespace kb::rdd::cdx::test
