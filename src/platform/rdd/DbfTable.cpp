@@ -1,0 +1,973 @@
+#include "platform/rdd/DbfTable.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/core/CodePage.h"
+#include "platform/core/Error.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Symbol.h"
+#include "platform/rdd/FileIo.h"
+#include "platform/rdd/Locks.h"
+#include "platform/rdd/RddError.h"
+
+namespace kb::rdd {
+
+namespace {
+
+constexpr int kAppendLockTimeoutMs = 5000;
+constexpr size_t kReadWindowBytes = 64 * 1024;
+constexpr size_t kWriteBehindBytes = 1024 * 1024;
+constexpr unsigned char kEofMark = 0x1A;
+constexpr unsigned char kCp1252Mark = 0x03;
+
+bool knownVersion(unsigned char v) {
+    switch (v) {
+        case 0x02: case 0x03: case 0x30: case 0x31: case 0x83: case 0x8B: case 0xF5: case 0xFB:
+            return true;
+        default:
+            return false;
+    }
+}
+
+int osCodeOf(int err) {
+    switch (err) {
+        case ENOENT: return 2;
+        case EACCES: case EPERM: return 5;
+        default: return err;
+    }
+}
+
+bool fileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- create / open / close
+
+std::string DbfTable::memoPathFor(const std::string& dbfPath) {
+    size_t slash = dbfPath.find_last_of('/');
+    size_t dot = dbfPath.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return dbfPath + ".fpt";
+    std::string ext = dbfPath.substr(dot + 1);
+    bool upper = !ext.empty() && std::all_of(ext.begin(), ext.end(), [](char c) { return !std::islower(static_cast<unsigned char>(c)); });
+    return dbfPath.substr(0, dot) + (upper ? ".FPT" : ".fpt");
+}
+
+bool DbfTable::create(const std::string& path, const core::Value& structure) {
+    std::string problem;
+    auto s = DbfStructure::fromArray(structure, &problem);
+    if (!s) {
+        raiseRddError(core::kGenCreate, 0, path, "invalid structure: " + problem, "CREATE");
+        return false;
+    }
+    return create(path, *s);
+}
+
+bool DbfTable::create(const std::string& path, const DbfStructure& structure) {
+    std::string problem = structure.validate();
+    if (!problem.empty()) {
+        raiseRddError(core::kGenCreate, 0, path, "invalid structure: " + problem, "CREATE");
+        return false;
+    }
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) {
+        int err = errno;
+        raiseRddError(core::kGenCreate, osCodeOf(err), path, "cannot create table: " + std::string(std::strerror(err)),
+                      "CREATE");
+        return false;
+    }
+    // A table that someone has open is never replaced under them.
+    if (!tryLockRange(fd, kOpenModeByte, 1, LockKind::Write)) {
+        ::close(fd);
+        raiseRddError(core::kGenCreate, core::kOsSharingViolation, path, "table is in use", "CREATE");
+        return false;
+    }
+    const auto& fields = structure.fields();
+    size_t headerLength = 32 + 32 * fields.size() + 1;
+    std::vector<unsigned char> buf(headerLength + 1, 0);
+    core::Date today = core::Date::today();
+    buf[0] = structure.hasMemo() ? 0xF5 : 0x03;
+    buf[1] = static_cast<unsigned char>(today.year() - 1900);
+    buf[2] = static_cast<unsigned char>(today.month());
+    buf[3] = static_cast<unsigned char>(today.day());
+    putLe32(&buf[4], 0);
+    putLe16(&buf[8], static_cast<uint16_t>(headerLength));
+    putLe16(&buf[10], static_cast<uint16_t>(structure.recordLength()));
+    buf[29] = kCp1252Mark;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        unsigned char* d = &buf[32 + 32 * i];
+        std::memcpy(d, fields[i].name.data(), std::min<size_t>(fields[i].name.size(), 10));
+        d[11] = static_cast<unsigned char>(fields[i].type);
+        putLe32(d + 12, static_cast<uint32_t>(fields[i].offset));
+        d[16] = static_cast<unsigned char>(fields[i].length);
+        d[17] = static_cast<unsigned char>(fields[i].decimals);
+    }
+    buf[headerLength - 1] = 0x0D;
+    buf[headerLength] = kEofMark;
+    bool ok = ::ftruncate(fd, 0) == 0 && pwriteFull(fd, buf.data(), buf.size(), 0);
+    if (!ok) {
+        int err = errno;
+        ::close(fd);
+        raiseRddError(core::kGenCreate, osCodeOf(err), path, "cannot write table: " + std::string(std::strerror(err)),
+                      "CREATE");
+        return false;
+    }
+    if (structure.hasMemo() && !FptFile::create(memoPathFor(path))) {
+        ::close(fd);
+        return false;
+    }
+    ::fdatasync(fd);
+    ::close(fd);
+    return true;
+}
+
+std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, OpenMode mode) {
+    std::unique_ptr<DbfTable> t(new DbfTable());
+    if (!t->openFiles(path, mode)) {
+        t->memo_.reset();
+        if (t->fd_ >= 0) ::close(t->fd_);
+        t->fd_ = -1;
+        return nullptr;
+    }
+    t->goTop();
+    return t;
+}
+
+bool DbfTable::openFiles(const std::string& path, OpenMode mode) {
+    path_ = path;
+    shared_ = mode.shared;
+    readOnly_ = mode.readOnly;
+    // An exclusive open needs a descriptor that can take a write lock, even to read.
+    int flags = readOnly_ && shared_ ? O_RDONLY : O_RDWR;
+    for (;;) {
+        fd_ = ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW);
+        if (fd_ >= 0) break;
+        int err = errno;
+        if ((err == EACCES || err == EROFS) && flags == O_RDWR && readOnly_) {
+            flags = O_RDONLY;
+            continue;
+        }
+        if (!raiseRddError(core::kGenOpen, osCodeOf(err), path, "cannot open table: " + std::string(std::strerror(err)),
+                           "OPEN", err != ENOENT))
+            return false;
+    }
+    fdReadOnly_ = flags == O_RDONLY;
+    LockKind kind = shared_ || fdReadOnly_ ? LockKind::Read : LockKind::Write;
+    for (;;) {
+        int err = 0;
+        if (tryLockRange(fd_, kOpenModeByte, 1, kind, &err)) break;
+        int os = err == EAGAIN || err == EACCES ? core::kOsSharingViolation : core::kOsLockViolation;
+        std::string text = shared_ ? "table is open exclusively by another user" : "table is in use by another user";
+        if (!raiseRddError(core::kGenOpen, os, path, text, "OPEN", true)) return false;
+    }
+    if (!readHeader(!shared_ && !fdReadOnly_)) return false;
+    if (structure_.hasMemo()) {
+        std::string memoPath = memoPathFor(path);
+        if (!fileExists(memoPath)) {
+            std::string other = memoPath;
+            size_t dot = other.find_last_of('.');
+            std::string ext = other.substr(dot);
+            other = other.substr(0, dot) + (ext == ".FPT" ? ".fpt" : ".FPT");
+            if (fileExists(other)) memoPath = other;
+        }
+        memo_ = FptFile::open(memoPath, fdReadOnly_, shared_);
+        if (!memo_) return false;
+    }
+    blank_.assign(static_cast<size_t>(structure_.recordLength()), ' ');
+    rec_ = blank_;
+    return true;
+}
+
+DbfTable::~DbfTable() { close(); }
+
+void DbfTable::close() {
+    if (fd_ < 0) return;
+    flushCurrent();
+    flushWriteBehind();
+    if (!shared_ && headerDirty_) writeHeader(true);
+    memo_.reset();
+    ::close(fd_);  // the kernel drops every lock of this open
+    fd_ = -1;
+    locks_.clear();
+    fileLocked_ = false;
+    cacheCount_ = 0;
+    wbufCount_ = 0;
+}
+
+bool DbfTable::raise(int genCode, int osCode, const std::string& description, const char* operation) {
+    raiseRddError(genCode, osCode, path_, description, operation, false);
+    return false;
+}
+
+// ---------------------------------------------------------------- header
+
+bool DbfTable::readHeader(bool repairAllowed) {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return raise(core::kGenRead, errno, "cannot read table", "OPEN");
+    uint64_t size = static_cast<uint64_t>(st.st_size);
+    unsigned char h[32];
+    if (size < 32 || preadFull(fd_, h, 32, 0) != 32)
+        return raise(core::kGenCorruption, 0, "table file is truncated (no complete header)", "OPEN");
+    if (!knownVersion(h[0])) return raise(core::kGenCorruption, 0, "not a DBF table (unknown version byte)", "OPEN");
+    version_ = h[0];
+    int yy = h[1];
+    lastUpdate_ = core::Date::fromYmd(yy >= 100 ? 1900 + yy : (yy < 80 ? 2000 + yy : 1900 + yy), h[2], h[3]);
+    uint32_t count = getLe32(h + 4);
+    int headerLength = getLe16(h + 8);
+    int recordLength = getLe16(h + 10);
+    codePageMark_ = h[29];
+    if (headerLength < 32 + 32 + 1 || static_cast<uint64_t>(headerLength) > size)
+        return raise(core::kGenCorruption, 0, "header length disagrees with the file", "OPEN");
+    if (recordLength < 2) return raise(core::kGenCorruption, 0, "record length out of range", "OPEN");
+    std::vector<unsigned char> hdr(static_cast<size_t>(headerLength));
+    if (preadFull(fd_, hdr.data(), hdr.size(), 0) != static_cast<ssize_t>(hdr.size()))
+        return raise(core::kGenRead, errno, "cannot read table header", "OPEN");
+    std::vector<FieldInfo> fields;
+    size_t pos = 32;
+    bool terminated = false;
+    while (pos < hdr.size()) {
+        if (hdr[pos] == 0x0D) {
+            terminated = true;
+            break;
+        }
+        if (pos + 32 > hdr.size()) break;
+        const unsigned char* d = &hdr[pos];
+        FieldInfo f;
+        size_t n = 0;
+        while (n < 11 && d[n] != 0) ++n;
+        f.name = core::asciiUpper(std::string(reinterpret_cast<const char*>(d), n));
+        while (!f.name.empty() && f.name.back() == ' ') f.name.pop_back();
+        f.type = static_cast<char>(std::toupper(d[11]));
+        f.length = d[16];
+        f.decimals = d[17];
+        bool ok = !f.name.empty();
+        switch (f.type) {
+            case 'C': ok = ok && f.length >= 1; f.decimals = 0; break;
+            case 'N': case 'F': ok = ok && f.length >= 1 && f.length <= 20 && f.decimals < f.length; break;
+            case 'D': ok = ok && f.length == 8; break;
+            case 'L': ok = ok && f.length == 1; break;
+            case 'M': ok = ok && (f.length == 10 || f.length == 4); break;
+            default: ok = false;
+        }
+        if (!ok)
+            return raise(core::kGenCorruption, 0,
+                         "field descriptor " + std::to_string(fields.size() + 1) + " out of range", "OPEN");
+        fields.push_back(std::move(f));
+        pos += 32;
+    }
+    if (!terminated || fields.empty())
+        return raise(core::kGenCorruption, 0, "field descriptors do not end inside the header", "OPEN");
+    structure_ = DbfStructure(std::move(fields));
+    if (structure_.recordLength() != recordLength)
+        return raise(core::kGenCorruption, 0, "record length disagrees with the fields", "OPEN");
+    headerLength_ = headerLength;
+    uint64_t fileRecords = (size - static_cast<uint64_t>(headerLength)) / static_cast<uint64_t>(recordLength);
+    if (count > fileRecords)
+        return raise(core::kGenCorruption, 0,
+                     "table file is truncated: header says " + std::to_string(count) + " records, file holds " +
+                         std::to_string(fileRecords),
+                     "OPEN");
+    recCount_ = count;
+    if (fileRecords > count && repairAllowed) {
+        // A record was written but its header update was lost: take the record in.
+        recCount_ = static_cast<uint32_t>(std::min<uint64_t>(fileRecords, kMaxLockRecords));
+        if (!writeHeader(true)) return false;
+        ::fdatasync(fd_);
+    }
+    return true;
+}
+
+bool DbfTable::rereadCount() {
+    if (!shared_) return true;
+    unsigned char c[4];
+    if (preadFull(fd_, c, 4, 4) != 4) return raise(core::kGenRead, errno, "cannot read table header", "READ");
+    uint32_t count = getLe32(c);
+    if (count != recCount_) {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) return raise(core::kGenRead, errno, "cannot read table", "READ");
+        uint64_t fileRecords = (static_cast<uint64_t>(st.st_size) - static_cast<uint64_t>(headerLength_)) /
+                               static_cast<uint64_t>(structure_.recordLength());
+        if (count > fileRecords) return raise(core::kGenCorruption, 0, "table file is truncated", "READ");
+        recCount_ = count;
+        dropCache();
+    }
+    return true;
+}
+
+bool DbfTable::writeHeader(bool countToo) {
+    core::Date today = core::Date::today();
+    unsigned char h[8];
+    h[0] = version_;
+    h[1] = static_cast<unsigned char>(today.year() - 1900);
+    h[2] = static_cast<unsigned char>(today.month());
+    h[3] = static_cast<unsigned char>(today.day());
+    putLe32(h + 4, recCount_);
+    if (!pwriteFull(fd_, h + 1, countToo ? 7 : 3, 1))
+        return raise(core::kGenWrite, errno, "cannot write table header: " + std::string(std::strerror(errno)),
+                     "COMMIT");
+    lastUpdate_ = today;
+    if (countToo) headerDirty_ = false;
+    return true;
+}
+
+// ---------------------------------------------------------------- record I/O
+
+bool DbfTable::readRecord(uint32_t recNo, char* dst, bool forward) {
+    const size_t len = static_cast<size_t>(structure_.recordLength());
+    if (recNo == 0 || recNo > recCount_) return false;
+    if (wbufCount_ && recNo >= wbufFirst_ && recNo < wbufFirst_ + wbufCount_) {
+        std::memcpy(dst, wbuf_.data() + (recNo - wbufFirst_) * len, len);
+        return true;
+    }
+    if (cacheCount_ && recNo >= cacheFirst_ && recNo < cacheFirst_ + cacheCount_) {
+        std::memcpy(dst, cache_.data() + (recNo - cacheFirst_) * len, len);
+        return true;
+    }
+    if (!flushWriteBehind()) return false;
+    uint32_t window = static_cast<uint32_t>(std::max<size_t>(1, kReadWindowBytes / len));
+    uint32_t first = forward ? recNo : (recNo > window ? recNo - window + 1 : 1);
+    uint32_t last = std::min<uint64_t>(recCount_, static_cast<uint64_t>(first) + window - 1);
+    size_t bytes = static_cast<size_t>(last - first + 1) * len;
+    cache_.resize(bytes);
+    ssize_t n = preadFull(fd_, cache_.data(), bytes,
+                          static_cast<off_t>(headerLength_) + static_cast<off_t>(first - 1) * static_cast<off_t>(len));
+    cacheCount_ = 0;
+    if (n < 0) return raise(core::kGenRead, errno, "cannot read record: " + std::string(std::strerror(errno)), "READ");
+    uint32_t got = static_cast<uint32_t>(static_cast<size_t>(n) / len);
+    if (recNo >= first + got)
+        return raise(core::kGenCorruption, 0, "table file is shorter than its record count", "READ");
+    cacheFirst_ = first;
+    cacheCount_ = got;
+    std::memcpy(dst, cache_.data() + (recNo - first) * len, len);
+    return true;
+}
+
+bool DbfTable::writeRecord(uint32_t recNo, const char* src) {
+    const size_t len = static_cast<size_t>(structure_.recordLength());
+    if (cacheCount_ && recNo >= cacheFirst_ && recNo < cacheFirst_ + cacheCount_)
+        std::memcpy(cache_.data() + (recNo - cacheFirst_) * len, src, len);
+    if (!shared_) {
+        if (wbufCount_ && recNo >= wbufFirst_ && recNo < wbufFirst_ + wbufCount_) {
+            std::memcpy(wbuf_.data() + (recNo - wbufFirst_) * len, src, len);
+            return true;
+        }
+        if (wbufCount_ && recNo == wbufFirst_ + wbufCount_) {
+            wbuf_.append(src, len);
+            ++wbufCount_;
+            return wbuf_.size() < kWriteBehindBytes || flushWriteBehind();
+        }
+        if (!flushWriteBehind()) return false;
+        wbuf_.assign(src, len);
+        wbufFirst_ = recNo;
+        wbufCount_ = 1;
+        return true;
+    }
+    // Shared: the end-of-file mark is written only under the append lock, where the count is
+    // known to be current; a record write never touches the byte after it.
+    if (!pwriteFull(fd_, src, len, static_cast<off_t>(headerLength_) + static_cast<off_t>(recNo - 1) * static_cast<off_t>(len)))
+        return raise(core::kGenWrite, errno, "cannot write record: " + std::string(std::strerror(errno)), "WRITE");
+    return true;
+}
+
+bool DbfTable::flushWriteBehind() {
+    if (wbufCount_ == 0) return true;
+    const size_t len = static_cast<size_t>(structure_.recordLength());
+    bool atEnd = wbufFirst_ + wbufCount_ - 1 >= recCount_;
+    if (atEnd) wbuf_.push_back(static_cast<char>(kEofMark));
+    bool ok = pwriteFull(fd_, wbuf_.data(), wbuf_.size(),
+                         static_cast<off_t>(headerLength_) + static_cast<off_t>(wbufFirst_ - 1) * static_cast<off_t>(len));
+    int err = errno;
+    wbufCount_ = 0;
+    wbuf_.clear();
+    if (!ok) return raise(core::kGenWrite, err, "cannot write records: " + std::string(std::strerror(err)), "WRITE");
+    return true;
+}
+
+bool DbfTable::flushCurrent() {
+    if (!dirty_) return true;
+    if (eof_ || fd_ < 0) {
+        dirty_ = false;
+        return true;
+    }
+    if (hooks_) hooks_->recordWriting(*this, recNo_, old_, rec_);
+    if (!writeRecord(recNo_, rec_.data())) return false;  // stays dirty: nothing is lost
+    old_ = rec_;
+    dirty_ = false;
+    return true;
+}
+
+bool DbfTable::readRawRecord(uint32_t recNo, std::string& out) {
+    if (fd_ < 0 || !flushCurrent()) return false;
+    if (recNo == 0 || recNo > recCount_) return false;
+    out.resize(static_cast<size_t>(structure_.recordLength()));
+    return readRecord(recNo, out.data(), true);
+}
+
+// ---------------------------------------------------------------- navigation
+
+bool DbfTable::visible(uint32_t, const char* rec) const {
+    return !(core::runtime().deletedHidden && rec[0] == '*');
+}
+
+uint32_t DbfTable::firstVisible() { return nextVisible(0); }
+uint32_t DbfTable::lastVisible() { return prevVisible(recCount_ + 1); }
+
+uint32_t DbfTable::nextVisible(uint32_t from) {
+    for (uint32_t r = from + 1; r <= recCount_; ++r) {
+        if (!readRecord(r, rec_.data(), true)) return 0;
+        if (visible(r, rec_.data())) return r;
+    }
+    return 0;
+}
+
+uint32_t DbfTable::prevVisible(uint32_t from) {
+    for (uint32_t r = std::min(from - 1, recCount_); r >= 1; --r) {
+        if (!readRecord(r, rec_.data(), false)) return 0;
+        if (visible(r, rec_.data())) return r;
+    }
+    return 0;
+}
+
+void DbfTable::toPhantom() {
+    recNo_ = recCount_ + 1;
+    rec_ = blank_;
+    old_.clear();
+    dirty_ = false;
+    eof_ = true;
+}
+
+bool DbfTable::loadCurrent() {
+    old_ = rec_;
+    dirty_ = false;
+    eof_ = false;
+    return true;
+}
+
+bool DbfTable::goTop() {
+    if (fd_ < 0 || !flushCurrent()) return false;
+    rereadCount();
+    dropCache();
+    uint32_t r = firstVisible();
+    if (r == 0) {
+        toPhantom();
+        bof_ = true;
+        return true;
+    }
+    recNo_ = r;
+    bof_ = false;
+    return loadCurrent();
+}
+
+bool DbfTable::goBottom() {
+    if (fd_ < 0 || !flushCurrent()) return false;
+    rereadCount();
+    dropCache();
+    uint32_t r = lastVisible();
+    if (r == 0) {
+        toPhantom();
+        bof_ = true;
+        return true;
+    }
+    recNo_ = r;
+    bof_ = false;
+    return loadCurrent();
+}
+
+bool DbfTable::goTo(uint32_t recNo) {
+    if (fd_ < 0 || !flushCurrent()) return false;
+    if (recNo > recCount_) rereadCount();
+    dropCache();
+    bof_ = false;
+    if (recNo >= 1 && recNo <= recCount_ && readRecord(recNo, rec_.data(), true)) {
+        recNo_ = recNo;
+        return loadCurrent();
+    }
+    toPhantom();
+    bof_ = recCount_ == 0;
+    return true;
+}
+
+bool DbfTable::skip(int64_t n) {
+    if (fd_ < 0 || !flushCurrent()) return false;
+    if (n == 0) return eof_ ? true : refresh();
+    if (n > 0) {
+        bof_ = false;
+        uint32_t r = recNo_;
+        for (int64_t i = 0; i < n && !eof_; ++i) {
+            uint32_t next = nextVisible(r);
+            if (next == 0) {
+                toPhantom();
+                return true;
+            }
+            r = next;
+        }
+        if (!eof_) {
+            recNo_ = r;
+            loadCurrent();
+        }
+        return true;
+    }
+    uint32_t r = eof_ ? recCount_ + 1 : recNo_;
+    bool moved = false;
+    for (int64_t i = 0; i < -n; ++i) {
+        uint32_t prev = prevVisible(r);
+        if (prev == 0) {
+            // Before the first record: stay on the first visible one with BOF set.
+            uint32_t first = firstVisible();
+            if (first == 0) {
+                toPhantom();
+                bof_ = true;
+                return true;
+            }
+            recNo_ = first;
+            bof_ = true;
+            return loadCurrent();
+        }
+        r = prev;
+        moved = true;
+    }
+    if (moved) {
+        recNo_ = r;
+        bof_ = false;
+        loadCurrent();
+    }
+    return true;
+}
+
+bool DbfTable::refresh() {
+    if (fd_ < 0) return false;
+    dirty_ = false;
+    if (eof_) {
+        rec_ = blank_;
+        return true;
+    }
+    dropCache();
+    if (recNo_ > recCount_ || !readRecord(recNo_, rec_.data(), true)) {
+        toPhantom();
+        return false;
+    }
+    old_ = rec_;
+    return true;
+}
+
+// ---------------------------------------------------------------- fields
+
+std::string DbfTable::fieldName(int pos) const {
+    const FieldInfo* f = fieldInfo(pos);
+    return f ? f->name : std::string();
+}
+
+const FieldInfo* DbfTable::fieldInfo(int pos) const {
+    if (pos < 1 || pos > structure_.fieldCount()) return nullptr;
+    return &structure_.fields()[static_cast<size_t>(pos - 1)];
+}
+
+bool DbfTable::memoBlock(const FieldInfo& f, const char* rec, uint32_t& block) {
+    const char* p = rec + f.offset;
+    block = 0;
+    if (f.length == 4) {
+        block = getLe32(reinterpret_cast<const unsigned char*>(p));
+        return true;
+    }
+    uint64_t v = 0;
+    for (int i = 0; i < f.length; ++i) {
+        char c = p[i];
+        if (c == ' ' || c == '\0') {
+            if (v != 0) break;  // trailing blanks after the digits
+            continue;
+        }
+        if (c < '0' || c > '9') return raise(core::kGenCorruption, 0, "memo pointer of field " + f.name + " is not a number", "READ");
+        v = v * 10 + static_cast<uint64_t>(c - '0');
+        if (v > 0xFFFFFFFFull) return raise(core::kGenCorruption, 0, "memo pointer of field " + f.name + " out of range", "READ");
+    }
+    block = static_cast<uint32_t>(v);
+    return true;
+}
+
+bool DbfTable::fieldGetRaw(int pos, std::string& out) {
+    out.clear();
+    const FieldInfo* f = fieldInfo(pos);
+    if (!f) return raise(core::kGenBound, 0, "field position " + std::to_string(pos) + " out of range", "FIELDGET");
+    if (f->type != 'M') {
+        out.assign(rec_.data() + f->offset, static_cast<size_t>(f->length));
+        return true;
+    }
+    uint32_t block = 0;
+    if (!memoBlock(*f, rec_.data(), block)) return false;
+    if (block == 0) return true;
+    if (!memo_) return raise(core::kGenCorruption, 0, "memo field without memo file", "FIELDGET");
+    return memo_->read(block, out);
+}
+
+core::Value DbfTable::fieldGet(int pos) {
+    const FieldInfo* f = fieldInfo(pos);
+    if (!f) {
+        raise(core::kGenBound, 0, "field position " + std::to_string(pos) + " out of range", "FIELDGET");
+        return {};
+    }
+    const char* p = rec_.data() + f->offset;
+    std::string_view text(p, static_cast<size_t>(f->length));
+    switch (f->type) {
+        case 'C': return core::Value(core::cp1252ToUtf8(text));
+        case 'N':
+        case 'F': return core::Value::number(parseNumberField(text), f->length, f->decimals);
+        case 'D': return core::Value(core::Date::fromDtos(text));
+        case 'L': return core::Value(p[0] == 'T' || p[0] == 't' || p[0] == 'Y' || p[0] == 'y');
+        case 'M': {
+            std::string bytes;
+            fieldGetRaw(pos, bytes);
+            return core::Value(core::cp1252ToUtf8(bytes));
+        }
+        default: return {};
+    }
+}
+
+core::Value DbfTable::fieldGet(std::string_view name) {
+    int pos = fieldPos(name);
+    if (pos == 0) {
+        raise(core::kGenNoVar, 0, "field " + std::string(name) + " does not exist", "FIELDGET");
+        return {};
+    }
+    return fieldGet(pos);
+}
+
+bool DbfTable::checkWritable(const char* operation) {
+    if (fd_ < 0) return false;
+    if (readOnly_) return raise(core::kGenReadOnly, 0, "table is open read-only", operation);
+    if (shared_ && !fileLocked_ && !isLocked(recNo_))
+        return raise(core::kGenUnlocked, 0, "record " + std::to_string(recNo_) + " is not locked", operation);
+    return true;
+}
+
+bool DbfTable::fieldPut(int pos, const core::Value& value) {
+    const FieldInfo* f = fieldInfo(pos);
+    if (!f) return raise(core::kGenBound, 0, "field position " + std::to_string(pos) + " out of range", "FIELDPUT");
+    if (eof_) return false;  // the phantom record takes no values
+    if (!checkWritable("FIELDPUT")) return false;
+    auto typeError = [&] {
+        return raise(core::kGenDataType, 0, "wrong type of value for field " + f->name, "FIELDPUT");
+    };
+    char* p = rec_.data() + f->offset;
+    const size_t len = static_cast<size_t>(f->length);
+    switch (f->type) {
+        case 'C': {
+            if (!value.isString()) return typeError();
+            std::string bytes = core::utf8ToCp1252(value.asString());
+            bytes.resize(len, ' ');
+            std::memcpy(p, bytes.data(), len);
+            break;
+        }
+        case 'N':
+        case 'F': {
+            if (!value.isNumber()) return typeError();
+            std::string text = formatNumberField(value.asNumber(), f->length, f->decimals);
+            std::memcpy(p, text.data(), len);
+            break;
+        }
+        case 'D': {
+            if (!value.isDate()) return typeError();
+            std::string text = value.asDate().dtos();
+            std::memcpy(p, text.data(), 8);
+            break;
+        }
+        case 'L':
+            if (!value.isLogical()) return typeError();
+            p[0] = value.asLogical() ? 'T' : 'F';
+            break;
+        case 'M': {
+            if (!value.isString()) return typeError();
+            if (!memo_) return raise(core::kGenCorruption, 0, "memo field without memo file", "FIELDPUT");
+            std::string bytes = core::utf8ToCp1252(value.asString());
+            uint32_t block = 0;
+            if (!bytes.empty()) {
+                block = memo_->write(bytes);
+                if (block == 0) return false;
+            }
+            if (f->length == 4) {
+                putLe32(reinterpret_cast<unsigned char*>(p), block);
+            } else {
+                std::string text = block ? std::to_string(block) : std::string();
+                text.insert(0, len - std::min(len, text.size()), ' ');
+                std::memcpy(p, text.data(), len);
+            }
+            break;
+        }
+        default: return typeError();
+    }
+    dirty_ = true;
+    return true;
+}
+
+bool DbfTable::fieldPut(std::string_view name, const core::Value& value) {
+    int pos = fieldPos(name);
+    if (pos == 0) return raise(core::kGenNoVar, 0, "field " + std::string(name) + " does not exist", "FIELDPUT");
+    return fieldPut(pos, value);
+}
+
+// ---------------------------------------------------------------- writes
+
+bool DbfTable::append(bool releaseLocks) {
+    if (fd_ < 0) return false;
+    if (readOnly_) return raise(core::kGenReadOnly, 0, "table is open read-only", "APPEND");
+    if (!flushCurrent()) return false;
+    const size_t len = static_cast<size_t>(structure_.recordLength());
+    if (shared_) {
+        if (releaseLocks && !fileLocked_) {
+            for (uint32_t r : locks_) unlockRange(fd_, recordLockOffset(r), 1);
+            locks_.clear();
+        }
+        HeaderLockGuard guard(fd_, true, kAppendLockTimeoutMs);
+        if (!guard.held()) return false;  // another workstation holds the append lock
+        if (!rereadCount()) return false;
+        if (recCount_ >= kMaxLockRecords) return raise(core::kGenLimit, 0, "table is full", "APPEND");
+        uint32_t newRec = recCount_ + 1;
+        if (!fileLocked_) {
+            if (!tryLockRange(fd_, recordLockOffset(newRec), 1, LockKind::Write)) return false;
+            locks_.insert(std::upper_bound(locks_.begin(), locks_.end(), newRec), newRec);
+        }
+        if (hooks_) hooks_->recordWriting(*this, newRec, {}, blank_);
+        std::string buf = blank_;
+        buf.push_back(static_cast<char>(kEofMark));
+        if (!pwriteFull(fd_, buf.data(), buf.size(),
+                        static_cast<off_t>(headerLength_) + static_cast<off_t>(newRec - 1) * static_cast<off_t>(len))) {
+            int err = errno;
+            unlock(newRec);
+            return raise(core::kGenWrite, err, "cannot append record: " + std::string(std::strerror(err)), "APPEND");
+        }
+        recCount_ = newRec;
+        if (!writeHeader(true)) return false;
+        dropCache();
+        recNo_ = newRec;
+        rec_ = blank_;
+        old_ = blank_;
+        dirty_ = false;
+    } else {
+        if (recCount_ >= kMaxLockRecords) return raise(core::kGenLimit, 0, "table is full", "APPEND");
+        ++recCount_;
+        headerDirty_ = true;
+        recNo_ = recCount_;
+        rec_ = blank_;
+        old_.clear();
+        dirty_ = true;  // written (into the write-behind buffer) when the pointer moves or on commit
+    }
+    eof_ = bof_ = false;
+    return true;
+}
+
+bool DbfTable::deleteRecord() {
+    if (eof_) return false;
+    if (!checkWritable("DELETE")) return false;
+    rec_[0] = '*';
+    dirty_ = true;
+    return true;
+}
+
+bool DbfTable::recall() {
+    if (eof_) return false;
+    if (!checkWritable("RECALL")) return false;
+    rec_[0] = ' ';
+    dirty_ = true;
+    return true;
+}
+
+bool DbfTable::commit() {
+    if (fd_ < 0) return false;
+    if (readOnly_) return true;
+    if (!flushCurrent() || !flushWriteBehind()) return false;
+    // The record is in the file; now the header, then both files to the disk.
+    if (!shared_) {
+        if (headerDirty_ || lastUpdate_ != core::Date::today())
+            if (!writeHeader(true)) return false;
+    } else if (lastUpdate_ != core::Date::today()) {
+        // The count was written under the append lock; a shared commit only dates the file.
+        if (!writeHeader(false)) return false;
+    }
+    if (::fdatasync(fd_) != 0) return raise(core::kGenWrite, errno, "cannot flush the table to disk", "COMMIT");
+    if (memo_ && !memo_->sync()) return false;
+    return true;
+}
+
+bool DbfTable::zap() {
+    if (fd_ < 0) return false;
+    if (readOnly_) return raise(core::kGenReadOnly, 0, "table is open read-only", "ZAP");
+    if (shared_) return raise(core::kGenShared, 0, "exclusive use required", "ZAP");
+    wbufCount_ = 0;
+    wbuf_.clear();
+    dirty_ = false;
+    dropCache();
+    unsigned char eofMark = kEofMark;
+    if (::ftruncate(fd_, headerLength_) != 0 || !pwriteFull(fd_, &eofMark, 1, headerLength_))
+        return raise(core::kGenWrite, errno, "cannot empty the table", "ZAP");
+    recCount_ = 0;
+    if (!writeHeader(true)) return false;
+    if (memo_ && !memo_->reset()) return false;
+    ::fdatasync(fd_);
+    return goTop();
+}
+
+bool DbfTable::pack() {
+    if (fd_ < 0) return false;
+    if (readOnly_) return raise(core::kGenReadOnly, 0, "table is open read-only", "PACK");
+    if (shared_) return raise(core::kGenShared, 0, "exclusive use required", "PACK");
+    if (!flushCurrent() || !flushWriteBehind()) return false;
+    dropCache();
+    const size_t len = static_cast<size_t>(structure_.recordLength());
+    const uint32_t chunk = static_cast<uint32_t>(std::max<size_t>(1, kWriteBehindBytes / len));
+    std::string in, out;
+    uint32_t kept = 0;
+    for (uint32_t r = 1; r <= recCount_; r += chunk) {
+        uint32_t n = std::min(chunk, recCount_ - r + 1);
+        in.resize(n * len);
+        off_t at = static_cast<off_t>(headerLength_) + static_cast<off_t>(r - 1) * static_cast<off_t>(len);
+        if (preadFull(fd_, in.data(), in.size(), at) != static_cast<ssize_t>(in.size()))
+            return raise(core::kGenRead, errno, "cannot read records", "PACK");
+        out.clear();
+        for (uint32_t i = 0; i < n; ++i)
+            if (in[i * len] != '*') out.append(in, i * len, len);
+        // Writing at or before the place just read never overwrites unread records.
+        if (!out.empty() &&
+            !pwriteFull(fd_, out.data(), out.size(),
+                        static_cast<off_t>(headerLength_) + static_cast<off_t>(kept) * static_cast<off_t>(len)))
+            return raise(core::kGenWrite, errno, "cannot write records", "PACK");
+        kept += static_cast<uint32_t>(out.size() / len);
+    }
+    off_t end = static_cast<off_t>(headerLength_) + static_cast<off_t>(kept) * static_cast<off_t>(len);
+    unsigned char eofMark = kEofMark;
+    recCount_ = kept;
+    if (!writeHeader(true)) return false;
+    if (!pwriteFull(fd_, &eofMark, 1, end) || ::ftruncate(fd_, end + 1) != 0)
+        return raise(core::kGenWrite, errno, "cannot shorten the table", "PACK");
+    ::fdatasync(fd_);
+    return goTop();
+}
+
+bool DbfTable::copyTo(const std::string& path) {
+    if (fd_ < 0 || !flushCurrent()) return false;
+    struct stat a {}, b {};
+    if (::fstat(fd_, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+        return raise(core::kGenCreate, 0, "cannot copy a table onto itself", "COPY");
+    if (!create(path, structure_)) return false;
+    auto target = open(path, OpenMode{false, false});
+    if (!target) return false;
+    uint32_t saved = recNo_;
+    bool wasEof = eof_;
+    bool ok = goTop();
+    std::vector<const FieldInfo*> memos;
+    for (const auto& f : structure_.fields())
+        if (f.type == 'M') memos.push_back(&f);
+    std::string bytes;
+    while (ok && !eof_) {
+        if (!target->append()) {
+            ok = false;
+            break;
+        }
+        target->rec_ = rec_;
+        for (const FieldInfo* f : memos) {
+            int pos = fieldPos(f->name);
+            if (!fieldGetRaw(pos, bytes)) {
+                ok = false;
+                break;
+            }
+            std::memset(target->rec_.data() + f->offset, ' ', static_cast<size_t>(f->length));
+            if (f->length == 4) std::memset(target->rec_.data() + f->offset, 0, 4);
+            if (!bytes.empty()) {
+                uint32_t block = target->memo_->write(bytes);
+                if (block == 0) {
+                    ok = false;
+                    break;
+                }
+                if (f->length == 4) {
+                    putLe32(reinterpret_cast<unsigned char*>(target->rec_.data() + f->offset), block);
+                } else {
+                    std::string text = std::to_string(block);
+                    std::memcpy(target->rec_.data() + f->offset + f->length - text.size(), text.data(), text.size());
+                }
+            }
+        }
+        if (ok) ok = skip(1);
+    }
+    if (ok) ok = target->commit();
+    target->close();
+    if (wasEof)
+        goTo(recCount_ + 1);
+    else
+        goTo(saved);
+    return ok;
+}
+
+// ---------------------------------------------------------------- locks
+
+bool DbfTable::isLocked(uint32_t recNo) const {
+    if (fileLocked_) return true;
+    return std::binary_search(locks_.begin(), locks_.end(), recNo);
+}
+
+bool DbfTable::rLock(uint32_t recNo) {
+    if (fd_ < 0 || recNo == 0) return false;
+    if (!shared_) {
+        if (recNo <= recCount_ && !isLocked(recNo))
+            locks_.insert(std::upper_bound(locks_.begin(), locks_.end(), recNo), recNo);
+        return true;
+    }
+    if (fileLocked_ || isLocked(recNo)) return true;
+    rereadCount();
+    if (recNo > recCount_) return true;  // the phantom record: nothing to lock
+    if (!tryLockRange(fd_, recordLockOffset(recNo), 1, fdReadOnly_ ? LockKind::Read : LockKind::Write)) return false;
+    locks_.insert(std::upper_bound(locks_.begin(), locks_.end(), recNo), recNo);
+    dropCache();
+    if (recNo == recNo_ && !eof_ && !dirty_) refresh();  // what others committed before
+    return true;
+}
+
+bool DbfTable::unlock(uint32_t recNo) {
+    if (fd_ < 0) return false;
+    if (!flushCurrent()) return false;
+    auto it = std::lower_bound(locks_.begin(), locks_.end(), recNo);
+    if (it == locks_.end() || *it != recNo) return true;
+    locks_.erase(it);
+    if (shared_ && !fileLocked_) unlockRange(fd_, recordLockOffset(recNo), 1);
+    dropCache();
+    return true;
+}
+
+void DbfTable::releaseAllLocks() {
+    if (shared_ && (fileLocked_ || !locks_.empty()))
+        unlockRange(fd_, kLockBase - static_cast<off_t>(kMaxLockRecords), static_cast<off_t>(kMaxLockRecords));
+    locks_.clear();
+    fileLocked_ = false;
+    dropCache();
+}
+
+bool DbfTable::unlock() {
+    if (fd_ < 0) return false;
+    bool ok = flushCurrent() && flushWriteBehind();
+    releaseAllLocks();
+    return ok;
+}
+
+bool DbfTable::fLock() {
+    if (fd_ < 0) return false;
+    if (fileLocked_) return true;
+    if (!shared_) {
+        fileLocked_ = true;
+        return true;
+    }
+    if (!tryLockRange(fd_, kLockBase - static_cast<off_t>(kMaxLockRecords), static_cast<off_t>(kMaxLockRecords),
+                      fdReadOnly_ ? LockKind::Read : LockKind::Write))
+        return false;
+    fileLocked_ = true;
+    locks_.clear();  // the file lock covers them
+    rereadCount();
+    dropCache();
+    if (!eof_ && !dirty_) refresh();
+    return true;
+}
+
+}  // namespace kb::rdd

@@ -1,0 +1,206 @@
+#pragma once
+// One open DBF table: the dBase III / FoxPro 2.x file layout, its FPT memo file, the record
+// buffer, natural-order navigation, writes and locks.
+//
+// File layout: a 32-byte header (version, date of the last update YY MM DD, record count,
+// header length, record length, code page mark), 32-byte field descriptors (name, type,
+// offset in the record, length, decimals), 0x0D, then the records (deletion flag " " or "*"
+// followed by the fields as CP1252 text) and the end-of-file mark 0x1A. Tables with memo
+// fields get version 0xF5 and a memo file "<base>.FPT" whose block numbers the records hold
+// as ten right-aligned digits.
+//
+// Record buffers hold the file's CP1252 bytes; fieldGet/fieldPut convert to and from the
+// UTF-8 values of the program.
+//
+// Sharing. A shared table re-reads the record count from the header when it locks, goes to
+// the top or bottom and appends, and re-reads a record when it goes to it or locks it, so the
+// committed changes and appends of another workstation are seen after its unlock. An
+// exclusive table keeps the count in memory and gathers appended records in a write-behind
+// buffer that a commit, a lock change and close write out. See Locks.h for the lock scheme.
+//
+// Writes: a changed record is written when the record pointer moves, on unlock, commit and
+// close; commit writes the record, then the header's count and date, then flushes both files
+// to the disk, so a committed record survives the program being killed at any instant.
+// The old image of the current record is kept until it is written (oldRecord()), and
+// TableHooks hears of every record write: the place where index maintenance attaches.
+// Navigation goes through firstVisible/lastVisible/nextVisible/prevVisible, the place where a
+// controlling order replaces the natural order later.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Value.h"
+#include "platform/rdd/DbfStructure.h"
+#include "platform/rdd/FptFile.h"
+
+namespace kb::rdd {
+
+class DbfTable;
+
+// Told of every record the table writes, before it is written.
+class TableHooks {
+public:
+    virtual ~TableHooks() = default;
+    // oldImage is empty for a record that is new with this write.
+    virtual void recordWriting(DbfTable& table, uint32_t recNo, std::string_view oldImage,
+                               std::string_view newImage) = 0;
+};
+
+struct OpenMode {
+    bool shared = true;
+    bool readOnly = false;
+};
+
+class DbfTable {
+public:
+    // Opens a table; null after the open error was raised and not answered with retry.
+    // Sharing conflicts raise GENCODE 21 with OSCODE 32, CANRETRY and CANDEFAULT.
+    static std::unique_ptr<DbfTable> open(const std::string& path, OpenMode mode = {});
+    // Creates the DBF (and the FPT when a memo field exists) from {name, type, len, dec} rows,
+    // replacing a file of that name that nobody has open. False after raising an error.
+    static bool create(const std::string& path, const core::Value& structure);
+    static bool create(const std::string& path, const DbfStructure& structure);
+    // The memo file name of a table file ("x.dbf" -> "x.fpt", "X.DBF" -> "X.FPT").
+    static std::string memoPathFor(const std::string& dbfPath);
+
+    ~DbfTable();
+    DbfTable(const DbfTable&) = delete;
+    DbfTable& operator=(const DbfTable&) = delete;
+
+    // Writes what is pending, releases every lock and closes the files.
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+
+    // --- information
+    const std::string& fileName() const { return path_; }
+    std::string memoFileName() const { return memo_ ? memo_->fileName() : std::string(); }
+    bool shared() const { return shared_; }
+    bool readOnly() const { return readOnly_; }
+    uint32_t recCount() const { return recCount_; }  // RECCOUNT
+    uint32_t lastRec() const { return recCount_; }   // LASTREC
+    int header() const { return headerLength_; }     // HEADER
+    int recordLength() const { return structure_.recordLength(); }
+    int fCount() const { return structure_.fieldCount(); }
+    std::string fieldName(int pos) const;  // "" when out of range
+    int fieldPos(std::string_view name) const { return structure_.fieldPos(name); }
+    const FieldInfo* fieldInfo(int pos) const;
+    core::Value dbStruct() const { return structure_.toArray(); }
+    const DbfStructure& structure() const { return structure_; }
+    int osHandle() const { return fd_; }
+    bool ansi() const { return true; }
+    core::Date lastUpdate() const { return lastUpdate_; }
+
+    // --- navigation in natural order
+    bool goTop();
+    bool goBottom();
+    bool skip(int64_t n = 1);
+    bool goTo(uint32_t recNo);
+    uint32_t recNo() const { return recNo_; }
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    bool deleted() const { return !eof_ && rec_[0] == '*'; }
+    // Re-reads the current record from the file, dropping unwritten changes.
+    bool refresh();
+
+    // --- fields (1-based positions)
+    core::Value fieldGet(int pos);
+    core::Value fieldGet(std::string_view name);
+    bool fieldPut(int pos, const core::Value& value);
+    bool fieldPut(std::string_view name, const core::Value& value);
+    // The field's bytes as stored (CP1252; a memo's text, not its pointer).
+    bool fieldGetRaw(int pos, std::string& out);
+    // The current record as stored, and its image before the unwritten changes.
+    const std::string& record() const { return rec_; }
+    const std::string& oldRecord() const { return old_; }
+    // Reads a record as it stands in the file (header + (recno-1) * record length), with its
+    // deletion flag; false when out of range or unreadable.
+    bool readRawRecord(uint32_t recNo, std::string& out);
+
+    // --- writes
+    // Adds a blank record and makes it current; in shared mode it is locked for this table
+    // (other record locks are released first when releaseLocks).
+    bool append(bool releaseLocks = true);
+    bool deleteRecord();
+    bool recall();
+    bool commit();
+    // Exclusive use only.
+    bool zap();
+    bool pack();
+    // Copies the visible records (deleted ones skipped while they are hidden) into a new table
+    // of the same structure. The record pointer is restored.
+    bool copyTo(const std::string& path);
+
+    // --- locks
+    bool rLock(uint32_t recNo);  // the phantom record locks harmlessly (no lock is taken)
+    bool rLock() { return rLock(recNo_); }
+    bool unlock(uint32_t recNo);  // one record
+    bool unlock();                // every lock of this table
+    bool fLock();
+    bool isLocked(uint32_t recNo) const;
+    bool fileLocked() const { return fileLocked_; }
+    std::vector<uint32_t> rLockList() const { return locks_; }
+
+    void setHooks(TableHooks* hooks) { hooks_ = hooks; }
+
+private:
+    DbfTable() = default;
+    bool openFiles(const std::string& path, OpenMode mode);
+    bool readHeader(bool repairAllowed);
+    bool rereadCount();
+    bool writeHeader(bool countToo);
+    bool readRecord(uint32_t recNo, char* dst, bool forward);
+    bool writeRecord(uint32_t recNo, const char* src);
+    bool flushWriteBehind();
+    bool flushCurrent();
+    void dropCache() { cacheCount_ = 0; }
+    bool loadCurrent();
+    void toPhantom();
+    bool visible(uint32_t recNo, const char* rec) const;
+    // Natural order; 0 = none.
+    uint32_t firstVisible();
+    uint32_t lastVisible();
+    uint32_t nextVisible(uint32_t from);
+    uint32_t prevVisible(uint32_t from);
+    bool checkWritable(const char* operation);
+    bool raise(int genCode, int osCode, const std::string& description, const char* operation);
+    bool memoBlock(const FieldInfo& f, const char* rec, uint32_t& block);
+    void releaseAllLocks();
+
+    int fd_ = -1;
+    std::string path_;
+    std::unique_ptr<FptFile> memo_;
+    bool shared_ = true;
+    bool readOnly_ = false;
+    bool fdReadOnly_ = false;
+    DbfStructure structure_;
+    unsigned char version_ = 0x03;
+    unsigned char codePageMark_ = 0x03;
+    core::Date lastUpdate_;
+    int headerLength_ = 0;
+    uint32_t recCount_ = 0;
+    bool headerDirty_ = false;
+
+    uint32_t recNo_ = 1;
+    bool eof_ = true;
+    bool bof_ = true;
+    std::string rec_;    // current record
+    std::string old_;    // its image in the file (empty for a record not yet written)
+    std::string blank_;  // a blank record
+    bool dirty_ = false;
+
+    std::string cache_;  // read-ahead window of records in natural order
+    uint32_t cacheFirst_ = 0;
+    uint32_t cacheCount_ = 0;
+    std::string wbuf_;  // exclusive write-behind of consecutive records
+    uint32_t wbufFirst_ = 0;
+    uint32_t wbufCount_ = 0;
+
+    std::vector<uint32_t> locks_;  // sorted
+    bool fileLocked_ = false;
+    TableHooks* hooks_ = nullptr;
+};
+
+}  // namespace kb::rdd

@@ -1,0 +1,186 @@
+#include "platform/rdd/FptFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/core/Error.h"
+#include "platform/rdd/FileIo.h"
+#include "platform/rdd/Locks.h"
+#include "platform/rdd/RddError.h"
+
+namespace kb::rdd {
+
+namespace {
+constexpr int kAllocLockTimeoutMs = 5000;
+}
+
+std::unique_ptr<FptFile> FptFile::open(const std::string& path, bool readOnly, bool shared) {
+    int fd;
+    for (;;) {
+        fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOFOLLOW);
+        if (fd >= 0) break;
+        int err = errno;
+        if (!raiseRddError(core::kGenOpen, err == ENOENT ? 2 : (err == EACCES ? 5 : err), path,
+                           "cannot open memo file: " + std::string(std::strerror(err)), "OPEN",
+                           err != ENOENT))
+            return nullptr;
+    }
+    std::unique_ptr<FptFile> f(new FptFile());
+    f->fd_ = fd;
+    f->path_ = path;
+    f->readOnly_ = readOnly;
+    f->shared_ = shared;
+    uint32_t nextFree = 0;
+    if (!f->readHeader(nextFree)) return nullptr;
+    return f;
+}
+
+bool FptFile::create(const std::string& path, int blockSize) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) {
+        raiseRddError(core::kGenCreate, errno, path, "cannot create memo file: " + std::string(std::strerror(errno)),
+                      "CREATE");
+        return false;
+    }
+    unsigned char header[kHeaderSize] = {};
+    uint32_t first = (kHeaderSize + blockSize - 1) / blockSize;
+    putBe32(header, first);
+    putBe16(header + 6, static_cast<uint16_t>(blockSize));
+    bool ok = pwriteFull(fd, header, sizeof header, 0);
+    if (!ok) raiseRddError(core::kGenWrite, errno, path, "cannot write memo file header", "CREATE");
+    ::close(fd);
+    return ok;
+}
+
+FptFile::~FptFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+uint64_t FptFile::fileSize() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return 0;
+    return static_cast<uint64_t>(st.st_size);
+}
+
+bool FptFile::readHeader(uint32_t& nextFree) {
+    unsigned char header[8];
+    ssize_t n = preadFull(fd_, header, sizeof header, 0);
+    if (n < 0) {
+        raiseRddError(core::kGenRead, errno, path_, "cannot read memo file header", "READ");
+        return false;
+    }
+    if (n < 8 || fileSize() < static_cast<uint64_t>(kHeaderSize)) {
+        raiseRddError(core::kGenCorruption, 0, path_, "memo file is truncated", "READ");
+        return false;
+    }
+    nextFree = getBe32(header);
+    blockSize_ = getBe16(header + 6);
+    if (blockSize_ == 0) {
+        raiseRddError(core::kGenCorruption, 0, path_, "memo file header has block size 0", "READ");
+        return false;
+    }
+    return true;
+}
+
+bool FptFile::read(uint32_t block, std::string& out, uint32_t* type) {
+    out.clear();
+    if (type) *type = 1;
+    if (block == 0) return true;
+    uint64_t size = fileSize();
+    uint64_t offset = static_cast<uint64_t>(block) * static_cast<uint64_t>(blockSize_);
+    if (offset < static_cast<uint64_t>(kHeaderSize)) {
+        raiseRddError(core::kGenCorruption, 0, path_,
+                      "memo pointer " + std::to_string(block) + " points into the memo file header", "READ");
+        return false;
+    }
+    if (offset + 8 > size) {
+        raiseRddError(core::kGenCorruption, 0, path_,
+                      "memo pointer " + std::to_string(block) + " lies outside the memo file", "READ");
+        return false;
+    }
+    unsigned char head[8];
+    if (preadFull(fd_, head, 8, static_cast<off_t>(offset)) != 8) {
+        raiseRddError(core::kGenRead, errno, path_, "cannot read memo block", "READ");
+        return false;
+    }
+    uint32_t length = getBe32(head + 4);
+    if (static_cast<uint64_t>(length) > size - offset - 8) {
+        raiseRddError(core::kGenCorruption, 0, path_,
+                      "memo block " + std::to_string(block) + " runs past the end of the memo file", "READ");
+        return false;
+    }
+    if (type) *type = getBe32(head);
+    out.resize(length);
+    if (length && preadFull(fd_, out.data(), length, static_cast<off_t>(offset + 8)) != static_cast<ssize_t>(length)) {
+        out.clear();
+        raiseRddError(core::kGenRead, errno, path_, "cannot read memo block", "READ");
+        return false;
+    }
+    return true;
+}
+
+uint32_t FptFile::write(std::string_view data, uint32_t type) {
+    if (data.empty()) return 0;
+    if (readOnly_) {
+        raiseRddError(core::kGenReadOnly, 0, path_, "memo file is read-only", "WRITE");
+        return 0;
+    }
+    HeaderLockGuard guard(fd_, shared_, kAllocLockTimeoutMs);
+    if (!guard.held()) {
+        raiseRddError(core::kGenLock, core::kOsLockViolation, path_, "cannot lock the memo file for writing", "WRITE");
+        return 0;
+    }
+    uint32_t nextFree = 0;
+    if (!readHeader(nextFree)) return 0;
+    uint64_t bs = static_cast<uint64_t>(blockSize_);
+    uint64_t first = (kHeaderSize + bs - 1) / bs;
+    // Never write over existing bytes, whatever the header claims.
+    uint64_t block = std::max<uint64_t>({nextFree, first, (fileSize() + bs - 1) / bs});
+    uint64_t total = 8 + data.size();
+    uint64_t blocks = (total + bs - 1) / bs;
+    if (block + blocks > 0xFFFFFFFFull || data.size() > 0xFFFFFFFFull) {
+        raiseRddError(core::kGenLimit, 0, path_, "memo file is full", "WRITE");
+        return 0;
+    }
+    std::vector<unsigned char> buf(blocks * bs, 0);
+    putBe32(buf.data(), type);
+    putBe32(buf.data() + 4, static_cast<uint32_t>(data.size()));
+    std::memcpy(buf.data() + 8, data.data(), data.size());
+    if (!pwriteFull(fd_, buf.data(), buf.size(), static_cast<off_t>(block * bs))) {
+        raiseRddError(core::kGenWrite, errno, path_, "cannot write memo: " + std::string(std::strerror(errno)), "WRITE");
+        return 0;
+    }
+    unsigned char next[4];
+    putBe32(next, static_cast<uint32_t>(block + blocks));
+    if (!pwriteFull(fd_, next, 4, 0)) {
+        raiseRddError(core::kGenWrite, errno, path_, "cannot write memo file header", "WRITE");
+        return 0;
+    }
+    return static_cast<uint32_t>(block);
+}
+
+bool FptFile::reset() {
+    uint32_t first = (kHeaderSize + blockSize_ - 1) / blockSize_;
+    unsigned char next[4];
+    putBe32(next, first);
+    if (::ftruncate(fd_, kHeaderSize) != 0 || !pwriteFull(fd_, next, 4, 0)) {
+        raiseRddError(core::kGenWrite, errno, path_, "cannot empty the memo file", "ZAP");
+        return false;
+    }
+    return true;
+}
+
+bool FptFile::sync() {
+    if (readOnly_) return true;
+    if (::fdatasync(fd_) != 0) {
+        raiseRddError(core::kGenWrite, errno, path_, "cannot flush the memo file", "COMMIT");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kb::rdd

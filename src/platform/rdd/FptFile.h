@@ -1,0 +1,58 @@
+#pragma once
+// The FoxPro memo file (.FPT): a 512-byte header with the next free block and the block size
+// (both big-endian), then memos that each start on a block boundary with an 8-byte block
+// header (type: 1 text, 0 picture/binary; length of the data, big-endian) and run over as
+// many consecutive blocks as they need.
+//
+// A memo is never rewritten in place: a changed memo goes into new blocks at the end and the
+// record's pointer moves to it when the record is written. Until then the old text stays
+// intact, so a record that is not committed (or a crash) never sees half a memo. The old
+// blocks become free space that packing the table reclaims.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace kb::rdd {
+
+class FptFile {
+public:
+    static constexpr int kHeaderSize = 512;
+    static constexpr int kDefaultBlockSize = 64;
+
+    // Opens an existing memo file; null after raising an error.
+    static std::unique_ptr<FptFile> open(const std::string& path, bool readOnly, bool shared);
+    // Creates (or empties) a memo file; false after raising an error.
+    static bool create(const std::string& path, int blockSize = kDefaultBlockSize);
+
+    ~FptFile();
+    FptFile(const FptFile&) = delete;
+    FptFile& operator=(const FptFile&) = delete;
+
+    // Block 0 (an empty pointer) gives an empty memo. False after raising an error when the
+    // pointer lies outside the file, inside the header, or the length runs past the end.
+    bool read(uint32_t block, std::string& out, uint32_t* type = nullptr);
+    // Writes a new memo; its first block, 0 after raising an error. Empty data gives 0.
+    uint32_t write(std::string_view data, uint32_t type = 1);
+    // Back to an empty memo file (zap, pack).
+    bool reset();
+    bool sync();
+
+    int blockSize() const { return blockSize_; }
+    const std::string& fileName() const { return path_; }
+    int fd() const { return fd_; }
+
+private:
+    FptFile() = default;
+    bool readHeader(uint32_t& nextFree);
+    uint64_t fileSize() const;
+
+    int fd_ = -1;
+    std::string path_;
+    int blockSize_ = kDefaultBlockSize;
+    bool readOnly_ = false;
+    bool shared_ = true;
+};
+
+}  // namespace kb::rdd

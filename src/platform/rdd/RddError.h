@@ -1,0 +1,13 @@
+#pragma once
+// How the table layer reports a run-time error: an error record of the subsystem "DBFCDX" with
+// the file name, handed to the installed handler.
+
+#include <string>
+
+namespace kb::rdd {
+
+// Raises the error; true when the handler answered "retry" (only possible when canRetry).
+bool raiseRddError(int genCode, int osCode, const std::string& fileName, const std::string& description,
+                   const char* operation, bool canRetry = false);
+
+}  // namespace kb::rdd
