@@ -11,6 +11,9 @@
 
 namespace kb::files {
 
+KB_DEFINE_CLASS(IniFileSpec, core::Object)
+KB_DEFINE_CLASS(WinIniFileSpec, IniFileSpec)
+
 namespace {
 const int32_t kJulian18991231 = core::Date::fromYmd(1900, 1, 1).julian() - 1;
 

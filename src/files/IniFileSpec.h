@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/Date.h"
+#include "platform/core/Object.h"
 #include "platform/core/Value.h"
 
 namespace kb::files {
@@ -19,11 +20,11 @@ namespace kb::files {
 core::Date iToD(int64_t dayNumber);
 int64_t dToI(core::Date date);
 
-class IniFileSpec {
+class IniFileSpec : public core::Object {
+    KB_OBJECT(IniFileSpec)
 public:
     // A bare file name is bound to the current folder at the moment of creation.
     explicit IniFileSpec(const std::string& fileName);
-    virtual ~IniFileSpec() = default;
 
     const std::string& fullPath() const { return fullPath_; }
 
@@ -64,6 +65,7 @@ protected:
 
 // WIN.INI of the per-user configuration folder; its texts are read without trimming.
 class WinIniFileSpec : public IniFileSpec {
+    KB_OBJECT(WinIniFileSpec)
 public:
     WinIniFileSpec();
     std::string getString(const std::string& section, const std::string& key,
