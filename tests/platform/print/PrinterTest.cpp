@@ -1,0 +1,141 @@
+#include "platform/print/Printer.h"
+#include "platform/print/RawPrint.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "PrintTestSupport.h"
+
+namespace kb::print {
+namespace {
+
+// A stand-in for lp: records its arguments one a line and its standard input.
+class FakeLp {
+public:
+    explicit FakeLp(int exitCode = 0) {
+        script = (dir.path() + "/lp").toStdString();
+        QFile f(QString::fromStdString(script));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1/args'\ncat > '%1/data'\nexit %2\n")
+                    .arg(dir.path())
+                    .arg(exitCode)
+                    .toUtf8());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        setLpProgram(script);
+    }
+    ~FakeLp() { setLpProgram({}); }
+    std::string read(const char* name) const {
+        QFile f(dir.path() + "/" + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("<missing>");
+    }
+    QTemporaryDir dir;
+    std::string script;
+};
+
+TEST(RawPrint, BytesGoUnchangedToLpWithAnArgumentList) {
+    FakeLp lp;
+    const std::string bytes = std::string("\x1b" "E", 2) + "Zeile 1\r\n\fZeile; $(rm -rf x) \"2\"\r\n" +
+                              std::string(1, '\0') + "\xff";
+    RawPrintResult r = printRaw("Kyocera_FS", bytes, "Etiketten-Druck; echo");
+    ASSERT_TRUE(r) << r.detail;
+    EXPECT_EQ(lp.read("args"), "-d\nKyocera_FS\n-o\nraw\n-t\nEtiketten-Druck; echo\n");
+    EXPECT_EQ(lp.read("data"), bytes);
+
+    // The default queue: no -d.
+    ASSERT_TRUE(printRaw("", "x"));
+    EXPECT_EQ(lp.read("args"), "-o\nraw\n");
+
+    // A file with an initialisation sequence in front.
+    const std::string file = (lp.dir.path() + "/job.txt").toStdString();
+    QFile f(QString::fromStdString(file));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    std::string big(200000, 'a');  // larger than a pipe holds at once
+    f.write(big.data(), qint64(big.size()));
+    f.close();
+    ASSERT_TRUE(printRawFile("P1", file, "\x1b@"));
+    EXPECT_EQ(lp.read("data"), "\x1b@" + big);
+}
+
+TEST(RawPrint, FailuresAreReported) {
+    {
+        FakeLp lp(1);
+        EXPECT_EQ(printRaw("P1", "x").error, RawPrintError::Start);
+    }
+    {
+        FakeLp lp;
+        EXPECT_EQ(printRaw("-oevil", "x").error, RawPrintError::Open);  // would be an option
+        EXPECT_EQ(lp.read("args"), "<missing>");
+        EXPECT_EQ(printRawFile("P1", lp.dir.path().toStdString() + "/none", "").error,
+                  RawPrintError::Open);
+    }
+    setLpProgram("/nonexistent/lp");
+    RawPrintResult r = printRaw("P1", "x");
+    EXPECT_EQ(r.error, RawPrintError::Open);
+    EXPECT_FALSE(r.detail.empty());
+    setLpProgram({});
+}
+
+// A page loop that writes a numbered line on each of three pages.
+class ThreePages : public Printer {
+public:
+    using Printer::Printer;
+    std::vector<int> pages;
+    int lineHeightSeen = 0;
+
+protected:
+    bool printerExpose(int page) override {
+        pages.push_back(page);
+        setFont(Font("Courier New", 12));
+        lineHeightSeen = lineHeight();
+        textOut(0, 0, "Druckseite " + std::to_string(page));
+        line(0, lineHeight(), canvasSize().width(), lineHeight());
+        return page < 3;
+    }
+};
+
+TEST(Printer, PageLoopOnAPdfDevice) {
+    QTemporaryDir dir;
+    const std::string pdf = (dir.path() + "/p.pdf").toStdString();
+    ThreePages p("Test", PrintingDevice::pdfFile(pdf));
+    ASSERT_TRUE(p.isValid());
+    ASSERT_TRUE(p.start()) << p.lastError();
+    EXPECT_EQ(p.pages, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(test::pdfPageCount(pdf), 3);
+    const std::string text = test::pdfText(pdf);
+    EXPECT_LT(text.find("Druckseite 1"), text.find("Druckseite 3")) << text;
+    // 12 pt on the printer's resolution: about 12/72 inch high plus leading.
+    EXPECT_NEAR(p.lineHeightSeen, 12.0 / 72 * p.vRes() * 1.13, p.vRes() * 0.02);
+
+    ThreePages invalid("Test", PrintingDevice("no such printer,winspool,Ne00:"));
+    EXPECT_FALSE(invalid.isValid());
+    EXPECT_FALSE(invalid.start());
+    EXPECT_TRUE(invalid.pages.empty());  // the page handler never runs
+}
+
+TEST(Printer, FontsHaveTheMetricsOfTheirStandIns) {
+    QImage device(100, 100, QImage::Format_RGB32);
+    device.setDotsPerMeterX(int(600 / 0.0254));
+    device.setDotsPerMeterY(int(600 / 0.0254));
+    Font courier("Courier New", 10);
+    EXPECT_EQ(courier.realFace(&device), "Liberation Mono");
+    Font::Metrics m = courier.metrics(&device);
+    // A monospaced face: every character 0.6 em, i.e. 10 pt at 600 dpi = 83 pixels high, 50 wide.
+    EXPECT_NEAR(m.avgCharWidth, 50, 1);
+    EXPECT_EQ(courier.textWidth(&device, "WWWW"), courier.textWidth(&device, "iiii"));
+    EXPECT_GT(m.height, m.ascent);
+    EXPECT_EQ(m.height, m.ascent + m.descent);
+    Font cell = Font::fromPixels("Courier New", 100, 60);
+    EXPECT_NEAR(cell.metrics(&device).avgCharWidth, 60, 2);
+    Font arial("Arial", 10);
+    arial.bold(true);
+    EXPECT_EQ(arial.realFace(&device), "Liberation Sans");
+    EXPECT_GT(arial.textWidth(&device, "Hello"), Font("Arial", 10).textWidth(&device, "Hello"));
+}
+
+}  // namespace
+}  // namespace kb::print
