@@ -301,6 +301,7 @@ struct CdxImpl {
     std::unordered_map<uint32_t, Page> cache;
     std::unordered_set<uint32_t> allocatedNow;
     std::vector<uint32_t> dirtyList;  // pages marked dirty in this call (may repeat)
+    std::unordered_set<uint32_t> headerPages;  // expression pages of the tag headers seen in this call
     std::map<uint32_t, char> keyTypes;  // header offset -> key type given by the caller
 
     ~CdxImpl() {
@@ -331,6 +332,7 @@ struct CdxImpl {
     }
 
     void begin() {
+        headerPages.clear();
         if (allocatedNow.bucket_count() > 256)
             std::unordered_set<uint32_t>().swap(allocatedNow);
         else
@@ -389,7 +391,7 @@ struct CdxImpl {
     Node& node(const TagCtx& t, uint32_t off) {
         checkOffset(off, "node pointer");
         Page& p = page(off);
-        if (p.header) corrupt("node pointer to a tag header (" + std::to_string(off) + ")");
+        if (p.header || headerPages.count(off)) corrupt("node pointer to a tag header (" + std::to_string(off) + ")");
         if (!p.node || p.keyLength != t.keyLength || p.fill != t.fill) {
             Node n;
             decodeNode(p.raw.data(), t.keyLength, t.fill, n, off);
@@ -422,7 +424,7 @@ struct CdxImpl {
             checkOffset(head, "free list");
             if (!allocatedNow.insert(head).second) corrupt("loop in the free list");
             Page& p = page(head);
-            if (p.header) corrupt("free list points to a tag header");
+            if (p.header || headerPages.count(head)) corrupt("free list points to a tag header");
             uint32_t next = le32(p.raw.data());
             if (next == head) corrupt("loop in the free list");
             setFreeHead(next);
@@ -519,7 +521,10 @@ struct CdxImpl {
             corrupt("tag header outside the file (" + std::to_string(header) + ")");
         Page& p = page(header);
         p.header = true;
-        page(header + kPage).header = true;
+        // The expression page is not read here: it is only remembered, so no node pointer may use it.
+        auto pool = cache.find(header + kPage);
+        if (pool != cache.end()) pool->second.header = true;
+        headerPages.insert(header + kPage);
         const uint8_t* r = p.raw.data();
         TagCtx t;
         t.header = header;
@@ -621,6 +626,10 @@ struct CdxImpl {
         Node* n = &node(t, off);
         int next = index + dir;
         if (next >= 0 && next < static_cast<int>(n->entries.size())) return Pos{off, next};
+        // The entry we come from: the sibling's keys must lie beyond it, so that a cycle of
+        // sibling links (even one with matching back links) cannot be walked for ever.
+        std::optional<Entry> from;
+        if (index >= 0 && index < static_cast<int>(n->entries.size())) from = n->entries[static_cast<size_t>(index)];
         uint64_t limit = fileEnd / kPage;
         for (uint64_t steps = 0;; ++steps) {
             if (steps > limit) corrupt("loop in the sibling links");
@@ -629,7 +638,12 @@ struct CdxImpl {
             Node& s = node(t, sib);
             if (!s.leaf()) corrupt("sibling of a leaf is no leaf (" + std::to_string(sib) + ")");
             if ((dir > 0 ? s.left : s.right) != off) corrupt("broken sibling link at " + std::to_string(sib));
-            if (!s.entries.empty()) return Pos{sib, dir > 0 ? 0 : static_cast<int>(s.entries.size()) - 1};
+            if (!s.entries.empty()) {
+                const Entry& e = dir > 0 ? s.entries.front() : s.entries.back();
+                if (from && comparePair(e.key, e.recno, from->key, from->recno) * dir <= 0)
+                    corrupt("sibling keys out of order at " + std::to_string(sib));
+                return Pos{sib, dir > 0 ? 0 : static_cast<int>(s.entries.size()) - 1};
+            }
             off = sib;
             n = &s;
         }
@@ -992,8 +1006,9 @@ struct CdxImpl {
         for (uint32_t off : pages) freePage(off);
         TagCtx d = tagCtx(0);
         if (!removeKey(d, charKey(name, kDirKeyLength), header)) corrupt("tag missing from the directory");
-        cache.at(header).header = false;
-        cache.at(header + kPage).header = false;
+        page(header).header = false;
+        page(header + kPage).header = false;
+        headerPages.erase(header + kPage);
         freePage(header);
         freePage(header + kPage);
         keyTypes.erase(header);
@@ -1272,7 +1287,7 @@ Pos physicalStep(CdxImpl* d, const TagCtx& t, const std::string& key, uint32_t r
     try {
         if (leaf % kPage == 0 && leaf >= 2 * kPage && static_cast<uint64_t>(leaf) + kPage <= d->fileEnd) {
             Page& pg = d->page(leaf);
-            if (!pg.header) {
+            if (!pg.header && !d->headerPages.count(leaf)) {
                 Node& n = d->node(t, leaf);
                 if (n.leaf() && index >= 0 && index < static_cast<int>(n.entries.size()) &&
                     n.entries[static_cast<size_t>(index)].key == key && n.entries[static_cast<size_t>(index)].recno == recno)

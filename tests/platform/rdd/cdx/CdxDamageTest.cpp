@@ -79,6 +79,12 @@ TEST_F(CdxDamageTest, EachDamageIsReportedAsCorruption) {
         {"key longer than the tag", [&](auto& b) { b[firstLeaf + 24 + b[firstLeaf + 23] - 1] = 0xFF; }},
         {"inconsistent key count", [&](auto& b) { b[firstLeaf + 2] = static_cast<uint8_t>(b[firstLeaf + 2] + 3); }},
         {"sibling loop", [&](auto& b) { putLe32At(b, firstLeaf + 8, firstLeaf); }},
+        {"sibling cycle with matching back links",
+         [&](auto& b) {
+             uint32_t lastLeaf = be32At(b, root + 12 + (le16At(b, root + 2) - 1u) * 18u + 14);
+             putLe32At(b, lastLeaf + 8, firstLeaf);
+             putLe32At(b, firstLeaf + 4, lastLeaf);
+         }},
         {"sibling past the end", [&](auto& b) { putLe32At(b, firstLeaf + 8, 0x7FFFFE00); }},
         {"bad key length", [&](auto& b) { b[header + 12] = 0xF4; b[header + 13] = 1; }},
         {"directory root past the end", [&](auto& b) { putLe32At(b, 0, 0x10000000); }},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 
@@ -10,12 +11,16 @@ namespace {
 
 // Random inserts and removes with many duplicates against a std::multiset; after each batch the
 // tag's iteration must equal the model and the tree's invariants must hold.
-void randomRun(bool keepCache, int operations, int batch, int keyLength, unsigned seed) {
+void randomRun(bool keepCache, int operations, int batch, int keyLength, unsigned seed, bool unique = false,
+               bool descending = false) {
     TempDir dir;
     auto file = CdxFile::create(dir.file("R.CDX"));
     ASSERT_TRUE(file);
     file->setKeepCache(keepCache);
-    CdxTag tag = file->addTag(charTag("RND", keyLength));
+    TagInfo info = charTag("RND", keyLength);
+    info.unique = unique;
+    info.descending = descending;
+    CdxTag tag = file->addTag(info);
     std::mt19937 rng(seed);
     std::multiset<std::pair<std::string, uint32_t>> model;
     std::vector<std::pair<std::string, uint32_t>> present;  // for picking a random entry to remove
@@ -35,6 +40,12 @@ void randomRun(bool keepCache, int operations, int batch, int keyLength, unsigne
         if (doInsert) {
             std::pair<std::string, uint32_t> e{randomKey(), 1 + rng() % 5000000};
             if (!used.insert(e).second) continue;
+            auto same = model.lower_bound({e.first, 0});
+            if (unique && same != model.end() && same->first == e.first) {
+                ASSERT_FALSE(tag.insert(e.first, e.second));
+                used.erase(e);
+                continue;
+            }
             ASSERT_TRUE(tag.insert(e.first, e.second));
             model.insert(e);
             present.push_back(e);
@@ -52,7 +63,9 @@ void randomRun(bool keepCache, int operations, int batch, int keyLength, unsigne
         }
         if (op % batch == 0) {
             ASSERT_EQ(tag.verify(), "") << "after " << op << " operations";
-            ASSERT_EQ(walk(tag), Pairs(model.begin(), model.end())) << "after " << op << " operations";
+            Pairs expect(model.begin(), model.end());
+            if (descending) std::reverse(expect.begin(), expect.end());
+            ASSERT_EQ(walk(tag), expect) << "after " << op << " operations";
             ASSERT_EQ(tag.keyCount(), static_cast<int64_t>(model.size()));
         }
     }
@@ -69,6 +82,10 @@ TEST(CdxRandom, HundredThousandOperationsWithKeptCache) { randomRun(true, 100000
 TEST(CdxRandom, UncachedOperationsOnLongKeys) { randomRun(false, 20000, 2500, 60, 2); }
 
 TEST(CdxRandom, ShortKeysDeepTree) { randomRun(true, 20000, 2000, 4, 3); }
+
+TEST(CdxRandom, UniqueTag) { randomRun(true, 20000, 2000, 10, 4, true); }
+
+TEST(CdxRandom, DescendingTag) { randomRun(true, 20000, 2000, 10, 5, false, true); }
 
 }  // namespace
 }  // namespace kb::rdd::cdx::test
