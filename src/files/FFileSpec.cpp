@@ -8,6 +8,7 @@
 #include <ctime>
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <new>
 
 #include "platform/core/CodePage.h"
@@ -277,6 +278,19 @@ bool TempFileSpec::create() {
 }
 
 void TempFileSpec::close() { FFileSpec::close(); }
+
+char* ApiString::asPsz() {
+    if (block_.empty()) {
+        block_.assign(text_.size() + 2, '\0');
+        std::copy(text_.begin(), text_.end(), block_.begin());
+    }
+    return block_.data();
+}
+
+std::string ApiString::asString() const {
+    if (block_.empty()) return text_;
+    return std::string(block_.data());
+}
 
 CsvFileSpec::CsvFileSpec(std::string fullPath, const core::Value& separator, const core::Value& delimiter)
     : FFileSpec(std::move(fullPath)) {

@@ -90,6 +90,20 @@ private:
     bool created_ = false;
 };
 
+// A text with a zero-terminated copy in memory for functions that write into a buffer.
+class ApiString {
+public:
+    explicit ApiString(std::string text) : text_(std::move(text)) {}
+    // The copy (text length + 2 bytes), made on first use; later uses give the same block.
+    char* asPsz();
+    // The copy up to its first zero byte once it exists, else the text given.
+    std::string asString() const;
+
+private:
+    std::string text_;
+    std::vector<char> block_;
+};
+
 // Lists of values as delimited lines.
 class CsvFileSpec : public FFileSpec {
 public:

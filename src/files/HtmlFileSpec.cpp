@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "platform/core/CodePage.h"
+#include "platform/os/Process.h"
 
 namespace kb::files {
 
@@ -259,6 +260,8 @@ bool HtmlFileSpec::create(const std::string& path) {
     if (std::fclose(f) != 0) ok = false;
     return ok;
 }
+
+bool HtmlFileSpec::execute() const { return os::openDocument(fullPath_, "open"); }
 
 RgbColor::RgbColor(const core::Value& redOrText, const core::Value& green, const core::Value& blue) {
     auto hex = [](std::string_view s) {

@@ -108,6 +108,8 @@ public:
     void setAuthor(const core::Value& author);
     // Writes the document; false when the file cannot be created or a write fails.
     bool create(const std::string& fullPath);
+    // Opens the written page in the desktop's browser.
+    bool execute() const;
     void cleanup() { elements_.clear(); }
     const std::string& fullPath() const { return fullPath_; }
 

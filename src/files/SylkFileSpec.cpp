@@ -8,6 +8,7 @@
 
 #include "platform/core/CodePage.h"
 #include "platform/core/Runtime.h"
+#include "platform/os/Process.h"
 
 namespace kb::files {
 
@@ -190,6 +191,8 @@ bool SylkFileSpec::create(const std::string& path) {
     if (pauseAfterCreate.count() > 0) std::this_thread::sleep_for(pauseAfterCreate);
     return ok;
 }
+
+bool SylkFileSpec::execute() const { return os::openDocument(fullPath_, "open"); }
 
 void SylkFileSpec::cleanup() {
     cells_.clear();

@@ -63,6 +63,8 @@ public:
 
     // Writes the sheet; false when the file cannot be created or written.
     bool create(const std::string& fullPath);
+    // Opens the written file in the desktop's program for its type.
+    bool execute() const;
     void cleanup();
 
     // Rows of values, or nothing when the file cannot be opened or is no SYLK file.

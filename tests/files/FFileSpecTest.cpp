@@ -167,3 +167,16 @@ TEST_F(FFileTest, CsvRecords) {
 
 }  // namespace
 }  // namespace kb::files
+
+namespace kb::files {
+namespace {
+TEST(ApiString, CopyOnFirstUse) {
+    ApiString s("abcdef");
+    EXPECT_EQ(s.asString(), "abcdef");
+    char* p = s.asPsz();
+    EXPECT_EQ(p, s.asPsz());
+    p[3] = '\0';  // a function shortened the copy
+    EXPECT_EQ(s.asString(), "abc");
+}
+}  // namespace
+}  // namespace kb::files
