@@ -1,0 +1,229 @@
+// Damaged files are reported as run-time errors with the file name and never read past; a
+// header count below the file's records is repaired on an exclusive open; a committed record
+// survives the process being killed.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "RddTestSupport.h"
+#include "platform/rdd/FileIo.h"
+
+namespace kb::rdd::test {
+namespace {
+
+using core::Value;
+
+class Damage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = dir.file("DAMAGE.DBF");
+        memoPath = dir.file("DAMAGE.FPT");
+        ASSERT_TRUE(DbfTable::create(path, structureOf({row("NAME", "C", 8), row("AMT", "N", 6, 2), row("NOTE", "M", 10)})));
+        auto t = openExclusive(path);
+        for (int i = 1; i <= 3; ++i) {
+            t->append();
+            t->fieldPut("NAME", Value("row" + std::to_string(i)));
+            t->fieldPut("AMT", Value(i * 1.5));
+            t->fieldPut("NOTE", Value("memo of row " + std::to_string(i)));
+        }
+        t->commit();
+        headerLength = t->header();
+        recordLength = t->recordLength();
+        original = readFile(path);
+    }
+    void patch(size_t offset, const std::string& bytes) {
+        std::string b = original;
+        b.replace(offset, bytes.size(), bytes);
+        writeFile(path, b);
+    }
+    // Opens and expects the open to fail with genCode, naming the file.
+    void expectOpenFails(int genCode, const char* what) {
+        for (bool shared : {true, false}) {
+            ErrorRecorder errors;
+            EXPECT_FALSE(DbfTable::open(path, {shared, false})) << what;
+            ASSERT_FALSE(errors.errors.empty()) << what;
+            EXPECT_EQ(errors.errors[0].genCode, genCode) << what << ": " << errors.errors[0].description;
+            EXPECT_FALSE(errors.errors[0].fileName.empty()) << what;
+        }
+    }
+    size_t recordOffset(int recNo) const {
+        return static_cast<size_t>(headerLength) + static_cast<size_t>(recNo - 1) * static_cast<size_t>(recordLength);
+    }
+    std::string memoField(int recNo, const std::string& pointer) {
+        std::string p = pointer;
+        p.insert(0, 10 - p.size(), ' ');
+        patch(recordOffset(recNo) + 1 + 8 + 6, p);
+        return p;
+    }
+    TempDir dir;
+    std::string path, memoPath, original;
+    int headerLength = 0, recordLength = 0;
+};
+
+TEST_F(Damage, BrokenHeadersAreReportedAsCorruption) {
+    auto le16 = [](int v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
+    writeFile(path, original.substr(0, 20));
+    expectOpenFails(core::kGenCorruption, "truncated header");
+    patch(0, std::string(1, '\x42'));
+    expectOpenFails(core::kGenCorruption, "unknown version");
+    patch(8, le16(static_cast<int>(original.size()) + 100));
+    expectOpenFails(core::kGenCorruption, "header longer than file");
+    patch(8, le16(40));
+    expectOpenFails(core::kGenCorruption, "header too short");
+    patch(10, le16(recordLength + 1));
+    expectOpenFails(core::kGenCorruption, "record length disagrees");
+    patch(32 + 11, "X");
+    expectOpenFails(core::kGenCorruption, "unknown field type");
+    patch(32 + 32 + 16, std::string(1, '\x1E'));  // N field of 30 digits
+    expectOpenFails(core::kGenCorruption, "field length out of range");
+    patch(32 + 32 + 17, std::string(1, '\x06'));  // decimals as wide as the field
+    expectOpenFails(core::kGenCorruption, "decimals out of range");
+    patch(static_cast<size_t>(headerLength) - 1, " ");
+    expectOpenFails(core::kGenCorruption, "no end of the field descriptors");
+    writeFile(path, original.substr(0, recordOffset(3) + 5));
+    expectOpenFails(core::kGenCorruption, "fewer records than the header says");
+}
+
+TEST_F(Damage, ALowRecordCountIsRepairedExclusivelyAndToleratedShared) {
+    patch(4, std::string("\x02\0\0\0", 4));  // a crash after writing record 3, before the header
+    {
+        ErrorRecorder errors;
+        auto t = openShared(path);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->recCount(), 2u);
+        EXPECT_TRUE(errors.errors.empty());
+    }
+    {
+        ErrorRecorder errors;
+        auto t = openExclusive(path);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->recCount(), 3u);
+        t->goBottom();
+        EXPECT_EQ(t->fieldGet("NAME").asString(), "row3    ");
+        EXPECT_TRUE(errors.errors.empty());
+    }
+    EXPECT_EQ(static_cast<unsigned char>(readFile(path)[4]), 3);
+}
+
+TEST_F(Damage, BadMemoPointersAndBlocksAreReportedNotFollowed) {
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+    } cases[] = {
+        {"pointer beyond the file", [&] { memoField(2, "999999"); }},
+        {"pointer into the header", [&] { memoField(2, "1"); }},
+        {"pointer not a number", [&] { memoField(2, "12x"); }},
+        {"length past the end", [&] {
+             std::string m = readFile(memoPath);
+             std::string ptr = original.substr(recordOffset(2) + 15, 10);
+             size_t block = std::stoul(ptr);
+             unsigned char len[4];
+             putBe32(len, 0x7FFFFFF0);
+             m.replace(block * 64 + 4, 4, reinterpret_cast<char*>(len), 4);
+             writeFile(memoPath, m);
+         }},
+    };
+    std::string memoOriginal = readFile(memoPath);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(path, original);
+        writeFile(memoPath, memoOriginal);
+        c.damage();
+        ErrorRecorder errors;
+        auto t = openShared(path);
+        ASSERT_TRUE(t);
+        t->goTo(2);
+        EXPECT_EQ(t->fieldGet("NOTE").asString(), "");
+        ASSERT_EQ(errors.errors.size(), 1u);
+        EXPECT_EQ(errors.errors[0].genCode, core::kGenCorruption);
+        EXPECT_EQ(errors.errors[0].fileName.empty(), false);
+        t->goTo(3);
+        EXPECT_EQ(t->fieldGet("NOTE").asString(), "memo of row 3");  // the rest stays readable
+    }
+}
+
+TEST_F(Damage, BrokenMemoFileHeadersFailTheOpen) {
+    std::string memoOriginal = readFile(memoPath);
+    writeFile(memoPath, memoOriginal.substr(0, 100));
+    expectOpenFails(core::kGenCorruption, "memo file truncated");
+    std::string m = memoOriginal;
+    m[6] = m[7] = 0;
+    writeFile(memoPath, m);
+    expectOpenFails(core::kGenCorruption, "block size 0");
+    ::unlink(memoPath.c_str());
+    expectOpenFails(core::kGenOpen, "memo file missing");
+}
+
+TEST_F(Damage, RandomDamageNeverCrashes) {
+    std::mt19937 rng(12345);
+    std::string memoOriginal = readFile(memoPath);
+    for (int round = 0; round < 300; ++round) {
+        std::string b = original;
+        std::string m = memoOriginal;
+        int flips = 1 + static_cast<int>(rng() % 4);
+        for (int i = 0; i < flips; ++i) {
+            if (rng() % 3 == 0)
+                m[rng() % m.size()] = static_cast<char>(rng());
+            else
+                b[rng() % std::min<size_t>(b.size(), static_cast<size_t>(headerLength) + 16)] = static_cast<char>(rng());
+        }
+        if (rng() % 5 == 0) b.resize(rng() % b.size());
+        writeFile(path, b);
+        writeFile(memoPath, m);
+        ErrorRecorder errors;
+        auto t = DbfTable::open(path, {rng() % 2 == 0, false});
+        if (!t) continue;
+        for (t->goTop(); !t->eof(); t->skip(1))
+            for (int f = 1; f <= t->fCount(); ++f) t->fieldGet(f);
+    }
+}
+
+TEST_F(Damage, ACommittedRecordSurvivesAKillAtAnyInstant) {
+    for (int round = 0; round < 4; ++round) {
+        int report[2];
+        ASSERT_EQ(::pipe(report), 0);
+        pid_t child = ::fork();
+        if (child == 0) {
+            ::close(report[0]);
+            auto t = openShared(path);
+            for (int i = 0;; ++i) {
+                t->append();
+                t->fieldPut("NAME", Value("k" + std::to_string(i)));
+                t->fieldPut("NOTE", Value(std::string(static_cast<size_t>(i % 300), 'm')));
+                t->commit();
+                t->unlock();
+                uint32_t rec = t->recNo();
+                if (::write(report[1], &rec, sizeof rec) != sizeof rec) ::_exit(1);
+            }
+        }
+        ::close(report[1]);
+        uint32_t lastCommitted = 0, rec = 0;
+        int reads = 0;
+        int stopAfter = 20 + round * 37;
+        while (reads < stopAfter && ::read(report[0], &rec, sizeof rec) == sizeof rec) {
+            lastCommitted = rec;
+            ++reads;
+        }
+        ::kill(child, SIGKILL);
+        while (::read(report[0], &rec, sizeof rec) == sizeof rec) lastCommitted = rec;
+        ::waitpid(child, nullptr, 0);
+        ::close(report[0]);
+        ErrorRecorder errors;
+        auto t = openExclusive(path);
+        ASSERT_TRUE(t);
+        ASSERT_GE(t->recCount(), lastCommitted);
+        for (uint32_t r = 4; r <= lastCommitted; ++r) {
+            t->goTo(r);
+            int i = std::stoi(t->fieldGet("NAME").asString().substr(1));
+            EXPECT_EQ(t->fieldGet("NOTE").asString(), std::string(static_cast<size_t>(i % 300), 'm'));
+        }
+        EXPECT_TRUE(errors.errors.empty());
+    }
+}
+
+}  // namespace
+}  // namespace kb::rdd::test
