@@ -24,12 +24,16 @@
 // order like any other and only flagged in its header; its cursor walks the order backwards
 // (record numbers of equal keys included), as FoxPro does.
 // Unique tags keep only the first (key, record) inserted for a key; a later insert of the same
-// key is skipped.
+// key is skipped. Removing that entry does not bring another record of the key back: the caller
+// inserts the next record of that key when it wants one (a rebuild does it anyway).
 //
 // Pages are cached only during one call, unless setKeepCache(true) is given (exclusive use):
 // every call starts from the file as it stands, so another workstation's writes are seen once
 // it has released its lock. Every writing call writes its pages before it returns (new pages
 // first, the pages they replace next, headers last); flush() makes them durable.
+//
+// A tag handle names its header by file offset: a tag deleted by another writer while a handle
+// is held makes the handle's calls fail (as a damaged header) until the caller asks for it anew.
 //
 // Failures (I/O, damaged pages, bad arguments) become a core::Error handed to core::raiseError
 // (damaged pages as kGenCorruption with the file name); the call then returns its failure result
@@ -109,7 +113,8 @@ public:
 
     bool first();
     bool last();
-    // Next/previous entry; at the end the cursor is off the order with eof() / bof() true.
+    // Next/previous entry; past the end the cursor is off the order with eof() (bof() before the
+    // first entry). next() from the bof state starts at the first entry, prev() from eof at the last.
     bool next();
     bool prev();
     // Exact seek: the first entry (in logical order) whose key begins with the bytes of key (a
