@@ -112,7 +112,8 @@ LeafLayout leafLayout(int keyLength, uint32_t maxRecno) {
     l.dupBits = l.trailBits = bitsFor(static_cast<uint64_t>(keyLength));
     int need = std::max(1, bitsFor(maxRecno)) + l.dupBits + l.trailBits;
     l.bytes = (need + 7) / 8;
-    l.recBits = l.bytes * 8 - l.dupBits - l.trailBits;
+    // The spare bits go to the record number, up to the 32 bits of the record-number mask.
+    l.recBits = std::min(32, l.bytes * 8 - l.dupBits - l.trailBits);
     return l;
 }
 

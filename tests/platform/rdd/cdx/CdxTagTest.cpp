@@ -128,6 +128,19 @@ TEST_F(CdxTagTest, NumberDateAndLogicalKeys) {
     EXPECT_EQ(date.verify(), "");
 }
 
+TEST_F(CdxTagTest, LargeRecordNumbersWidenTheLeafEntries) {
+    for (int len : {1, 4, 240}) {
+        CdxTag tag = file->addTag(charTag("W" + std::to_string(len), len));
+        Pairs expect;
+        for (uint32_t r : {7u, 70000u, 20000000u, 1500000000u, 4294967295u}) {
+            ASSERT_TRUE(tag.insert("K", r));
+            expect.emplace_back(charKey("K", len), r);
+        }
+        EXPECT_EQ(walk(tag), expect) << len;
+        EXPECT_EQ(tag.verify(), "");
+    }
+}
+
 TEST_F(CdxTagTest, DescendingWalksBackwardsAndSeeksInItsOrder) {
     TagInfo info = charTag("DESC", 4);
     info.descending = true;
