@@ -24,63 +24,60 @@ long roundUnits(double v) { return static_cast<long>(std::lround(v)); }
 
 bool isWhite(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 
-// Breaks one paragraph (no line ends inside) into lines no wider than wrap.
+// Breaks one paragraph (no line ends inside) into lines no wider than wrap: at blanks where
+// possible, inside a word that alone is wider than the line, always at least one character a
+// line. Blanks at a break belong to no line.
 void wrapParagraph(const TextMetrics& m, const TextStyle& st, const QString& para, double wrap,
                    std::vector<VpeTextLine>& out) {
+    std::vector<double> adv;
+    m.advances(st, para, adv);
+    const int n = int(para.size());
+    std::vector<double> prefix(size_t(n) + 1, 0.0);
+    for (int i = 0; i < n; ++i) prefix[size_t(i) + 1] = prefix[size_t(i)] + adv[size_t(i)];
+    auto span = [&](int a, int b) { return prefix[size_t(b)] - prefix[size_t(a)]; };
+    auto trimmedEnd = [&](int a, int b) {
+        while (b > a && isWhite(para[b - 1])) --b;
+        return b;
+    };
     if (wrap < 0) {
-        out.push_back({para, m.width(st, para)});
+        out.push_back({para, span(0, n)});
         return;
     }
+    const double limit = wrap + 1e-6;
     int pos = 0;
-    const int n = para.size();
-    bool first = true;
-    while (first || pos < n) {
-        first = false;
-        QString line;
-        double lineWidth = 0;
+    do {
+        int end = pos;  // the line is para[pos, end)
         int i = pos;
-        // Words and the blanks before them are taken as long as the line stays inside.
         while (i < n) {
             int j = i;
             while (j < n && isWhite(para[j])) ++j;
             int k = j;
             while (k < n && !isWhite(para[k])) ++k;
-            QString candidate = line + para.mid(i, k - i);
-            double w = m.width(st, candidate);
-            if (w <= wrap + 1e-6 || (line.isEmpty() && k == j)) {
-                line = candidate;
-                lineWidth = w;
+            if (k == j) {  // only blanks are left
+                end = n;
+                i = n;
+                break;
+            }
+            if (span(pos, k) <= limit) {
+                end = k;
                 i = k;
                 continue;
             }
-            if (line.trimmed().isEmpty()) {
-                // A word wider than the box: as many of its characters as fit, at least one.
-                QString lead = line + para.mid(i, j - i);
+            if (end == pos) {
+                // The first word does not fit: as many of its characters as do, at least one.
                 int c = j;
-                QString part = lead;
-                double pw = m.width(st, part);
-                while (c < k) {
-                    QString next = part + para[c];
-                    double nw = m.width(st, next);
-                    if (nw > wrap + 1e-6 && c > j) break;
-                    part = next;
-                    pw = nw;
-                    ++c;
-                    if (nw > wrap + 1e-6) break;  // one character that alone is too wide
-                }
-                line = part;
-                lineWidth = pw;
+                while (c < k && span(pos, c + 1) <= limit) ++c;
+                if (c == j) ++c;
+                end = c;
                 i = c;
             }
             break;
         }
-        // Blanks at the break belong to no line.
+        int lineEnd = i < n ? trimmedEnd(pos, end) : end;
+        out.push_back({para.mid(pos, lineEnd - pos), span(pos, lineEnd)});
         while (i < n && isWhite(para[i])) ++i;
-        while (!line.isEmpty() && isWhite(line.back()) && i < n) line.chop(1);
-        if (i < n && line.size() && isWhite(line.back())) lineWidth = m.width(st, line);
-        out.push_back({line, i < n ? m.width(st, line) : lineWidth});
         pos = i;
-    }
+    } while (pos < n);
 }
 
 }  // namespace
@@ -330,6 +327,16 @@ void VpeDoc::paintPage(QPainter& painter, int n) const {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // The few styles of a page each get their font once.
+    std::vector<std::pair<TextStyle, QFont>> fonts;
+    auto fontFor = [&fonts](const TextStyle& st) -> const QFont& {
+        for (const auto& f : fonts)
+            if (f.first.fontName == st.fontName && f.first.pointSize == st.pointSize &&
+                f.first.bold == st.bold && f.first.italic == st.italic && f.first.underline == st.underline)
+                return f.second;
+        fonts.emplace_back(st, designFont(st));
+        return fonts.back().second;
+    };
     for (const VpeOp& op : pg.ops) {
         if (auto* t = std::get_if<VpeTextOp>(&op)) {
             painter.save();
@@ -353,7 +360,7 @@ void VpeDoc::paintPage(QPainter& painter, int n) const {
             }
             if (t->clip) painter.setClipRect(QRectF(0, 0, localW, localH), Qt::IntersectClip);
             painter.scale(1.0 / kDesignPixelsPerUnit, 1.0 / kDesignPixelsPerUnit);
-            painter.setFont(designFont(t->style));
+            painter.setFont(fontFor(t->style));
             painter.setPen(rgbColor(t->style.textColor));
             for (size_t i = 0; i < t->lines.size(); ++i) {
                 const VpeTextLine& l = t->lines[i];

@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 
+#include <array>
 #include <cmath>
 
 namespace kb::print {
@@ -19,9 +20,20 @@ QFont designFont(const TextStyle& style) {
     return f;
 }
 
+double TextMetrics::width(const TextStyle& style, const QString& text) const {
+    std::vector<double> adv;
+    advances(style, text, adv);
+    double w = 0;
+    for (double a : adv) w += a;
+    return w;
+}
+
 struct DesignMetrics::Entry {
-    explicit Entry(const QFont& f) : fm(f) {}
+    explicit Entry(const QFont& f) : fm(f) { latin.fill(-1); }
     QFontMetricsF fm;
+    std::array<double, 256> latin;  // advances of U+0000..U+00FF in 0.1 mm, -1 = not yet
+    std::unordered_map<char32_t, double> others;
+    std::mutex mutex;
 };
 
 const DesignMetrics::Entry& DesignMetrics::entry(const TextStyle& style) const {
@@ -35,8 +47,29 @@ const DesignMetrics::Entry& DesignMetrics::entry(const TextStyle& style) const {
     return *it->second;
 }
 
-double DesignMetrics::width(const TextStyle& style, const QString& text) const {
-    return entry(style).fm.horizontalAdvance(text) / kDesignPixelsPerUnit;
+void DesignMetrics::advances(const TextStyle& style, const QString& text, std::vector<double>& out) const {
+    Entry& e = const_cast<Entry&>(entry(style));
+    std::lock_guard<std::mutex> lock(e.mutex);
+    const qsizetype n = text.size();
+    out.assign(size_t(n), 0.0);
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c.unicode() < 256) {
+            double& a = e.latin[c.unicode()];
+            if (a < 0) a = e.fm.horizontalAdvance(c) / kDesignPixelsPerUnit;
+            out[size_t(i)] = a;
+            continue;
+        }
+        const bool pair = c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate();
+        const char32_t code = pair ? QChar::surrogateToUcs4(c, text[i + 1]) : c.unicode();
+        auto it = e.others.find(code);
+        if (it == e.others.end()) {
+            const QString s = pair ? text.mid(i, 2) : QString(c);
+            it = e.others.emplace(code, e.fm.horizontalAdvance(s) / kDesignPixelsPerUnit).first;
+        }
+        out[size_t(i)] = it->second;
+        if (pair) ++i;
+    }
 }
 
 double DesignMetrics::lineHeight(const TextStyle& style) const {

@@ -9,6 +9,8 @@
 #include <memory>
 #include <mutex>
 #include <tuple>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/print/VpeMarkup.h"
 
@@ -20,8 +22,11 @@ inline constexpr double kDesignPixelsPerUnit = 16.0;    // design font pixels pe
 class TextMetrics {
 public:
     virtual ~TextMetrics() = default;
-    // Advance width of a single line of text, in 0.1 mm.
-    virtual double width(const TextStyle& style, const QString& text) const = 0;
+    // Advance width of a single line of text, in 0.1 mm: the sum of its characters' advances
+    // (texts are set without kerning, so a line is as wide as its characters).
+    virtual double width(const TextStyle& style, const QString& text) const;
+    // The advance of each UTF-16 unit of the text (the second half of a surrogate pair is 0).
+    virtual void advances(const TextStyle& style, const QString& text, std::vector<double>& out) const = 0;
     // Distance from one baseline to the next, and from the top of a line to its baseline.
     virtual double lineHeight(const TextStyle& style) const = 0;
     virtual double ascent(const TextStyle& style) const = 0;
@@ -34,7 +39,7 @@ QFont designFont(const TextStyle& style);
 // Real font metrics of the installed families at the design size.
 class DesignMetrics : public TextMetrics {
 public:
-    double width(const TextStyle& style, const QString& text) const override;
+    void advances(const TextStyle& style, const QString& text, std::vector<double>& out) const override;
     double lineHeight(const TextStyle& style) const override;
     double ascent(const TextStyle& style) const override;
 
@@ -50,8 +55,8 @@ private:
 class FixedMetrics : public TextMetrics {
 public:
     FixedMetrics(double charWidth = 20, double lineHeight = 40) : cw_(charWidth), lh_(lineHeight) {}
-    double width(const TextStyle& style, const QString& text) const override {
-        return cw_ * style.pointSize / 10.0 * text.size();
+    void advances(const TextStyle& style, const QString& text, std::vector<double>& out) const override {
+        out.assign(size_t(text.size()), cw_ * style.pointSize / 10.0);
     }
     double lineHeight(const TextStyle& style) const override { return lh_ * style.pointSize / 10.0; }
     double ascent(const TextStyle& style) const override { return lineHeight(style) * 0.8; }
