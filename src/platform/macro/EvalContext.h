@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -30,6 +31,10 @@ public:
     virtual int fieldHandle(const core::Symbol& alias, const core::Symbol& name) = 0;
     // The field's value in the current record.
     virtual core::Value fieldValue(int handle) = 0;
+    // A view of a text field's value in the current record (UTF-8), valid until the record or
+    // the context changes; false when the driver has none at hand (fieldValue is used then).
+    // Index builds use it to make keys without copying the field first.
+    virtual bool fieldText(int handle, std::string_view& text) { (void)handle; (void)text; return false; }
     // The field's type letter ("M" for a memo); 0 lets TYPE() take the value's type.
     virtual char fieldType(int handle) { (void)handle; return 0; }
     // Tells a missing alias (kGenNoAlias) from a missing field of an open one (kGenNoVar).
@@ -64,6 +69,7 @@ public:
 
     int fieldHandle(const core::Symbol& alias, const core::Symbol& name) override;
     core::Value fieldValue(int handle) override;
+    bool fieldText(int handle, std::string_view& text) override;
 
 private:
     std::vector<core::Symbol> names_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/core/CodePage.h"
@@ -20,14 +21,20 @@ using core::Number;
 // ---------------------------------------------------------------------------------------------
 // Number texts
 
+namespace {
+constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// |v| * 10^decimals rounded half away from zero. A tiny relative nudge makes 1.005 (stored as
+// 1.00499999...) round as written.
+double roundedScaled(double a) { return std::floor(a + 0.5 + a * 1e-13); }
+}  // namespace
+
 double roundHalfAway(double v, int decimals) {
-    if (!std::isfinite(v) || decimals > 15) return v;
-    double p = std::pow(10.0, decimals);
+    if (!std::isfinite(v) || decimals > 15 || decimals < 0) return v;
+    double p = kPow10[decimals];
     double y = std::fabs(v) * p;
     if (y >= 9e15) return v;
-    // A tiny relative nudge so that 1.005 (stored as 1.00499999...) rounds as written.
-    double r = std::floor(y + 0.5 + y * 1e-13);
-    r /= p;
+    double r = roundedScaled(y) / p;
     return v < 0 ? -r : r;
 }
 
@@ -42,35 +49,99 @@ void strDefaults(const Number& n, int& width, int& decimals) {
     width = 10 + (decimals > 0 ? decimals + 1 : 0);
 }
 
+namespace {
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+}  // namespace
+
+bool strNumberInto(char* end, double v, int width, int decimals) {
+    decimals = std::clamp(decimals, 0, 15);
+    double a = std::fabs(v) * kPow10[decimals];
+    if (!std::isfinite(a) || a >= 9e15 || width > kMaxStrWidthInPlace) return false;
+    char* const begin = end - width;
+    // Whole numbers without decimals need no rounding.
+    double r = (decimals == 0 && a == std::trunc(a)) ? a : roundedScaled(a);
+    auto scaled = static_cast<unsigned long long>(r);
+    char digits[24];
+    char* q = digits + sizeof digits;
+    while (scaled >= 100) {
+        unsigned pair = static_cast<unsigned>(scaled % 100);
+        scaled /= 100;
+        q -= 2;
+        std::memcpy(q, kDigitPairs + 2 * pair, 2);
+    }
+    if (scaled >= 10) {
+        q -= 2;
+        std::memcpy(q, kDigitPairs + 2 * scaled, 2);
+    } else {
+        *--q = static_cast<char>('0' + scaled);
+    }
+    int n = static_cast<int>(digits + sizeof digits - q);
+    // At least one digit before the decimal point.
+    while (n <= decimals) {
+        *--q = '0';
+        ++n;
+    }
+    int len = n + (decimals > 0 ? 1 : 0) + (v < 0 && r != 0 ? 1 : 0);
+    if (len > width) {
+        std::memset(begin, '*', static_cast<size_t>(width));
+        return true;
+    }
+    char* w = end;
+    if (decimals > 0) {
+        w -= decimals;
+        std::memcpy(w, q + n - decimals, static_cast<size_t>(decimals));
+        *--w = '.';
+    }
+    w -= n - decimals;
+    std::memcpy(w, q, static_cast<size_t>(n - decimals));
+    if (v < 0 && r != 0) *--w = '-';
+    std::memset(begin, ' ', static_cast<size_t>(w - begin));
+    return true;
+}
+
 std::string strNumber(double v, int width, int decimals) {
     if (width <= 0) return std::string();
+    char buf[kMaxStrWidthInPlace];
+    if (strNumberInto(buf + sizeof buf, v, width, decimals)) return std::string(buf + sizeof buf - width, static_cast<size_t>(width));
     decimals = std::clamp(decimals, 0, 15);
-    std::string body;
-    double r = roundHalfAway(v, decimals);
-    double scaledD = std::fabs(r) * std::pow(10.0, decimals);
-    if (std::isfinite(r) && scaledD < 9e15) {
-        auto scaled = static_cast<long long>(std::llround(scaledD));
-        char digits[32];
-        int n = 0;
-        do {
-            digits[n++] = static_cast<char>('0' + scaled % 10);
-            scaled /= 10;
-        } while (scaled > 0 || n <= decimals);
-        bool negative = r < 0 && std::llround(scaledD) != 0;
-        body.reserve(static_cast<size_t>(n) + 2);
-        if (negative) body.push_back('-');
-        for (int i = n - 1; i >= 0; --i) {
-            body.push_back(digits[i]);
-            if (i == decimals && decimals > 0) body.push_back('.');
-        }
-    } else {
-        char buf[400];
-        std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
-        body = buf;
+    std::string big(400, '\0');
+    int n = std::snprintf(big.data(), big.size(), "%.*f", decimals, roundHalfAway(v, decimals));
+    big.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    if (static_cast<int>(big.size()) > width) return std::string(static_cast<size_t>(width), '*');
+    big.insert(0, static_cast<size_t>(width) - big.size(), ' ');
+    return big;
+}
+
+bool mapAsciiCase(char* p, size_t n, bool upper) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHigh = 0x8080808080808080ULL;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if (w & kHigh) return false;
     }
-    if (static_cast<int>(body.size()) > width) return std::string(static_cast<size_t>(width), '*');
-    if (static_cast<int>(body.size()) < width) body.insert(0, static_cast<size_t>(width) - body.size(), ' ');
-    return body;
+    for (size_t k = i; k < n; ++k)
+        if (static_cast<unsigned char>(p[k]) >= 0x80) return false;
+    const unsigned char from = upper ? 'a' : 'A';
+    // Eight bytes at a time: a byte in [from, from + 25] gets its 0x20 bit flipped.
+    const uint64_t geFrom = (0x80 - from) * kOnes;
+    const uint64_t gtTo = (0x80 - (from + 26)) * kOnes;
+    for (i = 0; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        uint64_t inRange = (w + geFrom) & ~(w + gtTo) & kHigh;
+        w ^= inRange >> 2;
+        std::memcpy(p + i, &w, 8);
+    }
+    for (; i < n; ++i) {
+        auto ch = static_cast<unsigned char>(p[i]);
+        if (ch >= from && ch <= from + 25) p[i] = static_cast<char>(ch ^ 0x20);
+    }
+    return true;
 }
 
 namespace {
@@ -97,12 +168,6 @@ std::string charSlice(std::string_view s, size_t first, size_t count) {
     return std::string(rest.substr(0, core::utf8Offset(rest, count)));
 }
 
-bool isAscii(std::string_view s) {
-    for (unsigned char ch : s)
-        if (ch >= 0x80) return false;
-    return true;
-}
-
 std::string strOfNumber(const Value& v) {
     int w, d;
     strDefaults(v.asNumberWithHints(), w, d);
@@ -123,11 +188,11 @@ bool padText(const Value& v, std::string& out) {
 // ---------------------------------------------------------------------------------------------
 // Strings
 
-Value fnStr(Call& c) {
-    if (!c.args[0].isNumber()) return c.argError(0);
-    if (c.has(1) && !c.args[1].isNumber()) return c.argError(1);
-    if (c.has(2) && !c.args[2].isNumber()) return c.argError(2);
-    int width, dec;
+// STR's width and decimals; false when an argument has the wrong type.
+bool strArgs(Call& c, int& width, int& dec) {
+    if (!c.args[0].isNumber()) return false;
+    if (c.has(1) && !c.args[1].isNumber()) return false;
+    if (c.has(2) && !c.args[2].isNumber()) return false;
     if (c.has(1)) {
         width = static_cast<int>(std::clamp<long long>(intArg(c.args[1]), 0, 255));
         dec = c.has(2) ? static_cast<int>(std::clamp<long long>(intArg(c.args[2]), 0, 15)) : 0;
@@ -135,7 +200,47 @@ Value fnStr(Call& c) {
     } else {
         strDefaults(c.args[0].asNumberWithHints(), width, dec);
     }
+    return true;
+}
+
+Value fnStr(Call& c) {
+    int width, dec;
+    if (!strArgs(c, width, dec)) {
+        for (size_t i = 0; i < c.count(); ++i)
+            if ((i == 0 || c.has(i)) && !c.args[i].isNumber()) return c.argError(static_cast<int>(i));
+    }
     return Value(strNumber(c.args[0].asNumber(), width, dec));
+}
+
+// STR inside a concatenation: the digits go straight into the key's buffer.
+bool appendStr(Call& c, std::string& out) {
+    int width, dec;
+    if (!strArgs(c, width, dec) || width > kMaxStrWidthInPlace) return false;
+    size_t at = out.size();
+    out.resize(at + static_cast<size_t>(width));
+    if (!strNumberInto(out.data() + at + width, c.args[0].asNumber(), width, dec)) {
+        out.resize(at);
+        return false;
+    }
+    return true;
+}
+
+bool appendDtos(Call& c, std::string& out) {
+    if (!c.args[0].isDate()) return false;
+    Date d = c.args[0].asDate();
+    if (d.empty()) {
+        out.append(8, ' ');
+        return true;
+    }
+    int y, m, dd;
+    d.ymd(y, m, dd);
+    char buf[8];
+    std::memcpy(buf, kDigitPairs + 2 * (y / 100 % 100), 2);
+    std::memcpy(buf + 2, kDigitPairs + 2 * (y % 100), 2);
+    std::memcpy(buf + 4, kDigitPairs + 2 * m, 2);
+    std::memcpy(buf + 6, kDigitPairs + 2 * dd, 2);
+    out.append(buf, 8);
+    return true;
 }
 
 Value fnStrZero(Call& c) {
@@ -176,27 +281,16 @@ Value fnLen(Call& c) {
     return c.argError(0);
 }
 
-Value fnUpper(Call& c) {
+template <bool Upper>
+Value mapCase(Call& c) {
     std::string* s = c.args[0].stringPtr();
     if (!s) return c.argError(0);
-    if (isAscii(*s)) {
-        for (char& ch : *s)
-            if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-        return std::move(c.args[0]);
-    }
-    return Value(core::upperAnsi(*s));
+    if (mapAsciiCase(s->data(), s->size(), Upper)) return std::move(c.args[0]);
+    return Value(Upper ? core::upperAnsi(*s) : core::lowerAnsi(*s));
 }
 
-Value fnLower(Call& c) {
-    std::string* s = c.args[0].stringPtr();
-    if (!s) return c.argError(0);
-    if (isAscii(*s)) {
-        for (char& ch : *s)
-            if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-        return std::move(c.args[0]);
-    }
-    return Value(core::lowerAnsi(*s));
-}
+Value fnUpper(Call& c) { return mapCase<true>(c); }
+Value fnLower(Call& c) { return mapCase<false>(c); }
 
 Value fnRTrim(Call& c) {
     std::string* s = c.args[0].stringPtr();
@@ -547,7 +641,7 @@ const FunctionDef kFunctions[] = {
     {"DESCEND", 1, 1, fnDescend},
     {"DOW", 1, 1, fnDow},
     {"DTOC", 1, 1, fnDtoc},
-    {"DTOS", 1, 1, fnDtos},
+    {"DTOS", 1, 1, fnDtos, appendDtos},
     {"EMPTY", 1, 1, fnEmpty},
     {"IF", 3, 3, fnNever},
     {"IIF", 3, 3, fnNever},
@@ -571,7 +665,7 @@ const FunctionDef kFunctions[] = {
     {"RTRIM", 1, 1, fnRTrim},
     {"SPACE", 1, 1, fnSpace},
     {"STOD", 1, 1, fnStod},
-    {"STR", 1, 3, fnStr},
+    {"STR", 1, 3, fnStr, appendStr},
     {"STRTRAN", 2, 5, fnStrTran},
     {"STRZERO", 1, 3, fnStrZero},
     {"SUBSTR", 2, 3, fnSubstr},

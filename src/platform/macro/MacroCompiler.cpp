@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "platform/core/CodePage.h"
 #include "platform/core/Error.h"
@@ -52,6 +53,12 @@ int MapContext::fieldHandle(const Symbol& alias, const Symbol& name) {
 Value MapContext::fieldValue(int handle) {
     if (handle < 0 || handle >= static_cast<int>(values_.size())) return Value();
     return values_[handle];
+}
+
+bool MapContext::fieldText(int handle, std::string_view& text) {
+    if (handle < 0 || handle >= static_cast<int>(values_.size()) || !values_[handle].isString()) return false;
+    text = values_[handle].asString();
+    return true;
 }
 
 namespace detail {
@@ -294,6 +301,21 @@ public:
     }
     const Node* asField() const override { return this; }
 
+    bool appendTo(Frame& f, std::string& out, Value& other) const override {
+        std::string_view t;
+        if (textView(f, t)) {
+            out.append(t);
+            return true;
+        }
+        return Node::appendTo(f, out, other);
+    }
+
+    // The field's text without a copy, when the context has one at hand.
+    bool textView(Frame& f, std::string_view& t) const {
+        int h = handle(f.ctx);
+        return h >= 0 && f.ctx->fieldText(h, t);
+    }
+
     int handle(EvalContext* ctx) const {
         if (!ctx) return EvalContext::kNoField;
         if (cacheId_ != ctx->contextId()) {
@@ -410,23 +432,85 @@ class CallNode : public Node {
 public:
     CallNode(const FunctionDef* def, std::vector<NodePtr> args) : def_(def), args_(std::move(args)) {}
     Value eval(Frame& f) const override {
+        return withArgs(f, [this](Call& c) { return def_->fn(c); });
+    }
+
+    bool appendTo(Frame& f, std::string& out, Value& other) const override {
+        if (!def_->append) return Node::appendTo(f, out, other);
+        return withArgs(f, [&](Call& c) {
+            if (def_->append(c, out)) return true;
+            Value v = def_->fn(c);
+            if (v.isString()) {
+                out += v.asString();
+                return true;
+            }
+            other = std::move(v);
+            return false;
+        });
+    }
+
+private:
+    template <class Body>
+    std::invoke_result_t<Body&, Call&> withArgs(Frame& f, Body body) const {
         constexpr size_t kLocal = 6;
         size_t n = args_.size();
-        Value local[kLocal];
-        std::vector<Value> big;
-        Value* a = local;
         if (n > kLocal) {
-            big.resize(n);
-            a = big.data();
+            std::vector<Value> big(n);
+            for (size_t i = 0; i < n; ++i) big[i] = args_[i]->eval(f);
+            Call c{f, std::span<Value>(big.data(), n), def_->name};
+            return body(c);
         }
-        for (size_t i = 0; i < n; ++i) a[i] = args_[i]->eval(f);
+        // Only as many values as there are arguments are made.
+        alignas(Value) unsigned char raw[sizeof(Value) * kLocal];
+        Value* a = reinterpret_cast<Value*>(raw);
+        struct Destroy {
+            Value* a;
+            size_t made = 0;
+            ~Destroy() {
+                for (size_t i = made; i-- > 0;) a[i].~Value();
+            }
+        } destroy{a};
+        for (size_t i = 0; i < n; ++i) {
+            new (a + i) Value(args_[i]->eval(f));
+            destroy.made = i + 1;
+        }
         Call c{f, std::span<Value>(a, n), def_->name};
+        return body(c);
+    }
+
+    const FunctionDef* def_;
+    std::vector<NodePtr> args_;
+};
+
+// UPPER() and LOWER(): as a part of a concatenation they write into the key's buffer.
+class CaseNode : public Node {
+public:
+    CaseNode(const FunctionDef* def, NodePtr arg, bool upper)
+        : def_(def), arg_(std::move(arg)), field_(dynamic_cast<const FieldNode*>(arg_->asField())), upper_(upper) {}
+    Value eval(Frame& f) const override {
+        Value a = arg_->eval(f);
+        Call c{f, std::span<Value>(&a, 1), def_->name};
         return def_->fn(c);
+    }
+    bool appendTo(Frame& f, std::string& out, Value& other) const override {
+        std::string_view t;
+        if (field_ && field_->textView(f, t)) {
+            size_t at = out.size();
+            out.append(t);
+            if (!mapAsciiCase(out.data() + at, t.size(), upper_)) {
+                out.resize(at);
+                out += upper_ ? core::upperAnsi(t) : core::lowerAnsi(t);
+            }
+            return true;
+        }
+        return Node::appendTo(f, out, other);
     }
 
 private:
     const FunctionDef* def_;
-    std::vector<NodePtr> args_;
+    NodePtr arg_;
+    const FieldNode* field_;
+    bool upper_;
 };
 
 // A non-logical operand of a logical operation: the substitute is the operation's result.
@@ -525,6 +609,73 @@ int16_t maxDec(const core::Number& a, const core::Number& b) {
     return std::max(a.decimals, b.decimals);
 }
 
+Value operandError(Frame& f, const char* op, const Value& a, const Value& b) {
+    std::string detail = std::string("operand types ") + a.typeLetter() + " " + op + " " + b.typeLetter();
+    return raiseEvalError(f, core::kGenArg, op, detail, core::kTypeUsual, &a);
+}
+
+Value addValues(Frame& f, Value& a, Value& b) {
+    if (a.isString() && b.isString()) {
+        std::string* s = a.stringPtr();
+        std::string* t = b.stringPtr();
+        size_t total = s->size() + t->size();
+        if (total > kMaxStringBytes) return raiseEvalError(f, core::kGenStrOverflow, "+", "text too long");
+        // Append into whichever buffer already has room.
+        if (s->capacity() < total && t->capacity() >= total) {
+            t->insert(0, *s);
+            return std::move(b);
+        }
+        s->append(*t);
+        return std::move(a);
+    }
+    if (a.isNumber() && b.isNumber()) {
+        const auto& x = a.asNumberWithHints();
+        const auto& y = b.asNumberWithHints();
+        return Value(core::Number{x.value + y.value, -1, maxDec(x, y)});
+    }
+    if (a.isDate() && b.isNumber()) return Value(a.asDate().addDays(static_cast<int64_t>(b.asNumber())));
+    if (a.isNumber() && b.isDate()) return Value(b.asDate().addDays(static_cast<int64_t>(a.asNumber())));
+    return operandError(f, "+", a, b);
+}
+
+
+// A chain of "+": when it starts with a text, the operands are appended into one buffer that
+// is reserved at the size the last evaluation needed.
+class ConcatNode : public Node {
+public:
+    explicit ConcatNode(NodePtr first) { ops_.push_back(std::move(first)); }
+    void add(NodePtr next) { ops_.push_back(std::move(next)); }
+
+    Value eval(Frame& f) const override {
+        std::string out;
+        out.reserve(hint_);
+        Value acc;
+        size_t i = 0;
+        for (; i < ops_.size(); ++i) {
+            if (!ops_[i]->appendTo(f, out, acc)) break;
+            if (out.size() > kMaxStringBytes) return raiseEvalError(f, core::kGenStrOverflow, "+", "text too long");
+        }
+        if (i == ops_.size()) {
+            hint_ = std::min<size_t>(out.size(), 4096);
+            return Value(std::move(out));
+        }
+        // Not a text: the general addition from here (numbers, dates, or the type error).
+        if (i > 0) {
+            Value text(std::move(out));
+            acc = addValues(f, text, acc);
+        }
+        for (++i; i < ops_.size(); ++i) {
+            Value b = ops_[i]->eval(f);
+            acc = addValues(f, acc, b);
+        }
+        return acc;
+    }
+
+private:
+    std::vector<NodePtr> ops_;
+    mutable size_t hint_ = 0;
+};
+
 class BinaryNode : public Node {
 public:
     BinaryNode(BinOp op, NodePtr l, NodePtr r) : op_(op), l_(std::move(l)), r_(std::move(r)) {}
@@ -533,8 +684,8 @@ public:
         Value a = l_->eval(f);
         Value b = r_->eval(f);
         switch (op_) {
-            case BinOp::Add: return add(f, std::move(a), b);
-            case BinOp::Sub: return sub(f, std::move(a), b);
+            case BinOp::Add: return add(f, a, b);
+            case BinOp::Sub: return sub(f, a, b);
             case BinOp::Mul:
             case BinOp::Div:
             case BinOp::Mod:
@@ -563,25 +714,9 @@ private:
         return raiseEvalError(f, core::kGenArg, binOpText(op_), detail, core::kTypeUsual, &a);
     }
 
-    Value add(Frame& f, Value a, const Value& b) const {
-        if (a.isString() && b.isString()) {
-            std::string* s = a.stringPtr();
-            if (s->size() + b.asString().size() > kMaxStringBytes)
-                return raiseEvalError(f, core::kGenStrOverflow, "+", "text too long");
-            s->append(b.asString());
-            return a;
-        }
-        if (a.isNumber() && b.isNumber()) {
-            const auto& x = a.asNumberWithHints();
-            const auto& y = b.asNumberWithHints();
-            return Value(core::Number{x.value + y.value, -1, maxDec(x, y)});
-        }
-        if (a.isDate() && b.isNumber()) return Value(a.asDate().addDays(static_cast<int64_t>(b.asNumber())));
-        if (a.isNumber() && b.isDate()) return Value(b.asDate().addDays(static_cast<int64_t>(a.asNumber())));
-        return typeError(f, a, b);
-    }
+    Value add(Frame& f, Value& a, Value& b) const { return addValues(f, a, b); }
 
-    Value sub(Frame& f, Value a, const Value& b) const {
+    Value sub(Frame& f, Value& a, const Value& b) const {
         if (a.isString() && b.isString()) {
             // The trailing blanks of the left text move to the end of the result.
             std::string* s = a.stringPtr();
@@ -593,7 +728,7 @@ private:
             s->resize(keep);
             s->append(b.asString());
             s->append(blanks, ' ');
-            return a;
+            return std::move(a);
         }
         if (a.isNumber() && b.isNumber()) {
             const auto& x = a.asNumberWithHints();
@@ -758,7 +893,16 @@ private:
     NodePtr parseAdd() {
         NodePtr l = parseMul();
         for (;;) {
-            if (accept("+")) l = std::make_unique<BinaryNode>(BinOp::Add, std::move(l), parseMul());
+            if (accept("+")) {
+                NodePtr r = parseMul();
+                if (auto* chain = dynamic_cast<ConcatNode*>(l.get())) {
+                    chain->add(std::move(r));
+                } else {
+                    auto c = std::make_unique<ConcatNode>(std::move(l));
+                    c->add(std::move(r));
+                    l = std::move(c);
+                }
+            }
             else if (accept("-")) l = std::make_unique<BinaryNode>(BinOp::Sub, std::move(l), parseMul());
             else return l;
         }
@@ -915,6 +1059,8 @@ private:
         int n = static_cast<int>(args.size());
         if (n < def->minArgs || n > def->maxArgs)
             fail("wrong number of arguments for " + name, core::kGenArg, name);
+        if (name == "UPPER" || name == "LOWER")
+            return std::make_unique<CaseNode>(def, std::move(args[0]), name == "UPPER");
         return std::make_unique<CallNode>(def, std::move(args));
     }
 

@@ -33,6 +33,17 @@ struct Node {
     virtual Value eval(Frame& f) const = 0;
     // A field reference answers its name so that TYPE() can ask the context for "M".
     virtual const Node* asField() const { return nullptr; }
+    // Appends the value to out when it is a text (true); otherwise leaves out as it was and
+    // hands the value back in other (false). Concatenation builds a key in one buffer with it.
+    virtual bool appendTo(Frame& f, std::string& out, Value& other) const {
+        Value v = eval(f);
+        if (v.isString()) {
+            out += v.asString();
+            return true;
+        }
+        other = std::move(v);
+        return false;
+    }
 };
 using NodePtr = std::unique_ptr<Node>;
 
@@ -68,12 +79,16 @@ struct Call {
 };
 
 using Fn = Value (*)(Call&);
+// Appends a text result straight to a buffer (concatenations); false when it cannot, and the
+// call then goes through fn.
+using AppendFn = bool (*)(Call&, std::string& out);
 
 struct FunctionDef {
     const char* name;
     int minArgs;
     int maxArgs;
     Fn fn;
+    AppendFn append = nullptr;
 };
 
 // The library function of that (upper-case) name, nullptr when the library has none.
@@ -89,8 +104,16 @@ double roundHalfAway(double v, int decimals);
 // STR semantics: right-aligned in width with decimals, "." as decimal point, "*" * width when
 // the number does not fit.
 std::string strNumber(double v, int width, int decimals);
+// The same written right-aligned into the width characters before end; false when the number
+// needs the general path (very large, or width above kMaxStrWidthInPlace).
+constexpr int kMaxStrWidthInPlace = 64;
+bool strNumberInto(char* end, double v, int width, int decimals);
 // The width and decimals STR takes when they are not given.
 void strDefaults(const core::Number& n, int& width, int& decimals);
+
+// Maps the case of an ASCII text in place; false (and nothing changed) when the text holds
+// other characters, which need the ANSI case mapping.
+bool mapAsciiCase(char* p, size_t n, bool upper);
 
 constexpr size_t kMaxStringBytes = 16u * 1024u * 1024u;
 

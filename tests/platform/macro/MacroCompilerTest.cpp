@@ -49,12 +49,20 @@ void expectValue(const Value& got, const Value& want, const std::string& text) {
     }
 }
 
+// A context that has no text views at hand, so that every field is read as a value.
+class ValuesOnlyContext : public MapContext {
+public:
+    using MapContext::MapContext;
+    bool fieldText(int, std::string_view&) override { return false; }
+};
+
 void runTable(const std::vector<Case>& cases) {
     RecordingHandler handler;
-    ValueMap values = record();
+    MapContext views(record());
+    ValuesOnlyContext values(record());
     for (const Case& c : cases) {
-        Value got = evaluate(c.text, values);
-        expectValue(got, c.expected, c.text);
+        expectValue(evaluate(c.text, &views), c.expected, c.text);
+        expectValue(evaluate(c.text, &values), c.expected, c.text);
     }
     for (const auto& e : handler.errors) ADD_FAILURE() << "unexpected error: " << e.description << " in " << e.arg;
 }
@@ -78,6 +86,10 @@ TEST(MacroExpressions, KeyForms) {
         {"STRZERO(42, 6)", Value("000042")},
         {"STRZERO(-5, 5)", Value("-0005")},
         {"STRZERO(3.5, 6, 2)", Value("003.50")},
+        {"UPPER(NAME)+STR(N,4)+LOWER(NAME)+DTOS(NOTDATE)+'|'", Value("MÜLLER  42müller        |")},
+        {"STR(0.05, 6, 2) + STR(-0.004, 6, 2) + STR(-12.5, 6, 1)", Value("  0.05  0.00 -12.5")},
+        {"STR(N) + STR(BETRAG, 8, 1) + STR(10 ** 20, 5)", Value("        42  1234.5*****")},
+        {"UPPER('abc') + LOWER('ÄB') + UPPER(KODEX)", Value("ABCäbAB  ")},
     });
 }
 
@@ -97,6 +109,9 @@ TEST(MacroExpressions, OperatorsAndPrecedence) {
         {"KODEX - 'x'", Value("abx  ")},
         {"'a ' - 'b ' - 'c'", Value("abc  ")},
         {"DATUM + 10", Value(Date::fromYmd(2026, 12, 31))},
+        {"DATUM + 5 + 5", Value(Date::fromYmd(2026, 12, 31))},
+        {"1 + 2 + 3 * 2", Value(9)},
+        {"'a' + STR(N, 3) + 'b' - 'c' + 'd'", Value("a 42bcd")},
         {"11 + DATUM", Value(Date::fromYmd(2027, 1, 1))},
         {"DATUM - 21", Value(Date::fromYmd(2026, 11, 30))},
         {"DATUM - CTOD('01/12/2026')", Value(20)},
