@@ -593,10 +593,12 @@ bool VpeDoc::readDoc(const std::string& path) {
 bool VpeDoc::printDoc(const std::string& printerName, int copies) {
     lastError_.clear();
     QPrinter printer(QPrinter::HighResolution);
-    if (!printerName.empty()) {
-        QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(printerName));
+    std::string name = printerName.empty() ? printer_ : printerName;
+    name = name.substr(0, name.find(','));
+    if (!name.empty()) {
+        QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(name));
         if (info.isNull()) {
-            lastError_ = "printer " + printerName + " not found";
+            lastError_ = "printer " + name + " not found";
             return false;
         }
         printer.setPrinterName(info.printerName());

@@ -180,7 +180,11 @@ public:
     bool readDoc(const std::string& path);   // the own format, replacing the pages
     // Prints on a paged device (a QPrinter set up by the caller, or a QPdfWriter).
     bool printTo(QPagedPaintDevice& device);
-    // Prints on a named system printer (empty: the default printer), through CUPS.
+    // The printer the document goes to: a queue name or a device entry "name,driver,port";
+    // empty means the default printer.
+    void printer(std::string entry) { printer_ = std::move(entry); }
+    const std::string& printer() const { return printer_; }
+    // Prints on a named system printer (empty: the document's printer), through CUPS.
     bool printDoc(const std::string& printerName = {}, int copies = 1);
     // Renders one page into an image at the given resolution (preview, tests).
     QImage renderPage(int n, double dpi) const;
@@ -215,6 +219,7 @@ private:
     unsigned bkgColor_ = 0xFFFFFF;
     int autoBreak_ = 1;
     std::string jobName_;
+    std::string printer_;
     std::string lastError_;
     bool closed_ = false;
     std::map<std::string, QImage> images_;

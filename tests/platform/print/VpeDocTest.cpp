@@ -206,6 +206,11 @@ TEST(VpeDocOutput, PdfOfSeveralPagesReadsBackInOrder) {
     EXPECT_NE(text.find('\f'), std::string::npos);  // page breaks
     EXPECT_NE(text.find("umbrochen"), std::string::npos);
 
+    // An unknown printer is reported, nothing is printed.
+    d.printer("Kein Drucker,winspool,Ne01:");
+    EXPECT_FALSE(d.printDoc());
+    EXPECT_NE(d.lastError().find("Kein Drucker"), std::string::npos) << d.lastError();
+
     // A path that cannot be written reports failure and leaves nothing behind.
     EXPECT_FALSE(d.writePdf((dir.path() + "/no/such/folder/x.pdf").toStdString()));
     EXPECT_FALSE(d.lastError().empty());
