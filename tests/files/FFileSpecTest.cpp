@@ -154,6 +154,24 @@ TEST_F(FFileTest, TempFilesAreUniqueAndErased) {
     EXPECT_FALSE(fs::exists(second));
 }
 
+TEST_F(FFileTest, TempFileThatCannotBeCreatedIsLoggedPerUser) {
+    std::string old = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+    ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+    {
+        TempFileSpec t;
+        // Someone replaced the reserved file by a link: it is not followed.
+        fs::remove(t.fullPath());
+        fs::create_symlink(dir_ / "target", t.fullPath());
+        EXPECT_FALSE(t.create());
+        EXPECT_FALSE(fs::exists(dir_ / "target"));
+        std::string log = slurp((dir_ / "Kerbato2" / "TFError.LOG").string());
+        EXPECT_EQ(log.rfind(t.fullPath() + ", ", 0), 0u);
+        EXPECT_EQ(log.substr(log.size() - 2), "\r\n");
+    }
+    if (old.empty()) ::unsetenv("XDG_CONFIG_HOME");
+    else ::setenv("XDG_CONFIG_HOME", old.c_str(), 1);
+}
+
 TEST_F(FFileTest, CsvRecords) {
     std::string p = (dir_ / "c.csv").string();
     CsvFileSpec csv(p);
