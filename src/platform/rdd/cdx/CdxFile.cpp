@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <new>
+#include <stdexcept>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -364,6 +365,9 @@ struct CdxImpl {
             failure = f;
         } catch (const std::bad_alloc&) {
             failure = Failure{core::kGenMem, 0, "Not enough memory for the index"};
+        } catch (const std::exception& e) {
+            // Nothing else is expected; whatever it is, it must not leave the library.
+            failure = Failure{core::kGenCorruption, 0, std::string("Index failure: ") + e.what()};
         }
         dropCache();
         haveEnd = false;
@@ -715,7 +719,7 @@ struct CdxImpl {
             }
         }
         uint32_t newOff = allocPage();
-        Node& n = node(t, off);  // references stay valid; re-fetched for clarity
+        Node& n = node(t, off);  // map references survive the allocation above
         Node right;
         right.attr = static_cast<uint16_t>(n.attr & kAttrLeaf);
         right.entries.assign(std::make_move_iterator(n.entries.begin() + static_cast<long>(at)),
@@ -982,7 +986,7 @@ struct CdxImpl {
     std::vector<std::pair<std::string, uint32_t>> directory() {
         TagCtx d = tagCtx(0);
         std::vector<std::pair<std::string, uint32_t>> out;
-        uint64_t limit = fileEnd / kPage * 512;
+        uint64_t limit = fileEnd;  // more entries than bytes can only come from a cycle
         for (Pos p = edge(d, false); p.valid(); p = stepFrom(d, p.page, p.index, +1)) {
             const Entry& e = entryAt(d, p);
             out.emplace_back(trimName(e.key), e.recno);
