@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/core/Symbol.h"
 
@@ -134,9 +135,44 @@ std::string formatNumberField(double value, int length, int decimals) {
     if (!std::isfinite(value)) return std::string(length, '*');
     double scale = std::pow(10.0, decimals);
     double scaled = value * scale;
-    // Half away from zero; the small nudge keeps 1.005 from becoming 1.00 through its binary form.
-    double rounded = std::round(scaled + std::copysign(std::fabs(scaled) * 1e-13, scaled)) / scale;
+    // Half away from zero. Two units in the last place keep 1.005 (stored as 1.00499...) from
+    // becoming 1.00; above 2^50 the value has no fraction left to nudge.
+    if (std::fabs(scaled) < 1125899906842624.0) {
+        double away = std::copysign(HUGE_VAL, scaled);
+        scaled = std::nextafter(std::nextafter(scaled, away), away);
+    }
+    double whole = std::round(scaled);
+    double rounded = whole / scale;
     if (rounded == 0) rounded = 0;  // no "-0.00"
+    if (std::fabs(whole) < 9e15 && decimals <= 15) {
+        // Exact in an integer: digits without printf, which dominates bulk writes otherwise.
+        int64_t q = static_cast<int64_t>(whole);
+        bool negative = q < 0;
+        uint64_t u = negative ? static_cast<uint64_t>(-q) : static_cast<uint64_t>(q);
+        char digits[24];
+        auto res = std::to_chars(digits, digits + sizeof digits, u);
+        std::string_view d(digits, static_cast<size_t>(res.ptr - digits));
+        char out[48];
+        size_t n = 0;
+        if (negative) out[n++] = '-';
+        size_t intDigits = d.size() > static_cast<size_t>(decimals) ? d.size() - static_cast<size_t>(decimals) : 0;
+        if (intDigits == 0) {
+            out[n++] = '0';
+        } else {
+            std::memcpy(out + n, d.data(), intDigits);
+            n += intDigits;
+        }
+        if (decimals > 0) {
+            out[n++] = '.';
+            for (size_t z = d.size(); z < static_cast<size_t>(decimals); ++z) out[n++] = '0';
+            std::memcpy(out + n, d.data() + intDigits, d.size() - intDigits);
+            n += d.size() - intDigits;
+        }
+        if (n > static_cast<size_t>(length)) return std::string(static_cast<size_t>(length), '*');
+        std::string text(static_cast<size_t>(length) - n, ' ');
+        text.append(out, n);
+        return text;
+    }
     char buf[400];
     int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, rounded);
     if (n < 0 || n > length) return std::string(length, '*');
