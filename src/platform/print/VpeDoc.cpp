@@ -1,4 +1,5 @@
 #include "platform/print/VpeDoc.h"
+#include "platform/print/VpeInfo.h"
 
 #include <QDataStream>
 #include <QFileInfo>
@@ -469,7 +470,7 @@ void getStyle(QDataStream& s, TextStyle& t) {
     quint32 c;
     s >> f >> t.pointSize >> t.bold >> t.italic >> t.underline >> a >> r >> c;
     t.fontName = f.toStdString();
-    t.align = HAlign(std::clamp<qint32>(a, 0, 3));
+    t.align = HAlign(std::clamp<qint32>(a, 0, 2));
     t.rotation = r;
     t.textColor = c;
 }
@@ -612,6 +613,8 @@ bool VpeDoc::printDoc(const std::string& printerName, int copies) {
     printer.setCopyCount(std::max(1, copies));
     return printTo(printer);
 }
+
+bool VpeDoc::previewDoc() { return vpeHandOver(*this, true); }
 
 QImage VpeDoc::renderPage(int n, double dpi) const {
     const VpePage& p = pageAt(n);

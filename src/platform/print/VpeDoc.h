@@ -178,6 +178,8 @@ public:
     bool writeDoc(const std::string& path);  // ".pdf" gives PDF, anything else the own format
     bool vpeWriteDoc(const std::string& path) { return writeDoc(path); }
     bool readDoc(const std::string& path);   // the own format, replacing the pages
+    // Hands the document to the program's preview (see vpeHandOver in VpeInfo.h).
+    bool previewDoc();
     // Prints on a paged device (a QPrinter set up by the caller, or a QPdfWriter).
     bool printTo(QPagedPaintDevice& device);
     // The printer the document goes to: a queue name or a device entry "name,driver,port";

@@ -1,5 +1,6 @@
 #include "platform/print/VpeInfo.h"
 
+#include "platform/core/Symbol.h"
 #include "platform/print/VpeDoc.h"
 
 namespace kb::print {
@@ -44,6 +45,13 @@ void VpeInfo::saveDisabled(bool on) { options().saveDisabled = on; }
 
 int VpeInfo::vpeMapMessage(int message) const {
     return message == kVpePreviewClosed || message == kVpePreviewDestroyed ? message : 0;
+}
+
+bool vpeClassExists(std::string_view className) {
+    const core::Symbol s(className);
+    for (const char* n : {"VPEDOC", "VPEREPORT", "VPEINFO", "VPEDATAPRINTER", "VPEDATAPRINTERCOLUMN"})
+        if (s == core::Symbol(n)) return true;
+    return false;
 }
 
 void setVpePrintHandler(VpePrintHandler h) { handler() = std::move(h); }

@@ -4,6 +4,7 @@
 // one a document goes straight to the default printer.
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace kb::print {
 
@@ -37,6 +38,10 @@ public:
     // The engine code of a window message the preview sent (kVpePreview...), else 0.
     int vpeMapMessage(int message) const;
 };
+
+// The engine's classes exist whenever this layer is linked: VPEDOC, VPEREPORT, VPEINFO,
+// VPEDATAPRINTER and VPEDATAPRINTERCOLUMN (any case). Loading the engine always succeeds.
+bool vpeClassExists(std::string_view className);
 
 using VpePrintHandler = std::function<bool(VpeDoc& doc, bool showPreview)>;
 void setVpePrintHandler(VpePrintHandler handler);

@@ -83,8 +83,6 @@ MarkupText parseMarkup(std::string_view text, const TextStyle& defaults) {
             st.align = HAlign::Right;
         } else if (t == "CE") {
             st.align = HAlign::Center;
-        } else if (t == "J") {
-            st.align = HAlign::Justify;
         }
     }
     return r;

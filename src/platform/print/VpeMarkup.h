@@ -7,7 +7,7 @@
 
 namespace kb::print {
 
-enum class HAlign { Left, Center, Right, Justify };
+enum class HAlign { Left, Center, Right };
 
 struct TextStyle {
     std::string fontName = "Arial";  // the name as the caller wrote it
@@ -28,7 +28,7 @@ struct MarkupText {
 };
 
 // Splits the prefix from the text. Tokens are case-insensitive: N 'face', S size, B, I, U,
-// L, R, CE (centre), J (justify), ROT n, C n (text colour as a Windows RGB number). An unknown
+// L, R, CE (centre), ROT n, C n (text colour as a Windows RGB number). An unknown
 // token is skipped. A text without a leading "[" or without a closing "]" is all literal.
 MarkupText parseMarkup(std::string_view text, const TextStyle& defaults = {});
 

@@ -73,6 +73,8 @@ TEST(VpePreview, PagesKeysWheelAndClose) {
     EXPECT_EQ(events, std::vector<int>{kVpePreviewClosed});
     EXPECT_EQ(VpeInfo().vpeMapMessage(kVpePreviewClosed), kVpePreviewClosed);
     EXPECT_EQ(VpeInfo().vpeMapMessage(15), 0);
+    EXPECT_TRUE(vpeClassExists("VpeDataPrinter"));
+    EXPECT_FALSE(vpeClassExists("VPEPREVIEW"));  // the program's window, not the engine's
 }
 
 TEST(VpePreview, ShowsThePage) {
