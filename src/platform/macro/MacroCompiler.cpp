@@ -92,6 +92,7 @@ Value raiseEvalError(const Frame& f, int genCode, std::string_view operation, st
     e.description = describe(genCode, detail);
     e.operation = std::string(operation);
     e.arg = f.program ? f.program->source : std::string();
+    e.canDefault = true;
     e.canSubstitute = true;
     e.substituteType = substituteType;
     if (arg) e.argType = arg->typeCode();
@@ -1078,8 +1079,14 @@ struct Parsed {
     int wholeBlock = -1;  // the text's own block when it is one block literal
 };
 
+// The tree of a text is never deeper than the text is long; this bound keeps the evaluation's
+// recursion far from the end of the stack whatever a text holds.
+constexpr size_t kMaxTextBytes = 16 * 1024;
+
 // Parses without raising; throws ParseError.
 Parsed parseText(std::string_view text) {
+    if (text.size() > kMaxTextBytes)
+        throw ParseError{core::kGenComplexity, "expression longer than " + std::to_string(kMaxTextBytes) + " bytes", {}};
     Parsed p;
     p.program = std::make_shared<Program>();
     p.program->source = std::string(text);
@@ -1102,6 +1109,7 @@ MacroBlockPtr raiseCompileError(std::string_view text, const ParseError& pe) {
     e.description = describe(pe.genCode, pe.detail);
     e.operation = pe.operation;
     e.arg = std::string(text);
+    e.canDefault = true;
     e.canSubstitute = true;
     e.substituteType = core::kTypeCodeblock;
     Value answer = core::raiseError(e);

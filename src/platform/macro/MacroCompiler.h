@@ -11,6 +11,16 @@
 // touches files, processes or settings, so a text from a user or from a damaged dictionary
 // can do no harm.
 //
+// DESCEND(x) gives a key whose ascending order is the descending order of x: a text with each
+// CP1252 byte b replaced by (256 - b) mod 256 (held as UTF-8 like every text); a number
+// negated; a date as the number -(Julian day), the empty date 0; a logical negated; NIL NIL.
+// STR always writes "." as the decimal point; the program's decimal comma is TRANSFORM's or
+// the caller's formatting.
+//
+// A text is at most 16 KiB (kGenComplexity beyond), nesting at most 200 levels. A compiled
+// block keeps small caches (field handles, the size of the last key) and belongs to one
+// thread at a time.
+//
 // Errors become core::Error records (subSystem "MACRO", operation = the operator, function or
 // name, arg = the expression text) handed to core::raiseError; nothing is thrown out of the
 // library except core::BreakSignal, which a handler may raise on purpose. A handler's

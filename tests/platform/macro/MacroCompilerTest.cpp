@@ -349,6 +349,7 @@ public:
     }
     bool deleted() override { return true; }
     int64_t recNo() override { return 17; }
+    char fieldType(int handle) override { return handle == fieldHandle({}, "NAME") ? 'M' : 0; }
 };
 
 TEST(MacroBlocks, ContextMembersDeletedAndRecno) {
@@ -358,6 +359,7 @@ TEST(MacroBlocks, ContextMembersDeletedAndRecno) {
     Value server[] = {Value("server")};
     EXPECT_EQ(column->eval(server).asNumber(), 99.5);
     EXPECT_TRUE(compile("DELETED() .AND. RECNO() = 17", &ctx)->eval({}).asLogical());
+    EXPECT_EQ(compile("TYPE('NAME') + TYPE('N')", &ctx)->eval({}).asString(), "MN");
 
     RecordingHandler handler;
     EXPECT_TRUE(compile("{|Server| Server:BRUTTO}", &ctx)->eval(server).isNil());

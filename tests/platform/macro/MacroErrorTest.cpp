@@ -128,6 +128,17 @@ TEST(MacroErrors, DeepNestingIsASyntaxErrorNotACrash) {
     EXPECT_FALSE(compile(deep));
     ASSERT_EQ(handler.errors.size(), 1u);
     EXPECT_EQ(handler.errors[0].genCode, core::kGenSyntax);
+    // Long operator chains: bounded by the length of the text.
+    std::string chain = "1";
+    for (int i = 0; i < 4000; ++i) chain += "*1";
+    MacroBlockPtr b = compile(chain);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->eval({}).asNumber(), 1);
+    chain += std::string(10000, ' ');
+    chain += "*1";
+    EXPECT_FALSE(compile(chain));
+    ASSERT_EQ(handler.errors.size(), 2u);
+    EXPECT_EQ(handler.errors[1].genCode, core::kGenComplexity);
     // TYPE() of TYPE() texts stays bounded.
     std::string t = "1";
     for (int i = 0; i < 10; ++i) {
@@ -137,6 +148,39 @@ TEST(MacroErrors, DeepNestingIsASyntaxErrorNotACrash) {
         if (t.find('"') != std::string::npos) break;
     }
     EXPECT_TRUE(evaluate(t).isString());
+}
+
+TEST(MacroErrors, MalformedTextsNeverCrash) {
+    // Random texts from the language's own pieces: each either compiles or raises one error,
+    // and evaluating what compiles never escapes the library.
+    const char* pieces[] = {"(", ")", "{", "}", "|", "[", "]", ",", "+", "-", "*", "/", "**", "=", "==",
+                            "<", ">=", "$", ".AND.", ".OR.", ".NOT.", "!", ".T.", "NIL", "1", "2.5",
+                            "'a'", "\"b", "[c]", "N", "C", "A", "->", ":", "X->N", "STR(", "UPPER(",
+                            "IIF(", "SUBSTR(", "DESCEND(", "TRANSFORM(", "'@R 99'", "{||", "{|a|", "a",
+                            " ", ".", "ä", "TYPE(", "'1+'"};
+    MapContext ctx(ValueMap{{"N", Value(1)}, {"C", Value("abc")}, {"A", Value::array({Value(1)})}});
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    int compiled = 0;
+    for (int i = 0; i < 3000; ++i) {
+        std::string text;
+        int n = 1 + static_cast<int>(next() % 8);
+        for (int k = 0; k < n; ++k) text += pieces[next() % std::size(pieces)];
+        RecordingHandler handler;
+        MacroBlockPtr b = compile(text, &ctx);
+        if (!b) {
+            EXPECT_EQ(handler.errors.size(), 1u) << text;
+            continue;
+        }
+        ++compiled;
+        EXPECT_TRUE(handler.errors.empty()) << text;
+        Value arg[] = {Value(2)};
+        b->eval(arg);
+    }
+    EXPECT_GT(compiled, 50);
 }
 
 }  // namespace
