@@ -53,7 +53,9 @@ void VpePreview::setZoom(double z) {
 void VpePreview::fitWidth() {
     if (!doc_) return;
     const double w = doc_->pageAt(page_).width;
-    setZoom((viewport()->width() - 2 * kFrame) / (w * pixelsPerUnit(1.0)));
+    // The page is taller than wide, so the vertical scroll bar will take its room.
+    const int room = width() - 2 * frameWidth() - verticalScrollBar()->sizeHint().width() - 2 * kFrame - 2;
+    setZoom(std::max(1, room) / (w * pixelsPerUnit(1.0)));
 }
 
 bool VpePreview::sendKey(int code) {
