@@ -167,7 +167,7 @@ bool DbfTable::openFiles(const std::string& path, OpenMode mode) {
         std::string text = shared_ ? "table is open exclusively by another user" : "table is in use by another user";
         if (!raiseRddError(core::kGenOpen, os, path, text, "OPEN", true)) return false;
     }
-    if (!readHeader(!shared_ && !fdReadOnly_)) return false;
+    if (!readHeader(!shared_ && !readOnly_)) return false;
     if (structure_.hasMemo()) {
         std::string memoPath = memoPathFor(path);
         if (!fileExists(memoPath)) {
@@ -750,12 +750,19 @@ bool DbfTable::append(bool releaseLocks) {
         dirty_ = false;
     } else {
         if (recCount_ >= kMaxLockRecords) return raise(core::kGenLimit, 0, "table is full", "APPEND");
+        uint32_t newRec = recCount_ + 1;
+        if (hooks_) hooks_->recordWriting(*this, newRec, {}, blank_);
         ++recCount_;
         headerDirty_ = true;
-        recNo_ = recCount_;
+        // Into the write-behind buffer, so the record exists even if its changes are dropped.
+        if (!writeRecord(newRec, blank_.data())) {
+            --recCount_;
+            return false;
+        }
+        recNo_ = newRec;
         rec_ = blank_;
-        old_.clear();
-        dirty_ = true;  // written (into the write-behind buffer) when the pointer moves or on commit
+        old_ = blank_;
+        dirty_ = false;
     }
     eof_ = bof_ = false;
     return true;
@@ -869,6 +876,7 @@ bool DbfTable::copyTo(const std::string& path) {
             break;
         }
         target->rec_ = rec_;
+        target->dirty_ = true;
         for (const FieldInfo* f : memos) {
             int pos = fieldPos(f->name);
             if (!fieldGetRaw(pos, bytes)) {

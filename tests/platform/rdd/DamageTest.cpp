@@ -216,9 +216,15 @@ TEST_F(Damage, ACommittedRecordSurvivesAKillAtAnyInstant) {
         auto t = openExclusive(path);
         ASSERT_TRUE(t);
         ASSERT_GE(t->recCount(), lastCommitted);
+        int blanks = 0;  // appended by a killed round but never committed
         for (uint32_t r = 4; r <= lastCommitted; ++r) {
             t->goTo(r);
-            int i = std::stoi(t->fieldGet("NAME").asString().substr(1));
+            std::string name = t->fieldGet("NAME").asString();
+            if (name == std::string(8, ' ')) {
+                EXPECT_LE(++blanks, round);
+                continue;
+            }
+            int i = std::stoi(name.substr(1));
             EXPECT_EQ(t->fieldGet("NOTE").asString(), std::string(static_cast<size_t>(i % 300), 'm'));
         }
         EXPECT_TRUE(errors.errors.empty());

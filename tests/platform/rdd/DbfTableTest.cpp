@@ -414,5 +414,59 @@ TEST(DbfTable, CommitWritesRecordsThenTheHeaderCount) {
     EXPECT_EQ(static_cast<unsigned char>(bytes[3]), today.day());
 }
 
+
+TEST(DbfTable, AnAppendedRecordWhoseChangesAreDroppedStaysBlank) {
+    TempDir dir;
+    ErrorRecorder errors;
+    std::string path = dir.file("drop.dbf");
+    ASSERT_TRUE(DbfTable::create(path, structureOf({row("A", "C", 2)})));
+    for (bool shared : {false, true}) {
+        auto t = DbfTable::open(path, {shared, false});
+        ASSERT_TRUE(t->append());
+        t->fieldPut(1, Value("zz"));
+        ASSERT_TRUE(t->refresh());
+        EXPECT_EQ(t->record(), "   ");
+        t->goTop();
+        int n = 0;
+        for (; !t->eof(); t->skip(1)) ++n;
+        EXPECT_EQ(n, static_cast<int>(t->recCount()));
+        t->close();
+    }
+    EXPECT_EQ(readFile(path).size(), 32u + 32 + 1 + 2 * 3 + 1);
+    EXPECT_TRUE(errors.errors.empty());
+}
+
+// What a later index maintenance sees: every record write with the image it replaces.
+class WriteLog : public TableHooks {
+public:
+    void recordWriting(DbfTable&, uint32_t recNo, std::string_view oldImage, std::string_view newImage) override {
+        writes.push_back(std::to_string(recNo) + ":" + std::string(oldImage) + ">" + std::string(newImage));
+    }
+    std::vector<std::string> writes;
+};
+
+TEST(DbfTable, HooksHearOfEveryRecordWriteWithTheOldImage) {
+    TempDir dir;
+    ErrorRecorder errors;
+    std::string path = dir.file("hooks.dbf");
+    ASSERT_TRUE(DbfTable::create(path, structureOf({row("A", "C", 2)})));
+    for (bool shared : {false, true}) {
+        SCOPED_TRACE(shared);
+        ASSERT_TRUE(DbfTable::create(path, structureOf({row("A", "C", 2)})));
+        WriteLog log;
+        auto t = DbfTable::open(path, {shared, false});
+        t->setHooks(&log);
+        t->append();
+        t->fieldPut(1, Value("ab"));
+        EXPECT_EQ(t->oldRecord(), "   ");
+        t->commit();
+        t->deleteRecord();
+        t->goTo(1);  // the move writes the deletion
+        t->fieldPut(1, Value("x"));
+        t->unlock();
+        EXPECT_EQ(log.writes, (std::vector<std::string>{"1:>   ", "1:   > ab", "1: ab>*ab", "1:*ab>*x "}));
+    }
+}
+
 }  // namespace
 }  // namespace kb::rdd::test
