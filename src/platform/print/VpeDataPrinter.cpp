@@ -159,6 +159,11 @@ void VpeDataPrinter::pageFoot(int page) {
 
 bool VpeDataPrinter::start() {
     if (columns_.empty()) return false;
+    if (!scopeTop.empty()) source_->seekKey(scopeTop);
+    auto pastScope = [this] {
+        return !scopeBottom.empty() &&
+               source_->currentKey().substr(0, scopeBottom.size()) > scopeBottom;
+    };
     doc_ = std::make_unique<VpeDoc>(title_);
     if (landscape_) doc_->setLandscape();
     doc_->vpeSetOutRectSp(150, 100, long(doc_->pageWidth()) - 150, long(doc_->pageHeight()) - 100);
@@ -181,7 +186,7 @@ bool VpeDataPrinter::start() {
         y = double(doc_->lastBottom()) + 10;
         return true;
     };
-    while (!source_->eof()) {
+    while (!source_->eof() && !pastScope()) {
         if (checkBlock && !checkBlock()) {
             source_->skip(1);
             continue;

@@ -53,6 +53,10 @@ public:
     bool lCount = false;           // print the number of listed records at the end
     int maxPages = 0;              // 0: no limit
     std::function<bool()> checkBlock;  // a record is listed only when it answers true
+    // Key values of the source's order that limit the list ("" = no limit): it starts at the
+    // first key not below scopeTop and ends after the last key whose start is not above
+    // scopeBottom.
+    std::string scopeTop, scopeBottom;
     std::string printDate;         // shown in the footer; default: today in the runtime format
 
     // Lays the list out; false when there is nothing to lay out (no columns).

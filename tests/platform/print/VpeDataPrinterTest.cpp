@@ -25,6 +25,15 @@ public:
     }
     void skip(long n) override { pos = size_t(std::max<long>(0, long(pos) + n)); }
     bool eof() const override { return pos >= rows.size(); }
+    // The order: NAME1.
+    std::string currentKey() const override {
+        return pos < rows.size() ? rows[pos].at("NAME1").asString() : std::string();
+    }
+    bool seekKey(const std::string& key) override {
+        pos = 0;
+        while (pos < rows.size() && currentKey() < key) ++pos;
+        return pos < rows.size() && currentKey().compare(0, key.size(), key) == 0;
+    }
 };
 
 MemorySource fixture(int n) {
@@ -106,6 +115,19 @@ TEST(VpeDataPrinter, HeadingsOnEveryPageAndAPageLimit) {
     EXPECT_EQ(q.doc().pageCount(), 2);
     EXPECT_LT(q.recordsListed(), 200);
     EXPECT_FALSE(again.eof());
+}
+
+TEST(VpeDataPrinter, ScopeLimitsTheListToAKeyRange) {
+    MemorySource src;
+    for (const char* n : {"Adler", "Baum", "Berg", "Brunner", "Castel", "Dorf"})
+        src.rows.push_back({{"NAME1", core::Value(std::string(n))}});
+    VpeDataPrinter p(src, "Bereich");
+    p.addColumn(std::make_shared<VpeDataPrinterColumn>(src, "NAME1"));
+    p.scopeTop = "B";
+    p.scopeBottom = "Bz";
+    ASSERT_TRUE(p.start());
+    EXPECT_EQ(p.recordsListed(), 3);  // Baum, Berg, Brunner
+    EXPECT_EQ(src.currentKey(), "Castel");
 }
 
 TEST(VpeDataPrinter, FitsTextsByAlignment) {
