@@ -618,8 +618,11 @@ Value fnDescend(Call& c) {
 Value fnDeleted(Call& c) { return Value(c.f.ctx ? c.f.ctx->deleted() : false); }
 Value fnRecNo(Call& c) { return Value(static_cast<int64_t>(c.f.ctx ? c.f.ctx->recNo() : 0)); }
 
+// Pictures are short; a longer one is refused rather than formatted character by character.
+constexpr size_t kMaxPictureBytes = 4096;
+
 Value fnTransform(Call& c) {
-    if (!c.args[1].isString()) return c.argError(1);
+    if (!c.args[1].isString() || c.args[1].asString().size() > kMaxPictureBytes) return c.argError(1);
     const Value& v = c.args[0];
     if (v.isArray() || v.isObject() || v.isBlock() || v.isSymbol()) return c.argError(0);
     return Value(transform(v, c.args[1].asString()));

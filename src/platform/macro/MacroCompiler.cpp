@@ -791,7 +791,8 @@ private:
 
 class Parser {
 public:
-    Parser(std::string_view text, Program& program) : program_(program), tokens_(Lexer(text).run()) {}
+    Parser(std::string_view text, Program& program)
+        : program_(program), text_(text), tokens_(Lexer(text).run()) {}
 
     // The root expression list; sets wholeBlock when the text is exactly one block literal.
     NodePtr parseRoot(int& wholeBlock) {
@@ -982,14 +983,17 @@ private:
                     expect(")");
                     return e;
                 }
-                if (accept("{")) return parseBrace();
+                if (isOp("{")) {
+                    size_t open = next().pos - 1;
+                    return parseBrace(open);
+                }
                 unexpected();
             case Tok::End: unexpected();
         }
         unexpected();
     }
 
-    NodePtr parseBrace() {
+    NodePtr parseBrace(size_t open) {
         if (accept("|")) {
             std::vector<Symbol> params;
             if (!accept("|")) {
@@ -1003,10 +1007,12 @@ private:
             std::vector<Symbol> saved = std::move(params_);
             params_ = params;
             NodePtr body = parseList();
+            size_t close = peek().pos - 1;
             expect("}");
             params_ = std::move(saved);
             int def = static_cast<int>(program_.blocks.size());
             BlockDef bd;
+            bd.text = std::string(text_.substr(open, close - open + 1));
             bd.params = std::move(params);
             bd.body = body.get();
             program_.roots.push_back(std::move(body));
@@ -1066,6 +1072,7 @@ private:
     }
 
     Program& program_;
+    std::string_view text_;
     std::vector<Token> tokens_;
     size_t pos_ = 0;
     int depth_ = 0;

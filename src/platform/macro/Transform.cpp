@@ -59,19 +59,23 @@ bool isTextPosition(const std::string& c) {
     return c.size() == 1 && std::string_view("9#XANLY!").find(c[0]) != std::string_view::npos;
 }
 
-std::string applyTextTemplate(const std::string& src, std::string_view templ, const Functions& fn) {
-    std::vector<std::string> s = chars(src);
+std::string applyTextTemplate(std::string_view src, std::string_view templ, const Functions& fn) {
     std::string out;
-    size_t k = 0;
+    size_t at = 0;  // byte position of the next source character
+    auto nextChar = [&]() -> std::string {
+        if (at >= src.size()) return " ";
+        size_t b = at;
+        core::utf8Decode(src, at);
+        return std::string(src.substr(b, at - b));
+    };
     for (const std::string& t : chars(templ)) {
         if (isTextPosition(t)) {
-            std::string c = k < s.size() ? s[k] : std::string(" ");
-            ++k;
+            std::string c = nextChar();
             if (t == "!" || fn.upper) c = core::upperAnsi(c);
             out += c;
         } else {
             out += t;
-            if (!fn.insertLiterals) ++k;  // the literal takes the place of a character
+            if (!fn.insertLiterals) nextChar();  // the literal takes the place of a character
         }
     }
     return out;

@@ -323,6 +323,9 @@ TEST(MacroBlocks, BlockLiteralsAndParameters) {
     Value one[] = {Value(21)};
     EXPECT_EQ(block.asBlock()->eval(one).asNumber(), 42);
     EXPECT_EQ(block.asBlock()->paramCount(), 1);
+    Value inner = evaluate("IIF(.T., {|a| a + 1 }, NIL)");
+    ASSERT_TRUE(inner.isBlock());
+    EXPECT_EQ(inner.asBlock()->text(), "{|a| a + 1 }");
 
     // Parameters shadow fields.
     MapContext ctx(record());

@@ -49,6 +49,8 @@ TEST(MacroErrors, BecomeErrorRecordsWithTheText) {
         {"N[1]", core::kGenBound, "[]", false},
         {"A['x']", core::kGenArg, "[]", false},
         {"SPACE(100000000)", core::kGenStrOverflow, "SPACE", false},
+        {"REPLICATE('ab', 10000000)", core::kGenStrOverflow, "REPLICATE", false},
+        {"TRANSFORM(1, REPLICATE('9', 100000))", core::kGenArg, "TRANSFORM", false},
     };
     for (const ErrorCase& c : cases) {
         RecordingHandler handler;
