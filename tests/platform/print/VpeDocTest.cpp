@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "PrintTestSupport.h"
 
 namespace kb::print {
@@ -165,6 +167,37 @@ TEST(VpeDocPictures, AFreeEdgeKeepsTheProportions) {
     const double s = 50 / 254.0;
     EXPECT_EQ(QColor(page.pixel(int(1080 * s), int(710 * s))), QColor(Qt::red));
     EXPECT_EQ(QColor(page.pixel(int(1500 * s), int(710 * s))), QColor(Qt::white));
+}
+
+// The box of the dark pixels inside a rectangle of a rendered page (in 0.1 mm).
+QRectF inkBox(const QImage& img, double dpi, QRectF area) {
+    const double s = dpi / 254.0;
+    int x0 = INT_MAX, y0 = INT_MAX, x1 = -1, y1 = -1;
+    for (int y = int(area.top() * s); y < int(area.bottom() * s) && y < img.height(); ++y)
+        for (int x = int(area.left() * s); x < int(area.right() * s) && x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 128) {
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+    if (x1 < 0) return {};
+    return QRectF(x0 / s, y0 / s, (x1 - x0 + 1) / s, (y1 - y0 + 1) / s);
+}
+
+TEST(VpeDocRendering, RotationClippingAndHairlines) {
+    VpeDoc d;
+    d.writeSp(100, 100, COORDFREE, COORDFREE, "[N 'Arial' S 12 B Rot 900]Gedreht");
+    d.writeSp(600, 100, 1200, 150, "[N 'Arial' S 10]Zeile eins passt\nZeile zwei ist abgeschnitten");
+    d.vpePenSize(0);
+    d.line(100, 1000, 2000, 1000);
+    const double dpi = 150;
+    QImage page = d.renderPage(1, dpi);
+    QRectF rotated = inkBox(page, dpi, QRectF(0, 0, 500, 900));
+    ASSERT_FALSE(rotated.isEmpty());
+    EXPECT_GT(rotated.height(), 2 * rotated.width());  // runs upwards, not across
+    QRectF clipped = inkBox(page, dpi, QRectF(550, 50, 800, 400));
+    ASSERT_FALSE(clipped.isEmpty());
+    EXPECT_LE(clipped.bottom(), 151);  // nothing below the fixed bottom edge
+    QRectF hair = inkBox(page, dpi, QRectF(0, 990, 2100, 20));
+    EXPECT_GT(hair.width(), 1800);  // pen 0 still draws a visible line
 }
 
 TEST(VpeDocFonts, ArialIsMeasuredWithLiberationSans) {
