@@ -165,6 +165,8 @@ TEST_F(Sharing, ALockSurvivesClosingAnotherWorkAreaOfTheSameTable) {
         return t && !t->rLock(1) ? 0 : 1;
     });
     EXPECT_EQ(waitChild(child), 0);
+    a->close();  // closing the holder's area releases its locks
+    EXPECT_TRUE(c->rLock(1));
 }
 
 TEST_F(Sharing, LocksEndWithTheProcessThatHeldThem) {
