@@ -1,6 +1,8 @@
 #include "files/FFileSpec.h"
 
 #include <gtest/gtest.h>
+
+#include "support/TempDir.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,23 +17,10 @@ using core::Value;
 
 class FFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("kb_ffile_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string put(const char* name, const std::string& bytes) {
-        std::string p = (dir_ / name).string();
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p;
-    }
-    static std::string slurp(const std::string& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    fs::path dir_;
+    std::string put(const char* name, const std::string& bytes) { return tmp_.put(name, bytes); }
+    static std::string slurp(const std::string& p) { return test::slurp(p); }
+    test::TempDir tmp_;
+    fs::path dir_ = tmp_.path();
 };
 
 TEST_F(FFileTest, ReadLineLf) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TempDir.h"
+
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -14,12 +16,7 @@ namespace fs = std::filesystem;
 using core::Symbol;
 using core::Value;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+std::string slurp(const fs::path& p) { return test::slurp(p.string()); }
 
 std::vector<std::string> splitLines(const std::string& s) {
     std::vector<std::string> out;
@@ -34,12 +31,8 @@ std::vector<std::string> splitLines(const std::string& s) {
 
 class HtmlTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("kb_html_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    test::TempDir tmp_;
+    fs::path dir_ = tmp_.path();
 };
 
 TEST_F(HtmlTest, ListExportWorkedExample) {

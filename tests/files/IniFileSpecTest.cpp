@@ -1,6 +1,8 @@
 #include "files/IniFileSpec.h"
 
 #include <gtest/gtest.h>
+
+#include "support/TempDir.h"
 #include <unistd.h>
 
 #include <cstdlib>
@@ -17,21 +19,11 @@ using core::Value;
 
 class IniTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("kb_ini_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-        path_ = (dir_ / "Test.INI").string();
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     void put(const std::string& content) { std::ofstream(path_, std::ios::binary) << content; }
-    std::string content() {
-        std::ifstream in(path_, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    fs::path dir_;
-    std::string path_;
+    std::string content() { return test::slurp(path_); }
+    test::TempDir tmp_;
+    fs::path dir_ = tmp_.path();
+    std::string path_ = tmp_.file("Test.INI");
 };
 
 TEST_F(IniTest, ReadsWithTheEncodings) {

@@ -1,6 +1,8 @@
 #include "files/QApp.h"
 
 #include <gtest/gtest.h>
+
+#include "support/TempDir.h"
 #include <unistd.h>
 
 #include <cstdlib>
@@ -43,7 +45,6 @@ TEST(QApp, ParsesSwitches) {
 class QAppFolders : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("kb_qapp_" + std::to_string(::getpid()));
         fs::create_directories(dir_ / "config");
         old_ = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
         ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
@@ -52,9 +53,9 @@ protected:
         if (old_.empty()) ::unsetenv("XDG_CONFIG_HOME");
         else ::setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
         core::axitGlobal();
-        fs::remove_all(dir_);
     }
-    fs::path dir_;
+    test::TempDir tmp_;
+    fs::path dir_ = tmp_.path();
     std::string old_;
 };
 

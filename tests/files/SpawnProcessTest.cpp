@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TempDir.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -34,8 +36,8 @@ TEST(SpawnProcess, StartsWaitsAndEnds) {
     EXPECT_FALSE(none.spawnedOk());
     none.waitUntilFinished();  // returns at once
 
-    auto dir = std::filesystem::temp_directory_path() / ("kb_spawn_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    test::TempDir tmp;
+    const auto& dir = tmp.path();
     std::string out = (dir / "out.txt").string();
     // Program empty: the trimmed arguments are the whole command line.
     SpawnProcess p(Value(), Value("  /bin/sh -c \"printf '%s|' \\\"$0\\\" \\\"$1\\\" > out.txt\" \"a b\" 'c'  "),
@@ -63,7 +65,6 @@ TEST(SpawnProcess, StartsWaitsAndEnds) {
     SpawnProcess missing(Value("/nonexistent/program"));
     EXPECT_FALSE(missing.spawnedOk());
     EXPECT_NE(missing.dwLastErrCode(), 0u);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

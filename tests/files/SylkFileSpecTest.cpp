@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TempDir.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,21 +14,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using core::Value;
+using test::slurp;
 
 class SylkTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("kb_sylk_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     std::string path(const char* name) { return (dir_ / name).string(); }
-    static std::string slurp(const std::string& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
     static std::string lines(std::initializer_list<const char*> ls) {
         std::string out;
         for (const char* l : ls) out += std::string(l) + "\r\n";
@@ -37,7 +29,8 @@ protected:
         s.pauseAfterCreate = std::chrono::milliseconds(0);
         return s;
     }
-    fs::path dir_;
+    test::TempDir tmp_;
+    fs::path dir_ = tmp_.path();
 };
 
 TEST_F(SylkTest, WorkedExampleByteForByte) {

@@ -153,29 +153,24 @@ std::string cp850ToUtf8(std::string_view bytes) { return decodeWith(bytes, detai
 std::string utf8ToCp1252(std::string_view utf8) { return encodeWith(utf8, unicodeToCp1252); }
 std::string utf8ToCp850(std::string_view utf8) { return encodeWith(utf8, unicodeToCp850); }
 
-std::string ansiToOem(std::string_view cp1252) {
-    std::string out(cp1252);
+namespace {
+// Re-encodes the high half of a byte string from one code page into another.
+template <char32_t (*From)(unsigned char), int (*To)(char32_t)>
+std::string recode(std::string_view bytes) {
+    std::string out(bytes);
     for (char& ch : out) {
         unsigned char b = static_cast<unsigned char>(ch);
         if (b >= 0x80) {
-            int v = unicodeToCp850(cp1252ToUnicode(b));
+            int v = To(From(b));
             ch = v < 0 ? '?' : static_cast<char>(v);
         }
     }
     return out;
 }
+}  // namespace
 
-std::string oemToAnsi(std::string_view cp850) {
-    std::string out(cp850);
-    for (char& ch : out) {
-        unsigned char b = static_cast<unsigned char>(ch);
-        if (b >= 0x80) {
-            int v = unicodeToCp1252(cp850ToUnicode(b));
-            ch = v < 0 ? '?' : static_cast<char>(v);
-        }
-    }
-    return out;
-}
+std::string ansiToOem(std::string_view cp1252) { return recode<cp1252ToUnicode, unicodeToCp850>(cp1252); }
+std::string oemToAnsi(std::string_view cp850) { return recode<cp850ToUnicode, unicodeToCp1252>(cp850); }
 
 std::string upperAnsi(std::string_view utf8) { return mapCase<detail::kCp1252Upper>(utf8); }
 std::string lowerAnsi(std::string_view utf8) { return mapCase<detail::kCp1252Lower>(utf8); }

@@ -162,14 +162,14 @@ std::string Value::toText() const {
 
 Value Value::emptyOf(int code) {
     switch (code) {
-        case kTypeLogic: return Value(false);
+        case kTypeLogic: return emptyOf(ValueType::Logical);
         case kTypeLong: case kTypeFloat: case kTypeShort: case kTypeDword: case kTypeReal4:
-        case kTypeReal8: return Value(0);
-        case kTypeDate: return Value(Date{});
-        case kTypeString: return Value(std::string());
-        case kTypeSymbol: return Value(Symbol());
-        case kTypeArray: return Value::array();
-        case kTypeObject: return Value(ObjectPtr());
+        case kTypeReal8: return emptyOf(ValueType::Number);
+        case kTypeDate: return emptyOf(ValueType::Date);
+        case kTypeString: return emptyOf(ValueType::String);
+        case kTypeSymbol: return emptyOf(ValueType::Symbol);
+        case kTypeArray: return emptyOf(ValueType::Array);
+        case kTypeObject: return emptyOf(ValueType::Object);
         default: return Value();
     }
 }
