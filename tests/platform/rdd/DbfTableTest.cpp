@@ -468,5 +468,18 @@ TEST(DbfTable, HooksHearOfEveryRecordWriteWithTheOldImage) {
     }
 }
 
+
+TEST(DbfTable, OpeningAMissingTableIsAnOpenErrorThatCannotBeRetried) {
+    TempDir dir;
+    ErrorRecorder errors;
+    errors.retries = 5;
+    EXPECT_FALSE(openShared(dir.file("NONE.DBF")));
+    ASSERT_EQ(errors.errors.size(), 1u);
+    EXPECT_EQ(errors.errors[0].genCode, core::kGenOpen);
+    EXPECT_EQ(errors.errors[0].osCode, 2);
+    EXPECT_FALSE(errors.errors[0].canRetry);
+    EXPECT_EQ(errors.errors[0].fileName, dir.file("NONE.DBF"));
+}
+
 }  // namespace
 }  // namespace kb::rdd::test
