@@ -62,7 +62,7 @@ std::string VpeDataPrinterColumn::valueText() const { return textOf(value()); }
 
 VpeDataPrinter::VpeDataPrinter(VpeRecordSource& source, std::string title, bool landscape)
     : source_(&source), title_(std::move(title)), landscape_(landscape),
-      doc_(std::make_unique<VpeDoc>(title_)) {}
+      doc_(std::make_shared<VpeDoc>(title_)) {}
 
 VpeDataPrinter::~VpeDataPrinter() = default;
 
@@ -164,7 +164,7 @@ bool VpeDataPrinter::start() {
         return !scopeBottom.empty() &&
                source_->currentKey().substr(0, scopeBottom.size()) > scopeBottom;
     };
-    doc_ = std::make_unique<VpeDoc>(title_);
+    doc_ = std::make_shared<VpeDoc>(title_);
     if (landscape_) doc_->setLandscape();
     doc_->vpeSetOutRectSp(150, 100, long(doc_->pageWidth()) - 150, long(doc_->pageHeight()) - 100);
     if (printDate.empty()) printDate = core::Date::today().toText();
@@ -232,7 +232,7 @@ bool VpeDataPrinter::start() {
 void VpeDataPrinter::destroy() {
     columns_.clear();
     cells_.clear();
-    doc_ = std::make_unique<VpeDoc>(title_);
+    doc_ = std::make_shared<VpeDoc>(title_);
 }
 
 }  // namespace kb::print

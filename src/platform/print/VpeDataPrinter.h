@@ -63,8 +63,8 @@ public:
     bool start();
     long recordsListed() const { return listed_; }
     VpeDoc& doc() { return *doc_; }
-    bool preview() { return vpeHandOver(*doc_, true); }
-    bool print() { return vpeHandOver(*doc_, false); }
+    bool preview() { return vpeHandOver(doc_, true); }
+    bool print() { return vpeHandOver(doc_, false); }
     void destroy();
 
     // Shortens a text to a width the way its alignment reads best: right-aligned texts lose
@@ -91,7 +91,7 @@ private:
     int subRows_ = 1;
     double lineHeight_ = 0;
     long listed_ = 0;
-    std::unique_ptr<VpeDoc> doc_;
+    std::shared_ptr<VpeDoc> doc_;
 };
 
 }  // namespace kb::print

@@ -614,7 +614,11 @@ bool VpeDoc::printDoc(const std::string& printerName, int copies) {
     return printTo(printer);
 }
 
-bool VpeDoc::previewDoc() { return vpeHandOver(*this, true); }
+bool VpeDoc::previewDoc() {
+    std::shared_ptr<VpeDoc> self = weak_from_this().lock();
+    if (!self) self = std::shared_ptr<VpeDoc>(std::shared_ptr<VpeDoc>(), this);  // not owned
+    return vpeHandOver(std::move(self), true);
+}
 
 QImage VpeDoc::renderPage(int n, double dpi) const {
     const VpePage& p = pageAt(n);

@@ -81,7 +81,7 @@ struct VpeTextLayout {
     double ascent = 0;
 };
 
-class VpeDoc {
+class VpeDoc : public std::enable_shared_from_this<VpeDoc> {
 public:
     explicit VpeDoc(std::string title = {});
     ~VpeDoc();
@@ -178,7 +178,8 @@ public:
     bool writeDoc(const std::string& path);  // ".pdf" gives PDF, anything else the own format
     bool vpeWriteDoc(const std::string& path) { return writeDoc(path); }
     bool readDoc(const std::string& path);   // the own format, replacing the pages
-    // Hands the document to the program's preview (see vpeHandOver in VpeInfo.h).
+    // Hands the document to the program's preview (see vpeHandOver in VpeInfo.h). A document
+    // that no shared_ptr owns must outlive that preview.
     bool previewDoc();
     // Prints on a paged device (a QPrinter set up by the caller, or a QPdfWriter).
     bool printTo(QPagedPaintDevice& device);

@@ -56,9 +56,10 @@ bool vpeClassExists(std::string_view className) {
 
 void setVpePrintHandler(VpePrintHandler h) { handler() = std::move(h); }
 
-bool vpeHandOver(VpeDoc& doc, bool showPreview) {
-    if (handler()) return handler()(doc, showPreview);
-    return doc.printDoc();
+bool vpeHandOver(std::shared_ptr<VpeDoc> doc, bool showPreview) {
+    if (!doc) return false;
+    if (handler()) return handler()(std::move(doc), showPreview);
+    return doc->printDoc();
 }
 
 }  // namespace kb::print

@@ -3,6 +3,7 @@
 // preview or printing. The program installs the hand-over once (its preview window); without
 // one a document goes straight to the default printer.
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -43,9 +44,10 @@ public:
 // VPEDATAPRINTER and VPEDATAPRINTERCOLUMN (any case). Loading the engine always succeeds.
 bool vpeClassExists(std::string_view className);
 
-using VpePrintHandler = std::function<bool(VpeDoc& doc, bool showPreview)>;
+// The handler shares the document: a modeless preview keeps it alive after its report is gone.
+using VpePrintHandler = std::function<bool(std::shared_ptr<VpeDoc> doc, bool showPreview)>;
 void setVpePrintHandler(VpePrintHandler handler);
 // Hands a document over: to the installed handler, else prints it on the default printer.
-bool vpeHandOver(VpeDoc& doc, bool showPreview);
+bool vpeHandOver(std::shared_ptr<VpeDoc> doc, bool showPreview);
 
 }  // namespace kb::print

@@ -24,8 +24,8 @@ VpePreview::VpePreview(QWidget* parent) : QAbstractScrollArea(parent) {
 
 VpePreview::~VpePreview() = default;
 
-void VpePreview::setDocument(VpeDoc* doc) {
-    doc_ = doc;
+void VpePreview::setDocument(std::shared_ptr<VpeDoc> doc) {
+    doc_ = std::move(doc);
     page_ = 1;
     cachePage_ = 0;
     updateScrollBars();

@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <functional>
+#include <memory>
 
 #include "platform/print/VpeDoc.h"
 
@@ -22,9 +23,9 @@ public:
     explicit VpePreview(QWidget* parent = nullptr);
     ~VpePreview() override;
 
-    // The document shown; not owned, it must outlive the preview or be replaced first.
-    void setDocument(VpeDoc* doc);
-    VpeDoc* document() const { return doc_; }
+    // The document shown; the preview keeps it alive.
+    void setDocument(std::shared_ptr<VpeDoc> doc);
+    VpeDoc* document() const { return doc_.get(); }
 
     int page() const { return page_; }
     int pageCount() const { return doc_ ? doc_->pageCount() : 0; }
@@ -56,7 +57,7 @@ private:
     void updateScrollBars();
     const QImage& pageImage();
 
-    VpeDoc* doc_ = nullptr;
+    std::shared_ptr<VpeDoc> doc_;
     int page_ = 1;
     double zoom_ = 1.0;
     QImage cache_;

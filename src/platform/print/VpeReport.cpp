@@ -164,7 +164,7 @@ std::string findFileCaseInsensitive(const std::string& path) {
 }
 
 VpeReport::VpeReport(const std::string& templatePath, std::string title)
-    : doc_(std::make_unique<VpeDoc>(title)), title_(std::move(title)) {
+    : doc_(std::make_shared<VpeDoc>(title)), title_(std::move(title)) {
     std::string found = findFileCaseInsensitive(templatePath);
     QFile f(QString::fromStdString(found));
     if (found.empty() || !f.open(QIODevice::ReadOnly)) {
@@ -358,13 +358,13 @@ bool VpeReport::saveToFile(const std::string& path) {
 
 bool VpeReport::print(bool showPreview) {
     if (!doc_) return false;
-    return vpeHandOver(*doc_, showPreview);
+    return vpeHandOver(doc_, showPreview);
 }
 
 void VpeReport::abort() {
     if (doc_) doc_->vpeCloseDoc();
 }
 
-void VpeReport::cleanup() { doc_ = std::make_unique<VpeDoc>(title_); }
+void VpeReport::cleanup() { doc_ = std::make_shared<VpeDoc>(title_); }
 
 }  // namespace kb::print

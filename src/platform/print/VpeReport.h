@@ -52,6 +52,7 @@ public:
     const std::string& reportTitle() const { return title_; }
     void reportTitle(std::string t) { title_ = std::move(t); }
     VpeDoc& vpeDoc() { return *doc_; }
+    std::shared_ptr<VpeDoc> sharedDoc() const { return doc_; }
     bool setPageFormat(std::string_view name) { return doc_->setPageFormat(name); }
 
     // Variables by case-insensitive name; a picture of 9s prints a number right-aligned in
@@ -77,14 +78,14 @@ public:
     // Hands the document over (vpeHandOver: the program's preview, else the default printer).
     bool print(bool showPreview = true);
     void abort();    // the run is given up: the pages are discarded
-    void cleanup();  // releases the document; the report is spent
+    void cleanup();  // lets go of the document (a preview that shows it keeps it); the report is spent
 
 private:
     long eval(const std::string& expr, bool& free) const;
     std::string fill(const std::string& text) const;
     long runBand(const std::vector<VpeTemplateItem>& band, bool draw);
 
-    std::unique_ptr<VpeDoc> doc_;
+    std::shared_ptr<VpeDoc> doc_;
     VpeTemplate tpl_;
     std::string title_;
     bool error_ = false;

@@ -12,8 +12,8 @@
 namespace kb::print {
 namespace {
 
-std::unique_ptr<VpeDoc> threePages() {
-    auto d = std::make_unique<VpeDoc>("Vorschau");
+std::shared_ptr<VpeDoc> threePages() {
+    auto d = std::make_shared<VpeDoc>("Vorschau");
     for (int i = 1; i <= 3; ++i) {
         if (i > 1) d->closePage();
         d->vpeSetBkgMode(0);
@@ -39,7 +39,7 @@ TEST(VpePreview, PagesKeysWheelAndClose) {
     auto doc = threePages();
     VpePreview p;
     p.resize(600, 500);
-    p.setDocument(doc.get());
+    p.setDocument(doc);
     EXPECT_EQ(p.pageCount(), 3);
     EXPECT_EQ(p.page(), 1);
     key(p, Qt::Key_PageDown);
@@ -81,7 +81,7 @@ TEST(VpePreview, ShowsThePage) {
     auto doc = threePages();
     VpePreview p;
     p.resize(400, 400);
-    p.setDocument(doc.get());
+    p.setDocument(doc);
     p.fitWidth();
     QImage shot = p.viewport()->grab().toImage();
     // The black band at the top of the paper is visible, the grey frame beside it.

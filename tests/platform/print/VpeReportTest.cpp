@@ -155,15 +155,22 @@ TEST(VpeReport, PrintGoesToTheInstalledHandler) {
     r.vpeDoc().writeSp(180, 110, 1955, COORDFREE, "x");
     int calls = 0;
     bool shown = false;
-    setVpePrintHandler([&](VpeDoc& d, bool show) {
+    std::shared_ptr<VpeDoc> kept;
+    setVpePrintHandler([&](std::shared_ptr<VpeDoc> d, bool show) {
         ++calls;
         shown = show;
-        return d.pageCount() == 1;
+        kept = d;
+        return d->pageCount() == 1;
     });
     EXPECT_TRUE(r.print(true));
     setVpePrintHandler({});
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(shown);
+    // A modeless preview keeps the document after the report let it go.
+    r.cleanup();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->pageAt(1).ops.size(), 1u);
+    EXPECT_TRUE(r.vpeDoc().pageAt(1).ops.empty());
 }
 
 }  // namespace
