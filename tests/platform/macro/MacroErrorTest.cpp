@@ -153,9 +153,9 @@ TEST(MacroErrors, DeepNestingIsASyntaxErrorNotACrash) {
 }
 
 TEST(MacroErrors, MalformedTextsNeverCrash) {
-    // Random texts from the language's own pieces: each either compiles or raises one error,
+    // Random texts from the language's own tokens: each either compiles or raises one error,
     // and evaluating what compiles never escapes the library.
-    const char* pieces[] = {"(", ")", "{", "}", "|", "[", "]", ",", "+", "-", "*", "/", "**", "=", "==",
+    const char* tokens[] = {"(", ")", "{", "}", "|", "[", "]", ",", "+", "-", "*", "/", "**", "=", "==",
                             "<", ">=", "$", ".AND.", ".OR.", ".NOT.", "!", ".T.", "NIL", "1", "2.5",
                             "'a'", "\"b", "[c]", "N", "C", "A", "->", ":", "X->N", "STR(", "UPPER(",
                             "IIF(", "SUBSTR(", "DESCEND(", "TRANSFORM(", "'@R 99'", "{||", "{|a|", "a",
@@ -170,7 +170,7 @@ TEST(MacroErrors, MalformedTextsNeverCrash) {
     for (int i = 0; i < 3000; ++i) {
         std::string text;
         int n = 1 + static_cast<int>(next() % 8);
-        for (int k = 0; k < n; ++k) text += pieces[next() % std::size(pieces)];
+        for (int k = 0; k < n; ++k) text += tokens[next() % std::size(tokens)];
         RecordingHandler handler;
         MacroBlockPtr b = compile(text, &ctx);
         if (!b) {

@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the expression compiler tests: a recording error handler.
+// What is shared by the expression compiler tests: a recording error handler.
 
 #include <string>
 #include <vector>
