@@ -144,8 +144,7 @@ TEST_F(FFileTest, TempFilesAreUniqueAndErased) {
 }
 
 TEST_F(FFileTest, TempFileThatCannotBeCreatedIsLoggedPerUser) {
-    std::string old = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
-    ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+    test::ScopedEnv config("XDG_CONFIG_HOME", dir_.string());
     {
         TempFileSpec t;
         // Someone replaced the reserved file by a link: it is not followed.
@@ -157,8 +156,6 @@ TEST_F(FFileTest, TempFileThatCannotBeCreatedIsLoggedPerUser) {
         EXPECT_EQ(log.rfind(t.fullPath() + ", ", 0), 0u);
         EXPECT_EQ(log.substr(log.size() - 2), "\r\n");
     }
-    if (old.empty()) ::unsetenv("XDG_CONFIG_HOME");
-    else ::setenv("XDG_CONFIG_HOME", old.c_str(), 1);
 }
 
 TEST_F(FFileTest, CsvRecords) {

@@ -102,8 +102,7 @@ TEST_F(IniTest, BindsBareNamesToTheCurrentFolder) {
 }
 
 TEST_F(IniTest, WinIniKeepsTrailingBlanks) {
-    std::string oldConfig = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
-    ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+    test::ScopedEnv config("XDG_CONFIG_HOME", dir_.string());
     {
         WinIniFileSpec win;
         EXPECT_EQ(win.fullPath(), (dir_ / "Kerbato2" / "win.ini").string());
@@ -115,8 +114,6 @@ TEST_F(IniTest, WinIniKeepsTrailingBlanks) {
         win.create();  // never empties WIN.INI
         EXPECT_EQ(win.getInt("HP LaserJet", "Kopien"), 3);
     }
-    if (oldConfig.empty()) ::unsetenv("XDG_CONFIG_HOME");
-    else ::setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
 }
 
 }  // namespace

@@ -46,17 +46,13 @@ class QAppFolders : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(dir_ / "config");
-        old_ = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
-        ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
     }
     void TearDown() override {
-        if (old_.empty()) ::unsetenv("XDG_CONFIG_HOME");
-        else ::setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
         core::axitGlobal();
     }
     test::TempDir tmp_;
     fs::path dir_ = tmp_.path();
-    std::string old_;
+    test::ScopedEnv config_{"XDG_CONFIG_HOME", (dir_ / "config").string()};
 };
 
 TEST_F(QAppFolders, CheckPathReplacesAndCreates) {

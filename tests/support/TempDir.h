@@ -2,6 +2,7 @@
 // A fresh folder for one test, removed with everything in it when the test ends.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace kb::test {
@@ -21,6 +22,20 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// Sets (or with nullopt unsets) an environment variable and puts the old state back at the end
+// of the scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
 };
 
 // The whole content of a file as bytes ("" when it cannot be read).

@@ -235,6 +235,27 @@ std::string documentPath() {
     return withTrailingSeparator(home);
 }
 
+std::string getSpecialFolder(int folderNumber, bool create) {
+    std::string folder;
+    switch (folderNumber & 0xFF) {
+        case 26:
+        case 28: folder = windowsPath(); break;
+        case 5: folder = documentPath(); break;
+        default: return {};
+    }
+    if (create) makeDirectories(folder);
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+std::string getLongName(std::string_view path) {
+    std::string p(path);
+    std::string trimmed = p;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    if (directoryExists(trimmed) || fileExists(trimmed)) return trimmed;
+    return p;
+}
+
 std::string appIniFileName(std::string_view name) { return localSettingsPath() + std::string(name); }
 
 std::string registryString(RegistryRoot, std::string_view, std::string_view) { return {}; }

@@ -38,6 +38,13 @@ std::string createTempFile(std::string_view extension);
 
 // The folder for per-user files: the configuration folder.
 std::string localSettingsPath();
+// A special folder by its Windows number, without trailing separator as Windows gives it: 26 and
+// 28 (application data) the configuration folder, 5 (documents) the documents folder; "" for
+// every other number. With create set a missing folder is made.
+std::string getSpecialFolder(int folderNumber, bool create = false);
+// Paths have no short forms here: an existing path comes back without its trailing separator,
+// any other unchanged.
+std::string getLongName(std::string_view path);
 // The user's documents folder: XDG_DOCUMENTS_DIR of user-dirs.dirs, else ~/Documents when it
 // exists, else the home folder; with trailing separator.
 std::string documentPath();

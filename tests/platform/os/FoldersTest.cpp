@@ -220,3 +220,17 @@ TEST(CaseInsensitiveLookup, FindsTheExistingSpelling) {
 
 }  // namespace
 }  // namespace kb::os
+
+namespace kb::os {
+namespace {
+TEST(SpecialFolders, ApplicationDataAndDocuments) {
+    test::TempFolder dir;
+    test::ScopedEnv xdg("XDG_CONFIG_HOME", dir / "cfg");
+    EXPECT_EQ(getSpecialFolder(26), dir / "cfg/Kerbato2");
+    EXPECT_EQ(getSpecialFolder(5), documentPath().substr(0, documentPath().size() - 1));
+    EXPECT_EQ(getSpecialFolder(36), "");
+    EXPECT_EQ(getLongName(dir.path() + "/"), dir.path());
+    EXPECT_EQ(getLongName("/no/such/path/"), "/no/such/path/");
+}
+}  // namespace
+}  // namespace kb::os
