@@ -179,6 +179,7 @@ void VpeDoc::line(long x1, long y1, long x2, long y2) {
 
 void VpeDoc::vpeBox(long x1, long y1, long x2, long y2) {
     y1 = resolveY(y1);
+    y2 = resolveY(y2);
     QRectF r = QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized();
     if (penSize_ > 0 || bkgMode_ == 0)
         addOp(VpeBoxOp{r, penSize_ > 0 ? penWidth() : 0, bkgMode_ == 0, bkgColor_, penColor_});
