@@ -12,11 +12,11 @@ QFont designFont(const TextStyle& style) {
     f.setPixelSize(std::max(1, static_cast<int>(std::lround(style.pointSize * kUnitsPerPoint *
                                                             kDesignPixelsPerUnit))));
     f.setHintingPreference(QFont::PreferNoHinting);
-    f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::NoSubpixelAntialias));
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::NoSubpixelAntialias | QFont::PreferNoShaping));
     f.setBold(style.bold);
     f.setItalic(style.italic);
     f.setUnderline(style.underline);
-    f.setKerning(false);
+    f.setKerning(false);  // with no shaping either, a line is as wide as its characters
     return f;
 }
 

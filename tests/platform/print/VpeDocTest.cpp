@@ -200,6 +200,21 @@ TEST(VpeDocRendering, RotationClippingAndHairlines) {
     EXPECT_GT(hair.width(), 1800);  // pen 0 still draws a visible line
 }
 
+TEST(VpeDocRendering, DrawnTextIsAsWideAsMeasured) {
+    VpeDoc d;
+    // Right-aligned and centred lines end where the layout put them, ligatures or not.
+    d.writeSp(200, 100, 1800, COORDFREE, "[N 'Arial' S 14 R]Officielle Auffahrt flüchtig");
+    d.writeSp(200, 300, 1800, COORDFREE, "[N 'Times New Roman' S 14 CE]Officielle Auffahrt");
+    const double dpi = 300;
+    QImage page = d.renderPage(1, dpi);
+    QRectF right = inkBox(page, dpi, QRectF(0, 80, 2100, 150));
+    EXPECT_NEAR(right.right(), 1800, 6);
+    const auto& centred = std::get<VpeTextOp>(d.pageAt(1).ops[1]);
+    QRectF mid = inkBox(page, dpi, QRectF(0, 280, 2100, 150));
+    EXPECT_NEAR(mid.center().x(), 1000, 6);
+    EXPECT_NEAR(mid.width(), centred.lines[0].width, 8);
+}
+
 TEST(VpeDocFonts, ArialIsMeasuredWithLiberationSans) {
     EXPECT_EQ(QFontInfo(designFont(parseMarkup("[N 'Arial' S 10]").style)).family(),
               QStringLiteral("Liberation Sans"));
