@@ -1,0 +1,177 @@
+#include "platform/gui/Application.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "platform/gui/ModalHook.h"
+#include "platform/gui/Window.h"
+
+namespace kb::gui {
+
+KB_DEFINE_CLASS(Application, core::Object)
+
+namespace {
+Application*& current() {
+    static Application* a = nullptr;
+    return a;
+}
+}  // namespace
+
+Application::Application(int& argc, char** argv) {
+    if (!QApplication::instance()) ownApp_ = std::make_unique<QApplication>(argc, argv);
+    current() = this;
+    previous_ = core::installServices(std::make_shared<GuiServices>());
+}
+
+Application::~Application() {
+    shell_.reset();
+    core::installServices(previous_);
+    if (current() == this) current() = nullptr;
+}
+
+Application* Application::instance() { return current(); }
+
+int Application::exec() { return QApplication::exec(); }
+void Application::quit(int code) { QApplication::exit(code); }
+void Application::processEvents() { QApplication::processEvents(); }
+
+Window* Application::activeWindow() {
+    QWidget* w = QApplication::focusWidget();
+    if (!w) w = QApplication::activeWindow();
+    return w ? windowOf(w) : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+int GuiServices::messageBox(const core::BoxRequest& r) {
+    if (r.beep) QApplication::beep();
+    QWidget* parent = nullptr;
+    if (auto* w = dynamic_cast<Window*>(r.owner.get()); w && w->widget()) parent = w->widget()->window();
+    else if (Window* a = Application::activeWindow(); a && a->widget()) parent = a->widget()->window();
+    QMessageBox box(parent);
+    box.setWindowTitle(QString::fromStdString(r.caption));
+    box.setText(QString::fromStdString(r.text));
+    switch (r.icon) {
+        case core::BoxIcon::Stop:
+        case core::BoxIcon::Error: box.setIcon(QMessageBox::Critical); break;
+        case core::BoxIcon::Information: box.setIcon(QMessageBox::Information); break;
+        case core::BoxIcon::Question: box.setIcon(QMessageBox::Question); break;
+        case core::BoxIcon::None: break;
+    }
+    if (r.modality != core::BoxModality::Owner) box.setWindowModality(Qt::ApplicationModal);
+    QPushButton* first = nullptr;
+    QPushButton* second = nullptr;
+    int firstReply = core::kReplyOk, secondReply = core::kReplyCancel;
+    switch (r.buttons) {
+        case core::BoxButtons::Ok: first = box.addButton(QMessageBox::Ok); break;
+        case core::BoxButtons::YesNo:
+            first = box.addButton(QMessageBox::Yes);
+            second = box.addButton(QMessageBox::No);
+            firstReply = core::kReplyYes;
+            secondReply = core::kReplyNo;
+            break;
+        case core::BoxButtons::RetryCancel:
+            first = box.addButton(QMessageBox::Retry);
+            second = box.addButton(QMessageBox::Cancel);
+            firstReply = core::kReplyRetry;
+            secondReply = core::kReplyCancel;
+            break;
+    }
+    box.setDefaultButton(r.defaultButton == 2 && second ? second : first);
+    box.setEscapeButton(second ? second : first);
+    int code = runModal(box, r.owner.get(), "MESSAGEBOX");
+    // A hook may answer with a reply number directly.
+    if (code == core::kReplyOk || code == core::kReplyCancel || code == core::kReplyRetry ||
+        code == core::kReplyYes || code == core::kReplyNo) {
+        if (!box.clickedButton()) return code;
+    }
+    if (box.clickedButton() == first) return firstReply;
+    if (second && box.clickedButton() == second) return secondReply;
+    return r.escapeReply();
+}
+
+bool GuiServices::beep(int) {
+    QApplication::beep();
+    return true;
+}
+
+core::ObjectPtr GuiServices::activeWindow() {
+    Window* w = Application::activeWindow();
+    return w ? w->shared_from_this() : nullptr;
+}
+
+void GuiServices::processEvents() { QApplication::processEvents(); }
+
+namespace {
+// The modeless wait box: one line of text and a cancel button.
+class GuiWaitBox : public core::WaitBox {
+public:
+    GuiWaitBox(QWidget* parent, std::string_view caption, std::string_view text) : dialog_(new QDialog(parent)) {
+        dialog_->setWindowTitle(QString::fromUtf8(caption.data(), static_cast<int>(caption.size())));
+        auto* layout = new QVBoxLayout(dialog_);
+        label_ = new QLabel(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+        label_->setMinimumWidth(360);
+        layout->addWidget(label_);
+        auto* row = new QHBoxLayout();
+        auto* cancel = new QPushButton(QStringLiteral("Abbrechen"));
+        row->addStretch();
+        row->addWidget(cancel);
+        row->addStretch();
+        layout->addLayout(row);
+        QObject::connect(cancel, &QPushButton::clicked, dialog_, [this] { canceled_ = true; });
+        QObject::connect(dialog_, &QDialog::rejected, dialog_, [this] { canceled_ = true; });
+        dialog_->setModal(false);
+        dialog_->show();
+        QApplication::processEvents();
+    }
+    ~GuiWaitBox() override { close(); }
+    void setText(std::string_view t) override {
+        if (label_) label_->setText(QString::fromUtf8(t.data(), static_cast<int>(t.size())));
+        QApplication::processEvents();
+    }
+    void setCaption(std::string_view c) override {
+        if (dialog_) dialog_->setWindowTitle(QString::fromUtf8(c.data(), static_cast<int>(c.size())));
+    }
+    bool canceled() const override { return canceled_; }
+    void close() override { delete dialog_.data(); }
+
+private:
+    QPointer<QDialog> dialog_;
+    QPointer<QLabel> label_;
+    bool canceled_ = false;
+};
+}  // namespace
+
+std::unique_ptr<core::WaitBox> GuiServices::openWaitBox(const core::ObjectPtr& owner, std::string_view caption,
+                                                        std::string_view text) {
+    QWidget* parent = nullptr;
+    if (auto* w = dynamic_cast<Window*>(owner.get()); w && w->widget()) parent = w->widget()->window();
+    return std::make_unique<GuiWaitBox>(parent, caption, text);
+}
+
+// ---------------------------------------------------------------------------------------------
+std::string clipboardText() { return QApplication::clipboard()->text().toStdString(); }
+void setClipboardText(const std::string& text) { QApplication::clipboard()->setText(QString::fromStdString(text)); }
+
+Dimension screenSize() {
+    QScreen* s = QApplication::primaryScreen();
+    if (!s) return {};
+    return {s->geometry().width(), s->geometry().height()};
+}
+
+BoundingBox desktopWorkArea() {
+    QScreen* s = QApplication::primaryScreen();
+    if (!s) return {};
+    QRect a = s->availableGeometry();
+    int h = s->geometry().height();
+    return {{a.x(), h - (a.y() + a.height())}, {a.width(), a.height()}};
+}
+
+}  // namespace kb::gui

@@ -1,0 +1,141 @@
+#pragma once
+// The base of every control: a core::Object on one toolkit widget that lies on its owner
+// window's surface. A control has an id (the template's), a hyper label (whose name symbol is
+// the control's name: data binding and button commands use it), a style word with the Windows
+// bit values, a key table, and a value.
+//
+// Subclassing: derive from a control kind, override the event handlers or value(), and create
+// the subclass on a template id by overriding Window::createControl(); or register a class name
+// with ControlFactory so that templates can name it.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/core/Object.h"
+#include "platform/gui/DrawObjects.h"
+#include "platform/gui/Events.h"
+#include "platform/gui/GuiTypes.h"
+#include "platform/gui/Window.h"
+
+namespace kb::gui {
+
+class Control : public core::Object {
+    KB_OBJECT(Control)
+public:
+    Control(Window* owner, int id);
+    ~Control() override;
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    Window* owner() const { return owner_; }
+    int controlId() const { return id_; }
+    QWidget* widget() const { return widget_; }
+
+    const HyperLabel& hyperLabel() const { return hyperLabel_; }
+    void setHyperLabel(const HyperLabel& h);
+    const core::Symbol& nameSym() const { return hyperLabel_.name; }
+    void setName(const core::Symbol& name);
+
+    // The style word; setStyle switches bits and applies them.
+    uint32_t style() const { return style_; }
+    void setStyleWord(uint32_t style);
+    void setStyle(uint32_t bits, bool on = true);
+    bool hasStyle(uint32_t bits) const { return (style_ & bits) != 0; }
+
+    virtual std::string caption() const;
+    virtual void setCaption(const std::string& text);
+    // The control's value (a text unless the kind says otherwise) and its text form.
+    virtual core::Value value() const;
+    virtual void setValue(const core::Value& v);
+    virtual std::string textValue() const { return caption(); }
+    virtual void setTextValue(const std::string& t) { setCaption(t); }
+
+    void enable();
+    void disable();
+    bool isEnabled() const;
+    void show();
+    void hide();
+    bool isVisible() const;
+    void setFocus();
+    bool hasFocus() const;
+    void setBackground(const Brush& b);
+    void setFont(const Font& f);
+
+    // Geometry in pixels; the origin is the lower-left corner relative to the owner's canvas, y
+    // up.
+    Dimension size() const;
+    void setSize(Dimension d);
+    Point origin() const;
+    void setOrigin(Point p);
+
+    // The control's own key table (consulted on key release before the owner's).
+    void setKey(int vk, KeyBinding b) { keys_[vk] = std::move(b); }
+    KeyBinding key(int vk) const;
+
+    // Data binding: the field the control shows (empty: none). The data window sets it.
+    const core::Symbol& fieldSym() const { return field_; }
+    void linkField(const core::Symbol& f) { field_ = f; }
+    // True when the user changed the value since it was last shown or saved.
+    bool modified() const { return modified_; }
+    void setModified(bool m) { modified_ = m; }
+
+    // Places the control on the rectangle a template gives (pixels); kinds whose template height
+    // means something else (a combo box's dropped-down height) adjust it.
+    virtual void setTemplateGeometry(const QRect& r);
+
+    // Event handlers; true consumes.
+    virtual bool keyDown(KeyEvent&) { return false; }
+    virtual bool keyUp(KeyEvent&) { return false; }
+    virtual bool charEvent(CharEvent&) { return false; }
+    virtual void focusChange(FocusEvent&) {}
+    virtual bool mouseButtonDown(MouseEvent&) { return false; }
+    virtual bool mouseButtonUp(MouseEvent&) { return false; }
+    virtual bool mouseButtonDoubleClick(MouseEvent&) { return false; }
+    virtual bool mouseWheel(WheelEvent&) { return false; }
+    virtual void resized(ResizeEvent&) {}
+
+    // Internal: the event path of the bridge.
+    bool handleEvent(QObject* target, QEvent* ev);
+    // The control of a widget (or of one of its parents up to a window surface), or null.
+    static Control* of(const QWidget* w);
+
+protected:
+    // Installs the widget: parent = owner's surface, event bridge, lookup property.
+    void setWidget(QWidget* w);
+    // Applies the style word to the widget; kinds extend it for their own bits.
+    virtual void applyStyle();
+    // Called by kinds when the user changed the value.
+    void userChanged();
+
+private:
+    Window* owner_;
+    int id_;
+    QPointer<QWidget> widget_;
+    std::unique_ptr<QObject> bridge_;
+    HyperLabel hyperLabel_;
+    uint32_t style_ = WS_CHILD | WS_VISIBLE;
+    std::map<int, KeyBinding> keys_;
+    core::Symbol field_;
+    bool modified_ = false;
+};
+
+// Creates controls by class name for templates.
+class ControlFactory {
+public:
+    using Maker = std::function<std::shared_ptr<Control>(Window& owner, const TemplateItem& item)>;
+    static ControlFactory& instance();
+    void add(const core::Symbol& className, Maker maker);
+    bool has(const core::Symbol& className) const;
+    std::shared_ptr<Control> create(Window& owner, const TemplateItem& item) const;
+
+private:
+    ControlFactory();
+    std::map<core::Symbol, Maker> makers_;
+};
+
+}  // namespace kb::gui

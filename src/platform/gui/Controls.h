@@ -1,0 +1,323 @@
+#pragma once
+// The common control kinds: texts, edits, buttons, boxes, pickers and indicators. Each kind
+// keeps the platform's class name (FIXEDTEXT, SINGLELINEEDIT, PUSHBUTTON, ...) so that
+// isInstanceOf tests and templates find it.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/gui/Control.h"
+
+class QLabel;
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QTextEdit;
+class QPushButton;
+class QCheckBox;
+class QRadioButton;
+class QButtonGroup;
+class QComboBox;
+class QListWidget;
+class QDateEdit;
+class QCalendarWidget;
+class QScrollBar;
+class QProgressBar;
+class QDate;
+
+namespace kb::gui {
+
+class FixedText : public Control {
+    KB_OBJECT(FixedText)
+public:
+    FixedText(Window* owner, int id);
+    // The caption keeps its "&" mnemonic marks; the label shows the text without them.
+    std::string caption() const override;
+    void setCaption(const std::string& t) override;
+    QLabel* label() const;
+
+protected:
+    void applyStyle() override;
+
+private:
+    std::string caption_;
+};
+
+class GroupBox : public Control {
+    KB_OBJECT(GroupBox)
+public:
+    GroupBox(Window* owner, int id);
+    std::string caption() const override;
+    void setCaption(const std::string& t) override;
+};
+
+// Single-line edit. The picture has an optional function part ("@!" upper case, "@D" date)
+// and a template whose characters limit what each position takes: "9" and "#" digits (and a
+// sign or decimal separator for "#"), "!" any character upper-cased, "X" any character; other
+// template characters stand as they are. The field type (C, N, D, L) makes value() typed.
+class SingleLineEdit : public Control {
+    KB_OBJECT(SingleLineEdit)
+public:
+    enum Overwrite { kOverwriteNever = 0, kOverwriteOnKey = 1, kOverwriteAlways = 2 };
+    SingleLineEdit(Window* owner, int id);
+
+    std::string caption() const override { return textValue(); }
+    void setCaption(const std::string& t) override { setTextValue(t); }
+    std::string textValue() const override;
+    void setTextValue(const std::string& t) override;
+    core::Value value() const override;
+    void setValue(const core::Value& v) override;
+
+    void setFieldType(char type, int length = 0, int decimals = 0);
+    char fieldType() const { return type_; }
+    void setPicture(const std::string& picture);
+    const std::string& picture() const { return picture_; }
+    void setTextLimit(int n);
+    int textLimit() const;
+    void setOverwrite(int mode) { overwrite_ = mode; }
+    int overwrite() const { return overwrite_; }
+    bool upperCase() const;
+    void setReadOnly(bool on);
+    // Selection as character positions; finish -1 means the end of the text.
+    std::pair<int, int> selection() const;
+    void setSelection(int start, int finish);
+    std::string selectedText() const;
+    QLineEdit* lineEdit() const;
+
+    bool keyDown(KeyEvent& e) override;
+    bool charEvent(CharEvent& e) override;
+
+protected:
+    void applyStyle() override;
+    // Whether ch may stand at position pos under the picture template.
+    bool acceptsAt(int pos, char32_t ch) const;
+
+private:
+    char type_ = 'C';
+    int length_ = 0;
+    int decimals_ = 0;
+    std::string picture_;
+    std::string template_;
+    bool pictureUpper_ = false;
+    int overwrite_ = kOverwriteNever;
+    bool insertToggled_ = false;
+};
+
+class MultiLineEdit : public Control {
+    KB_OBJECT(MultiLineEdit)
+public:
+    MultiLineEdit(Window* owner, int id);
+    std::string caption() const override { return textValue(); }
+    void setCaption(const std::string& t) override { setTextValue(t); }
+    std::string textValue() const override;
+    void setTextValue(const std::string& t) override;
+    void setTextLimit(int n) { limit_ = n; }
+    int textLimit() const { return limit_; }
+    void setReadOnly(bool on);
+    std::pair<int, int> selection() const;
+    void setSelection(int start, int finish);
+    void setSelectedText(const std::string& t);
+    int lineCount() const;
+    // The first character index of a line (0-based), -1 when there is no such line.
+    int lineIndex(int line) const;
+    int lineFromChar(int index) const;
+    QPlainTextEdit* editor() const;
+
+protected:
+    void applyStyle() override;
+
+private:
+    int limit_ = 0;
+};
+
+// Rich-text display: accepts RTF (shown as its plain text), HTML or plain text.
+class RichEdit : public Control {
+    KB_OBJECT(RichEdit)
+public:
+    RichEdit(Window* owner, int id);
+    std::string textValue() const override;
+    void setTextValue(const std::string& t) override;
+    std::string caption() const override { return textValue(); }
+    void setCaption(const std::string& t) override { setTextValue(t); }
+    static std::string rtfToPlain(const std::string& rtf);
+};
+
+// A push button; a click calls the owner's buttonClick(), which sends the button's name as a
+// command.
+class PushButton : public Control {
+    KB_OBJECT(PushButton)
+public:
+    PushButton(Window* owner, int id);
+    std::string caption() const override;
+    void setCaption(const std::string& t) override;
+    void click();
+    QPushButton* button() const;
+
+protected:
+    void applyStyle() override;
+};
+
+class CheckBox : public Control {
+    KB_OBJECT(CheckBox)
+public:
+    CheckBox(Window* owner, int id);
+    std::string caption() const override;
+    void setCaption(const std::string& t) override;
+    core::Value value() const override { return checked(); }
+    void setValue(const core::Value& v) override;
+    bool checked() const;
+    void setChecked(bool on);
+
+protected:
+    void applyStyle() override;
+};
+
+class RadioButton : public Control {
+    KB_OBJECT(RadioButton)
+public:
+    RadioButton(Window* owner, int id);
+    std::string caption() const override;
+    void setCaption(const std::string& t) override;
+    core::Value value() const override { return pressed(); }
+    void setValue(const core::Value& v) override { setPressed(v.asLogical()); }
+    bool pressed() const;
+    void setPressed(bool on);
+    QRadioButton* button() const;
+};
+
+// A group of radio buttons of the owner, each standing for a value: fillUsing({{name, value}}).
+class RadioButtonGroup : public Control {
+    KB_OBJECT(RadioButtonGroup)
+public:
+    RadioButtonGroup(Window* owner, int id);
+    ~RadioButtonGroup() override;
+    std::string caption() const override;
+    void setCaption(const std::string& t) override;
+    void fillUsing(const std::vector<std::pair<core::Symbol, core::Value>>& buttons);
+    core::Value value() const override;
+    void setValue(const core::Value& v) override;
+
+private:
+    std::vector<std::pair<core::Symbol, core::Value>> buttons_;
+    QButtonGroup* group_ = nullptr;
+};
+
+// Combo box with items of text and value; value() is the chosen item's value.
+class ComboBox : public Control {
+    KB_OBJECT(ComboBox)
+public:
+    ComboBox(Window* owner, int id);
+    // Items as {text, value} pairs; a plain text item is its own value.
+    void fillUsing(const std::vector<std::pair<std::string, core::Value>>& items);
+    void fillUsing(const core::Value& items);
+    void addItem(const std::string& text, const core::Value& v);
+    int itemCount() const;
+    core::Value value() const override;
+    void setValue(const core::Value& v) override;
+    std::string textValue() const override;
+    void setTextValue(const std::string& t) override;
+    int currentItemNo() const;  // 1-based, 0 none
+    void setCurrentItemNo(int n);
+    QComboBox* combo() const;
+    // The template's height is the dropped-down height; the closed box keeps its own height.
+    void setTemplateGeometry(const QRect& r) override;
+
+protected:
+    void applyStyle() override;
+
+private:
+    std::vector<core::Value> values_;
+};
+
+class ListBox : public Control {
+    KB_OBJECT(ListBox)
+public:
+    ListBox(Window* owner, int id);
+    void addItem(const std::string& text, const core::Value& v = {});
+    void deleteAll();
+    int itemCount() const;
+    std::string item(int n) const;  // 1-based
+    // The first item (after start, 1-based) whose text begins with the text (or equals it when
+    // whole), 0 when none.
+    int findItem(const std::string& text, bool whole = false, int start = 0) const;
+    int currentItemNo() const;
+    void setCurrentItemNo(int n);
+    core::Value value() const override;
+    void setValue(const core::Value& v) override;
+    std::string textValue() const override;
+    // Called when the selection changes (the user's or the program's).
+    virtual void selectionChanged() {}
+    QListWidget* list() const;
+
+protected:
+    void applyStyle() override;
+
+private:
+    std::vector<core::Value> values_;
+};
+
+class DateTimePicker : public Control {
+    KB_OBJECT(DateTimePicker)
+public:
+    DateTimePicker(Window* owner, int id);
+    core::Value value() const override;
+    void setValue(const core::Value& v) override;
+    std::string textValue() const override;
+    // The display format in the platform's letters ("dd.MM.yyyy").
+    void setFormat(const std::string& f);
+    QDateEdit* editor() const;
+};
+
+class MonthCalendar : public Control {
+    KB_OBJECT(MonthCalendar)
+public:
+    MonthCalendar(Window* owner, int id);
+    core::Value value() const override;
+    void setValue(const core::Value& v) override;
+    std::string textValue() const override;
+};
+
+// Shows a bitmap file stretched into the control.
+class BitmapControl : public Control {
+    KB_OBJECT(BitmapControl)
+public:
+    BitmapControl(Window* owner, int id);
+    bool setBitmapFile(const std::string& path);
+};
+
+class ScrollBar : public Control {
+    KB_OBJECT(ScrollBar)
+public:
+    ScrollBar(Window* owner, int id);
+    void setRange(int min, int max);
+    int position() const;
+    void setPosition(int p);
+    core::Value value() const override { return position(); }
+    void setValue(const core::Value& v) override { setPosition(static_cast<int>(v.asNumber())); }
+
+protected:
+    void applyStyle() override;
+};
+
+class ProgressBar : public Control {
+    KB_OBJECT(ProgressBar)
+public:
+    ProgressBar(Window* owner, int id);
+    void setRange(int min, int max);
+    int position() const;
+    void setPosition(int p);
+    core::Value value() const override { return position(); }
+    void setValue(const core::Value& v) override { setPosition(static_cast<int>(v.asNumber())); }
+};
+
+// core::Date <-> QDate.
+core::Date dateFromQt(const QDate& d);
+QDate dateToQt(core::Date d);
+
+// Puts the radio buttons of a window into exclusive groups: a group begins at a button with
+// WS_GROUP or after a control that is no radio button.
+void groupRadioButtons(Window& w);
+
+}  // namespace kb::gui

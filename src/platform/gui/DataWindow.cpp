@@ -1,0 +1,272 @@
+#include "platform/gui/DataWindow.h"
+
+#include <QMdiSubWindow>
+#include <QScrollArea>
+
+#include "platform/core/Services.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/DialogWidget.h"
+#include "platform/gui/ModalHook.h"
+#include "platform/gui/ShellWindow.h"
+
+namespace kb::gui {
+
+KB_DEFINE_CLASS(DataWindow, Window)
+
+namespace {
+DataWindow::Placement choosePlacement(Window* owner, DataWindow::Placement p) {
+    if (p != DataWindow::Placement::Automatic) return p;
+    if (owner && owner->isInstanceOf("SHELLWINDOW")) return DataWindow::Placement::Child;
+    return DataWindow::Placement::Dialog;
+}
+bool isEdit(const Control& c) { return c.isInstanceOf("SINGLELINEEDIT") || c.isInstanceOf("MULTILINEEDIT"); }
+}  // namespace
+
+DataWindow::DataWindow(Window* owner, const core::Symbol& templateName, std::shared_ptr<BindableServer> server,
+                       Placement placement)
+    : Window(owner), server_(std::move(server)), placement_(choosePlacement(owner, placement)) {
+    useTemplate(templateName);
+    setEscKeyClose(placement_ == Placement::Dialog || placement_ == Placement::ModelessDialog);
+}
+
+DataWindow::DataWindow(Window* owner, const DialogTemplate& t, std::shared_ptr<BindableServer> server,
+                       Placement placement)
+    : Window(owner), server_(std::move(server)), placement_(choosePlacement(owner, placement)) {
+    setTemplate(t);
+    setEscKeyClose(placement_ == Placement::Dialog || placement_ == Placement::ModelessDialog);
+}
+
+DataWindow::~DataWindow() {
+    if (server_) server_->unregisterClient(this);
+}
+
+void DataWindow::createWidgets() {
+    if (hostWidget() && placement_ != Placement::Page) placement_ = Placement::Page;
+    switch (placement_) {
+        case Placement::Page: {
+            auto* page = new QWidget(hostWidget());
+            setFrame(page, page);
+            return;
+        }
+        case Placement::Child: {
+            auto* surface = new QWidget();
+            scroll_ = new QScrollArea();
+            scroll_->setWidget(surface);
+            scroll_->setWidgetResizable(false);
+            scroll_->setFrameShape(QFrame::NoFrame);
+            auto* shell = dynamic_cast<ShellWindow*>(owner());
+            QMdiSubWindow* sub = shell ? shell->embedChild(*this, scroll_) : nullptr;
+            if (!sub) {
+                setFrame(scroll_, surface);
+                return;
+            }
+            setFrame(sub, surface);
+            sub->resize(surface->size() + QSize(sub->width() - scroll_->width(), sub->height() - scroll_->height()) +
+                        QSize(4, 4));
+            return;
+        }
+        case Placement::Dialog:
+        case Placement::ModelessDialog:
+        case Placement::Automatic: {
+            QWidget* parent = owner() && owner()->widget() ? owner()->widget()->window() : nullptr;
+            auto* d = new detail::DialogWidget(parent);
+            d->setModal(placement_ == Placement::Dialog);
+            QObject::connect(d, &QDialog::finished, d, [this](int r) {
+                if (running_) result_ = r;
+            });
+            setFrame(d, d);
+            return;
+        }
+    }
+}
+
+void DataWindow::buildControls() {
+    Window::buildControls();
+    groupRadioButtons(*this);
+}
+
+void DataWindow::completeCreation() {
+    if (server_) {
+        server_->registerClient(this);
+        linkControls();
+        refreshControls();
+    }
+}
+
+bool DataWindow::use(std::shared_ptr<BindableServer> server) {
+    if (server_) server_->unregisterClient(this);
+    for (const auto& c : controls()) c->linkField({});
+    server_ = std::move(server);
+    if (!server_) return true;
+    if (created()) {
+        server_->registerClient(this);
+        linkControls();
+        refreshControls();
+    }
+    return true;
+}
+
+void DataWindow::linkControls() {
+    for (const auto& c : controls()) {
+        if (c->nameSym().empty() || !server_->fieldPos(c->nameSym())) continue;
+        c->linkField(c->nameSym());
+        if (auto* e = dynamic_cast<SingleLineEdit*>(c.get())) {
+            FieldInfo f = server_->fieldInfo(c->nameSym());
+            e->setFieldType(f.type, f.length, f.decimals);
+            if (!f.picture.empty()) e->setPicture(f.picture);
+        }
+        if (c->hyperLabel().description.empty()) {
+            FieldInfo f = server_->fieldInfo(c->nameSym());
+            HyperLabel h = c->hyperLabel();
+            h.caption = f.caption;
+            h.description = f.description;
+            c->setHyperLabel(h);
+        }
+    }
+}
+
+void DataWindow::refreshControls() {
+    if (!server_) return;
+    for (const auto& c : controls())
+        if (!c->fieldSym().empty()) c->setValue(server_->fieldGet(c->fieldSym()));
+    recordChanged_ = false;
+}
+
+void DataWindow::refreshField(const core::Symbol& field) {
+    if (!server_) return;
+    for (const auto& c : controls())
+        if (c->fieldSym() == field) c->setValue(server_->fieldGet(field));
+}
+
+bool DataWindow::writeControl(Control& c) {
+    if (!server_ || c.fieldSym().empty()) return true;
+    core::Value v = c.value();
+    std::string diagnostic = server_->fieldValidate(c.fieldSym(), v);
+    if (!diagnostic.empty()) {
+        lastDiagnostic_ = diagnostic;
+        validationFailed(c, diagnostic);
+        return false;
+    }
+    lastDiagnostic_.clear();
+    writing_ = true;
+    bool ok = server_->fieldPut(c.fieldSym(), v);
+    writing_ = false;
+    if (ok) {
+        c.setModified(false);
+        recordChanged_ = true;
+    }
+    return ok;
+}
+
+void DataWindow::validationFailed(Control& c, const std::string& diagnostic) {
+    statusMessage(diagnostic);
+    core::BoxRequest r;
+    r.owner = shared_from_this();
+    r.caption = caption();
+    r.text = diagnostic;
+    r.icon = core::BoxIcon::Stop;
+    r.beep = true;
+    core::services().messageBox(r);
+    setFocusDelayed(&c);
+}
+
+bool DataWindow::updateCurrent() {
+    Control* c = currentControl();
+    if (!c || !c->modified()) return true;
+    return writeControl(*c);
+}
+
+bool DataWindow::performValidations() {
+    if (!server_) return true;
+    for (const auto& c : controls()) {
+        if (c->fieldSym().empty()) continue;
+        if (c->modified()) {
+            if (!writeControl(*c)) return false;
+            continue;
+        }
+        std::string diagnostic = server_->fieldValidate(c->fieldSym(), server_->fieldGet(c->fieldSym()));
+        if (!diagnostic.empty()) {
+            lastDiagnostic_ = diagnostic;
+            validationFailed(*c, diagnostic);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DataWindow::commit() {
+    if (!server_ || !performValidations()) return false;
+    if (!server_->commit()) return false;
+    recordChanged_ = false;
+    return true;
+}
+
+void DataWindow::controlFocusChanged(Control& c, bool gotFocus) {
+    Window::controlFocusChanged(c, gotFocus);
+    if (!gotFocus && c.modified() && isEdit(c)) writeControl(c);
+}
+
+void DataWindow::controlValueChanged(Control& c) {
+    if (!isEdit(c) && !c.fieldSym().empty()) writeControl(c);
+}
+
+bool DataWindow::notify(int kind, const core::Value& description) {
+    switch (kind) {
+        case kNotifyFieldChange:
+            if (!writing_ && description.isSymbol()) refreshField(description.asSymbol());
+            else if (!writing_ && description.isString()) refreshField(core::Symbol(description.asString()));
+            return true;
+        case kNotifyClose:
+            if (server_) server_->unregisterClient(this);
+            for (const auto& c : controls()) c->linkField({});
+            server_.reset();
+            return true;
+        case kNotifyIntentToMove: return updateCurrent();
+        case kNotifyCompletion:
+        case kNotifyRecordChange:
+        case kNotifyGoBottom:
+        case kNotifyGoTop:
+        case kNotifyDelete:
+        case kNotifyAppend:
+        case kNotifyFileChange: refreshControls(); return true;
+        default: return true;
+    }
+}
+
+void DataWindow::show(int showState) {
+    create();
+    if (!widget()) return;
+    if (placement_ != Placement::Dialog) {
+        Window::show(showState);
+        return;
+    }
+    if (showState == SHOW_CENTERED) center();
+    result_ = 0;
+    running_ = true;
+    if (!currentControl()) focusNext();
+    int r = runModal(*static_cast<QDialog*>(widget()), this, className().name());
+    running_ = false;
+    if (r != 0 && result_ == 0) result_ = r;
+    widget()->hide();
+}
+
+void DataWindow::endDialog(int result) {
+    result_ = result;
+    if (!widget()) return;
+    if (auto* d = dynamic_cast<QDialog*>(widget()); d && running_) d->done(result);
+    else if (placement_ == Placement::Child || placement_ == Placement::Page) {
+        Window::endWindow();
+        return;
+    } else widget()->hide();
+    result_ = result;
+    closed();
+}
+
+void DataWindow::enableHorizontalScroll(bool on) {
+    if (scroll_) scroll_->setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+void DataWindow::enableVerticalScroll(bool on) {
+    if (scroll_) scroll_->setVerticalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
+}  // namespace kb::gui

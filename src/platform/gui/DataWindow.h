@@ -1,0 +1,88 @@
+#pragma once
+// A data window: a window built from a template and bound to a table server. Controls whose
+// names match the server's fields are linked to them; they show the current record, write
+// the user's changes into the server's record buffer (edits when they lose the focus, the
+// other kinds at once), validate through the server's field check and follow the server's
+// notifications.
+//
+// Placement: under a shell window the data window is an MDI child (frame: the sub-window,
+// with a scroll area around the form surface); as a tab page it is built in the page's slot;
+// otherwise it is a dialog (modal unless asked otherwise).
+
+#include <memory>
+#include <string>
+
+#include "platform/gui/BindableServer.h"
+#include "platform/gui/Window.h"
+
+class QScrollArea;
+
+namespace kb::gui {
+
+class DataWindow : public Window, public ServerClient {
+    KB_OBJECT(DataWindow)
+public:
+    enum class Placement { Automatic, Child, Dialog, ModelessDialog, Page };
+
+    DataWindow(Window* owner, const core::Symbol& templateName, std::shared_ptr<BindableServer> server = nullptr,
+               Placement placement = Placement::Automatic);
+    DataWindow(Window* owner, const DialogTemplate& t, std::shared_ptr<BindableServer> server = nullptr,
+               Placement placement = Placement::Automatic);
+    ~DataWindow() override;
+
+    Placement placement() const { return placement_; }
+    // Binds the window to a server (null unbinds); links the controls by name and shows the
+    // current record.
+    bool use(std::shared_ptr<BindableServer> server);
+    BindableServer* server() const { return server_.get(); }
+    std::shared_ptr<BindableServer> serverPtr() const { return server_; }
+
+    // Shows every linked control from the server again / one field.
+    void refreshControls();
+    void refreshField(const core::Symbol& field);
+    // Writes the current control's pending edit into the server; false when it is refused.
+    bool updateCurrent();
+    // Writes every pending edit and checks every linked control's value; false at the first
+    // that fails (which gets the focus).
+    bool performValidations();
+    // performValidations, then the server's commit.
+    bool commit();
+    bool recordChanged() const { return recordChanged_; }
+    const std::string& lastDiagnostic() const { return lastDiagnostic_; }
+
+    void show(int showState = SHOW_NORMAL) override;
+    void endWindow() override { endDialog(0); }
+    void endDialog(int result = 0);
+    int result() const { return result_; }
+
+    void enableHorizontalScroll(bool on);
+    void enableVerticalScroll(bool on);
+
+    bool notify(int kind, const core::Value& description) override;
+
+protected:
+    void createWidgets() override;
+    void buildControls() override;
+    void completeCreation() override;
+    void controlFocusChanged(Control& c, bool gotFocus) override;
+    void controlValueChanged(Control& c) override;
+    // Writes one control into its field; false (and validationFailed) when the field's check
+    // refuses the value.
+    virtual bool writeControl(Control& c);
+    // The default shows the diagnostic in an error box and in the status bar, and puts the
+    // focus back on the control.
+    virtual void validationFailed(Control& c, const std::string& diagnostic);
+
+private:
+    void linkControls();
+    std::shared_ptr<BindableServer> server_;
+    Placement placement_;
+    QScrollArea* scroll_ = nullptr;
+    bool recordChanged_ = false;
+    bool writing_ = false;
+    bool running_ = false;
+    int result_ = 0;
+    std::string lastDiagnostic_;
+};
+
+}  // namespace kb::gui

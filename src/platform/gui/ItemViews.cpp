@@ -1,0 +1,264 @@
+#include "platform/gui/ItemViews.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QTreeWidget>
+
+#include "platform/gui/DialogTemplate.h"
+
+namespace kb::gui {
+
+KB_DEFINE_CLASS(ListView, Control)
+KB_DEFINE_CLASS(TreeView, Control)
+
+namespace {
+constexpr int kValueRole = Qt::UserRole + 1;
+constexpr int kNameRole = Qt::UserRole + 2;
+
+struct ValueHolder {
+    core::Value v;
+};
+}  // namespace
+
+}  // namespace kb::gui
+
+Q_DECLARE_METATYPE(kb::gui::ValueHolder)
+
+namespace kb::gui {
+
+namespace {
+QVariant wrap(const core::Value& v) { return QVariant::fromValue(ValueHolder{v}); }
+core::Value unwrap(const QVariant& q) { return q.canConvert<ValueHolder>() ? q.value<ValueHolder>().v : core::Value(); }
+}  // namespace
+
+ListView::ListView(Window* owner, int id) : Control(owner, id) {
+    auto* v = new QTreeWidget();
+    v->setRootIsDecorated(false);
+    v->setUniformRowHeights(true);
+    v->setColumnCount(0);
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    setWidget(v);
+    v->header()->setSectionsClickable(true);
+    QObject::connect(v->header(), &QHeaderView::sectionClicked, v, [this](int col) { columnClick(col + 1); });
+}
+
+QTreeWidget* ListView::view() const { return static_cast<QTreeWidget*>(widget()); }
+
+void ListView::applyStyle() {
+    Control::applyStyle();
+    view()->setSelectionMode(hasStyle(LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+                                                     : QAbstractItemView::ExtendedSelection);
+}
+
+void ListView::addColumn(const ListViewColumn& c) {
+    columns_.push_back(c);
+    int n = static_cast<int>(columns_.size());
+    view()->setColumnCount(n);
+    QTreeWidgetItem* h = view()->headerItem();
+    h->setText(n - 1, QString::fromStdString(c.caption));
+    h->setTextAlignment(n - 1, c.align | Qt::AlignVCenter);
+    BaseUnits u = baseUnitsOf(view()->font());
+    view()->setColumnWidth(n - 1, c.widthChars * u.cx + 12);
+}
+
+int ListView::columnCount() const { return static_cast<int>(columns_.size()); }
+core::Symbol ListView::columnName(int col) const {
+    return col >= 1 && col <= columnCount() ? columns_[static_cast<size_t>(col - 1)].name : core::Symbol();
+}
+int ListView::columnIndex(const core::Symbol& name) const {
+    for (size_t i = 0; i < columns_.size(); ++i)
+        if (columns_[i].name == name) return static_cast<int>(i) + 1;
+    return 0;
+}
+void ListView::setColumnWidth(int col, int px) { view()->setColumnWidth(col - 1, px); }
+int ListView::columnWidth(int col) const { return view()->columnWidth(col - 1); }
+void ListView::autoSizeColumns() {
+    for (int i = 0; i < columnCount(); ++i) view()->resizeColumnToContents(i);
+}
+
+QTreeWidgetItem* ListView::itemAt(int item) const {
+    if (item < 1 || item > itemCount()) return nullptr;
+    return view()->topLevelItem(item - 1);
+}
+
+int ListView::addItem(const std::vector<std::pair<std::string, core::Value>>& cells) {
+    auto* it = new QTreeWidgetItem();
+    for (size_t i = 0; i < cells.size() && i < columns_.size(); ++i) {
+        int c = static_cast<int>(i);
+        it->setText(c, QString::fromStdString(cells[i].first));
+        it->setData(c, kValueRole, wrap(cells[i].second));
+        it->setTextAlignment(c, columns_[i].align | Qt::AlignVCenter);
+    }
+    if (checkBoxes_) it->setCheckState(0, Qt::Unchecked);
+    view()->addTopLevelItem(it);
+    return itemCount();
+}
+
+void ListView::deleteItem(int item) { delete itemAt(item); }
+void ListView::deleteAll() { view()->clear(); }
+int ListView::itemCount() const { return view()->topLevelItemCount(); }
+
+std::string ListView::getText(int item, const core::Symbol& column) const {
+    QTreeWidgetItem* it = itemAt(item);
+    int c = columnIndex(column);
+    return it && c ? it->text(c - 1).toStdString() : std::string();
+}
+core::Value ListView::getValue(int item, const core::Symbol& column) const {
+    QTreeWidgetItem* it = itemAt(item);
+    int c = columnIndex(column);
+    return it && c ? unwrap(it->data(c - 1, kValueRole)) : core::Value();
+}
+void ListView::setText(int item, const core::Symbol& column, const std::string& text) {
+    QTreeWidgetItem* it = itemAt(item);
+    int c = columnIndex(column);
+    if (it && c) it->setText(c - 1, QString::fromStdString(text));
+}
+void ListView::setValue(int item, const core::Symbol& column, const core::Value& v) {
+    QTreeWidgetItem* it = itemAt(item);
+    int c = columnIndex(column);
+    if (it && c) it->setData(c - 1, kValueRole, wrap(v));
+}
+
+void ListView::enableCheckBoxes(bool on) {
+    checkBoxes_ = on;
+    for (int i = 1; i <= itemCount(); ++i) {
+        if (on) itemAt(i)->setCheckState(0, Qt::Unchecked);
+        else itemAt(i)->setData(0, Qt::CheckStateRole, QVariant());
+    }
+}
+bool ListView::checked(int item) const {
+    QTreeWidgetItem* it = itemAt(item);
+    return it && it->checkState(0) == Qt::Checked;
+}
+void ListView::setChecked(int item, bool on) {
+    if (QTreeWidgetItem* it = itemAt(item)) it->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+}
+int ListView::selectedItem() const {
+    for (int i = 1; i <= itemCount(); ++i)
+        if (itemAt(i)->isSelected()) return i;
+    return 0;
+}
+std::vector<int> ListView::selectedItems() const {
+    std::vector<int> r;
+    for (int i = 1; i <= itemCount(); ++i)
+        if (itemAt(i)->isSelected()) r.push_back(i);
+    return r;
+}
+void ListView::selectItem(int item, bool on) {
+    if (QTreeWidgetItem* it = itemAt(item)) {
+        it->setSelected(on);
+        if (on) view()->setCurrentItem(it);
+    }
+}
+void ListView::ensureVisible(int item) {
+    if (QTreeWidgetItem* it = itemAt(item)) view()->scrollToItem(it);
+}
+
+void ListView::sortItems(const std::function<int(int, int)>& compare) {
+    int n = itemCount();
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i + 1;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return compare(a, b) < 0; });
+    std::vector<QTreeWidgetItem*> items;
+    for (int i : order) items.push_back(itemAt(i));
+    for (int i = n - 1; i >= 0; --i) view()->takeTopLevelItem(i);
+    for (QTreeWidgetItem* it : items) view()->addTopLevelItem(it);
+}
+
+std::pair<int, int> ListView::hitTest(Point p) const {
+    QModelIndex idx = view()->indexAt(QPoint(p.x, p.y));
+    if (!idx.isValid()) return {0, 0};
+    return {idx.row() + 1, idx.column() + 1};
+}
+
+void ListView::columnClick(int column) {
+    if (owner() && owner()->respondsTo("LISTVIEWCOLUMNCLICK"))
+        owner()->send("LISTVIEWCOLUMNCLICK", {core::Value(shared_from_this()), core::Value(columnName(column))});
+}
+
+core::Value ListView::value() const {
+    int i = selectedItem();
+    if (!i || columns_.empty()) return {};
+    return getValue(i, columns_[0].name);
+}
+
+// ---------------------------------------------------------------------------------------------
+TreeView::TreeView(Window* owner, int id) : Control(owner, id) {
+    auto* v = new QTreeWidget();
+    v->setHeaderHidden(true);
+    v->setColumnCount(1);
+    setWidget(v);
+}
+QTreeWidget* TreeView::view() const { return static_cast<QTreeWidget*>(widget()); }
+
+void TreeView::applyStyle() {
+    Control::applyStyle();
+    view()->setRootIsDecorated(hasStyle(TVS_LINESATROOT) || hasStyle(TVS_HASBUTTONS));
+    bool boxes = hasStyle(TVS_CHECKBOXES);
+    QTreeWidgetItemIterator it(view());
+    for (; *it; ++it) {
+        if (boxes && (*it)->data(0, Qt::CheckStateRole).isNull()) (*it)->setCheckState(0, Qt::Unchecked);
+        if (!boxes) (*it)->setData(0, Qt::CheckStateRole, QVariant());
+    }
+}
+
+QTreeWidgetItem* TreeView::find(const core::Symbol& name) const {
+    if (name.empty()) return nullptr;
+    QTreeWidgetItemIterator it(view());
+    for (; *it; ++it)
+        if ((*it)->data(0, kNameRole).toString().toStdString() == name.name()) return *it;
+    return nullptr;
+}
+
+bool TreeView::addItem(const core::Symbol& parent, const core::Symbol& name, const std::string& text, const core::Value& v) {
+    if (name.empty() || find(name)) return false;
+    QTreeWidgetItem* p = nullptr;
+    if (!parent.empty() && !(p = find(parent))) return false;
+    auto* it = new QTreeWidgetItem();
+    it->setText(0, QString::fromStdString(text));
+    it->setData(0, kNameRole, QString::fromStdString(name.name()));
+    it->setData(0, kValueRole, wrap(v));
+    if (hasStyle(TVS_CHECKBOXES)) it->setCheckState(0, Qt::Unchecked);
+    if (p) p->addChild(it);
+    else view()->addTopLevelItem(it);
+    return true;
+}
+bool TreeView::has(const core::Symbol& name) const { return find(name) != nullptr; }
+std::string TreeView::text(const core::Symbol& name) const {
+    QTreeWidgetItem* it = find(name);
+    return it ? it->text(0).toStdString() : std::string();
+}
+core::Value TreeView::itemValue(const core::Symbol& name) const {
+    QTreeWidgetItem* it = find(name);
+    return it ? unwrap(it->data(0, kValueRole)) : core::Value();
+}
+std::vector<core::Symbol> TreeView::children(const core::Symbol& parent) const {
+    std::vector<core::Symbol> r;
+    if (parent.empty()) {
+        for (int i = 0; i < view()->topLevelItemCount(); ++i)
+            r.emplace_back(view()->topLevelItem(i)->data(0, kNameRole).toString().toStdString());
+    } else if (QTreeWidgetItem* p = find(parent)) {
+        for (int i = 0; i < p->childCount(); ++i) r.emplace_back(p->child(i)->data(0, kNameRole).toString().toStdString());
+    }
+    return r;
+}
+void TreeView::expand(const core::Symbol& name, bool on) {
+    if (QTreeWidgetItem* it = find(name)) it->setExpanded(on);
+}
+bool TreeView::checked(const core::Symbol& name) const {
+    QTreeWidgetItem* it = find(name);
+    return it && it->checkState(0) == Qt::Checked;
+}
+void TreeView::setChecked(const core::Symbol& name, bool on) {
+    if (QTreeWidgetItem* it = find(name)) it->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+}
+void TreeView::deleteAll() { view()->clear(); }
+core::Symbol TreeView::selectedItem() const {
+    QTreeWidgetItem* it = view()->currentItem();
+    return it ? core::Symbol(it->data(0, kNameRole).toString().toStdString()) : core::Symbol();
+}
+void TreeView::selectItem(const core::Symbol& name) {
+    if (QTreeWidgetItem* it = find(name)) view()->setCurrentItem(it);
+}
+
+}  // namespace kb::gui

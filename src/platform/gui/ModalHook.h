@@ -1,0 +1,36 @@
+#pragma once
+// Every modal loop of this layer (dialog windows shown modally, message boxes, standard
+// dialogs) runs through one hook, so that no test can hang on a modal window. The default hook
+// runs the toolkit's modal loop (QDialog::exec). A test installs its own hook (ScopedModalHook)
+// that answers the dialogs it expects, by ending them or by setting their answer, and fails on
+// any other; the hook gets the dialog before it is shown and returns the dialog's result.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+class QDialog;
+
+namespace kb::core {
+class Object;
+}
+
+namespace kb::gui {
+
+struct ModalRequest {
+    QDialog* dialog = nullptr;         // the toolkit dialog, already built
+    core::Object* window = nullptr;    // the window object that runs it, when there is one
+    std::string kind;                  // "DIALOGWINDOW", "MESSAGEBOX", "OPENFILE", "SAVEFILE",
+                                       // "FOLDER", "COLOR", "FONT", or the window's class name
+    std::string caption;
+};
+using ModalHook = std::function<int(ModalRequest&)>;
+
+// Installs a hook; an empty one puts back the default. Returns the previous hook.
+ModalHook setModalHook(ModalHook hook);
+// Runs a modal dialog through the current hook and answers its result.
+int runModal(QDialog& dialog, core::Object* window, std::string_view kind);
+// True while a modal loop runs (nested loops count once each).
+int modalDepth();
+
+}  // namespace kb::gui

@@ -1,0 +1,150 @@
+#include "platform/gui/ShellWindow.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "platform/core/Services.h"
+#include "platform/gui/Menu.h"
+#include "platform/gui/StatusBar.h"
+
+namespace kb::gui {
+
+KB_DEFINE_CLASS(ShellWindow, Window)
+
+ShellWindow::ShellWindow(Window* owner) : Window(owner) {}
+
+ShellWindow::~ShellWindow() {
+    // Children go first: their frames live in the MDI area.
+    adopted_.clear();
+}
+
+void ShellWindow::createWidgets() {
+    auto* main = new QMainWindow();
+    mdi_ = new QMdiArea(main);
+    main->setCentralWidget(mdi_);
+    main->resize(1024, 700);
+    QObject::connect(mdi_, &QMdiArea::subWindowActivated, main, [this](QMdiSubWindow* sub) {
+        Window* w = sub ? windowOf(sub) : nullptr;
+        showMenuOf(w && w->menu() ? w : this);
+        if (w) w->activated();
+    });
+    setFrame(main, mdi_);
+}
+
+QMainWindow* ShellWindow::mainWindow() const { return static_cast<QMainWindow*>(widget()); }
+
+QMdiSubWindow* ShellWindow::embedChild(Window& child, QWidget* content) {
+    create();
+    if (!mdi_) return nullptr;
+    auto* sub = new QMdiSubWindow();
+    sub->setWidget(content);
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    mdi_->addSubWindow(sub);
+    children_.push_back(&child);
+    QObject::connect(sub, &QObject::destroyed, mdi_, [this, w = &child] { std::erase(children_, w); });
+    return sub;
+}
+
+std::vector<Window*> ShellWindow::childWindows() const {
+    std::vector<Window*> r;
+    for (Window* w : children_)
+        if (w->widget()) r.push_back(w);
+    return r;
+}
+
+Window* ShellWindow::activeChild() const {
+    QMdiSubWindow* sub = mdi_ ? mdi_->activeSubWindow() : nullptr;
+    return sub ? windowOf(sub) : nullptr;
+}
+
+void ShellWindow::activateChild(Window* w) {
+    if (auto* sub = w ? qobject_cast<QMdiSubWindow*>(w->widget()) : nullptr) mdi_->setActiveSubWindow(sub);
+}
+
+void ShellWindow::arrangeChildren(int style) {
+    if (!mdi_) return;
+    if (style == 1) mdi_->cascadeSubWindows();
+    else if (style == 2) mdi_->tileSubWindows();
+    else {
+        // Minimised children line up along the bottom of the area.
+        int x = 0;
+        for (QMdiSubWindow* sub : mdi_->subWindowList())
+            if (sub->isMinimized()) {
+                sub->move(x, mdi_->viewport()->height() - sub->height());
+                x += sub->width();
+            }
+    }
+}
+
+void ShellWindow::adopt(std::shared_ptr<Window> w) {
+    if (w) adopted_.push_back(std::move(w));
+}
+
+void ShellWindow::setMenu(std::shared_ptr<Menu> menu) {
+    Window::setMenu(std::move(menu));
+    create();
+    Window* active = activeChild();
+    showMenuOf(active && active->menu() ? active : this);
+}
+
+void ShellWindow::showMenuOf(Window* w) {
+    QMenuBar* bar = mainWindow()->menuBar();
+    bar->clear();
+    Menu* m = w ? w->menu() : nullptr;
+    if (!m) return;
+    for (const Menu::Item& item : m->items()) {
+        if (item.action) bar->addAction(item.action);
+        if (item.sub && item.sub.get() == m->windowListPopup()) {
+            QMenu* popup = item.sub->qmenu();
+            popup->disconnect(mainWindow());
+            QObject::connect(popup, &QMenu::aboutToShow, mainWindow(), [this, popup] {
+                for (QAction* a : popup->actions())
+                    if (a->property("kbWindowList").toBool()) delete a;
+                int n = 0;
+                for (Window* child : childWindows()) {
+                    QAction* a = popup->addAction(QString::number(++n) + " " + QString::fromStdString(child->caption()));
+                    a->setProperty("kbWindowList", true);
+                    a->setCheckable(true);
+                    a->setChecked(child == activeChild());
+                    QObject::connect(a, &QAction::triggered, mainWindow(), [this, child] { activateChild(child); });
+                }
+            });
+        }
+    }
+}
+
+void ShellWindow::enableStatusBar(bool on) {
+    create();
+    if (on && !status_) {
+        status_ = std::make_shared<StatusBar>();
+        mainWindow()->setStatusBar(status_->qbar());
+    }
+    if (status_ && status_->qbar()) status_->qbar()->setVisible(on);
+}
+
+void ShellWindow::setToolBar(std::shared_ptr<ToolBar> bar) {
+    create();
+    toolBar_ = std::move(bar);
+    if (toolBar_) {
+        toolBar_->setOwnerWindow(this);
+        mainWindow()->addToolBar(toolBar_->qbar());
+    }
+}
+
+bool ShellWindow::unhandledCommand(const core::Symbol& command) {
+    auto& reg = core::ClassRegistry::instance();
+    if (!reg.has(command)) return Window::unhandledCommand(command);
+    core::Value arg(shared_from_this());
+    core::ObjectPtr o = reg.create(command, core::Args(&arg, 1));
+    if (auto w = std::dynamic_pointer_cast<Window>(o)) {
+        w->show();
+        adopt(w);
+    }
+    return o != nullptr;
+}
+
+}  // namespace kb::gui

@@ -1,0 +1,60 @@
+#pragma once
+// The shell window: the main window with an MDI area for child windows, a menu bar, tool bar
+// and status bar. A command that no window of the owner chain answers is taken as a class name:
+// the class is created by name with the shell as owner and shown.
+
+#include <memory>
+#include <vector>
+
+#include "platform/gui/Window.h"
+
+class QMainWindow;
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace kb::gui {
+
+class ToolBar;
+
+class ShellWindow : public Window {
+    KB_OBJECT(ShellWindow)
+public:
+    explicit ShellWindow(Window* owner = nullptr);
+    ~ShellWindow() override;
+
+    QMainWindow* mainWindow() const;
+    QMdiArea* mdiArea() const { return mdi_; }
+
+    // The child windows (MDI children) in the order they were opened.
+    std::vector<Window*> childWindows() const;
+    Window* activeChild() const;
+    void activateChild(Window* w);
+    // 0 arranges minimised icons, 1 cascades, 2 tiles.
+    void arrangeChildren(int style);
+    // Keeps a window that the shell created (by command) alive until it closes.
+    void adopt(std::shared_ptr<Window> w);
+
+    void setMenu(std::shared_ptr<Menu> menu) override;
+    StatusBar* statusBar() const override { return status_.get(); }
+    void enableStatusBar(bool on = true);
+    void setToolBar(std::shared_ptr<ToolBar> bar);
+    ToolBar* toolBar() const { return toolBar_.get(); }
+
+    bool unhandledCommand(const core::Symbol& command) override;
+
+    // Internal: puts a child's content into a new MDI sub-window.
+    QMdiSubWindow* embedChild(Window& child, QWidget* content);
+
+protected:
+    void createWidgets() override;
+
+private:
+    void showMenuOf(Window* w);
+    QMdiArea* mdi_ = nullptr;
+    std::vector<Window*> children_;
+    std::vector<std::shared_ptr<Window>> adopted_;
+    std::shared_ptr<StatusBar> status_;
+    std::shared_ptr<ToolBar> toolBar_;
+};
+
+}  // namespace kb::gui

@@ -1,0 +1,79 @@
+#include "platform/gui/StdDialogs.h"
+
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QFontInfo>
+
+#include "platform/gui/ModalHook.h"
+#include "platform/gui/Window.h"
+
+namespace kb::gui {
+
+namespace {
+QWidget* parentOf(Window* w) { return w && w->widget() ? w->widget()->window() : nullptr; }
+
+std::string runFileDialog(const FileDialogRequest& r, bool save) {
+    QString before = QDir::currentPath();
+    QFileDialog d(parentOf(r.owner), QString::fromStdString(r.caption));
+    d.setOption(QFileDialog::DontUseNativeDialog, true);
+    d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    QStringList filters;
+    for (const auto& [text, patterns] : r.filters) {
+        QString p = QString::fromStdString(patterns);
+        p.replace(';', ' ');
+        filters << QString::fromStdString(text) + " (" + p + ")";
+    }
+    if (!filters.isEmpty()) d.setNameFilters(filters);
+    QFileInfo start(QString::fromStdString(r.startName));
+    if (!r.startName.empty() && start.isAbsolute()) {
+        d.setDirectory(start.absolutePath());
+        d.selectFile(start.fileName());
+    } else {
+        if (!r.startFolder.empty()) d.setDirectory(QString::fromStdString(r.startFolder));
+        if (!r.startName.empty()) d.selectFile(QString::fromStdString(r.startName));
+    }
+    int result = runModal(d, r.owner, save ? "SAVEFILE" : "OPENFILE");
+    QDir::setCurrent(before);
+    if (result != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
+    return d.selectedFiles().first().toStdString();
+}
+}  // namespace
+
+std::string openFileDialog(const FileDialogRequest& r) { return runFileDialog(r, false); }
+std::string saveFileDialog(const FileDialogRequest& r) { return runFileDialog(r, true); }
+
+std::string folderDialog(Window* owner, const std::string& caption, const std::string& startFolder) {
+    QString before = QDir::currentPath();
+    QFileDialog d(parentOf(owner), QString::fromStdString(caption));
+    d.setOption(QFileDialog::DontUseNativeDialog, true);
+    d.setFileMode(QFileDialog::Directory);
+    d.setOption(QFileDialog::ShowDirsOnly, true);
+    if (!startFolder.empty()) d.setDirectory(QString::fromStdString(startFolder));
+    int result = runModal(d, owner, "FOLDER");
+    QDir::setCurrent(before);
+    if (result != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
+    return d.selectedFiles().first().toStdString();
+}
+
+std::optional<Color> colorDialog(Window* owner, const Color& preset) {
+    QColorDialog d(preset.qcolor(), parentOf(owner));
+    d.setOption(QColorDialog::DontUseNativeDialog, true);
+    if (runModal(d, owner, "COLOR") != QDialog::Accepted) return std::nullopt;
+    QColor c = d.selectedColor().isValid() ? d.selectedColor() : d.currentColor();
+    return Color(c.red(), c.green(), c.blue());
+}
+
+std::optional<Font> fontDialog(Window* owner, const Font& preset) {
+    QFontDialog d(preset.qfont(), parentOf(owner));
+    d.setOption(QFontDialog::DontUseNativeDialog, true);
+    if (runModal(d, owner, "FONT") != QDialog::Accepted) return std::nullopt;
+    QFont f = d.selectedFont();
+    int points = f.pointSize() > 0 ? f.pointSize() : (f.pixelSize() * 72 + 48) / 96;
+    return Font(f.family().toStdString(), points, f.bold(), f.italic());
+}
+
+}  // namespace kb::gui

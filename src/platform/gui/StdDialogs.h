@@ -1,0 +1,33 @@
+#pragma once
+// Standard dialogs: open and save file, folder, colour and font. Each runs through the modal
+// hook (kinds "OPENFILE", "SAVEFILE", "FOLDER", "COLOR", "FONT") and uses the toolkit's own
+// (non-native) dialogs, so a test hook can fill them in. The current folder is never changed.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/gui/DrawObjects.h"
+
+namespace kb::gui {
+
+class Window;
+
+struct FileDialogRequest {
+    Window* owner = nullptr;
+    std::string caption;
+    std::string startName;    // a file name or a full path
+    std::string startFolder;  // used when startName holds no folder
+    // Filters as {description, patterns} ("Tabellen", "*.dbf;*.DBF").
+    std::vector<std::pair<std::string, std::string>> filters;
+};
+
+// The chosen full name, empty when the user cancelled.
+std::string openFileDialog(const FileDialogRequest& r);
+std::string saveFileDialog(const FileDialogRequest& r);
+std::string folderDialog(Window* owner, const std::string& caption, const std::string& startFolder);
+std::optional<Color> colorDialog(Window* owner, const Color& preset);
+std::optional<Font> fontDialog(Window* owner, const Font& preset);
+
+}  // namespace kb::gui

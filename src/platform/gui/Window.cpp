@@ -1,0 +1,516 @@
+#include "platform/gui/Window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QUrl>
+
+#include "platform/core/Services.h"
+#include "platform/gui/Control.h"
+#include "platform/gui/Menu.h"
+#include "platform/gui/StatusBar.h"
+
+namespace kb::gui {
+
+KB_DEFINE_CLASS(Window, core::Object)
+
+namespace {
+const char* const kWindowProperty = "kbWindow";
+
+QRect screenRect() {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry() : QRect(0, 0, 1024, 768);
+}
+}  // namespace
+
+class WindowBridge : public QObject {
+public:
+    explicit WindowBridge(Window* w) : w_(w) {}
+    bool eventFilter(QObject* target, QEvent* ev) override { return w_->handleEvent(target, ev); }
+
+private:
+    Window* w_;
+};
+
+Window* windowOf(const QWidget* w) {
+    for (const QWidget* p = w; p; p = p->parentWidget()) {
+        QVariant v = p->property(kWindowProperty);
+        if (v.isValid()) return static_cast<Window*>(v.value<void*>());
+    }
+    return nullptr;
+}
+
+Window::Window(Window* owner) : owner_(owner), bridge_(std::make_unique<WindowBridge>(this)) {
+    if (owner_) owner_->addOwned(this);
+}
+
+Window::~Window() {
+    for (Window* w : owned_) w->owner_ = nullptr;
+    if (owner_) owner_->removeOwned(this);
+    current_ = lastFocus_ = nullptr;
+    controls_.clear();
+    if (frame_) {
+        frame_->setProperty(kWindowProperty, QVariant());
+        frame_->removeEventFilter(bridge_.get());
+    }
+    if (surface_) {
+        surface_->setProperty(kWindowProperty, QVariant());
+        surface_->removeEventFilter(bridge_.get());
+    }
+    delete frame_.data();
+}
+
+void Window::addOwned(Window* w) { owned_.push_back(w); }
+void Window::removeOwned(Window* w) { std::erase(owned_, w); }
+
+void Window::create() {
+    if (created_) return;
+    created_ = true;
+    preInit();
+    createWidgets();
+    if (!pendingCaption_.empty()) setCaption(pendingCaption_);
+    buildControls();
+    postInit();
+    completeCreation();
+}
+
+void Window::createWidgets() {
+    auto* w = new QWidget(host_);
+    setFrame(w, w);
+}
+
+void Window::setFrame(QWidget* frame, QWidget* surface) {
+    frame_ = frame;
+    surface_ = surface;
+    for (QWidget* w : {frame, surface}) {
+        if (!w) continue;
+        w->setProperty(kWindowProperty, QVariant::fromValue<void*>(this));
+        w->installEventFilter(bridge_.get());
+    }
+    if (hasTemplate_ && surface_) {
+        surface_->setFont(dialogFont());
+        QRect r = dluToPixels(0, 0, template_.cx, template_.cy);
+        surface_->resize(r.size());
+        if (frame_ == surface_ || frame_->isWindow()) frame_->resize(r.size());
+        if (!template_.caption.empty() && pendingCaption_.empty()) pendingCaption_ = template_.caption;
+    }
+}
+
+void Window::setTemplate(const DialogTemplate& t) {
+    template_ = t;
+    hasTemplate_ = true;
+}
+
+bool Window::useTemplate(const core::Symbol& name) {
+    const DialogTemplate* t = TemplateRegistry::instance().find(name);
+    if (!t) {
+        core::services().debugOutput("dialog template " + name.name() + " not found");
+        return false;
+    }
+    setTemplate(*t);
+    return true;
+}
+
+QFont Window::dialogFont() const {
+    if (hasTemplate_) return Font(template_.fontFace, template_.fontPoints).qfont();
+    return Font().qfont();
+}
+
+BaseUnits Window::baseUnits() const { return baseUnitsOf(dialogFont()); }
+
+QRect Window::dluToPixels(int x, int y, int cx, int cy) const {
+    BaseUnits u = baseUnits();
+    return QRect(dluToPixelsX(x, u), dluToPixelsY(y, u), dluToPixelsX(cx, u), dluToPixelsY(cy, u));
+}
+
+std::shared_ptr<Control> Window::createControl(const TemplateItem& item) {
+    return ControlFactory::instance().create(*this, item);
+}
+
+void Window::buildControls() {
+    if (!hasTemplate_ || !surface_) return;
+    QWidget* previous = nullptr;
+    for (const TemplateItem& item : template_.items) {
+        std::shared_ptr<Control> c = createControl(item);
+        if (!c) {
+            core::services().debugOutput("Class " + item.className.name() + " not found!");
+            continue;
+        }
+        if (!c->widget()) continue;
+        c->setTemplateGeometry(dluToPixels(item.x, item.y, item.cx, item.cy));
+        if (c->nameSym().empty() && !item.name.empty()) c->setName(item.name);
+        c->setStyleWord(item.style | WS_CHILD | WS_VISIBLE);
+        if (!item.text.empty()) c->setCaption(item.text);
+        if (std::find(controls_.begin(), controls_.end(), c) == controls_.end()) addControl(c);
+        if (previous && (c->widget()->focusPolicy() & Qt::TabFocus)) QWidget::setTabOrder(previous, c->widget());
+        if (c->widget()->focusPolicy() & Qt::TabFocus) previous = c->widget();
+    }
+}
+
+void Window::addControl(std::shared_ptr<Control> c) {
+    if (c && std::find(controls_.begin(), controls_.end(), c) == controls_.end()) controls_.push_back(std::move(c));
+}
+
+Control* Window::control(int id) const {
+    for (const auto& c : controls_)
+        if (c->controlId() == id) return c.get();
+    return nullptr;
+}
+
+Control* Window::control(const core::Symbol& name) const {
+    if (name.empty()) return nullptr;
+    for (const auto& c : controls_)
+        if (c->nameSym() == name) return c.get();
+    return nullptr;
+}
+
+std::string Window::caption() const {
+    if (!frame_) return pendingCaption_;
+    return frame_->windowTitle().toStdString();
+}
+
+void Window::setCaption(const std::string& text) {
+    pendingCaption_ = text;
+    if (frame_) frame_->setWindowTitle(QString::fromStdString(text));
+}
+
+Dimension Window::size() const {
+    if (!frame_) return {};
+    QRect r = frame_->isWindow() && frame_->isVisible() ? frame_->frameGeometry() : frame_->geometry();
+    return {r.width(), r.height()};
+}
+
+void Window::setSize(Dimension d) {
+    if (!frame_) return;
+    QSize extra(0, 0);
+    if (frame_->isWindow() && frame_->isVisible())
+        extra = frame_->frameGeometry().size() - frame_->geometry().size();
+    frame_->resize(d.width - extra.width(), d.height - extra.height());
+}
+
+Point Window::origin() const {
+    if (!frame_) return {};
+    QRect r = frame_->isWindow() ? frame_->frameGeometry() : frame_->geometry();
+    int ownerHeight = frame_->isWindow() || !frame_->parentWidget() ? screenRect().height()
+                                                                    : frame_->parentWidget()->height();
+    return {r.x(), ownerHeight - (r.y() + r.height())};
+}
+
+void Window::setOrigin(Point p) {
+    if (!frame_) return;
+    int ownerHeight = frame_->isWindow() || !frame_->parentWidget() ? screenRect().height()
+                                                                    : frame_->parentWidget()->height();
+    Dimension d = size();
+    frame_->move(p.x, ownerHeight - p.y - d.height);
+}
+
+BoundingBox Window::canvasArea() const {
+    if (!surface_) return {};
+    return BoundingBox{{0, 0}, {surface_->width(), surface_->height()}};
+}
+
+void Window::center() {
+    if (!frame_) return;
+    QRect area = screenRect();
+    if (frame_->isWindow() && owner_ && owner_->widget() && owner_->widget()->window()->isVisible())
+        area = owner_->widget()->window()->frameGeometry();
+    if (!frame_->isWindow() && frame_->parentWidget()) area = frame_->parentWidget()->rect();
+    QRect r = frame_->frameGeometry();
+    frame_->move(area.x() + (area.width() - r.width()) / 2, area.y() + (area.height() - r.height()) / 2);
+}
+
+void Window::show(int showState) {
+    create();
+    if (!frame_) return;
+    if (showState == SHOW_CENTERED) center();
+    if (showState == SHOW_MINIMIZED) frame_->showMinimized();
+    else frame_->show();
+    if (!current_) focusNext();
+}
+
+void Window::hide() {
+    if (frame_) frame_->hide();
+}
+
+bool Window::isHidden() const { return !frame_ || frame_->isHidden(); }
+
+void Window::toTop() {
+    if (!frame_) return;
+    frame_->raise();
+    frame_->activateWindow();
+}
+
+bool Window::close() {
+    if (!frame_) return true;
+    return frame_->close();
+}
+
+void Window::endWindow() {
+    if (!frame_) return;
+    bool keep = frame_->testAttribute(Qt::WA_DeleteOnClose);
+    (void)keep;
+    frame_->hide();
+    closed();
+}
+
+void Window::setPointer(int p) {
+    pointer_ = p;
+    if (!frame_) return;
+    if (p == POINTER_HOURGLASS) frame_->setCursor(Qt::WaitCursor);
+    else frame_->setCursor(Qt::ArrowCursor);
+}
+
+void Window::focusNext(bool queued) {
+    if (queued) {
+        QPointer<QWidget> guard = frame_;
+        QMetaObject::invokeMethod(
+            qApp, [this, guard] { if (guard) focusNext(false); }, Qt::QueuedConnection);
+        return;
+    }
+    if (controls_.empty()) return;
+    size_t n = controls_.size();
+    size_t start = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (controls_[i].get() == current_) start = i + 1;
+    for (size_t k = 0; k < n; ++k) {
+        Control* c = controls_[(start + k) % n].get();
+        if (c->widget() && c->hasStyle(WS_TABSTOP) && c->isEnabled() && c->isVisible() &&
+            (c->widget()->focusPolicy() & Qt::TabFocus)) {
+            c->setFocus();
+            return;
+        }
+    }
+}
+
+void Window::focusPrevious(bool queued) {
+    if (queued) {
+        QPointer<QWidget> guard = frame_;
+        QMetaObject::invokeMethod(
+            qApp, [this, guard] { if (guard) focusPrevious(false); }, Qt::QueuedConnection);
+        return;
+    }
+    if (controls_.empty()) return;
+    size_t n = controls_.size();
+    size_t start = n - 1;
+    for (size_t i = 0; i < n; ++i)
+        if (controls_[i].get() == current_) start = (i + n - 1) % n;
+    for (size_t k = 0; k < n; ++k) {
+        Control* c = controls_[(start + n - k) % n].get();
+        if (c->widget() && c->hasStyle(WS_TABSTOP) && c->isEnabled() && c->isVisible() &&
+            (c->widget()->focusPolicy() & Qt::TabFocus)) {
+            c->setFocus();
+            return;
+        }
+    }
+}
+
+void Window::setFocusDelayed(Control* c) {
+    if (!c) return;
+    std::weak_ptr<core::Object> weak = c->weak_from_this();
+    QMetaObject::invokeMethod(
+        qApp,
+        [weak, c] {
+            if (!weak.expired()) c->setFocus();
+        },
+        Qt::QueuedConnection);
+}
+
+Control* Window::defaultButton() const {
+    for (const auto& c : controls_)
+        if (c->isInstanceOf("PUSHBUTTON") && (c->style() & BS_TYPEMASK) == BS_DEFPUSHBUTTON) return c.get();
+    return nullptr;
+}
+
+void Window::setDefaultButton(int id) {
+    for (const auto& c : controls_) {
+        if (!c->isInstanceOf("PUSHBUTTON")) continue;
+        bool on = id != 0 && c->controlId() == id;
+        uint32_t s = (c->style() & ~BS_TYPEMASK) | (on ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        c->setStyleWord(s);
+    }
+}
+
+void Window::setKey(int vk, KeyBinding binding) {
+    if (binding) keys_[vk] = std::move(binding);
+    else keys_.erase(vk);
+}
+
+KeyBinding Window::key(int vk) const {
+    auto it = keys_.find(vk);
+    return it == keys_.end() ? KeyBinding{} : it->second;
+}
+
+bool Window::dispatchCommand(const core::Symbol& command, core::Args args) {
+    if (command.empty()) return false;
+    if (respondsTo(command)) {
+        send(command, args);
+        return true;
+    }
+    if (owner_) return owner_->dispatchCommand(command, args);
+    return unhandledCommand(command);
+}
+
+bool Window::unhandledCommand(const core::Symbol& command) {
+    core::services().debugOutput("command " + command.name() + " not handled");
+    return false;
+}
+
+void Window::buttonClick(Control& button) { dispatchCommand(button.nameSym()); }
+
+void Window::setMenu(std::shared_ptr<Menu> menu) {
+    menu_ = std::move(menu);
+    if (menu_) menu_->setOwnerWindow(this);
+}
+
+StatusBar* Window::statusBar() const { return nullptr; }
+
+void Window::statusMessage(const std::string& text) {
+    for (const Window* w = this; w; w = w->owner()) {
+        if (StatusBar* s = w->statusBar()) {
+            s->setMessage(text);
+            return;
+        }
+    }
+}
+
+void Window::enableDragDropClient(bool on) {
+    dropClient_ = on;
+    if (frame_) frame_->setAcceptDrops(on);
+    if (surface_) surface_->setAcceptDrops(on);
+}
+
+bool Window::keyDown(KeyEvent& e) {
+    if (e.vk == VK_ESCAPE && escKeyClose_ && !e.modifiers.control && !e.modifiers.alt) {
+        escape();
+        return true;
+    }
+    if (e.vk == VK_RETURN && !e.modifiers.control && !e.modifiers.alt) {
+        if (Control* b = defaultButton(); b && b->isEnabled()) {
+            buttonClick(*b);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Window::keyUp(KeyEvent&) { return false; }
+
+void Window::escape() {
+    if (respondsTo("CANCELBUTTON")) send("CANCELBUTTON");
+    else if (respondsTo("CANCEL")) send("CANCEL");
+    else endWindow();
+}
+
+bool Window::runKeyTable(int vk, Control* focused) {
+    KeyBinding b = key(vk);
+    if (!b) return false;
+    if (b.handler) b.handler(focused);
+    else if (b.block.isBlock()) {
+        core::Value arg = focused ? core::Value(focused->shared_from_this()) : core::Value();
+        b.block.asBlock()->eval(core::Args(&arg, 1));
+    }
+    return true;
+}
+
+bool Window::handleKeyUp(KeyEvent& e, Control* focused) {
+    if (keyUp(e)) return true;
+    if (!e.modifiers.control && !e.modifiers.alt && runKeyTable(e.vk, focused)) return true;
+    bool embedded = owner_ && frame_ && !frame_->isWindow() && !frame_->inherits("QMdiSubWindow");
+    return embedded && owner_->handleKeyUp(e, focused);
+}
+
+namespace detail {
+namespace {
+const QEvent*& lastRelease() {
+    static const QEvent* e = nullptr;
+    return e;
+}
+}  // namespace
+void markKeyReleaseHandled(const QEvent* e) { lastRelease() = e; }
+bool keyReleaseHandled(const QEvent* e) { return e && lastRelease() == e; }
+}  // namespace detail
+
+void Window::controlFocusChanged(Control& c, bool gotFocus) {
+    if (gotFocus) {
+        current_ = &c;
+        lastFocus_ = &c;
+    }
+}
+
+void Window::forgetControlFocus(Control* c) {
+    if (current_ == c) current_ = nullptr;
+    if (lastFocus_ == c) lastFocus_ = nullptr;
+}
+
+bool Window::handleEvent(QObject* target, QEvent* ev) {
+    switch (ev->type()) {
+        case QEvent::KeyPress: {
+            // A key that travels from the surface up to the frame is handled once, at the surface.
+            if (target != surface_ && surface_) return false;
+            KeyEvent k = keyEventFrom(*static_cast<QKeyEvent*>(ev));
+            if (keyDown(k)) return true;
+            if (accelerator_ && menu_) {
+                int id = accelerator_->match(k);
+                if (id && menu_->isItemEnabled(id)) {
+                    menu_->trigger(id);
+                    return true;
+                }
+            }
+            return false;
+        }
+        case QEvent::KeyRelease: {
+            if (target != surface_ && surface_) return false;
+            if (detail::keyReleaseHandled(ev)) return false;  // a control ran the chain already
+            KeyEvent k = keyEventFrom(*static_cast<QKeyEvent*>(ev));
+            return handleKeyUp(k, current_);
+        }
+        case QEvent::Resize: {
+            if (target != frame_) return false;
+            auto* r = static_cast<QResizeEvent*>(ev);
+            ResizeEvent e{{r->oldSize().width(), r->oldSize().height()}, {r->size().width(), r->size().height()}};
+            resized(e);
+            return false;
+        }
+        case QEvent::Paint:
+            if (target == surface_) expose();
+            return false;
+        case QEvent::WindowActivate:
+            if (target == frame_) activated();
+            return false;
+        case QEvent::Close: {
+            if (target != frame_) return false;
+            if (!queryClose()) {
+                ev->ignore();
+                return true;
+            }
+            closed();
+            return false;
+        }
+        case QEvent::DragEnter: {
+            auto* d = static_cast<QDragEnterEvent*>(ev);
+            if (dropClient_ && d->mimeData()->hasUrls()) {
+                d->acceptProposedAction();
+                return true;
+            }
+            return false;
+        }
+        case QEvent::Drop: {
+            auto* d = static_cast<QDropEvent*>(ev);
+            if (!dropClient_ || !d->mimeData()->hasUrls()) return false;
+            std::vector<std::string> files;
+            for (const QUrl& u : d->mimeData()->urls())
+                if (u.isLocalFile()) files.push_back(u.toLocalFile().toStdString());
+            d->acceptProposedAction();
+            drop(files);
+            return true;
+        }
+        default: return false;
+    }
+}
+
+}  // namespace kb::gui

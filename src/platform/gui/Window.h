@@ -1,0 +1,260 @@
+#pragma once
+// The base of every window of the program: a core::Object that owns its toolkit widgets (the
+// frame and the canvas, called the surface, on which controls lie), its controls in tab order,
+// its key table, menu and accelerators.
+//
+// Windows are created in two steps so that the hooks of subclasses run: construct the object
+// (std::make_shared), then create() (or makeWindow<T>(...), which does both). create() calls
+// preInit(), builds the widgets (createWidgets()), creates one control per template line
+// through createControl() (override it to put your own control class on an id), sets the tab
+// order to the creation order, then calls postInit().
+//
+// Events reach the virtual handlers (keyDown, keyUp, ...); a handler that returns true consumes
+// the event. Keys are handled in this order: the control's handler, the control's key table,
+// the window's handler (Esc closes when escKeyClose is on, Enter presses the default button),
+// the accelerators, and on key release the window's key table (setKey), which is consulted only
+// without Ctrl and Alt. Unconsumed keys travel on to the windows the widget lies in.
+//
+// Commands (menu items, tool bar buttons, push buttons) are symbols: dispatchCommand() calls
+// the window's method of that name (core::Object::send) and otherwise hands the command to the
+// owner; the last owner calls unhandledCommand().
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/core/Object.h"
+#include "platform/gui/DialogTemplate.h"
+#include "platform/gui/Events.h"
+#include "platform/gui/GuiTypes.h"
+
+class QFont;
+
+namespace kb::gui {
+
+class Control;
+class Menu;
+class Accelerator;
+class StatusBar;
+
+// A key binding: a code block called with the focused control (or NIL), or a C++ handler.
+struct KeyBinding {
+    core::Value block;
+    std::function<void(Control*)> handler;
+    explicit operator bool() const { return !block.isNil() || handler; }
+};
+
+class Window : public core::Object {
+    KB_OBJECT(Window)
+public:
+    explicit Window(Window* owner = nullptr);
+    ~Window() override;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Builds widgets and controls once; later calls do nothing.
+    void create();
+    bool created() const { return created_; }
+    // A widget to build the frame in (a tab page's slot); set before create().
+    void setHostWidget(QWidget* host) { host_ = host; }
+    QWidget* hostWidget() const { return host_; }
+
+    Window* owner() const { return owner_; }
+    // The toolkit widgets: the frame (the outer window) and the surface (the canvas).
+    QWidget* widget() const { return frame_; }
+    QWidget* surface() const { return surface_; }
+
+    // Template.
+    void setTemplate(const DialogTemplate& t);
+    // Uses the registered template of that name; false (and a debug line) when there is none.
+    bool useTemplate(const core::Symbol& name);
+    const DialogTemplate* dialogTemplate() const { return hasTemplate_ ? &template_ : nullptr; }
+    QFont dialogFont() const;
+    BaseUnits baseUnits() const;
+    // Pixels of a rectangle in dialog units, as the template's font gives them.
+    QRect dluToPixels(int x, int y, int cx, int cy) const;
+
+    // Caption and hyper label.
+    std::string caption() const;
+    void setCaption(const std::string& text);
+    const HyperLabel& hyperLabel() const { return hyperLabel_; }
+    void setHyperLabel(const HyperLabel& h) { hyperLabel_ = h; }
+
+    // Geometry: size is the outer size, origin the lower-left corner relative to the owner's
+    // canvas (the screen for a top-level window), y up; the canvas area is the client area.
+    Dimension size() const;
+    void setSize(Dimension d);
+    Point origin() const;
+    void setOrigin(Point p);
+    BoundingBox canvasArea() const;
+    void center();
+
+    // Showing and closing.
+    virtual void show(int showState = SHOW_NORMAL);
+    virtual void hide();
+    bool isHidden() const;
+    void toTop();
+    // Asks queryClose(); when it agrees the window closes. True when it closed.
+    virtual bool close();
+    virtual bool queryClose() { return true; }
+    // Ends the window (closes it without asking).
+    virtual void endWindow();
+
+    // The mouse pointer: POINTER_HOURGLASS or POINTER_ARROW.
+    void setPointer(int pointer);
+    int pointer() const { return pointer_; }
+
+    // Controls.
+    const std::vector<std::shared_ptr<Control>>& controls() const { return controls_; }
+    Control* control(int id) const;
+    Control* control(const core::Symbol& name) const;
+    template <class T>
+    T* controlAs(int id) const {
+        return dynamic_cast<T*>(control(id));
+    }
+    void addControl(std::shared_ptr<Control> c);
+    Control* currentControl() const { return current_; }
+    Control* lastFocus() const { return lastFocus_; }
+    // Moves the focus to the next or previous control that takes it; queued: after the
+    // pending events (the platform's posted focus message).
+    void focusNext(bool queued = false);
+    void focusPrevious(bool queued = false);
+    void setFocusDelayed(Control* c);
+    // The default push button (BS_DEFPUSHBUTTON), or null.
+    Control* defaultButton() const;
+    void setDefaultButton(int id);  // 0 clears
+
+    // Keys.
+    void setKey(int vk, KeyBinding binding);
+    void setKey(int vk, core::Value block) { setKey(vk, KeyBinding{std::move(block), {}}); }
+    void setKey(int vk, std::function<void(Control*)> f) { setKey(vk, KeyBinding{{}, std::move(f)}); }
+    KeyBinding key(int vk) const;
+    void setEscKeyClose(bool on) { escKeyClose_ = on; }
+    bool escKeyClose() const { return escKeyClose_; }
+
+    // Commands.
+    virtual bool dispatchCommand(const core::Symbol& command, core::Args args = {});
+    virtual bool unhandledCommand(const core::Symbol& command);
+    virtual void buttonClick(Control& button);
+    // A control's value was changed by the user (typing, ticking, choosing).
+    virtual void controlValueChanged(Control&) {}
+
+    // Menu, accelerators, status bar.
+    virtual void setMenu(std::shared_ptr<Menu> menu);
+    Menu* menu() const { return menu_.get(); }
+    std::shared_ptr<Menu> menuPtr() const { return menu_; }
+    void setAccelerator(std::shared_ptr<Accelerator> a) { accelerator_ = std::move(a); }
+    Accelerator* accelerator() const { return accelerator_.get(); }
+    virtual StatusBar* statusBar() const;
+    // A transient message in the status bar of this window or of the first owner that has one.
+    void statusMessage(const std::string& text);
+
+    // Files dropped on the window reach drop() when drops are enabled.
+    void enableDragDropClient(bool on = true);
+
+    // Event handlers; true consumes the event.
+    virtual bool keyDown(KeyEvent& e);
+    virtual bool keyUp(KeyEvent& e);
+    virtual bool charEvent(CharEvent&) { return false; }
+    virtual bool mouseButtonDown(MouseEvent&) { return false; }
+    virtual bool mouseButtonUp(MouseEvent&) { return false; }
+    virtual bool mouseButtonDoubleClick(MouseEvent&) { return false; }
+    virtual bool mouseWheel(WheelEvent&) { return false; }
+    virtual void resized(ResizeEvent&) {}
+    virtual void expose() {}
+    virtual void activated() {}
+    virtual void drop(const std::vector<std::string>&) {}
+    // Called when the frame goes (closed or destroyed).
+    virtual void closed() {}
+
+    // Internal: called by controls.
+    virtual void controlFocusChanged(Control& c, bool gotFocus);
+    // Runs the key table entry of a key for the focused control; false when there is none.
+    bool runKeyTable(int vk, Control* focused);
+    // The window's part of a key release that a control did not consume: keyUp(), then the key
+    // table (without Ctrl and Alt), then, for a window embedded in its owner (a tab page), the
+    // owner's. True when consumed.
+    bool handleKeyUp(KeyEvent& e, Control* focused);
+
+protected:
+    virtual void preInit() {}
+    virtual void postInit() {}
+    // Runs after postInit (a data window binds its server and shows the record here).
+    virtual void completeCreation() {}
+    // Makes frame and surface (setFrame). The default: one top-level widget.
+    virtual void createWidgets();
+    void setFrame(QWidget* frame, QWidget* surface);
+    // One control for a template line; null skips the line.
+    virtual std::shared_ptr<Control> createControl(const TemplateItem& item);
+    virtual void buildControls();
+    // The default answer to Esc: the CANCELBUTTON method, else CANCEL, else endWindow().
+    virtual void escape();
+    void addOwned(Window* w);
+    void removeOwned(Window* w);
+
+private:
+    friend class WindowBridge;
+    bool handleEvent(QObject* target, QEvent* ev);
+    friend class Control;
+    void forgetControlFocus(Control* c);
+
+    Window* owner_ = nullptr;
+    std::vector<Window*> owned_;
+    QPointer<QWidget> host_;
+    QPointer<QWidget> frame_;
+    QPointer<QWidget> surface_;
+    std::unique_ptr<QObject> bridge_;
+    bool created_ = false;
+    bool hasTemplate_ = false;
+    DialogTemplate template_;
+    HyperLabel hyperLabel_;
+    std::vector<std::shared_ptr<Control>> controls_;
+    Control* current_ = nullptr;
+    Control* lastFocus_ = nullptr;
+    std::map<int, KeyBinding> keys_;
+    bool escKeyClose_ = false;
+    int pointer_ = POINTER_ARROW;
+    std::shared_ptr<Menu> menu_;
+    std::shared_ptr<Accelerator> accelerator_;
+    bool dropClient_ = false;
+    std::string pendingCaption_;
+};
+
+// Constructs and creates a window.
+template <class T, class... A>
+std::shared_ptr<T> makeWindow(A&&... args) {
+    auto w = std::make_shared<T>(std::forward<A>(args)...);
+    w->create();
+    return w;
+}
+
+// Registers a window class for creation by name; the factory gets (Args) when the class takes
+// them, and creates the window.
+template <class T>
+void registerWindowClass() {
+    core::ClassRegistry::instance().add(T::staticClassInfo().name, [](core::Args args) -> core::ObjectPtr {
+        std::shared_ptr<T> w;
+        if constexpr (std::is_constructible_v<T, core::Args>) w = std::make_shared<T>(args);
+        else w = std::make_shared<T>();
+        w->create();
+        return w;
+    });
+}
+
+namespace detail {
+// Marks a key release whose window chain a control has run, so that the windows it travels
+// through do not run it again.
+void markKeyReleaseHandled(const QEvent* e);
+bool keyReleaseHandled(const QEvent* e);
+}  // namespace detail
+
+// The window object of a widget (the window whose frame or surface it is, or whose control it
+// belongs to), or null.
+Window* windowOf(const QWidget* w);
+
+}  // namespace kb::gui
