@@ -81,8 +81,10 @@ double DesignMetrics::ascent(const TextStyle& style) const {
 }
 
 std::shared_ptr<const TextMetrics> defaultMetrics() {
-    static auto m = std::make_shared<DesignMetrics>();
-    return m;
+    // Kept to the end of the process on purpose: its font metrics must not be destroyed after
+    // the application object has taken the font system down.
+    static auto* m = new std::shared_ptr<const TextMetrics>(std::make_shared<DesignMetrics>());
+    return *m;
 }
 
 }  // namespace kb::print
