@@ -167,6 +167,10 @@ public:
     void closePage();
     const VpePage& pageAt(int n) const { return pages_.at(static_cast<size_t>(n - 1)); }
 
+    // What the preview's save and mail commands read from the document ("" = not set).
+    std::string savePath, emailSubject, emailText;
+    int vpeGetMajorVersion() const { return 4; }
+
     void vpeSetDevJobName(std::string name) { jobName_ = std::move(name); }
     const std::string& vpeGetDevJobName() const { return jobName_; }
     // Discards the document's pages; the object stays usable as an empty document.
