@@ -19,7 +19,8 @@ namespace kb::rdd {
 
 namespace {
 
-constexpr int kAppendLockTimeoutMs = 5000;
+// Appenders hold the header byte for microseconds; a longer wait means a file lock elsewhere.
+constexpr int kAppendLockTimeoutMs = 500;
 constexpr size_t kReadWindowBytes = 64 * 1024;
 constexpr size_t kWriteBehindBytes = 1024 * 1024;
 constexpr unsigned char kEofMark = 0x1A;
@@ -723,7 +724,8 @@ bool DbfTable::append(bool releaseLocks) {
             for (uint32_t r : locks_) unlockRange(fd_, recordLockOffset(r), 1);
             locks_.clear();
         }
-        HeaderLockGuard guard(fd_, true, kAppendLockTimeoutMs);
+        // Under our own file lock the header byte is ours already (and must not be released).
+        HeaderLockGuard guard(fd_, !fileLocked_, kAppendLockTimeoutMs);
         if (!guard.held()) return false;  // another workstation holds the append lock
         if (!rereadCount()) return false;
         if (recCount_ >= kMaxLockRecords) return raise(core::kGenLimit, 0, "table is full", "APPEND");
@@ -947,7 +949,7 @@ bool DbfTable::unlock(uint32_t recNo) {
 
 void DbfTable::releaseAllLocks() {
     if (shared_ && (fileLocked_ || !locks_.empty()))
-        unlockRange(fd_, kLockBase - static_cast<off_t>(kMaxLockRecords), static_cast<off_t>(kMaxLockRecords));
+        unlockRange(fd_, kFileLockStart, kFileLockLength);
     locks_.clear();
     fileLocked_ = false;
     dropCache();
@@ -967,8 +969,7 @@ bool DbfTable::fLock() {
         fileLocked_ = true;
         return true;
     }
-    if (!tryLockRange(fd_, kLockBase - static_cast<off_t>(kMaxLockRecords), static_cast<off_t>(kMaxLockRecords),
-                      fdReadOnly_ ? LockKind::Read : LockKind::Write))
+    if (!tryLockRange(fd_, kFileLockStart, kFileLockLength, fdReadOnly_ ? LockKind::Read : LockKind::Write))
         return false;
     fileLocked_ = true;
     locks_.clear();  // the file lock covers them

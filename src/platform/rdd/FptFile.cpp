@@ -15,7 +15,7 @@
 namespace kb::rdd {
 
 namespace {
-constexpr int kAllocLockTimeoutMs = 5000;
+constexpr int kAllocLockTimeoutMs = 2000;
 }
 
 std::unique_ptr<FptFile> FptFile::open(const std::string& path, bool readOnly, bool shared) {

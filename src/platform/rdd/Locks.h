@@ -1,11 +1,14 @@
 #pragma once
 // Byte-range locks on table files.
 //
-// Lock scheme (the Visual FoxPro layout, so that programs following the same offsets agree):
-//   header / append lock   one byte at kLockBase              (0x7FFFFFFE)
-//   record lock n          one byte at kLockBase - n          (n = 1 .. kMaxLockRecords)
-//   file lock (FLOCK)      the whole record range below kLockBase:
-//                          [kLockBase - kMaxLockRecords, kLockBase)
+// Lock scheme (the Visual FoxPro layout, which treats the header as record 0, so that programs
+// following the same offsets agree):
+//   header / append lock   one byte at kLockBase              (0x7FFFFFFE, "record 0")
+//   record lock n          one byte at kLockBase - n          (record 1 at 0x7FFFFFFD, n up to
+//                                                               kMaxLockRecords)
+//   file lock (FLOCK)      every record byte and the header byte:
+//                          [kLockBase - kMaxLockRecords, kLockBase], so a file lock also keeps
+//                          others from appending
 //   open mode              one byte at kOpenModeByte          (0x7FFFFFFF, our own)
 //                          every shared open holds a read lock on it, an exclusive open a
 //                          write lock, so an exclusive open conflicts with every other open.
@@ -26,6 +29,8 @@ constexpr off_t kOpenModeByte = 0x7FFFFFFF;
 constexpr uint32_t kMaxLockRecords = 0x3FFFFFFE;
 
 inline off_t recordLockOffset(uint32_t recNo) { return kLockBase - static_cast<off_t>(recNo); }
+constexpr off_t kFileLockStart = kLockBase - static_cast<off_t>(kMaxLockRecords);
+constexpr off_t kFileLockLength = static_cast<off_t>(kMaxLockRecords) + 1;
 
 enum class LockKind { Read, Write };
 

@@ -144,6 +144,9 @@ TEST_F(Sharing, RecordAndFileLocksConflictBetweenWorkAreasOfOneProcess) {
     ASSERT_TRUE(b->fLock());  // its own record lock is no obstacle
     EXPECT_TRUE(b->fileLocked());
     EXPECT_FALSE(a->rLock(1));
+    ASSERT_TRUE(b->append());  // under its own file lock, which stays whole
+    EXPECT_TRUE(b->fileLocked());
+    EXPECT_FALSE(a->rLock(b->recNo()));
     EXPECT_FALSE(a->append());  // the file lock keeps others from appending
     b->unlock();
     EXPECT_TRUE(a->rLock(1));
