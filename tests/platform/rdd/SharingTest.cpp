@@ -271,5 +271,20 @@ TEST_F(Sharing, FourProcessesAppendAndUpdateWithoutLosingAnything) {
     EXPECT_TRUE(errors.errors.empty());
 }
 
+
+TEST_F(Sharing, ATableInUseIsNotReplacedByCreate) {
+    auto t = openShared(path);
+    ErrorRecorder errors;
+    EXPECT_FALSE(DbfTable::create(path, structureOf({row("X", "C", 1)})));
+    ASSERT_EQ(errors.errors.size(), 1u);
+    EXPECT_EQ(errors.errors[0].genCode, core::kGenCreate);
+    EXPECT_EQ(errors.errors[0].osCode, core::kOsSharingViolation);
+    t->goTop();
+    EXPECT_EQ(t->fCount(), 4);
+    EXPECT_EQ(t->recCount(), 1u);
+    t.reset();
+    EXPECT_TRUE(DbfTable::create(path, structureOf({row("X", "C", 1)})));
+}
+
 }  // namespace
 }  // namespace kb::rdd::test
