@@ -190,7 +190,10 @@ void Window::setSize(Dimension d) {
     QSize extra(0, 0);
     if (frame_->isWindow() && frame_->isVisible())
         extra = frame_->frameGeometry().size() - frame_->geometry().size();
-    frame_->resize(d.width - extra.width(), d.height - extra.height());
+    QSize inner(d.width - extra.width(), d.height - extra.height());
+    // A dialog without a sizing border has a fixed size for the user, not for the program.
+    if (frame_->minimumSize() == frame_->maximumSize()) frame_->setFixedSize(inner);
+    else frame_->resize(inner);
 }
 
 Point Window::origin() const {

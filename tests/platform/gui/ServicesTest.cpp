@@ -1,0 +1,180 @@
+#include <QApplication>
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <fstream>
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include "GuiTestSupport.h"
+#include "platform/core/Object.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/DialogWindow.h"
+#include "platform/gui/DrawObjects.h"
+#include "platform/gui/GuiRegistration.h"
+#include "platform/gui/StdDialogs.h"
+
+namespace kb::gui {
+namespace {
+
+TEST(ModalHook, AnUnexpectedModalDialogFailsTheTestInsteadOfHanging) {
+    auto form = makeWindow<DialogWindow>(nullptr, *DialogTemplate::parse("DIALOG X 0 0 50 50\nCAPTION \"Frage\"\n"));
+    EXPECT_NONFATAL_FAILURE(form->show(), "unexpected modal window: DIALOGWINDOW \"Frage\"");
+    EXPECT_EQ(form->result(), 0);
+}
+
+TEST(Application, InstallsTheGuiServicesAndPutsBackThePreviousOnes) {
+    int argc = 0;
+    core::Services* before = &core::services();
+    {
+        Application app(argc, nullptr);
+        EXPECT_EQ(Application::instance(), &app);
+        EXPECT_NE(dynamic_cast<GuiServices*>(&core::services()), nullptr);
+        Application::processEvents();
+        core::services().processEvents();
+    }
+    EXPECT_EQ(&core::services(), before);
+    EXPECT_EQ(Application::instance(), nullptr);
+}
+
+TEST(GuiServices, MessageBoxesAnswerWithTheButtonChosen) {
+    GuiServices gui;
+    core::BoxRequest r;
+    r.caption = "Frage";
+    r.text = "Satz löschen?";
+    r.icon = core::BoxIcon::Question;
+    r.buttons = core::BoxButtons::YesNo;
+    r.defaultButton = 2;
+    std::vector<std::string> seen;
+    {
+        // The user presses Enter: the preselected button (No).
+        test::ScopedModalHook hook([&](ModalRequest& m) {
+            auto* box = static_cast<QMessageBox*>(m.dialog);
+            seen.push_back(m.kind + ":" + box->text().toStdString() + ":" + m.caption);
+            EXPECT_EQ(box->icon(), QMessageBox::Question);
+            box->defaultButton()->click();
+            return 0;
+        });
+        EXPECT_EQ(gui.messageBox(r), core::kReplyNo);
+        r.defaultButton = 1;
+        EXPECT_EQ(gui.messageBox(r), core::kReplyYes);
+        r.buttons = core::BoxButtons::RetryCancel;
+        r.defaultButton = 2;
+        EXPECT_EQ(gui.messageBox(r), core::kReplyCancel);
+    }
+    EXPECT_EQ(seen.front(), "MESSAGEBOX:Satz löschen?:Frage");
+    {
+        // A hook may answer with the reply number itself; a box closed otherwise gives Esc's.
+        test::ScopedModalHook hook([&](ModalRequest&) { return core::kReplyRetry; });
+        EXPECT_EQ(gui.messageBox(r), core::kReplyRetry);
+    }
+    {
+        test::ScopedModalHook hook([&](ModalRequest&) { return 0; });
+        EXPECT_EQ(gui.messageBox(r), core::kReplyCancel);
+    }
+}
+
+TEST(GuiServices, WaitBoxShowsTextAndReportsCancel) {
+    GuiServices gui;
+    auto box = gui.openWaitBox(nullptr, "Bitte warten", "Tabellen werden geprüft");
+    EXPECT_FALSE(box->canceled());
+    box->setText("Tabelle 2 von 5");
+    QDialog* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowTitle() == "Bitte warten" && w->isVisible()) dialog = qobject_cast<QDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->isModal());
+    QPushButton* cancel = dialog->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), "Abbrechen");
+    cancel->click();
+    EXPECT_TRUE(box->canceled());
+    box->close();
+    box->close();  // twice is harmless
+}
+
+TEST(StdDialogs, OpenAndSaveFileKeepTheCurrentFolder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::string folder = dir.path().toStdString();
+    std::ofstream(folder + "/POS.DBF") << "x";
+    QString before = QDir::currentPath();
+    FileDialogRequest r;
+    r.caption = "Tabelle öffnen";
+    r.startFolder = folder;
+    r.filters = {{"Tabellen", "*.dbf;*.DBF"}, {"Alle Dateien", "*"}};
+    {
+        test::ScopedModalHook hook([&](ModalRequest& m) {
+            auto* d = static_cast<QFileDialog*>(m.dialog);
+            EXPECT_EQ(m.kind, "OPENFILE");
+            EXPECT_EQ(d->windowTitle(), "Tabelle öffnen");
+            EXPECT_EQ(d->nameFilters(), (QStringList{"Tabellen (*.dbf *.DBF)", "Alle Dateien (*)"}));
+            QDir::setCurrent(QDir::tempPath());  // a dialog that moves the current folder
+            d->selectFile(QString::fromStdString(folder + "/POS.DBF"));
+            return static_cast<int>(QDialog::Accepted);
+        });
+        EXPECT_EQ(openFileDialog(r), folder + "/POS.DBF");
+    }
+    EXPECT_EQ(QDir::currentPath(), before);
+    {
+        test::ScopedModalHook hook([&](ModalRequest& m) {
+            EXPECT_EQ(m.kind, "SAVEFILE");
+            return static_cast<int>(QDialog::Rejected);
+        });
+        r.startName = folder + "/NEU.DBF";
+        EXPECT_EQ(saveFileDialog(r), "");
+    }
+    {
+        test::ScopedModalHook hook([&](ModalRequest& m) {
+            EXPECT_EQ(m.kind, "FOLDER");
+            static_cast<QFileDialog*>(m.dialog)->selectFile(QString::fromStdString(folder));
+            return static_cast<int>(QDialog::Accepted);
+        });
+        EXPECT_EQ(folderDialog(nullptr, "Ordner", folder), folder);
+    }
+    {
+        test::ScopedModalHook hook([&](ModalRequest& m) {
+            auto* d = static_cast<QColorDialog*>(m.dialog);
+            EXPECT_EQ(d->currentColor(), QColor(255, 255, 0));
+            d->setCurrentColor(QColor(1, 2, 3));
+            return static_cast<int>(QDialog::Accepted);
+        });
+        auto c = colorDialog(nullptr, Color(255, 255, 0));
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->rgb(), 0x030201u);
+    }
+}
+
+TEST(DrawObjects, AreObjectsFoundByTheirClassNames) {
+    registerGuiClasses();
+    for (const char* name : {"FONT", "BRUSH", "PEN", "COLOR"}) {
+        core::ObjectPtr o = core::ClassRegistry::instance().create(name);
+        ASSERT_NE(o, nullptr) << name;
+        EXPECT_EQ(o->className(), core::Symbol(name));
+    }
+    EXPECT_EQ(Color::fromRgb(0x00FF8000).qcolor(), QColor(0, 0x80, 0xFF));
+    EXPECT_EQ(Brush(Color(255, 0, 0)).qbrush().color(), QColor(255, 0, 0));
+    EXPECT_EQ(Brush::hollow().qbrush().style(), Qt::NoBrush);
+    EXPECT_EQ(Pen(Color(128, 128, 128), 2).qpen().width(), 2);
+    EXPECT_EQ(Font("Courier New", 10, true).qfont().family(), QStringLiteral("Liberation Mono"));
+    EXPECT_TRUE(Font("Courier New", 10, true).qfont().bold());
+    EXPECT_EQ(substituteFace("Some Face"), "Some Face");
+}
+
+TEST(Desktop, ClipboardAndScreen) {
+    setClipboardText("Baustelle 12");
+    EXPECT_EQ(clipboardText(), "Baustelle 12");
+    Dimension s = screenSize();
+    EXPECT_GT(s.width, 0);
+    EXPECT_GT(s.height, 0);
+    BoundingBox work = desktopWorkArea();
+    EXPECT_LE(work.extent.height, s.height);
+}
+
+}  // namespace
+}  // namespace kb::gui
