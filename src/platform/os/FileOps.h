@@ -26,7 +26,7 @@ struct RetryOptions {
 
 // Removes a file; false after the last attempt failed (a missing file fails too).
 bool eraseFile(const std::string& path, const RetryOptions& retry = {});
-// Renames a file or folder. As on the original platform an existing target is never replaced:
+// Renames a file or folder. As on Windows, an existing target is never replaced:
 // the rename fails instead. Across file systems a file is copied and the source erased.
 bool renameFile(const std::string& from, const std::string& to, const RetryOptions& retry = {});
 // Copies a file's content and permission bits. The target appears complete or not at all

@@ -83,7 +83,7 @@ bool isDrive(std::string_view path);
 // Free bytes for the user on the file system of the folder (or its nearest existing parent);
 // -1 when it cannot be read.
 std::int64_t freeDiskSpace(const std::string& folder);
-// The mount point of the file system holding the folder, shown where the original names the
+// The mount point of the file system holding the folder, shown where Windows would name the
 // drive ("/", "/home"); "" when the folder has no existing parent.
 std::string mountPointOf(const std::string& folder);
 // System name, release and machine of the running kernel ("Linux 6.1.0-18-amd64 x86_64").

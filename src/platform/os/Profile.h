@@ -1,12 +1,12 @@
 #pragma once
-// The private-profile functions: settings in INI files with the rules of the original platform.
+// The private-profile functions: settings in INI files with the rules of the Windows profile
+// functions.
 //
 // - Section and key names compare case-insensitively (ANSI case mapping). The first section of
 //   a name and the first key of a name win on read; a section that appears twice is read as one.
 // - A value read is trimmed of blanks and tabs around "=" and at its end, and one pair of
 //   enclosing double or single quotes is removed; at most 8191 characters come back. The
-//   default stands for a missing key and loses its trailing blanks, as on the original
-//   platform.
+//   default stands for a missing key and loses its trailing blanks, as on Windows.
 // - The file is CP1252 with CR LF on disk, UTF-8 in memory. Lines ended by LF alone, lines
 //   without "=", comments (";") and lines before the first section are read over and kept.
 // - Nothing is cached: every call reads the file anew, so another workstation's write is seen
@@ -29,7 +29,7 @@
 
 namespace kb::os {
 
-// The most characters a value read gives (the original platform's 8192-byte buffer).
+// The most characters a value read gives (the 8192-byte buffer of the Windows functions).
 inline constexpr size_t kProfileValueMax = 8191;
 
 std::string getProfileString(const std::string& file, std::string_view section, std::string_view key,
