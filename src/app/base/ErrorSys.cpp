@@ -17,7 +17,6 @@ const char* const kCrLf = "\r\n";
 
 // One GUI thread: the handler's switches are plain process-wide state.
 bool gShutdown = false;
-bool gNetworkError = false;
 bool gBeepOnError = false;
 ErrorDialogHook gDialogHook;
 std::function<void()> gCloseAllWorkAreas;
@@ -92,8 +91,6 @@ EndProgramHook setEndProgramHook(EndProgramHook hook) {
 
 void setCloseAllWorkAreasHook(std::function<void()> hook) { gCloseAllWorkAreas = std::move(hook); }
 
-bool networkError() { return gNetworkError; }
-void setNetworkError(bool on) { gNetworkError = on; }
 void setShutdown(bool on) { gShutdown = on; }
 bool isShutdown() { return gShutdown; }
 void setBeepOnError(bool on) { gBeepOnError = on; }
@@ -157,7 +154,7 @@ core::Value qDefError(core::Error& e) {
         // 4. A table that another workstation holds fails to open quietly; the caller decides.
         if (e.canDefault && e.genCode == core::kGenOpen &&
             (e.osCode == core::kOsSharingViolation || e.osCode == core::kOsLockViolation)) {
-            gNetworkError = true;
+            core::setNetErr(true);
             return core::Value(false);
         }
 

@@ -48,11 +48,6 @@ EndProgramHook setEndProgramHook(EndProgramHook hook);
 // Closes every open table; installed by the data layer.
 void setCloseAllWorkAreasHook(std::function<void()> hook);
 
-// The network-error flag: set when an open failed on a sharing or lock violation that the
-// handler answered quietly. The failing open reads and clears it.
-bool networkError();
-void setNetworkError(bool on);
-
 // From the moment the shutdown flag is set the handler answers every error with NIL at once.
 void setShutdown(bool on = true);
 bool isShutdown();
@@ -61,7 +56,7 @@ bool isShutdown();
 void setBeepOnError(bool on);
 bool beepOnError();
 
-// The default handler.
+// The default handler. Its quiet answer to a sharing or lock violation sets core::netErr().
 core::Value qDefError(core::Error& error);
 // The same for any value: an ErrorObject is handled as its record, any other value becomes a
 // record of generic code 28 ("not an error") that can default.

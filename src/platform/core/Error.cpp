@@ -79,6 +79,12 @@ Value raiseError(Error& error) {
     return handler(error);
 }
 
+namespace {
+bool gNetErr = false;
+}  // namespace
+bool netErr() { return gNetErr; }
+void setNetErr(bool on) { gNetErr = on; }
+
 bool breakTo(Value value) {
     if (tProtectedDepth == 0) return false;
     throw BreakSignal{std::move(value)};

@@ -83,6 +83,11 @@ Value raiseError(Error& error);
 // Convenience for the common reading of an answer.
 inline bool answerIsRetry(const Value& v) { return v.isLogical() && v.asLogical(); }
 
+// NETERR: the network-error flag. The default handler sets it when it answers an open that
+// failed on a sharing or lock violation quietly; the failing open reads it to tell its caller.
+bool netErr();
+void setNetErr(bool on);
+
 // Installs a handler for the lifetime of the scope; handlers nest.
 class ErrorHandlerScope {
 public:

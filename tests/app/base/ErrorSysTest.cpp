@@ -40,7 +40,7 @@ protected:
             seconds = 9 * 3600 + 5 * 60 + 7;
         };
         setShutdown(false);
-        setNetworkError(false);
+        core::setNetErr(false);
         setBeepOnError(false);
         setErrorDialogHook({});
         setEndProgramHook([this](int code) { exitCodes_.push_back(code); });
@@ -86,12 +86,12 @@ protected:
 
 TEST_F(ErrorSysTest, SharingOrLockViolationThatCanDefaultFailsQuietly) {
     for (int os : {32, 33}) {
-        setNetworkError(false);
+        core::setNetErr(false);
         Error e = openError(os, true);
         Value v = core::raiseError(e);
         ASSERT_TRUE(v.isLogical());
         EXPECT_FALSE(v.asLogical());
-        EXPECT_TRUE(networkError());
+        EXPECT_TRUE(core::netErr());
     }
     EXPECT_TRUE(rec_->boxes.empty());
     EXPECT_FALSE(logExists());
@@ -110,7 +110,7 @@ TEST_F(ErrorSysTest, OtherOpenErrorsAreLoggedAndAsked) {
         EXPECT_EQ(requests_[0].retryFlags, 2);
         EXPECT_EQ(requests_[0].abortFlags, 0);
     }
-    EXPECT_FALSE(networkError());
+    EXPECT_FALSE(core::netErr());
     // Three records, each after the first preceded by an empty line.
     const std::string text = log();
     size_t count = 0;
