@@ -37,6 +37,7 @@ KB_DEFINE_CLASS(MonthCalendar, Control)
 KB_DEFINE_CLASS_NAMED(BitmapControl, "BITMAP", Control)
 KB_DEFINE_CLASS(ScrollBar, Control)
 KB_DEFINE_CLASS(ProgressBar, Control)
+KB_DEFINE_CLASS(EmbeddingContainer, Control)
 
 namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
@@ -672,5 +673,17 @@ ProgressBar::ProgressBar(Window* owner, int id) : Control(owner, id) {
 void ProgressBar::setRange(int min, int max) { static_cast<QProgressBar*>(widget())->setRange(min, max); }
 int ProgressBar::position() const { return static_cast<QProgressBar*>(widget())->value(); }
 void ProgressBar::setPosition(int p) { static_cast<QProgressBar*>(widget())->setValue(p); }
+
+// ---------------------------------------------------------------------------------------------
+EmbeddingContainer::EmbeddingContainer(Window* owner, int id) : Control(owner, id) {
+    auto* w = new QWidget();
+    w->setFocusPolicy(Qt::NoFocus);
+    setWidget(w);
+}
+
+bool EmbeddingContainer::createEmbedding(const std::string& programmaticId) {
+    (void)programmaticId;
+    return false;
+}
 
 }  // namespace kb::gui

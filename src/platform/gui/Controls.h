@@ -312,6 +312,16 @@ public:
     void setValue(const core::Value& v) override { setPosition(static_cast<int>(v.asNumber())); }
 };
 
+// The container for an embedded foreign control (a web browser). Nothing can be embedded on
+// this platform: createEmbedding() reports failure and the container stays empty, so callers
+// take their fallback (opening an address in the desktop browser).
+class EmbeddingContainer : public Control {
+    KB_OBJECT(EmbeddingContainer)
+public:
+    EmbeddingContainer(Window* owner, int id);
+    bool createEmbedding(const std::string& programmaticId);
+};
+
 // core::Date <-> QDate.
 core::Date dateFromQt(const QDate& d);
 QDate dateToQt(core::Date d);

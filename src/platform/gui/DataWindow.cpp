@@ -11,7 +11,7 @@
 
 namespace kb::gui {
 
-KB_DEFINE_CLASS(DataWindow, Window)
+KB_DEFINE_CLASS(DataWindow, Window, KB_METHOD(DataWindow, cancel))
 
 namespace {
 DataWindow::Placement choosePlacement(Window* owner, DataWindow::Placement p) {
@@ -260,6 +260,12 @@ void DataWindow::endDialog(int result) {
     } else widget()->hide();
     result_ = result;
     closed();
+}
+
+void DataWindow::cancel() {
+    for (const auto& c : controls()) c->setModified(false);
+    refreshControls();
+    endWindow();
 }
 
 void DataWindow::enableHorizontalScroll(bool on) {

@@ -48,6 +48,8 @@ public:
     // performValidations, then the server's commit.
     bool commit();
     bool recordChanged() const { return recordChanged_; }
+    // CANCEL: drops the window's pending edits (the record is shown again) and ends the window.
+    virtual void cancel();
     const std::string& lastDiagnostic() const { return lastDiagnostic_; }
 
     void show(int showState = SHOW_NORMAL) override;

@@ -13,7 +13,8 @@
 // controls. Each CONTROL line is one control: its id (-1 for a static text the code never
 // addresses), its class (FIXEDTEXT, GROUPBOX, SINGLELINEEDIT, MULTILINEEDIT, RICHEDIT,
 // PUSHBUTTON, CHECKBOX, RADIOBUTTON, COMBOBOX, LISTBOX, LISTVIEW, TREEVIEW, TABCONTROL,
-// DATETIMEPICKER, MONTHCALENDAR, BITMAP, SCROLLBAR, PROGRESSBAR, or a class that a library has
+// DATETIMEPICKER, MONTHCALENDAR, BITMAP, SCROLLBAR, PROGRESSBAR, EMBEDDINGCONTAINER, RADIOBUTTONGROUP
+// or a class that a library has
 // added to the control factory), position and size in dialog units relative to the top left of
 // the client area, the style word, the text, and optionally the control's name (the symbol
 // that data binding and button commands use). The order of the lines is the tab order.

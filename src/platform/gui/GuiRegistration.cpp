@@ -35,6 +35,7 @@ ControlFactory::ControlFactory() {
     add("BITMAP", maker<BitmapControl>());
     add("SCROLLBAR", maker<ScrollBar>());
     add("PROGRESSBAR", maker<ProgressBar>());
+    add("EMBEDDINGCONTAINER", maker<EmbeddingContainer>());
 }
 
 void registerGuiClasses() {

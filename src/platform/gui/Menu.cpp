@@ -25,10 +25,31 @@ void Menu::registerItem(int id, const HyperLabel& label) {
 }
 
 void Menu::appendItem(int id, const std::string& caption) {
+    if (id == -1) {
+        appendSeparator();
+        return;
+    }
     QAction* a = menu_->addAction(QString::fromStdString(caption));
     a->setData(id);
     QObject::connect(a, &QAction::triggered, menu_, [this, id] { trigger(id); });
     items_.push_back(Item{id, caption, nullptr, a});
+}
+
+void Menu::setAutoUpdate(int position) {
+    windowList_ = position >= 0 && position < static_cast<int>(items_.size())
+                      ? items_[static_cast<size_t>(position)].sub.get()
+                      : nullptr;
+}
+
+HyperLabel Menu::hyperLabel(int id) const {
+    for (const auto& [i, l] : labels_)
+        if (i == id) return l;
+    for (const Item& i : items_)
+        if (i.sub) {
+            HyperLabel h = i.sub->hyperLabel(id);
+            if (!h.name.empty()) return h;
+        }
+    return {};
 }
 
 void Menu::appendSeparator() { items_.push_back(Item{0, {}, nullptr, menu_->addSeparator()}); }

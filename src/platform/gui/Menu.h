@@ -36,6 +36,7 @@ public:
     void registerItem(int id, const HyperLabel& label);
     void registerItem(int id, const core::Symbol& command) { registerItem(id, HyperLabel{command, {}, {}, {}}); }
     // Appends an item; the caption may hold "&" (mnemonic) and "\t" followed by the key text.
+    // The id -1 appends a separator.
     void appendItem(int id, const std::string& caption);
     void appendSeparator();
     void appendSubMenu(std::shared_ptr<Menu> sub, const std::string& caption);
@@ -48,9 +49,13 @@ public:
     // The id of the first item, depth first, whose hyper label's name is the symbol; 0 when
     // none.
     int menuGetId(const core::Symbol& command) const;
-    // Makes a sub-menu list the open child windows of the shell that shows this menu.
+    // Makes a sub-menu list the open child windows of the shell that shows this menu: by the
+    // sub-menu, or by the zero-based position of its entry.
     void setAutoUpdate(const Menu* windowListPopup) { windowList_ = windowListPopup; }
+    void setAutoUpdate(int position);
     const Menu* windowListPopup() const { return windowList_; }
+    // The hyper label registered for an id (an empty one when none is).
+    HyperLabel hyperLabel(int id) const;
 
     // Chooses an item as the user would.
     bool trigger(int id);

@@ -19,7 +19,7 @@ ShellWindow::ShellWindow(Window* owner) : Window(owner) {}
 
 ShellWindow::~ShellWindow() {
     // Children go first: their frames live in the MDI area.
-    adopted_.clear();
+    releaseAdopted();
 }
 
 void ShellWindow::createWidgets() {
@@ -80,10 +80,6 @@ void ShellWindow::arrangeChildren(int style) {
     }
 }
 
-void ShellWindow::adopt(std::shared_ptr<Window> w) {
-    if (w) adopted_.push_back(std::move(w));
-}
-
 void ShellWindow::setMenu(std::shared_ptr<Menu> menu) {
     Window::setMenu(std::move(menu));
     create();
@@ -133,18 +129,6 @@ void ShellWindow::setToolBar(std::shared_ptr<ToolBar> bar) {
         toolBar_->setOwnerWindow(this);
         mainWindow()->addToolBar(toolBar_->qbar());
     }
-}
-
-bool ShellWindow::unhandledCommand(const core::Symbol& command) {
-    auto& reg = core::ClassRegistry::instance();
-    if (!reg.has(command)) return Window::unhandledCommand(command);
-    core::Value arg(shared_from_this());
-    core::ObjectPtr o = reg.create(command, core::Args(&arg, 1));
-    if (auto w = std::dynamic_pointer_cast<Window>(o)) {
-        w->show();
-        adopt(w);
-    }
-    return o != nullptr;
 }
 
 }  // namespace kb::gui

@@ -1,7 +1,6 @@
 #pragma once
 // The shell window: the main window with an MDI area for child windows, a menu bar, tool bar
-// and status bar. A command that no window of the owner chain answers is taken as a class name:
-// the class is created by name with the shell as owner and shown.
+// and status bar. Data windows whose owner is the shell become its MDI children.
 
 #include <memory>
 #include <vector>
@@ -31,16 +30,12 @@ public:
     void activateChild(Window* w);
     // 0 arranges minimised icons, 1 cascades, 2 tiles.
     void arrangeChildren(int style);
-    // Keeps a window that the shell created (by command) alive until it closes.
-    void adopt(std::shared_ptr<Window> w);
 
     void setMenu(std::shared_ptr<Menu> menu) override;
     StatusBar* statusBar() const override { return status_.get(); }
     void enableStatusBar(bool on = true);
     void setToolBar(std::shared_ptr<ToolBar> bar);
     ToolBar* toolBar() const { return toolBar_.get(); }
-
-    bool unhandledCommand(const core::Symbol& command) override;
 
     // Internal: puts a child's content into a new MDI sub-window.
     QMdiSubWindow* embedChild(Window& child, QWidget* content);
@@ -52,7 +47,6 @@ private:
     void showMenuOf(Window* w);
     QMdiArea* mdi_ = nullptr;
     std::vector<Window*> children_;
-    std::vector<std::shared_ptr<Window>> adopted_;
     std::shared_ptr<StatusBar> status_;
     std::shared_ptr<ToolBar> toolBar_;
 };

@@ -50,6 +50,7 @@ Window::Window(Window* owner) : owner_(owner), bridge_(std::make_unique<WindowBr
 }
 
 Window::~Window() {
+    adopted_.clear();
     for (Window* w : owned_) w->owner_ = nullptr;
     if (owner_) owner_->removeOwned(this);
     current_ = lastFocus_ = nullptr;
@@ -250,7 +251,10 @@ void Window::toTop() {
 
 bool Window::close() {
     if (!frame_) return true;
-    return frame_->close();
+    programClose_ = true;
+    bool closed = frame_->close();
+    programClose_ = false;
+    return closed;
 }
 
 void Window::endWindow() {
@@ -259,6 +263,32 @@ void Window::endWindow() {
     (void)keep;
     frame_->hide();
     closed();
+}
+
+void Window::enableSysClose(bool on) {
+    sysClose_ = on;
+    if (!frame_ || !frame_->isWindow()) return;
+    bool visible = frame_->isVisible();
+    frame_->setWindowFlag(Qt::WindowCloseButtonHint, on);
+    if (visible) frame_->show();  // changing flags hides a window
+}
+
+void Window::setMinSize(Dimension d) {
+    minSize_ = d;
+    if (frame_) frame_->setMinimumSize(d.width, d.height);
+}
+
+void Window::destroy() {
+    if (destroyed()) return;
+    core::Object::destroy();
+    adopted_.clear();
+    current_ = lastFocus_ = nullptr;
+    controls_.clear();
+    if (frame_) {
+        closed();
+        frame_->deleteLater();
+        frame_->hide();
+    }
 }
 
 void Window::setPointer(int p) {
@@ -359,8 +389,22 @@ bool Window::dispatchCommand(const core::Symbol& command, core::Args args) {
 }
 
 bool Window::unhandledCommand(const core::Symbol& command) {
-    core::services().debugOutput("command " + command.name() + " not handled");
-    return false;
+    auto& reg = core::ClassRegistry::instance();
+    if (!reg.has(command)) {
+        core::services().debugOutput("command " + command.name() + " not handled");
+        return false;
+    }
+    core::Value arg(shared_from_this());
+    core::ObjectPtr o = reg.create(command, core::Args(&arg, 1));
+    if (auto w = std::dynamic_pointer_cast<Window>(o)) {
+        w->show();
+        adopt(w);
+    }
+    return o != nullptr;
+}
+
+void Window::adopt(std::shared_ptr<Window> w) {
+    if (w && w.get() != this) adopted_.push_back(std::move(w));
 }
 
 void Window::buttonClick(Control& button) { dispatchCommand(button.nameSym()); }
@@ -457,11 +501,15 @@ bool Window::handleEvent(QObject* target, QEvent* ev) {
             if (target != surface_ && surface_) return false;
             KeyEvent k = keyEventFrom(*static_cast<QKeyEvent*>(ev));
             if (keyDown(k)) return true;
-            if (accelerator_ && menu_) {
+            if (accelerator_) {
+                // The accelerator's ids are those of the menu of this window or of an owner.
                 int id = accelerator_->match(k);
-                if (id && menu_->isItemEnabled(id)) {
-                    menu_->trigger(id);
-                    return true;
+                for (Window* w = this; id && w; w = w->owner()) {
+                    Menu* m = w->menu();
+                    if (m && m->hasItem(id)) {
+                        if (m->isItemEnabled(id)) m->trigger(id);
+                        return true;
+                    }
                 }
             }
             return false;
@@ -487,6 +535,11 @@ bool Window::handleEvent(QObject* target, QEvent* ev) {
             return false;
         case QEvent::Close: {
             if (target != frame_) return false;
+            // The title bar's close while the system menu's Close is disabled.
+            if (!sysClose_ && !programClose_) {
+                ev->ignore();
+                return true;
+            }
             if (!queryClose()) {
                 ev->ignore();
                 return true;

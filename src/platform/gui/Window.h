@@ -17,7 +17,9 @@
 //
 // Commands (menu items, tool bar buttons, push buttons) are symbols: dispatchCommand() calls
 // the window's method of that name (core::Object::send) and otherwise hands the command to the
-// owner; the last owner calls unhandledCommand().
+// owner; the last owner calls unhandledCommand(), which takes the command as a class name: the
+// class is created by name with that window as owner ({owner}) and shown, and the window keeps
+// it (adopt) until the window goes. A command that names nothing has no effect.
 
 #include <functional>
 #include <map>
@@ -105,6 +107,16 @@ public:
     // Ends the window (closes it without asking).
     virtual void endWindow();
 
+    // The system menu's Close (and the title bar's close button); off, the user cannot close
+    // the window from its frame.
+    void enableSysClose(bool on);
+    bool sysCloseEnabled() const { return sysClose_; }
+    // The smallest outer size the user can give the window.
+    void setMinSize(Dimension d);
+    Dimension minSize() const { return minSize_; }
+    // Takes the window down: its controls and widgets go; the object reports destroyed().
+    void destroy() override;
+
     // The mouse pointer: POINTER_HOURGLASS or POINTER_ARROW.
     void setPointer(int pointer);
     int pointer() const { return pointer_; }
@@ -140,6 +152,11 @@ public:
     // Commands.
     virtual bool dispatchCommand(const core::Symbol& command, core::Args args = {});
     virtual bool unhandledCommand(const core::Symbol& command);
+    // Keeps a window alive as long as this one (windows created by command).
+    void adopt(std::shared_ptr<Window> w);
+    // The windows whose owner this window is (child windows, tab pages, dialogs), in the order
+    // they were made.
+    const std::vector<Window*>& ownedWindows() const { return owned_; }
     virtual void buttonClick(Control& button);
     // A control's value was changed by the user (typing, ticking, choosing).
     virtual void controlValueChanged(Control&) {}
@@ -196,6 +213,7 @@ protected:
     virtual void escape();
     void addOwned(Window* w);
     void removeOwned(Window* w);
+    void releaseAdopted() { adopted_.clear(); }
 
 private:
     friend class WindowBridge;
@@ -205,6 +223,7 @@ private:
 
     Window* owner_ = nullptr;
     std::vector<Window*> owned_;
+    std::vector<std::shared_ptr<Window>> adopted_;
     QPointer<QWidget> host_;
     QPointer<QWidget> frame_;
     QPointer<QWidget> surface_;
@@ -222,6 +241,9 @@ private:
     std::shared_ptr<Menu> menu_;
     std::shared_ptr<Accelerator> accelerator_;
     bool dropClient_ = false;
+    bool sysClose_ = true;
+    bool programClose_ = false;  // a close event that close() asked for, not the user's
+    Dimension minSize_;
     std::string pendingCaption_;
 };
 
