@@ -68,7 +68,8 @@ std::string qErrorMessage(const core::Error& error);
 // lines without line ends; empty when no routine is active.
 std::vector<std::string> callChainLines(int maxLevels = 20);
 
-// Installs qDefError as the handler of every run-time error for the rest of the process.
+// Installs qDefError as the handler of every run-time error for the rest of the process (once;
+// further calls do nothing). Call it first, before any scoped handler is installed.
 void installDefaultErrorHandler();
 
 // The state of the error dialog: which buttons are usable, the captions, and the choice the

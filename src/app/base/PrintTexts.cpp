@@ -25,7 +25,7 @@ constexpr std::array<PrintTextDefault, 119> kDefaults{{
     {18, "Sicherheitsbeauftragter für die Baustelle", "Preposto alla sicurezza in cantiere"},
     {19, "Sicherheitssprecher", "Rappresentante dei lavoratori per la sicurezza"},
     {20, "Funktion", "Funzione"},  // (spare)
-    {21, "Name", "Nome"},
+    {21, "Name", "Nominativo"},
     {22, "Telefon", "Telefono"},
     {23, "Fax", "Fax"},                  // (spare)
     {24, "E-Mail", "E-mail"},            // (spare)
@@ -63,8 +63,8 @@ constexpr std::array<PrintTextDefault, 119> kDefaults{{
     {55, "Sicherheitskoordinator in der Ausführungsphase", "Coordinatore per la sicurezza in fase di esecuzione"},
     {56, "Sicherheits- und Koordinierungsplan", "Piano di sicurezza e di coordinamento"},
     {57, "St.Nr.", "C.F."},
-    {58, "gelesen am", "letto il"},
-    {59, "Unterschrift Auftragnehmer", "Firma appaltatore"},
+    {58, "gelesen am", "preso visione in data"},
+    {59, "Unterschrift Auftragnehmer", "Firma dell'appaltatore"},
     {60, "Arbeitsmediziner", "Medico competente"},
     {61, "Anmerkungen zum Einsatz-Sicherheitsplan", "Note sul piano operativo di sicurezza"},
     {62, "Mitteilung - Arbeitsweitervergabe", "Comunicazione - Subappalto dei lavori"},
@@ -79,7 +79,7 @@ constexpr std::array<PrintTextDefault, 119> kDefaults{{
     {70, "St.Nr.", "C.F."},
     {71, "Subunternehmer", "Subappaltatore"},  // (spare)
     {72, "Teil 3 - Subunternehmen", "Parte 3 - Subappaltatori"},
-    {73, "Qualifizierung - aktueller Stand", "Qualifiche - stato attuale"},
+    {73, "Qualifizierung - aktueller Stand", "Qualifiche - situazione attuale"},
     {74, "Arbeitgeber", "Datore di lavoro"},
     {75, "Brandschutzbeauftragter", "Addetto antincendio"},
     {76, "Erste-Hilfe-Beauftragter", "Addetto al primo soccorso"},

@@ -590,6 +590,8 @@ TEST(ErrorDialogModelTest, TextsChoicesAndDefaults) {
     EXPECT_EQ(ErrorDialogModel::retryCaption(), "Wiederholen");
     EXPECT_EQ(ErrorDialogModel::printCaption(), "Drucken");
     EXPECT_EQ(ErrorDialogModel::templateCaption(), "Fehlermeldung");
+    // The button captions are in the compiled-in table, not only defaults of the code.
+    for (int id : {5029, 5080, 5088, 5139, 5170, 5232, 5294}) EXPECT_NE(core::germanModule()->find(id), nullptr) << id;
 }
 
 TEST_F(ErrorSysTest, PrintoutLayout) {
