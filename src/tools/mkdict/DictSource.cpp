@@ -1,6 +1,7 @@
 #include "tools/mkdict/DictSource.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
