@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "platform/gui/ModalHook.h"
+#include "platform/gui/WaitBox.h"
 #include "platform/gui/Window.h"
 
 namespace kb::gui {
@@ -109,51 +110,10 @@ core::ObjectPtr GuiServices::activeWindow() {
 
 void GuiServices::processEvents() { QApplication::processEvents(); }
 
-namespace {
-// The modeless wait box: one line of text and a cancel button.
-class GuiWaitBox : public core::WaitBox {
-public:
-    GuiWaitBox(QWidget* parent, std::string_view caption, std::string_view text) : dialog_(new QDialog(parent)) {
-        dialog_->setWindowTitle(QString::fromUtf8(caption.data(), static_cast<int>(caption.size())));
-        auto* layout = new QVBoxLayout(dialog_);
-        label_ = new QLabel(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
-        label_->setMinimumWidth(360);
-        layout->addWidget(label_);
-        auto* row = new QHBoxLayout();
-        auto* cancel = new QPushButton(QStringLiteral("Abbrechen"));
-        row->addStretch();
-        row->addWidget(cancel);
-        row->addStretch();
-        layout->addLayout(row);
-        QObject::connect(cancel, &QPushButton::clicked, dialog_, [this] { canceled_ = true; });
-        QObject::connect(dialog_, &QDialog::rejected, dialog_, [this] { canceled_ = true; });
-        dialog_->setModal(false);
-        dialog_->show();
-        QApplication::processEvents();
-    }
-    ~GuiWaitBox() override { close(); }
-    void setText(std::string_view t) override {
-        if (label_) label_->setText(QString::fromUtf8(t.data(), static_cast<int>(t.size())));
-        QApplication::processEvents();
-    }
-    void setCaption(std::string_view c) override {
-        if (dialog_) dialog_->setWindowTitle(QString::fromUtf8(c.data(), static_cast<int>(c.size())));
-    }
-    bool canceled() const override { return canceled_; }
-    void close() override { delete dialog_.data(); }
-
-private:
-    QPointer<QDialog> dialog_;
-    QPointer<QLabel> label_;
-    bool canceled_ = false;
-};
-}  // namespace
 
 std::unique_ptr<core::WaitBox> GuiServices::openWaitBox(const core::ObjectPtr& owner, std::string_view caption,
                                                         std::string_view text) {
-    QWidget* parent = nullptr;
-    if (auto* w = dynamic_cast<Window*>(owner.get()); w && w->widget()) parent = w->widget()->window();
-    return std::make_unique<GuiWaitBox>(parent, caption, text);
+    return std::make_unique<GuiWaitBox>(dynamic_cast<Window*>(owner.get()), caption, text);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -54,7 +54,7 @@ void Control::setWidget(QWidget* w) {
 
 void Control::setHyperLabel(const HyperLabel& h) {
     hyperLabel_ = h;
-    if (widget_) widget_->setToolTip(QString::fromStdString(h.description));
+    if (widget_ && (!owner_ || owner_->toolTipsEnabled())) widget_->setToolTip(QString::fromStdString(h.description));
 }
 
 void Control::setName(const core::Symbol& name) {
@@ -103,7 +103,7 @@ bool Control::isVisible() const { return widget_ && !widget_->isHidden(); }
 void Control::setFocus() {
     if (!widget_) return;
     widget_->setFocus(Qt::OtherFocusReason);
-    if (owner_) owner_->controlFocusChanged(*this, true);
+    if (owner_) owner_->noteFocus(*this, true);
 }
 
 bool Control::hasFocus() const { return widget_ && widget_->hasFocus(); }
@@ -160,7 +160,7 @@ bool Control::handleEvent(QObject*, QEvent* ev) {
         case QEvent::KeyPress: {
             auto* qk = static_cast<QKeyEvent*>(ev);
             KeyEvent k = keyEventFrom(*qk);
-            if (owner_ && owner_->currentControl() != this) owner_->controlFocusChanged(*this, true);
+            if (owner_) owner_->noteFocus(*this, true);
             if (keyDown(k)) return true;
             if (!k.text.empty()) {
                 CharEvent c{static_cast<int>(qk->text().at(0).unicode()), k.text, k.modifiers};
@@ -189,7 +189,7 @@ bool Control::handleEvent(QObject*, QEvent* ev) {
         case QEvent::FocusOut: {
             FocusEvent f{ev->type() == QEvent::FocusIn};
             focusChange(f);
-            if (owner_) owner_->controlFocusChanged(*this, f.gotFocus);
+            if (owner_) owner_->noteFocus(*this, f.gotFocus);
             return false;
         }
         case QEvent::MouseButtonPress:

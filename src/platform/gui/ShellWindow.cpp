@@ -1,6 +1,8 @@
 #include "platform/gui/ShellWindow.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QSessionManager>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -33,6 +35,10 @@ void ShellWindow::createWidgets() {
         if (w) w->activated();
     });
     setFrame(main, mdi_);
+    // The session ends (log-out, shut-down): the shell may refuse as its queryClose says.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, main, [this](QSessionManager& m) {
+        if (!queryClose()) m.cancel();
+    });
 }
 
 QMainWindow* ShellWindow::mainWindow() const { return static_cast<QMainWindow*>(widget()); }

@@ -425,6 +425,14 @@ void Window::statusMessage(const std::string& text) {
     }
 }
 
+void Window::enableToolTips(bool on) {
+    toolTips_ = on;
+    for (const auto& c : controls_)
+        if (c->widget()) c->widget()->setToolTip(on ? QString::fromStdString(c->hyperLabel().description) : QString());
+}
+
+QPixmap Window::image() const { return frame_ ? frame_->grab() : QPixmap(); }
+
 void Window::enableDragDropClient(bool on) {
     dropClient_ = on;
     if (frame_) frame_->setAcceptDrops(on);
@@ -483,13 +491,31 @@ bool keyReleaseHandled(const QEvent* e) { return e && lastRelease() == e; }
 }  // namespace detail
 
 void Window::controlFocusChanged(Control& c, bool gotFocus) {
+    if (c.isInstanceOf("SINGLELINEEDIT") || c.isInstanceOf("MULTILINEEDIT")) editFocusChange(c, gotFocus);
     if (gotFocus) {
         current_ = &c;
         lastFocus_ = &c;
     }
 }
 
+void Window::noteFocus(Control& c, bool gotFocus) {
+    if (gotFocus) {
+        if (focused_ == &c) return;
+        if (Control* previous = focused_) {
+            focused_ = nullptr;
+            controlFocusChanged(*previous, false);
+        }
+        focused_ = &c;
+        controlFocusChanged(c, true);
+    } else {
+        if (focused_ != &c) return;
+        focused_ = nullptr;
+        controlFocusChanged(c, false);
+    }
+}
+
 void Window::forgetControlFocus(Control* c) {
+    if (focused_ == c) focused_ = nullptr;
     if (current_ == c) current_ = nullptr;
     if (lastFocus_ == c) lastFocus_ = nullptr;
 }
@@ -527,6 +553,9 @@ bool Window::handleEvent(QObject* target, QEvent* ev) {
             resized(e);
             return false;
         }
+        case QEvent::Move:
+            if (target == frame_) moved();
+            return false;
         case QEvent::Paint:
             if (target == surface_) expose();
             return false;

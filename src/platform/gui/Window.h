@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -171,6 +172,12 @@ public:
     // A transient message in the status bar of this window or of the first owner that has one.
     void statusMessage(const std::string& text);
 
+    // Tool tips of the controls: each shows its hyper label's description.
+    void enableToolTips(bool on = true);
+    bool toolTipsEnabled() const { return toolTips_; }
+    // The window's image as it is on the screen (for printing the window).
+    QPixmap image() const;
+
     // Files dropped on the window reach drop() when drops are enabled.
     void enableDragDropClient(bool on = true);
 
@@ -183,14 +190,20 @@ public:
     virtual bool mouseButtonDoubleClick(MouseEvent&) { return false; }
     virtual bool mouseWheel(WheelEvent&) { return false; }
     virtual void resized(ResizeEvent&) {}
+    virtual void moved() {}
     virtual void expose() {}
+    // An edit (single- or multi-line) of the window gained or lost the focus.
+    virtual void editFocusChange(Control&, bool /*gotFocus*/) {}
     virtual void activated() {}
     virtual void drop(const std::vector<std::string>&) {}
     // Called when the frame goes (closed or destroyed).
     virtual void closed() {}
 
-    // Internal: called by controls.
+    // A control gained or lost the focus (each change once; a gain reports the previous
+    // control's loss first).
     virtual void controlFocusChanged(Control& c, bool gotFocus);
+    // Internal: controls report focus changes here; it filters repeats.
+    void noteFocus(Control& c, bool gotFocus);
     // Runs the key table entry of a key for the focused control; false when there is none.
     bool runKeyTable(int vk, Control* focused);
     // The window's part of a key release that a control did not consume: keyUp(), then the key
@@ -234,6 +247,7 @@ private:
     HyperLabel hyperLabel_;
     std::vector<std::shared_ptr<Control>> controls_;
     Control* current_ = nullptr;
+    Control* focused_ = nullptr;
     Control* lastFocus_ = nullptr;
     std::map<int, KeyBinding> keys_;
     bool escKeyClose_ = false;
@@ -242,6 +256,7 @@ private:
     std::shared_ptr<Accelerator> accelerator_;
     bool dropClient_ = false;
     bool sysClose_ = true;
+    bool toolTips_ = true;
     bool programClose_ = false;  // a close event that close() asked for, not the user's
     Dimension minSize_;
     std::string pendingCaption_;

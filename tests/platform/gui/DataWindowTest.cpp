@@ -174,6 +174,7 @@ TEST_F(DataWindowTest, EditsGoIntoTheBufferTypedAndValidated) {
 
     // A value the field check refuses stays in the control, the buffer keeps the old one, and
     // the diagnostic is shown.
+    edit(*w, 101)->setFocus();
     name->setText("");
     edit(*w, 101)->setModified(true);
     test::loseFocus(name);

@@ -18,6 +18,8 @@
 #include "platform/gui/DrawObjects.h"
 #include "platform/gui/GuiRegistration.h"
 #include "platform/gui/StdDialogs.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/WaitBox.h"
 
 namespace kb::gui {
 namespace {
@@ -81,19 +83,26 @@ TEST(GuiServices, MessageBoxesAnswerWithTheButtonChosen) {
 
 TEST(GuiServices, WaitBoxShowsTextAndReportsCancel) {
     GuiServices gui;
-    auto box = gui.openWaitBox(nullptr, "Bitte warten", "Tabellen werden geprüft");
-    EXPECT_FALSE(box->canceled());
+    auto box = gui.openWaitBox(nullptr, "", "Tabellen werden geprüft");
+    auto* gb = dynamic_cast<GuiWaitBox*>(box.get());
+    ASSERT_NE(gb, nullptr);
+    WaitBoxWindow* w = gb->window();
+    EXPECT_EQ(w->caption(), "Bitte warten...");
+    EXPECT_FALSE(w->isModal());
+    EXPECT_FALSE(w->isHidden());
+    EXPECT_EQ(w->text(), "Tabellen werden geprüft");
     box->setText("Tabelle 2 von 5");
-    QDialog* dialog = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->windowTitle() == "Bitte warten" && w->isVisible()) dialog = qobject_cast<QDialog*>(w);
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_FALSE(dialog->isModal());
-    QPushButton* cancel = dialog->findChild<QPushButton*>();
-    ASSERT_NE(cancel, nullptr);
-    EXPECT_EQ(cancel->text(), "Abbrechen");
-    cancel->click();
+    box->setCaption("Prüfung");
+    EXPECT_EQ(w->text(), "Tabelle 2 von 5");
+    EXPECT_EQ(w->caption(), "Prüfung");
+    EXPECT_FALSE(box->canceled());
+    auto* cancel = w->controlAs<PushButton>(101);
+    EXPECT_EQ(cancel->caption(), "Abbrechen");
+    cancel->button()->click();
     EXPECT_TRUE(box->canceled());
+    EXPECT_FALSE(cancel->isEnabled()) << "one press is enough";
+    test::pressKey(w->control(101)->widget(), VK_ESCAPE);  // Esc does not end the box
+    EXPECT_FALSE(w->isHidden());
     box->close();
     box->close();  // twice is harmless
 }

@@ -118,6 +118,34 @@ TEST(WindowState, MenusByPositionHyperLabelsAndTheOwnersAccelerator) {
     child->hide();
 }
 
+class FocusLog : public DataWindow {
+    KB_OBJECT(FocusLog)
+public:
+    FocusLog() : DataWindow(nullptr, smallTemplate(), nullptr, Placement::ModelessDialog) {}
+    std::vector<std::string> log;
+    void editFocusChange(Control& c, bool got) override {
+        log.push_back(c.nameSym().name() + (got ? " in" : " out"));
+    }
+};
+KB_DEFINE_CLASS(FocusLog, DataWindow)
+
+TEST(WindowState, EditFocusChangesToolTipsAndImage) {
+    auto w = makeWindow<FocusLog>();
+    w->show();
+    Control* e = w->control(101);
+    e->setFocus();
+    test::loseFocus(e->widget());
+    EXPECT_EQ(w->log, (std::vector<std::string>{"NAME in", "NAME out"}));
+    e->setHyperLabel({"NAME", "Name", "Name der Firma", ""});
+    EXPECT_EQ(e->widget()->toolTip(), QStringLiteral("Name der Firma"));
+    w->enableToolTips(false);
+    EXPECT_TRUE(e->widget()->toolTip().isEmpty());
+    w->enableToolTips(true);
+    EXPECT_EQ(e->widget()->toolTip(), QStringLiteral("Name der Firma"));
+    EXPECT_EQ(w->image().size(), w->widget()->size());
+    w->hide();
+}
+
 TEST(WindowState, TheMessageLoopRunsUntilQuit) {
     int argc = 0;
     Application app(argc, nullptr);
