@@ -439,7 +439,19 @@ void Window::enableDragDropClient(bool on) {
     if (surface_) surface_->setAcceptDrops(on);
 }
 
+bool Window::hasKeyBinding(int vk, const Control* focused) const {
+    if (focused && focused->key(vk)) return true;
+    for (const Window* w = this; w; w = w->owner_) {
+        if (w->key(vk)) return true;
+        bool embedded = w->owner_ && w->frame_ && !w->frame_->isWindow() && !w->frame_->inherits("QMdiSubWindow");
+        if (!embedded) break;
+    }
+    return false;
+}
+
 bool Window::keyDown(KeyEvent& e) {
+    // A key that the key tables bind acts on its release only.
+    if (!e.modifiers.control && !e.modifiers.alt && hasKeyBinding(e.vk, current_)) return false;
     if (e.vk == VK_ESCAPE && escKeyClose_ && !e.modifiers.control && !e.modifiers.alt) {
         escape();
         return true;

@@ -147,6 +147,9 @@ public:
     void setKey(int vk, core::Value block) { setKey(vk, KeyBinding{std::move(block), {}}); }
     void setKey(int vk, std::function<void(Control*)> f) { setKey(vk, KeyBinding{{}, std::move(f)}); }
     KeyBinding key(int vk) const;
+    // True when the focused control's key table, this window's or (for a tab page) an owner's
+    // binds the key; Esc and Enter then leave their built-in meaning to the binding.
+    bool hasKeyBinding(int vk, const Control* focused) const;
     void setEscKeyClose(bool on) { escKeyClose_ = on; }
     bool escKeyClose() const { return escKeyClose_; }
 

@@ -126,6 +126,29 @@ TEST_F(KeysAndCommands, F12EscAndEnterFromTheKeyTableAndTheDefaultButton) {
     EXPECT_EQ(journal().size(), 3u);
 }
 
+TEST_F(KeysAndCommands, EscAndEnterBoundInTheKeyTableActOnRelease) {
+    auto form = makeWindow<KeyForm>(nullptr, false);
+    form->show();
+    auto call = [&](const char* method) {
+        return KeyBinding{{}, [&, method](Control* c) {
+                              journal().push_back(std::string("key ") + method);
+                              c->owner()->send(method);
+                          }};
+    };
+    form->setKey(VK_F12, call("OKBUTTON"));
+    form->setKey(VK_ESCAPE, call("CANCELBUTTON"));
+    form->setKey(VK_RETURN, call("SAVE"));
+    QWidget* edit = form->control(101)->widget();
+    test::keyDown(edit, VK_RETURN, Qt::NoModifier, "\r");
+    test::keyDown(edit, VK_ESCAPE);
+    EXPECT_TRUE(journal().empty()) << "the bindings replace the default button and Esc-close";
+    test::keyUp(edit, VK_RETURN);
+    test::keyUp(edit, VK_ESCAPE);
+    test::pressKey(edit, VK_F12);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"key SAVE", "SAVE", "key CANCELBUTTON", "CANCELBUTTON",
+                                                   "key OKBUTTON", "OKBUTTON"}));
+}
+
 TEST_F(KeysAndCommands, EscEndsAWindowWithoutCancelButton) {
     auto form = makeWindow<PlainForm>(nullptr);
     form->show();
