@@ -50,15 +50,51 @@ void ListView::applyStyle() {
                                                      : QAbstractItemView::ExtendedSelection);
 }
 
-void ListView::addColumn(const ListViewColumn& c) {
-    columns_.push_back(c);
-    int n = static_cast<int>(columns_.size());
+void ListView::addColumn(const ListViewColumn& c) { insertColumn(columnCount() + 1, c); }
+
+void ListView::insertColumn(int position, const ListViewColumn& c) {
+    int at = std::clamp(position, 1, columnCount() + 1) - 1;
+    std::vector<int> widths;
+    for (int i = 0; i < columnCount(); ++i) widths.push_back(view()->columnWidth(i));
+    columns_.insert(columns_.begin() + at, c);
+    BaseUnits u = baseUnitsOf(view()->font());
+    widths.insert(widths.begin() + at, c.widthChars * u.cx + 12);
+    int n = columnCount();
     view()->setColumnCount(n);
     QTreeWidgetItem* h = view()->headerItem();
-    h->setText(n - 1, QString::fromStdString(c.caption));
-    h->setTextAlignment(n - 1, c.align | Qt::AlignVCenter);
-    BaseUnits u = baseUnitsOf(view()->font());
-    view()->setColumnWidth(n - 1, c.widthChars * u.cx + 12);
+    for (int i = 0; i < n; ++i) {
+        const ListViewColumn& col = columns_[static_cast<size_t>(i)];
+        h->setText(i, QString::fromStdString(col.caption));
+        h->setTextAlignment(i, col.align | Qt::AlignVCenter);
+        view()->setColumnWidth(i, widths[static_cast<size_t>(i)]);
+    }
+    // Cells of the items move one column to the right from the new column on.
+    for (int r = 0; r < itemCount(); ++r) {
+        QTreeWidgetItem* it = view()->topLevelItem(r);
+        for (int i = n - 1; i > at; --i) {
+            it->setText(i, it->text(i - 1));
+            it->setData(i, kValueRole, it->data(i - 1, kValueRole));
+            it->setTextAlignment(i, columns_[static_cast<size_t>(i)].align | Qt::AlignVCenter);
+        }
+        it->setText(at, QString());
+        it->setData(at, kValueRole, QVariant());
+    }
+}
+
+std::vector<int> ListView::columnOrder() const {
+    std::vector<int> order;
+    QHeaderView* h = view()->header();
+    for (int v = 0; v < columnCount(); ++v) order.push_back(h->logicalIndex(v) + 1);
+    return order;
+}
+
+void ListView::setColumnOrder(const std::vector<int>& order) {
+    QHeaderView* h = view()->header();
+    for (size_t v = 0; v < order.size(); ++v) {
+        int logical = order[v] - 1;
+        if (logical < 0 || logical >= columnCount()) continue;
+        h->moveSection(h->visualIndex(logical), static_cast<int>(v));
+    }
 }
 
 int ListView::columnCount() const { return static_cast<int>(columns_.size()); }
@@ -169,6 +205,22 @@ std::pair<int, int> ListView::hitTest(Point p) const {
     QModelIndex idx = view()->indexAt(QPoint(p.x, p.y));
     if (!idx.isValid()) return {0, 0};
     return {idx.row() + 1, idx.column() + 1};
+}
+
+Point ListView::convertPoint(Point p) const { return {p.x, view()->viewport()->height() - p.y}; }
+
+int ListView::itemAtPosition(Point platformPoint) const {
+    Point c = convertPoint(platformPoint);
+    return hitTest(c).first;
+}
+
+BoundingBox ListView::subItemBoundingBox(int item, const core::Symbol& column) const {
+    QTreeWidgetItem* it = itemAt(item);
+    int col = columnIndex(column);
+    if (!it || !col) return {};
+    QRect r = view()->visualRect(view()->indexFromItem(it, col - 1));
+    Point origin = convertPoint({r.left(), r.bottom() + 1});
+    return {origin, {view()->columnWidth(col - 1), r.height()}};
 }
 
 void ListView::columnClick(int column) {

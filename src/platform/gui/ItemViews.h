@@ -28,6 +28,11 @@ public:
 
     // Columns: the width in characters of the dialog font.
     void addColumn(const ListViewColumn& c);
+    // Inserts a column at a 1-based position (past the end: appends).
+    void insertColumn(int position, const ListViewColumn& c);
+    // The columns in the order the user sees them (1-based numbers in adding order).
+    std::vector<int> columnOrder() const;
+    void setColumnOrder(const std::vector<int>& order);
     int columnCount() const;
     core::Symbol columnName(int col) const;  // 1-based
     int columnIndex(const core::Symbol& name) const;  // 1-based, 0 when absent
@@ -58,6 +63,14 @@ public:
     void sortItems(const std::function<int(int a, int b)>& compare);
     // The item and column (1-based) at a point of the viewport, 0 when none.
     std::pair<int, int> hitTest(Point p) const;
+    // Converts between the platform's coordinates (lower-left origin, y up) and the client
+    // coordinates of the item area; the same conversion serves both directions.
+    Point convertPoint(Point p) const;
+    // The item under a point in platform coordinates, 0 when none.
+    int itemAtPosition(Point platformPoint) const;
+    // The cell of an item and column in platform coordinates: origin its lower-left corner,
+    // width the column's.
+    BoundingBox subItemBoundingBox(int item, const core::Symbol& column) const;
 
     // The owner's LISTVIEWCOLUMNCLICK(control, column symbol) is called on a header click.
     virtual void columnClick(int column);

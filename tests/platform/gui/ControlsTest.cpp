@@ -183,6 +183,24 @@ TEST_F(ControlsTest, ListViewHitTestAndColumnClick) {
     EXPECT_EQ(list->hitTest({3, 1000}), (std::pair<int, int>{0, 0}));
     emit list->view()->header()->sectionClicked(1);
     EXPECT_EQ(form->log.back(), "column CITY");
+    // Platform coordinates: y up from the bottom of the item area.
+    int h = list->view()->viewport()->height();
+    EXPECT_EQ(list->itemAtPosition({x, h - second.center().y()}), 2);
+    BoundingBox cell = list->subItemBoundingBox(2, "CITY");
+    EXPECT_EQ(cell.origin, (Point{list->columnWidth(1), h - second.bottom() - 1}));
+    EXPECT_EQ(cell.extent, (Dimension{list->columnWidth(2), second.height()}));
+    EXPECT_EQ(list->subItemBoundingBox(9, "CITY"), BoundingBox{});
+
+    // A column inserted in front moves the cells; the user's order is kept apart.
+    list->insertColumn(1, {"NR", "Nr.", 3, Qt::AlignRight});
+    EXPECT_EQ(list->columnName(1), core::Symbol("NR"));
+    EXPECT_EQ(list->getText(2, "NAME"), "Mair");
+    EXPECT_EQ(list->getValue(2, "CITY").asString(), "ME");
+    EXPECT_EQ(list->getText(2, "NR"), "");
+    list->setColumnOrder({3, 1, 2});
+    EXPECT_EQ(list->columnOrder(), (std::vector<int>{3, 1, 2}));
+    EXPECT_EQ(list->columnName(1), core::Symbol("NR")) << "numbers stay in adding order";
+
     list->setText(1, "CITY", "Brixen");
     EXPECT_EQ(list->getText(1, "CITY"), "Brixen");
     EXPECT_EQ(list->getText(1, "NOSUCH"), "");
