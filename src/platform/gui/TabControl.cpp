@@ -138,6 +138,41 @@ bool TabControl::tabEnabled(const core::Symbol& tab) const {
     return i && tabs()->isTabEnabled(i - 1);
 }
 
+bool TabControl::deleteTab(const core::Symbol& tab) {
+    int i = tabIndex(tab);
+    if (!i) return false;
+    Tab t = std::move(tabs_[static_cast<size_t>(i - 1)]);
+    tabs_.erase(tabs_.begin() + (i - 1));
+    tabs()->removeTab(i - 1);
+    t.page.reset();
+    delete t.slot;
+    return true;
+}
+
+bool TabControl::deleteAllTabs() {
+    while (!tabs_.empty()) deleteTab(tabs_.back().symbol);
+    return true;
+}
+
+void TabControl::addTipText(const core::Symbol& tab, const std::string& text) {
+    if (int i = tabIndex(tab)) tabs()->setTabToolTip(i - 1, QString::fromStdString(text));
+}
+
+void TabControl::removeTipText(const core::Symbol& tab) {
+    if (int i = tabIndex(tab)) tabs()->setTabToolTip(i - 1, QString());
+}
+
+std::vector<TabControl::CreatedPage> TabControl::createdPages() const {
+    std::vector<CreatedPage> r;
+    for (size_t i = 0; i < tabs_.size(); ++i)
+        if (tabs_[i].page) r.push_back({tabs_[i].symbol, static_cast<int>(i) + 1, tabs_[i].page.get()});
+    return r;
+}
+
+void TabControl::focusPage() {
+    if (Window* p = currentPage()) p->focusNext();
+}
+
 void TabControl::tabSelected(const core::Symbol& tab) {
     if (owner() && owner()->respondsTo("TABSELECT"))
         owner()->send("TABSELECT", {core::Value(shared_from_this()), core::Value(tab)});

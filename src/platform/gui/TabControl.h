@@ -40,6 +40,20 @@ public:
     void disableTab(const core::Symbol& tab);
     void enableTab(const core::Symbol& tab);
     bool tabEnabled(const core::Symbol& tab) const;
+    // Removes a tab and its page; false when there is no such tab.
+    bool deleteTab(const core::Symbol& tab);
+    bool deleteAllTabs();
+    void addTipText(const core::Symbol& tab, const std::string& text);
+    void removeTipText(const core::Symbol& tab);
+    // The pages made so far, with their tab symbols and 1-based positions.
+    struct CreatedPage {
+        core::Symbol symbol;
+        int position = 0;
+        Window* page = nullptr;
+    };
+    std::vector<CreatedPage> createdPages() const;
+    // Moves the focus into the current page (its first control that takes it).
+    void focusPage();
     QTabWidget* tabs() const;
 
 protected:

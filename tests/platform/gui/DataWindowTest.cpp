@@ -275,6 +275,23 @@ TEST_F(DataWindowTest, ModalDataDialogAndMdiChildAndTabPages) {
     EXPECT_EQ(tabs->selectedTab(), core::Symbol("PAGE1"));
     EXPECT_FALSE(tabs->selectTab("PAGE2"));
     EXPECT_EQ(tabs->page("NOPE"), nullptr);
+    auto created = tabs->createdPages();
+    ASSERT_EQ(created.size(), 3u);  // PAGE3 was made when it was selected
+    EXPECT_EQ(created[1].symbol, core::Symbol("PAGE2"));
+    EXPECT_EQ(created[1].position, 2);
+    tabs->addTipText("PAGE1", "Erste Seite");
+    EXPECT_EQ(tabs->tabs()->tabToolTip(0), QStringLiteral("Erste Seite"));
+    tabs->removeTipText("PAGE1");
+    EXPECT_TRUE(tabs->tabs()->tabToolTip(0).isEmpty());
+    tabs->focusPage();
+    EXPECT_EQ(tabs->currentPage()->currentControl(), tabs->currentPage()->control(101));
+    size_t clients = server->clients().size();
+    EXPECT_TRUE(tabs->deleteTab("PAGE2"));
+    EXPECT_FALSE(tabs->deleteTab("PAGE2"));
+    EXPECT_EQ(server->clients().size(), clients - 1) << "the page went with its tab";
+    EXPECT_EQ(tabs->tabIndex("PAGE3"), 2);
+    EXPECT_TRUE(tabs->deleteAllTabs());
+    EXPECT_EQ(tabs->tabCount(), 0);
 }
 
 }  // namespace
