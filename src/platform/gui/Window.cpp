@@ -298,11 +298,25 @@ void Window::setPointer(int p) {
     else frame_->setCursor(Qt::ArrowCursor);
 }
 
+void Window::post(std::function<void()> action) {
+    // A window held by a shared pointer is followed through it; one that is not, through its
+    // frame, which goes with the window.
+    std::weak_ptr<core::Object> weak = weak_from_this();
+    bool tracked = !weak.expired();
+    QPointer<QWidget> guard = frame_;
+    Window* self = this;
+    QMetaObject::invokeMethod(
+        qApp,
+        [weak, tracked, guard, self, action = std::move(action)] {
+            bool alive = tracked ? !weak.expired() : !guard.isNull();
+            if (alive && !self->destroyed()) action();
+        },
+        Qt::QueuedConnection);
+}
+
 void Window::focusNext(bool queued) {
     if (queued) {
-        QPointer<QWidget> guard = frame_;
-        QMetaObject::invokeMethod(
-            qApp, [this, guard] { if (guard) focusNext(false); }, Qt::QueuedConnection);
+        post([this] { focusNext(false); });
         return;
     }
     if (controls_.empty()) return;
@@ -322,9 +336,7 @@ void Window::focusNext(bool queued) {
 
 void Window::focusPrevious(bool queued) {
     if (queued) {
-        QPointer<QWidget> guard = frame_;
-        QMetaObject::invokeMethod(
-            qApp, [this, guard] { if (guard) focusPrevious(false); }, Qt::QueuedConnection);
+        post([this] { focusPrevious(false); });
         return;
     }
     if (controls_.empty()) return;

@@ -138,6 +138,9 @@ public:
     void focusNext(bool queued = false);
     void focusPrevious(bool queued = false);
     void setFocusDelayed(Control* c);
+    // Runs an action after the pending events (the platform's posted private message); it is
+    // dropped when the window is gone by then.
+    void post(std::function<void()> action);
     // The default push button (BS_DEFPUSHBUTTON), or null.
     Control* defaultButton() const;
     void setDefaultButton(int id);  // 0 clears

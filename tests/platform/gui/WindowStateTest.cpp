@@ -146,6 +146,19 @@ TEST(WindowState, EditFocusChangesToolTipsAndImage) {
     w->hide();
 }
 
+TEST(WindowState, PostedActionsRunAfterThePendingEventsWhileTheWindowLives) {
+    int runs = 0;
+    auto w = makeWindow<DataWindow>(nullptr, smallTemplate(), nullptr, DataWindow::Placement::ModelessDialog);
+    w->post([&] { ++runs; });
+    EXPECT_EQ(runs, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(runs, 1);
+    w->post([&] { ++runs; });
+    w.reset();
+    QApplication::processEvents();
+    EXPECT_EQ(runs, 1);
+}
+
 TEST(WindowState, TheMessageLoopRunsUntilQuit) {
     int argc = 0;
     Application app(argc, nullptr);
