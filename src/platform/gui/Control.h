@@ -113,6 +113,7 @@ protected:
     void userChanged();
 
 private:
+    friend class Window;  // detaches its controls when it goes
     Window* owner_;
     int id_;
     QPointer<QWidget> widget_;

@@ -13,7 +13,8 @@
 // controls. Each CONTROL line is one control: its id (-1 for a static text the code never
 // addresses), its class (FIXEDTEXT, GROUPBOX, SINGLELINEEDIT, MULTILINEEDIT, RICHEDIT,
 // PUSHBUTTON, CHECKBOX, RADIOBUTTON, COMBOBOX, LISTBOX, LISTVIEW, TREEVIEW, TABCONTROL,
-// DATETIMEPICKER, MONTHCALENDAR, BITMAP, SCROLLBAR, PROGRESSBAR, EMBEDDINGCONTAINER, RADIOBUTTONGROUP
+// DATETIMEPICKER, MONTHCALENDAR, BITMAP, SCROLLBAR, PROGRESSBAR, EMBEDDINGCONTAINER, RADIOBUTTONGROUP,
+// CUSTOMCONTROL
 // or a class that a library has
 // added to the control factory), position and size in dialog units relative to the top left of
 // the client area, the style word, the text, and optionally the control's name (the symbol

@@ -1,6 +1,7 @@
 #include "platform/gui/GuiRegistration.h"
 
 #include "platform/gui/Controls.h"
+#include "platform/gui/CustomControl.h"
 #include "platform/gui/ItemViews.h"
 #include "platform/gui/TabControl.h"
 
@@ -36,6 +37,7 @@ ControlFactory::ControlFactory() {
     add("SCROLLBAR", maker<ScrollBar>());
     add("PROGRESSBAR", maker<ProgressBar>());
     add("EMBEDDINGCONTAINER", maker<EmbeddingContainer>());
+    add("CUSTOMCONTROL", maker<CustomControl>());
 }
 
 void registerGuiClasses() {

@@ -53,7 +53,9 @@ Window::~Window() {
     adopted_.clear();
     for (Window* w : owned_) w->owner_ = nullptr;
     if (owner_) owner_->removeOwned(this);
-    current_ = lastFocus_ = nullptr;
+    current_ = lastFocus_ = focused_ = nullptr;
+    // A control that someone else still holds outlives the window without its owner.
+    for (const auto& c : controls_) c->owner_ = nullptr;
     controls_.clear();
     if (frame_) {
         frame_->setProperty(kWindowProperty, QVariant());
@@ -282,7 +284,8 @@ void Window::destroy() {
     if (destroyed()) return;
     core::Object::destroy();
     adopted_.clear();
-    current_ = lastFocus_ = nullptr;
+    current_ = lastFocus_ = focused_ = nullptr;
+    for (const auto& c : controls_) c->owner_ = nullptr;
     controls_.clear();
     if (frame_) {
         closed();

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -13,6 +14,7 @@
 
 #include "GuiTestSupport.h"
 #include "platform/gui/Controls.h"
+#include "platform/gui/CustomControl.h"
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/ItemViews.h"
 #include "platform/gui/ShellWindow.h"
@@ -259,6 +261,43 @@ TEST_F(ControlsTest, WindowGeometryPointerCloseAndDrops) {
     form->allowClose = true;
     EXPECT_TRUE(form->close());
     EXPECT_TRUE(form->isHidden());
+}
+
+class Swatch : public CustomControl {
+    KB_OBJECT(Swatch)
+public:
+    using CustomControl::CustomControl;
+    int paints = 0;
+    std::vector<Point> clicks;
+    void paint(QPainter& p) override {
+        ++paints;
+        p.fillRect(widget()->rect(), QColor(255, 255, 0));
+        p.setPen(Pen(Color(128, 128, 128)).qpen());
+        p.drawRect(0, 0, widget()->width() - 1, widget()->height() - 1);
+    }
+    bool mouseButtonUp(MouseEvent& e) override {
+        clicks.push_back(toPlatform(e.position));
+        return true;
+    }
+    bool keyDown(KeyEvent& e) override { return e.vk == VK_TAB; }
+};
+KB_DEFINE_CLASS(Swatch, CustomControl)
+
+TEST_F(ControlsTest, CustomControlsPaintThemselvesAndMayTakeAllKeys) {
+    auto swatch = std::make_shared<Swatch>(form.get(), 140);
+    form->addControl(swatch);
+    swatch->setTemplateGeometry(QRect(10, 10, 40, 20));
+    QImage image = swatch->widget()->grab().toImage();
+    EXPECT_GE(swatch->paints, 1);
+    EXPECT_EQ(image.pixelColor(20, 10), QColor(255, 255, 0));
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(128, 128, 128));
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(5, 15), QPointF(5, 15), Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QApplication::sendEvent(swatch->widget(), &up);
+    EXPECT_EQ(swatch->clicks, (std::vector<Point>{{5, 5}}));
+    swatch->setWantAllKeys(true);
+    EXPECT_TRUE(swatch->wantAllKeys());
+    EXPECT_EQ(form->control(140), swatch.get());
 }
 
 class ToolShell : public ShellWindow {
