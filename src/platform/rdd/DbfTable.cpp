@@ -12,6 +12,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/Symbol.h"
 #include "platform/rdd/FileIo.h"
+#include "platform/rdd/IndexState.h"
 #include "platform/rdd/Locks.h"
 #include "platform/rdd/RddError.h"
 
@@ -52,14 +53,22 @@ bool fileExists(const std::string& path) {
 
 // ---------------------------------------------------------------- create / open / close
 
-std::string DbfTable::memoPathFor(const std::string& dbfPath) {
+namespace {
+
+// The companion file of a table: the extension's case follows the table's.
+std::string companionPath(const std::string& dbfPath, const char* lower, const char* upper) {
     size_t slash = dbfPath.find_last_of('/');
     size_t dot = dbfPath.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return dbfPath + ".fpt";
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return dbfPath + lower;
     std::string ext = dbfPath.substr(dot + 1);
-    bool upper = !ext.empty() && std::all_of(ext.begin(), ext.end(), [](char c) { return !std::islower(static_cast<unsigned char>(c)); });
-    return dbfPath.substr(0, dot) + (upper ? ".FPT" : ".fpt");
+    bool up = !ext.empty() && std::all_of(ext.begin(), ext.end(), [](char c) { return !std::islower(static_cast<unsigned char>(c)); });
+    return dbfPath.substr(0, dot) + (up ? upper : lower);
 }
+
+}  // namespace
+
+std::string DbfTable::memoPathFor(const std::string& dbfPath) { return companionPath(dbfPath, ".fpt", ".FPT"); }
+std::string DbfTable::indexPathFor(const std::string& dbfPath) { return companionPath(dbfPath, ".cdx", ".CDX"); }
 
 bool DbfTable::create(const std::string& path, const core::Value& structure) {
     std::string problem;
@@ -137,6 +146,7 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, OpenMode mode)
         t->fd_ = -1;
         return nullptr;
     }
+    t->openIndex();  // a damaged index is reported and leaves the table in natural order
     t->goTop();
     return t;
 }
@@ -193,6 +203,8 @@ void DbfTable::close() {
     flushCurrent();
     flushWriteBehind();
     if (!shared_ && headerDirty_) writeHeader(true);
+    index_.reset();
+    order_ = 0;
     memo_.reset();
     ::close(fd_);  // the kernel drops every lock of this open
     fd_ = -1;
@@ -397,7 +409,7 @@ bool DbfTable::flushCurrent() {
         dirty_ = false;
         return true;
     }
-    if (hooks_) hooks_->recordWriting(*this, recNo_, old_, rec_);
+    if (!notifyWriting(recNo_, old_, rec_)) return false;  // stays dirty: nothing is lost
     if (!writeRecord(recNo_, rec_.data())) return false;  // stays dirty: nothing is lost
     old_ = rec_;
     dirty_ = false;
@@ -413,14 +425,50 @@ bool DbfTable::readRawRecord(uint32_t recNo, std::string& out) {
 
 // ---------------------------------------------------------------- navigation
 
-bool DbfTable::visible(uint32_t, const char* rec) const {
-    return !(core::runtime().deletedHidden && rec[0] == '*');
+bool DbfTable::notifyWriting(uint32_t recNo, std::string_view oldImage, std::string_view newImage) {
+    if (!indexWriting(recNo, oldImage, newImage)) return false;
+    if (hooks_) hooks_->recordWriting(*this, recNo, oldImage, newImage);
+    return true;
 }
 
-uint32_t DbfTable::firstVisible() { return nextVisible(0); }
-uint32_t DbfTable::lastVisible() { return prevVisible(recCount_ + 1); }
+void DbfTable::setFilter(core::BlockPtr block) { filter_ = std::move(block); }
+void DbfTable::clearFilter() { filter_.reset(); }
+
+bool DbfTable::visible(uint32_t recNo, const char* rec) {
+    if (core::runtime().deletedHidden && rec[0] == '*') return false;
+    if (!filter_) return true;
+    // The filter reads the candidate through the table, as the current record.
+    if (rec != rec_.data()) std::memcpy(rec_.data(), rec, rec_.size());
+    recNo_ = recNo;
+    eof_ = false;
+    core::Value v = filter_->eval({});
+    return !(v.isLogical() && !v.asLogical());
+}
+
+bool DbfTable::readRecordOrdered(uint32_t recNo, char* dst) {
+    const size_t len = static_cast<size_t>(structure_.recordLength());
+    if (recNo == 0 || recNo > recCount_) return false;
+    bool inWindow = cacheCount_ && recNo >= cacheFirst_ && recNo < cacheFirst_ + cacheCount_;
+    bool inWbuf = wbufCount_ && recNo >= wbufFirst_ && recNo < wbufFirst_ + wbufCount_;
+    if (inWindow || inWbuf || (cacheCount_ && recNo == cacheFirst_ + cacheCount_))
+        return readRecord(recNo, dst, true);
+    if (!flushWriteBehind()) return false;
+    ssize_t n = preadFull(fd_, dst, len,
+                          static_cast<off_t>(headerLength_) + static_cast<off_t>(recNo - 1) * static_cast<off_t>(len));
+    if (n < 0) return raise(core::kGenRead, errno, "cannot read record: " + std::string(std::strerror(errno)), "READ");
+    if (static_cast<size_t>(n) != len) return raise(core::kGenCorruption, 0, "table file is shorter than its record count", "READ");
+    // Start a window here, so that a walk that goes on in natural order reads ahead.
+    cache_.assign(dst, len);
+    cacheFirst_ = recNo;
+    cacheCount_ = 1;
+    return true;
+}
+
+uint32_t DbfTable::firstVisible() { return orderActive() ? orderFirst() : nextVisible(0); }
+uint32_t DbfTable::lastVisible() { return orderActive() ? orderLast() : prevVisible(recCount_ + 1); }
 
 uint32_t DbfTable::nextVisible(uint32_t from) {
+    if (orderActive()) return orderStep(from, true);
     for (uint32_t r = from + 1; r <= recCount_; ++r) {
         if (!readRecord(r, rec_.data(), true)) return 0;
         if (visible(r, rec_.data())) return r;
@@ -429,6 +477,7 @@ uint32_t DbfTable::nextVisible(uint32_t from) {
 }
 
 uint32_t DbfTable::prevVisible(uint32_t from) {
+    if (orderActive()) return orderStep(from, false);
     for (uint32_t r = std::min(from - 1, recCount_); r >= 1; --r) {
         if (!readRecord(r, rec_.data(), false)) return 0;
         if (visible(r, rec_.data())) return r;
@@ -607,13 +656,15 @@ bool DbfTable::fieldGetRaw(int pos, std::string& out) {
     return memo_->read(block, out);
 }
 
-core::Value DbfTable::fieldGet(int pos) {
+core::Value DbfTable::fieldGet(int pos) { return fieldFromImage(rec_, pos); }
+
+core::Value DbfTable::fieldFromImage(std::string_view image, int pos) {
     const FieldInfo* f = fieldInfo(pos);
-    if (!f) {
+    if (!f || image.size() < static_cast<size_t>(structure_.recordLength())) {
         raise(core::kGenBound, 0, "field position " + std::to_string(pos) + " out of range", "FIELDGET");
         return {};
     }
-    const char* p = rec_.data() + f->offset;
+    const char* p = image.data() + f->offset;
     std::string_view text(p, static_cast<size_t>(f->length));
     switch (f->type) {
         case 'C': return core::Value(core::cp1252ToUtf8(text));
@@ -623,7 +674,8 @@ core::Value DbfTable::fieldGet(int pos) {
         case 'L': return core::Value(p[0] == 'T' || p[0] == 't' || p[0] == 'Y' || p[0] == 'y');
         case 'M': {
             std::string bytes;
-            fieldGetRaw(pos, bytes);
+            uint32_t block = 0;
+            if (memoBlock(*f, image.data(), block) && block != 0 && memo_) memo_->read(block, bytes);
             return core::Value(core::cp1252ToUtf8(bytes));
         }
         default: return {};
@@ -734,7 +786,10 @@ bool DbfTable::append(bool releaseLocks) {
             if (!tryLockRange(fd_, recordLockOffset(newRec), 1, LockKind::Write)) return false;
             locks_.insert(std::upper_bound(locks_.begin(), locks_.end(), newRec), newRec);
         }
-        if (hooks_) hooks_->recordWriting(*this, newRec, {}, blank_);
+        if (!notifyWriting(newRec, {}, blank_)) {
+            unlock(newRec);
+            return false;
+        }
         std::string buf = blank_;
         buf.push_back(static_cast<char>(kEofMark));
         if (!pwriteFull(fd_, buf.data(), buf.size(),
@@ -753,7 +808,7 @@ bool DbfTable::append(bool releaseLocks) {
     } else {
         if (recCount_ >= kMaxLockRecords) return raise(core::kGenLimit, 0, "table is full", "APPEND");
         uint32_t newRec = recCount_ + 1;
-        if (hooks_) hooks_->recordWriting(*this, newRec, {}, blank_);
+        if (!notifyWriting(newRec, {}, blank_)) return false;
         ++recCount_;
         headerDirty_ = true;
         // Into the write-behind buffer, so the record exists even if its changes are dropped.
@@ -800,6 +855,7 @@ bool DbfTable::commit() {
     }
     if (::fdatasync(fd_) != 0) return raise(core::kGenWrite, errno, "cannot flush the table to disk", "COMMIT");
     if (memo_ && !memo_->sync()) return false;
+    if (index_ && !index_->broken && index_->file && !index_->file->flush()) return false;
     return true;
 }
 
@@ -818,6 +874,7 @@ bool DbfTable::zap() {
     if (!writeHeader(true)) return false;
     if (memo_ && !memo_->reset()) return false;
     ::fdatasync(fd_);
+    if (!reindex()) return false;
     return goTop();
 }
 
@@ -854,6 +911,7 @@ bool DbfTable::pack() {
     if (!pwriteFull(fd_, &eofMark, 1, end) || ::ftruncate(fd_, end + 1) != 0)
         return raise(core::kGenWrite, errno, "cannot shorten the table", "PACK");
     ::fdatasync(fd_);
+    if (!reindex()) return false;
     return goTop();
 }
 

@@ -22,11 +22,20 @@
 // close; commit writes the record, then the header's count and date, then flushes both files
 // to the disk, so a committed record survives the program being killed at any instant.
 // The old image of the current record is kept until it is written (oldRecord()), and
-// TableHooks hears of every record write: the place where index maintenance attaches.
-// Navigation goes through firstVisible/lastVisible/nextVisible/prevVisible, the place where a
-// controlling order replaces the natural order later.
+// TableHooks hears of every record write.
+//
+// Production index. A table opens "<base>.CDX" beside it when it exists (see DbfOrders.cpp):
+// every tag's key and FOR expressions are compiled over the record images, every record write
+// updates every tag before the record itself is written (the old image's key removed, the new
+// one inserted), and navigation follows the controlling order when one is set (order 0 is the
+// natural order). In shared use the index is read and written under a lock byte of the index
+// file, and its pages are cached only while that lock is held (or while this table holds the
+// file lock, when nobody else can write); exclusive use keeps the pages cached. A damaged index
+// or a tag expression that does not compile is reported once (an error naming the index file)
+// and the table goes on in natural order without the index until it is rebuilt.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,6 +48,20 @@
 namespace kb::rdd {
 
 class DbfTable;
+struct IndexState;
+struct OrderState;
+
+// What createOrder builds: one tag of the production index.
+struct OrderSpec {
+    std::string tag;      // tag name, at most 10 characters
+    std::string keyExpr;  // key expression
+    std::string forExpr;  // FOR condition, "" for none
+    bool unique = false;
+    bool descending = false;
+    // Called after every progressStep records read (and once at the end) with the count read.
+    std::function<void(uint32_t)> progress;
+    uint32_t progressStep = 500;
+};
 
 // Told of every record the table writes, before it is written.
 class TableHooks {
@@ -65,6 +88,8 @@ public:
     static bool create(const std::string& path, const DbfStructure& structure);
     // The memo file name of a table file ("x.dbf" -> "x.fpt", "X.DBF" -> "X.FPT").
     static std::string memoPathFor(const std::string& dbfPath);
+    // The production index file name ("x.dbf" -> "x.cdx", "X.DBF" -> "X.CDX").
+    static std::string indexPathFor(const std::string& dbfPath);
 
     ~DbfTable();
     DbfTable(const DbfTable&) = delete;
@@ -108,6 +133,8 @@ public:
     // --- fields (1-based positions)
     core::Value fieldGet(int pos);
     core::Value fieldGet(std::string_view name);
+    // A field's value in a record image of this table (a memo read from the memo file).
+    core::Value fieldFromImage(std::string_view image, int pos);
     bool fieldPut(int pos, const core::Value& value);
     bool fieldPut(std::string_view name, const core::Value& value);
     // The field's bytes as stored (CP1252; a memo's text, not its pointer).
@@ -145,6 +172,54 @@ public:
 
     void setHooks(TableHooks* hooks) { hooks_ = hooks; }
 
+    // --- filter: a block evaluated with each record current that navigation would show;
+    // a record is hidden when it yields .F.
+    void setFilter(core::BlockPtr block);
+    void clearFilter();
+    core::BlockPtr filter() const { return filter_; }
+
+    // --- production index and orders (tag numbers are 1-based in creation order; n = -1 means
+    // the controlling order in the order information calls)
+    std::string indexFileName() const;  // "" while the table has no usable production index
+    int orderCount() const;
+    bool setOrder(int n);                 // 0: natural order; false (raised) when n has no tag
+    bool setOrder(std::string_view tag);  // case-insensitive; "" is natural order
+    int order() const { return order_; }
+    std::string orderName(int n = -1) const;           // item 5 (controlling order's name)
+    int orderNumber(std::string_view tag) const;       // item 6; 0 when absent
+    std::string orderKey(int n = -1) const;            // item 2 (key expression)
+    std::string orderFor(int n = -1) const;            // item 1 (FOR text, "" when none)
+    bool orderDescending(int n = -1) const;            // item 22
+    bool orderHasFor(int n = -1) const;                // item 23
+    bool orderUnique(int n = -1) const;
+    char orderKeyType(int n = -1) const;               // C, N, D or L; 0 when none
+    int orderKeyLength(int n = -1) const;
+    // Item 3: logical position of the current record in the controlling order (within the
+    // scopes); 0 at EOF, without an order or when the record is not in the order.
+    int64_t orderKeyPosition();
+    // Number of keys of the controlling order within the scopes; 0 without an order.
+    int64_t orderKeyCount();
+    // The current record's key in the controlling order as a value (C as text, N as number,
+    // D as date, L as logical); NIL without an order.
+    core::Value orderKeyValue();
+    // Items 39 and 40: the scopes of the controlling order (NIL clears one).
+    bool setScopeTop(const core::Value& value);
+    bool setScopeBottom(const core::Value& value);
+    core::Value scopeTop() const;
+    core::Value scopeBottom() const;
+    void clearScope();
+    // Seeks in the controlling order: exact when the found key begins with the sought key,
+    // soft lands on the first visible key not smaller; last takes the last matching key.
+    // Returns found(); without soft a failed seek leaves the table at EOF.
+    bool seek(const core::Value& key, bool soft = false, bool last = false);
+    bool found() const { return found_; }
+    // Builds a tag anew from every record into the production index (created when the table
+    // has none; a tag of the same name is replaced). False after raising an error.
+    bool createOrder(const OrderSpec& spec);
+    bool deleteOrder(std::string_view tag);
+    // Rebuilds every tag from the records.
+    bool reindex();
+
 private:
     DbfTable() = default;
     bool openFiles(const std::string& path, OpenMode mode);
@@ -158,7 +233,24 @@ private:
     void dropCache() { cacheCount_ = 0; }
     bool loadCurrent();
     void toPhantom();
-    bool visible(uint32_t recNo, const char* rec) const;
+    bool visible(uint32_t recNo, const char* rec);
+    // Reads a record for ordered navigation: from the read window when it holds it, the next
+    // window when the walk goes on in natural order, else the single record.
+    bool readRecordOrdered(uint32_t recNo, char* dst);
+    // Production index (DbfOrders.cpp).
+    bool openIndex();
+    bool indexWriting(uint32_t recNo, std::string_view oldImage, std::string_view newImage);
+    bool orderActive() const;
+    uint32_t orderFirst();
+    uint32_t orderLast();
+    uint32_t orderStep(uint32_t from, bool forward);
+    uint32_t orderSettle(bool forward);
+    bool loadOrders();
+    bool indexFailed();  // sets a failed index aside and reports its failure; true when it did
+    const OrderState* orderAt(int n) const;
+    bool setScope(bool top, const core::Value& value);
+    bool rebuildTags(std::vector<OrderState>& orders, const OrderSpec* progressFrom);
+    bool notifyWriting(uint32_t recNo, std::string_view oldImage, std::string_view newImage);
     // Natural order; 0 = none.
     uint32_t firstVisible();
     uint32_t lastVisible();
@@ -201,6 +293,11 @@ private:
     std::vector<uint32_t> locks_;  // sorted
     bool fileLocked_ = false;
     TableHooks* hooks_ = nullptr;
+
+    core::BlockPtr filter_;
+    std::unique_ptr<IndexState> index_;
+    int order_ = 0;
+    bool found_ = false;
 };
 
 }  // namespace kb::rdd

@@ -1,0 +1,45 @@
+#pragma once
+// The production index of an open table (internal to the table layer): the CDX file, one
+// compiled order per tag, the cursor of the controlling order and the lock state.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Error.h"
+#include "platform/macro/MacroCompiler.h"
+#include "platform/rdd/Locks.h"
+#include "platform/rdd/RecordContext.h"
+#include "platform/rdd/cdx/CdxFile.h"
+
+namespace kb::rdd {
+
+struct OrderState {
+    cdx::TagInfo info;  // as read from the file; keyType from the compiled key expression
+    cdx::CdxTag tag;
+    macro::MacroBlockPtr key;
+    macro::MacroBlockPtr cond;  // null when the tag has no FOR condition
+    core::Value top, bottom;    // scopes as given (NIL: none)
+    std::string topKey, bottomKey;
+};
+
+struct IndexState {
+    std::string path;
+    std::unique_ptr<cdx::CdxFile> file;
+    int lockFd = -1;
+    bool shared = true;
+    bool broken = false;
+    std::vector<OrderState> orders;
+    std::unique_ptr<RecordContext> ctx;
+    std::optional<cdx::CdxCursor> cursor;  // on the controlling order's tag
+    uint32_t syncedRec = 0;                // the record the cursor stands on, 0 = out of step
+    int lockDepth = 0;
+    LockKind lockHeld = LockKind::Read;
+    bool cacheUnderFileLock = false;
+    std::optional<core::Error> pending;  // the first engine failure of the running operation
+
+    ~IndexState();
+};
+
+}  // namespace kb::rdd
