@@ -1,6 +1,7 @@
 #include "platform/gui/DrawObjects.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPalette>
 
 namespace kb::gui {
@@ -53,6 +54,12 @@ QFont Font::qfont() const {
     f.setItalic(italic_);
     f.setStyleStrategy(QFont::PreferDefault);
     return f;
+}
+
+std::pair<int, int> Font::textExtent(const std::string& text) const {
+    QFontMetrics fm(qfont());
+    QRect r = fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(text));
+    return {r.width(), std::max(r.height(), fm.height())};
 }
 
 }  // namespace kb::gui

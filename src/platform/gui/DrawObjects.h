@@ -76,6 +76,8 @@ public:
     // The toolkit font: the face substituted, the size in pixels as Windows gives it at 96 dpi
     // (so measurements do not depend on the screen).
     QFont qfont() const;
+    // The size of a text written in the font, in pixels (one line; line breaks start new ones).
+    std::pair<int, int> textExtent(const std::string& text) const;
 
 private:
     std::string face_ = "MS Shell Dlg";

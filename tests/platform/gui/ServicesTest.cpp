@@ -2,6 +2,7 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -173,6 +174,12 @@ TEST(DrawObjects, AreObjectsFoundByTheirClassNames) {
     EXPECT_EQ(Font("Courier New", 10, true).qfont().family(), QStringLiteral("Liberation Mono"));
     EXPECT_TRUE(Font("Courier New", 10, true).qfont().bold());
     EXPECT_EQ(substituteFace("Some Face"), "Some Face");
+    Font dlg("MS Sans Serif", 8);
+    auto [w1, h1] = dlg.textExtent("Firmenbezeichnung");
+    auto [w2, h2] = dlg.textExtent("Firmenbezeichnung\nzweite Zeile");
+    EXPECT_EQ(w1, QFontMetrics(dlg.qfont()).horizontalAdvance(QStringLiteral("Firmenbezeichnung")));
+    EXPECT_EQ(w2, w1);
+    EXPECT_GT(h2, h1);
 }
 
 TEST(Desktop, ClipboardAndScreen) {
