@@ -108,6 +108,7 @@ void ShellWindow::showMenuOf(Window* w) {
                     if (a->property("kbWindowList").toBool()) delete a;
                 int n = 0;
                 for (Window* child : childWindows()) {
+                    if (child->isHidden()) continue;  // closed or hidden children are not listed
                     QAction* a = popup->addAction(QString::number(++n) + " " + QString::fromStdString(child->caption()));
                     a->setProperty("kbWindowList", true);
                     a->setCheckable(true);

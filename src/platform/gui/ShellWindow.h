@@ -24,7 +24,8 @@ public:
     QMainWindow* mainWindow() const;
     QMdiArea* mdiArea() const { return mdi_; }
 
-    // The child windows (MDI children) in the order they were opened.
+    // The child windows (MDI children) in the order they were opened, hidden ones included;
+    // the window list of the menu shows the visible ones.
     std::vector<Window*> childWindows() const;
     Window* activeChild() const;
     void activateChild(Window* w);

@@ -277,6 +277,10 @@ TEST_F(KeysAndCommands, ShellChildrenStatusBarAndWindowList) {
     QStringList texts;
     for (QAction* act : windowMenu->actions()) texts << act->text();
     EXPECT_EQ(texts, (QStringList{"&Nebeneinander", "1 Erstes", "2 Zweites"}));
+    a->hide();
+    emit windowMenu->aboutToShow();
+    EXPECT_EQ(windowMenu->actions().size(), 2);
+    a->show();
     b.reset();
     EXPECT_EQ(shell->childWindows(), (std::vector<Window*>{a.get()}));
     shell->hide();
