@@ -98,7 +98,11 @@ public:
                           write ? "ORDWRITE" : "ORDREAD");
             return;
         }
-        if (st.lockDepth == 0 && !st.cacheUnderFileLock) st.file->setKeepCache(true);
+        if (st.lockDepth == 0 && !st.cacheUnderFileLock) {
+            // A call made outside the lock (a flush) may have left the file's size behind.
+            st.file->beginRead();
+            st.file->setKeepCache(true);
+        }
         st.lockHeld = kind;
         ++st.lockDepth;
         counted_ = ok_ = true;

@@ -533,9 +533,9 @@ bool DbfTable::goBottom() {
 bool DbfTable::goTo(uint32_t recNo) {
     if (fd_ < 0 || !flushCurrent()) return false;
     if (recNo > recCount_) rereadCount();
-    dropCache();
+    if (shared_) dropCache();  // an exclusive table's window is always current
     bof_ = false;
-    if (recNo >= 1 && recNo <= recCount_ && readRecord(recNo, rec_.data(), true)) {
+    if (recNo >= 1 && recNo <= recCount_ && readRecordOrdered(recNo, rec_.data())) {
         recNo_ = recNo;
         return loadCurrent();
     }

@@ -22,6 +22,7 @@ inline Entries tagEntries(const std::string& cdxPath, const std::string& tag, ch
     Entries out;
     auto file = cdx::CdxFile::open(cdxPath, true);
     if (!file) return out;
+    file->setKeepCache(true);  // nobody writes while the test reads
     cdx::CdxTag t = file->tag(tag);
     if (!t.valid()) return out;
     t.setKeyType(keyType);

@@ -1,0 +1,309 @@
+// The production index under many writes: random appends, updates and deletes compared with
+// fresh builds, two processes writing one indexed table, and damaged index files.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "IndexSupport.h"
+#include "RddTestSupport.h"
+#include "platform/core/Runtime.h"
+#include "platform/rdd/cdx/CdxFile.h"
+
+namespace kb::rdd::test {
+namespace {
+
+using core::Value;
+
+OrderSpec spec(const char* tag, const char* key, const char* cond = "", bool desc = false, bool unique = false) {
+    OrderSpec s;
+    s.tag = tag;
+    s.keyExpr = key;
+    s.forExpr = cond;
+    s.descending = desc;
+    s.unique = unique;
+    return s;
+}
+
+const char* const kNames[] = {"Huber", "Mair", "Gruber", "Pichler", "Ämmer", "Zöggeler", "Egger", "Hofer",
+                              "Kofler", "Thaler", "Abendstern-Oberhollenzer"};
+const char* const kOrte[] = {"Bozen", "Meran", "Brixen", "Lana", "Algund", "Sterzing"};
+
+TEST(IndexStress, RandomWritesKeepEveryTagEqualToAFreshBuild) {
+    TempDir dir;
+    std::string path = dir.file("RND.DBF");
+    ASSERT_TRUE(DbfTable::create(path, structureOf({row("NR", "N", 8), row("NAME", "C", 30), row("ORT", "C", 10),
+                                                     row("DATUM", "D", 8), row("BETRAG", "N", 10, 2)})));
+    auto t = openExclusive(path);
+    ASSERT_TRUE(t->createOrder(spec("NR", "STR(NR,10)")));
+    ASSERT_TRUE(t->createOrder(spec("NAME", "UPPER(NAME)")));  // longer names are cut to the key
+    ASSERT_TRUE(t->createOrder(spec("KURZ", "LEFT(NAME,3)", "", true)));
+    ASSERT_TRUE(t->createOrder(spec("BETRAG", "BETRAG", "BETRAG > 0")));
+    ASSERT_TRUE(t->createOrder(spec("ORT", "ORT", "!DELETED()", false, true)));
+    ASSERT_TRUE(t->createOrder(spec("ORTDAT", "ORT+DTOS(DATUM)", "", true)));
+    ASSERT_TRUE(t->createOrder(spec("DATUM", "DATUM", "", false, true)));
+
+    std::mt19937 rng(20261221);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto fill = [&] {
+        if (pick(2)) t->fieldPut("NR", Value(pick(3000) - 100));
+        if (pick(2)) t->fieldPut("NAME", Value(kNames[pick(11)]));
+        if (pick(2)) t->fieldPut("ORT", Value(kOrte[pick(6)]));
+        if (pick(3) == 0) t->fieldPut("DATUM", Value(pick(5) ? core::Date::fromJulian(2459000 + pick(400)) : core::Date()));
+        if (pick(3) == 0) t->fieldPut("BETRAG", Value(pick(2000) / 100.0 - 5));
+    };
+    const int kOps = 100000;
+    const int kBatch = 10000;
+    for (int op = 1; op <= kOps; ++op) {
+        int kind = pick(10);
+        if (kind < 3 || t->recCount() < 50) {
+            ASSERT_TRUE(t->append());
+            fill();
+        } else {
+            ASSERT_TRUE(t->goTo(1 + static_cast<uint32_t>(pick(static_cast<int>(t->recCount())))));
+            if (kind < 8) {
+                fill();
+            } else if (kind == 8) {
+                t->deleteRecord();
+            } else {
+                t->recall();
+            }
+        }
+        if (op % kBatch == 0) {
+            expectTagsEqualFreshBuild(*t, dir.path().string());
+            if (HasFailure()) return;
+        }
+    }
+    // The walk in each order agrees with the tag's own count.
+    core::runtime().deletedHidden = false;
+    for (int n = 1; n <= t->orderCount(); ++n) {
+        ASSERT_TRUE(t->setOrder(n));
+        int64_t walked = 0;
+        for (t->goTop(); !t->eof(); t->skip()) ++walked;
+        EXPECT_EQ(walked, t->orderKeyCount()) << t->orderName();
+    }
+    core::runtime().deletedHidden = true;
+}
+
+// Runs body in a child process; its result is the exit status (0 = success).
+pid_t runChild(const std::function<int()>& body) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int rc = 1;
+        try {
+            rc = body();
+        } catch (...) {
+        }
+        ::_exit(rc);
+    }
+    return pid;
+}
+
+int waitChild(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+TEST(IndexSharing, TwoProcessesUpdateOneIndexedTableAndSeeEachOthersKeys) {
+    TempDir dir;
+    std::string path = dir.file("SHARED.DBF");
+    ASSERT_TRUE(DbfTable::create(path, structureOf({row("NR", "N", 8), row("NAME", "C", 20), row("WER", "N", 1)})));
+    {
+        auto t = openExclusive(path);
+        ASSERT_TRUE(t->createOrder(spec("NR", "STR(NR,10)")));
+        ASSERT_TRUE(t->createOrder(spec("NAME", "UPPER(NAME)", "WER > 0")));
+    }
+    const int kEach = 300;
+    // Each process appends its own numbers and renames every third of its records; the other
+    // process's keys must be found once it has unlocked.
+    auto work = [&](int who) {
+        ErrorRecorder rec;
+        rec.retries = 1000;
+        auto t = openShared(path);
+        if (!t || t->orderCount() != 2) return 2;
+        t->setOrder("NR");
+        for (int i = 0; i < kEach; ++i) {
+            if (!t->append()) return 3;
+            t->fieldPut("NR", Value(who * 100000 + i));
+            t->fieldPut("NAME", Value("P" + std::to_string(who) + "-" + std::to_string(i)));
+            t->fieldPut("WER", Value(who));
+            if (!t->commit()) return 4;
+            t->unlock();
+            if (i % 3 == 0) {
+                if (!t->seek(Value(std::string(10 - std::to_string(who * 100000 + i).size(), ' ') +
+                                   std::to_string(who * 100000 + i)))) {
+                    std::fprintf(stderr, "process %d: own key %d not found, %zu errors\n", who, i, rec.errors.size());
+                    for (auto& e : rec.errors) std::fprintf(stderr, "  %s %s\n", e.description.c_str(), e.fileName.c_str());
+                    return 5;
+                }
+                if (!t->rLock()) return 6;
+                t->fieldPut("NAME", Value("R" + std::to_string(who) + "-" + std::to_string(i)));
+                t->commit();
+                t->unlock();
+            }
+        }
+        return rec.errors.empty() ? 0 : 7;
+    };
+    pid_t child = runChild([&] { return work(2); });
+    int mine = work(1);
+    int theirs = waitChild(child);
+    ASSERT_EQ(mine, 0);
+    ASSERT_EQ(theirs, 0);
+
+    // Both sides see every key in both tags.
+    auto check = [&] {
+        auto t = openShared(path);
+        if (!t) return 10;
+        if (t->recCount() != 2 * kEach) return 11;
+        t->setOrder("NR");
+        for (int who = 1; who <= 2; ++who)
+            for (int i = 0; i < kEach; ++i) {
+                std::string nr = std::to_string(who * 100000 + i);
+                if (!t->seek(Value(std::string(10 - nr.size(), ' ') + nr))) return 12;
+                if (t->fieldGet("NR").asNumber() != who * 100000 + i) return 13;
+            }
+        t->setOrder("NAME");
+        if (t->orderKeyCount() != 2 * kEach) return 14;
+        if (!t->seek(Value("R2-3")) || !t->seek(Value("P1-1")) || t->seek(Value("P2-0"))) return 15;
+        return 0;
+    };
+    EXPECT_EQ(waitChild(runChild(check)), 0);
+    EXPECT_EQ(check(), 0);
+    auto t = openExclusive(path);
+    expectTagsEqualFreshBuild(*t, dir.path().string());
+}
+
+// A table whose index is damaged opens, reports the index file and works in natural order.
+class IndexDamage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = dir.file("DMG.DBF");
+        cdxPath = DbfTable::indexPathFor(path);
+        ASSERT_TRUE(DbfTable::create(path, structureOf({row("NR", "N", 8), row("NAME", "C", 20)})));
+        auto t = openExclusive(path);
+        for (int i = 0; i < 2000; ++i) {
+            t->append();
+            t->fieldPut("NR", Value(i * 7919 % 2003));
+            t->fieldPut("NAME", Value("N" + std::to_string(i)));
+        }
+        ASSERT_TRUE(t->createOrder(spec("NR", "STR(NR,10)")));
+        t->close();
+        good = readFile(cdxPath);
+        // The only tag's header follows the two pages of the file header; its root is interior.
+        root = le32(good, 1536);
+        ASSERT_EQ(good[root] & 3, 1);
+        firstChild = be32(good, root + 12 + 14);
+    }
+    static uint32_t le32(const std::string& b, size_t at) {
+        return static_cast<uint8_t>(b[at]) | (static_cast<uint8_t>(b[at + 1]) << 8) |
+               (static_cast<uint8_t>(b[at + 2]) << 16) | (static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24);
+    }
+    static uint32_t be32(const std::string& b, size_t at) {
+        return (static_cast<uint32_t>(static_cast<uint8_t>(b[at])) << 24) | (static_cast<uint8_t>(b[at + 1]) << 16) |
+               (static_cast<uint8_t>(b[at + 2]) << 8) | static_cast<uint8_t>(b[at + 3]);
+    }
+    static void putLe32(std::string& b, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    }
+    static void putBe32(std::string& b, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
+    }
+
+    // Opens the table over the damaged index, uses it in every way and checks the outcome.
+    void exercise(const std::string& what, bool shared) {
+        SCOPED_TRACE(what);
+        ErrorRecorder rec;
+        auto t = DbfTable::open(path, {shared, false});
+        ASSERT_TRUE(t);
+        if (t->orderCount() > 0) {
+            t->setOrder("NR");
+            t->goTop();
+            for (int i = 0; i < 3000 && !t->eof(); ++i) t->skip();
+            t->goBottom();
+            t->skip(-5);
+            t->seek(Value("      1000"));
+            t->orderKeyCount();
+            t->orderKeyPosition();
+            if (shared) t->rLock();
+            t->fieldPut("NR", Value(5));
+            t->commit();
+        }
+        ASSERT_FALSE(rec.errors.empty());
+        bool named = false;
+        for (const auto& e : rec.errors) named = named || e.fileName == cdxPath;
+        EXPECT_TRUE(named);
+        // The index is set aside: natural order, every record reachable.
+        EXPECT_EQ(t->order(), 0);
+        EXPECT_EQ(t->indexFileName(), "");
+        uint32_t n = 0;
+        for (t->goTop(); !t->eof(); t->skip()) ++n;
+        EXPECT_EQ(n, 2000u);
+        if (shared) t->rLock();
+        t->goTo(10);
+        if (shared) t->rLock();
+        EXPECT_TRUE(t->fieldPut("NAME", Value("still writable")));
+        EXPECT_TRUE(t->commit());
+    }
+
+    TempDir dir;
+    std::string path, cdxPath, good;
+    uint32_t root = 0, firstChild = 0;
+};
+
+TEST_F(IndexDamage, DamagedPagesAreReportedAndLeaveNaturalOrder) {
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> damage;
+    };
+    std::vector<Case> cases{
+        {"truncated file", [](std::string& b) { b.resize(700); }},
+        {"not an index", [](std::string& b) { b.assign(b.size(), 'x'); }},
+        {"root past the end", [](std::string& b) { putLe32(b, 1536, static_cast<uint32_t>(b.size() + 8192)); }},
+        {"child pointing at its parent", [&](std::string& b) { putBe32(b, root + 12 + 14, root); }},
+        {"child pointing into the header", [&](std::string& b) { putBe32(b, root + 12 + 14, 1536); }},
+        {"key longer than the tag", [&](std::string& b) { b[firstChild + 24 + static_cast<uint8_t>(b[firstChild + 23]) - 1] = '\xFF'; }},
+        {"bad node type", [&](std::string& b) { b[firstChild] = 9; }},
+        {"loop between siblings", [&](std::string& b) { putLe32(b, firstChild + 8, firstChild); }},
+    };
+    for (bool shared : {false, true})
+        for (const auto& c : cases) {
+            std::string bytes = good;
+            c.damage(bytes);
+            writeFile(cdxPath, bytes);
+            exercise(c.what, shared);
+        }
+}
+
+TEST_F(IndexDamage, TagExpressionThatDoesNotCompileIsReported) {
+    for (const char* expr : {"STR(NR,10", "NOSUCHFIELD", "UNKNOWNFUNC(NR)"}) {
+        {
+            auto file = cdx::CdxFile::create(cdxPath);
+            cdx::TagInfo info;
+            info.name = "BAD";
+            info.keyExpr = expr;
+            info.keyLength = 10;
+            ASSERT_TRUE(file->addTag(info, {}).valid());
+        }
+        exercise(expr, false);
+    }
+    // A new tag takes the place of the unusable index.
+    std::unique_ptr<DbfTable> t;
+    {
+        ErrorRecorder rec;
+        t = openExclusive(path);
+        EXPECT_FALSE(rec.errors.empty());
+    }
+    ASSERT_TRUE(t->createOrder(spec("NR", "STR(NR,10)")));
+    EXPECT_EQ(t->orderCount(), 1);
+    t->setOrder(1);
+    EXPECT_TRUE(t->seek(Value("         0")));
+}
+
+}  // namespace
+}  // namespace kb::rdd::test
