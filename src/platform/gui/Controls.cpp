@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -598,10 +599,26 @@ std::string ListBox::textValue() const {
 }
 
 // ---------------------------------------------------------------------------------------------
+namespace {
+// The runtime date format ("DD/MM/YYYY") in Qt's letters ("dd/MM/yyyy").
+QString runtimeDateFormat() {
+    QString out;
+    for (char c : core::runtime().dateFormat) {
+        if (c == 'D' || c == 'd') out += 'd';
+        else if (c == 'M' || c == 'm') out += 'M';
+        else if (c == 'Y' || c == 'y') out += 'y';
+        else out += QChar(c);
+    }
+    return out;
+}
+}  // namespace
+
 DateTimePicker::DateTimePicker(Window* owner, int id) : Control(owner, id) {
     auto* e = new QDateEdit();
     e->setCalendarPopup(true);
-    e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    // Dates show as the program writes them everywhere else; the pop-up speaks German.
+    e->setDisplayFormat(runtimeDateFormat());
+    e->setLocale(QLocale(QLocale::German, QLocale::Germany));
     e->setMinimumDate(QDate(1900, 1, 1));
     e->setMaximumDate(QDate(2099, 12, 31));
     setWidget(e);
@@ -620,6 +637,9 @@ void DateTimePicker::setFormat(const std::string& f) { editor()->setDisplayForma
 // ---------------------------------------------------------------------------------------------
 MonthCalendar::MonthCalendar(Window* owner, int id) : Control(owner, id) {
     auto* c = new QCalendarWidget();
+    c->setLocale(QLocale(QLocale::German, QLocale::Germany));
+    // One-letter day names fit the narrow calendars of the forms.
+    c->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
     c->setMinimumDate(QDate(1900, 1, 1));
     c->setMaximumDate(QDate(2099, 12, 31));
     c->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);

@@ -265,7 +265,7 @@ public:
     core::Value value() const override;
     void setValue(const core::Value& v) override;
     std::string textValue() const override;
-    // The display format in the platform's letters ("dd.MM.yyyy").
+    // The display format in Qt's letters ("dd/MM/yyyy"); the runtime date format by default.
     void setFormat(const std::string& f);
     QDateEdit* editor() const;
 };

@@ -39,6 +39,9 @@ ListView::ListView(Window* owner, int id) : Control(owner, id) {
     v->setSelectionBehavior(QAbstractItemView::SelectRows);
     setWidget(v);
     v->header()->setSectionsClickable(true);
+    // Columns keep the widths given, as a report view does; a stretched last column would
+    // also hand its stretched width to the next inserted column.
+    v->header()->setStretchLastSection(false);
     QObject::connect(v->header(), &QHeaderView::sectionClicked, v, [this](int col) { columnClick(col + 1); });
 }
 

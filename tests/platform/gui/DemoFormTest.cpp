@@ -184,6 +184,13 @@ TEST_F(DemoFormTest, FilledFormScreenshot) {
     auto* items = form->controlAs<ListView>(122);
     items->addColumn({"NR", "Nr.", 4, Qt::AlignRight});
     items->addColumn({"TEXT", "Text", 14, Qt::AlignLeft});
+    {
+        // Each column keeps the width given in characters, also the one added before the last.
+        auto* tree = static_cast<QTreeWidget*>(items->widget());
+        BaseUnits u = baseUnitsOf(tree->font());
+        EXPECT_EQ(tree->columnWidth(0), 4 * u.cx + 12);
+        EXPECT_EQ(tree->columnWidth(1), 14 * u.cx + 12);
+    }
     items->enableCheckBoxes(true);
     items->addItem({{"3", core::Value(3)}, {"Gerüst", core::Value("G")}});
     items->addItem({{"1", core::Value(1)}, {"Aushub", core::Value("A")}});
