@@ -1,0 +1,192 @@
+// Speed of the production index: building three tags over a million records, random seeks on a
+// 40-byte text tag, a walk through the whole table in order, and shared appends that keep three
+// tags up to date, each with lock, commit and unlock.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <random>
+#include <stdlib.h>
+#include <string>
+#include <vector>
+
+#include "platform/core/Value.h"
+#include "platform/rdd/DbfTable.h"
+
+namespace {
+
+using kb::core::Value;
+using kb::rdd::DbfTable;
+using kb::rdd::OrderSpec;
+
+class IndexBenchDir {
+public:
+    IndexBenchDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "kb-cdx-bench-XXXXXX").string();
+        path_ = ::mkdtemp(tmpl.data());
+    }
+    ~IndexBenchDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    std::string file(const char* name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+IndexBenchDir& dir() {
+    static IndexBenchDir d;
+    return d;
+}
+
+constexpr int kRecords = 1000000;
+
+Value structure() {
+    auto row = [](const char* n, const char* t, int l, int d) {
+        return Value::array({Value(n), Value(t), Value(l), Value(d)});
+    };
+    return Value::array({row("NR", "N", 10, 0), row("NAME", "C", 40, 0), row("ORT", "C", 20, 0),
+                         row("DATUM", "D", 8, 0)});
+}
+
+std::string nameOf(uint32_t i) {
+    static const char* const first[] = {"Huber", "Mair", "Gruber", "Pichler", "Egger", "Hofer", "Kofler", "Thaler"};
+    return std::string(first[i % 8]) + " Bau " + std::to_string(i * 2654435761u % 1000003u);
+}
+
+OrderSpec tag(const char* name, const char* key) {
+    OrderSpec s;
+    s.tag = name;
+    s.keyExpr = key;
+    return s;
+}
+
+const std::vector<OrderSpec>& threeTags() {
+    static const std::vector<OrderSpec> tags{tag("NR", "STR(NR,10)"), tag("NAME", "UPPER(NAME)"),
+                                             tag("ORTDAT", "ORT+DTOS(DATUM)")};
+    return tags;
+}
+
+// A million records, written once.
+const std::string& bigTable() {
+    static const std::string path = [] {
+        std::string p = dir().file("BIG.DBF");
+        DbfTable::create(p, structure());
+        auto t = DbfTable::open(p, {false, false});
+        static const char* const orte[] = {"Bozen", "Meran", "Brixen", "Lana", "Algund", "Sterzing", "Bruneck"};
+        for (uint32_t i = 1; i <= kRecords; ++i) {
+            t->append();
+            t->fieldPut(1, Value(static_cast<int>(i)));
+            t->fieldPut(2, Value(nameOf(i)));
+            t->fieldPut(3, Value(orte[i % 7]));
+            t->fieldPut(4, Value(kb::core::Date::fromJulian(2450000 + static_cast<int32_t>(i % 9000))));
+        }
+        t->commit();
+        return p;
+    }();
+    return path;
+}
+
+// The big table with its three tags.
+const std::string& indexedTable() {
+    static const std::string path = [] {
+        const std::string& p = bigTable();
+        auto t = DbfTable::open(p, {false, false});
+        for (const auto& s : threeTags()) t->createOrder(s);
+        return p;
+    }();
+    return path;
+}
+
+void BM_BuildThreeTags1M(benchmark::State& state) {
+    const std::string& path = bigTable();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(DbfTable::indexPathFor(path));
+        auto t = DbfTable::open(path, {false, false});
+        state.ResumeTiming();
+        for (const auto& s : threeTags())
+            if (!t->createOrder(s)) state.SkipWithError("createOrder failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords * 3);
+}
+BENCHMARK(BM_BuildThreeTags1M)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_ReindexThreeTags1M(benchmark::State& state) {
+    auto t = DbfTable::open(indexedTable(), {false, false});
+    for (auto _ : state)
+        if (!t->reindex()) state.SkipWithError("reindex failed");
+    state.SetItemsProcessed(state.iterations() * kRecords * 3);
+}
+BENCHMARK(BM_ReindexThreeTags1M)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void seeks(benchmark::State& state, bool shared) {
+    auto t = DbfTable::open(indexedTable(), {shared, false});
+    t->setOrder("NAME");
+    constexpr int kSeeks = 100000;
+    std::mt19937 rng(7);
+    std::vector<Value> keys;
+    keys.reserve(kSeeks);
+    for (int i = 0; i < kSeeks; ++i) {
+        std::string k = nameOf(1 + rng() % kRecords);
+        for (char& c : k) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        keys.emplace_back(k);
+    }
+    int found = 0;
+    for (auto _ : state) {
+        found = 0;
+        for (const auto& k : keys) found += t->seek(k) ? 1 : 0;
+    }
+    if (found != kSeeks) state.SkipWithError("a key was not found");
+    state.SetItemsProcessed(state.iterations() * kSeeks);
+}
+void BM_Seek100kOnC40(benchmark::State& state) { seeks(state, false); }
+BENCHMARK(BM_Seek100kOnC40)->Unit(benchmark::kMillisecond);
+void BM_Seek100kOnC40Shared(benchmark::State& state) { seeks(state, true); }
+BENCHMARK(BM_Seek100kOnC40Shared)->Unit(benchmark::kMillisecond);
+
+void skipInOrder(benchmark::State& state, const char* order) {
+    auto t = DbfTable::open(indexedTable(), {false, false});
+    t->setOrder(order);
+    int64_t n = 0;
+    for (auto _ : state) {
+        n = 0;
+        for (t->goTop(); !t->eof(); t->skip(1)) ++n;
+    }
+    if (n != kRecords) state.SkipWithError("wrong record count");
+    state.SetItemsProcessed(state.iterations() * n);
+}
+void BM_SkipInOrder1M(benchmark::State& state) { skipInOrder(state, "NR"); }
+BENCHMARK(BM_SkipInOrder1M)->Unit(benchmark::kMillisecond);
+// The records in the order of a tag that scatters them over the file.
+void BM_SkipInScatteredOrder1M(benchmark::State& state) { skipInOrder(state, "NAME"); }
+BENCHMARK(BM_SkipInScatteredOrder1M)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_SharedAppend20kThreeTags(benchmark::State& state) {
+    constexpr int kAppends = 20000;
+    std::string path = dir().file("SHAREDIX.DBF");
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(DbfTable::indexPathFor(path));
+        DbfTable::create(path, structure());
+        {
+            auto t = DbfTable::open(path, {false, false});
+            for (const auto& s : threeTags()) t->createOrder(s);
+        }
+        auto t = DbfTable::open(path, {true, false});
+        state.ResumeTiming();
+        for (int i = 1; i <= kAppends; ++i) {
+            t->append();
+            t->fieldPut(1, Value(i));
+            t->fieldPut(2, Value(nameOf(static_cast<uint32_t>(i))));
+            t->fieldPut(3, Value("Bozen"));
+            t->commit();
+            t->unlock();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kAppends);
+}
+BENCHMARK(BM_SharedAppend20kThreeTags)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
