@@ -151,10 +151,11 @@ void EnhancedAppState::initDriver() {
 
 std::string EnhancedAppState::folderByRule(const std::string& key, const std::string& defaultFolder) {
     std::string folder;
-    const std::string programIni = os::findFileCaseInsensitive(cPrgPath, kProgramIniName);
+    const std::string prg = cPrgPath.empty() ? programFolder() : cPrgPath;
+    const std::string programIni = os::findFileCaseInsensitive(prg, kProgramIniName);
     if (!programIni.empty()) {
         files::IniFileSpec ini(programIni);
-        folder = core::strTranI(ini.getString("Directory", key, std::string()), "@prgpath@", cPrgPath);
+        folder = core::strTranI(ini.getString("Directory", key, std::string()), "@prgpath@", prg);
     }
     if (folder.empty() && oAppIni) folder = oAppIni->getString("Directory", key, std::string());
     if (folder.empty()) {

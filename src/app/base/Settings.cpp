@@ -32,6 +32,8 @@ constexpr std::array<QualifDefault, 10> kQualifDefaults{{
 }  // namespace
 
 void EnhancedAppState::initSettings() {
+    // Both INI files are bound by the start-up before the settings are read.
+    if (!oSysIni || !oAppIni) return;
     files::IniFileSpec& sys = *oSysIni;
     files::IniFileSpec& user = *oAppIni;
 
