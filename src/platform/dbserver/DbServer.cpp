@@ -1,0 +1,800 @@
+#include "platform/dbserver/DbServer.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/core/Error.h"
+#include "platform/macro/MacroCompiler.h"
+
+namespace kb::dbserver {
+
+using core::Args;
+using core::Value;
+
+KB_DEFINE_CLASS(DataServer, core::Object)
+
+KB_DEFINE_CLASS(DbServer, DataServer, KB_METHOD_AS(DbServer, "USED", mUsed), KB_METHOD_AS(DbServer, "CLOSE", mClose),
+                KB_METHOD_AS(DbServer, "FIELDPOS", mFieldPos), KB_METHOD_AS(DbServer, "FIELDNAME", mFieldName),
+                KB_METHOD_AS(DbServer, "FIELDSYM", mFieldSym), KB_METHOD_AS(DbServer, "FIELDGET", mFieldGet),
+                KB_METHOD_AS(DbServer, "FIELDPUT", mFieldPut),
+                KB_METHOD_AS(DbServer, "FIELDGETFORMATTED", mFieldGetFormatted),
+                KB_METHOD_AS(DbServer, "FIELDSPEC", mFieldSpec), KB_METHOD_AS(DbServer, "DATAFIELD", mDataField),
+                KB_METHOD_AS(DbServer, "SETDATAFIELD", mSetDataField), KB_METHOD_AS(DbServer, "FCOUNT", mFCount),
+                KB_METHOD_AS(DbServer, "DBSTRUCT", mDbStruct), KB_METHOD_AS(DbServer, "GOTOP", mGoTop),
+                KB_METHOD_AS(DbServer, "GOBOTTOM", mGoBottom), KB_METHOD_AS(DbServer, "SKIP", mSkip),
+                KB_METHOD_AS(DbServer, "GOTO", mGoTo), KB_METHOD_AS(DbServer, "RECNO", mRecNo),
+                KB_METHOD_AS(DbServer, "RECCOUNT", mRecCount), KB_METHOD_AS(DbServer, "LASTREC", mLastRec),
+                KB_METHOD_AS(DbServer, "EOF", mEof), KB_METHOD_AS(DbServer, "BOF", mBof),
+                KB_METHOD_AS(DbServer, "FOUND", mFound), KB_METHOD_AS(DbServer, "DELETED", mDeleted),
+                KB_METHOD_AS(DbServer, "APPEND", mAppend), KB_METHOD_AS(DbServer, "DELETE", mDelete),
+                KB_METHOD_AS(DbServer, "RECALL", mRecall), KB_METHOD_AS(DbServer, "COMMIT", mCommit),
+                KB_METHOD_AS(DbServer, "REFRESH", mRefresh),
+                KB_METHOD_AS(DbServer, "LOCKCURRENTRECORD", mLockCurrentRecord),
+                KB_METHOD_AS(DbServer, "UNLOCK", mUnlock), KB_METHOD_AS(DbServer, "FLOCK", mFLock),
+                KB_METHOD_AS(DbServer, "RLOCKLIST", mRLockList), KB_METHOD_AS(DbServer, "NOTIFY", mNotify),
+                KB_METHOD_AS(DbServer, "SUSPENDNOTIFICATION", mSuspendNotification),
+                KB_METHOD_AS(DbServer, "RESETNOTIFICATION", mResetNotification),
+                KB_METHOD_AS(DbServer, "REGISTERCLIENT", mRegisterClient),
+                KB_METHOD_AS(DbServer, "UNREGISTERCLIENT", mUnregisterClient),
+                KB_METHOD_AS(DbServer, "INFO", mInfo), KB_METHOD_AS(DbServer, "ORDERINFO", mOrderInfo),
+                KB_METHOD_AS(DbServer, "SETORDER", mSetOrder), KB_METHOD_AS(DbServer, "SEEK", mSeek),
+                KB_METHOD_AS(DbServer, "SETFILTER", mSetFilter), KB_METHOD_AS(DbServer, "CLEARFILTER", mClearFilter),
+                KB_METHOD_AS(DbServer, "SETSELECTIVERELATION", mSetSelectiveRelation),
+                KB_METHOD_AS(DbServer, "WORKAREA", mWorkArea), KB_METHOD_AS(DbServer, "ALIAS", mAlias),
+                KB_METHOD_AS(DbServer, "NAMESYM", mNameSym),
+                KB_METHOD_AS(DbServer, "CONCURRENCYCONTROL", mConcurrencyControl),
+                KB_METHOD_AS(DbServer, "APPENDFROM", mAppendFrom))
+
+namespace {
+
+const Value& arg(Args a, size_t i) {
+    static const Value nil;
+    return i < a.size() ? a[i] : nil;
+}
+
+bool argLogical(Args a, size_t i, bool dflt) { return arg(a, i).isLogical() ? arg(a, i).asLogical() : dflt; }
+
+std::string trimmed(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return std::string(s);
+}
+
+// A table name without extension gets ".DBF" (or ".dbf" when only that file exists).
+std::string tablePath(const std::string& file) {
+    std::filesystem::path p(file);
+    if (p.has_extension()) return file;
+    std::string upper = file + ".DBF";
+    std::string lower = file + ".dbf";
+    std::error_code ec;
+    if (!std::filesystem::exists(upper, ec) && std::filesystem::exists(lower, ec)) return lower;
+    return upper;
+}
+
+// The key of a child row matches the parent's value when it begins with it (texts) or equals
+// it (other types).
+bool keyMatches(const Value& key, const Value& wanted) {
+    if (wanted.isString() && key.isString()) return key.asString().compare(0, wanted.asString().size(), wanted.asString()) == 0;
+    auto eq = core::valuesExactlyEqual(key, wanted);
+    return eq && *eq;
+}
+
+// Source values are taken when the target field holds the same type of value.
+bool sameKind(char source, char target) {
+    auto kind = [](char t) {
+        switch (t) {
+            case 'C':
+            case 'M': return 'C';
+            case 'N':
+            case 'F': return 'N';
+            default: return t;
+        }
+    };
+    return kind(source) == kind(target);
+}
+
+constexpr int kOtherArea = 65536;
+
+}  // namespace
+
+// --- context
+
+int ServerContext::fieldHandle(const core::Symbol& alias, const core::Symbol& name) {
+    rdd::DbfTable* t = server_.table();
+    if (alias.empty() || alias == core::Symbol(server_.alias_)) {
+        int pos = t ? t->fieldPos(name.name()) : 0;
+        return pos > 0 ? pos : kNoField;
+    }
+    int area = DbServer::workAreas().areaOf(alias.name());
+    rdd::DbfTable* other = DbServer::workAreas().table(area);
+    int pos = other ? other->fieldPos(name.name()) : 0;
+    return pos > 0 ? area * kOtherArea + pos : kNoField;
+}
+
+Value ServerContext::fieldValue(int handle) {
+    if (handle < kOtherArea) {
+        rdd::DbfTable* t = server_.table();
+        return t ? t->fieldGet(handle) : Value();
+    }
+    rdd::DbfTable* other = DbServer::workAreas().table(handle / kOtherArea);
+    return other ? other->fieldGet(handle % kOtherArea) : Value();
+}
+
+char ServerContext::fieldType(int handle) {
+    rdd::DbfTable* t = handle < kOtherArea ? server_.table() : DbServer::workAreas().table(handle / kOtherArea);
+    const rdd::FieldInfo* f = t ? t->fieldInfo(handle % kOtherArea) : nullptr;
+    return f ? f->type : 0;
+}
+
+bool ServerContext::hasAlias(const core::Symbol& alias) {
+    return alias == core::Symbol(server_.alias_) || DbServer::workAreas().aliasInUse(alias.name());
+}
+
+bool ServerContext::deleted() { return server_.deleted(); }
+int64_t ServerContext::recNo() { return server_.recNo(); }
+
+// --- open and close
+
+DbServer::DbServer() : context_(*this) {}
+
+DbServer::DbServer(const std::string& file, bool share, bool readOnly, std::string_view driver, std::string_view alias)
+    : context_(*this) {
+    open(file, share, readOnly, driver, alias);
+}
+
+DbServer::DbServer(Args a) : context_(*this) {
+    const Value& file = arg(a, 0);
+    if (!file.isString()) return;
+    open(file.asString(), argLogical(a, 1, true), argLogical(a, 2, false),
+         arg(a, 3).isString() ? std::string_view(arg(a, 3).asString()) : std::string_view("DBFCDX"),
+         arg(a, 4).isString() ? std::string_view(arg(a, 4).asString()) : std::string_view());
+}
+
+DbServer::~DbServer() {
+    if (area_) workAreas().close(area_);
+}
+
+rdd::WorkAreas& DbServer::workAreas() {
+    static rdd::WorkAreas areas;
+    return areas;
+}
+
+bool DbServer::open(const std::string& file, bool share, bool readOnly, std::string_view driver, std::string_view alias) {
+    KB_ROUTINE("DBSERVER:INIT");
+    if (area_) close();
+    driver_ = driver.empty() ? std::string("DBFCDX") : core::asciiUpper(driver);
+    std::string path = tablePath(file);
+    std::string name = alias.empty() ? rdd::WorkAreas::defaultAlias(path) : core::asciiUpper(trimmed(alias));
+    if (workAreas().aliasInUse(name)) {
+        std::string base = name;
+        for (int n = 2; workAreas().aliasInUse(name); ++n) name = base + "_" + std::to_string(n);
+    }
+    auto table = rdd::DbfTable::open(path, rdd::OpenMode{share, readOnly});
+    if (!table) return false;
+    int area = workAreas().use(std::move(table), name);
+    if (!area) return false;
+    area_ = area;
+    alias_ = name;
+    context_.invalidateHandles();
+    makeDataFields();
+    rdd::DbfTable* t = this->table();
+    t->goTop();
+    while (!t->eof() && !accept()) t->skip(1);
+    bofHit_ = t->eof();
+    return true;
+}
+
+bool DbServer::used() const { return table() != nullptr; }
+
+bool DbServer::close() {
+    if (!area_) return false;
+    notify(kClose);
+    relations_.clear();
+    filter_ = Value();
+    compiledFilter_.reset();
+    filterText_.clear();
+    related_ = relatedByOrder_ = false;
+    relationKey_.reset();
+    bool ok = workAreas().close(area_);
+    area_ = 0;
+    fields_.clear();
+    context_.invalidateHandles();
+    return ok;
+}
+
+std::string DbServer::fileName() const {
+    rdd::DbfTable* t = table();
+    return t ? t->fileName() : std::string();
+}
+
+rdd::DbfTable* DbServer::table() const { return area_ ? workAreas().table(area_) : nullptr; }
+
+// --- fields
+
+void DbServer::makeDataFields() {
+    fields_.clear();
+    rdd::DbfTable* t = table();
+    for (int i = 1; t && i <= t->fCount(); ++i) {
+        const rdd::FieldInfo* f = t->fieldInfo(i);
+        auto label = std::make_shared<HyperLabel>(core::Symbol(f->name), f->name);
+        auto spec = std::make_shared<FieldSpec>(label, f->type, f->length, f->decimals);
+        fields_.push_back(std::make_shared<DataField>(label, spec));
+    }
+}
+
+int DbServer::fCount() const {
+    rdd::DbfTable* t = table();
+    return t ? t->fCount() : 0;
+}
+
+std::string DbServer::fieldName(int pos) const {
+    rdd::DbfTable* t = table();
+    return t ? t->fieldName(pos) : std::string();
+}
+
+int DbServer::fieldPos(const Value& field) const {
+    rdd::DbfTable* t = table();
+    if (!t) return 0;
+    if (field.isNumber()) {
+        int pos = static_cast<int>(field.asNumber());
+        return pos >= 1 && pos <= t->fCount() ? pos : 0;
+    }
+    if (field.isSymbol()) return t->fieldPos(field.asSymbol().name());
+    if (field.isString()) {
+        std::string name = trimmed(field.asString());
+        return name.empty() ? 0 : t->fieldPos(name);
+    }
+    return 0;
+}
+
+bool DbServer::raiseNoField(const Value& field, const char* operation) {
+    core::Error e;
+    e.genCode = core::kGenNoVar;
+    e.subSystem = "DBSERVER";
+    e.operation = operation;
+    e.description = "field does not exist";
+    e.fileName = fileName();
+    e.arg = field.isSymbol() ? field.asSymbol().name() : field.toText();
+    e.canDefault = true;
+    core::raiseError(e);
+    return false;
+}
+
+Value DbServer::fieldGet(const Value& field) {
+    rdd::DbfTable* t = table();
+    if (!t) return Value();
+    int pos = fieldPos(field);
+    if (!pos) {
+        raiseNoField(field, "FIELDGET");
+        return Value();
+    }
+    return t->fieldGet(pos);
+}
+
+Value DbServer::fieldPut(const Value& field, const Value& value) {
+    rdd::DbfTable* t = table();
+    if (!t) return Value();
+    int pos = fieldPos(field);
+    if (!pos) {
+        raiseNoField(field, "FIELDPUT");
+        return Value();
+    }
+    if (!t->fieldPut(pos, value)) return Value();
+    notify(kFieldChange, Value(fieldSym(pos)));
+    return value;
+}
+
+std::string DbServer::fieldGetFormatted(const Value& field) {
+    int pos = fieldPos(field);
+    if (!pos) {
+        raiseNoField(field, "FIELDGETFORMATTED");
+        return {};
+    }
+    Value v = fieldGet(Value(pos));
+    FieldSpecPtr spec = fieldSpec(Value(pos));
+    return spec ? spec->transform(v) : v.toText();
+}
+
+Value DbServer::dbStruct() const {
+    rdd::DbfTable* t = table();
+    return t ? t->dbStruct() : Value::array();
+}
+
+DataFieldPtr DbServer::dataField(const Value& field) const {
+    int pos = fieldPos(field);
+    return pos > 0 && pos <= static_cast<int>(fields_.size()) ? fields_[pos - 1] : nullptr;
+}
+
+FieldSpecPtr DbServer::fieldSpec(const Value& field) const {
+    DataFieldPtr f = dataField(field);
+    return f ? f->fieldSpec() : nullptr;
+}
+
+bool DbServer::setDataField(int pos, DataFieldPtr field) {
+    rdd::DbfTable* t = table();
+    if (!t || pos < 1 || pos > static_cast<int>(fields_.size()) || !field || !field->fieldSpec()) return false;
+    if (!sameKind(field->fieldSpec()->type(), t->fieldInfo(pos)->type)) return false;
+    fields_[pos - 1] = std::move(field);
+    return true;
+}
+
+// --- navigation
+
+bool DbServer::accept() {
+    rdd::DbfTable* t = table();
+    if (!t || t->eof()) return true;
+    if (related_ && !relatedByOrder_ && relationKey_) {
+        if (!keyMatches(relationKey_->eval({}), relationValue_)) return false;
+    }
+    if (compiledFilter_) {
+        Value r = compiledFilter_->eval({});
+        return r.isLogical() && r.asLogical();
+    }
+    if (filter_.isObject() && filter_.asObject()) {
+        Value r = filter_.asObject()->send("EVAL");
+        return !(r.isLogical() && !r.asLogical());
+    }
+    return true;
+}
+
+bool DbServer::settleForward() {
+    rdd::DbfTable* t = table();
+    while (!t->eof() && !accept())
+        if (!t->skip(1)) break;
+    return !t->eof();
+}
+
+bool DbServer::settleBackward() {
+    rdd::DbfTable* t = table();
+    while (!t->bof() && !accept())
+        if (!t->skip(-1)) break;
+    if (t->bof() && !t->eof() && !accept()) {
+        // Nothing shown before this point: stand on the first record shown, at BOF.
+        t->goTop();
+        settleForward();
+        return false;
+    }
+    return !t->bof();
+}
+
+void DbServer::afterMove(int kind) {
+    for (auto it = relations_.begin(); it != relations_.end();) {
+        auto child = it->child.lock();
+        if (!child || !child->used()) {
+            it = relations_.erase(it);
+            continue;
+        }
+        Value key = it->keyBlock ? it->keyBlock->eval({}) : (it->compiledKey ? it->compiledKey->eval({}) : Value());
+        child->followParent(key);
+        ++it;
+    }
+    notify(kind);
+}
+
+bool DbServer::goTop() {
+    rdd::DbfTable* t = table();
+    if (!t || !notify(kIntentToMove)) return false;
+    t->goTop();
+    settleForward();
+    bofHit_ = t->eof();
+    found_ = false;
+    afterMove(kGoTop);
+    return true;
+}
+
+bool DbServer::goBottom() {
+    rdd::DbfTable* t = table();
+    if (!t || !notify(kIntentToMove)) return false;
+    t->goBottom();
+    while (!t->bof() && !t->eof() && !accept())
+        if (!t->skip(-1)) break;
+    if (!t->eof() && !accept()) t->goTo(t->recCount() + 1);  // nothing is shown
+    bofHit_ = t->eof();
+    found_ = false;
+    afterMove(kGoBottom);
+    return true;
+}
+
+bool DbServer::skip(int64_t n) {
+    rdd::DbfTable* t = table();
+    if (!t || !notify(kIntentToMove)) return false;
+    bofHit_ = false;
+    found_ = false;
+    if (n == 0) {
+        t->skip(0);
+    } else if (n > 0) {
+        for (int64_t i = 0; i < n && !t->eof(); ++i) {
+            t->skip(1);
+            settleForward();
+        }
+    } else {
+        for (int64_t i = 0; i < -n; ++i) {
+            t->skip(-1);
+            if (!settleBackward() || t->bof()) {
+                bofHit_ = true;
+                break;
+            }
+        }
+    }
+    afterMove(kRecordChange);
+    return true;
+}
+
+bool DbServer::goTo(uint32_t recNo) {
+    rdd::DbfTable* t = table();
+    if (!t || !notify(kIntentToMove)) return false;
+    bool ok = t->goTo(recNo);
+    bofHit_ = false;
+    found_ = false;
+    afterMove(kRecordChange);
+    return ok && !t->eof();
+}
+
+uint32_t DbServer::recNo() const {
+    rdd::DbfTable* t = table();
+    return t ? t->recNo() : 0;
+}
+
+uint32_t DbServer::recCount() const {
+    rdd::DbfTable* t = table();
+    return t ? t->recCount() : 0;
+}
+
+bool DbServer::eof() const {
+    rdd::DbfTable* t = table();
+    return !t || t->eof();
+}
+
+bool DbServer::bof() const {
+    rdd::DbfTable* t = table();
+    return !t || bofHit_ || t->bof();
+}
+
+bool DbServer::deleted() const {
+    rdd::DbfTable* t = table();
+    return t && t->deleted();
+}
+
+// --- writes
+
+bool DbServer::append(bool releaseLocks) {
+    rdd::DbfTable* t = table();
+    if (!t || !notify(kIntentToMove)) return false;
+    bool ok = t->append(releaseLocks);
+    bofHit_ = false;
+    found_ = false;
+    afterMove(kAppend);
+    return ok;
+}
+
+bool DbServer::deleteRecord() {
+    rdd::DbfTable* t = table();
+    if (!t) return false;
+    bool ok = t->deleteRecord();
+    notify(kDelete);
+    return ok;
+}
+
+bool DbServer::recall() {
+    rdd::DbfTable* t = table();
+    if (!t) return false;
+    bool ok = t->recall();
+    notify(kCompletion, Value(core::Symbol("RECALL")));
+    return ok;
+}
+
+bool DbServer::commit() {
+    rdd::DbfTable* t = table();
+    if (!t) return false;
+    bool ok = t->commit();
+    notify(kCompletion);
+    return ok;
+}
+
+bool DbServer::refresh() {
+    rdd::DbfTable* t = table();
+    if (!t) return false;
+    bool ok = t->refresh();
+    notify(kRecordChange);
+    return ok;
+}
+
+// --- locks
+
+bool DbServer::lockCurrentRecord() {
+    rdd::DbfTable* t = table();
+    return t && !t->eof() && t->rLock(t->recNo());
+}
+
+bool DbServer::rLock(uint32_t recNo) {
+    rdd::DbfTable* t = table();
+    return t && t->rLock(recNo);
+}
+
+bool DbServer::unlock(uint32_t recNo) {
+    rdd::DbfTable* t = table();
+    if (!t) return false;
+    return recNo ? t->unlock(recNo) : t->unlock();
+}
+
+bool DbServer::fLock() {
+    rdd::DbfTable* t = table();
+    return t && t->fLock();
+}
+
+Value DbServer::rLockList() const {
+    core::Array list;
+    if (rdd::DbfTable* t = table())
+        for (uint32_t r : t->rLockList()) list.push_back(Value(static_cast<int64_t>(r)));
+    return Value::array(std::move(list));
+}
+
+// --- clients
+
+bool DbServer::registerClient(const core::ObjectPtr& client) {
+    if (!client) return false;
+    for (auto& c : clients_)
+        if (c.lock() == client) return true;
+    clients_.push_back(client);
+    return true;
+}
+
+bool DbServer::unregisterClient(const core::ObjectPtr& client, bool allowClose) {
+    auto it = std::find_if(clients_.begin(), clients_.end(), [&](const auto& c) { return c.lock() == client; });
+    if (it == clients_.end()) return false;
+    clients_.erase(it);
+    std::erase_if(clients_, [](const auto& c) { return c.expired(); });
+    if (allowClose && clients_.empty() && used()) close();
+    return true;
+}
+
+size_t DbServer::clientCount() const {
+    return static_cast<size_t>(std::count_if(clients_.begin(), clients_.end(), [](const auto& c) { return !c.expired(); }));
+}
+
+bool DbServer::notify(int kind, const Value& description) {
+    if (suspended_ > 0) return true;
+    bool result = true;
+    // A client may unregister while it is told; work on a copy of the list.
+    auto list = clients_;
+    for (auto& weak : list) {
+        auto client = weak.lock();
+        if (!client) continue;
+        Value answer = client->send("NOTIFY", {Value(kind), description});
+        if (answer.isLogical() && !answer.asLogical()) result = false;
+    }
+    return result;
+}
+
+// --- information
+
+Value DbServer::info(int item, const Value& newValue) {
+    (void)newValue;
+    rdd::DbfTable* t = table();
+    if (!t) return Value();
+    switch (item) {
+        case 7: return Value(t->recordLength());
+        case 23: return t->osHandle() >= 0 ? Value(t->osHandle()) : Value();
+        case 25: return Value(t->ansi());
+        default: return Value();
+    }
+}
+
+Value DbServer::orderInfo(int item, const Value& bag, const Value& order, const Value& newValue, bool setValue) {
+    (void)bag;
+    if (!table()) return Value();
+    return orderInfoImpl(item, order, newValue, setValue);
+}
+
+bool DbServer::setOrder(const Value& order, const Value& bag) {
+    (void)bag;
+    if (!table()) return false;
+    bool ok = setOrderImpl(order);
+    if (ok) notify(kFileChange);
+    return ok;
+}
+
+bool DbServer::seek(const Value& key, bool soft, bool last) {
+    rdd::DbfTable* t = table();
+    if (!t || !notify(kIntentToMove)) return false;
+    bofHit_ = false;
+    found_ = seekImpl(key, soft, last);
+    afterMove(kRecordChange);
+    return found_;
+}
+
+// --- filter
+
+bool DbServer::setFilter(const Value& filter, const std::string& text) {
+    if (!table()) return false;
+    core::BlockPtr compiled;
+    std::string shown = text;
+    if (filter.isBlock()) {
+        compiled = filter.asBlock();
+        if (auto mb = std::dynamic_pointer_cast<const macro::MacroBlock>(compiled); mb && !mb->context())
+            compiled = mb->withContext(&context_);
+        if (shown.empty()) shown = compiled->text();
+    } else if (filter.isObject()) {
+        if (!filter.asObject() || !filter.asObject()->respondsTo("EVAL")) return false;
+    } else {
+        std::string source = filter.isString() ? filter.asString() : text;
+        if (trimmed(source).empty()) return false;
+        compiled = macro::compile(source, &context_);
+        if (!compiled) return false;
+        if (shown.empty()) shown = source;
+    }
+    filter_ = filter.isObject() ? filter : Value();
+    compiledFilter_ = std::move(compiled);
+    filterText_ = shown;
+    notify(kFileChange);
+    return true;
+}
+
+bool DbServer::clearFilter() {
+    if (!table()) return false;
+    filter_ = Value();
+    compiledFilter_.reset();
+    filterText_.clear();
+    notify(kFileChange);
+    return true;
+}
+
+// --- relations
+
+bool DbServer::setSelectiveRelation(const std::shared_ptr<DbServer>& child, core::BlockPtr keyBlock,
+                                    const std::string& keyText) {
+    if (!table() || !child || !child->used() || child.get() == this) return false;
+    Relation r;
+    r.child = child;
+    r.keyBlock = std::move(keyBlock);
+    r.keyText = keyText;
+    if (!r.keyBlock) {
+        if (trimmed(keyText).empty()) return false;
+        r.compiledKey = macro::compile(keyText, &context_);
+        if (!r.compiledKey) return false;
+    }
+    child->relationKey_ = trimmed(keyText).empty() ? nullptr : macro::compile(keyText, &child->context_);
+    std::erase_if(relations_, [&](const Relation& x) { return x.child.lock() == child; });
+    relations_.push_back(std::move(r));
+    const Relation& added = relations_.back();
+    Value key = added.keyBlock ? added.keyBlock->eval({}) : added.compiledKey->eval({});
+    child->followParent(key);
+    return true;
+}
+
+void DbServer::clearRelation() {
+    for (auto& r : relations_)
+        if (auto child = r.child.lock()) {
+            child->related_ = child->relatedByOrder_ = false;
+            child->relationKey_.reset();
+        }
+    relations_.clear();
+}
+
+void DbServer::followParent(const Value& keyValue) {
+    rdd::DbfTable* t = table();
+    if (!t) return;
+    notify(kIntentToMove);
+    related_ = true;
+    relationValue_ = keyValue;
+    relatedByOrder_ = restrictByOrder(keyValue);
+    t->goTop();
+    settleForward();
+    bofHit_ = t->eof();
+    found_ = !t->eof();
+    afterMove(kFileChange);
+}
+
+// --- structure and copies
+
+bool DbServer::create(const std::string& path, const Value& structure) {
+    return rdd::DbfTable::create(tablePath(path), structure);
+}
+
+bool DbServer::copyTo(const std::string& path) {
+    rdd::DbfTable* t = table();
+    return t && t->copyTo(tablePath(path));
+}
+
+int64_t DbServer::appendFromTable(rdd::DbfTable& src, const std::function<bool()>& next) {
+    rdd::DbfTable* t = table();
+    std::vector<std::pair<int, int>> map;  // target position, source position
+    for (int i = 1; i <= t->fCount(); ++i) {
+        int s = src.fieldPos(t->fieldName(i));
+        if (s > 0 && sameKind(src.fieldInfo(s)->type, t->fieldInfo(i)->type)) map.emplace_back(i, s);
+    }
+    int64_t count = 0;
+    while (!src.eof()) {
+        if (!t->append(true)) break;
+        for (auto [target, source] : map) t->fieldPut(target, src.fieldGet(source));
+        ++count;
+        if (count % 100 == 0) t->commit();
+        if (!next()) break;
+    }
+    t->commit();
+    return count;
+}
+
+int64_t DbServer::appendFrom(const std::string& path) {
+    rdd::DbfTable* t = table();
+    if (!t) return -1;
+    auto src = rdd::DbfTable::open(tablePath(path), rdd::OpenMode{true, true});
+    if (!src) return -1;
+    src->goTop();
+    int64_t n = appendFromTable(*src, [&] { return src->skip(1); });
+    src->close();
+    notify(kFileChange);
+    return n;
+}
+
+int64_t DbServer::appendFrom(DbServer& source) {
+    rdd::DbfTable* t = table();
+    rdd::DbfTable* src = source.table();
+    if (!t || !src || &source == this) return -1;
+    source.suspendNotification();
+    source.goTop();
+    int64_t n = appendFromTable(*src, [&] { return source.skip(1); });
+    source.resetNotification();
+    notify(kFileChange);
+    return n;
+}
+
+// --- method table wrappers
+
+Value DbServer::mFieldPos(Args a) {
+    const Value& f = arg(a, 0);
+    if (f.empty()) return Value(0);
+    return Value(fieldPos(f));
+}
+Value DbServer::mFieldName(Args a) { return Value(fieldName(static_cast<int>(arg(a, 0).asNumber()))); }
+Value DbServer::mFieldSym(Args a) { return Value(fieldSym(static_cast<int>(arg(a, 0).asNumber()))); }
+Value DbServer::mFieldGet(Args a) { return fieldGet(arg(a, 0)); }
+Value DbServer::mFieldPut(Args a) { return fieldPut(arg(a, 0), arg(a, 1)); }
+Value DbServer::mFieldGetFormatted(Args a) { return Value(fieldGetFormatted(arg(a, 0))); }
+Value DbServer::mFieldSpec(Args a) {
+    auto s = fieldSpec(arg(a, 0));
+    return s ? Value(s) : Value();
+}
+Value DbServer::mDataField(Args a) {
+    auto f = dataField(arg(a, 0));
+    return f ? Value(f) : Value();
+}
+Value DbServer::mSetDataField(Args a) {
+    auto f = arg(a, 1).isObject() ? std::dynamic_pointer_cast<DataField>(arg(a, 1).asObject()) : nullptr;
+    return Value(setDataField(static_cast<int>(arg(a, 0).asNumber()), f));
+}
+Value DbServer::mSkip(Args a) { return Value(skip(arg(a, 0).isNumber() ? static_cast<int64_t>(arg(a, 0).asNumber()) : 1)); }
+Value DbServer::mGoTo(Args a) { return Value(goTo(static_cast<uint32_t>(std::max(0.0, arg(a, 0).asNumber())))); }
+Value DbServer::mAppend(Args a) { return Value(append(argLogical(a, 0, true))); }
+Value DbServer::mUnlock(Args a) { return Value(unlock(static_cast<uint32_t>(std::max(0.0, arg(a, 0).asNumber())))); }
+Value DbServer::mNotify(Args a) { return Value(notify(static_cast<int>(arg(a, 0).asNumber()), arg(a, 1))); }
+Value DbServer::mRegisterClient(Args a) { return Value(registerClient(arg(a, 0).asObject())); }
+Value DbServer::mUnregisterClient(Args a) { return Value(unregisterClient(arg(a, 0).asObject(), argLogical(a, 1, true))); }
+Value DbServer::mInfo(Args a) { return info(static_cast<int>(arg(a, 0).asNumber()), arg(a, 1)); }
+Value DbServer::mOrderInfo(Args a) {
+    return orderInfo(static_cast<int>(arg(a, 0).asNumber()), arg(a, 1), arg(a, 2), arg(a, 3), a.size() > 3);
+}
+Value DbServer::mSetOrder(Args a) { return Value(setOrder(arg(a, 0), arg(a, 1))); }
+Value DbServer::mSeek(Args a) { return Value(seek(arg(a, 0), argLogical(a, 1, false), argLogical(a, 2, false))); }
+Value DbServer::mSetFilter(Args a) {
+    return Value(setFilter(arg(a, 0), arg(a, 1).isString() ? arg(a, 1).asString() : std::string()));
+}
+Value DbServer::mSetSelectiveRelation(Args a) {
+    auto child = arg(a, 0).isObject() ? std::dynamic_pointer_cast<DbServer>(arg(a, 0).asObject()) : nullptr;
+    return Value(setSelectiveRelation(child, arg(a, 1).isBlock() ? arg(a, 1).asBlock() : nullptr,
+                                      arg(a, 2).isString() ? arg(a, 2).asString() : std::string()));
+}
+Value DbServer::mAppendFrom(Args a) {
+    if (arg(a, 0).isString()) return Value(appendFrom(arg(a, 0).asString()));
+    auto src = arg(a, 0).isObject() ? std::dynamic_pointer_cast<DbServer>(arg(a, 0).asObject()) : nullptr;
+    return Value(src ? appendFrom(*src) : int64_t(-1));
+}
+
+void registerDbServerClasses() {
+    core::registerClass<DbServer>();
+    core::registerClass<FieldSpec>();
+    core::registerClass<HyperLabel>();
+    core::registerClass<DataField>();
+}
+
+}  // namespace kb::dbserver

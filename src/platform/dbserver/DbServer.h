@@ -1,0 +1,304 @@
+#pragma once
+// The table server: one open DBF table in a work area of its own, with navigation (through the
+// controlling order when one is set), filters evaluated for every record it would show,
+// field access by name, symbol or position, formatted values, data fields with their
+// specifications, record and file locks, seeks and scopes, relations to child servers, and the
+// notification of its clients.
+//
+// Notification protocol. Clients (windows and grids, any core::Object answering NOTIFY)
+// register with the server and receive NOTIFY(kind, description):
+//   -1 a field changed (its symbol)      0 the server closes
+//    1 an operation completed            2 the server intends to move (a client answering .F.
+//                                          keeps the pointer where it is)
+//    3 the record pointer moved          4 moved to the last record
+//    5 moved to the first record         6 a record was deleted
+//    7 a record was appended            10 the whole table changed (order, filter, scope)
+// Every movement (goTop, goBottom, skip, goTo, seek, append) first calls notify(2) on the
+// server itself, a virtual call, so that a derived record buffer can commit or drop its edits
+// before the pointer moves. Operation -> kinds:
+//   goTop 2,5   goBottom 2,4   skip/goTo/seek 2,3   append 2,7   delete 6   recall 1
+//   fieldPut -1   commit 1   refresh 3   setOrder/setFilter/clearFilter/scope change 10
+//   appendFrom 10   close 0
+// While suspendNotification() is in force (it nests) notify() reaches no client.
+//
+// Concurrency control: only 0 (the driver never locks or unlocks records by itself) is
+// offered; callers lock the record around a commit.
+//
+// Work areas are process-wide (workAreas()); each server opens its table into a new area
+// under an alias (default: the file's base name, made unique with a suffix when taken).
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/dbserver/DataField.h"
+#include "platform/dbserver/DataServer.h"
+#include "platform/macro/EvalContext.h"
+#include "platform/rdd/DbfTable.h"
+#include "platform/rdd/WorkAreas.h"
+
+namespace kb::dbserver {
+
+class DbServer;
+
+// The expression context over a server's current record: bare field names and the server's
+// alias read its table; other aliases read the tables of the other work areas.
+class ServerContext : public macro::EvalContext {
+public:
+    explicit ServerContext(DbServer& server) : server_(server) {}
+    int fieldHandle(const core::Symbol& alias, const core::Symbol& name) override;
+    core::Value fieldValue(int handle) override;
+    char fieldType(int handle) override;
+    bool hasAlias(const core::Symbol& alias) override;
+    bool deleted() override;
+    int64_t recNo() override;
+
+private:
+    DbServer& server_;
+};
+
+class DbServer : public DataServer {
+    KB_OBJECT(DbServer)
+public:
+    // Notification kinds.
+    enum : int {
+        kFieldChange = -1, kClose = 0, kCompletion = 1, kIntentToMove = 2, kRecordChange = 3,
+        kGoBottom = 4, kGoTop = 5, kDelete = 6, kAppend = 7, kFileChange = 10,
+    };
+
+    DbServer();
+    // Opens at once (see open); test used().
+    explicit DbServer(const std::string& file, bool share = true, bool readOnly = false,
+                      std::string_view driver = "DBFCDX", std::string_view alias = {});
+    // From arguments: file, share, read-only, driver, alias.
+    explicit DbServer(core::Args args);
+    ~DbServer() override;
+    DbServer(const DbServer&) = delete;
+    DbServer& operator=(const DbServer&) = delete;
+
+    static rdd::WorkAreas& workAreas();
+
+    // Opens the table in a new work area: shared or exclusive, read-only or not; driver
+    // "DBFCDX" (also "", "DBFNTX", "DBFFPT" are taken as the one driver of the platform).
+    // A table that another process holds exclusively fails with the driver's sharing error
+    // (GENCODE 21, OSCODE 32, CANRETRY), raised to the installed handler; a retry answer
+    // tries again. False when the table did not open.
+    bool open(const std::string& file, bool share = true, bool readOnly = false, std::string_view driver = "DBFCDX",
+              std::string_view alias = {});
+    bool used() const;
+    // Notifies kind 0, drops relations and filter, closes the work area.
+    virtual bool close();
+
+    int workArea() const { return area_; }
+    const std::string& alias() const { return alias_; }
+    core::Symbol nameSym() const { return core::Symbol(alias_); }
+    std::string fileName() const;
+    const std::string& driver() const { return driver_; }
+    rdd::DbfTable* table() const;
+    macro::EvalContext& context() { return context_; }
+
+    // --- fields: a position, a symbol or a name (trimmed, any case)
+    int fCount() const;
+    std::string fieldName(int pos) const;  // upper case, "" out of range
+    core::Symbol fieldSym(int pos) const { return core::Symbol(fieldName(pos)); }
+    int fieldPos(const core::Value& field) const;  // 0 when there is no such field
+    // Raises a NOVAR error (and answers NIL) for a field that does not exist.
+    virtual core::Value fieldGet(const core::Value& field);
+    // Answers the value, NIL when it could not be written; notifies -1 with the field symbol.
+    virtual core::Value fieldPut(const core::Value& field, const core::Value& value);
+    // The value formatted by the field's specification (its picture).
+    virtual std::string fieldGetFormatted(const core::Value& field);
+    core::Value dbStruct() const;
+    DataFieldPtr dataField(const core::Value& field) const;
+    FieldSpecPtr fieldSpec(const core::Value& field) const;
+    // False when the position is invalid, the data field has no specification or its value
+    // type differs from the field's.
+    bool setDataField(int pos, DataFieldPtr field);
+
+    // --- navigation
+    bool goTop();
+    bool goBottom();
+    bool skip(int64_t n = 1);
+    bool goTo(uint32_t recNo);
+    uint32_t recNo() const;
+    uint32_t recCount() const;
+    uint32_t lastRec() const { return recCount(); }
+    bool eof() const;
+    bool bof() const;
+    bool found() const { return found_; }
+    bool deleted() const;
+
+    // --- writes
+    virtual bool append(bool releaseLocks = true);
+    virtual bool deleteRecord();  // DELETE
+    bool recall();
+    virtual bool commit();
+    virtual bool refresh();
+    int concurrencyControl() const { return 0; }
+    void setConcurrencyControl(int) {}
+
+    // --- locks
+    // False without a message when another workstation holds the record.
+    bool lockCurrentRecord();
+    bool rLock(uint32_t recNo);
+    bool unlock(uint32_t recNo = 0);  // 0: every lock
+    bool fLock();
+    core::Value rLockList() const;
+
+    // --- clients and notifications
+    bool registerClient(const core::ObjectPtr& client);
+    // Closes the server when the last client leaves and allowClose is true.
+    bool unregisterClient(const core::ObjectPtr& client, bool allowClose = true);
+    size_t clientCount() const;
+    // Passes the notification to every client unless suspended; false when a client answered
+    // .F. (for kind 2: do not move).
+    virtual bool notify(int kind, const core::Value& description = {});
+    virtual void suspendNotification() { ++suspended_; }
+    virtual void resetNotification() {
+        if (suspended_ > 0) --suspended_;
+    }
+    int notificationsSuspended() const { return suspended_; }
+
+    // --- information: INFO 7 record length, 23 OS handle of the data file, 25 ANSI flag
+    core::Value info(int item, const core::Value& newValue = {});
+    // ORDERINFO items of the controlling order or of the order named or numbered by `order`:
+    // 1 FOR text, 2 key expression, 3 key position, 5 name, 6 number, 22 descending, 23 has FOR,
+    // 24 key type, 25 key size, 26 key count, 38 key value, 39/40 top/bottom scope (set when
+    // newValue is given and not NIL, cleared with 41/42 or a NIL newValue given as
+    // setValue), 43 unique. NIL for an unknown item or order.
+    core::Value orderInfo(int item, const core::Value& bag = {}, const core::Value& order = {},
+                          const core::Value& newValue = {}, bool setValue = false);
+    // By name (case-insensitive; "" = natural order) or number; notifies 10.
+    bool setOrder(const core::Value& order, const core::Value& bag = {});
+    // Seeks in the controlling order; the record found must pass the filter.
+    bool seek(const core::Value& key, bool soft = false, bool last = false);
+
+    // --- filter: a code block (a macro block is evaluated over this server's record), an
+    // object answering EVAL, or a text compiled over this server's record. Notifies 10.
+    bool setFilter(const core::Value& filter, const std::string& text = {});
+    bool clearFilter();
+    const std::string& filterText() const { return filterText_; }
+    const core::Value& filterValue() const { return filter_; }
+
+    // --- relations: the child shows only the rows whose key begins with the parent's key
+    // value (keyBlock evaluated on the parent's record, or keyText when no block), and follows
+    // the parent whenever it moves. The child's key is its controlling order's key (the
+    // order's scopes then limit it), else keyText evaluated on the child's record.
+    bool setSelectiveRelation(const std::shared_ptr<DbServer>& child, core::BlockPtr keyBlock,
+                              const std::string& keyText);
+    void clearRelation();
+
+    // --- structure, create, copy
+    static bool create(const std::string& path, const core::Value& structure);
+    // Copies the visible records into a new table of the same structure.
+    bool copyTo(const std::string& path);
+    // Appends every visible record of the DBF file `path`, field by field by name (fields of
+    // another type are converted where a text, number, date or logical can be read; otherwise
+    // left empty); answers the count appended, -1 when the source did not open. Notifies 10.
+    int64_t appendFrom(const std::string& path);
+    int64_t appendFrom(DbServer& source);
+
+protected:
+    // Moves without the kind-2 question: used by the movements after it was asked.
+    bool settleForward();
+    bool settleBackward();
+    bool accept();  // the current record passes the filter and the relation condition
+    void afterMove(int kind);
+    void followParent(const core::Value& keyValue);
+
+private:
+    friend class ServerContext;
+    struct Relation {
+        std::weak_ptr<DbServer> child;
+        core::BlockPtr keyBlock;
+        std::string keyText;
+        core::BlockPtr compiledKey;
+    };
+    void makeDataFields();
+    bool raiseNoField(const core::Value& field, const char* operation);
+    int64_t appendFromTable(rdd::DbfTable& src, const std::function<bool()>& next);
+    bool restrictByOrder(const core::Value& keyValue);  // with a controlling order
+    core::Value orderInfoImpl(int item, const core::Value& order, const core::Value& newValue, bool setValue);
+    bool setOrderImpl(const core::Value& order);
+    bool seekImpl(const core::Value& key, bool soft, bool last);
+
+    // Method table wrappers.
+    core::Value mUsed() { return used(); }
+    core::Value mClose() { return close(); }
+    core::Value mFieldPos(core::Args a);
+    core::Value mFieldName(core::Args a);
+    core::Value mFieldSym(core::Args a);
+    core::Value mFieldGet(core::Args a);
+    core::Value mFieldPut(core::Args a);
+    core::Value mFieldGetFormatted(core::Args a);
+    core::Value mFieldSpec(core::Args a);
+    core::Value mDataField(core::Args a);
+    core::Value mSetDataField(core::Args a);
+    core::Value mFCount() { return fCount(); }
+    core::Value mDbStruct() { return dbStruct(); }
+    core::Value mGoTop() { return goTop(); }
+    core::Value mGoBottom() { return goBottom(); }
+    core::Value mSkip(core::Args a);
+    core::Value mGoTo(core::Args a);
+    core::Value mRecNo() { return static_cast<int64_t>(recNo()); }
+    core::Value mRecCount() { return static_cast<int64_t>(recCount()); }
+    core::Value mLastRec() { return static_cast<int64_t>(lastRec()); }
+    core::Value mEof() { return eof(); }
+    core::Value mBof() { return bof(); }
+    core::Value mFound() { return found(); }
+    core::Value mDeleted() { return deleted(); }
+    core::Value mAppend(core::Args a);
+    core::Value mDelete() { return deleteRecord(); }
+    core::Value mRecall() { return recall(); }
+    core::Value mCommit() { return commit(); }
+    core::Value mRefresh() { return refresh(); }
+    core::Value mLockCurrentRecord() { return lockCurrentRecord(); }
+    core::Value mUnlock(core::Args a);
+    core::Value mFLock() { return fLock(); }
+    core::Value mRLockList() { return rLockList(); }
+    core::Value mNotify(core::Args a);
+    void mSuspendNotification() { suspendNotification(); }
+    void mResetNotification() { resetNotification(); }
+    core::Value mRegisterClient(core::Args a);
+    core::Value mUnregisterClient(core::Args a);
+    core::Value mInfo(core::Args a);
+    core::Value mOrderInfo(core::Args a);
+    core::Value mSetOrder(core::Args a);
+    core::Value mSeek(core::Args a);
+    core::Value mSetFilter(core::Args a);
+    core::Value mClearFilter() { return clearFilter(); }
+    core::Value mSetSelectiveRelation(core::Args a);
+    core::Value mWorkArea() { return area_; }
+    core::Value mAlias() { return core::Value(alias_); }
+    core::Value mNameSym() { return core::Value(nameSym()); }
+    core::Value mConcurrencyControl() { return 0; }
+    core::Value mAppendFrom(core::Args a);
+
+    int area_ = 0;
+    std::string alias_;
+    std::string driver_ = "DBFCDX";
+    std::vector<DataFieldPtr> fields_;
+    std::vector<std::weak_ptr<core::Object>> clients_;
+    int suspended_ = 0;
+    bool found_ = false;
+    bool bofHit_ = false;  // a backward skip ran past the first record shown
+    core::Value filter_;
+    std::string filterText_;
+    core::BlockPtr compiledFilter_;  // bound to this server's context
+    std::vector<Relation> relations_;
+    // As a child of a relation: the parent's key value and the key text.
+    bool related_ = false;
+    bool relatedByOrder_ = false;
+    core::Value relationValue_;
+    core::BlockPtr relationKey_;  // keyText over this server's record
+    ServerContext context_;
+};
+
+using DbServerPtr = std::shared_ptr<DbServer>;
+
+// Registers DBSERVER, FIELDSPEC, HYPERLABEL and DATAFIELD for creation by name.
+void registerDbServerClasses();
+
+}  // namespace kb::dbserver

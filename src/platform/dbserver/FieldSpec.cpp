@@ -1,0 +1,154 @@
+#include "platform/dbserver/FieldSpec.h"
+
+#include "platform/core/Symbol.h"
+#include "platform/macro/Transform.h"
+#include "platform/rdd/DbfStructure.h"
+
+namespace kb::dbserver {
+
+using core::Value;
+using core::ValueType;
+
+KB_DEFINE_CLASS(FieldSpec, core::Object, KB_METHOD_AS(FieldSpec, "PERFORMVALIDATIONS", mPerformValidations),
+                KB_METHOD_AS(FieldSpec, "TRANSFORM", mTransform), KB_METHOD_AS(FieldSpec, "PICTURE", mPicture),
+                KB_METHOD_AS(FieldSpec, "HYPERLABEL", mHyperLabel), KB_METHOD_AS(FieldSpec, "LENGTH", mLength),
+                KB_METHOD_AS(FieldSpec, "DECIMALS", mDecimals), KB_METHOD_AS(FieldSpec, "VALTYPE", mType),
+                KB_METHOD_AS(FieldSpec, "STATUS", mStatus), KB_METHOD_AS(FieldSpec, "NAME", mName))
+
+namespace {
+
+char typeLetter(const Value& v) {
+    std::string s = v.isString() ? core::asciiUpper(v.asString()) : std::string();
+    return s.empty() ? 'C' : s[0];
+}
+
+bool blankBound(const Value& v) { return v.isNil() || (v.isString() && v.empty()); }
+
+// A text bound compared with a number or a date is read as one.
+Value boundFor(const Value& bound, const Value& value) {
+    if (!bound.isString()) return bound;
+    if (value.isNumber()) {
+        std::string t = bound.asString();
+        for (char& c : t)
+            if (c == ',') c = '.';
+        return Value(rdd::parseNumberField(t));
+    }
+    if (value.isDate()) return Value(core::Date::fromText(bound.asString()));
+    return bound;
+}
+
+}  // namespace
+
+FieldSpec::FieldSpec(HyperLabelPtr label, char type, int length, int decimals)
+    : label_(std::move(label)), type_(type), length_(length), decimals_(decimals) {
+    if (type_ >= 'a' && type_ <= 'z') type_ = static_cast<char>(type_ - 'a' + 'A');
+}
+
+FieldSpec::FieldSpec(core::Args args) {
+    if (!args.empty()) {
+        if (args[0].isObject()) label_ = std::dynamic_pointer_cast<HyperLabel>(args[0].asObject());
+        else if (args[0].isString() || args[0].isSymbol())
+            label_ = std::make_shared<HyperLabel>(args[0].isSymbol() ? args[0].asSymbol() : core::Symbol(args[0].asString()));
+    }
+    if (args.size() > 1) type_ = typeLetter(args[1]);
+    if (args.size() > 2) length_ = static_cast<int>(args[2].asNumber());
+    if (args.size() > 3) decimals_ = static_cast<int>(args[3].asNumber());
+}
+
+ValueType FieldSpec::usualType() const {
+    switch (type_) {
+        case 'N':
+        case 'F': return ValueType::Number;
+        case 'D': return ValueType::Date;
+        case 'L': return ValueType::Logical;
+        default: return ValueType::String;
+    }
+}
+
+HyperLabelPtr FieldSpec::diagnostic(const HyperLabelPtr& given, const char* text, const char* help) const {
+    if (given) return given;
+    return std::make_shared<HyperLabel>(name(), std::string(), text, help);
+}
+
+void FieldSpec::setRequired(bool required, HyperLabelPtr diagnostic) {
+    required_ = required;
+    requiredDiag_ = std::move(diagnostic);
+}
+
+void FieldSpec::setMinLength(int minLength, HyperLabelPtr diagnostic) {
+    minLength_ = minLength;
+    minLengthDiag_ = std::move(diagnostic);
+}
+
+void FieldSpec::setRange(Value lower, Value upper, HyperLabelPtr diagnostic) {
+    lower_ = std::move(lower);
+    upper_ = std::move(upper);
+    hasRange_ = true;
+    rangeDiag_ = std::move(diagnostic);
+}
+
+void FieldSpec::setValidation(core::BlockPtr block, HyperLabelPtr diagnostic) {
+    validation_ = std::move(block);
+    validationDiag_ = std::move(diagnostic);
+}
+
+HyperLabelPtr FieldSpec::performValidations(const Value& value) {
+    status_ = [&]() -> HyperLabelPtr {
+        if (value.empty()) {
+            if (required_) return diagnostic(requiredDiag_, "Feld wird benötigt", "FS_REQUIRED");
+            return nullptr;
+        }
+        if (value.type() != usualType()) return diagnostic(typeDiag_, "Falscher Datentyp", "FS_TYPE");
+        if (value.isString()) {
+            std::string_view s = value.asString();
+            while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+            size_t len = core::utf8Length(s);
+            if (type_ != 'M' && length_ > 0 && len > static_cast<size_t>(length_))
+                return diagnostic(lengthDiag_, "Eingabe ist zu lang", "FS_LENGTH");
+            if (minLength_ > 0 && len < static_cast<size_t>(minLength_))
+                return diagnostic(minLengthDiag_, "Eingabe ist zu kurz", "FS_MINLENGTH");
+        } else if (value.isNumber() && length_ > 0) {
+            if (rdd::formatNumberField(value.asNumber(), length_, decimals_).find('*') != std::string::npos)
+                return diagnostic(lengthDiag_, "Zahl ist zu groß", "FS_LENGTH");
+        }
+        if (hasRange_) {
+            auto outside = [&](const Value& bound, int sign) {
+                if (blankBound(bound)) return false;
+                auto c = core::compareValues(value, boundFor(bound, value), true);
+                return c && *c * sign < 0;
+            };
+            if (outside(lower_, 1) || outside(upper_, -1))
+                return diagnostic(rangeDiag_, "Wert liegt außerhalb des gültigen Bereichs", "FS_RANGE");
+        }
+        if (validation_) {
+            Value arg = value;
+            Value r = validation_->eval(core::Args(&arg, 1));
+            if (r.isLogical() && !r.asLogical()) return diagnostic(validationDiag_, "Ungültige Eingabe", "FS_VALIDATION");
+        }
+        return nullptr;
+    }();
+    return status_;
+}
+
+std::string FieldSpec::transform(const Value& value) const {
+    if (picture_.empty() && value.isNumber()) {
+        const core::Number& n = value.asNumberWithHints();
+        if (n.width < 0 && length_ > 0)
+            return macro::transform(Value::number(n.value, length_, decimals_), picture_);
+    }
+    return macro::transform(value, picture_);
+}
+
+Value FieldSpec::mPerformValidations(core::Args args) {
+    HyperLabelPtr d = performValidations(args.empty() ? Value() : args[0]);
+    return d ? Value(d) : Value();
+}
+
+Value FieldSpec::mTransform(core::Args args) { return Value(transform(args.empty() ? Value() : args[0])); }
+
+Value FieldSpec::mPicture(core::Args args) {
+    if (!args.empty() && args[0].isString()) picture_ = args[0].asString();
+    return Value(picture_);
+}
+
+}  // namespace kb::dbserver

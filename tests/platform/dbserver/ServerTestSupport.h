@@ -1,0 +1,89 @@
+#pragma once
+// Shared pieces of the table-server tests: a temporary folder, an error recorder, a client
+// that records its notifications, and a small table.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/core/Error.h"
+#include "platform/dbserver/DbServer.h"
+
+namespace kb::dbserver::test {
+
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "kb-dbserver-XXXXXX").string();
+        path_ = ::mkdtemp(tmpl.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+class ErrorRecorder {
+public:
+    ErrorRecorder()
+        : scope_([this](core::Error& e) {
+              errors.push_back(e);
+              return core::Value(false);
+          }) {}
+    std::vector<core::Error> errors;
+
+private:
+    core::ErrorHandlerScope scope_;
+};
+
+// A window or grid stand-in: records the kinds it is told; answers `answer` to kind 2.
+class RecordingClient : public core::Object {
+    KB_OBJECT(RecordingClient)
+public:
+    core::Value notify(core::Args args) {
+        int kind = static_cast<int>(args[0].asNumber());
+        kinds.push_back(kind);
+        if (args.size() > 1) descriptions.push_back(args[1]);
+        if (onNotify) onNotify(kind);
+        return core::Value(kind == 2 ? moveAllowed : true);
+    }
+    std::vector<int> take() {
+        std::vector<int> k;
+        k.swap(kinds);
+        descriptions.clear();
+        return k;
+    }
+    std::vector<int> kinds;
+    std::vector<core::Value> descriptions;
+    bool moveAllowed = true;
+    std::function<void(int)> onNotify;
+};
+
+inline core::Value row(const char* name, const char* type, int len, int dec = 0) {
+    return core::Value::array({core::Value(name), core::Value(type), core::Value(len), core::Value(dec)});
+}
+inline core::Value structureOf(std::initializer_list<core::Value> rows) { return core::Value::array(core::Array(rows)); }
+
+// Creates a table of NAME C10, NUM N 6 2, DAT D, OK L with the given names, NUM = 1, 2, ...
+inline void makeTable(const std::string& path, const std::vector<std::string>& names) {
+    ASSERT_TRUE(DbServer::create(path, structureOf({row("NAME", "C", 10), row("NUM", "N", 6, 2), row("DAT", "D", 8),
+                                                    row("OK", "L", 1)})));
+    DbServer s(path, false);
+    ASSERT_TRUE(s.used());
+    int n = 0;
+    for (const auto& name : names) {
+        s.append();
+        s.fieldPut(core::Value("NAME"), core::Value(name));
+        s.fieldPut(core::Value("NUM"), core::Value(++n));
+    }
+    s.commit();
+    s.close();
+}
+
+}  // namespace kb::dbserver::test
