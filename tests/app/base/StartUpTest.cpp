@@ -154,7 +154,7 @@ TEST_F(StartUpTest, DocumentManagementAddsItsKeysAtTheNextStart) {
     int artLinks = 0;
     state.options.createArtLink = [&] {
         ++artLinks;
-        return core::ObjectPtr(std::make_shared<files::IniFileSpec>("x.ini"));
+        return core::ObjectPtr(std::make_shared<files::IniFileSpec>(tmp.file("artlink.ini")));
     };
     state.options.ownFirmName = [](const EnhancedAppState& s) { return "Bau " + s.cLanguage; };
     state.options.screenHeight = [] { return 600; };
