@@ -216,9 +216,9 @@ void EnhancedAppState::showSwitchHelp() {
 void EnhancedAppState::initServerPath() { core::setGlobal("SERVERPATH", core::getGlobal("DBFPATH")); }
 
 void EnhancedAppState::initTempPath() {
-    const char* temp = std::getenv("TEMP");
-    // Without TEMP the folder is the root, as the program has always taken it.
-    cTempPath = os::withTrailingSeparator(temp ? temp : "");
+    // TEMP, else TMPDIR, else /tmp: a missing TEMP must not make the root (which nobody may
+    // write) the folder of the PDF merge.
+    cTempPath = os::tempDirectory();
     makeFolderQuietly(cTempPath);
 }
 

@@ -404,9 +404,14 @@ TEST_F(StartUpTest, TooLittleSpaceEndsTheStartBeforeTheSettings) {
 
 TEST_F(StartUpTest, TemporaryFolder) {
     {
+        // Without TEMP the folder is TMPDIR, else /tmp; never the root.
         test::ScopedEnv unset("TEMP", std::nullopt);
+        test::ScopedEnv tmpdir("TMPDIR", tmp.file("tmpdir"));
         state.initTempPath();
-        EXPECT_EQ(state.cTempPath, "/");
+        EXPECT_EQ(state.cTempPath, tmp.file("tmpdir") + "/");
+        test::ScopedEnv noTmpdir("TMPDIR", std::nullopt);
+        state.initTempPath();
+        EXPECT_EQ(state.cTempPath, "/tmp/");
     }
     test::ScopedEnv nested("TEMP", tmp.file("temp") + "/");
     state.initTempPath();
