@@ -665,6 +665,7 @@ bool DbServer::setSelectiveRelation(const std::shared_ptr<DbServer>& child, core
 void DbServer::clearRelation() {
     for (auto& r : relations_)
         if (auto child = r.child.lock()) {
+            if (child->relatedByOrder_ && child->table()) child->table()->clearScope();
             child->related_ = child->relatedByOrder_ = false;
             child->relationKey_.reset();
         }
@@ -772,7 +773,7 @@ Value DbServer::mRegisterClient(Args a) { return Value(registerClient(arg(a, 0).
 Value DbServer::mUnregisterClient(Args a) { return Value(unregisterClient(arg(a, 0).asObject(), argLogical(a, 1, true))); }
 Value DbServer::mInfo(Args a) { return info(static_cast<int>(arg(a, 0).asNumber()), arg(a, 1)); }
 Value DbServer::mOrderInfo(Args a) {
-    return orderInfo(static_cast<int>(arg(a, 0).asNumber()), arg(a, 1), arg(a, 2), arg(a, 3), a.size() > 3);
+    return orderInfo(static_cast<int>(arg(a, 0).asNumber()), arg(a, 1), arg(a, 2), arg(a, 3));
 }
 Value DbServer::mSetOrder(Args a) { return Value(setOrder(arg(a, 0), arg(a, 1))); }
 Value DbServer::mSeek(Args a) { return Value(seek(arg(a, 0), argLogical(a, 1, false), argLogical(a, 2, false))); }

@@ -165,9 +165,10 @@ public:
     core::Value info(int item, const core::Value& newValue = {});
     // ORDERINFO items of the controlling order or of the order named or numbered by `order`:
     // 1 FOR text, 2 key expression, 3 key position, 5 name, 6 number, 22 descending, 23 has FOR,
-    // 24 key type, 25 key size, 26 key count, 38 key value, 39/40 top/bottom scope (set when
-    // newValue is given and not NIL, cleared with 41/42 or a NIL newValue given as
-    // setValue), 43 unique. NIL for an unknown item or order.
+    // 24 key type, 25 key size, 26 key count, 38 key value, 39/40 top/bottom scope (answers the
+    // old scope; sets a newValue that is not NIL, or NIL too when setValue), 41/42 clear the
+    // top/bottom scope, 43 unique. A scope change notifies 10. NIL for an unknown item or
+    // order, and for every item but 5 and 6 when there is no controlling order.
     core::Value orderInfo(int item, const core::Value& bag = {}, const core::Value& order = {},
                           const core::Value& newValue = {}, bool setValue = false);
     // By name (case-insensitive; "" = natural order) or number; notifies 10.
