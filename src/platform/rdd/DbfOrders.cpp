@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/core/CodePage.h"
@@ -135,7 +136,17 @@ bool keyOf(IndexState& st, OrderState& o, const char* image, uint32_t recNo, std
         in = v.isLogical() && v.asLogical();
         if (!in && !keyAnyway) return false;
     }
-    key = cdx::keyFromValue(o.key->eval({}), o.info.keyType, o.info.keyLength, false);
+    core::Value v = o.key->eval({});
+    const size_t len = static_cast<size_t>(o.info.keyLength);
+    if (o.info.keyType == cdx::kKeyChar && v.isString() &&
+        std::all_of(v.asString().begin(), v.asString().end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        // ASCII is the same in UTF-8 and CP1252: no conversion needed.
+        const std::string& text = v.asString();
+        key.assign(text, 0, std::min(len, text.size()));
+        key.resize(len, ' ');
+        return in;
+    }
+    key = cdx::keyFromValue(v, o.info.keyType, o.info.keyLength, false);
     if (key.empty()) key.assign(static_cast<size_t>(o.info.keyLength), cdx::keyFillByte(o.info.keyType));
     return in;
 }
@@ -193,6 +204,66 @@ core::Value valueOfKey(const std::string& key, char type) {
         default: return {};
     }
 }
+
+// Sorts a permutation with worker threads when it is large: a million keys take most of a
+// tag's build time in one thread. The slices are sorted apart and merged; the threads share
+// nothing but the read-only keys.
+template <class Less>
+void parallelSort(std::vector<uint32_t>& idx, Less less) {
+    if (std::is_sorted(idx.begin(), idx.end(), less)) return;
+    unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+    size_t slices = idx.size() < 200000 ? 1 : std::min<size_t>(8, hw);
+    if (slices <= 1) {
+        std::sort(idx.begin(), idx.end(), less);
+        return;
+    }
+    std::vector<size_t> bounds;
+    for (size_t i = 0; i <= slices; ++i) bounds.push_back(idx.size() * i / slices);
+    auto at = [&idx](size_t i) { return idx.begin() + static_cast<std::ptrdiff_t>(i); };
+    {
+        std::vector<std::thread> workers;
+        for (size_t i = 0; i < slices; ++i)
+            workers.emplace_back([&, i] { std::sort(at(bounds[i]), at(bounds[i + 1]), less); });
+        for (auto& w : workers) w.join();
+    }
+    while (bounds.size() > 2) {
+        std::vector<size_t> next;
+        std::vector<std::thread> workers;
+        for (size_t i = 0; i + 2 < bounds.size(); i += 2) {
+            size_t a = bounds[i], m = bounds[i + 1], e = bounds[i + 2];
+            workers.emplace_back([&, a, m, e] { std::inplace_merge(at(a), at(m), at(e), less); });
+            next.push_back(a);
+        }
+        if (bounds.size() % 2 == 0) next.push_back(bounds[bounds.size() - 2]);
+        next.push_back(bounds.back());
+        for (auto& w : workers) w.join();
+        bounds.swap(next);
+    }
+}
+
+// The keys of one tag while it is built: packed side by side, sorted as a permutation, and
+// handed to the engine as entries made in key order (so that they are also freed in order).
+struct FlatKeys {
+    size_t len = 0;
+    std::string bytes;
+    std::vector<uint32_t> recnos;
+
+    std::vector<cdx::KeyEntry> sorted() {
+        std::vector<uint32_t> idx(recnos.size());
+        for (size_t i = 0; i < idx.size(); ++i) idx[i] = static_cast<uint32_t>(i);
+        const char* base = bytes.data();
+        const size_t n = len;
+        const uint32_t* rec = recnos.data();
+        parallelSort(idx, [base, n, rec](uint32_t a, uint32_t b) {
+            int c = std::memcmp(base + static_cast<size_t>(a) * n, base + static_cast<size_t>(b) * n, n);
+            return c != 0 ? c < 0 : rec[a] < rec[b];
+        });
+        std::vector<cdx::KeyEntry> out;
+        out.reserve(idx.size());
+        for (uint32_t i : idx) out.push_back({std::string(base + static_cast<size_t>(i) * n, n), rec[i]});
+        return out;
+    }
+};
 
 std::string baseName(const std::string& path) {
     size_t slash = path.find_last_of('/');
@@ -379,8 +450,12 @@ bool DbfTable::indexWriting(uint32_t recNo, std::string_view oldImage, std::stri
 bool DbfTable::rebuildTags(std::vector<OrderState>& orders, const OrderSpec* progressFrom) {
     IndexState& st = *index_;
     const size_t len = static_cast<size_t>(structure_.recordLength());
-    std::vector<std::vector<cdx::KeyEntry>> keys(orders.size());
-    for (auto& k : keys) k.reserve(recCount_);
+    std::vector<FlatKeys> keys(orders.size());
+    for (size_t t = 0; t < orders.size(); ++t) {
+        keys[t].len = static_cast<size_t>(orders[t].info.keyLength);
+        keys[t].bytes.reserve(keys[t].len * recCount_);
+        keys[t].recnos.reserve(recCount_);
+    }
     uint32_t step = progressFrom && progressFrom->progressStep ? progressFrom->progressStep : 0;
     std::string buf;
     std::string key;
@@ -395,7 +470,10 @@ bool DbfTable::rebuildTags(std::vector<OrderState>& orders, const OrderSpec* pro
             uint32_t r = first + i;
             const char* rec = buf.data() + static_cast<size_t>(i) * len;
             for (size_t t = 0; t < orders.size(); ++t)
-                if (keyOf(st, orders[t], rec, r, key)) keys[t].push_back({key, r});
+                if (keyOf(st, orders[t], rec, r, key)) {
+                    keys[t].bytes.append(key);
+                    keys[t].recnos.push_back(r);
+                }
             if (step && r % step == 0 && progressFrom->progress) progressFrom->progress(r);
         }
     }
@@ -403,14 +481,14 @@ bool DbfTable::rebuildTags(std::vector<OrderState>& orders, const OrderSpec* pro
     for (size_t t = 0; t < orders.size(); ++t) {
         OrderState& o = orders[t];
         if (o.tag.valid()) {
-            engine(st, [&] { return st.file->reindex(o.info.name, std::move(keys[t])); });
+            engine(st, [&] { return st.file->reindex(o.info.name, keys[t].sorted()); });
         } else {
-            o.tag = engine(st, [&] { return st.file->addTag(o.info, std::move(keys[t])); });
+            o.tag = engine(st, [&] { return st.file->addTag(o.info, keys[t].sorted()); });
         }
+        keys[t] = FlatKeys();
         if (st.pending) break;
         o.tag.setKeyType(o.info.keyType);
     }
-    if (!st.pending) engine(st, [&] { return st.file->flush(); });
     return !st.pending;
 }
 
