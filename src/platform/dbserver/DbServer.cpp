@@ -43,7 +43,8 @@ KB_DEFINE_CLASS(DbServer, DataServer, KB_METHOD_AS(DbServer, "USED", mUsed), KB_
                 KB_METHOD_AS(DbServer, "WORKAREA", mWorkArea), KB_METHOD_AS(DbServer, "ALIAS", mAlias),
                 KB_METHOD_AS(DbServer, "NAMESYM", mNameSym),
                 KB_METHOD_AS(DbServer, "CONCURRENCYCONTROL", mConcurrencyControl),
-                KB_METHOD_AS(DbServer, "APPENDFROM", mAppendFrom))
+                KB_METHOD_AS(DbServer, "APPENDFROM", mAppendFrom), KB_METHOD_AS(DbServer, "HEADER", mHeader),
+                KB_METHOD_AS(DbServer, "HYPERLABEL", mHyperLabel))
 
 namespace {
 
@@ -143,7 +144,9 @@ DbServer::DbServer(const std::string& file, bool share, bool readOnly, std::stri
 }
 
 DbServer::DbServer(Args a) : context_(*this) {
-    const Value& file = arg(a, 0);
+    Value file = arg(a, 0);
+    if (file.isObject() && file.asObject() && file.asObject()->respondsTo("FULLPATH"))
+        file = file.asObject()->send("FULLPATH");
     if (!file.isString()) return;
     open(file.asString(), argLogical(a, 1, true), argLogical(a, 2, false),
          arg(a, 3).isString() ? std::string_view(arg(a, 3).asString()) : std::string_view("DBFCDX"),
@@ -175,6 +178,7 @@ bool DbServer::open(const std::string& file, bool share, bool readOnly, std::str
     if (!area) return false;
     area_ = area;
     alias_ = name;
+    label_ = std::make_shared<HyperLabel>(core::Symbol(name), name);
     context_.invalidateHandles();
     makeDataFields();
     rdd::DbfTable* t = this->table();
@@ -189,11 +193,11 @@ bool DbServer::used() const { return table() != nullptr; }
 bool DbServer::close() {
     if (!area_) return false;
     notify(kClose);
-    relations_.clear();
+    clearRelation();
     filter_ = Value();
     compiledFilter_.reset();
     filterText_.clear();
-    related_ = relatedByOrder_ = false;
+    related_ = relatedByOrder_ = relationEmpty_ = false;
     relationKey_.reset();
     bool ok = workAreas().close(area_);
     area_ = 0;
@@ -208,6 +212,17 @@ std::string DbServer::fileName() const {
 }
 
 rdd::DbfTable* DbServer::table() const { return area_ ? workAreas().table(area_) : nullptr; }
+
+int DbServer::header() const {
+    rdd::DbfTable* t = table();
+    return t ? t->header() : 0;
+}
+
+int DbServer::select() {
+    int previous = workAreas().selected();
+    if (area_) workAreas().select(area_);
+    return previous;
+}
 
 // --- fields
 
@@ -323,6 +338,7 @@ bool DbServer::setDataField(int pos, DataFieldPtr field) {
 bool DbServer::accept() {
     rdd::DbfTable* t = table();
     if (!t || t->eof()) return true;
+    if (related_ && relationEmpty_) return false;
     if (related_ && !relatedByOrder_ && relationKey_) {
         if (!keyMatches(relationKey_->eval({}), relationValue_)) return false;
     }
@@ -365,7 +381,7 @@ void DbServer::afterMove(int kind) {
             continue;
         }
         Value key = it->keyBlock ? it->keyBlock->eval({}) : (it->compiledKey ? it->compiledKey->eval({}) : Value());
-        child->followParent(key);
+        child->followParent(key, eof());
         ++it;
     }
     notify(kind);
@@ -471,7 +487,7 @@ bool DbServer::deleteRecord() {
     rdd::DbfTable* t = table();
     if (!t) return false;
     bool ok = t->deleteRecord();
-    notify(kDelete);
+    if (ok) notify(kDelete);
     return ok;
 }
 
@@ -479,7 +495,7 @@ bool DbServer::recall() {
     rdd::DbfTable* t = table();
     if (!t) return false;
     bool ok = t->recall();
-    notify(kCompletion, Value(core::Symbol("RECALL")));
+    if (ok) notify(kCompletion, Value(core::Symbol("RECALL")));
     return ok;
 }
 
@@ -658,7 +674,7 @@ bool DbServer::setSelectiveRelation(const std::shared_ptr<DbServer>& child, core
     relations_.push_back(std::move(r));
     const Relation& added = relations_.back();
     Value key = added.keyBlock ? added.keyBlock->eval({}) : added.compiledKey->eval({});
-    child->followParent(key);
+    child->followParent(key, eof());
     return true;
 }
 
@@ -666,19 +682,20 @@ void DbServer::clearRelation() {
     for (auto& r : relations_)
         if (auto child = r.child.lock()) {
             if (child->relatedByOrder_ && child->table()) child->table()->clearScope();
-            child->related_ = child->relatedByOrder_ = false;
+            child->related_ = child->relatedByOrder_ = child->relationEmpty_ = false;
             child->relationKey_.reset();
         }
     relations_.clear();
 }
 
-void DbServer::followParent(const Value& keyValue) {
+void DbServer::followParent(const Value& keyValue, bool parentAtEof) {
     rdd::DbfTable* t = table();
     if (!t) return;
     notify(kIntentToMove);
     related_ = true;
+    relationEmpty_ = parentAtEof;
     relationValue_ = keyValue;
-    relatedByOrder_ = restrictByOrder(keyValue);
+    relatedByOrder_ = !parentAtEof && restrictByOrder(keyValue);
     t->goTop();
     settleForward();
     bofHit_ = t->eof();
@@ -713,6 +730,7 @@ int64_t DbServer::appendFromTable(rdd::DbfTable& src, const std::function<bool()
         if (!next()) break;
     }
     t->commit();
+    t->unlock();
     return count;
 }
 
@@ -724,7 +742,7 @@ int64_t DbServer::appendFrom(const std::string& path) {
     src->goTop();
     int64_t n = appendFromTable(*src, [&] { return src->skip(1); });
     src->close();
-    notify(kFileChange);
+    afterMove(kFileChange);
     return n;
 }
 
@@ -736,7 +754,7 @@ int64_t DbServer::appendFrom(DbServer& source) {
     source.goTop();
     int64_t n = appendFromTable(*src, [&] { return source.skip(1); });
     source.resetNotification();
-    notify(kFileChange);
+    afterMove(kFileChange);
     return n;
 }
 

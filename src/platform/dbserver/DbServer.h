@@ -72,7 +72,8 @@ public:
     // Opens at once (see open); test used().
     explicit DbServer(const std::string& file, bool share = true, bool readOnly = false,
                       std::string_view driver = "DBFCDX", std::string_view alias = {});
-    // From arguments: file, share, read-only, driver, alias.
+    // From arguments: file (a path, or an object answering FULLPATH), share, read-only,
+    // driver, alias.
     explicit DbServer(core::Args args);
     ~DbServer() override;
     DbServer(const DbServer&) = delete;
@@ -98,6 +99,12 @@ public:
     const std::string& driver() const { return driver_; }
     rdd::DbfTable* table() const;
     macro::EvalContext& context() { return context_; }
+    int header() const;  // HEADER: the length of the table file's header
+    // Selects the server's work area; answers the area selected before.
+    int select();
+    // The server's own label: named after the table's alias at open.
+    const HyperLabelPtr& hyperLabel() const { return label_; }
+    void setHyperLabel(HyperLabelPtr label) { label_ = std::move(label); }
 
     // --- fields: a position, a symbol or a name (trimmed, any case)
     int fCount() const;
@@ -185,7 +192,7 @@ public:
 
     // --- relations: the child shows only the rows whose key begins with the parent's key
     // value (keyBlock evaluated on the parent's record, or keyText when no block), and follows
-    // the parent whenever it moves. The child's key is its controlling order's key (the
+    // the parent whenever it moves; while the parent stands at EOF the child shows no row. The child's key is its controlling order's key (the
     // order's scopes then limit it), else keyText evaluated on the child's record.
     bool setSelectiveRelation(const std::shared_ptr<DbServer>& child, core::BlockPtr keyBlock,
                               const std::string& keyText);
@@ -207,7 +214,7 @@ protected:
     bool settleBackward();
     bool accept();  // the current record passes the filter and the relation condition
     void afterMove(int kind);
-    void followParent(const core::Value& keyValue);
+    void followParent(const core::Value& keyValue, bool parentAtEof);
 
 private:
     friend class ServerContext;
@@ -276,6 +283,8 @@ private:
     core::Value mNameSym() { return core::Value(nameSym()); }
     core::Value mConcurrencyControl() { return 0; }
     core::Value mAppendFrom(core::Args a);
+    core::Value mHeader() { return header(); }
+    core::Value mHyperLabel() { return label_ ? core::Value(label_) : core::Value(); }
 
     int area_ = 0;
     std::string alias_;
@@ -291,9 +300,11 @@ private:
     std::vector<Relation> relations_;
     // As a child of a relation: the parent's key value and the key text.
     bool related_ = false;
+    bool relationEmpty_ = false;  // the parent stands at EOF
     bool relatedByOrder_ = false;
     core::Value relationValue_;
     core::BlockPtr relationKey_;  // keyText over this server's record
+    HyperLabelPtr label_;
     ServerContext context_;
 };
 

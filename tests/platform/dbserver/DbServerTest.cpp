@@ -171,7 +171,9 @@ TEST_F(Server, EveryMovementAsksTheServerItselfFirst) {
     buffer->skip(1);
     buffer->goBottom();
     buffer->goTop();
+    ErrorRecorder errors;  // a seek without a controlling order is an error, after the question
     buffer->seek(Value("X"));
+    EXPECT_EQ(errors.errors.size(), 1u);
     EXPECT_EQ(buffer->recordsAtIntent, (std::vector<uint32_t>{1, 3, 4, 5, 1}));
 }
 

@@ -201,7 +201,7 @@ protected:
             parent->append();
             parent->fieldPut(Value("BAUSTNR"), Value(n));
         }
-        const std::vector<std::pair<int, const char*>> rows = {{2, "b1"}, {1, "a1"}, {2, "b2"}, {12, "l1"}, {2, "b3"}, {1, "a2"}};
+        const std::vector<std::pair<int, const char*>> rows = {{2, "b1"}, {1, "a1"}, {2, "b2"}, {12, "l1"}, {0, "z0"}, {2, "b3"}, {1, "a2"}};
         for (auto [n, t] : rows) {
             child->append();
             child->fieldPut(Value("BAUSTNR"), Value(n));
@@ -242,10 +242,12 @@ TEST_F(Related, TheChildFollowsItsParentWithAndWithoutAnOrder) {
         parent->goTop();
         child->goTop();
         EXPECT_EQ(child->fieldGet(Value("TXT")).asString(), "a1        ");
-        parent->skip(5);  // the parent at EOF: its empty key matches no row
+        parent->skip(5);  // the parent at EOF: no row, not even those of an empty key
         EXPECT_TRUE(child->eof());
+        parent->skip(-1);
+        EXPECT_EQ(shown(*child, "TXT"), (Names{}));  // plan 3 has no rows
         parent->clearRelation();
-        EXPECT_EQ(shown(*child, "TXT").size(), 6u);
+        EXPECT_EQ(shown(*child, "TXT").size(), 7u);
         child->unregisterClient(client, false);
     }
 }
