@@ -133,6 +133,13 @@ bool DbfTable::create(const std::string& path, const DbfStructure& structure) {
         ::close(fd);
         return false;
     }
+    // An index left beside the file belongs to the table it replaces; the new table would
+    // otherwise open it as its production index and keep keys of records it never had.
+    std::string index = indexPathFor(path);
+    ::unlink(index.c_str());
+    size_t dot = index.find_last_of('.');
+    index = index.substr(0, dot) + (index.substr(dot) == ".CDX" ? ".cdx" : ".CDX");
+    ::unlink(index.c_str());
     ::fdatasync(fd);
     ::close(fd);
     return true;

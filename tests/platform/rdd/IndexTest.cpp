@@ -434,6 +434,17 @@ TEST_F(IndexTest, WritesPackZapDeleteTagAndReindexKeepTheIndexRight) {
     EXPECT_EQ(again->orderCount(), 2);
 }
 
+TEST_F(IndexTest, ANewTableDoesNotTakeOverTheIndexOfTheTableItReplaces) {
+    {
+        auto t = openExclusive(path);
+        ASSERT_TRUE(t->createOrder(spec("NR", "STR(NR,10)")));
+    }
+    ASSERT_TRUE(DbfTable::create(path, structureOf({row("NR", "N", 6)})));
+    EXPECT_FALSE(std::filesystem::exists(DbfTable::indexPathFor(path)));
+    auto t = openExclusive(path);
+    EXPECT_EQ(t->orderCount(), 0);
+}
+
 TEST_F(IndexTest, BadTagDefinitionsAreRefused) {
     auto t = openExclusive(path);
     ErrorRecorder rec;
