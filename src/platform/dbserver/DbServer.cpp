@@ -353,6 +353,10 @@ bool DbServer::accept() {
     return true;
 }
 
+bool DbServer::conditioned() const {
+    return compiledFilter_ || filter_.isObject() || (related_ && (relationEmpty_ || (!relatedByOrder_ && relationKey_)));
+}
+
 bool DbServer::settleForward() {
     rdd::DbfTable* t = table();
     while (!t->eof() && !accept())
@@ -418,6 +422,9 @@ bool DbServer::skip(int64_t n) {
     found_ = false;
     if (n == 0) {
         t->skip(0);
+    } else if (!conditioned()) {
+        t->skip(n);
+        bofHit_ = n < 0 && t->bof();
     } else if (n > 0) {
         for (int64_t i = 0; i < n && !t->eof(); ++i) {
             t->skip(1);

@@ -213,6 +213,7 @@ protected:
     bool settleForward();
     bool settleBackward();
     bool accept();  // the current record passes the filter and the relation condition
+    bool conditioned() const;  // a filter or a relation condition is in force
     void afterMove(int kind);
     void followParent(const core::Value& keyValue, bool parentAtEof);
 

@@ -261,6 +261,18 @@ TEST_F(Related, AKeyBlockOnTheParentAndSendByName) {
     EXPECT_FALSE(parent->setSelectiveRelation(parent, nullptr, "BAUSTNR"));
 }
 
+TEST_F(Related, FiltersReadOtherWorkAreasThroughTheirAliases) {
+    parent->goTo(2);
+    ASSERT_TRUE(child->setFilter(Value("ROWS->BAUSTNR = PLAN->BAUSTNR .AND. TXT <> 'b2'")));
+    EXPECT_EQ(shown(*child, "TXT"), (Names{"b1", "b3"}));
+    parent->goTo(1);
+    EXPECT_EQ(shown(*child, "TXT"), (Names{"a1", "a2"}));
+    ErrorRecorder errors;
+    EXPECT_FALSE(child->setFilter(Value("BAUSTNR = ")));
+    EXPECT_FALSE(errors.errors.empty());
+    EXPECT_EQ(child->filterText(), "ROWS->BAUSTNR = PLAN->BAUSTNR .AND. TXT <> 'b2'");  // the old filter stays
+}
+
 TEST(AppendFrom, CopiesAnyTableByFieldName) {
     TempDir dir;
     std::string source = dir.file("SOURCE.DBF");
