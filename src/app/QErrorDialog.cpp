@@ -1,0 +1,111 @@
+#include "app/QErrorDialog.h"
+
+#include "app/ErrorPrinter.h"
+#include "platform/core/Services.h"
+#include "platform/core/StringTable.h"
+#include "platform/gui/Controls.h"
+#include "resources/Resources.h"
+
+namespace kb::app {
+
+KB_DEFINE_CLASS_NAMED(QErrorDialogForm, "_QERRORDIALOG", gui::DialogWindow)
+KB_DEFINE_CLASS(QErrorDialog, QErrorDialogForm, KB_METHOD(QErrorDialog, ignoreButton),
+                KB_METHOD(QErrorDialog, retryButton), KB_METHOD(QErrorDialog, cancelButton),
+                KB_METHOD(QErrorDialog, printButton), KB_METHOD(QErrorDialog, choice))
+
+namespace {
+
+const core::Symbol kTemplateName("_QERRORDIALOG");
+
+const gui::DialogTemplate& errorDialogTemplate() {
+    auto& registry = gui::TemplateRegistry::instance();
+    if (!registry.find(kTemplateName)) resources::registerDialogTemplates();
+    if (const gui::DialogTemplate* t = registry.find(kTemplateName)) return *t;
+    // Only a build without the template gets here; the dialog then still asks, without layout.
+    static const gui::DialogTemplate empty = [] {
+        gui::DialogTemplate t;
+        t.name = kTemplateName;
+        return t;
+    }();
+    return empty;
+}
+
+gui::Window* activeWindow() { return dynamic_cast<gui::Window*>(core::services().activeWindow().get()); }
+
+}  // namespace
+
+// ---- QErrorDialogForm ----
+
+QErrorDialogForm::QErrorDialogForm(gui::Window* owner) : gui::DialogWindow(owner, errorDialogTemplate(), true) {}
+
+gui::FixedText* QErrorDialogForm::errorMessageControl() const { return controlAs<gui::FixedText>(kErrorMessage); }
+gui::MultiLineEdit* QErrorDialogForm::errorDetailControl() const { return controlAs<gui::MultiLineEdit>(kErrorDetail); }
+gui::PushButton* QErrorDialogForm::cancelButtonControl() const { return controlAs<gui::PushButton>(kCancelButton); }
+gui::PushButton* QErrorDialogForm::ignoreButtonControl() const { return controlAs<gui::PushButton>(kIgnoreButton); }
+gui::PushButton* QErrorDialogForm::retryButtonControl() const { return controlAs<gui::PushButton>(kRetryButton); }
+gui::PushButton* QErrorDialogForm::printButtonControl() const { return controlAs<gui::PushButton>(kPrintButton); }
+
+void QErrorDialogForm::postInit() {
+    gui::DialogWindow::postInit();
+    setCaption(ErrorDialogModel::templateCaption());
+    if (auto* c = errorMessageControl()) c->setCaption(core::resString(5080, "Der folgende Fehler ist aufgetreten:"));
+    if (auto* c = cancelButtonControl()) c->setCaption(core::resString(5029, "Abbrechen"));
+    if (auto* c = ignoreButtonControl()) c->setCaption(ErrorDialogModel::ignoreCaption());
+    if (auto* c = retryButtonControl()) c->setCaption(ErrorDialogModel::retryCaption());
+    if (auto* c = printButtonControl()) c->setCaption(ErrorDialogModel::printCaption());
+}
+
+// ---- QErrorDialog ----
+
+QErrorDialog::QErrorDialog(gui::Window* owner, ErrorDialogModel model)
+    : QErrorDialogForm(owner), model_(std::move(model)) {}
+
+QErrorDialog::QErrorDialog(const ErrorDialogRequest& request) : QErrorDialog(activeWindow(), ErrorDialogModel(request)) {}
+
+void QErrorDialog::postInit() {
+    QErrorDialogForm::postInit();
+    setCaption(model_.windowCaption());
+    if (auto* c = errorMessageControl()) c->setCaption(model_.messageText());
+    if (auto* c = errorDetailControl()) c->setTextValue(model_.detailText());
+    if (auto* c = ignoreButtonControl(); c && !model_.ignoreEnabled()) c->disable();
+    if (auto* c = retryButtonControl(); c && !model_.retryEnabled()) c->disable();
+    if (auto* c = cancelButtonControl()) c->setCaption(model_.cancelCaption());
+    if (gui::Control* c = control(ErrorDialogModel::kFocusControlId)) c->setFocus();
+}
+
+void QErrorDialog::ignoreButton() {
+    model_.ignore();
+    endDialog(model_.choice());
+}
+
+void QErrorDialog::retryButton() {
+    model_.retry();
+    endDialog(model_.choice());
+}
+
+void QErrorDialog::cancelButton() {
+    model_.cancel();
+    endDialog(model_.choice());
+}
+
+void QErrorDialog::printButton() {
+    ErrorPrinter printer(model_.windowCaption(), model_.messageText(), model_.details(), printDevice_);
+    if (printer.isValid()) printer.start();
+}
+
+// ---- the handler's dialog ----
+
+int showErrorDialog(const ErrorDialogRequest& request) {
+    auto dialog = gui::makeWindow<QErrorDialog>(request);
+    dialog->show();
+    const int choice = dialog->choice();
+    dialog->destroy();
+    return choice;
+}
+
+void installErrorDialog() {
+    if (!gui::TemplateRegistry::instance().find(kTemplateName)) resources::registerDialogTemplates();
+    setErrorDialogHook(showErrorDialog);
+}
+
+}  // namespace kb::app
