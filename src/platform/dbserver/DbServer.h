@@ -18,7 +18,8 @@
 // before the pointer moves. Operation -> kinds:
 //   goTop 2,5   goBottom 2,4   skip/goTo/seek 2,3   append 2,7   delete 6   recall 1
 //   fieldPut -1   commit 1   refresh 3   setOrder/setFilter/clearFilter/scope change 10
-//   appendFrom 10   close 0
+//   appendFrom 10   close 0   a relation's child when its parent moves 2,10
+// (delete, recall and fieldPut notify only when they succeeded.)
 // While suspendNotification() is in force (it nests) notify() reaches no client.
 //
 // Concurrency control: only 0 (the driver never locks or unlocks records by itself) is
