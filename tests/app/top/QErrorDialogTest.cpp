@@ -233,6 +233,7 @@ TEST(QErrorDialog, DefaultHandlerAsksThroughTheDialog) {
     e.fileName = "POS.DBF";
     e.description = "Datei nicht gefunden";
 
+    KB_ROUTINE("POSEDIT:INIT");
     int answerWith = kChoiceRetry;
     ScopedDialogAnswer answer([&](QErrorDialog& d, gui::ModalRequest&) {
         EXPECT_EQ(d.owner(), owner.get());
@@ -241,6 +242,8 @@ TEST(QErrorDialog, DefaultHandlerAsksThroughTheDialog) {
         EXPECT_TRUE(d.ignoreButtonControl()->isEnabled());
         EXPECT_TRUE(d.retryButtonControl()->isEnabled());
         EXPECT_EQ(d.cancelButtonControl()->caption(), "Programm abbrechen");
+        EXPECT_NE(d.errorDetailControl()->textValue().find("Aufruf-Reihenfolge: \r\nPOSEDIT:INIT (Zeile: "),
+                  std::string::npos);
         static bool saved = false;
         if (!saved) {
             saved = true;
@@ -257,6 +260,19 @@ TEST(QErrorDialog, DefaultHandlerAsksThroughTheDialog) {
     EXPECT_TRUE(v.isLogical() && !v.asLogical());
     EXPECT_EQ(answer.calls, 2);
     EXPECT_TRUE(rec->boxes.empty());
+
+    // Inside a protected block the abort button leaves the block with the error record.
+    bool recovered = false;
+    {
+        ScopedDialogAnswer abort([&](QErrorDialog& d, gui::ModalRequest&) {
+            EXPECT_EQ(d.cancelButtonControl()->caption(), "Abbrechen");
+            d.cancelButtonControl()->click();
+            return 0;
+        });
+        core::protect([&] { qDefError(e); }, [&](const core::Value& v) { recovered = v.isObject(); });
+        EXPECT_EQ(abort.calls, 1);
+    }
+    EXPECT_TRUE(recovered);
 
     setErrorDialogHook({});
     owner->destroy();
