@@ -220,9 +220,9 @@ TEST(QErrorDialog, DefaultHandlerAsksThroughTheDialog) {
     ErrorLogSettings saved = errorLogSettings();
     errorLogSettings().folder = tmp.path().string() + "/";
     test::ScopedRecordingServices rec;
-    auto owner = gui::makeWindow<gui::DialogWindow>(nullptr, *gui::TemplateRegistry::instance().find(core::Symbol("_QERRORDIALOG")), false);
-    rec->active = owner;
     installErrorDialog();
+    auto owner = gui::makeWindow<QErrorDialogForm>(nullptr);
+    rec->active = owner;
 
     core::Error e;
     e.genCode = 21;
