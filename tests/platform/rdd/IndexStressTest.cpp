@@ -179,6 +179,50 @@ TEST(IndexSharing, TwoProcessesUpdateOneIndexedTableAndSeeEachOthersKeys) {
     expectTagsEqualFreshBuild(*t, dir.path().string());
 }
 
+// Two work areas of one table: pages kept while one holds the file lock are dropped when it
+// unlocks, so the other's later keys are found.
+TEST(IndexSharing, PagesKeptUnderTheFileLockAreDroppedAfterIt) {
+    TempDir dir;
+    std::string path = dir.file("FLOCK.DBF");
+    ASSERT_TRUE(DbfTable::create(path, structureOf({row("NR", "N", 8)})));
+    {
+        auto t = openExclusive(path);
+        ASSERT_TRUE(t->createOrder(spec("NR", "STR(NR,10)")));
+    }
+    auto a = openShared(path);
+    auto b = openShared(path);
+    a->setOrder(1);
+    b->setOrder(1);
+    auto key = [](int n) {
+        std::string s = std::to_string(n);
+        return Value(std::string(10 - s.size(), ' ') + s);
+    };
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(a->fLock());
+        for (int i = 0; i < 400; ++i) {  // enough keys to split pages
+            ASSERT_TRUE(a->append(false));
+            a->fieldPut("NR", Value(round * 10000 + i * 2));
+        }
+        ASSERT_TRUE(a->commit());
+        EXPECT_TRUE(a->seek(key(round * 10000 + 2)));
+        a->unlock();
+        for (int i = 0; i < 400; ++i) {
+            ASSERT_TRUE(b->append());
+            b->fieldPut("NR", Value(round * 10000 + i * 2 + 1));
+            ASSERT_TRUE(b->unlock());  // writes the record and its keys
+        }
+        for (int i = 1; i < 800; i += 37) {  // the first is the other area's key
+            EXPECT_TRUE(a->seek(key(round * 10000 + i))) << i;
+            EXPECT_TRUE(b->seek(key(round * 10000 + i))) << i;
+        }
+        EXPECT_EQ(a->orderKeyCount(), (round + 1) * 800);
+    }
+    a->close();
+    b->close();
+    auto t = openExclusive(path);
+    expectTagsEqualFreshBuild(*t, dir.path().string());
+}
+
 // A table whose index is damaged opens, reports the index file and works in natural order.
 class IndexDamage : public ::testing::Test {
 protected:
