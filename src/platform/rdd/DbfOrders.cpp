@@ -495,6 +495,8 @@ bool DbfTable::rebuildTags(std::vector<OrderState>& orders, const OrderSpec* pro
 bool DbfTable::createOrder(const OrderSpec& spec) {
     if (fd_ < 0) return false;
     if (readOnly_) return raise(core::kGenReadOnly, 0, "table is open read-only", "ORDCREATE");
+    // Other workstations know the tags they opened: a tag added under them would miss their keys.
+    if (shared_) return raise(core::kGenShared, 0, "exclusive use required", "ORDCREATE");
     std::string name = core::asciiUpper(spec.tag);
     if (name.empty() || name.size() > static_cast<size_t>(cdx::kMaxTagNameLength))
         return raise(core::kGenArg, 0, "tag name must have 1 to 10 characters", "ORDCREATE");
@@ -548,6 +550,7 @@ bool DbfTable::createOrder(const OrderSpec& spec) {
 bool DbfTable::deleteOrder(std::string_view tag) {
     if (!index_ || index_->broken) return raise(core::kGenNoOrder, 0, "table has no production index", "ORDDESTROY");
     if (readOnly_) return raise(core::kGenReadOnly, 0, "table is open read-only", "ORDDESTROY");
+    if (shared_) return raise(core::kGenShared, 0, "exclusive use required", "ORDDESTROY");
     if (orderNumber(tag) == 0)
         return raise(core::kGenNoOrder, 0, "tag " + std::string(tag) + " does not exist", "ORDDESTROY");
     IndexState& st = *index_;
@@ -566,6 +569,8 @@ bool DbfTable::deleteOrder(std::string_view tag) {
 
 bool DbfTable::reindex() {
     if (!index_ || index_->broken || index_->orders.empty()) return true;
+    if (readOnly_) return raise(core::kGenReadOnly, 0, "table is open read-only", "ORDLISTREBUILD");
+    if (shared_) return raise(core::kGenShared, 0, "exclusive use required", "ORDLISTREBUILD");
     if (!flushCurrent() || !flushWriteBehind()) return false;
     rereadCount();
     IndexState& st = *index_;

@@ -214,7 +214,8 @@ public:
     bool seek(const core::Value& key, bool soft = false, bool last = false);
     bool found() const { return found_; }
     // Builds a tag anew from every record into the production index (created when the table
-    // has none; a tag of the same name is replaced). False after raising an error.
+    // has none; a tag of the same name is replaced). These three need exclusive use.
+    // False after raising an error.
     bool createOrder(const OrderSpec& spec);
     bool deleteOrder(std::string_view tag);
     // Rebuilds every tag from the records.

@@ -111,6 +111,13 @@ TEST_F(IndexTest, TagsBuiltWithProgressOpenWithTheTableAndAnswerOrderInformation
     }
     auto t = openShared(path);
     ASSERT_EQ(t->orderCount(), 3);
+    {
+        ErrorRecorder rec;  // other workstations would not keep a tag added under them
+        EXPECT_FALSE(t->createOrder(spec("MORE", "NAME")));
+        EXPECT_FALSE(t->deleteOrder("NAME"));
+        EXPECT_FALSE(t->reindex());
+        EXPECT_TRUE(rec.has(core::kGenShared));
+    }
     EXPECT_EQ(t->order(), 0);
     EXPECT_EQ(t->orderName(), "");
     EXPECT_EQ(t->orderNumber("name"), 2);
