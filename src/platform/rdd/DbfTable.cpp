@@ -459,7 +459,7 @@ bool DbfTable::readRecordOrdered(uint32_t recNo, char* dst) {
     bool inWbuf = wbufCount_ && recNo >= wbufFirst_ && recNo < wbufFirst_ + wbufCount_;
     if (inWindow || inWbuf || (cacheCount_ && recNo == cacheFirst_ + cacheCount_))
         return readRecord(recNo, dst, true);
-    if (!flushWriteBehind()) return false;
+    // Not in the write-behind buffer, so the file holds it.
     ssize_t n = preadFull(fd_, dst, len,
                           static_cast<off_t>(headerLength_) + static_cast<off_t>(recNo - 1) * static_cast<off_t>(len));
     if (n < 0) return raise(core::kGenRead, errno, "cannot read record: " + std::string(std::strerror(errno)), "READ");
