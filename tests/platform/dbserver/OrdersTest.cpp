@@ -56,10 +56,15 @@ protected:
     void SetUp() override {
         path = dir.file("PEOPLE.DBF");
         makeTable(path, {"EMIL", "BERT", "ANNA", "BRUNO", "CARL", "BEATE"});
+        {
+            // Tags are added to the production index in exclusive use.
+            DbServer builder(path, false);
+            ASSERT_TRUE(builder.used());
+            ASSERT_TRUE(builder.table()->createOrder(tag("NAME", "NAME")));
+            ASSERT_TRUE(builder.table()->createOrder(tag("NUM", "STR(NUM,6,2)")));
+        }
         server = std::make_shared<DbServer>(path);
         ASSERT_TRUE(server->used());
-        ASSERT_TRUE(server->table()->createOrder(tag("NAME", "NAME")));
-        ASSERT_TRUE(server->table()->createOrder(tag("NUM", "STR(NUM,6,2)")));
         client = std::make_shared<RecordingClient>();
         server->registerClient(client);
     }
@@ -195,7 +200,7 @@ protected:
         ASSERT_TRUE(DbServer::create(dir.file("PLAN.DBF"), structureOf({row("BAUSTNR", "N", 10), row("NAME", "C", 10)})));
         ASSERT_TRUE(DbServer::create(dir.file("ROWS.DBF"), structureOf({row("BAUSTNR", "N", 10), row("TXT", "C", 10)})));
         parent = std::make_shared<DbServer>(dir.file("PLAN.DBF"));
-        child = std::make_shared<DbServer>(dir.file("ROWS.DBF"));
+        child = std::make_shared<DbServer>(dir.file("ROWS.DBF"), false);  // exclusive: it gets a tag
         ASSERT_TRUE(parent->used() && child->used());
         for (int n : {1, 2, 3}) {
             parent->append();
