@@ -19,8 +19,9 @@
 // buffer that a commit, a lock change and close write out. See Locks.h for the lock scheme.
 //
 // Writes: a changed record is written when the record pointer moves, on unlock, commit and
-// close; commit writes the record, then the header's count and date, then flushes both files
-// to the disk, so a committed record survives the program being killed at any instant.
+// close; commit writes the record, then the header's count and date, then flushes the files
+// (table, memo, index) to the disk, so a committed record survives the program being killed
+// at any instant.
 // The old image of the current record is kept until it is written (oldRecord()), and
 // TableHooks hears of every record write.
 //
@@ -32,7 +33,9 @@
 // file, and its pages are cached only while that lock is held (or while this table holds the
 // file lock, when nobody else can write); exclusive use keeps the pages cached. A damaged index
 // or a tag expression that does not compile is reported once (an error naming the index file)
-// and the table goes on in natural order without the index until it is rebuilt.
+// and the table goes on in natural order without the index until it is rebuilt. A record
+// whose keys cannot be written because another workstation holds the index lock too long is
+// not written either: it stays pending, and the write reports the lock error.
 
 #include <cstdint>
 #include <functional>
