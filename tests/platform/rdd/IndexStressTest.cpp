@@ -324,6 +324,36 @@ TEST_F(IndexDamage, DamagedPagesAreReportedAndLeaveNaturalOrder) {
         }
 }
 
+// Random bytes anywhere in the index: whatever the engine makes of them, the table neither
+// crashes nor hangs, and every record stays reachable once the index is set aside.
+TEST_F(IndexDamage, RandomDamageNeverCrashes) {
+    std::mt19937 rng(4711);
+    for (int round = 0; round < 60; ++round) {
+        std::string bytes = good;
+        int flips = 1 + static_cast<int>(rng() % 8);
+        for (int i = 0; i < flips; ++i) bytes[rng() % bytes.size()] = static_cast<char>(rng() & 0xFF);
+        writeFile(cdxPath, bytes);
+        ErrorRecorder rec;
+        auto t = DbfTable::open(path, {round % 2 == 0, false});
+        ASSERT_TRUE(t);
+        if (t->orderCount() > 0 && t->setOrder(1)) {
+            int n = 0;
+            for (t->goTop(); !t->eof() && n < 5000; t->skip()) ++n;
+            for (t->goBottom(); !t->bof() && n < 10000; t->skip(-1)) ++n;
+            t->seek(Value("      1000"), true);
+            t->orderKeyCount();
+            if (t->shared()) t->rLock();
+            t->fieldPut("NR", Value(static_cast<int>(rng() % 3000)));
+            t->commit();
+            t->unlock();
+        }
+        t->setOrder(0);
+        uint32_t n = 0;
+        for (t->goTop(); !t->eof(); t->skip()) ++n;
+        EXPECT_EQ(n, 2000u) << "round " << round;
+    }
+}
+
 TEST_F(IndexDamage, TagExpressionThatDoesNotCompileIsReported) {
     for (const char* expr : {"STR(NR,10", "NOSUCHFIELD", "UNKNOWNFUNC(NR)"}) {
         {
