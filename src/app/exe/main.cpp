@@ -1,7 +1,4 @@
-// The program's entry. Until the window layers exist it reports its version and ends.
-#include <cstdio>
+// The program's entry: the start-up, the main window and the message loop, then the shutdown.
+#include "app/Start.h"
 
-int main(int argc, char** argv) {
-    std::printf("Kerbato2 %s\n", KB_VERSION);
-    return 0;
-}
+int main(int argc, char** argv) { return kb::app::start(argc, argv); }

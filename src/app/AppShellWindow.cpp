@@ -1,0 +1,73 @@
+#include "app/AppShellWindow.h"
+
+#include <QMainWindow>
+
+#include "app/base/EnhancedAppState.h"
+#include "platform/gui/Application.h"
+
+namespace kb::app {
+
+KB_DEFINE_CLASS(AppShellWindow, gui::ShellWindow)
+
+namespace {
+AppShellWindow::TableCheckHook& tableCheckHook() {
+    static AppShellWindow::TableCheckHook hook;
+    return hook;
+}
+}  // namespace
+
+AppShellWindow::TableCheckHook AppShellWindow::setTableCheckHook(TableCheckHook hook) {
+    TableCheckHook previous = std::move(tableCheckHook());
+    tableCheckHook() = std::move(hook);
+    return previous;
+}
+
+AppShellWindow::AppShellWindow(EnhancedAppState& app, std::string captionText)
+    : app_(app), captionText_(std::move(captionText)) {}
+
+std::string AppShellWindow::startCaption(const std::string& captionText, const std::string& dataPath) {
+    std::string text = std::string(kAppName) + " v" + kCaptionVersion;
+    if (!captionText.empty()) text += " - " + captionText;
+    return text + " [" + dataPath + "]";
+}
+
+void AppShellWindow::postInit() {
+    gui::ShellWindow::postInit();
+    enableStatusBar(!app_.lNoStatusBar);
+    setCaption(startCaption(captionText_, app_.cDataPath));
+    app_.cCaption = caption();
+    // Without an own contractor firm this is a first run, whose path belongs to the real main
+    // window; the start caption stays until then.
+    if (!app_.cFName.empty()) refreshCaption();
+}
+
+void AppShellWindow::refreshCaption() {
+    if (app_.cCaption.empty()) app_.cCaption = caption();
+    std::string text = app_.cCaption + "   [" + app_.cFName + "]";
+    if (app_.cTyp == "S" || app_.cTyp == "M") text += " [" + app_.cTyp + "]";
+    setCaption(text);
+}
+
+void AppShellWindow::show(int showState) {
+    // Let what is pending run first, so that the frame appears complete.
+    gui::Application::processEvents();
+    gui::ShellWindow::show(showState);
+    if (QWidget* frame = widget()) {
+        frame->raise();
+        frame->activateWindow();
+    }
+    if (!checked_) {
+        checked_ = true;
+        if (const TableCheckHook& check = tableCheckHook()) check(*this);
+    }
+}
+
+void AppShellWindow::closed() {
+    gui::ShellWindow::closed();
+    if (closed_) return;
+    closed_ = true;
+    // The main window's end is the end of the message loop.
+    if (gui::Application* application = gui::Application::instance()) application->quit(0);
+}
+
+}  // namespace kb::app

@@ -1,0 +1,61 @@
+#pragma once
+// The program's main window as far as the start-up needs it: created with the application
+// state and the caption text of the "/N" switch, it builds its caption, shows itself, and its
+// closing ends the message loop.
+//
+// This is the least main window. The real one of the main-window subsystem replaces it: the
+// dictionary test with the folder-settings dialog, the table descriptors and the table check,
+// the first-run path (imports, settings dialog, LINITIAL and the own firm's edit window), the
+// menus, the start panel with its quick-start buttons, the plan-counter check, the last-run
+// entries of the per-user INI and the global keys of its drawing objects.
+
+#include <functional>
+#include <string>
+
+#include "platform/gui/ShellWindow.h"
+
+namespace kb::app {
+
+class EnhancedAppState;
+
+// The version the caption shows (a fixed text, as the program's version resource gives it).
+inline constexpr const char* kCaptionVersion = "2.51j";
+inline constexpr const char* kAppName = "Kerbato2";
+
+class AppShellWindow : public gui::ShellWindow {
+    KB_OBJECT(AppShellWindow)
+public:
+    AppShellWindow(EnhancedAppState& app, std::string captionText);
+
+    EnhancedAppState& app() const { return app_; }
+
+    // The start caption: "Kerbato2 v2.51j", " - " and the caption text when there is one, and
+    // the data folder in square brackets.
+    static std::string startCaption(const std::string& captionText, const std::string& dataPath);
+    // The caption as the application state gives it now: the remembered start caption (kept
+    // in CCAPTION on the first call), three blanks and the own firm's name in brackets, and the
+    // program type in brackets for the types "S" and "M".
+    void refreshCaption();
+
+    // Shows the window and gives it the focus.
+    void show(int showState = gui::SHOW_NORMAL) override;
+    // True once the window has been closed (or taken down): the message loop is over.
+    bool isClosed() const { return closed_; }
+
+    // Where the data layer checks every table of the data folder against the data dictionary,
+    // creating the missing ones; it runs once the window is shown. Empty: nothing is checked.
+    using TableCheckHook = std::function<void(AppShellWindow&)>;
+    static TableCheckHook setTableCheckHook(TableCheckHook hook);
+
+protected:
+    void postInit() override;
+    void closed() override;
+
+private:
+    EnhancedAppState& app_;
+    std::string captionText_;
+    bool closed_ = false;
+    bool checked_ = false;
+};
+
+}  // namespace kb::app

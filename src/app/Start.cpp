@@ -1,0 +1,105 @@
+#include "app/Start.h"
+
+#include "app/AppShellWindow.h"
+#include "app/QErrorDialog.h"
+#include "app/base/ErrorLog.h"
+#include "app/base/ErrorSys.h"
+#include "platform/core/Error.h"
+#include "platform/core/Globals.h"
+#include "platform/dbserver/DbServer.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/GuiRegistration.h"
+#include "resources/Resources.h"
+
+namespace kb::app {
+
+EnhancedApp::EnhancedApp(gui::Application& application, StartUpOptions startOptions)
+    : EnhancedAppState(std::move(startOptions)), application_(application) {
+    options.runMainWindow = [this](EnhancedAppState&, const std::string& captionText) {
+        runMainWindow(captionText);
+    };
+    if (!options.screenHeight) options.screenHeight = [] { return gui::screenSize().height; };
+}
+
+EnhancedApp::~EnhancedApp() { destroy(); }
+
+AppShellWindow* EnhancedApp::shell() const { return dynamic_cast<AppShellWindow*>(oShell.get()); }
+
+void EnhancedApp::runMainWindow(const std::string& captionText) {
+    auto window = gui::makeWindow<AppShellWindow>(*this, captionText);
+    oShell = window;
+    application_.setShell(window);
+    window->show();
+    if (mainWindowShown) mainWindowShown(*window);
+    // The real main window opens the own contractor firm here on a first run (LINITIAL).
+    // A main window that closed during its set-up has already ended the loop.
+    if (!window->isClosed()) exec();
+}
+
+int EnhancedApp::exec() {
+    exitCode_ = application_.exec();
+    return exitCode_;
+}
+
+void EnhancedApp::quit(int code) { application_.quit(code); }
+
+void EnhancedApp::destroy() {
+    std::shared_ptr<core::Object> window = std::move(oShell);
+    oShell.reset();
+    if (application_.shell() == window.get()) application_.setShell(nullptr);
+    if (window) window->destroy();
+}
+
+namespace {
+
+// Frames of routines still marked when the run is over, beyond the entry's own: the run left
+// a routine without unwinding it.
+bool runUnwoundCompletely(int entryDepth) { return core::callDepth() <= entryDepth; }
+
+}  // namespace
+
+int start(int argc, char** argv) { return start(argc, argv, StartHooks{}); }
+
+int start(int argc, char** argv, const StartHooks& hooks) {
+    // Every run-time error goes to the default handler, from the very first step on.
+    installDefaultErrorHandler();
+    const int entryDepth = core::callDepth() + 1;
+    KB_ROUTINE("START");
+
+    auto application = std::make_unique<gui::Application>(argc, argv);
+    resources::registerDialogTemplates();
+    installErrorDialog();
+    gui::registerGuiClasses();
+    dbserver::registerDbServerClasses();
+
+    StartUpOptions options;
+    options.programFolder = hooks.programFolder;
+    for (int i = 1; i < argc; ++i) options.arguments.emplace_back(argv[i] ? argv[i] : "");
+    // The data layer connects here once it exists: the dictionary folder, the default table
+    // folder, the own firm's name and the lookup tables; the tables themselves are checked
+    // and created from the dictionary by AppShellWindow's table check hook.
+    if (hooks.connectLayers) hooks.connectLayers(options);
+
+    auto app = std::make_unique<EnhancedApp>(*application, std::move(options));
+    app->mainWindowShown = hooks.mainWindowShown;
+    registerAppState(app.get());
+
+    const bool started = app->start();
+    const int code = started ? app->exitCode() : 1;
+
+    // The shutdown, in this order.
+    core::axitGlobal();
+    gui::Application::processEvents();
+    setShutdown(true);
+    app->quit(0);
+    app->destroy();
+    registerAppState(nullptr);
+    app.reset();
+    // The toolkit keeps no drawing contexts of ours that would need releasing here. It stays
+    // until after the exit diagnostics so that their report box can still be shown.
+    if (!runUnwoundCompletely(entryDepth)) writeExitDiagnostics();
+    application.reset();
+    return code;
+}
+
+}  // namespace kb::app

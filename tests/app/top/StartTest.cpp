@@ -1,0 +1,313 @@
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/AppShellWindow.h"
+#include "app/QErrorDialog.h"
+#include "app/Start.h"
+#include "app/base/ErrorLog.h"
+#include "app/base/ErrorSys.h"
+#include "files/IniFileSpec.h"
+#include "platform/core/Error.h"
+#include "platform/core/Globals.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Services.h"
+#include "platform/core/StringTable.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/ModalHook.h"
+#include "platform/gui/StatusBar.h"
+#include "support/TempDir.h"
+
+namespace kb::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string stored(const std::string& file, const std::string& section, const std::string& key) {
+    return files::IniFileSpec(file).getString(section, key, std::string("<none>"));
+}
+
+// The program folder, configuration folder and TEMP inside a temporary folder; modal windows
+// go to answer(), which fails on any it does not expect; a watchdog ends a loop that hangs.
+class StartTest : public ::testing::Test {
+protected:
+    StartTest() {
+        fs::create_directories(prg);
+        hooks.programFolder = prg;
+        errorLogSettings().folder = prg;
+        previousHook_ = gui::setModalHook([this](gui::ModalRequest& r) {
+            modals.push_back(r.kind + ":" + r.caption);
+            return answer ? answer(r) : unexpected(r);
+        });
+        QObject::connect(&watchdog_, &QTimer::timeout, [] {
+            ADD_FAILURE() << "the message loop did not end";
+            QApplication::exit(99);
+        });
+        watchdog_.setSingleShot(true);
+        watchdog_.start(15000);
+    }
+    ~StartTest() override {
+        watchdog_.stop();
+        gui::setModalHook(previousHook_);
+        setErrorDialogHook({});
+        setShutdown(false);
+        errorLogSettings() = savedLog_;
+        core::stringTable().setProgramModule(core::germanModule());
+        core::stringTable().setLibraryModule(core::germanModule());
+        core::runtime() = savedRuntime_;
+        core::axitGlobal();
+    }
+
+    static int unexpected(gui::ModalRequest& r) {
+        ADD_FAILURE() << "unexpected modal window: " << r.kind << " \"" << r.caption << "\"";
+        return 0;
+    }
+    // Answers the language question of a first start.
+    static int languageBox(gui::ModalRequest& r) {
+        if (r.kind == "MESSAGEBOX" && r.caption == "Language") return core::kReplyOk;
+        return unexpected(r);
+    }
+
+    int run(std::vector<std::string> args = {}) {
+        args.insert(args.begin(), prg + "Kerbato2");
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        return start(static_cast<int>(args.size()), argv.data(), hooks);
+    }
+
+    std::string userIni() const { return tmp.file("config") + "/Kerbato2/Kerbato2.INI"; }
+    void presetLanguage() const {
+        fs::create_directories(tmp.file("config") + "/Kerbato2");
+        std::ofstream(userIni(), std::ios::binary) << "[Misc]\r\nLanguage=D\r\n";
+    }
+
+    test::TempDir tmp;
+    test::ScopedEnv xdg{"XDG_CONFIG_HOME", tmp.file("config")};
+    test::ScopedEnv temp{"TEMP", tmp.file("temp")};
+    std::string prg = tmp.file("prg") + "/";
+    StartHooks hooks;
+    std::function<int(gui::ModalRequest&)> answer;
+    std::vector<std::string> modals;
+
+private:
+    ErrorLogSettings savedLog_ = errorLogSettings();
+    core::RuntimeSettings savedRuntime_ = core::runtime();
+    gui::ModalHook previousHook_;
+    QTimer watchdog_;
+};
+
+TEST_F(StartTest, FirstAndSecondStartRunTheMainWindowUntilItCloses) {
+    answer = languageBox;
+    std::string caption, dataPathSeen;
+    bool visible = false, ranInLoop = false, registered = false;
+    hooks.mainWindowShown = [&](AppShellWindow& w) {
+        caption = w.caption();
+        visible = w.widget() && w.widget()->isVisible();
+        registered = &appState() == &w.app() && appState().oShell.get() == &w;
+        dataPathSeen = appState().cDataPath;
+        w.post([&] {
+            ranInLoop = true;
+            static bool saved = false;
+            if (!saved) {
+                saved = true;
+                const std::string path = std::string(KB_TEST_BIN_DIR) + "/AppShellWindow.png";
+                EXPECT_TRUE(w.widget()->grab().save(QString::fromStdString(path)));
+            }
+            EXPECT_TRUE(w.close());
+        });
+    };
+
+    EXPECT_EQ(run({"/NBau_Nord"}), 0);
+    EXPECT_TRUE(visible && ranInLoop && registered);
+    const std::string data = prg + "DBF/";
+    EXPECT_EQ(dataPathSeen, data);
+    EXPECT_EQ(caption, "Kerbato2 v2.51j - Bau Nord [" + data + "]");
+    EXPECT_EQ(modals, std::vector<std::string>{"MESSAGEBOX:Language"});
+
+    // What the first start leaves: the per-user INI, the data folder with its INI, the
+    // print-text INI in the program folder.
+    EXPECT_EQ(stored(userIni(), "Misc", "Language"), "D");
+    EXPECT_EQ(stored(userIni(), "Directory", "Dictionary"), prg);
+    EXPECT_EQ(stored(userIni(), "Directory", "Database"), data);
+    EXPECT_TRUE(fs::is_directory(data));
+    EXPECT_EQ(stored(data + "Kerbato2.INI", "General", "MitPosArbEditDialog"), "1");
+    EXPECT_EQ(stored(prg + "KerbatoT.ini", "POSt", "T15D"), "Seite");
+    EXPECT_FALSE(fs::exists(prg + kErrorLogName));
+
+    // The shutdown: registry cleared, the application state back to the built-in one, the
+    // error handler silenced.
+    EXPECT_TRUE(core::getGlobal("PRGPATH").isNil());
+    EXPECT_TRUE(appState().cDataPath.empty());
+    EXPECT_TRUE(isShutdown());
+    setShutdown(false);
+
+    // A second start finds everything in place: no question, nothing changed.
+    const std::string user = readFile(userIni()), sys = readFile(data + "Kerbato2.INI");
+    const std::string texts = readFile(prg + "KerbatoT.ini");
+    modals.clear();
+    ranInLoop = false;
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(ranInLoop);
+    EXPECT_TRUE(modals.empty());
+    EXPECT_EQ(caption, "Kerbato2 v2.51j [" + data + "]");
+    EXPECT_EQ(readFile(userIni()), user);
+    EXPECT_EQ(readFile(data + "Kerbato2.INI"), sys);
+    EXPECT_EQ(readFile(prg + "KerbatoT.ini"), texts);
+}
+
+TEST_F(StartTest, AnErrorInsideTheLoopReachesTheDefaultHandler) {
+    presetLanguage();
+    const int reportedBefore = reportedErrorCount();
+    core::Value answered;
+    int dialogs = 0;
+    answer = [&](gui::ModalRequest& r) {
+        auto* d = dynamic_cast<QErrorDialog*>(r.window);
+        if (!d) return unexpected(r);
+        ++dialogs;
+        EXPECT_NE(d->errorMessageControl()->caption().find("POS.DBF"), std::string::npos);
+        d->controlAs<gui::PushButton>(QErrorDialogForm::kIgnoreButton)->click();
+        return 0;
+    };
+    hooks.mainWindowShown = [&](AppShellWindow& w) {
+        w.post([&] {
+            // The window system's activation of the shown main window arrives as an event.
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::activeWindow(), w.widget());
+            core::Error e;
+            e.genCode = core::kGenOpen;
+            e.osCode = 2;
+            e.canDefault = true;
+            e.fileName = "POS.DBF";
+            e.description = "Datei nicht gefunden";
+            answered = core::raiseError(e);
+            w.close();
+        });
+    };
+
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(answered.isLogical() && !answered.asLogical());
+    EXPECT_EQ(reportedErrorCount(), reportedBefore + 1);
+    EXPECT_NE(readFile(prg + kErrorLogName).find("POS.DBF"), std::string::npos);
+}
+
+TEST_F(StartTest, AMainWindowClosedDuringItsSetUpEndsTheStartWithoutALoop) {
+    presetLanguage();
+    bool posted = false;
+    hooks.mainWindowShown = [&](AppShellWindow& w) {
+        w.post([&] { posted = true; });
+        w.close();
+        EXPECT_TRUE(w.isClosed());
+    };
+    EXPECT_EQ(run(), 0);
+    // The loop never ran; the pending event ran in the shutdown's single pass.
+    EXPECT_TRUE(posted);
+}
+
+TEST_F(StartTest, TooLittleDiskSpaceEndsTheStartBeforeTheMainWindow) {
+    presetLanguage();
+    hooks.connectLayers = [](StartUpOptions& o) {
+        o.freeDiskSpace = [](const std::string&) { return std::int64_t{9} * 1048576; };
+    };
+    bool shown = false;
+    hooks.mainWindowShown = [&](AppShellWindow&) { shown = true; };
+    answer = [](gui::ModalRequest& r) { return r.kind == "MESSAGEBOX" ? core::kReplyOk : unexpected(r); };
+    EXPECT_EQ(run(), 1);
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(modals.size(), 1u);
+    EXPECT_NE(modals[0].find("MESSAGEBOX"), std::string::npos);
+    EXPECT_TRUE(appState().cDataPath.empty());
+}
+
+TEST_F(StartTest, ARunThatDidNotUnwindWritesTheExitDiagnostics) {
+    presetLanguage();
+    const fs::path savedCwd = fs::current_path();
+    fs::current_path(tmp.path());
+    core::RoutineMarker* leaked = nullptr;
+    hooks.mainWindowShown = [&](AppShellWindow& w) {
+        leaked = new core::RoutineMarker("LEFTOVER", 1);
+        w.close();
+    };
+    answer = [](gui::ModalRequest& r) {
+        return r.kind == "MESSAGEBOX" && r.caption == "Memory-Infos" ? core::kReplyOk : unexpected(r);
+    };
+    EXPECT_EQ(run(), 0);
+    delete leaked;
+    EXPECT_EQ(modals, std::vector<std::string>{"MESSAGEBOX:Memory-Infos"});
+    EXPECT_TRUE(fs::exists(tmp.file(kDumpFileName)));
+    fs::current_path(savedCwd);
+}
+
+TEST_F(StartTest, TheMainWindowCaptionFollowsFirmAndProgramType) {
+    EnhancedAppState state;
+    state.cDataPath = "/daten/DBF/";
+    state.cFName = "Muster Bau GmbH";
+    state.cTyp = "M";
+    auto w = gui::makeWindow<AppShellWindow>(state, std::string());
+    EXPECT_EQ(state.cCaption, "Kerbato2 v2.51j [/daten/DBF/]");
+    EXPECT_EQ(w->caption(), "Kerbato2 v2.51j [/daten/DBF/]   [Muster Bau GmbH] [M]");
+    state.cTyp = "E";
+    state.cFName = "Nord";
+    w->refreshCaption();
+    EXPECT_EQ(w->caption(), "Kerbato2 v2.51j [/daten/DBF/]   [Nord]");
+    // The status bar follows the switch.
+    EXPECT_NE(w->statusBar(), nullptr);
+    state.lNoStatusBar = true;
+    auto bare = gui::makeWindow<AppShellWindow>(state, std::string("Test"));
+    EXPECT_EQ(bare->statusBar(), nullptr);
+    EXPECT_EQ(state.cCaption, "Kerbato2 v2.51j - Test [/daten/DBF/]");
+}
+
+// The real program, copied into a temporary program folder, on the offscreen platform: it
+// sets up its folders, keeps running with its main window and reports no error.
+TEST_F(StartTest, TheProgramStartsAndRunsUntilItIsEnded) {
+    presetLanguage();
+    const std::string exe = prg + "Kerbato2";
+    fs::copy_file(std::string(KB_TEST_BIN_DIR) + "/../bin/Kerbato2", exe);
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(tmp.file("config")));
+    env.insert("TEMP", QString::fromStdString(tmp.file("temp")));
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(QString::fromStdString(tmp.path().string()));
+    program.start(QString::fromStdString(exe), {});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    // The last start-up step before the main window writes the print texts.
+    for (int i = 0; i < 100 && !fs::exists(prg + "DBF/Kerbato2.INI"); ++i) QThread::msleep(50);
+    for (int i = 0; i < 100 && stored(prg + "KerbatoT.ini", "POSt", "T15D") != "Seite"; ++i) QThread::msleep(50);
+    QThread::msleep(500);
+    EXPECT_EQ(program.state(), QProcess::Running);
+    program.kill();
+    program.waitForFinished(5000);
+    EXPECT_TRUE(fs::is_directory(prg + "DBF"));
+    EXPECT_EQ(stored(userIni(), "Directory", "Database"), prg + "DBF/");
+    EXPECT_FALSE(fs::exists(prg + kErrorLogName));
+    const std::string errors = program.readAllStandardError().toStdString();
+    EXPECT_EQ(errors.find("rror"), std::string::npos) << errors;
+}
+
+}  // namespace
+}  // namespace kb::app
