@@ -1,0 +1,184 @@
+// Opening with the existence test and the retries, the scope memory, filters and the record
+// utilities of the table-server base.
+
+#include <gtest/gtest.h>
+
+#include "DataTestSupport.h"
+#include "data/GeneralDbServer.h"
+#include "platform/core/Error.h"
+#include "support/RecordingServices.h"
+#include "support/TempDir.h"
+
+namespace kb::data::test {
+namespace {
+
+using core::Value;
+
+TEST(GeneralDbServerPath, ExtensionRuleForTheExistenceTest) {
+    EXPECT_EQ(GeneralDbServer::testPath("POS"), "POS.DBF");
+    EXPECT_EQ(GeneralDbServer::testPath("C:\\DATA.V2\\POS"), "C:\\DATA.V2\\POS.DBF");
+    EXPECT_EQ(GeneralDbServer::testPath("/data.v2/POS"), "/data.v2/POS.DBF");
+    EXPECT_EQ(GeneralDbServer::testPath("POS.TXT"), "POS.TXT");
+}
+
+TEST(GeneralDbServerOpen, MissingTableIsReportedOnceAndNotOpened) {
+    kb::test::TempDir dir;
+    kb::test::ScopedRecordingServices rec;
+    std::string base = dir.file("POS");
+    GeneralDbServer s{Value(base)};
+    EXPECT_FALSE(s.used());
+    EXPECT_FALSE(s.autoClose());
+    EXPECT_TRUE(s.tableMissing());
+    EXPECT_EQ(s.openAttempts(), 0);
+    ASSERT_EQ(rec->texts().size(), 1u);
+    EXPECT_EQ(rec->texts()[0], "Tabelle " + base + ".DBF nicht gefunden!");
+}
+
+TEST(GeneralDbServerOpen, OpensWithoutExtensionAndAfterDamageGivesUpSilently) {
+    kb::test::TempDir dir;
+    makePeople(dir.file("PEOPLE.DBF"), {"ANNA"});
+    kb::test::ScopedRecordingServices rec;
+    GeneralDbServer good{Value(dir.file("PEOPLE"))};
+    EXPECT_TRUE(good.used());
+    EXPECT_TRUE(good.autoClose());
+    EXPECT_EQ(good.openAttempts(), 1);
+
+    int seen = 0;
+    core::ErrorHandlerScope outer([&](core::Error&) {
+        ++seen;
+        return Value(false);
+    });
+    std::string bad = dir.put("BAD.DBF", std::string(10, 'x'));
+    GeneralDbServer broken{Value(bad)};
+    EXPECT_FALSE(broken.used());
+    EXPECT_TRUE(broken.autoClose());
+    EXPECT_EQ(broken.openAttempts(), GeneralDbServer::kOpenAttempts);
+    EXPECT_EQ(seen, 0);  // the outer handler never sees the attempts' errors
+    EXPECT_TRUE(rec->texts().empty());
+}
+
+class General : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = dir.file("PEOPLE.DBF");
+        makePeople(path, {"ANNA", "BERT", "CARL", "DORA", "EMIL"});
+        {
+            dbserver::DbServer ex(path, false);
+            ASSERT_TRUE(ex.used());
+            rdd::OrderSpec byName;
+            byName.tag = "NAME";
+            byName.keyExpr = "NAME";
+            ASSERT_TRUE(ex.table()->createOrder(byName));
+            rdd::OrderSpec byNum;
+            byNum.tag = "NUM";
+            byNum.keyExpr = "STR(NUM,6,2)";
+            ASSERT_TRUE(ex.table()->createOrder(byNum));
+        }
+        server = std::make_shared<GeneralDbServer>(Value(path));
+        ASSERT_TRUE(server->used());
+    }
+    kb::test::TempDir dir;
+    std::string path;
+    std::shared_ptr<GeneralDbServer> server;
+};
+
+TEST_F(General, ScopesOfAnOrderComeBackWhenSwitchingBack) {
+    ASSERT_TRUE(server->setOrder(Value("NAME")));
+    server->orderInfo(39, Value(), Value("NAME"), Value("B"));
+    server->orderInfo(40, Value(), Value("NAME"), Value("C"));
+    ASSERT_TRUE(server->setOrder(Value("NUM")));
+    server->goTop();
+    EXPECT_EQ(server->fieldGet(Value("NAME")).asString(), "ANNA      ");
+    ASSERT_TRUE(server->setOrder(Value("NAME")));
+    server->goTop();
+    EXPECT_EQ(server->fieldGet(Value("NAME")).asString(), "BERT      ");
+    server->goBottom();
+    EXPECT_EQ(server->fieldGet(Value("NAME")).asString(), "CARL      ");
+    EXPECT_EQ(server->currentOrder(), "NAME");
+}
+
+TEST_F(General, ScopeEntryLeavesWhenBothValuesAreNil) {
+    server->orderInfo(39, Value(), Value("NUM"), Value("1"));
+    ASSERT_EQ(server->scopes().size(), 1u);
+    server->orderInfo(39, Value(), Value("NUM"), Value());
+    EXPECT_TRUE(server->scopes().empty());
+    server->limitToScope(Value("NAME"), Value(), Value());
+    EXPECT_EQ(server->scopes().size(), 1u);  // limitToScope adds even an empty entry
+    // The recording of the two scopes removes the entry, so the call adds it once more.
+    server->limitToScope(Value("NAME"), Value(), Value());
+    EXPECT_EQ(server->scopes().size(), 1u);
+}
+
+TEST_F(General, SmallOperations) {
+    EXPECT_EQ(server->currentOrder(), "");
+    EXPECT_EQ(server->fieldPos(Value("")), 0);
+    EXPECT_EQ(server->fieldPos(Value()), 0);
+    EXPECT_EQ(server->fieldPos(Value("num")), 2);
+    EXPECT_EQ(server->fieldCaption(Value("NAME")), "NAME");  // the plain data field's caption
+    EXPECT_EQ(server->fieldCaption(Value("FIRST NAME")), "First Name");
+    server->goTo(2);
+    EXPECT_FALSE(server->isRecordLocked());
+    ASSERT_TRUE(server->lockCurrentRecord());
+    EXPECT_TRUE(server->isRecordLocked());
+    EXPECT_TRUE(server->isRecordLocked(Value(2)));
+    EXPECT_FALSE(server->isRecordLocked(Value(3)));
+    server->unlock();
+}
+
+TEST_F(General, UnregisterKeepsTheTableOpenWithoutAutoClose) {
+    auto client = std::make_shared<RecordingClient>();
+    server->registerClient(client);
+    server->setAutoClose(false);
+    server->unregisterClient(client, true);
+    EXPECT_TRUE(server->used());
+    server->registerClient(client);
+    server->setAutoClose(true);
+    server->unregisterClient(client, true);
+    EXPECT_FALSE(server->used());
+}
+
+class CleanupCounter : public core::Object {
+    KB_OBJECT(CleanupCounter)
+public:
+    Value eval() { return Value(true); }
+    void cleanup() { ++cleanups; }
+    int cleanups = 0;
+};
+KB_DEFINE_CLASS(CleanupCounter, core::Object, KB_METHOD(CleanupCounter, eval), KB_METHOD(CleanupCounter, cleanup))
+
+TEST_F(General, FilterObjectIsCleanedUpOnClearAndClose) {
+    auto filter = std::make_shared<CleanupCounter>();
+    server->setFilter(Value(filter));
+    EXPECT_TRUE(server->clearFilter());
+    EXPECT_EQ(filter->cleanups, 1);
+    server->setFilter(Value(filter));
+    server->close();
+    EXPECT_EQ(filter->cleanups, 2);
+}
+
+TEST_F(General, WildSeekFindsLiveRecordsByWordInAnyCase) {
+    server->goTo(2);
+    server->lockCurrentRecord();
+    server->deleteRecord();
+    server->commit();
+    server->unlock();
+    server->goTo(4);
+    auto found = server->wildSeek("bert dora emil");
+    EXPECT_EQ(found, (std::vector<uint32_t>{4, 5}));  // BERT is deleted
+    EXPECT_EQ(server->recNo(), 4u);
+    EXPECT_EQ(server->wildSeek("ANNA", Value::array({Value("NUM")})), std::vector<uint32_t>{});
+    EXPECT_EQ(server->wildSeek("ANNA", Value::array({Value("NAME")})), std::vector<uint32_t>{1});
+}
+
+TEST_F(General, CopyRecordByFieldName) {
+    kb::test::TempDir other;
+    makePeople(other.file("COPY.DBF"), {"ZACK"});
+    dbserver::DbServer target(other.file("COPY.DBF"));
+    server->goTo(3);
+    ASSERT_TRUE(target.lockCurrentRecord());
+    EXPECT_EQ(server->copyRecordToServer(target), 4);
+    EXPECT_EQ(target.fieldGet(Value("NAME")).asString(), "CARL      ");
+}
+
+}  // namespace
+}  // namespace kb::data::test
