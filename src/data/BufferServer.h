@@ -1,0 +1,127 @@
+#pragma once
+// The record edit buffer: every field read and write by position or name goes to a private
+// copy of the current record, and nothing reaches the table until commit(). An append is
+// deferred the same way: the server moves to the empty end-of-file position and the record is
+// created only by its commit. Edits that were not committed are dropped when the record
+// pointer moves, after the clients were told (kind 2) and had their chance to commit.
+//
+// The caller locks the record around commit(); the server never locks by itself.
+//
+// commit() answers false when a changed field could not be written; that field and the later
+// ones keep their buffered values and changed flags (also for a new record, which then stays
+// current), so the caller can retry or report the failure.
+
+#include <cstdint>
+#include <vector>
+
+#include "data/GeneralDbServer.h"
+
+namespace kb::data {
+
+class BufferServer : public GeneralDbServer {
+    KB_OBJECT(BufferServer)
+public:
+    explicit BufferServer(const core::Value& file, bool share = true, bool readOnly = false,
+                          std::string driver = "DBFCDX");
+    explicit BufferServer(core::Args args);
+
+    // NIL (after asking the user) for a field that does not exist.
+    core::Value fieldGet(const core::Value& field) override;
+    // Answers the value; NIL for a field that does not exist.
+    core::Value fieldPut(const core::Value& field, const core::Value& value) override;
+    core::Value fgTrim(const core::Value& field);
+    std::string fieldGetFormatted(const core::Value& field) override;
+    std::string fgfTrim(const core::Value& field);
+    // The value in the table's record, past the buffer.
+    core::Value fieldGetOriginal(const core::Value& field);
+    // A member that the server does not have, read or assigned by name: the buffered field.
+    core::Value noIvarGet(const core::Symbol& name);
+    core::Value noIvarPut(const core::Symbol& name, const core::Value& value);
+
+    // Empty at end of file.
+    core::Value fieldValues();
+    // Puts each element only when not at end of file and the array has exactly fCount()
+    // elements.
+    void setFieldValues(const core::Value& values);
+    void fieldValuesSet(const core::Value& values, const core::Value& excludeFields);
+
+    bool append(bool releaseLocks = true) override;
+    bool commit() override { return commit(core::Value()); }
+    // commitArg .F.: the fields are put into the driver's record without the table's commit.
+    bool commit(const core::Value& commitArg);
+    bool deleteRecord() override;
+    bool refresh() override;
+    bool undoFieldChanges(const core::Value& field);
+    bool isFieldChanged(const core::Value& field);
+    bool changed() const { return changed_; }
+    bool appendPending() const { return appendPending_; }
+    bool isDirty() const;
+    bool eof() const;
+    bool excludeBuffering() const { return excludeBuffering_; }
+    void setExcludeBuffering(bool on) { excludeBuffering_ = on; }
+
+    bool notify(int kind, const core::Value& description = {}) override;
+    // Sends the notification to every client that is a data grid (DATABROWSER).
+    void notifyBrowsers(int kind, const core::Value& description = {});
+    void suspendNotification() override;
+    void resetNotification() override;
+    int suspendCount() const { return suspend_; }
+    void moveDaemon();
+    bool close() override;
+
+protected:
+    int positionOf(const core::Value& field);
+    bool validPosition(int pos) const { return pos > 0 && pos <= static_cast<int>(values_.size()); }
+    void load();
+    // The box for a field that does not exist; breaks off the operation on Cancel.
+    void reportMissingField(const std::string& fieldText, bool withStar);
+
+private:
+    void setUp();
+    std::string fieldTextOf(const core::Value& field, const char* operation) const;
+
+    core::Value mFieldGet(core::Args a);
+    core::Value mFieldPut(core::Args a);
+    core::Value mFgTrim(core::Args a);
+    core::Value mFieldGetFormatted(core::Args a);
+    core::Value mFgfTrim(core::Args a);
+    core::Value mFieldGetOriginal(core::Args a);
+    core::Value mNoIvarGet(core::Args a);
+    core::Value mNoIvarPut(core::Args a);
+    core::Value mFieldValues(core::Args a);
+    core::Value mFieldValuesSet(core::Args a);
+    core::Value mAppend() { return append(); }
+    core::Value mCommit(core::Args a);
+    core::Value mDelete() { return deleteRecord(); }
+    core::Value mRefresh() { return refresh(); }
+    core::Value mUndoFieldChanges(core::Args a);
+    core::Value mIsFieldChanged(core::Args a);
+    core::Value mChanged() { return changed_; }
+    core::Value mAppendPending() { return appendPending_; }
+    core::Value mIsDirty() { return isDirty(); }
+    core::Value mEof() { return eof(); }
+    core::Value mExcludeBuffering(core::Args a);
+    core::Value mNotify(core::Args a);
+    core::Value mNotifyBrowsers(core::Args a);
+    void mSuspendNotification() { suspendNotification(); }
+    void mResetNotification() { resetNotification(); }
+    core::Value mMoveDaemon() {
+        moveDaemon();
+        return core::Value();
+    }
+    core::Value mClose() { return close(); }
+
+    std::vector<core::Value> values_;
+    std::vector<bool> flags_;
+    bool open_ = false;  // false once closed: commit() then answers false
+    int fieldCount_ = 0;
+    bool appendPending_ = false;
+    uint16_t suspend_ = 0;
+    bool changed_ = false;
+    int64_t bufferedRecord_ = -1;
+    uint32_t returnRecord_ = 0;
+    bool excludeBuffering_ = false;
+    bool repositioning_ = false;  // commit moves onto its new record: keep what is buffered
+};
+
+}  // namespace kb::data

@@ -1,0 +1,243 @@
+// The record edit buffer: buffered reads and writes, the deferred append, commit with its
+// failure, dropping edits on a move, and the notifications.
+
+#include <gtest/gtest.h>
+
+#include "DataTestSupport.h"
+#include "data/BufferServer.h"
+#include "platform/core/Error.h"
+#include "support/RecordingServices.h"
+#include "support/TempDir.h"
+
+namespace kb::data::test {
+namespace {
+
+using core::Symbol;
+using core::Value;
+
+class Buffer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = dir.file("PEOPLE.DBF");
+        makePeople(path, {"ANNA", "BERT", "CARL"});
+        server = std::make_shared<BufferServer>(Value(path));
+        ASSERT_TRUE(server->used());
+        client = std::make_shared<RecordingClient>();
+        server->registerClient(client);
+    }
+    std::string name() { return server->fgTrim(Value("NAME")).asString(); }
+    // Writes under the record lock, as the callers do.
+    bool lockedCommit() {
+        server->lockCurrentRecord();
+        bool ok = server->commit();
+        server->unlock();
+        return ok;
+    }
+    std::string stored(uint32_t rec) {
+        dbserver::DbServer other(path, true, true);
+        other.goTo(rec);
+        return other.fieldGet(Value("NAME")).asString();
+    }
+
+    kb::test::TempDir dir;
+    std::string path;
+    std::shared_ptr<BufferServer> server;
+    std::shared_ptr<RecordingClient> client;
+};
+
+TEST_F(Buffer, PutGoesToTheBufferUntilCommit) {
+    EXPECT_EQ(server->recNo(), 1u);
+    server->fieldPut(Value("NAME"), Value("ANNE"));
+    EXPECT_EQ(name(), "ANNE");
+    EXPECT_EQ(server->fieldGetOriginal(Value("NAME")).asString(), "ANNA      ");
+    EXPECT_TRUE(server->changed());
+    EXPECT_TRUE(server->isFieldChanged(Value("NAME")));
+    EXPECT_FALSE(server->isFieldChanged(Value("NUM")));
+    client->take();
+    EXPECT_TRUE(lockedCommit());
+    EXPECT_EQ(client->take(), std::vector<int>{1});
+    EXPECT_FALSE(server->changed());
+    EXPECT_EQ(stored(1), "ANNE      ");
+}
+
+TEST_F(Buffer, TrailingBlanksAreNoChangeALeadingBlankIs) {
+    client->take();
+    server->fieldPut(Value("NAME"), Value("ANNA"));
+    EXPECT_FALSE(server->changed());
+    EXPECT_TRUE(client->take().empty());
+    server->fieldPut(Value("NAME"), Value(" ANNA"));
+    EXPECT_TRUE(server->isFieldChanged(Value("NAME")));
+    EXPECT_EQ(client->take(), std::vector<int>{-1});
+    EXPECT_EQ(client->descriptions.back().asSymbol(), Symbol("NAME"));
+    server->fieldPut(Value("NUM"), Value(1));  // the same number: no change
+    EXPECT_FALSE(server->isFieldChanged(Value("NUM")));
+}
+
+TEST_F(Buffer, AMoveDropsEditsTheClientDidNotCommit) {
+    server->fieldPut(Value("NAME"), Value("XAVER"));
+    server->skip(1);
+    EXPECT_FALSE(server->changed());
+    server->goTo(1);
+    EXPECT_EQ(name(), "ANNA");
+    EXPECT_EQ(stored(1), "ANNA      ");
+}
+
+TEST_F(Buffer, AClientCommittingOnKindTwoKeepsItsEdit) {
+    server->fieldPut(Value("NAME"), Value("XAVER"));
+    client->onNotify = [&](int kind) {
+        if (kind == 2 && server->changed()) lockedCommit();
+    };
+    server->skip(1);
+    client->onNotify = nullptr;
+    EXPECT_EQ(stored(1), "XAVER     ");
+}
+
+TEST_F(Buffer, DeferredAppendCreatesTheRecordAtCommit) {
+    auto grid = std::make_shared<DataBrowser>();
+    server->registerClient(grid);
+    client->take();
+    ASSERT_TRUE(server->append());
+    EXPECT_EQ(client->take(), (std::vector<int>{2, 7}));
+    EXPECT_TRUE(server->appendPending());
+    EXPECT_FALSE(server->eof());
+    EXPECT_EQ(server->recCount(), 3u);  // nothing written yet
+    EXPECT_EQ(name(), "");
+    server->fieldPut(Value("NAME"), Value("DORA"));
+    grid->take();
+    EXPECT_TRUE(lockedCommit());
+    EXPECT_EQ(server->recCount(), 4u);
+    EXPECT_EQ(server->recNo(), 4u);
+    EXPECT_FALSE(server->appendPending());
+    EXPECT_FALSE(server->changed());
+    EXPECT_EQ(name(), "DORA");
+    EXPECT_EQ(stored(4), "DORA      ");
+    auto gridKinds = grid->take();
+    EXPECT_NE(std::find(gridKinds.begin(), gridKinds.end(), 10), gridKinds.end());
+}
+
+TEST_F(Buffer, AppendThenRefreshOrDeleteWritesNothing) {
+    server->goTo(2);
+    server->append();
+    server->fieldPut(Value("NAME"), Value("DORA"));
+    client->take();
+    EXPECT_TRUE(server->refresh());
+    EXPECT_EQ(server->recNo(), 2u);
+    EXPECT_FALSE(server->appendPending());
+    EXPECT_EQ(client->take(), std::vector<int>{10});
+    EXPECT_EQ(name(), "BERT");
+
+    server->append();
+    server->fieldPut(Value("NAME"), Value("DORA"));
+    EXPECT_TRUE(server->deleteRecord());
+    EXPECT_EQ(server->recNo(), 3u);  // the last record
+    EXPECT_FALSE(server->deleted());
+    EXPECT_EQ(server->recCount(), 3u);
+}
+
+TEST_F(Buffer, CommitFalseSkipsTheTableCommit) {
+    server->fieldPut(Value("NAME"), Value("ANKE"));
+    server->lockCurrentRecord();
+    EXPECT_TRUE(server->commit(Value(false)));
+    EXPECT_EQ(server->fieldGetOriginal(Value("NAME")).asString(), "ANKE      ");
+    server->unlock();
+}
+
+TEST_F(Buffer, AFieldThatCannotBeWrittenFailsTheCommitAndStaysBuffered) {
+    kb::test::ScopedRecordingServices rec;
+    // The default handler's abandon answer: leave the failing write.
+    core::ErrorHandlerScope abandon([](core::Error&) -> Value {
+        core::breakTo(Value());
+        return Value(false);
+    });
+    server->append();
+    server->fieldPut(Value("NAME"), Value("EMIL"));
+    server->fieldPut(Value("NUM"), Value("abc"));
+    EXPECT_FALSE(lockedCommit());
+    ASSERT_EQ(rec->texts().size(), 1u);
+    EXPECT_EQ(rec->texts()[0], "error at FieldPut for field NUM - ValType is C, Value is abc!");
+    EXPECT_EQ(server->recNo(), 4u);
+    EXPECT_TRUE(server->changed());
+    EXPECT_TRUE(server->isFieldChanged(Value("NUM")));
+    EXPECT_FALSE(server->isFieldChanged(Value("NAME")));
+    EXPECT_EQ(server->fieldGet(Value("NUM")).asString(), "abc");
+    EXPECT_EQ(name(), "EMIL");
+    // Put right, the retry writes the rest into the same new record.
+    server->fieldPut(Value("NUM"), Value(7));
+    EXPECT_TRUE(lockedCommit());
+    EXPECT_EQ(server->recCount(), 4u);
+    dbserver::DbServer other(path, true, true);
+    other.goTo(4);
+    EXPECT_EQ(other.fieldGet(Value("NUM")).asNumber(), 7);
+    EXPECT_EQ(other.fieldGet(Value("NAME")).asString(), "EMIL      ");
+}
+
+TEST_F(Buffer, MissingFieldAsksAndCancelBreaksOff) {
+    kb::test::ScopedRecordingServices rec;
+    rec->answer(4);  // Retry: go on with NIL
+    EXPECT_TRUE(server->fieldGet(Value(Symbol("NOPE"))).isNil());
+    ASSERT_EQ(rec->boxes.size(), 1u);
+    EXPECT_EQ(rec->texts()[0].rfind("Nicht existierendes Feld:#NOPE", 0), 0u);
+    rec->answer(4);
+    EXPECT_EQ(server->noIvarGet(Symbol("NOPE")).asString(), "");
+    EXPECT_EQ(rec->texts()[1].rfind("Nicht existierendes Feld:NOPE", 0), 0u);
+    rec->answer(2);  // Cancel
+    bool ranToEnd = core::protect([&] {
+        server->fieldPut(Value(9), Value(1));
+        ADD_FAILURE() << "not broken off";
+    });
+    EXPECT_FALSE(ranToEnd);
+    EXPECT_EQ(rec->texts()[2].rfind("Nicht existierendes Feld:9", 0), 0u);
+}
+
+TEST_F(Buffer, FieldValuesAndTheirAssignments) {
+    Value all = server->fieldValues();
+    ASSERT_EQ(all.asArray()->size(), 4u);
+    core::Array shorter = {Value("X"), Value(5), Value()};
+    server->setFieldValues(Value::array(shorter));
+    EXPECT_FALSE(server->changed());
+    server->fieldValuesSet(Value::array({Value("OTTO"), Value(9)}), Value::array());
+    EXPECT_EQ(name(), "OTTO");
+    EXPECT_EQ(server->fieldGet(Value("NUM")).asNumber(), 9);
+    server->fieldValuesSet(Value::array({Value("PAUL"), Value(10)}), Value::array({Value("NAME")}));
+    EXPECT_EQ(name(), "OTTO");
+    EXPECT_EQ(server->fieldGet(Value("NUM")).asNumber(), 10);
+    server->goBottom();
+    server->skip(1);
+    EXPECT_TRUE(server->eof());
+    EXPECT_TRUE(server->fieldValues().asArray()->empty());
+}
+
+TEST_F(Buffer, SuspendNestsAndUndoPutsTheStoredValueBack) {
+    server->suspendNotification();
+    server->suspendNotification();
+    client->take();
+    server->fieldPut(Value("NAME"), Value("A1"));
+    server->resetNotification();
+    server->fieldPut(Value("NAME"), Value("A2"));
+    EXPECT_TRUE(client->take().empty());
+    server->resetNotification();
+    server->fieldPut(Value("NAME"), Value("A3"));
+    EXPECT_EQ(client->take(), std::vector<int>{-1});
+    server->undoFieldChanges(Value("NAME"));
+    EXPECT_EQ(name(), "ANNA");
+    EXPECT_FALSE(server->isFieldChanged(Value("NAME")));
+    EXPECT_TRUE(server->changed());
+}
+
+TEST_F(Buffer, CommitAfterCloseFails) {
+    EXPECT_TRUE(server->close());
+    EXPECT_FALSE(server->commit());
+}
+
+TEST_F(Buffer, ExcludeBufferingPassesThrough) {
+    server->setExcludeBuffering(true);
+    server->lockCurrentRecord();
+    server->fieldPut(Value("NAME"), Value("DIRECT"));
+    EXPECT_EQ(server->fieldGetOriginal(Value("NAME")).asString(), "DIRECT    ");
+    EXPECT_FALSE(server->changed());
+    server->commit();
+    server->unlock();
+}
+
+}  // namespace
+}  // namespace kb::data::test
