@@ -1,5 +1,7 @@
 #include "app/Start.h"
 
+#include <QGuiApplication>
+
 #include "app/AppShellWindow.h"
 #include "app/QErrorDialog.h"
 #include "app/base/ErrorLog.h"
@@ -67,6 +69,9 @@ int start(int argc, char** argv, const StartHooks& hooks) {
     KB_ROUTINE("START");
 
     auto application = std::make_unique<gui::Application>(argc, argv);
+    // Only the main window's closing ends the message loop, not the last of the other windows.
+    const bool quitOnLastWindow = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     resources::registerDialogTemplates();
     installErrorDialog();
     gui::registerGuiClasses();
@@ -98,6 +103,7 @@ int start(int argc, char** argv, const StartHooks& hooks) {
     // The toolkit keeps no drawing contexts of ours that would need releasing here. It stays
     // until after the exit diagnostics so that their report box can still be shown.
     if (!runUnwoundCompletely(entryDepth)) writeExitDiagnostics();
+    QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindow);
     application.reset();
     return code;
 }
