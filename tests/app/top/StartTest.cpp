@@ -226,6 +226,30 @@ TEST_F(StartTest, AMainWindowClosedDuringItsSetUpEndsTheStartWithoutALoop) {
     EXPECT_TRUE(posted);
 }
 
+TEST_F(StartTest, AnErrorWhileTheApplicationGoesIsIgnoredSilently) {
+    presetLanguage();
+    const int reportedBefore = reportedErrorCount();
+    core::Value answered(true);
+    bool raised = false;
+    hooks.mainWindowShown = [&](AppShellWindow& w) {
+        QObject::connect(w.widget(), &QObject::destroyed, [&] {
+            core::Error e;
+            e.genCode = core::kGenClose;
+            e.canDefault = true;
+            e.fileName = "POS.DBF";
+            raised = true;
+            answered = core::raiseError(e);
+        });
+        w.close();
+    };
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(raised);
+    EXPECT_TRUE(answered.isNil());
+    EXPECT_TRUE(modals.empty());
+    EXPECT_EQ(reportedErrorCount(), reportedBefore);
+    EXPECT_FALSE(fs::exists(prg + kErrorLogName));
+}
+
 TEST_F(StartTest, TooLittleDiskSpaceEndsTheStartBeforeTheMainWindow) {
     presetLanguage();
     hooks.connectLayers = [](StartUpOptions& o) {
