@@ -63,6 +63,11 @@ bool writeOne(const std::string& path, const DictTableSchema& schema, const Dict
     if (&schema == &tablesSchema()) ok = writeTablesRows(*table, d);
     else if (&schema == &indexTagSchema()) ok = writeIndexRows(*table, d);
     ok = table->commit() && ok;
+    // The controlling order the dictionary servers seek in ("XTABLE", "XFIELDSPC", "XINDEXT").
+    rdd::OrderSpec order;
+    order.tag = schema.tagName;
+    order.keyExpr = schema.tagKey;
+    ok = ok && table->createOrder(order);
     table->close();
     return ok;
 }
@@ -106,19 +111,29 @@ WriteResult writeDictionary(const Dictionary& dictionary, const std::string& tar
         }
     }
     if (!ok) {
-        for (const auto& t : temps) removeQuietly(t);
+        for (const auto& t : temps) {
+            removeQuietly(t);
+            removeQuietly(rdd::DbfTable::indexPathFor(t.string()));
+        }
         return result;
     }
     for (size_t i = 0; i < schemas.size(); ++i) {
         fs::path final = folder / schemas[i]->fileName;
-        fs::rename(temps[i], final, ec);
+        // The index goes first: a table never stands beside an index of other rows.
+        fs::path tempIndex = rdd::DbfTable::indexPathFor(temps[i].string());
+        fs::path finalIndex = rdd::DbfTable::indexPathFor(final.string());
+        removeQuietly(finalIndex);
+        fs::rename(tempIndex, finalIndex, ec);
+        if (!ec) fs::rename(temps[i], final, ec);
         if (ec) {
             errors.push_back("cannot rename " + temps[i].string() + " to " + final.string() + ": " + ec.message());
-            for (size_t j = i; j < temps.size(); ++j) removeQuietly(temps[j]);
+            removeQuietly(finalIndex);
+            for (size_t j = i; j < temps.size(); ++j) {
+                removeQuietly(temps[j]);
+                removeQuietly(rdd::DbfTable::indexPathFor(temps[j].string()));
+            }
             return result;
         }
-        // An index left beside the table from an earlier run no longer matches its rows.
-        removeQuietly(fs::path(final).replace_extension(".CDX"));
     }
     result.ok = true;
     return result;

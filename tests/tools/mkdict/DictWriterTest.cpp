@@ -181,13 +181,26 @@ TEST_F(DictWriter, AFailedRunLeavesThePreviousFiles) {
     EXPECT_GT(size("TABLES.DBF"), tablesBefore);
 }
 
-TEST_F(DictWriter, CreatesAMissingTargetFolderAndRemovesAStaleIndex) {
+TEST_F(DictWriter, CreatesAMissingTargetFolderAndReplacesAStaleIndex) {
     std::string target = dir.file("a/b");
     ASSERT_TRUE(writeDictionary(dict(), target).ok);
     EXPECT_TRUE(fs::exists(target + "/TABLES.DBF"));
     std::ofstream(target + "/TABLES.CDX") << "old index";
     ASSERT_TRUE(writeDictionary(dict(), target).ok);
-    EXPECT_FALSE(fs::exists(target + "/TABLES.CDX"));
+    // The index written with the table replaces the stale one, and its tags seek the rows.
+    auto tables = rdd::DbfTable::open(target + "/TABLES.DBF", rdd::OpenMode{true, true});
+    ASSERT_TRUE(tables);
+    ASSERT_TRUE(tables->setOrder("XTABLE"));
+    EXPECT_EQ(tables->orderKey(-1), "XTABLE+STR(XPOS,3)");
+    EXPECT_TRUE(tables->seek(Value("POS")));
+    EXPECT_EQ(trimmed(tables->fieldGet("XTABLE")), "POS");
+    EXPECT_EQ(num(tables->fieldGet("XPOS")), "1");
+    auto tags = rdd::DbfTable::open(target + "/INDEXT.DBF", rdd::OpenMode{true, true});
+    ASSERT_TRUE(tags && tags->setOrder("XINDEXT"));
+    EXPECT_TRUE(tags->seek(Value("POSARB")));
+    auto specs = rdd::DbfTable::open(target + "/FIELDSPC.DBF", rdd::OpenMode{true, true});
+    ASSERT_TRUE(specs && specs->setOrder("XFIELDSPC"));
+    EXPECT_FALSE(fs::exists(target + "/~TABLES.CDX"));
 
     dir.write("file", "x");
     WriteResult w = writeDictionary(dict(), dir.file("file/sub"));
