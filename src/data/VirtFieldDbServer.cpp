@@ -1,0 +1,176 @@
+#include "data/VirtFieldDbServer.h"
+
+#include "platform/core/CodePage.h"
+
+namespace kb::data {
+
+using core::Args;
+using core::Symbol;
+using core::Value;
+
+KB_DEFINE_CLASS(VirtFieldDbServer, DictDbServer, KB_METHOD_AS(VirtFieldDbServer, "FIELDPOS", mFieldPos),
+                KB_METHOD_AS(VirtFieldDbServer, "FIELDGET", mFieldGet),
+                KB_METHOD_AS(VirtFieldDbServer, "FIELDPUT", mFieldPut),
+                KB_METHOD_AS(VirtFieldDbServer, "FIELDSPEC", mFieldSpec),
+                KB_METHOD_AS(VirtFieldDbServer, "FIELDHYPERLABEL", mFieldHyperLabel),
+                KB_METHOD_AS(VirtFieldDbServer, "NAME", mName),
+                KB_METHOD_AS(VirtFieldDbServer, "NOTIFYALLFIELDSCHANGED", mNotifyAllFieldsChanged),
+                KB_METHOD_AS(VirtFieldDbServer, "NOTIFYVIRTUALFIELDSCHANGED", mNotifyVirtualFieldsChanged),
+                KB_METHOD_AS(VirtFieldDbServer, "CLOSE", mClose))
+
+namespace {
+
+const Value& arg(Args a, size_t i) {
+    static const Value nil;
+    return i < a.size() ? a[i] : nil;
+}
+
+class AreaSelection {
+public:
+    explicit AreaSelection(dbserver::DbServer& s) : previous_(s.select()) {}
+    ~AreaSelection() {
+        if (previous_) dbserver::DbServer::workAreas().select(previous_);
+    }
+
+private:
+    int previous_;
+};
+
+}  // namespace
+
+VirtFieldDbServer::VirtFieldDbServer(const Value& file, bool share, bool readOnly, std::string driver)
+    : DictDbServer(file, share, readOnly, std::move(driver)) {
+    realCount_ = DictDbServer::fCount();
+}
+
+VirtFieldDbServer::VirtFieldDbServer(Args args) : DictDbServer(args) { realCount_ = DictDbServer::fCount(); }
+
+const std::vector<VirtFieldDbServer::VirtualField>& VirtFieldDbServer::virtualFieldList() const {
+    if (!listBuilt_ && !closed_) {
+        list_ = virtualFields();
+        listBuilt_ = true;
+    }
+    return list_;
+}
+
+const VirtFieldDbServer::VirtualField* VirtFieldDbServer::virtualAt(int pos) const {
+    const auto& list = virtualFieldList();
+    int k = pos - realCount_;
+    return k >= 1 && k <= static_cast<int>(list.size()) ? &list[k - 1] : nullptr;
+}
+
+int VirtFieldDbServer::virtualIndexOf(const Value& field) const {
+    Symbol sym;
+    if (field.isSymbol()) sym = field.asSymbol();
+    else if (field.isString()) sym = Symbol(core::upperAnsi(allTrim(field.asString())));
+    else return 0;
+    const auto& list = virtualFieldList();
+    for (size_t k = 0; k < list.size(); ++k)
+        if (list[k].name == sym) return static_cast<int>(k) + 1;
+    return 0;
+}
+
+int VirtFieldDbServer::fieldPos(const Value& field) const {
+    if (field.isSymbol() && (field.asSymbol() == Symbol("NAME") || field.asSymbol() == Symbol("STATUS")))
+        return DbServer::fieldPos(field);
+    int pos = DictDbServer::fieldPos(field);
+    if (pos == 0) {
+        int k = virtualIndexOf(field);
+        if (k) pos = realCount_ + k;
+    }
+    return pos;
+}
+
+Value VirtFieldDbServer::fieldGet(const Value& field) {
+    if (field.isNumber()) {
+        int n = static_cast<int>(field.asNumber());
+        if (n <= realCount_) return DictDbServer::fieldGet(field);
+        const VirtualField* v = virtualAt(n);
+        return v && respondsTo(v->name) ? send(v->name) : Value();
+    }
+    if (int pos = DictDbServer::fieldPos(field)) return DictDbServer::fieldGet(Value(pos));
+    if (int k = virtualIndexOf(field)) return send(virtualFieldList()[k - 1].name);
+    Symbol sym = field.isSymbol() ? field.asSymbol() : Symbol(core::upperAnsi(field.toText()));
+    return noIvarGet(sym);
+}
+
+Value VirtFieldDbServer::fieldPut(const Value& field, const Value& value) {
+    if (field.isNumber()) {
+        int n = static_cast<int>(field.asNumber());
+        if (n <= realCount_) return DictDbServer::fieldPut(field, value);
+        const VirtualField* v = virtualAt(n);
+        return v && v->writable && respondsTo(v->name) ? send(v->name, {value}) : Value();
+    }
+    if (int pos = DictDbServer::fieldPos(field)) return DictDbServer::fieldPut(Value(pos), value);
+    if (int k = virtualIndexOf(field)) {
+        const VirtualField& v = virtualFieldList()[k - 1];
+        return v.writable ? send(v.name, {value}) : Value();
+    }
+    Symbol sym = field.isSymbol() ? field.asSymbol() : Symbol(core::upperAnsi(field.toText()));
+    return noIvarPut(sym, value);
+}
+
+dbserver::FieldSpecPtr VirtFieldDbServer::fieldSpec(const Value& field) {
+    if (auto spec = DictDbServer::fieldSpec(field)) return spec;
+    Symbol sym;
+    if (field.isSymbol()) sym = field.asSymbol();
+    else if (field.isString()) sym = Symbol(core::upperAnsi(allTrim(field.asString())));
+    else if (const VirtualField* v = field.isNumber() ? virtualAt(static_cast<int>(field.asNumber())) : nullptr)
+        sym = v->name;
+    Value value = fieldGet(field);
+    char type = value.typeLetter();
+    int length = type == 'C' ? static_cast<int>(core::utf8Length(value.asString())) : 20;
+    auto label = std::make_shared<dbserver::HyperLabel>(sym, properCase(sym.name()));
+    return std::make_shared<dbserver::FieldSpec>(label, type, length, 0);
+}
+
+dbserver::HyperLabelPtr VirtFieldDbServer::fieldHyperLabel(int pos) {
+    if (auto f = dataField(Value(pos)); f && f->hyperLabel()) return f->hyperLabel();
+    if (const VirtualField* v = virtualAt(pos))
+        return std::make_shared<dbserver::HyperLabel>(v->name, properCase(v->name.name()));
+    return nullptr;
+}
+
+Value VirtFieldDbServer::name() {
+    AreaSelection area(*this);
+    if (DbServer::fieldPos(Value("NAME")) > 0) return DbServer::fieldGet(Value("NAME"));
+    return hyperLabel() ? Value(hyperLabel()->name().name()) : Value(alias());
+}
+
+void VirtFieldDbServer::notifyAllFieldsChanged() {
+    AreaSelection area(*this);
+    DictDbServer::notifyAllFieldsChanged();
+    notifyVirtualFieldsChanged();
+}
+
+void VirtFieldDbServer::notifyVirtualFieldsChanged() {
+    AreaSelection area(*this);
+    for (const auto& v : virtualFieldList()) notify(kFieldChange, Value(v.name));
+}
+
+bool VirtFieldDbServer::close() {
+    bool ok = DictDbServer::close();
+    if (ok) {
+        list_.clear();
+        listBuilt_ = false;
+        closed_ = true;
+        realCount_ = 0;
+    }
+    return ok;
+}
+
+// --- method table
+
+Value VirtFieldDbServer::mFieldPos(Args a) { return fieldPos(arg(a, 0)); }
+Value VirtFieldDbServer::mFieldGet(Args a) { return fieldGet(arg(a, 0)); }
+Value VirtFieldDbServer::mFieldPut(Args a) { return fieldPut(arg(a, 0), arg(a, 1)); }
+Value VirtFieldDbServer::mFieldSpec(Args a) {
+    auto spec = fieldSpec(arg(a, 0));
+    return spec ? Value(spec) : Value();
+}
+Value VirtFieldDbServer::mFieldHyperLabel(Args a) {
+    auto label = fieldHyperLabel(static_cast<int>(arg(a, 0).asNumber()));
+    return label ? Value(label) : Value();
+}
+
+}  // namespace kb::data
