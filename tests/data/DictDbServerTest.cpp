@@ -256,6 +256,23 @@ TEST_F(Dictionary, RecordRulesSeeTheBufferedValues) {
     EXPECT_EQ(rec->texts().size(), 3u);
 }
 
+TEST(DictValidBlockCheck, ARuleThatDoesNotCompilePassesWithItsMessage) {
+    kb::test::TempDir dir;
+    makePeople(dir.file("PEOPLE.DBF"), {"ANNA"});
+    kb::test::ScopedRecordingServices rec;
+    dbserver::DbServer s(dir.file("PEOPLE.DBF"));
+    DictValidBlock broken(2, "NUM >", "kaputt");
+    EXPECT_TRUE(broken.checkValue(s, nullptr));
+    EXPECT_FALSE(broken.compiled());
+    ASSERT_EQ(rec->texts().size(), 1u);
+    EXPECT_EQ(rec->texts()[0], "Fehler beim Auswerten von:NUM >!");
+    DictValidBlock good(2, "NUM = 1", "");
+    EXPECT_TRUE(good.checkValue(s, nullptr));
+    EXPECT_TRUE(good.compiled());
+    DictValidBlock no(2, "NUM = 2", "");
+    EXPECT_FALSE(no.checkValue(s, nullptr));
+}
+
 TEST_F(Dictionary, WorksWithoutTheDictionaryIndexes) {
     dictForget();
     for (const char* cdx : {"TABLES.CDX", "FIELDSPC.CDX", "INDEXT.CDX"}) std::filesystem::remove(dictDir.file(cdx));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "DataTestSupport.h"
+#include "data/DataRegistration.h"
 #include "data/GeneralDbServer.h"
 #include "platform/core/Error.h"
 #include "support/RecordingServices.h"
@@ -55,6 +56,33 @@ TEST(GeneralDbServerOpen, OpensWithoutExtensionAndAfterDamageGivesUpSilently) {
     EXPECT_EQ(broken.openAttempts(), GeneralDbServer::kOpenAttempts);
     EXPECT_EQ(seen, 0);  // the outer handler never sees the attempts' errors
     EXPECT_TRUE(rec->texts().empty());
+}
+
+TEST(GeneralDbServerOpen, TableHeldExclusivelyFailsQuietlyWithTheNetworkFlag) {
+    kb::test::TempDir dir;
+    makePeople(dir.file("PEOPLE.DBF"), {"ANNA"});
+    dbserver::DbServer exclusive(dir.file("PEOPLE.DBF"), false);
+    ASSERT_TRUE(exclusive.used());
+    kb::test::ScopedRecordingServices rec;
+    core::setNetErr(false);
+    GeneralDbServer shared{Value(dir.file("PEOPLE.DBF"))};
+    EXPECT_FALSE(shared.used());
+    EXPECT_EQ(shared.openAttempts(), GeneralDbServer::kOpenAttempts);
+    EXPECT_TRUE(core::netErr());
+    EXPECT_TRUE(rec->texts().empty());
+    core::setNetErr(false);
+}
+
+TEST(GeneralDbServerOpen, CreatedByNameWithTheFileArguments) {
+    kb::test::TempDir dir;
+    makePeople(dir.file("PEOPLE.DBF"), {"ANNA"});
+    registerDataClasses();
+    for (const char* cls : {"GENERALDBSERVER", "BUFFERSERVER"}) {
+        auto made = core::ClassRegistry::instance().create(cls, std::vector<Value>{Value(dir.file("PEOPLE"))});
+        ASSERT_TRUE(made) << cls;
+        EXPECT_TRUE(made->send("USED").asLogical()) << cls;
+        made->send("CLOSE");
+    }
 }
 
 class General : public ::testing::Test {
