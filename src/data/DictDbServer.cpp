@@ -266,7 +266,8 @@ void DictDbServer::server2Dict() {
     if (!st.open || !used()) return;
     DbServer& tables = *st.tables;
     std::string t = fileBaseName();
-    const core::Array& structure = *dbStruct().asArray();
+    Value structureValue = dbStruct();
+    const core::Array& structure = *structureValue.asArray();
     for (size_t i = 0; i < structure.size(); ++i) {
         const core::Array& f = *structure[i].asArray();
         if (!tables.append()) continue;

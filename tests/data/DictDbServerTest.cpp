@@ -283,6 +283,22 @@ TEST_F(Dictionary, WorksWithoutTheDictionaryIndexes) {
     EXPECT_EQ(s->getOrderArray().asArray()->size(), 1u);
 }
 
+TEST_F(Dictionary, StructureIsWrittenIntoTheDictionary) {
+    kb::test::ScopedRecordingServices rec;
+    makePeople(dataDir.file("NEWT.DBF"), {});
+    auto s = std::make_shared<DictDbServer>(Value(dataDir.file("NEWT.DBF")));
+    s->server2Dict();
+    auto tables = getDictTables();
+    std::vector<std::string> names;
+    for (tables->goTop(); !tables->eof(); tables->skip(1))
+        if (allTrim(tables->fieldGet(Value("XTABLE")).asString()) == "NEWT")
+            names.push_back(allTrim(tables->fieldGet(Value("XCAPTION")).asString()));
+    EXPECT_EQ(names, (std::vector<std::string>{"NAME", "NUM", "DAT", "OK"}));
+    s->dict2Server();
+    EXPECT_EQ(s->fieldCaption(Value("NUM")), "NUM");
+    EXPECT_TRUE(rec->texts().empty());
+}
+
 TEST_F(Dictionary, CloseReleasesTheLists) {
     kb::test::ScopedRecordingServices rec;
     auto s = openPeople();

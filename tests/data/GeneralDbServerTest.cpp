@@ -198,6 +198,14 @@ TEST_F(General, WildSeekFindsLiveRecordsByWordInAnyCase) {
     EXPECT_EQ(server->wildSeek("ANNA", Value::array({Value("NAME")})), std::vector<uint32_t>{1});
 }
 
+TEST_F(General, WildSeekWithBothScopesWalksTheOrder) {
+    ASSERT_TRUE(server->setOrder(Value("NAME")));
+    server->limitToScope(Value("NAME"), Value("B"), Value("D"));
+    EXPECT_EQ(server->wildSeek("r"), (std::vector<uint32_t>{2, 3, 4}));
+    EXPECT_EQ(server->wildSeek("arl  nope"), std::vector<uint32_t>{3});
+    EXPECT_EQ(server->wildSeek("ANNA"), std::vector<uint32_t>{});
+}
+
 TEST_F(General, CopyRecordByFieldName) {
     kb::test::TempDir other;
     makePeople(other.file("COPY.DBF"), {"ZACK"});
