@@ -106,7 +106,7 @@ void GeneralDbServer::init(const Value& file, bool share, bool readOnly, const s
         missing = !fileExists(shown);
         // The open looks for the lower-case extension too; so does the test.
         if (missing && shown != openPath) missing = !fileExists(openPath + ".dbf");
-    } else if (file.isObject() && file.asObject()) {
+    } else if (file.isObject() && file.asObject() && file.asObject()->respondsTo("FULLPATH")) {
         const core::ObjectPtr& spec = file.asObject();
         shown = spec->send("FULLPATH").toText();
         if (spec->respondsTo("FIND")) missing = !spec->send("FIND").asLogical();
