@@ -35,6 +35,31 @@ TEST(GeneralDbServerOpen, MissingTableIsReportedOnceAndNotOpened) {
     EXPECT_EQ(rec->texts()[0], "Tabelle " + base + ".DBF nicht gefunden!");
 }
 
+class FileSpecStub : public core::Object {
+    KB_OBJECT(FileSpecStub)
+public:
+    Value find() { return Value(found); }
+    Value fullPath() { return Value(path); }
+    bool found = false;
+    std::string path;
+};
+KB_DEFINE_CLASS(FileSpecStub, core::Object, KB_METHOD(FileSpecStub, find), KB_METHOD(FileSpecStub, fullPath))
+
+TEST(GeneralDbServerOpen, FileObjectIsTestedWithFindAndOpenedByItsFullPath) {
+    kb::test::TempDir dir;
+    makePeople(dir.file("PEOPLE.DBF"), {"ANNA"});
+    kb::test::ScopedRecordingServices rec;
+    auto spec = std::make_shared<FileSpecStub>();
+    spec->path = dir.file("PEOPLE.DBF");
+    GeneralDbServer missing{Value(spec)};
+    EXPECT_FALSE(missing.used());
+    ASSERT_EQ(rec->texts().size(), 1u);
+    EXPECT_EQ(rec->texts()[0], "Tabelle " + spec->path + " nicht gefunden!");
+    spec->found = true;
+    GeneralDbServer found{Value(spec)};
+    EXPECT_TRUE(found.used());
+}
+
 TEST(GeneralDbServerOpen, OpensWithoutExtensionAndAfterDamageGivesUpSilently) {
     kb::test::TempDir dir;
     makePeople(dir.file("PEOPLE.DBF"), {"ANNA"});
