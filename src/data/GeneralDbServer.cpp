@@ -28,7 +28,8 @@ KB_DEFINE_CLASS(GeneralDbServer, dbserver::DbServer, KB_METHOD_AS(GeneralDbServe
                 KB_METHOD_AS(GeneralDbServer, "FIELDCAPTION", mFieldCaption),
                 KB_METHOD_AS(GeneralDbServer, "ISRECORDLOCKED", mIsRecordLocked),
                 KB_METHOD_AS(GeneralDbServer, "COPYRECORDTOSERVER", mCopyRecordToServer),
-                KB_METHOD_AS(GeneralDbServer, "WILDSEEK", mWildSeek))
+                KB_METHOD_AS(GeneralDbServer, "WILDSEEK", mWildSeek),
+                KB_METHOD_AS(GeneralDbServer, "SETLISTVIEWITEM", mSetListViewItem))
 
 namespace {
 
@@ -364,6 +365,24 @@ Value GeneralDbServer::mWildSeek(Args a) {
     core::Array list;
     for (uint32_t r : wildSeek(arg(a, 0).toText(), arg(a, 1))) list.push_back(Value(static_cast<int64_t>(r)));
     return Value::array(std::move(list));
+}
+
+GeneralDbServer& GeneralDbServer::setListViewItem(const core::Value& item) {
+    const core::ObjectPtr& o = item.asObject();
+    if (!o || !o->isInstanceOf("LISTVIEWITEM")) return *this;
+    for (int i = 1; i <= fCount(); ++i) {
+        std::string text = fieldGetFormatted(core::Value(i));
+        size_t a = text.find_first_not_of(' ');
+        size_t b = text.find_last_not_of(' ');
+        text = a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
+        o->send("SETTEXT", {core::Value(text), core::Value(fieldSym(i))});
+    }
+    return *this;
+}
+
+core::Value GeneralDbServer::mSetListViewItem(core::Args a) {
+    setListViewItem(a.empty() ? core::Value() : a[0]);
+    return core::Value(std::static_pointer_cast<core::Object>(shared_from_this()));
 }
 
 }  // namespace kb::data

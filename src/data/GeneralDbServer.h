@@ -76,6 +76,9 @@ public:
     // blank-separated words of text, upper case. Record numbers in file order, or in the
     // order's sequence when the controlling order has both scopes set.
     std::vector<uint32_t> wildSeek(const std::string& text, const core::Value& fields = {});
+    // When the item is a list-view item (class LISTVIEWITEM), sets the text of its column named
+    // after each field to the field's formatted value, trimmed. Answers the server.
+    GeneralDbServer& setListViewItem(const core::Value& item);
 
 protected:
     // Opens with the existence test and the retries; used by the constructors.
@@ -98,6 +101,7 @@ private:
     core::Value mFieldPos(core::Args a);
     core::Value mFieldCaption(core::Args a);
     core::Value mIsRecordLocked(core::Args a);
+    core::Value mSetListViewItem(core::Args a);
     core::Value mCopyRecordToServer(core::Args a);
     core::Value mWildSeek(core::Args a);
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "DataTestSupport.h"
 #include "data/DataRegistration.h"
 #include "data/GeneralDbServer.h"
@@ -229,6 +231,36 @@ TEST_F(General, WildSeekWithBothScopesWalksTheOrder) {
     EXPECT_EQ(server->wildSeek("r"), (std::vector<uint32_t>{2, 3, 4}));
     EXPECT_EQ(server->wildSeek("arl  nope"), std::vector<uint32_t>{3});
     EXPECT_EQ(server->wildSeek("ANNA"), std::vector<uint32_t>{});
+}
+
+// A list-view item as the list views hand one over: texts by column symbol.
+class ListViewItem : public core::Object {
+    KB_OBJECT(ListViewItem)
+public:
+    Value setText(core::Args a) {
+        texts[a[1].asSymbol()] = a[0].asString();
+        return Value();
+    }
+    std::map<core::Symbol, std::string> texts;
+};
+
+}  // namespace
+KB_DEFINE_CLASS_NAMED(ListViewItem, "LISTVIEWITEM", core::Object, KB_METHOD(ListViewItem, setText))
+namespace {
+
+TEST_F(General, SetListViewItemFillsTheColumnsNamedAfterTheFields) {
+    server->goTo(3);
+    auto item = std::make_shared<ListViewItem>();
+    Value answer = server->send("SETLISTVIEWITEM", {Value(item)});
+    EXPECT_EQ(answer.asObject().get(), server.get());
+    EXPECT_EQ(item->texts[core::Symbol("NAME")], "CARL");  // trimmed
+    const std::string& num = item->texts[core::Symbol("NUM")];
+    ASSERT_FALSE(num.empty());
+    EXPECT_NE(num.front(), ' ');
+    EXPECT_NE(num.find('3'), std::string::npos);
+    EXPECT_EQ(item->texts.size(), 4u);
+    auto other = std::make_shared<core::Object>();  // not a list-view item: ignored
+    server->setListViewItem(Value(other));
 }
 
 TEST_F(General, CopyRecordByFieldName) {

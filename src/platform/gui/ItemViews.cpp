@@ -8,6 +8,9 @@
 
 namespace kb::gui {
 
+KB_DEFINE_CLASS(ListViewItem, core::Object, KB_METHOD_AS(ListViewItem, "SETTEXT", mSetText),
+                KB_METHOD_AS(ListViewItem, "SETVALUE", mSetValue), KB_METHOD_AS(ListViewItem, "GETTEXT", mGetText),
+                KB_METHOD_AS(ListViewItem, "GETVALUE", mGetValue))
 KB_DEFINE_CLASS(ListView, Control)
 KB_DEFINE_CLASS(TreeView, Control)
 
@@ -132,6 +135,42 @@ int ListView::addItem(const std::vector<std::pair<std::string, core::Value>>& ce
     view()->addTopLevelItem(it);
     return itemCount();
 }
+
+int ListView::addItem(const ListViewItem& item) {
+    std::vector<std::pair<std::string, core::Value>> cells;
+    for (const auto& c : columns_) {
+        cells.emplace_back(item.getText(c.name), item.getValue(c.name));
+    }
+    return addItem(cells);
+}
+
+namespace {
+core::Symbol columnArg(core::Args a, size_t i) {
+    if (i >= a.size()) return {};
+    return a[i].isSymbol() ? a[i].asSymbol() : core::Symbol(a[i].asString());
+}
+}  // namespace
+
+std::string ListViewItem::getText(const core::Symbol& column) const {
+    auto it = cells_.find(column);
+    return it == cells_.end() ? std::string() : it->second.first;
+}
+
+core::Value ListViewItem::getValue(const core::Symbol& column) const {
+    auto it = cells_.find(column);
+    return it == cells_.end() ? core::Value() : it->second.second;
+}
+
+core::Value ListViewItem::mSetText(core::Args a) {
+    if (!a.empty()) setText(columnArg(a, 1), a[0].isString() ? a[0].asString() : a[0].toText());
+    return core::Value();
+}
+core::Value ListViewItem::mSetValue(core::Args a) {
+    if (!a.empty()) setValue(columnArg(a, 1), a[0]);
+    return core::Value();
+}
+core::Value ListViewItem::mGetText(core::Args a) { return core::Value(getText(columnArg(a, 0))); }
+core::Value ListViewItem::mGetValue(core::Args a) { return getValue(columnArg(a, 0)); }
 
 void ListView::deleteItem(int item) { delete itemAt(item); }
 void ListView::deleteAll() { view()->clear(); }

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gui/Control.h"
@@ -19,6 +20,25 @@ struct ListViewColumn {
     std::string caption;
     int widthChars = 10;
     Qt::Alignment align = Qt::AlignLeft;
+};
+
+// One row of a list view, filled column by column by name before it is added: texts and values
+// per column symbol (SETTEXT / GETTEXT / SETVALUE / GETVALUE, as the table servers fill it).
+class ListViewItem : public core::Object {
+    KB_OBJECT(ListViewItem)
+public:
+    void setText(const core::Symbol& column, const std::string& text) { cells_[column].first = text; }
+    void setValue(const core::Symbol& column, const core::Value& v) { cells_[column].second = v; }
+    std::string getText(const core::Symbol& column) const;
+    core::Value getValue(const core::Symbol& column) const;
+    // SETTEXT(text, column) and SETVALUE(value, column), with the column as a symbol or name.
+    core::Value mSetText(core::Args a);
+    core::Value mSetValue(core::Args a);
+    core::Value mGetText(core::Args a);
+    core::Value mGetValue(core::Args a);
+
+private:
+    std::unordered_map<core::Symbol, std::pair<std::string, core::Value>> cells_;
 };
 
 class ListView : public Control {
@@ -42,6 +62,8 @@ public:
 
     // Items (1-based indexes in display order). An item is built column by column.
     int addItem(const std::vector<std::pair<std::string, core::Value>>& cells);
+    // An item filled by column names; columns it does not name stay empty.
+    int addItem(const ListViewItem& item);
     void deleteItem(int item);
     void deleteAll();
     int itemCount() const;

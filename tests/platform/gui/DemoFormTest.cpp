@@ -199,6 +199,17 @@ TEST_F(DemoFormTest, FilledFormScreenshot) {
         return static_cast<int>(items->getValue(a, "NR").asNumber() - items->getValue(b, "NR").asNumber());
     });
     EXPECT_EQ(items->getText(1, "TEXT"), "Aushub");
+    {
+        // An item filled by column names, as the table servers fill one.
+        auto named = std::make_shared<ListViewItem>();
+        named->send("SETTEXT", {core::Value("Bagger"), core::Value(core::Symbol("TEXT"))});
+        named->send("SETTEXT", {core::Value("4"), core::Value("nr")});
+        named->setValue("NR", core::Value(4));
+        EXPECT_EQ(items->addItem(*named), 4);
+        EXPECT_EQ(items->getText(4, "TEXT"), "Bagger");
+        EXPECT_EQ(items->getValue(4, "NR").asNumber(), 4);
+        items->deleteItem(4);
+    }
     EXPECT_EQ(items->getValue(3, "TEXT").asString(), "G");
     items->setChecked(2, true);
     EXPECT_TRUE(items->checked(2));
