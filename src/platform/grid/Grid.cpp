@@ -282,16 +282,22 @@ bool Grid::use(std::shared_ptr<dbserver::DbServer> server, std::optional<std::ve
     if (server_) server_->unregisterClient(client_, false);
     server_ = std::move(server);
     server_->registerClient(client_);
+    keyCount_ = -1;
     columns_.clear();
     open_.clear();
+    ++building_;
     if (!columns) {
         for (int i = 1; i <= server_->fCount(); ++i) addSimpleColumn(Value(server_->fieldSym(i)), server_->fieldName(i));
     } else {
         for (const Value& f : *columns) addSimpleColumn(f, f.isSymbol() ? f.asSymbol().name() : core::Symbol(f.toText()).name());
     }
+    --building_;
     currentColumn_ = 1;
-    applyColumnLayout();
     fillAround(0);
+    // Columns without a width of their own are sized from the rows read.
+    for (int n = 1; n <= columnCount(); ++n)
+        if (open_[static_cast<size_t>(n - 1)]->width() == 0) open_[static_cast<size_t>(n - 1)]->setWidth(calculateWidth(n));
+    applyColumnLayout();
     return true;
 }
 
@@ -303,7 +309,7 @@ bool Grid::openColumn(const GridColumnPtr& column) {
     if (!column || std::find(open_.begin(), open_.end(), column) != open_.end()) return false;
     if (std::find(columns_.begin(), columns_.end(), column) == columns_.end()) columns_.push_back(column);
     open_.push_back(column);
-    if (server_) {
+    if (server_ && building_ == 0) {
         for (Row& r : rows_) r.cells.resize(open_.size());
         applyColumnLayout();
         fillAround(cursor_ < 0 ? 0 : cursor_);
@@ -332,7 +338,7 @@ GridColumnPtr Grid::addSimpleColumn(const Value& field, const std::string& capti
     else if (memo) col->setWidth(300);
     else col->setWidth(0);  // automatic, once rows are read
     openColumn(col);
-    if (col->width() == 0) autoWidthColumn(columnCount());
+    if (col->width() == 0 && building_ == 0) autoWidthColumn(columnCount());
     return col;
 }
 
@@ -512,19 +518,28 @@ void Grid::syncView() {
 void Grid::updateScrollBar() {
     QSignalBlocker block(vbar_);
     if (!server_ || !server_->used() || rows_.empty()) {
+        keyPosHint_ = keyPos_ = 0;
         vbar_->setRange(0, 0);
         return;
     }
     int64_t pos = 0, count = 0;
     Value order = server_->orderInfo(6);
     if (order.isNumber() && order.asNumber() > 0) {
-        pos = static_cast<int64_t>(server_->orderInfo(3).asNumber());
-        count = static_cast<int64_t>(server_->orderInfo(26).asNumber());
+        // The driver finds the key position by walking the index; after the grid's own moves
+        // without a filter the position is known from the move (a filter skips keys unseen).
+        const bool known = keyPosHint_ > 0 && server_->filterValue().isNil() && server_->filterText().empty();
+        pos = known ? keyPosHint_ : static_cast<int64_t>(server_->orderInfo(3).asNumber());
+        // Counting the keys walks the index: it is done again only when records come or go or
+        // the order, its scopes or the filter change.
+        if (keyCount_ < 0) keyCount_ = static_cast<int64_t>(server_->orderInfo(26).asNumber());
+        count = keyCount_;
     } else {
         pos = server_->eof() ? server_->recCount() : server_->recNo();
         count = server_->recCount();
     }
     if (pos <= 0 && server_->eof()) pos = count;
+    keyPosHint_ = 0;
+    keyPos_ = pos;
     const int64_t maxValue = std::max<int64_t>(0, count - 1);
     vbar_->setRange(0, static_cast<int>(std::min<int64_t>(maxValue, INT32_MAX)));
     vbar_->setPageStep(pageSize());
@@ -562,21 +577,28 @@ bool Grid::skip(int64_t n) {
         uint32_t rec = rows_[static_cast<size_t>(target)].recNo;
         moveServer([&] { return server_->goTo(rec); });
         if (server_->recNo() != rec) return false;
+        if (keyPos_ > 0) keyPosHint_ = keyPos_ + (target - cursor_);
         cursor_ = target;
         syncView();
         updateScrollBar();
         return true;
     }
     const uint32_t before = server_->recNo();
+    bool edge = false;
     moveServer([&] {
         server_->skip(n);
-        if (server_->eof()) server_->goBottom();
+        edge = server_->bof();
+        if (server_->eof()) {
+            server_->goBottom();
+            edge = true;
+        }
         return true;
     });
     if (server_->recNo() == before && !server_->eof()) {
         syncView();
         return false;
     }
+    if (!edge && keyPos_ > 0) keyPosHint_ = keyPos_ + n;
     fillAround(n > 0 ? pageSize() - 1 : 0);
     return true;
 }
@@ -594,6 +616,7 @@ bool Grid::pageDown() {
         }
         return true;
     });
+    keyPosHint_ = atEnd ? std::max<int64_t>(keyCount_, 0) : keyPos_ > 0 ? keyPos_ + page : 0;
     fillAround(atEnd ? page - 1 : keep);
     return true;
 }
@@ -602,23 +625,27 @@ bool Grid::pageUp() {
     if (!server_ || !server_->used()) return false;
     const int keep = std::max(0, cursor_);
     bool atTop = false;
+    const int page = pageSize();
     moveServer([&] {
-        server_->skip(-pageSize());
+        server_->skip(-page);
         atTop = server_->bof();
         return true;
     });
+    keyPosHint_ = atTop ? 1 : keyPos_ > page ? keyPos_ - page : 0;
     fillAround(atTop ? 0 : keep);
     return true;
 }
 
 bool Grid::goTop() {
     if (!moveServer([&] { return server_->goTop(); })) return false;
+    keyPosHint_ = 1;
     fillAround(0);
     return true;
 }
 
 bool Grid::goBottom() {
     if (!moveServer([&] { return server_->goBottom(); })) return false;
+    keyPosHint_ = std::max<int64_t>(keyCount_, 0);
     fillAround(pageSize() - 1);
     return true;
 }
@@ -662,6 +689,9 @@ bool Grid::serverNotify(int kind, const Value& description) {
         applyRows({}, -1);
         return true;
     }
+    if (kind == dbserver::DbServer::kDelete || kind == dbserver::DbServer::kAppend ||
+        kind == dbserver::DbServer::kFileChange)
+        keyCount_ = -1;
     if (ownMove_ > 0 || editing_) return true;
     if (suspended_ > 0) {
         missed_ = true;
@@ -826,6 +856,11 @@ bool Grid::eventFilter(QObject* watched, QEvent* event) {
         if (owner_ && !ke->isAutoRepeat() && owner_->keyUp(*this, vk, ke->modifiers())) return true;
         return false;
     }
+    if (watched == view_->viewport() && event->type() == QEvent::Resize) {
+        // More or fewer rows fit now.
+        if (server_ && server_->used() && pageSize() != rowCount()) scheduleFill(std::max(0, cursor_));
+        return false;
+    }
     if (watched == view_->viewport() && event->type() == QEvent::Wheel) {
         auto* we = static_cast<QWheelEvent*>(event);
         int steps = we->angleDelta().y() / 40;
@@ -835,10 +870,7 @@ bool Grid::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void Grid::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    if (server_ && server_->used() && pageSize() != rowCount()) refresh();
-}
+void Grid::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }
 
 // --- editing
 

@@ -266,6 +266,10 @@ private:
     int currentColumn_ = 1;
     int suspended_ = 0;
     bool missed_ = false;   // a notification arrived while suspended
+    int64_t keyCount_ = -1;  // of the controlling order; -1: to be counted
+    int64_t keyPos_ = 0;     // the scroll bar's key position (1-based), 0: unknown
+    int64_t keyPosHint_ = 0; // the key position a move of the grid's own arrived at
+    int building_ = 0;       // columns are being set up: no reading yet
     bool fillPending_ = false;
     bool editorOpen_ = false;
     int pendingRow_ = 0;

@@ -159,6 +159,7 @@ protected:
 TEST_F(GridTest, ShowsOnlyTheViewportOfTheControllingOrder) {
     EXPECT_FALSE(grid->use(nullptr));
     ASSERT_TRUE(grid->use(server));
+    settle();  // the header took its height: the rows that fit are read again
     EXPECT_EQ(grid->columnCount(), 4);
     EXPECT_EQ(grid->getColumn(core::Symbol("NOTES"))->width(), 300);
     const int page = grid->pageSize();
@@ -196,13 +197,18 @@ TEST_F(GridTest, MovesTheServerAndFollowsItsMoves) {
     grid->goBottom();
     EXPECT_EQ(currentName(), names.back());
     EXPECT_EQ(grid->currentRow(), page);
+    EXPECT_EQ(grid->verticalBar()->value(), kCount - 1);
     EXPECT_EQ(trimmed(grid->cellText(1, 1)), names[kCount - page]);
     EXPECT_FALSE(grid->skip(1));  // already on the last record
     EXPECT_EQ(currentName(), names.back());
     grid->pageDown();
     EXPECT_EQ(currentName(), names.back());
+    grid->pageUp();
+    EXPECT_EQ(grid->verticalBar()->value(), kCount - 1 - page);
+    EXPECT_EQ(server->orderInfo(3).asNumber(), kCount - page);
     for (int i = 0; i <= kCount / page; ++i) grid->pageUp();
     EXPECT_EQ(currentName(), names.front());
+    EXPECT_EQ(grid->verticalBar()->value(), 0);
     EXPECT_TRUE(server->bof() || server->recNo() == grid->rowRecNo(1));
 
     // The server moves: by a seek off the screen, then onto a row on the screen.

@@ -1,0 +1,148 @@
+// Speed of the grid on a million records in an indexed order: opening it, ten pages down and
+// the jump to the end. The grid reads only the rows that fit, so each should take as long as
+// on a small table.
+#include <filesystem>
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QLayout>
+
+#include <benchmark/benchmark.h>
+
+#include "platform/dbserver/DbServer.h"
+#include "platform/grid/Grid.h"
+
+namespace {
+
+using kb::core::Value;
+using kb::dbserver::DbServer;
+
+constexpr uint32_t kRecords = 1000000;
+
+struct Folder {
+    std::filesystem::path path;
+    Folder() {
+        path = std::filesystem::temp_directory_path() / ("kb_bench_grid_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path);
+    }
+    ~Folder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+Folder& folder() {
+    static Folder f;
+    return f;
+}
+
+// A million records with a tag on the name, written once.
+const std::string& bigTable() {
+    static const std::string path = [] {
+        std::string p = (folder().path / "BIG.DBF").string();
+        auto row = [](const char* n, const char* t, int l, int d) {
+            return Value::array({Value(n), Value(t), Value(l), Value(d)});
+        };
+        DbServer::create(p, Value::array({row("NR", "N", 10, 0), row("NAME", "C", 40, 0), row("AKTIV", "L", 1, 0)}));
+        auto t = kb::rdd::DbfTable::open(p, {false, false});
+        for (uint32_t i = 1; i <= kRecords; ++i) {
+            t->append();
+            t->fieldPut(1, Value(static_cast<int64_t>(i)));
+            t->fieldPut(2, Value("Firma " + std::to_string(i * 2654435761u % 1000003u)));
+            t->fieldPut(3, Value(i % 2 == 0));
+        }
+        t->commit();
+        kb::rdd::OrderSpec spec;
+        spec.tag = "NAME";
+        spec.keyExpr = "NAME";
+        t->createOrder(spec);
+        return p;
+    }();
+    return path;
+}
+
+std::shared_ptr<DbServer> openServer() {
+    auto s = std::make_shared<DbServer>(bigTable());
+    s->setOrder(Value("NAME"));
+    s->goTop();
+    return s;
+}
+
+void BM_OpenGrid1M(benchmark::State& state) {
+    auto server = openServer();
+    for (auto _ : state) {
+        kb::grid::Grid grid;
+        grid.resize(800, 600);
+        grid.show();
+        grid.layout()->activate();
+        grid.use(server);
+        benchmark::DoNotOptimize(grid.rowCount());
+    }
+}
+BENCHMARK(BM_OpenGrid1M)->Unit(benchmark::kMillisecond);
+
+void BM_PageDownTenTimes1M(benchmark::State& state) {
+    auto server = openServer();
+    kb::grid::Grid grid;
+    grid.resize(800, 600);
+    grid.show();
+    grid.layout()->activate();
+    grid.use(server);
+    for (auto _ : state) {
+        state.PauseTiming();
+        grid.goTop();
+        state.ResumeTiming();
+        for (int i = 0; i < 10; ++i) grid.pageDown();
+    }
+    state.counters["rows"] = grid.rowCount();
+}
+BENCHMARK(BM_PageDownTenTimes1M)->Unit(benchmark::kMillisecond);
+
+void BM_JumpToEnd1M(benchmark::State& state) {
+    auto server = openServer();
+    kb::grid::Grid grid;
+    grid.resize(800, 600);
+    grid.show();
+    grid.layout()->activate();
+    grid.use(server);
+    for (auto _ : state) {
+        state.PauseTiming();
+        grid.goTop();
+        state.ResumeTiming();
+        grid.goBottom();
+    }
+    state.counters["rows"] = grid.rowCount();
+}
+BENCHMARK(BM_JumpToEnd1M)->Unit(benchmark::kMillisecond);
+
+// The server calls a page of the grid is made of, for comparison.
+void BM_ServerKeyPosition1M(benchmark::State& state) {
+    auto server = openServer();
+    server->skip(500000);
+    for (auto _ : state) benchmark::DoNotOptimize(server->orderInfo(3));
+}
+BENCHMARK(BM_ServerKeyPosition1M)->Unit(benchmark::kMicrosecond);
+
+void BM_ServerSkipAndGoTo1M(benchmark::State& state) {
+    auto server = openServer();
+    server->skip(500000);
+    uint32_t rec = server->recNo();
+    for (auto _ : state) {
+        server->skip(1);
+        server->goTo(rec);
+    }
+}
+BENCHMARK(BM_ServerSkipAndGoTo1M)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    bigTable();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
