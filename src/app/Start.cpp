@@ -8,6 +8,8 @@
 #include "app/base/ErrorSys.h"
 #include "platform/core/Error.h"
 #include "platform/core/Globals.h"
+#include "data/DataRegistration.h"
+#include "data/DictDbServer.h"
 #include "platform/dbserver/DbServer.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/GuiRegistration.h"
@@ -76,13 +78,16 @@ int start(int argc, char** argv, const StartHooks& hooks) {
     installErrorDialog();
     gui::registerGuiClasses();
     dbserver::registerDbServerClasses();
+    data::registerDataClasses();
 
     StartUpOptions options;
     options.programFolder = hooks.programFolder;
     for (int i = 1; i < argc; ++i) options.arguments.emplace_back(argv[i] ? argv[i] : "");
-    // The data layer connects here once it exists: the dictionary folder, the default table
-    // folder, the own firm's name and the lookup tables; the tables themselves are checked
-    // and created from the dictionary by AppShellWindow's table check hook.
+    // The data layer: the dictionary folder goes to its dictionary functions. The own firm's
+    // name, the lookup tables and the default table folder follow with the table classes; the
+    // tables themselves are checked and created from the dictionary by AppShellWindow's table
+    // check hook.
+    options.setDictionaryPath = [](const std::string& folder) { data::setDictionaryPath(core::Value(folder)); };
     if (hooks.connectLayers) hooks.connectLayers(options);
 
     auto app = std::make_unique<EnhancedApp>(*application, std::move(options));

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "data/DictDbServer.h"
+
 #include "app/AppShellWindow.h"
 #include "app/QErrorDialog.h"
 #include "app/Start.h"
@@ -120,13 +122,14 @@ private:
 
 TEST_F(StartTest, FirstAndSecondStartRunTheMainWindowUntilItCloses) {
     answer = languageBox;
-    std::string caption, dataPathSeen;
+    std::string caption, dataPathSeen, dictionarySeen;
     bool visible = false, ranInLoop = false, registered = false;
     hooks.mainWindowShown = [&](AppShellWindow& w) {
         caption = w.caption();
         visible = w.widget() && w.widget()->isVisible();
         registered = &appState() == &w.app() && appState().oShell.get() == &w;
         dataPathSeen = appState().cDataPath;
+        dictionarySeen = data::dictionaryFolder();
         w.post([&] {
             ranInLoop = true;
             static bool saved = false;
@@ -143,6 +146,7 @@ TEST_F(StartTest, FirstAndSecondStartRunTheMainWindowUntilItCloses) {
     EXPECT_TRUE(visible && ranInLoop && registered);
     const std::string data = prg + "DBF/";
     EXPECT_EQ(dataPathSeen, data);
+    EXPECT_EQ(dictionarySeen, prg);  // the dictionary folder reached the data layer
     EXPECT_EQ(caption, "Kerbato2 v2.51j - Bau Nord [" + data + "]");
     EXPECT_EQ(modals, std::vector<std::string>{"MESSAGEBOX:Language"});
 
