@@ -798,22 +798,36 @@ void Grid::onThumbReleased() {
         updateScrollBar();
         return;
     }
-    if (target <= vbar_->minimum()) goTop();
-    else if (target >= vbar_->maximum()) goBottom();
-    else {
-        // Relative to the current key position: the driver has no positioning by key number.
-        int64_t now = vbar_->value();
-        updateScrollBar();
-        now = vbar_->value();
-        if (target != now) {
-            moveServer([&] {
-                server_->skip(target - now);
-                if (server_->eof()) server_->goBottom();
-                return true;
-            });
-            fillAround(std::max(0, cursor_));
-        }
+    if (target <= vbar_->minimum()) {
+        goTop();
+        return;
     }
+    if (target >= vbar_->maximum()) {
+        goBottom();
+        return;
+    }
+    // The driver cannot go to a key position: the grid skips there from the nearest of the
+    // first record, the current one and the last.
+    updateScrollBar();
+    const int64_t now = keyPos_ > 0 ? keyPos_ - 1 : 0;
+    const int64_t last = vbar_->maximum();
+    const int64_t fromNow = target - now, fromTop = target, fromEnd = target - last;
+    const int64_t best = std::min({std::llabs(fromNow), std::llabs(fromTop), std::llabs(fromEnd)});
+    if (best == 0 && fromNow == 0) return;
+    moveServer([&] {
+        int64_t n = fromNow;
+        if (best == std::llabs(fromTop) && best != std::llabs(fromNow)) {
+            server_->goTop();
+            n = fromTop;
+        } else if (best == std::llabs(fromEnd) && best != std::llabs(fromNow)) {
+            server_->goBottom();
+            n = fromEnd;
+        }
+        if (n != 0) server_->skip(n);
+        if (server_->eof()) server_->goBottom();
+        return true;
+    });
+    fillAround(std::max(0, cursor_));
 }
 
 bool Grid::handleKey(QKeyEvent* e) {

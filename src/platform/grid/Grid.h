@@ -4,14 +4,17 @@
 // record with the server's notifications suspended, and places its own vertical scroll bar
 // from the key position and key count of the controlling order (record number and record
 // count in natural order). So a grid on a million records opens, pages and jumps to the end
-// as fast as on ten.
+// as fast as on ten. Dragging the thumb skips to the key position from the nearest of the first,
+// the current and the last record.
 //
 // The grid's current row is the server's current record: moving the cursor moves the server
 // (which may refuse through its intent-to-move notification), and the server's own moves, made
 // by anyone, move the cursor. Notifications followed: -1 field changed, 0 close, 1 completion,
-// 3/4/5 moves, 6 delete, 7 append, 10 whole table changed. After a change the rows are read
-// again around the current record, which stays on the same screen row (a stable position,
-// even when an indexed field moved it elsewhere in the order).
+// 3/4/5 moves, 6 delete, 7 append, 10 whole table changed. A move onto a row on the screen
+// only moves the cursor; otherwise the rows are read again around the current record, which
+// stays on the same screen row (a stable position, even when an indexed field moved it
+// elsewhere in the order). That reading waits for the event loop: it walks the server, and the
+// code that caused the notification may still ask the server for found(), bof() or eof().
 //
 // In-cell editing: for an editable cell the owner's cellEdit() is asked with mode 1 before the
 // editor is created (it may create its own, see editCreate), mode 3 before the typed value is

@@ -85,6 +85,14 @@ struct RecordingOwner : GridOwner {
         return true;
     }
     void cellSelect(const GridCellEvent&) override { ++selects; }
+    std::vector<ScrollType> scrolls;
+    bool consumeScroll = false;
+    bool verticalScroll(Grid&, ScrollType type, int) override {
+        scrolls.push_back(type);
+        return consumeScroll;
+    }
+    std::vector<uint32_t> doubleClicks;
+    void cellDoubleClick(const GridCellEvent& ev) override { doubleClicks.push_back(ev.recNo); }
     bool keyDown(Grid&, int vk, Qt::KeyboardModifiers) override {
         keysDown.push_back(vk);
         return false;
@@ -240,6 +248,49 @@ TEST_F(GridTest, MovesTheServerAndFollowsItsMoves) {
     EXPECT_EQ(grid->currentRow(), 4);
     EXPECT_EQ(server->recNo(), grid->rowRecNo(4));
     EXPECT_GT(owner.selects, 0);
+}
+
+TEST_F(GridTest, ScrollBarMovesTheRecordAndTellsTheOwner) {
+    ASSERT_TRUE(grid->use(server));
+    settle();
+    const int page = grid->pageSize();
+    auto names = sortedNames();
+    QScrollBar* bar = grid->verticalBar();
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(currentName(), names[1]);
+    EXPECT_EQ(bar->value(), 1);
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(currentName(), names[1 + page]);
+    EXPECT_EQ(bar->value(), 1 + page);
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(currentName(), names.back());
+    EXPECT_EQ((std::vector<ScrollType>{ScrollType::LineDown, ScrollType::PageDown, ScrollType::Bottom}), owner.scrolls);
+    // The owner consumes an event: nothing moves.
+    owner.consumeScroll = true;
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(currentName(), names.back());
+    EXPECT_EQ(bar->value(), kCount - 1);
+    owner.consumeScroll = false;
+    // The thumb dragged to a key position and let go.
+    for (int target : {20, 3, 25, 0}) {
+        bar->setSliderDown(true);
+        bar->setSliderPosition(target);
+        bar->setSliderDown(false);
+        EXPECT_EQ(currentName(), names[static_cast<size_t>(target)]) << target;
+        EXPECT_EQ(server->orderInfo(3).asNumber(), target + 1);
+    }
+    // A double click goes to the owner with the row's record.
+    QModelIndex idx = grid->view()->model()->index(1, 1);
+    QPoint at = grid->view()->visualRect(idx).center();
+    mouseClick(grid->view()->viewport(), at);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(at), QPointF(grid->view()->viewport()->mapToGlobal(at)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid->view()->viewport(), &dbl);
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(at), QPointF(grid->view()->viewport()->mapToGlobal(at)),
+                   Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(grid->view()->viewport(), &up);
+    ASSERT_EQ(owner.doubleClicks.size(), 1u);
+    EXPECT_EQ(owner.doubleClicks[0], grid->rowRecNo(2));
 }
 
 TEST_F(GridTest, FollowsAppendDeleteChangeFilterAndSuspension) {
