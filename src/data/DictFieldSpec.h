@@ -20,7 +20,7 @@ class Dict2Fs : public dbserver::FieldSpec {
 public:
     Dict2Fs(dbserver::HyperLabelPtr label, char type, int length, int decimals);
 
-    // Builds the specification of the field on whose "TABLES.DBF" row `tables` stands, with
+    // Builds the field spec of the field on whose "TABLES.DBF" row `tables` stands, with
     // the attributes of the "FIELDSPC.DBF" row named specName when there is one. A validation
     // text that does not evaluate to a code block is reported; the field then has none.
     static std::shared_ptr<Dict2Fs> build(const std::string& specName, dbserver::DbServer& tables,

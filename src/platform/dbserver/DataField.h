@@ -14,7 +14,7 @@ namespace kb::dbserver {
 class DataField : public core::Object {
     KB_OBJECT(DataField)
 public:
-    // The name is the hyper label's name (or the spec's when there is no label).
+    // The name is the hyper label's name (or the field spec's when there is no label).
     DataField(HyperLabelPtr label, FieldSpecPtr spec);
     // From arguments: hyper label, field spec.
     explicit DataField(core::Args args);

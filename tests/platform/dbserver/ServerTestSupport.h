@@ -10,37 +10,13 @@
 
 #include "platform/core/Error.h"
 #include "platform/dbserver/DbServer.h"
+#include "support/TempDir.h"
+#include "support/ErrorRecorder.h"
 
 namespace kb::dbserver::test {
 
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "kb-dbserver-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
-class ErrorRecorder {
-public:
-    ErrorRecorder()
-        : scope_([this](core::Error& e) {
-              errors.push_back(e);
-              return core::Value(false);
-          }) {}
-    std::vector<core::Error> errors;
-
-private:
-    core::ErrorHandlerScope scope_;
-};
+using kb::test::TempDir;
+using kb::test::ErrorRecorder;
 
 // A window or grid stand-in: records the kinds it is told; answers `answer` to kind 2.
 class RecordingClient : public core::Object {

@@ -12,49 +12,13 @@
 #include "platform/core/Error.h"
 #include "platform/core/Value.h"
 #include "platform/rdd/DbfTable.h"
+#include "support/TempDir.h"
+#include "support/ErrorRecorder.h"
 
 namespace kb::rdd::test {
 
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "kb-rdd-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-// Records every error raised in its lifetime and answers with `answer` (default: give up).
-class ErrorRecorder {
-public:
-    ErrorRecorder()
-        : scope_([this](core::Error& e) {
-              errors.push_back(e);
-              if (retries > 0 && e.canRetry) {
-                  --retries;
-                  return core::Value(true);
-              }
-              return core::Value(false);
-          }) {}
-    std::vector<core::Error> errors;
-    int retries = 0;
-    bool has(int genCode) const {
-        for (const auto& e : errors)
-            if (e.genCode == genCode) return true;
-        return false;
-    }
-
-private:
-    core::ErrorHandlerScope scope_;
-};
+using kb::test::TempDir;
+using kb::test::ErrorRecorder;
 
 inline core::Value row(const char* name, const char* type, int len, int dec = 0) {
     return core::Value::array({core::Value(name), core::Value(type), core::Value(len), core::Value(dec)});

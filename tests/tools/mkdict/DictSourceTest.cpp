@@ -152,9 +152,9 @@ TEST(DictSource, ValidEdgesAreAccepted) {
 
 TEST(DictSource, AFaultyFileLeavesTheOthersAndAMissingFolderIsOneMessage) {
     TempDir dir;
-    dir.write("GOOD.txt", "table GOOD\nfield A C 5\n");
-    dir.write("BAD.txt", "table BAD\nfield A Q 5\n");
-    dir.write("README.md", "not a source file\n");
+    dir.put("GOOD.txt", "table GOOD\nfield A C 5\n");
+    dir.put("BAD.txt", "table BAD\nfield A Q 5\n");
+    dir.put("README.md", "not a source file\n");
     ParseResult r = parseSourceFolder(dir.path().string());
     ASSERT_EQ(r.diagnostics.size(), 1u);
     EXPECT_EQ(r.diagnostics[0].text().rfind("BAD.txt:2: ", 0), 0u) << r.diagnostics[0].text();

@@ -202,7 +202,7 @@ TEST_F(DictWriter, CreatesAMissingTargetFolderAndReplacesAStaleIndex) {
     ASSERT_TRUE(specs && specs->setOrder("XFIELDSPC"));
     EXPECT_FALSE(fs::exists(target + "/~TABLES.CDX"));
 
-    dir.write("file", "x");
+    dir.put("file", "x");
     WriteResult w = writeDictionary(dict(), dir.file("file/sub"));
     EXPECT_FALSE(w.ok);
     ASSERT_FALSE(w.errors.empty());

@@ -14,39 +14,13 @@
 #include "platform/core/Error.h"
 #include "platform/rdd/cdx/CdxFile.h"
 #include "platform/rdd/cdx/CdxKey.h"
+#include "support/TempDir.h"
+#include "support/ErrorRecorder.h"
 
 namespace kb::rdd::cdx::test {
 
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "kbcdxXXXXXX").string();
-        char* p = ::mkdtemp(tmpl.data());
-        if (p) path_ = p;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return (std::filesystem::path(path_) / name).string(); }
-
-private:
-    std::string path_;
-};
-
-// Records every raised error and answers "give up".
-class ErrorRecorder {
-public:
-    ErrorRecorder()
-        : scope_([this](core::Error& e) {
-              errors.push_back(e);
-              return core::Value(false);
-          }) {}
-    std::vector<core::Error> errors;
-
-private:
-    core::ErrorHandlerScope scope_;
-};
+using kb::test::TempDir;
+using kb::test::ErrorRecorder;
 
 inline std::vector<uint8_t> readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
