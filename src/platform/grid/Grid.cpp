@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -160,6 +161,35 @@ private:
     Grid* g_;
 };
 
+// The table view; with grid lines in the empty area it continues the lines below the last row.
+class GridView : public QTableView {
+public:
+    explicit GridView(QWidget* parent) : QTableView(parent) {}
+    bool linesInEmptyArea = false;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QTableView::paintEvent(event);
+        if (!linesInEmptyArea || !showGrid() || !model()) return;
+        const int rows = model()->rowCount();
+        int y = rows > 0 ? rowViewportPosition(rows - 1) + rowHeight(rows - 1) : 0;
+        const int step = verticalHeader()->defaultSectionSize();
+        const int bottom = viewport()->height();
+        if (y >= bottom || step <= 0) return;
+        QPainter p(viewport());
+        QStyleOptionViewItem opt;
+        initViewItemOption(&opt);
+        p.setPen(QPen(QColor(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &opt, this))), 0,
+                      gridStyle()));
+        int right = 0;
+        for (int c = 0; c < model()->columnCount(); ++c) {
+            right = columnViewportPosition(c) + columnWidth(c) - 1;
+            p.drawLine(right, y, right, bottom);
+        }
+        for (int line = y + step - 1; line < bottom; line += step) p.drawLine(0, line, right, line);
+    }
+};
+
 // Cell editors through the edit protocol.
 class GridDelegate : public QStyledItemDelegate {
 public:
@@ -227,7 +257,7 @@ void GridComboEdit::showPopup() {
 // --- Grid
 
 Grid::Grid(QWidget* parent, GridOwner* owner) : QWidget(parent), owner_(owner) {
-    view_ = new QTableView(this);
+    view_ = new GridView(this);
     vbar_ = new QScrollBar(Qt::Vertical, this);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -240,6 +270,8 @@ Grid::Grid(QWidget* parent, GridOwner* owner) : QWidget(parent), owner_(owner) {
     view_->setItemDelegate(delegate_);
     view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view_->verticalHeader()->hide();
+    view_->verticalHeader()->setMinimumSectionSize(8);
+    view_->verticalHeader()->setDefaultSectionSize(QFontMetrics(view_->font()).height() + 6);
     view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -998,6 +1030,11 @@ void Grid::setCurrentMode(CurrentMode mode) {
 }
 
 void Grid::setGridLines(bool on) { view_->setShowGrid(on); }
+
+void Grid::setGridInEmptyArea(bool on) {
+    static_cast<GridView*>(view_)->linesInEmptyArea = on;
+    view_->viewport()->update();
+}
 
 void Grid::setGridFont(const QFont& font) {
     view_->setFont(font);

@@ -199,6 +199,8 @@ public:
     void setFieldChangeMode(FieldChangeMode mode) { fieldChangeMode_ = mode; }
     void setCurrentMode(CurrentMode mode);
     void setGridLines(bool on);
+    // Grid lines go on below the last row down to the bottom of the grid.
+    void setGridInEmptyArea(bool on);
     void setGridFont(const QFont& font);
     // Data rows take these brushes in turn; empty: the view's own background.
     void setRowBackgrounds(std::vector<QBrush> brushes);

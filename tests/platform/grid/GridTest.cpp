@@ -509,10 +509,14 @@ TEST_F(GridTest, PaperBackgroundCheckBoxesAndMemosLookRight) {
     setBrowserPaperBackground(std::nullopt);
     g.resize(560, 300);
     g.show();
+    // Seven records: the grid has an empty area below them.
+    server->setFilter(Value(), "NUM > 23");
+    server->goTop();
     ASSERT_TRUE(g.use(server, std::vector<Value>{Value("NAME"), Value("ACTIVE"), Value("NOTES")}));
     g.setViewLogicAsCheckBox(true);
     g.setWordBreakInMemo(true);
     g.setRowHeightVariable(true);
+    g.setGridInEmptyArea(true);
     g.getColumn(3)->setWidth(160);
     g.autoWidthColumn(1);
     g.refresh();
@@ -520,11 +524,17 @@ TEST_F(GridTest, PaperBackgroundCheckBoxesAndMemosLookRight) {
     ASSERT_EQ(g.rowBackgrounds().size(), 2u);
     EXPECT_EQ(g.view()->model()->index(1, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 255, 128));
     EXPECT_EQ(g.view()->model()->index(0, 1).data(Qt::CheckStateRole).toInt(), Qt::Checked);  // ALOIS
-    EXPECT_EQ(g.view()->model()->index(1, 1).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);  // ANNA
+    EXPECT_EQ(g.view()->model()->index(1, 1).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);  // BIRGIT
+    ASSERT_EQ(g.rowCount(), 7);
     // BIRGIT has a two-line memo: its row is higher than a plain one.
-    ASSERT_EQ(trimmed(g.cellText(5, 1)), "BIRGIT");
-    EXPECT_GT(g.view()->rowHeight(4), g.view()->rowHeight(3));
+    ASSERT_EQ(trimmed(g.cellText(2, 1)), "BIRGIT");
+    EXPECT_GT(g.view()->rowHeight(1), g.view()->rowHeight(0));
     QImage image = g.grab().toImage();
+    // A grid line below the last row.
+    const int lastBottom = g.view()->rowViewportPosition(g.rowCount() - 1) + g.view()->rowHeight(g.rowCount() - 1);
+    const QPoint probe = g.view()->viewport()->mapTo(&g, QPoint(5, lastBottom + g.view()->verticalHeader()->defaultSectionSize() - 1));
+    ASSERT_LT(probe.y(), image.height());
+    EXPECT_NE(image.pixelColor(probe), image.pixelColor(probe + QPoint(0, -3)));
     std::string file = std::string(KB_TEST_BIN_DIR) + "/grid_look.png";
     EXPECT_TRUE(image.save(QString::fromStdString(file)));
 }
