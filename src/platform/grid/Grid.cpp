@@ -147,7 +147,7 @@ public:
         int c = index.column();
         if (c < 0 || c >= columnCount()) return f;
         bool editable = g_->editable_ && g_->open_[static_cast<size_t>(c)]->editable() && g_->server_ &&
-                        !g_->server_->table()->readOnly();
+                        g_->server_->table() && !g_->server_->table()->readOnly();
         if (editable) f |= g_->isCheckBox(c) ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
         return f;
     }

@@ -15,6 +15,7 @@
 
 #include "platform/dbserver/DbServer.h"
 #include "platform/grid/Grid.h"
+#include "platform/gui/GuiTypes.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
 
@@ -95,6 +96,11 @@ struct RecordingOwner : GridOwner {
     void cellDoubleClick(const GridCellEvent& ev) override { doubleClicks.push_back(ev.recNo); }
     bool keyDown(Grid&, int vk, Qt::KeyboardModifiers) override {
         keysDown.push_back(vk);
+        return false;
+    }
+    std::vector<int> keysUp;
+    bool keyUp(Grid&, int vk, Qt::KeyboardModifiers) override {
+        keysUp.push_back(vk);
         return false;
     }
 };
@@ -239,7 +245,8 @@ TEST_F(GridTest, MovesTheServerAndFollowsItsMoves) {
     EXPECT_EQ(currentName(), names[1]);
     keyClick(grid->view(), Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(currentName(), names.back());
-    EXPECT_FALSE(owner.keysDown.empty());
+    EXPECT_EQ((std::vector<int>{gui::VK_DOWN, gui::VK_END}), owner.keysDown);
+    EXPECT_EQ((std::vector<int>{gui::VK_DOWN, gui::VK_END}), owner.keysUp);
 
     // A click on a row moves the server there.
     grid->goTop();
