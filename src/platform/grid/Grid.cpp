@@ -626,8 +626,10 @@ bool Grid::skip(int64_t n) {
         }
         return true;
     });
-    if (server_->recNo() == before && !server_->eof()) {
-        syncView();
+    if (server_->recNo() == before || server_->eof()) {
+        // Nowhere to go (at the end already, or nothing to show).
+        if (server_->eof()) fillAround(0);
+        else syncView();
         return false;
     }
     if (!edge && keyPos_ > 0) keyPosHint_ = keyPos_ + n;

@@ -548,3 +548,42 @@ TEST_F(GridTest, PaperBackgroundCheckBoxesAndMemosLookRight) {
 
 }  // namespace
 }  // namespace kb::grid
+
+namespace kb::grid {
+namespace {
+
+// An empty table: no rows, moves do nothing, the first append shows up; a closed server leaves
+// an empty grid.
+TEST(GridEmptyTest, EmptyTableThenAppendThenClose) {
+    kb::test::TempDir tmp;
+    std::string path = tmp.file("EMPTY.DBF");
+    ASSERT_TRUE(DbServer::create(path, Value::array({Value::array({"NAME", "C", 10, 0})})));
+    auto server = std::make_shared<DbServer>(path);
+    ASSERT_TRUE(server->used());
+    Grid grid;
+    grid.resize(300, 200);
+    grid.show();
+    ASSERT_TRUE(grid.use(server));
+    EXPECT_EQ(grid.rowCount(), 0);
+    EXPECT_EQ(grid.currentRow(), 0);
+    EXPECT_FALSE(grid.skip(1));
+    grid.pageDown();
+    grid.goBottom();
+    grid.goTop();
+    EXPECT_FALSE(grid.deleteRecord());
+    ASSERT_TRUE(server->append());
+    server->fieldPut(Value("NAME"), Value("EINS"));
+    ASSERT_TRUE(server->commit());
+    server->unlock();
+    settle();
+    ASSERT_EQ(grid.rowCount(), 1);
+    EXPECT_EQ(trimmed(grid.cellText(1, 1)), "EINS");
+    server->close();
+    settle();
+    EXPECT_EQ(grid.rowCount(), 0);
+    EXPECT_EQ(grid.server(), nullptr);
+    EXPECT_FALSE(grid.skip(1));
+}
+
+}  // namespace
+}  // namespace kb::grid
