@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -194,6 +195,44 @@ protected:
 class GridDelegate : public QStyledItemDelegate {
 public:
     explicit GridDelegate(Grid* g) : QStyledItemDelegate(g), g_(g) {}
+    // Check boxes sit in the middle of their cell.
+    static QRect checkRect(const QStyleOptionViewItem& option) {
+        QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        const int w = style->pixelMetric(QStyle::PM_IndicatorWidth, &option, option.widget);
+        const int h = style->pixelMetric(QStyle::PM_IndicatorHeight, &option, option.widget);
+        return QStyle::alignedRect(option.direction, Qt::AlignCenter, QSize(w, h), option.rect);
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (!g_->isCheckBox(index.column())) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const bool on = opt.checkState == Qt::Checked;
+        opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        opt.text.clear();
+        opt.showDecorationSelected = true;  // the selection covers the whole cell, as beside it
+        QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        QStyleOptionViewItem check(opt);
+        check.rect = checkRect(option);
+        check.state = (option.state & ~QStyle::State_HasFocus) | (on ? QStyle::State_On : QStyle::State_Off);
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, opt.widget);
+    }
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override {
+        if (!g_->isCheckBox(index.column()) || !(model->flags(index) & Qt::ItemIsUserCheckable))
+            return QStyledItemDelegate::editorEvent(event, model, option, index);
+        if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            if (me->button() != Qt::LeftButton || !checkRect(option).contains(me->position().toPoint())) return false;
+            if (event->type() == QEvent::MouseButtonDblClick) return true;
+            const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+            return model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+        }
+        return false;
+    }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
         int r = index.row(), c = index.column();
         if (r != g_->cursor_) g_->onViewCurrentChanged(r, c);

@@ -421,6 +421,13 @@ TEST_F(GridTest, InCellEditWritesAndKeepsItsPosition) {
     check.goTo(rec);
     EXPECT_EQ(check.fieldGet(Value("NUM")).asNumber(), 44);
     EXPECT_EQ(check.fieldGet(Value("ACTIVE")).asLogical(), !wasActive);
+    // A click in the middle of the check box toggles it back.
+    settle();
+    QModelIndex box = grid->view()->model()->index(grid->currentRow() - 1, 2);
+    mouseClick(grid->view()->viewport(), grid->view()->visualRect(box).center());
+    DbServer again(path);
+    again.goTo(rec);
+    EXPECT_EQ(again.fieldGet(Value("ACTIVE")).asLogical(), wasActive);
 }
 
 TEST_F(GridTest, OwnerCreatesTheEditorOrRefusesIt) {
