@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTableView>
 #include <QKeyEvent>
@@ -428,6 +429,27 @@ TEST_F(GridTest, InCellEditWritesAndKeepsItsPosition) {
     DbServer again(path);
     again.goTo(rec);
     EXPECT_EQ(again.fieldGet(Value("ACTIVE")).asLogical(), wasActive);
+}
+
+TEST_F(GridTest, MemoAndNumberEditsKeepTheirForm) {
+    grid->setOwner(nullptr);
+    ASSERT_TRUE(grid->use(server));
+    grid->setEditable(true);
+    const uint32_t rec = server->recNo();
+    QModelIndex memo = grid->view()->model()->index(0, 3);
+    grid->view()->setCurrentIndex(memo);
+    grid->view()->edit(memo);
+    auto* editor = qobject_cast<QPlainTextEdit*>(grid->view()->indexWidget(memo));
+    ASSERT_NE(editor, nullptr);
+    editor->setPlainText("erste\nzweite");
+    ASSERT_TRUE(QMetaObject::invokeMethod(grid->view(), "commitData", Q_ARG(QWidget*, editor)));
+    settle();
+    editCell(*grid, 2, "1.234");  // the thousands separator of the runtime
+    DbServer check(path);
+    check.goTo(rec);
+    EXPECT_EQ(check.fieldGet(Value("NOTES")).asString(), "erste\r\nzweite");  // memos keep CR LF
+    EXPECT_EQ(check.fieldGet(Value("NUM")).asNumber(), 1234);
+    EXPECT_EQ(grid->cellText(1, 4), "erste\nzweite");
 }
 
 TEST_F(GridTest, OwnerCreatesTheEditorOrRefusesIt) {
