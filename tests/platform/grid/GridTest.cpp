@@ -537,6 +537,14 @@ TEST_F(GridTest, ColumnsOfEveryKindAndColourConditions) {
     auto bg = grid->view()->model()->index(0, 0).data(Qt::BackgroundRole).value<QBrush>();
     EXPECT_EQ(bg.color(), QColor(Qt::yellow));
     EXPECT_GT(grid->calculateWidth(1), 10);
+    // A code block column gets the server.
+    struct RecNoBlock : core::CodeBlock {
+        Value eval(core::Args args) const override { return args.empty() ? Value() : args[0].asObject()->send("RECNO"); }
+    };
+    auto block = std::make_shared<GridColumn>(core::BlockPtr(std::make_shared<RecNoBlock>()));
+    grid->openColumn(block);
+    EXPECT_EQ(trimmed(grid->cellText(1, 3)), "28");
+    EXPECT_EQ(grid->getColumn(3)->kind(), ColumnKind::Expression);
 }
 
 TEST_F(GridTest, PaperBackgroundCheckBoxesAndMemosLookRight) {
