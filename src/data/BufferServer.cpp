@@ -34,22 +34,7 @@ KB_DEFINE_CLASS(BufferServer, GeneralDbServer, KB_METHOD_AS(BufferServer, "FIELD
 
 namespace {
 
-const Value& arg(Args a, size_t i) {
-    static const Value nil;
-    return i < a.size() ? a[i] : nil;
-}
 
-// Selects a server's work area for the life of the scope.
-class AreaSelection {
-public:
-    explicit AreaSelection(dbserver::DbServer& s) : previous_(s.select()) {}
-    ~AreaSelection() {
-        if (previous_) dbserver::DbServer::workAreas().select(previous_);
-    }
-
-private:
-    int previous_;
-};
 
 bool sameValue(const Value& a, const Value& b) {
     auto eq = core::valuesExactlyEqual(a, b);
@@ -89,7 +74,7 @@ int BufferServer::positionOf(const Value& field) {
 }
 
 void BufferServer::load() {
-    AreaSelection area(*this);
+    dbserver::AreaSelection area(*this);
     for (int i = 0; i < static_cast<int>(values_.size()); ++i) values_[i] = DbServer::fieldGet(Value(i + 1));
     bufferedRecord_ = recNo();
 }
@@ -269,7 +254,7 @@ bool BufferServer::commit(const Value& commitArg) {
         // The values that did not reach the record stay buffered for this record.
         changed_ = true;
         if (!wasPending || bufferedRecord_ == -1) {
-            AreaSelection area(*this);
+            dbserver::AreaSelection area(*this);
             for (int i = 0; i < static_cast<int>(values_.size()); ++i)
                 if (!flags_[i]) values_[i] = DbServer::fieldGet(Value(i + 1));
         }
@@ -338,7 +323,7 @@ bool BufferServer::isFieldChanged(const Value& field) {
 bool BufferServer::notify(int kind, const Value& description) {
     if (excludeBuffering_) return DbServer::notify(kind, description);
     if (suspend_ > 0) return true;
-    AreaSelection area(*this);
+    dbserver::AreaSelection area(*this);
     bool result = DbServer::notify(kind, description);
     // A client that refused the move keeps its edits where they are.
     if (kind == kIntentToMove && result) moveDaemon();
@@ -379,16 +364,16 @@ bool BufferServer::close() {
 
 // --- method table
 
-Value BufferServer::mFieldGet(Args a) { return fieldGet(arg(a, 0)); }
-Value BufferServer::mFieldPut(Args a) { return fieldPut(arg(a, 0), arg(a, 1)); }
-Value BufferServer::mFgTrim(Args a) { return fgTrim(arg(a, 0)); }
-Value BufferServer::mFieldGetFormatted(Args a) { return Value(fieldGetFormatted(arg(a, 0))); }
-Value BufferServer::mFgfTrim(Args a) { return Value(fgfTrim(arg(a, 0))); }
-Value BufferServer::mFieldGetOriginal(Args a) { return fieldGetOriginal(arg(a, 0)); }
-Value BufferServer::mNoIvarGet(Args a) { return noIvarGet(core::Symbol(arg(a, 0).toText())); }
+Value BufferServer::mFieldGet(Args a) { return fieldGet(core::argAt(a, 0)); }
+Value BufferServer::mFieldPut(Args a) { return fieldPut(core::argAt(a, 0), core::argAt(a, 1)); }
+Value BufferServer::mFgTrim(Args a) { return fgTrim(core::argAt(a, 0)); }
+Value BufferServer::mFieldGetFormatted(Args a) { return Value(fieldGetFormatted(core::argAt(a, 0))); }
+Value BufferServer::mFgfTrim(Args a) { return Value(fgfTrim(core::argAt(a, 0))); }
+Value BufferServer::mFieldGetOriginal(Args a) { return fieldGetOriginal(core::argAt(a, 0)); }
+Value BufferServer::mNoIvarGet(Args a) { return noIvarGet(core::Symbol(core::argAt(a, 0).toText())); }
 Value BufferServer::mNoIvarPut(Args a) {
-    const Value& n = arg(a, 0);
-    return noIvarPut(n.isSymbol() ? n.asSymbol() : core::Symbol(n.toText()), arg(a, 1));
+    const Value& n = core::argAt(a, 0);
+    return noIvarPut(n.isSymbol() ? n.asSymbol() : core::Symbol(n.toText()), core::argAt(a, 1));
 }
 Value BufferServer::mFieldValues(Args a) {
     if (a.empty()) return fieldValues();
@@ -396,12 +381,12 @@ Value BufferServer::mFieldValues(Args a) {
     return a[0];
 }
 Value BufferServer::mFieldValuesSet(Args a) {
-    fieldValuesSet(arg(a, 0), arg(a, 1));
-    return arg(a, 0);
+    fieldValuesSet(core::argAt(a, 0), core::argAt(a, 1));
+    return core::argAt(a, 0);
 }
-Value BufferServer::mCommit(Args a) { return commit(arg(a, 0)); }
-Value BufferServer::mUndoFieldChanges(Args a) { return undoFieldChanges(arg(a, 0)); }
-Value BufferServer::mIsFieldChanged(Args a) { return isFieldChanged(arg(a, 0)); }
+Value BufferServer::mCommit(Args a) { return commit(core::argAt(a, 0)); }
+Value BufferServer::mUndoFieldChanges(Args a) { return undoFieldChanges(core::argAt(a, 0)); }
+Value BufferServer::mIsFieldChanged(Args a) { return isFieldChanged(core::argAt(a, 0)); }
 Value BufferServer::mExcludeBuffering(Args a) {
     if (!a.empty()) {
         if (a[0].isLogical()) excludeBuffering_ = a[0].asLogical();
@@ -409,9 +394,9 @@ Value BufferServer::mExcludeBuffering(Args a) {
     }
     return excludeBuffering_;
 }
-Value BufferServer::mNotify(Args a) { return notify(static_cast<int>(arg(a, 0).asNumber()), arg(a, 1)); }
+Value BufferServer::mNotify(Args a) { return notify(static_cast<int>(core::argAt(a, 0).asNumber()), core::argAt(a, 1)); }
 Value BufferServer::mNotifyBrowsers(Args a) {
-    notifyBrowsers(static_cast<int>(arg(a, 0).asNumber()), arg(a, 1));
+    notifyBrowsers(static_cast<int>(core::argAt(a, 0).asNumber()), core::argAt(a, 1));
     return Value(std::static_pointer_cast<core::Object>(shared_from_this()));
 }
 

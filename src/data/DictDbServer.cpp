@@ -28,10 +28,6 @@ KB_DEFINE_CLASS(DictDbServer, BufferServer, KB_METHOD_AS(DictDbServer, "DICT2SER
 
 namespace {
 
-const Value& arg(Args a, size_t i) {
-    static const Value nil;
-    return i < a.size() ? a[i] : nil;
-}
 
 struct DictState {
     std::string folder;
@@ -287,12 +283,12 @@ void DictDbServer::server2Dict() {
 // --- method table
 
 Value DictDbServer::mDict2Server(Args a) {
-    dict2Server(arg(a, 0), arg(a, 1));
+    dict2Server(core::argAt(a, 0), core::argAt(a, 1));
     return Value(std::static_pointer_cast<core::Object>(shared_from_this()));
 }
-Value DictDbServer::mGetOrderArray(Args a) { return getOrderArray(arg(a, 0)); }
-Value DictDbServer::mGetPicture(Args a) { return Value(getPicture(static_cast<int>(arg(a, 0).asNumber()))); }
-Value DictDbServer::mSetOrder(Args a) { return setOrder(arg(a, 0), arg(a, 1)); }
-Value DictDbServer::mCheckValues(Args a) { return Value(checkValues(arg(a, 0).asObject())); }
+Value DictDbServer::mGetOrderArray(Args a) { return getOrderArray(core::argAt(a, 0)); }
+Value DictDbServer::mGetPicture(Args a) { return Value(getPicture(static_cast<int>(core::argAt(a, 0).asNumber()))); }
+Value DictDbServer::mSetOrder(Args a) { return setOrder(core::argAt(a, 0), core::argAt(a, 1)); }
+Value DictDbServer::mCheckValues(Args a) { return Value(checkValues(core::argAt(a, 0).asObject())); }
 
 }  // namespace kb::data

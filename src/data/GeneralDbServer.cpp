@@ -33,10 +33,6 @@ KB_DEFINE_CLASS(GeneralDbServer, dbserver::DbServer, KB_METHOD_AS(GeneralDbServe
 
 namespace {
 
-const Value& arg(Args a, size_t i) {
-    static const Value nil;
-    return i < a.size() ? a[i] : nil;
-}
 
 bool isBlankText(const Value& v) {
     if (!v.isString()) return false;
@@ -84,9 +80,9 @@ GeneralDbServer::GeneralDbServer(const Value& file, bool share, bool readOnly, s
 }
 
 GeneralDbServer::GeneralDbServer(Args a) {
-    init(arg(a, 0), arg(a, 1).isLogical() ? arg(a, 1).asLogical() : true,
-         arg(a, 2).isLogical() ? arg(a, 2).asLogical() : false,
-         arg(a, 3).isString() ? arg(a, 3).asString() : std::string("DBFCDX"));
+    init(core::argAt(a, 0), core::argAt(a, 1).isLogical() ? core::argAt(a, 1).asLogical() : true,
+         core::argAt(a, 2).isLogical() ? core::argAt(a, 2).asLogical() : false,
+         core::argAt(a, 3).isString() ? core::argAt(a, 3).asString() : std::string("DBFCDX"));
 }
 
 std::string GeneralDbServer::testPath(const std::string& file) {
@@ -339,31 +335,31 @@ Value GeneralDbServer::mAutoClose(Args a) {
     if (!a.empty() && a[0].isLogical()) setAutoClose(a[0].asLogical());
     return autoClose_;
 }
-Value GeneralDbServer::mRegisterClient(Args a) { return registerClient(arg(a, 0).asObject()); }
+Value GeneralDbServer::mRegisterClient(Args a) { return registerClient(core::argAt(a, 0).asObject()); }
 Value GeneralDbServer::mUnregisterClient(Args a) {
-    return unregisterClient(arg(a, 0).asObject(), arg(a, 1).isLogical() ? arg(a, 1).asLogical() : true);
+    return unregisterClient(core::argAt(a, 0).asObject(), core::argAt(a, 1).isLogical() ? core::argAt(a, 1).asLogical() : true);
 }
 Value GeneralDbServer::mOrderInfo(Args a) {
-    return orderInfo(static_cast<int>(arg(a, 0).asNumber()), arg(a, 1), arg(a, 2), arg(a, 3));
+    return orderInfo(static_cast<int>(core::argAt(a, 0).asNumber()), core::argAt(a, 1), core::argAt(a, 2), core::argAt(a, 3));
 }
-Value GeneralDbServer::mSetOrder(Args a) { return setOrder(arg(a, 0), arg(a, 1)); }
+Value GeneralDbServer::mSetOrder(Args a) { return setOrder(core::argAt(a, 0), core::argAt(a, 1)); }
 Value GeneralDbServer::mLimitToScope(Args a) {
-    limitToScope(arg(a, 0), arg(a, 1), arg(a, 2));
+    limitToScope(core::argAt(a, 0), core::argAt(a, 1), core::argAt(a, 2));
     return Value();
 }
 Value GeneralDbServer::mSetFilter(Args a) {
-    return setFilter(arg(a, 0), arg(a, 1).isString() ? arg(a, 1).asString() : std::string());
+    return setFilter(core::argAt(a, 0), core::argAt(a, 1).isString() ? core::argAt(a, 1).asString() : std::string());
 }
-Value GeneralDbServer::mFieldPos(Args a) { return fieldPos(arg(a, 0)); }
-Value GeneralDbServer::mFieldCaption(Args a) { return Value(fieldCaption(arg(a, 0))); }
-Value GeneralDbServer::mIsRecordLocked(Args a) { return isRecordLocked(arg(a, 0)); }
+Value GeneralDbServer::mFieldPos(Args a) { return fieldPos(core::argAt(a, 0)); }
+Value GeneralDbServer::mFieldCaption(Args a) { return Value(fieldCaption(core::argAt(a, 0))); }
+Value GeneralDbServer::mIsRecordLocked(Args a) { return isRecordLocked(core::argAt(a, 0)); }
 Value GeneralDbServer::mCopyRecordToServer(Args a) {
-    auto target = std::dynamic_pointer_cast<dbserver::DbServer>(arg(a, 0).asObject());
+    auto target = std::dynamic_pointer_cast<dbserver::DbServer>(core::argAt(a, 0).asObject());
     return target ? Value(copyRecordToServer(*target)) : Value(0);
 }
 Value GeneralDbServer::mWildSeek(Args a) {
     core::Array list;
-    for (uint32_t r : wildSeek(arg(a, 0).toText(), arg(a, 1))) list.push_back(Value(static_cast<int64_t>(r)));
+    for (uint32_t r : wildSeek(core::argAt(a, 0).toText(), core::argAt(a, 1))) list.push_back(Value(static_cast<int64_t>(r)));
     return Value::array(std::move(list));
 }
 

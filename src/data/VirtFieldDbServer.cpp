@@ -18,26 +18,6 @@ KB_DEFINE_CLASS(VirtFieldDbServer, DictDbServer, KB_METHOD_AS(VirtFieldDbServer,
                 KB_METHOD_AS(VirtFieldDbServer, "NOTIFYVIRTUALFIELDSCHANGED", mNotifyVirtualFieldsChanged),
                 KB_METHOD_AS(VirtFieldDbServer, "CLOSE", mClose))
 
-namespace {
-
-const Value& arg(Args a, size_t i) {
-    static const Value nil;
-    return i < a.size() ? a[i] : nil;
-}
-
-class AreaSelection {
-public:
-    explicit AreaSelection(dbserver::DbServer& s) : previous_(s.select()) {}
-    ~AreaSelection() {
-        if (previous_) dbserver::DbServer::workAreas().select(previous_);
-    }
-
-private:
-    int previous_;
-};
-
-}  // namespace
-
 VirtFieldDbServer::VirtFieldDbServer(const Value& file, bool share, bool readOnly, std::string driver)
     : DictDbServer(file, share, readOnly, std::move(driver)) {
     realCount_ = DictDbServer::fCount();
@@ -132,19 +112,19 @@ dbserver::HyperLabelPtr VirtFieldDbServer::fieldHyperLabel(int pos) {
 }
 
 Value VirtFieldDbServer::name() {
-    AreaSelection area(*this);
+    dbserver::AreaSelection area(*this);
     if (DbServer::fieldPos(Value("NAME")) > 0) return DbServer::fieldGet(Value("NAME"));
     return hyperLabel() ? Value(hyperLabel()->name().name()) : Value(alias());
 }
 
 void VirtFieldDbServer::notifyAllFieldsChanged() {
-    AreaSelection area(*this);
+    dbserver::AreaSelection area(*this);
     DictDbServer::notifyAllFieldsChanged();
     notifyVirtualFieldsChanged();
 }
 
 void VirtFieldDbServer::notifyVirtualFieldsChanged() {
-    AreaSelection area(*this);
+    dbserver::AreaSelection area(*this);
     for (const auto& v : virtualFieldList()) notify(kFieldChange, Value(v.name));
 }
 
@@ -161,15 +141,15 @@ bool VirtFieldDbServer::close() {
 
 // --- method table
 
-Value VirtFieldDbServer::mFieldPos(Args a) { return fieldPos(arg(a, 0)); }
-Value VirtFieldDbServer::mFieldGet(Args a) { return fieldGet(arg(a, 0)); }
-Value VirtFieldDbServer::mFieldPut(Args a) { return fieldPut(arg(a, 0), arg(a, 1)); }
+Value VirtFieldDbServer::mFieldPos(Args a) { return fieldPos(core::argAt(a, 0)); }
+Value VirtFieldDbServer::mFieldGet(Args a) { return fieldGet(core::argAt(a, 0)); }
+Value VirtFieldDbServer::mFieldPut(Args a) { return fieldPut(core::argAt(a, 0), core::argAt(a, 1)); }
 Value VirtFieldDbServer::mFieldSpec(Args a) {
-    auto spec = fieldSpec(arg(a, 0));
+    auto spec = fieldSpec(core::argAt(a, 0));
     return spec ? Value(spec) : Value();
 }
 Value VirtFieldDbServer::mFieldHyperLabel(Args a) {
-    auto label = fieldHyperLabel(static_cast<int>(arg(a, 0).asNumber()));
+    auto label = fieldHyperLabel(static_cast<int>(core::argAt(a, 0).asNumber()));
     return label ? Value(label) : Value();
 }
 

@@ -135,6 +135,12 @@ std::optional<bool> valuesExactlyEqual(const Value& a, const Value& b);
 // <0, 0, >0 as "<", "=", ">" compare (with the prefix rule for strings when not exact).
 std::optional<int> compareValues(const Value& a, const Value& b, bool exact = false);
 
+// The i-th argument of a call (0-based), NIL when the caller passed fewer.
+inline const Value& argAt(Args args, size_t i) {
+    static const Value nil;
+    return i < args.size() ? args[i] : nil;
+}
+
 // Code points in a UTF-8 text, and the first n of them.
 size_t utf8Length(std::string_view s);
 std::string_view utf8Left(std::string_view s, size_t nChars);

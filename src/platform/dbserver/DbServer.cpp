@@ -48,12 +48,8 @@ KB_DEFINE_CLASS(DbServer, DataServer, KB_METHOD_AS(DbServer, "USED", mUsed), KB_
 
 namespace {
 
-const Value& arg(Args a, size_t i) {
-    static const Value nil;
-    return i < a.size() ? a[i] : nil;
-}
 
-bool argLogical(Args a, size_t i, bool dflt) { return arg(a, i).isLogical() ? arg(a, i).asLogical() : dflt; }
+bool argLogical(Args a, size_t i, bool dflt) { return core::argAt(a, i).isLogical() ? core::argAt(a, i).asLogical() : dflt; }
 
 std::string trimmed(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -144,13 +140,13 @@ DbServer::DbServer(const std::string& file, bool share, bool readOnly, std::stri
 }
 
 DbServer::DbServer(Args a) : context_(*this) {
-    Value file = arg(a, 0);
+    Value file = core::argAt(a, 0);
     if (file.isObject() && file.asObject() && file.asObject()->respondsTo("FULLPATH"))
         file = file.asObject()->send("FULLPATH");
     if (!file.isString()) return;
     open(file.asString(), argLogical(a, 1, true), argLogical(a, 2, false),
-         arg(a, 3).isString() ? std::string_view(arg(a, 3).asString()) : std::string_view("DBFCDX"),
-         arg(a, 4).isString() ? std::string_view(arg(a, 4).asString()) : std::string_view());
+         core::argAt(a, 3).isString() ? std::string_view(core::argAt(a, 3).asString()) : std::string_view("DBFCDX"),
+         core::argAt(a, 4).isString() ? std::string_view(core::argAt(a, 4).asString()) : std::string_view());
 }
 
 DbServer::~DbServer() {
@@ -768,51 +764,51 @@ int64_t DbServer::appendFrom(DbServer& source) {
 // --- method table wrappers
 
 Value DbServer::mFieldPos(Args a) {
-    const Value& f = arg(a, 0);
+    const Value& f = core::argAt(a, 0);
     if (f.empty()) return Value(0);
     return Value(fieldPos(f));
 }
-Value DbServer::mFieldName(Args a) { return Value(fieldName(static_cast<int>(arg(a, 0).asNumber()))); }
-Value DbServer::mFieldSym(Args a) { return Value(fieldSym(static_cast<int>(arg(a, 0).asNumber()))); }
-Value DbServer::mFieldGet(Args a) { return fieldGet(arg(a, 0)); }
-Value DbServer::mFieldPut(Args a) { return fieldPut(arg(a, 0), arg(a, 1)); }
-Value DbServer::mFieldGetFormatted(Args a) { return Value(fieldGetFormatted(arg(a, 0))); }
+Value DbServer::mFieldName(Args a) { return Value(fieldName(static_cast<int>(core::argAt(a, 0).asNumber()))); }
+Value DbServer::mFieldSym(Args a) { return Value(fieldSym(static_cast<int>(core::argAt(a, 0).asNumber()))); }
+Value DbServer::mFieldGet(Args a) { return fieldGet(core::argAt(a, 0)); }
+Value DbServer::mFieldPut(Args a) { return fieldPut(core::argAt(a, 0), core::argAt(a, 1)); }
+Value DbServer::mFieldGetFormatted(Args a) { return Value(fieldGetFormatted(core::argAt(a, 0))); }
 Value DbServer::mFieldSpec(Args a) {
-    auto s = fieldSpec(arg(a, 0));
+    auto s = fieldSpec(core::argAt(a, 0));
     return s ? Value(s) : Value();
 }
 Value DbServer::mDataField(Args a) {
-    auto f = dataField(arg(a, 0));
+    auto f = dataField(core::argAt(a, 0));
     return f ? Value(f) : Value();
 }
 Value DbServer::mSetDataField(Args a) {
-    auto f = arg(a, 1).isObject() ? std::dynamic_pointer_cast<DataField>(arg(a, 1).asObject()) : nullptr;
-    return Value(setDataField(static_cast<int>(arg(a, 0).asNumber()), f));
+    auto f = core::argAt(a, 1).isObject() ? std::dynamic_pointer_cast<DataField>(core::argAt(a, 1).asObject()) : nullptr;
+    return Value(setDataField(static_cast<int>(core::argAt(a, 0).asNumber()), f));
 }
-Value DbServer::mSkip(Args a) { return Value(skip(arg(a, 0).isNumber() ? static_cast<int64_t>(arg(a, 0).asNumber()) : 1)); }
-Value DbServer::mGoTo(Args a) { return Value(goTo(static_cast<uint32_t>(std::max(0.0, arg(a, 0).asNumber())))); }
+Value DbServer::mSkip(Args a) { return Value(skip(core::argAt(a, 0).isNumber() ? static_cast<int64_t>(core::argAt(a, 0).asNumber()) : 1)); }
+Value DbServer::mGoTo(Args a) { return Value(goTo(static_cast<uint32_t>(std::max(0.0, core::argAt(a, 0).asNumber())))); }
 Value DbServer::mAppend(Args a) { return Value(append(argLogical(a, 0, true))); }
-Value DbServer::mUnlock(Args a) { return Value(unlock(static_cast<uint32_t>(std::max(0.0, arg(a, 0).asNumber())))); }
-Value DbServer::mNotify(Args a) { return Value(notify(static_cast<int>(arg(a, 0).asNumber()), arg(a, 1))); }
-Value DbServer::mRegisterClient(Args a) { return Value(registerClient(arg(a, 0).asObject())); }
-Value DbServer::mUnregisterClient(Args a) { return Value(unregisterClient(arg(a, 0).asObject(), argLogical(a, 1, true))); }
-Value DbServer::mInfo(Args a) { return info(static_cast<int>(arg(a, 0).asNumber()), arg(a, 1)); }
+Value DbServer::mUnlock(Args a) { return Value(unlock(static_cast<uint32_t>(std::max(0.0, core::argAt(a, 0).asNumber())))); }
+Value DbServer::mNotify(Args a) { return Value(notify(static_cast<int>(core::argAt(a, 0).asNumber()), core::argAt(a, 1))); }
+Value DbServer::mRegisterClient(Args a) { return Value(registerClient(core::argAt(a, 0).asObject())); }
+Value DbServer::mUnregisterClient(Args a) { return Value(unregisterClient(core::argAt(a, 0).asObject(), argLogical(a, 1, true))); }
+Value DbServer::mInfo(Args a) { return info(static_cast<int>(core::argAt(a, 0).asNumber()), core::argAt(a, 1)); }
 Value DbServer::mOrderInfo(Args a) {
-    return orderInfo(static_cast<int>(arg(a, 0).asNumber()), arg(a, 1), arg(a, 2), arg(a, 3));
+    return orderInfo(static_cast<int>(core::argAt(a, 0).asNumber()), core::argAt(a, 1), core::argAt(a, 2), core::argAt(a, 3));
 }
-Value DbServer::mSetOrder(Args a) { return Value(setOrder(arg(a, 0), arg(a, 1))); }
-Value DbServer::mSeek(Args a) { return Value(seek(arg(a, 0), argLogical(a, 1, false), argLogical(a, 2, false))); }
+Value DbServer::mSetOrder(Args a) { return Value(setOrder(core::argAt(a, 0), core::argAt(a, 1))); }
+Value DbServer::mSeek(Args a) { return Value(seek(core::argAt(a, 0), argLogical(a, 1, false), argLogical(a, 2, false))); }
 Value DbServer::mSetFilter(Args a) {
-    return Value(setFilter(arg(a, 0), arg(a, 1).isString() ? arg(a, 1).asString() : std::string()));
+    return Value(setFilter(core::argAt(a, 0), core::argAt(a, 1).isString() ? core::argAt(a, 1).asString() : std::string()));
 }
 Value DbServer::mSetSelectiveRelation(Args a) {
-    auto child = arg(a, 0).isObject() ? std::dynamic_pointer_cast<DbServer>(arg(a, 0).asObject()) : nullptr;
-    return Value(setSelectiveRelation(child, arg(a, 1).isBlock() ? arg(a, 1).asBlock() : nullptr,
-                                      arg(a, 2).isString() ? arg(a, 2).asString() : std::string()));
+    auto child = core::argAt(a, 0).isObject() ? std::dynamic_pointer_cast<DbServer>(core::argAt(a, 0).asObject()) : nullptr;
+    return Value(setSelectiveRelation(child, core::argAt(a, 1).isBlock() ? core::argAt(a, 1).asBlock() : nullptr,
+                                      core::argAt(a, 2).isString() ? core::argAt(a, 2).asString() : std::string()));
 }
 Value DbServer::mAppendFrom(Args a) {
-    if (arg(a, 0).isString()) return Value(appendFrom(arg(a, 0).asString()));
-    auto src = arg(a, 0).isObject() ? std::dynamic_pointer_cast<DbServer>(arg(a, 0).asObject()) : nullptr;
+    if (core::argAt(a, 0).isString()) return Value(appendFrom(core::argAt(a, 0).asString()));
+    auto src = core::argAt(a, 0).isObject() ? std::dynamic_pointer_cast<DbServer>(core::argAt(a, 0).asObject()) : nullptr;
     return Value(src ? appendFrom(*src) : int64_t(-1));
 }
 

@@ -315,4 +315,18 @@ using DbServerPtr = std::shared_ptr<DbServer>;
 // Registers DBSERVER, FIELDSPEC, HYPERLABEL and DATAFIELD for creation by name.
 void registerDbServerClasses();
 
+// Selects a server's work area for the life of the scope and then the one selected before.
+class AreaSelection {
+public:
+    explicit AreaSelection(DbServer& s) : previous_(s.select()) {}
+    ~AreaSelection() {
+        if (previous_) DbServer::workAreas().select(previous_);
+    }
+    AreaSelection(const AreaSelection&) = delete;
+    AreaSelection& operator=(const AreaSelection&) = delete;
+
+private:
+    int previous_;
+};
+
 }  // namespace kb::dbserver

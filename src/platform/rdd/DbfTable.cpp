@@ -507,26 +507,14 @@ bool DbfTable::loadCurrent() {
     return true;
 }
 
-bool DbfTable::goTop() {
-    if (fd_ < 0 || !flushCurrent()) return false;
-    rereadCount();
-    dropCache();
-    uint32_t r = firstVisible();
-    if (r == 0) {
-        toPhantom();
-        bof_ = true;
-        return true;
-    }
-    recNo_ = r;
-    bof_ = false;
-    return loadCurrent();
-}
+bool DbfTable::goTop() { return goEdge(true); }
+bool DbfTable::goBottom() { return goEdge(false); }
 
-bool DbfTable::goBottom() {
+bool DbfTable::goEdge(bool top) {
     if (fd_ < 0 || !flushCurrent()) return false;
     rereadCount();
     dropCache();
-    uint32_t r = lastVisible();
+    uint32_t r = top ? firstVisible() : lastVisible();
     if (r == 0) {
         toPhantom();
         bof_ = true;

@@ -227,6 +227,7 @@ public:
 private:
     DbfTable() = default;
     bool openFiles(const std::string& path, OpenMode mode);
+    bool goEdge(bool top);
     bool readHeader(bool repairAllowed);
     bool rereadCount();
     bool writeHeader(bool countToo);

@@ -90,25 +90,6 @@ TEST(IndexStress, RandomWritesKeepEveryTagEqualToAFreshBuild) {
     core::runtime().deletedHidden = true;
 }
 
-// Runs body in a child process; its result is the exit status (0 = success).
-pid_t runChild(const std::function<int()>& body) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int rc = 1;
-        try {
-            rc = body();
-        } catch (...) {
-        }
-        ::_exit(rc);
-    }
-    return pid;
-}
-
-int waitChild(pid_t pid) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
-}
 
 TEST(IndexSharing, TwoProcessesUpdateOneIndexedTableAndSeeEachOthersKeys) {
     TempDir dir;

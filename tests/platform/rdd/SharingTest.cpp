@@ -31,25 +31,6 @@ protected:
     std::string path;
 };
 
-// Runs body in a child process; its result is the exit status (0 = success).
-pid_t runChild(const std::function<int()>& body) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int rc = 1;
-        try {
-            rc = body();
-        } catch (...) {
-        }
-        ::_exit(rc);
-    }
-    return pid;
-}
-
-int waitChild(pid_t pid) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-}
 
 TEST_F(Sharing, ExclusiveAndSharedOpensExcludeEachOther) {
     auto shared = openShared(path);
