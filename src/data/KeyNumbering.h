@@ -1,0 +1,52 @@
+#pragma once
+// Key numbering through the counter table NUMMERN (one record; every counter a numeric field
+// holding the last number handed out for its table). A number is taken by locking the counter
+// record, adding 1, writing it back and unlocking; the numbered tables also skip numbers that
+// their rows already use (rows that reached the table without the counter).
+//
+// Every operation opens its own NUMMERN instance (shared, read-write, in the data folder
+// "DBFPATH") and, where it searches for numbers in use, its own shared read-only instance of
+// the numbered table, and closes both before it returns.
+//
+// A counter lock held by another workstation is asked for again for a bounded time while the
+// window stays responsive; then message 1403 "kann Nummerntabelle nicht sperren!" is shown and
+// the operation fails: no record is ever given the key 0.
+
+#include <chrono>
+#include <cstdint>
+
+namespace kb::data {
+
+class BufferServer;
+
+// One numbered table: its counter in NUMMERN, its key field and the tag in which numbers in
+// use are searched (as right-aligned text of 10 characters).
+struct CounterSpec {
+    const char* counter;
+    const char* keyField;
+    const char* tag;
+};
+
+// The first step of a numbered commit: when a new record is pending in server and its key
+// field is 0, takes the next number not in use and puts it into the key field (through the
+// record buffer). True when the commit may go on; false after message 1403 when the counter
+// could not be locked (the caller's commit must then fail).
+bool assignNumber(BufferServer& server, const CounterSpec& spec);
+
+// The next contractor-firm number (counter FIRMENNR; the record is created with FIRMENNR 1,
+// BAUSTNR 999, SBAUSTNR 0 when NUMMERN is empty). lCommit false: computed, the counter stays.
+// 0 when the counter could not be locked (after message 1403).
+int64_t getFirmenNr(bool lCommit = true);
+// The next plan number from SBAUSTNR in program type "S", else from BAUSTNR; 0 without a
+// counter record or when the counter could not be locked (after message 1403).
+int64_t getBaustNr(bool lCommit = true);
+// Numbers the leading persons whose PERSONENNR is 0 in the server's current order (the caller
+// selects "PERSONENNR"), starting above both the counter and the highest number present.
+// False after message 1403 when the counter could not be locked at the first request.
+bool setPersonenNr(BufferServer& personen);
+
+// How long a counter lock is asked for before giving up (default 10 seconds).
+void setCounterLockTimeout(std::chrono::milliseconds timeout);
+std::chrono::milliseconds counterLockTimeout();
+
+}  // namespace kb::data
