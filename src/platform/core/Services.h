@@ -12,7 +12,7 @@
 
 namespace kb::core {
 
-enum class BoxIcon { None, Stop, Information, Question, Error };
+enum class BoxIcon { None, Stop, Information, Question, Error, Exclamation };
 enum class BoxButtons { Ok, YesNo, RetryCancel };
 // Replies as the Windows message box numbers them.
 enum BoxReply : int { kReplyNone = 0, kReplyOk = 1, kReplyCancel = 2, kReplyRetry = 4,

@@ -64,6 +64,7 @@ int GuiServices::messageBox(const core::BoxRequest& r) {
         case core::BoxIcon::Error: box.setIcon(QMessageBox::Critical); break;
         case core::BoxIcon::Information: box.setIcon(QMessageBox::Information); break;
         case core::BoxIcon::Question: box.setIcon(QMessageBox::Question); break;
+        case core::BoxIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
         case core::BoxIcon::None: break;
     }
     if (r.modality != core::BoxModality::Owner) box.setWindowModality(Qt::ApplicationModal);
