@@ -1,5 +1,7 @@
 #include "data/GeneralDbServer.h"
 
+#include "platform/core/Runtime.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -98,7 +100,7 @@ void GeneralDbServer::init(const Value& file, bool share, bool readOnly, const s
     bool missing = false;
     std::string shown;
     if (file.isString()) {
-        openPath = file.asString();
+        openPath = core::inDefaultFolder(file.asString());
         shown = testPath(openPath);
         missing = !fileExists(shown);
         // The open looks for the lower-case extension too; so does the test.

@@ -15,8 +15,18 @@ struct RuntimeSettings {
     bool deletedHidden = true;
     bool exact = false;  // string comparison with "=" uses the prefix rule unless set
     int defaultDecimals = 2;
+    // Where a table file named without a folder is opened and created (with a trailing
+    // separator); empty: the working folder.
+    std::string defaultFolder;
 };
 
 RuntimeSettings& runtime();
+
+// A file name without any folder part, taken in the default folder; every other name as it is.
+inline std::string inDefaultFolder(const std::string& path) {
+    const std::string& folder = runtime().defaultFolder;
+    if (folder.empty() || path.empty() || path.find_first_of("/\\") != std::string::npos) return path;
+    return folder + path;
+}
 
 }  // namespace kb::core

@@ -80,7 +80,8 @@ bool DbfTable::create(const std::string& path, const core::Value& structure) {
     return create(path, *s);
 }
 
-bool DbfTable::create(const std::string& path, const DbfStructure& structure) {
+bool DbfTable::create(const std::string& name, const DbfStructure& structure) {
+    const std::string path = core::inDefaultFolder(name);
     std::string problem = structure.validate();
     if (!problem.empty()) {
         raiseRddError(core::kGenCreate, 0, path, "invalid structure: " + problem, "CREATE");
@@ -147,7 +148,7 @@ bool DbfTable::create(const std::string& path, const DbfStructure& structure) {
 
 std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, OpenMode mode) {
     std::unique_ptr<DbfTable> t(new DbfTable());
-    if (!t->openFiles(path, mode)) {
+    if (!t->openFiles(core::inDefaultFolder(path), mode)) {
         t->memo_.reset();
         if (t->fd_ >= 0) ::close(t->fd_);
         t->fd_ = -1;
