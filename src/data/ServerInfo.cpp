@@ -1,0 +1,376 @@
+#include "data/ServerInfo.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "data/DictDbServer.h"
+#include "data/GeneralDbServer.h"
+#include "data/TableCheck.h"
+#include "platform/core/CodePage.h"
+#include "platform/core/Error.h"
+#include "platform/core/Globals.h"
+#include "platform/core/MessageBoxes.h"
+#include "platform/core/StringTable.h"
+#include "platform/os/FileOps.h"
+
+namespace kb::data {
+
+using core::Args;
+using core::argAt;
+using core::Value;
+
+KB_DEFINE_CLASS(OrderInfo, core::Object, KB_METHOD_AS(OrderInfo, "CHECK", mCheck))
+
+KB_DEFINE_CLASS(ServerInfo, core::Object, KB_METHOD_AS(ServerInfo, "ADDORDER", mAddOrder),
+                KB_METHOD_AS(ServerInfo, "FULLPATH", mFullPath), KB_METHOD_AS(ServerInfo, "FULLPATHMEMO", mFullPathMemo),
+                KB_METHOD_AS(ServerInfo, "CHECK", mCheck), KB_METHOD_AS(ServerInfo, "REORG", mReorg),
+                KB_METHOD_AS(ServerInfo, "COPYDB", mCopyDb), KB_METHOD_AS(ServerInfo, "FILEEXIST", mFileExist),
+                KB_METHOD_AS(ServerInfo, "FILERENAME", mFileRename), KB_METHOD_AS(ServerInfo, "FILEERASE", mFileErase),
+                KB_METHOD_AS(ServerInfo, "NAME", mName), KB_METHOD_AS(ServerInfo, "NAMESYM", mNameSym),
+                KB_METHOD_AS(ServerInfo, "CAPTION", mCaption), KB_METHOD_AS(ServerInfo, "DESCRIPTION", mDescription),
+                KB_METHOD_AS(ServerInfo, "PATHNAME", mPathName), KB_METHOD_AS(ServerInfo, "CDRIVER", mCDriver),
+                KB_METHOD_AS(ServerInfo, "ORDERS", mOrders))
+
+namespace {
+
+constexpr int kPasses = 10;
+constexpr int kAttempts = 20;
+constexpr int kPauseMs = 100;
+
+std::string upperText(const Value& v) { return v.isString() ? core::upperAnsi(allTrim(v.asString())) : std::string(); }
+
+std::string text(dbserver::DbServer& s, const char* field) {
+    int pos = s.fieldPos(Value(field));
+    Value v = pos ? s.fieldGet(Value(pos)) : Value();
+    return v.isString() ? allTrim(v.asString()) : std::string();
+}
+
+bool seekRows(dbserver::DbServer& s, const std::string& table) {
+    if (!s.used()) return false;
+    if (s.table()->order() > 0) return s.seek(Value(table)) && core::upperAnsi(text(s, "XTABLE")) == table;
+    for (s.goTop(); !s.eof(); s.skip(1))
+        if (core::upperAnsi(text(s, "XTABLE")) == table) return true;
+    return false;
+}
+
+void debugLine(const std::string& line) { core::services().debugOutput("1, " + line); }
+
+// Runs an erase or rename in passes, with a pause between them.
+bool inPasses(const std::function<bool()>& pass) {
+    for (int i = 1; i <= kPasses; ++i) {
+        if (pass()) return true;
+        if (i < kPasses) fileOperations().pause(std::chrono::milliseconds(kPauseMs));
+    }
+    return false;
+}
+
+}  // namespace
+
+// --- OrderInfo
+
+OrderInfo::OrderInfo(const Value& tag, const Value& expression, const Value& desc, const Value& condition)
+    : tagName(upperText(tag)), indexExpr(upperText(expression)) {
+    if (desc.isLogical()) descending = desc.asLogical();
+    if (condition.isString()) forCondition = upperText(condition);
+}
+
+OrderInfo::OrderInfo(Args a) : OrderInfo(argAt(a, 0), argAt(a, 1), argAt(a, 2), argAt(a, 3)) {}
+
+bool OrderInfo::check(const std::string& alias, const std::string& bag) const {
+    (void)bag;  // the tags are those of the table's production index
+    rdd::DbfTable* t = dbserver::DbServer::workAreas().table(alias);
+    if (!t) return false;
+    const int n = t->orderNumber(tagName);
+    if (n == 0) {
+        debugLine("DBOI_NUMBER check failed");
+        return false;
+    }
+    const std::string stored = core::upperAnsi(allTrim(t->orderKey(n)));
+    const bool exprDiffers = stored != indexExpr;
+    const bool descDiffers = t->orderDescending(n) != descending;
+    if (exprDiffers || descDiffers) {
+        if (exprDiffers) debugLine("DBOI_EXPRESSION check failed:" + stored + "->" + indexExpr + ".");
+        if (descDiffers) debugLine("DBOI_EXPRESSION check failed on descending flag");
+        return false;
+    }
+    if (t->orderHasFor(n) == forCondition.empty()) {
+        debugLine("DBOI_ISCOND check failed");
+        return false;
+    }
+    if (!forCondition.empty() && core::upperAnsi(allTrim(t->orderFor(n))) != forCondition) {
+        debugLine("DBOI_CONDITION check failed");
+        return false;
+    }
+    return true;
+}
+
+Value OrderInfo::mCheck(Args a) {
+    return check(argAt(a, 0).isString() ? argAt(a, 0).asString() : argAt(a, 0).toText(),
+                 argAt(a, 1).isString() ? argAt(a, 1).asString() : std::string());
+}
+
+// --- ServerInfo
+
+ServerInfo::ServerInfo(const std::string& n, const std::string& c, const Value& desc, const Value& folder,
+                       const Value& driver) {
+    init(n, c, desc, folder, driver);
+}
+
+ServerInfo::ServerInfo(Args a) {
+    init(argAt(a, 0).isString() ? argAt(a, 0).asString() : std::string(),
+         argAt(a, 1).isString() ? argAt(a, 1).asString() : std::string(), argAt(a, 2), argAt(a, 3), argAt(a, 4));
+}
+
+void ServerInfo::init(const std::string& n, const std::string& c, const Value& desc, const Value& folder,
+                      const Value& driver) {
+    name = allTrim(n);
+    nameSym = core::Symbol(name);
+    caption = c;
+    description = desc.isString() ? desc.asString() : caption;
+    Value path = folder.isString() && !allTrim(folder.asString()).empty() ? folder : core::getGlobal("DBFPATH");
+    pathName = path.isString() ? path.asString() : std::string();
+    if (!pathName.empty() && pathName.back() != '/' && pathName.back() != '\\') pathName += '/';
+    if (driver.isString() && !allTrim(driver.asString()).empty()) cDriver = allTrim(driver.asString());
+    readOrders();
+}
+
+void ServerInfo::readOrders() {
+    orders.clear();
+    auto tags = getDictIndexT();
+    if (!tags || !tags->used()) return;
+    const std::string t = core::upperAnsi(name);
+    for (bool on = seekRows(*tags, t); on && !tags->eof() && core::upperAnsi(text(*tags, "XTABLE")) == t;
+         tags->skip(1)) {
+        addOrder(std::make_shared<OrderInfo>(tags->fieldGet(Value("XORDER")), tags->fieldGet(Value("XEXPR")),
+                                             tags->fieldGet(Value("XDESC")), tags->fieldGet(Value("XCOND"))));
+    }
+}
+
+void ServerInfo::addOrder(const Value& o) {
+    if (o.isObject()) {
+        if (auto info = std::dynamic_pointer_cast<OrderInfo>(o.asObject())) addOrder(info);
+    } else if (o.isArray() && o.asArray()) {
+        for (const Value& e : *o.asArray()) addOrder(e);
+    }
+}
+
+std::string ServerInfo::fullPath() const { return pathName + name + ".DBF"; }
+
+std::string ServerInfo::fullPathMemo() const {
+    const std::string d = core::asciiUpper(cDriver);
+    return pathName + name + (d == "DBFCDX" || d == "AXDBFCDX" ? ".FPT" : ".DBT");
+}
+
+bool ServerInfo::fileExist(const std::string& file) const { return fileThere(file); }
+
+bool ServerInfo::fileRename(const std::string& from, const std::string& to) const {
+    if (!fileThere(from)) return true;
+    return inPasses([&] { return fRenameSafe(from, to, kAttempts, kPauseMs); });
+}
+
+bool ServerInfo::fileErase(const std::string& file) const {
+    if (!fileThere(file)) return true;
+    return inPasses([&] { return fEraseSafe(file, kAttempts, kPauseMs); });
+}
+
+bool ServerInfo::check(const Value& owner) {
+    KB_ROUTINE("SERVERINFO:CHECK");
+    const std::string base = pathName + name;
+    bool result = false;
+    core::Array rows;
+    auto tables = getDictTables();
+    const std::string t = core::upperAnsi(name);
+    if (tables && tables->used()) {
+        const uint32_t saved = tables->recNo();
+        for (bool on = seekRows(*tables, t); on && !tables->eof() && core::upperAnsi(text(*tables, "XTABLE")) == t;
+             tables->skip(1)) {
+            const std::string field = text(*tables, "XFIELDNAME");
+            if (std::find(aExcluded.begin(), aExcluded.end(), core::Symbol(field)) != aExcluded.end()) continue;
+            rows.push_back(Value::array({tables->fieldGet(Value("XFIELDNAME")), tables->fieldGet(Value("XFIELDTYPE")),
+                                         tables->fieldGet(Value("XFIELDLEN")), tables->fieldGet(Value("XFIELDDEC"))}));
+        }
+        tables->goTo(saved);
+    }
+    const CheckResult c = dbfCheck(owner, pathName, name, Value::array(std::move(rows)));
+    const std::string index = base + ".CDX";
+    if (c == CheckResult::Ok && (orders.empty() || fileThere(index))) result = true;
+    if (c == CheckResult::Error) return true;
+    if (!orders.empty()) {
+        const std::string alias = getFreeAlias(name);
+        const std::string dbf = resolvePath(base + ".DBF");
+        int area = dbserver::DbServer::workAreas().open(dbf, rdd::OpenMode{true, false}, alias);
+        if (area) {
+            result = true;
+            for (const auto& o : orders) {
+                if (!o->check(alias, resolvePath(index))) {
+                    core::services().debugOutput("order " + o->tagName + " for table " + name + " failed the Check");
+                    result = false;
+                    break;
+                }
+            }
+            dbserver::DbServer::workAreas().close(area);
+            core::services().processEvents();
+        }
+    }
+    return result;
+}
+
+bool ServerInfo::copyDb(dbserver::DbServer& source, const std::string& target, const std::string& driver,
+                        const Value& errorOwner) {
+    KB_ROUTINE("SERVERINFO:COPYDB");
+    auto fail = [&](int id, const char* text) {
+        if (errorOwner.isObject() && errorOwner.asObject()) {
+            Value owner = errorOwner.asObject()->send("OWNER");
+            core::errBox(owner.isObject() ? owner : Value(core::ObjectPtr()),
+                         Value(core::parmSubst(core::resString(id, text), target)));
+        }
+        return false;
+    };
+    if (!createDbFile(target, source.dbStruct(), driver))
+        return fail(5639, "Fehler beim Erstellen der Datei %1!");
+    dbserver::DbServer out;
+    if (!out.open(target, false, false, driver)) return fail(5638, "Fehler beim Öffnen der Datei %1!");
+    source.goTop();
+    const int count = source.fCount();
+    while (!source.eof()) {
+        if (!out.append()) return false;
+        for (int i = 1; i <= count; ++i) out.fieldPut(Value(i), source.fieldGet(Value(i)));
+        source.skip(1);
+    }
+    out.commit();
+    out.close();
+    return true;
+}
+
+bool ServerInfo::reorg(const Value& owner, core::WaitBox* wait) {
+    KB_ROUTINE("SERVERINFO:REORG");
+    const std::string t = pathName + name;
+    const std::string z = pathName + "ZZPACZZ_" + name;
+    const std::string dbf = resolvePath(t + ".DBF");
+    const std::string copyDbf = resolvePath(z + ".DBF");
+    const std::string copyMemo = resolvePath(z + ".FPT");
+
+    // 1. What an interrupted run left behind.
+    for (const std::string& f : {copyDbf, copyMemo}) {
+        if (fileExist(f) && !fileErase(f)) {
+            reportEraseFailure(owner, f);
+            return false;
+        }
+    }
+
+    // 2 - 6. The live records into the copy, in record order.
+    auto server = std::make_unique<GeneralDbServer>(Value(dbf), false, false, cDriver);
+    if (!server->used()) {
+        core::errBox(owner, Value(core::resString(5457, "Fehler beim exklusiven Öffnen von") + " " + t + ".DBF"));
+        return false;
+    }
+    server->setOrder(Value(0));
+    if (wait) wait->setText(core::resString(5464, "Optimiere") + " " + description + "...");
+    if (!server->copyTo(z + ".DBF")) {
+        core::errBox(owner, Value(core::resString(5450, "Fehler bei CopyDB von") + " " + t + ".DBF " +
+                                  core::resString(5451, "nach") + " " + z + ".DBF!"));
+        server->close();
+        return false;
+    }
+    server->close();
+    server.reset();
+    core::services().processEvents();
+
+    // 7. Old files of an earlier run.
+    const std::string oldDbf = resolvePath(t + ".DBP");
+    const std::string oldMemo = resolvePath(t + ".FPP");
+    for (const std::string& f : {oldDbf, oldMemo})
+        if (fileExist(f) && !fileErase(f)) reportEraseFailure(owner, f);
+
+    // 8. The swap: old files aside, the copy into place, then the old index goes. Any failure
+    // renames every file back, so the old table stands complete with its index.
+    const std::string memo = resolvePath(rdd::DbfTable::memoPathFor(dbf));
+    const std::string index = resolvePath(rdd::DbfTable::indexPathFor(dbf));
+    const std::string newCopyMemo = resolvePath(rdd::DbfTable::memoPathFor(z + ".DBF"));
+    FileSwap swap([this](const std::string& a, const std::string& b) { return fileRename(a, b); },
+                  [&](const std::string& a, const std::string& b) { reportRenameFailure(owner, a, b); });
+    auto step = [&](const std::string& from, const std::string& to) { return !fileExist(from) || swap.rename(from, to); };
+    bool placed = step(dbf, t + ".DBP") && step(memo, t + ".FPP") && step(z + ".DBF", dbf) &&
+                  step(newCopyMemo, rdd::DbfTable::memoPathFor(dbf));
+    if (placed && fileExist(index) && !fileErase(index)) {
+        reportEraseFailure(owner, index);
+        placed = false;
+    }
+    if (!placed) {
+        swap.rollback();
+        core::services().processEvents();
+        return false;
+    }
+    swap.commit();
+
+    // 9. Both new files stand in place: the old ones can go.
+    for (const std::string& f : {t + ".DBP", t + ".FPP"}) {
+        const std::string p = resolvePath(f);
+        if (fileExist(p) && !fileErase(p)) reportEraseFailure(owner, p);
+    }
+
+    // 10 - 12. Every tag anew.
+    server = std::make_unique<GeneralDbServer>(Value(dbf), false, false, cDriver);
+    if (!server->used()) {
+        core::errBox(owner,
+                     Value(core::resString(5458, "Fehler beim exklusiven Öffnen nach CopyDB von") + " " + t + ".DBF"));
+        return false;
+    }
+    bool result = true;
+    for (const auto& o : orders) {
+        if (wait)
+            wait->setText(core::resString(5462, "Erstelle Index") + " " + o->tagName + " " +
+                          core::resString(5463, "für") + " " + description + "...");
+        rdd::OrderSpec spec;
+        spec.tag = o->tagName;
+        spec.keyExpr = o->indexExpr;
+        spec.forExpr = o->forCondition;
+        spec.descending = o->descending;
+        spec.unique = false;
+        spec.progress = [](uint32_t) { reindexAppExec(); };
+        spec.progressStep = 500;
+        rdd::DbfTable* table = server->table();
+        if (!table || !table->createOrder(spec)) {
+            core::errBox(owner, Value(core::resString(5456, "Fehler beim Erstellen des Orders") + " " + o->tagName +
+                                      "/" + name));
+            result = false;
+        }
+    }
+    server->close();
+    server.reset();
+    core::services().processEvents();
+    return result;
+}
+
+// --- by name
+
+void ServerInfo::mAddOrder(Args a) { addOrder(argAt(a, 0)); }
+
+Value ServerInfo::mCheck(Args a) { return check(argAt(a, 0)); }
+
+Value ServerInfo::mReorg(Args a) { return reorg(argAt(a, 0), nullptr); }
+
+Value ServerInfo::mCopyDb(Args a) {
+    auto source = argAt(a, 0).isObject() ? std::dynamic_pointer_cast<dbserver::DbServer>(argAt(a, 0).asObject())
+                                         : nullptr;
+    if (!source || !argAt(a, 1).isString()) return false;
+    return copyDb(*source, argAt(a, 1).asString(), argAt(a, 2).isString() ? argAt(a, 2).asString() : cDriver,
+                  argAt(a, 3));
+}
+
+Value ServerInfo::mFileExist(Args a) { return argAt(a, 0).isString() && fileExist(argAt(a, 0).asString()); }
+
+Value ServerInfo::mFileRename(Args a) {
+    if (!argAt(a, 0).isString() || !argAt(a, 1).isString()) return false;
+    return fileRename(argAt(a, 0).asString(), argAt(a, 1).asString());
+}
+
+Value ServerInfo::mFileErase(Args a) { return argAt(a, 0).isString() && fileErase(argAt(a, 0).asString()); }
+
+Value ServerInfo::mOrders() {
+    core::Array list;
+    for (const auto& o : orders) list.emplace_back(o);
+    return Value::array(std::move(list));
+}
+
+}  // namespace kb::data

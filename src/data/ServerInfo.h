@@ -1,0 +1,120 @@
+#pragma once
+// The descriptor of one table of the data folder (ServerInfo) with the descriptors of its
+// index tags (OrderInfo) as the data dictionary lists them. The main window keeps one per
+// table; with them it checks the tables against the dictionary at start (check) and
+// reorganises the data folder (reorg): live records copied into a fresh file, the fresh file
+// put in place, every tag of the dictionary built anew.
+//
+// reorg puts the fresh files in place as one transaction: the old table and memo file are
+// renamed aside (".DBP", ".FPP"), the copy renamed into place, and only when both new files
+// stand in place is the old production index erased and are the old files removed. When a
+// step fails every file goes back under its old name and the result is false.
+//
+// By name: a ServerInfo is created with (name, caption, description, folder, driver) and
+// answers ADDORDER, FULLPATH, FULLPATHMEMO, CHECK, REORG (owner; the wait box cannot be passed
+// by name), COPYDB, FILEEXIST, FILERENAME, FILEERASE and its members (NAME, NAMESYM, CAPTION,
+// DESCRIPTION, PATHNAME, CDRIVER, ORDERS). An OrderInfo is created with (tag, key expression,
+// descending, for-condition) and answers CHECK (alias, order bag).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/core/Services.h"
+#include "platform/dbserver/DbServer.h"
+
+namespace kb::data {
+
+class OrderInfo : public core::Object {
+    KB_OBJECT(OrderInfo)
+public:
+    // Texts are stored trimmed and upper case; descending only when a logical is given, the
+    // condition only when a text is given.
+    OrderInfo(const core::Value& tag, const core::Value& expression, const core::Value& descending = {},
+              const core::Value& condition = {});
+    explicit OrderInfo(core::Args args);
+
+    // True when the tag exists in the production index of the table open under `alias` with
+    // this key expression, direction and condition. Each difference writes a debug line.
+    bool check(const std::string& alias, const std::string& bag) const;
+
+    std::string tagName;
+    std::string indexExpr;
+    bool descending = false;
+    std::string forCondition;
+
+private:
+    core::Value mCheck(core::Args a);
+};
+
+using OrderInfoPtr = std::shared_ptr<OrderInfo>;
+
+class ServerInfo : public core::Object {
+    KB_OBJECT(ServerInfo)
+public:
+    // folder: NIL or "" for the global DBFPATH; driver: NIL or "" for "DBFCDX". The tags are
+    // read from the dictionary's "INDEXT.DBF".
+    ServerInfo(const std::string& name, const std::string& caption, const core::Value& description = {},
+               const core::Value& folder = {}, const core::Value& driver = {});
+    explicit ServerInfo(core::Args args);
+
+    // One OrderInfo, or an array of them.
+    void addOrder(const core::Value& orders);
+    void addOrder(OrderInfoPtr order) { orders.push_back(std::move(order)); }
+
+    std::string fullPath() const;      // FULLPATH: the table file
+    std::string fullPathMemo() const;  // FULLPATHMEMO: ".FPT" for the CDX drivers, else ".DBT"
+
+    // True when the table needs no reorganisation: it exists, equals the dictionary and has
+    // every tag of the dictionary (also true when the check failed; its message was shown).
+    bool check(const core::Value& owner);
+    // Reorganises the table; the wait box (or null) shows the progress.
+    bool reorg(const core::Value& owner, core::WaitBox* waitBox = nullptr);
+    // Copies every record the source shows into a new table of the same structure. Failures
+    // are shown (owned by the errorOwner's OWNER) only when errorOwner is an object.
+    bool copyDb(dbserver::DbServer& source, const std::string& target, const std::string& driver,
+                const core::Value& errorOwner = {});
+
+    bool fileExist(const std::string& file) const;
+    // Retrying erase and rename: true when the file does not exist; else up to 10 passes of
+    // 20 attempts with pauses between them.
+    bool fileRename(const std::string& from, const std::string& to) const;
+    bool fileErase(const std::string& file) const;
+
+    core::Symbol nameSym;
+    std::string caption;
+    std::string description;
+    std::vector<OrderInfoPtr> orders;
+    std::string pathName;  // with a trailing separator
+    std::string name;
+    std::string cDriver = "DBFCDX";
+    bool lMemo = false;
+    std::vector<core::Symbol> aExcluded;  // fields left out of the structure check
+
+private:
+    void init(const std::string& name, const std::string& caption, const core::Value& description,
+              const core::Value& folder, const core::Value& driver);
+    void readOrders();
+
+    void mAddOrder(core::Args a);
+    core::Value mFullPath() { return core::Value(fullPath()); }
+    core::Value mFullPathMemo() { return core::Value(fullPathMemo()); }
+    core::Value mCheck(core::Args a);
+    core::Value mReorg(core::Args a);
+    core::Value mCopyDb(core::Args a);
+    core::Value mFileExist(core::Args a);
+    core::Value mFileRename(core::Args a);
+    core::Value mFileErase(core::Args a);
+    core::Value mName() { return core::Value(name); }
+    core::Value mNameSym() { return core::Value(nameSym); }
+    core::Value mCaption() { return core::Value(caption); }
+    core::Value mDescription() { return core::Value(description); }
+    core::Value mPathName() { return core::Value(pathName); }
+    core::Value mCDriver() { return core::Value(cDriver); }
+    core::Value mOrders();
+};
+
+using ServerInfoPtr = std::shared_ptr<ServerInfo>;
+
+}  // namespace kb::data

@@ -1,0 +1,504 @@
+#include "data/TableCheck.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
+
+#include "data/DictDbServer.h"
+#include "data/GeneralDbServer.h"
+#include "platform/core/CodePage.h"
+#include "platform/core/Error.h"
+#include "platform/core/MessageBoxes.h"
+#include "platform/core/Services.h"
+#include "platform/core/StringTable.h"
+#include "platform/os/FileOps.h"
+#include "platform/os/Folders.h"
+#include "platform/rdd/DbfStructure.h"
+
+namespace kb::data {
+
+using core::Value;
+using dbserver::DbServer;
+
+namespace {
+
+constexpr int kAttempts = 20;
+constexpr int kPauseMs = 100;
+// The conversion-loss note has no id of its own in the string table yet; id 0 is in no
+// module, so its German text is shown.
+constexpr int kLossTextId = 0;
+
+rdd::WorkAreas& areas() { return DbServer::workAreas(); }
+
+core::ObjectPtr ownerObject(const Value& owner) { return owner.isObject() ? owner.asObject() : nullptr; }
+
+std::string upperTrim(const std::string& s) { return core::upperAnsi(allTrim(s)); }
+
+std::string fieldText(DbServer& s, const char* field) {
+    int pos = s.fieldPos(Value(field));
+    Value v = pos ? s.fieldGet(Value(pos)) : Value();
+    return v.isString() ? allTrim(v.asString()) : std::string();
+}
+
+// Puts a dictionary server on the first row of the table: a seek in its controlling order,
+// or a walk in file order when it has no index.
+bool seekDictRow(DbServer& s, const std::string& table) {
+    if (!s.used()) return false;
+    if (s.table()->order() > 0) return s.seek(Value(table)) && upperTrim(fieldText(s, "XTABLE")) == table;
+    for (s.goTop(); !s.eof(); s.skip(1))
+        if (upperTrim(fieldText(s, "XTABLE")) == table) return true;
+    return false;
+}
+
+// The structure rows of the table from the dictionary server, which stands on its first row.
+Value structureRows(DbServer& s, const std::string& table) {
+    core::Array rows;
+    for (; !s.eof() && upperTrim(fieldText(s, "XTABLE")) == table; s.skip(1)) {
+        rows.push_back(Value::array({s.fieldGet(Value("XFIELDNAME")), s.fieldGet(Value("XFIELDTYPE")),
+                                     s.fieldGet(Value("XFIELDLEN")), s.fieldGet(Value("XFIELDDEC"))}));
+    }
+    return Value::array(std::move(rows));
+}
+
+bool emptyStructure(const Value& s) { return !s.isArray() || !s.asArray() || s.asArray()->empty(); }
+
+// Creates the table and opens it in a new work area under the alias, which is closed again
+// at once; the result is the creation's.
+bool createInNewArea(const std::string& file, const Value& structure, const std::string& alias) {
+    if (!rdd::DbfTable::create(file, structure)) return false;
+    int area = areas().open(file, rdd::OpenMode{false, false}, alias);
+    if (area) areas().close(area);
+    else if (int a = areas().areaOf(alias)) areas().close(a);
+    return true;
+}
+
+// Closes a work area when the scope ends (also when a BREAK passes through).
+class AreaGuard {
+public:
+    explicit AreaGuard(int area = 0) : area_(area) {}
+    ~AreaGuard() { close(); }
+    AreaGuard(const AreaGuard&) = delete;
+    AreaGuard& operator=(const AreaGuard&) = delete;
+    void close() {
+        if (area_) areas().close(area_);
+        area_ = 0;
+    }
+    int area() const { return area_; }
+    rdd::DbfTable* table() const { return areas().table(area_); }
+
+private:
+    int area_;
+};
+
+// --- copying values into a field of another type
+
+bool isText(char t) { return t == 'C' || t == 'M'; }
+bool isNumeric(char t) { return t == 'N' || t == 'F'; }
+
+// The value for the target field, or NIL when it cannot be carried over; `lost` tells
+// whether something of a non-empty value was lost.
+Value convertValue(const Value& v, const rdd::FieldInfo& from, const rdd::FieldInfo& to, bool& lost) {
+    lost = false;
+    auto fitText = [&](std::string text) -> Value {
+        if (to.type == 'C') {
+            std::string trimmed = rTrim(text);
+            if (core::utf8Length(trimmed) > static_cast<size_t>(to.length)) {
+                lost = true;
+                text = std::string(core::utf8Left(trimmed, static_cast<size_t>(to.length)));
+            }
+        }
+        return Value(std::move(text));
+    };
+    auto fitNumber = [&](double n) -> Value {
+        std::string text = rdd::formatNumberField(n, to.length, to.decimals);
+        if (text.find('*') != std::string::npos) {
+            lost = true;
+            return Value();
+        }
+        return Value::number(n, to.length, to.decimals);
+    };
+    if (isText(from.type) && isText(to.type)) return fitText(v.asString());
+    if (isNumeric(from.type) && isNumeric(to.type)) return fitNumber(v.asNumber());
+    if (from.type == to.type) return v;  // D, L
+    if (isNumeric(from.type) && isText(to.type))
+        return fitText(allTrim(rdd::formatNumberField(v.asNumber(), from.length, from.decimals)));
+    if (from.type == 'D' && isText(to.type))
+        return v.asDate().empty() ? Value(std::string()) : fitText(v.asDate().dtos());
+    if (isText(from.type) && isNumeric(to.type)) {
+        std::string t = allTrim(v.asString());
+        if (t.empty()) return Value();
+        char* end = nullptr;
+        double n = std::strtod(t.c_str(), &end);
+        if (end != t.c_str() + t.size()) {
+            lost = true;
+            return Value();
+        }
+        return fitNumber(n);
+    }
+    if (isText(from.type) && to.type == 'D') {
+        std::string t = allTrim(v.asString());
+        if (t.empty()) return Value();
+        core::Date d = t.size() == 8 ? core::Date::fromDtos(t) : core::Date();
+        if (d.empty()) {
+            lost = true;
+            return Value();
+        }
+        return Value(d);
+    }
+    lost = !v.empty();
+    return Value();
+}
+
+struct FieldMapping {
+    int target = 0;
+    int source = 0;
+    bool sameType = false;
+    bool lost = false;  // a value could not be carried over
+};
+
+}  // namespace
+
+// --- file operations
+
+FileOperations systemFileOperations() {
+    FileOperations ops;
+    const os::RetryOptions once{1, std::chrono::milliseconds(0), {}};
+    ops.erase = [once](const std::string& f) { return os::eraseFile(f, once); };
+    ops.rename = [once](const std::string& a, const std::string& b) { return os::renameFile(a, b, once); };
+    ops.pause = [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); };
+    return ops;
+}
+
+FileOperations& fileOperations() {
+    static FileOperations ops = systemFileOperations();
+    return ops;
+}
+
+ScopedFileOperations::ScopedFileOperations(FileOperations ops) : previous_(fileOperations()) {
+    FileOperations& current = fileOperations();
+    if (ops.erase) current.erase = std::move(ops.erase);
+    if (ops.rename) current.rename = std::move(ops.rename);
+    if (ops.pause) current.pause = std::move(ops.pause);
+}
+
+ScopedFileOperations::~ScopedFileOperations() { fileOperations() = std::move(previous_); }
+
+std::string resolvePath(const std::string& path) {
+    if (os::fileExists(path)) return path;
+    std::string found = os::findFileCaseInsensitive("", path);
+    return found.empty() ? path : found;
+}
+
+bool fileThere(const std::string& path) { return os::fileExists(resolvePath(path)); }
+
+bool fEraseSafe(const std::string& file, int attempts, int pauseMs) {
+    const std::string path = resolvePath(file);
+    if (!os::fileExists(path)) return true;
+    if (attempts < 1) attempts = 1;
+    for (int i = 0; i < attempts; ++i) {
+        if (fileOperations().erase(path)) return true;
+        fileOperations().pause(std::chrono::milliseconds(pauseMs));
+    }
+    return false;
+}
+
+bool fRenameSafe(const std::string& from, const std::string& to, int attempts, int pauseMs) {
+    const std::string path = resolvePath(from);
+    if (attempts < 1) attempts = 1;
+    for (int i = 0; i < attempts; ++i) {
+        if (fileOperations().rename(path, to)) return true;
+        fileOperations().pause(std::chrono::milliseconds(pauseMs));
+    }
+    return false;
+}
+
+void reportEraseFailure(const Value& owner, const std::string& file) {
+    core::errBox(owner, Value(core::parmSubst(core::resString(5727, "Fehler beim Löschen der Datei %1!"), file)));
+}
+
+void reportRenameFailure(const Value& owner, const std::string& from, const std::string& to) {
+    core::errBox(owner, Value(core::parmSubst(core::resString(5728, "Fehler beim Umbenennen der Datei %1 nach %2!"),
+                                              from, to)));
+}
+
+FileSwap::FileSwap(Rename rename, std::function<void(const std::string&, const std::string&)> report)
+    : rename_(std::move(rename)), report_(std::move(report)) {}
+
+bool FileSwap::rename(const std::string& from, const std::string& to) {
+    const std::string source = resolvePath(from);
+    if (!rename_(source, to)) {
+        if (report_) report_(source, to);
+        return false;
+    }
+    done_.emplace_back(source, to);
+    return true;
+}
+
+bool FileSwap::rollback() {
+    bool all = true;
+    while (!done_.empty()) {
+        auto [from, to] = done_.back();
+        done_.pop_back();
+        if (!rename_(to, from)) {
+            if (report_) report_(to, from);
+            all = false;
+        }
+    }
+    return all;
+}
+
+// --- aliases, structures
+
+core::Symbol checkResultSymbol(CheckResult r) {
+    switch (r) {
+        case CheckResult::Ok: return core::Symbol("OK");
+        case CheckResult::Update: return core::Symbol("UPDATE");
+        case CheckResult::Error: break;
+    }
+    return core::Symbol("ERROR");
+}
+
+std::string getFreeAlias(const std::string& name) {
+    if (!areas().aliasInUse(name)) return name;
+    std::string base = allTrim(std::string(core::utf8Left(name, 6))) + "_";
+    for (int n = 1;; ++n) {
+        std::string alias = base + std::to_string(n);
+        if (!areas().aliasInUse(alias)) return alias;
+    }
+}
+
+Value dictDbStruct(const std::string& table) {
+    auto tables = getDictTables();
+    if (!tables || !tables->used()) return Value::array();
+    const std::string t = upperTrim(table);
+    const uint32_t saved = tables->recNo();
+    Value rows = seekDictRow(*tables, t) ? structureRows(*tables, t) : Value::array();
+    tables->goTo(saved);
+    return rows;
+}
+
+bool structCompare(const Value& a, const Value& b) {
+    if (!a.isArray() || !b.isArray() || !a.asArray() || !b.asArray()) return false;
+    const core::Array& x = *a.asArray();
+    const core::Array& y = *b.asArray();
+    if (x.size() != y.size()) return false;
+    for (size_t i = 0; i < x.size(); ++i) {
+        if (!x[i].isArray() || !y[i].isArray() || x[i].asArray()->size() < 4 || y[i].asArray()->size() < 4)
+            return false;
+        const core::Array& r = *x[i].asArray();
+        const core::Array& s = *y[i].asArray();
+        if (rTrim(r[0].asString()) != rTrim(s[0].asString())) return false;
+        if (r[1].asString() != s[1].asString()) return false;
+        if (r[2].asNumber() != s[2].asNumber() || r[3].asNumber() != s[3].asNumber()) return false;
+    }
+    return true;
+}
+
+// --- creating tables
+
+bool dictDbFileCreate(const dbserver::DbServerPtr& tablesServer, const std::string& file, const std::string& table,
+                      const Value& structure) {
+    KB_ROUTINE("DICTDBFILECREATE");
+    Value rows = structure;
+    std::string aliasBase = table;
+    if (emptyStructure(structure)) {
+        dbserver::DbServerPtr q = tablesServer ? tablesServer : getDictTables();
+        if (!q || !q->used()) return false;
+        const std::string t = upperTrim(table);
+        const uint32_t saved = q->recNo();
+        const bool found = seekDictRow(*q, t);
+        if (found) rows = structureRows(*q, t);
+        q->goTo(saved);
+        if (!found) {
+            core::errBox(Value(core::ObjectPtr()),
+                         Value(core::resString(5384, "Tabelle in Dictionary nicht gefunden:") + t + "!"));
+            return false;
+        }
+        if (emptyStructure(rows)) return false;
+        aliasBase = t;
+    }
+    const std::string existing = resolvePath(file);
+    if (os::fileExists(existing) && existing.size() >= 3) {
+        const std::string backup = existing.substr(0, existing.size() - 3) + "BAK";
+        if (!fEraseSafe(backup, kAttempts, kPauseMs) || !fRenameSafe(existing, backup, kAttempts, kPauseMs))
+            return false;
+    }
+    return createInNewArea(existing, rows, getFreeAlias(aliasBase));
+}
+
+bool createDbFile(const std::string& file, const Value& structure, const std::string& driver) {
+    (void)driver;  // the platform has one driver for every name
+    std::string alias;
+    for (int n = 0;; ++n) {
+        alias = "DBCRE" + std::to_string(n);
+        if (!areas().aliasInUse(alias)) break;
+    }
+    return createInNewArea(file, structure, alias);
+}
+
+bool reindexAppExec() {
+    core::services().processEvents();
+    return true;
+}
+
+// --- copying records
+
+bool dbServerCopy(const Value& owner, int sourceArea, int targetArea) {
+    KB_ROUTINE("DBSERVERCOPY");
+    rdd::DbfTable* q = areas().table(sourceArea);
+    rdd::DbfTable* z = areas().table(targetArea);
+    if (!q || !z) return false;
+    std::vector<FieldMapping> map;
+    for (int i = 1; i <= z->fCount(); ++i) {
+        int j = q->fieldPos(z->fieldName(i));
+        if (!j) continue;
+        const rdd::FieldInfo* a = q->fieldInfo(j);
+        const rdd::FieldInfo* b = z->fieldInfo(i);
+        bool same = a->type == b->type && a->length == b->length && a->decimals == b->decimals;
+        map.push_back({i, j, same});
+    }
+    auto wait = core::services().openWaitBox(ownerObject(owner), core::resString(5186, "Kopieren der Datenbank"),
+                                             core::resString(5374, "Starte Kopieren..."));
+    if (wait) wait->setCaption(core::resString(5186, "Kopieren der Datenbank"));
+    const int previous = areas().selected();
+    const int64_t total = q->recCount();
+    const int64_t step = total < 1000 ? 1 : total < 10000 ? 10 : 100;
+    const std::string of = core::resString(5386, "Sätze von");
+    const std::string copied = core::resString(5387, "kopiert (");
+    int64_t count = 0;
+    bool ok = true;
+    q->goTop();
+    while (!q->eof()) {
+        if (!z->append()) {
+            ok = false;
+            break;
+        }
+        for (FieldMapping& m : map) {
+            Value v = q->fieldGet(m.source);
+            if (!m.sameType) {
+                bool lost = false;
+                v = convertValue(v, *q->fieldInfo(m.source), *z->fieldInfo(m.target), lost);
+                m.lost = m.lost || lost;
+                if (v.isNil()) continue;
+            }
+            z->fieldPut(m.target, v);
+        }
+        if (count % 100 == 0) {
+            z->commit();
+            core::services().processEvents();
+        }
+        ++count;
+        q->skip(1);
+        if (count % step == 0 && wait) {
+            wait->setText(std::to_string(count) + " " + of + " " + std::to_string(total) + " " + copied +
+                          std::to_string(total ? count * 100 / total : 100) + "%)...");
+        }
+    }
+    areas().select(previous);
+    if (ok) z->commit();
+    if (wait) wait->close();
+    std::string names;
+    for (const FieldMapping& m : map)
+        if (m.lost) names += (names.empty() ? "" : ", ") + z->fieldName(m.target);
+    if (!names.empty()) {
+        core::services().debugOutput("values not carried over into " + names);
+        core::msgBox(owner, Value(core::resString(5388, "Anpassung")),
+                     Value(core::resString(kLossTextId, "Werte mit geändertem Feldtyp nicht übernommen:") + " " + names +
+                           "!"));
+    }
+    return ok;
+}
+
+// --- the check
+
+CheckResult dbfCheck(const Value& owner, const std::string& folder, const std::string& table, const Value& structure) {
+    KB_ROUTINE("DBFCHECK");
+    const std::string alias1 = getFreeAlias(table);
+    const std::string dbf = resolvePath(folder + table + ".DBF");
+    auto finish = [](CheckResult r) {
+        core::services().processEvents();
+        return r;
+    };
+
+    if (!os::fileExists(dbf)) {
+        if (dictDbFileCreate(nullptr, dbf, table, structure)) {
+            core::msgBox(owner, Value(core::resString(5388, "Anpassung")),
+                         Value(core::resString(5375, "Datenbank erfolgreich angelegt:") + table + "!"));
+            return CheckResult::Update;
+        }
+        core::errBox(owner, Value(core::resString(5377, "Fehler beim Erstellen der Datenbank") + " " + table + "!"));
+        return CheckResult::Error;
+    }
+
+    AreaGuard old(areas().open(dbf, rdd::OpenMode{true, false}, alias1));
+    if (!old.table()) {
+        core::errBox(owner, Value(core::resString(5380, "Kann Datenbank nicht öffnen:") + table + "!"));
+        return CheckResult::Error;
+    }
+    const Value wanted = emptyStructure(structure) ? dictDbStruct(table) : structure;
+    if (structCompare(wanted, old.table()->dbStruct())) return CheckResult::Ok;
+
+    if (!old.table()->fLock()) {
+        core::errBox(owner, Value(core::resString(5176, "Kann Datenbank nicht aktualisieren - kein exklusiver Zugriff!")));
+        return CheckResult::Error;
+    }
+    const std::string base = folder + allTrim(table);
+    const std::string fresh = folder + "$$TEMP$$.DBF";
+    const std::string freshMemo = folder + "$$TEMP$$.FPT";
+    const std::string oldBackup = base + ".DBA";
+    const std::string memoBackup = base + ".FPA";
+
+    if (!dictDbFileCreate(nullptr, fresh, table, structure)) {
+        old.close();
+        core::errBox(owner, Value(core::resString(5378, "Fehler beim Erstellen der neuen Datenbank") + " " + table));
+        return finish(CheckResult::Error);
+    }
+    AreaGuard created(areas().open(fresh, rdd::OpenMode{true, false}, getFreeAlias(table)));
+    if (!created.table()) {
+        core::errBox(owner, Value(core::resString(5381, "Kann neue Datenbank nicht zum Kopieren öffnen:") + fresh + "!"));
+        return CheckResult::Error;
+    }
+    old.table()->setOrder(0);
+    if (!dbServerCopy(owner, old.area(), created.area())) {
+        old.close();
+        created.close();
+        core::errBox(owner, Value(core::resString(5376, "Fehler beim Kopieren der neuen Datenbank") + " " + table + "!"));
+        return finish(CheckResult::Error);
+    }
+    const std::string oldMemo = resolvePath(rdd::DbfTable::memoPathFor(dbf));
+    const std::string oldIndex = resolvePath(rdd::DbfTable::indexPathFor(dbf));
+    old.close();
+    core::services().processEvents();
+    created.close();
+    core::services().processEvents();
+
+    // The move: backups of earlier adaptations go first, then the old files are renamed
+    // aside, the new ones into place, and last the old index is erased. Any failure puts the
+    // old files back, so the table always stands complete under its name.
+    const std::string tableMemo = rdd::DbfTable::memoPathFor(dbf);
+    const bool hasOldMemo = os::fileExists(oldMemo);
+    const bool hasNewMemo = fileThere(freshMemo);
+    for (const std::string& f : {oldBackup, memoBackup}) {
+        if ((f == memoBackup && !hasOldMemo && !hasNewMemo) || fEraseSafe(f, kAttempts, kPauseMs)) continue;
+        reportEraseFailure(owner, resolvePath(f));
+        return finish(CheckResult::Error);
+    }
+    FileSwap swap([](const std::string& a, const std::string& b) { return fRenameSafe(a, b, kAttempts, kPauseMs); },
+                  [&](const std::string& a, const std::string& b) { reportRenameFailure(owner, a, b); });
+    bool moved = swap.rename(dbf, oldBackup) && (!hasOldMemo || swap.rename(oldMemo, memoBackup)) &&
+                 swap.rename(fresh, dbf) && (!hasNewMemo || swap.rename(freshMemo, tableMemo));
+    if (moved && !fEraseSafe(oldIndex, kAttempts, kPauseMs)) {
+        reportEraseFailure(owner, oldIndex);
+        moved = false;
+    }
+    if (!moved) {
+        swap.rollback();
+        return finish(CheckResult::Error);
+    }
+    swap.commit();
+    core::msgBox(owner, Value(core::resString(5388, "Anpassung")),
+                 Value(core::resString(5389, "Datenbank erfolgreich angepaßt:") + table + "!"));
+    return finish(CheckResult::Update);
+}
+
+}  // namespace kb::data

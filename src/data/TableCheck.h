@@ -1,0 +1,129 @@
+#pragma once
+// Checking a table of the data folder against the data dictionary, and the helpers that the
+// check and the reorganisation (ServerInfo) share: creating a table from the dictionary,
+// copying records field by field by name, free aliases, and erase and rename with retries.
+//
+// Paths: the data folder ends with a separator. A table named in any letter case finds its
+// files whatever the case of their names on disk (resolvePath); new files get the spelling
+// the program gives them.
+//
+// Moving table files is done as a transaction (FileSwap): every rename is remembered, and a
+// failure renames the files back in reverse order, so that the old table stands complete in
+// its place again. Old files are erased only after every new file stands in place.
+//
+// File system access of erase, rename and the pause between attempts goes through
+// fileOperations(), a replaceable set of functions, so that tests can make a chosen rename
+// fail and can run the retries without waiting.
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Value.h"
+#include "platform/dbserver/DbServer.h"
+
+namespace kb::data {
+
+// The outcome of dbfCheck: the table is present and equal to the dictionary (Ok), it was
+// created or adapted (Update), or opening, creating or adapting it failed (Error, after the
+// message was shown).
+enum class CheckResult { Ok, Update, Error };
+// "OK", "UPDATE", "ERROR": the result as the symbol that callers by name receive.
+core::Symbol checkResultSymbol(CheckResult r);
+
+// One attempt at each file operation, and the pause between attempts.
+struct FileOperations {
+    std::function<bool(const std::string&)> erase;
+    std::function<bool(const std::string& from, const std::string& to)> rename;
+    std::function<void(std::chrono::milliseconds)> pause;
+};
+// The operations in force (the real file system and a sleep unless replaced).
+FileOperations& fileOperations();
+// The real ones.
+FileOperations systemFileOperations();
+// Replaces the operations for the life of the scope.
+class ScopedFileOperations {
+public:
+    explicit ScopedFileOperations(FileOperations ops);
+    ~ScopedFileOperations();
+    ScopedFileOperations(const ScopedFileOperations&) = delete;
+    ScopedFileOperations& operator=(const ScopedFileOperations&) = delete;
+
+private:
+    FileOperations previous_;
+};
+
+// The path as written when that file exists, else the existing file whose name differs only
+// in letter case, else the path as written.
+std::string resolvePath(const std::string& path);
+bool fileThere(const std::string& path);
+
+// Erases the file: true at once when it does not exist; up to `attempts` tries (0 counts as
+// 1) with a pause of `pauseMs` after every failed one, the last included.
+bool fEraseSafe(const std::string& file, int attempts, int pauseMs);
+// Renames the file (an existing target is never replaced): up to `attempts` tries with a
+// pause after every failed one.
+bool fRenameSafe(const std::string& from, const std::string& to, int attempts, int pauseMs);
+
+// A work-area alias that no open work area uses: the name itself, else its first six
+// characters (trimmed), "_" and the smallest number from 1 that is free.
+std::string getFreeAlias(const std::string& name);
+
+// The {name, type, length, decimals} rows of the table in "TABLES.DBF", in dictionary order;
+// an empty array when the dictionary has none.
+core::Value dictDbStruct(const std::string& table);
+// Same count, and position by position the same name (trailing blanks ignored, case
+// respected), type letter, length and decimals.
+bool structCompare(const core::Value& a, const core::Value& b);
+
+// Creates the table file from the structure (read from the dictionary rows of `table` when
+// the structure is empty; `tables` is the dictionary server to read, null for the shared
+// one). An existing file is first moved to its name with "BAK" in place of its last three
+// characters; when that is impossible nothing is created. Box 5384 when the dictionary does
+// not know the table.
+bool dictDbFileCreate(const dbserver::DbServerPtr& tables, const std::string& file, const std::string& table,
+                      const core::Value& structure);
+
+// Copies every record the source area shows into the target area, field by field by name,
+// with a wait box owned by `owner`. Values whose field changed its type are converted: C, M
+// and N through their text, D and C in DTOS form; any other change leaves the target field
+// empty. Values that could not be carried over are reported in one box after the copy.
+bool dbServerCopy(const core::Value& owner, int sourceArea, int targetArea);
+
+// Checks the table F + T + ".DBF" against the dictionary structure (the dictionary's when
+// `structure` is empty): creates it when missing, adapts it when different.
+CheckResult dbfCheck(const core::Value& owner, const std::string& folder, const std::string& table,
+                     const core::Value& structure);
+
+// Creates an empty table from a structure array; no work area stays open. The driver name is
+// that of the platform's one driver.
+bool createDbFile(const std::string& file, const core::Value& structure, const std::string& driver);
+
+// The progress call of every tag the reorganisation builds: lets pending window events run.
+bool reindexAppExec();
+
+// Renames as one transaction: rollback() puts every file renamed so far back under its old
+// name, newest first.
+class FileSwap {
+public:
+    using Rename = std::function<bool(const std::string& from, const std::string& to)>;
+    // report is told of every failed rename (of the work and of the rollback).
+    FileSwap(Rename rename, std::function<void(const std::string&, const std::string&)> report);
+    bool rename(const std::string& from, const std::string& to);
+    // True when every file is back.
+    bool rollback();
+    void commit() { done_.clear(); }
+
+private:
+    Rename rename_;
+    std::function<void(const std::string&, const std::string&)> report_;
+    std::vector<std::pair<std::string, std::string>> done_;
+};
+
+// The messages of failed file operations, shown in an error box owned by `owner`.
+void reportEraseFailure(const core::Value& owner, const std::string& file);
+void reportRenameFailure(const core::Value& owner, const std::string& from, const std::string& to);
+
+}  // namespace kb::data
