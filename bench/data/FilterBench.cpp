@@ -1,0 +1,112 @@
+// Speed of building a record filter: one scan over a shared table of 100,000 records, as the
+// list windows open it, with a word list over all fields and with a braced expression.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <stdlib.h>
+#include <string>
+
+#include "data/FilterBlock.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Value.h"
+#include "platform/dbserver/DbServer.h"
+#include "platform/rdd/DbfTable.h"
+
+namespace {
+
+using kb::core::Value;
+
+constexpr uint32_t kRecords = 100000;
+
+class FilterBenchDir {
+public:
+    FilterBenchDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "kb-filter-bench-XXXXXX").string();
+        path_ = ::mkdtemp(tmpl.data());
+    }
+    ~FilterBenchDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    std::string file(const char* name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+FilterBenchDir& dir() {
+    static FilterBenchDir d;
+    return d;
+}
+
+// A firm table of realistic width: names, places, a number, dates and the change stamp.
+const std::string& table() {
+    static const std::string path = [] {
+        std::string p = dir().file("FIRMEN.DBF");
+        auto row = [](const char* n, const char* t, int l, int d) {
+            return Value::array({Value(n), Value(t), Value(l), Value(d)});
+        };
+        kb::rdd::DbfTable::create(p, Value::array({row("FIRMENNR", "N", 8, 0), row("FNAME", "C", 40, 0),
+                                                   row("STRASSE", "C", 30, 0), row("ORT", "C", 25, 0),
+                                                   row("GRUENDUNG", "D", 8, 0), row("AENDDATUM", "D", 8, 0),
+                                                   row("AENDZEIT", "C", 8, 0)}));
+        auto t = kb::rdd::DbfTable::open(p, {false, false});
+        static const char* const names[] = {"Huber", "Mair", "Gruber", "Pichler", "Egger", "Hofer", "Kofler", "Thaler"};
+        static const char* const places[] = {"Bozen", "Meran", "Brixen", "Bruneck", "Sterzing"};
+        for (uint32_t i = 1; i <= kRecords; ++i) {
+            t->append();
+            t->fieldPut(1, Value(static_cast<int64_t>(i)));
+            t->fieldPut(2, Value(std::string(names[i % 8]) + (i % 3 ? " Bau GmbH " : " Holz KG ") + std::to_string(i)));
+            t->fieldPut(3, Value("Hauptstraße " + std::to_string(i % 200)));
+            t->fieldPut(4, Value(places[i % 5]));
+            t->fieldPut(5, Value(kb::core::Date::fromYmd(1950 + static_cast<int>(i % 70), 1 + static_cast<int>(i % 12), 1)));
+            t->fieldPut(6, Value(kb::core::Date::fromYmd(2024, 5, 1)));
+            t->fieldPut(7, Value("10:00:00"));
+        }
+        t->commit();
+        t->close();
+        return p;
+    }();
+    return path;
+}
+
+void scan(benchmark::State& state, const char* text) {
+    kb::core::runtime().deletedHidden = true;
+    kb::dbserver::DbServer server(table());
+    if (!server.used()) {
+        state.SkipWithError("table did not open");
+        return;
+    }
+    int found = 0;
+    for (auto _ : state) {
+        kb::data::FilterBlock filter(server, Value(text));
+        found = filter.recCount();
+    }
+    if (found == 0) state.SkipWithError("the filter found nothing");
+    state.counters["found"] = found;
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void BM_FilterWords100k(benchmark::State& state) { scan(state, "huber +bozen -holz"); }
+BENCHMARK(BM_FilterWords100k)->Unit(benchmark::kMillisecond);
+
+void BM_FilterSingleWord100k(benchmark::State& state) { scan(state, "bruneck"); }
+BENCHMARK(BM_FilterSingleWord100k)->Unit(benchmark::kMillisecond);
+
+void BM_FilterExpression100k(benchmark::State& state) {
+    scan(state, "{'Huber' $ FNAME .AND. ORT = 'Bozen' .AND. FIRMENNR > 500}");
+}
+BENCHMARK(BM_FilterExpression100k)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// The data layer's benchmarks share one program: this main gives way to another file's.
+__attribute__((weak)) int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,398 @@
+#include "data/FilterBlock.h"
+
+#include <algorithm>
+
+#include "data/GeneralDbServer.h"
+#include "platform/core/CodePage.h"
+#include "platform/core/Error.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Services.h"
+#include "platform/core/StringFunctions.h"
+#include "platform/core/StringTable.h"
+
+namespace kb::data {
+
+using core::Value;
+
+KB_DEFINE_CLASS(FilterBlock, core::Object, KB_METHOD_AS(FilterBlock, "EVAL", mEval),
+                KB_METHOD_AS(FilterBlock, "ORFILTER", mOrFilter),
+                KB_METHOD_AS(FilterBlock, "ANDFILTER", mAndFilter),
+                KB_METHOD_AS(FilterBlock, "SETFIELDS", mSetFields),
+                KB_METHOD_AS(FilterBlock, "ACCESSLIST", mAccessList),
+                KB_METHOD_AS(FilterBlock, "USEDBSERVER", mUseDbServer),
+                KB_METHOD_AS(FilterBlock, "RECCOUNT", mRecCount), KB_METHOD_AS(FilterBlock, "ISBIT", mIsBit),
+                KB_METHOD_AS(FilterBlock, "SETBIT", mSetBit), KB_METHOD_AS(FilterBlock, "DELBIT", mDelBit),
+                KB_METHOD_AS(FilterBlock, "CLEANUP", mCleanup))
+
+namespace {
+
+// The fields that tell when a record was last changed: every record of a table differs in
+// them, so a search over all fields leaves them out.
+bool isChangeStamp(std::string_view fieldName) { return fieldName == "AENDDATUM" || fieldName == "AENDZEIT"; }
+
+// An empty word is found nowhere: otherwise two blanks in a row would let every record pass.
+bool contains(const std::string& text, const std::string& word) {
+    return !word.empty() && text.find(word) != std::string::npos;
+}
+
+// Lower case in place; plain ASCII (most field texts) without the code-page mapping.
+void toLower(std::string& text) {
+    for (char& c : text) {
+        auto b = static_cast<unsigned char>(c);
+        if (b >= 0x80) {
+            text = core::lowerAnsi(text);
+            return;
+        }
+        if (b >= 'A' && b <= 'Z') c = static_cast<char>(b + ('a' - 'A'));
+    }
+}
+
+// Closes the wait box however the scan ends.
+struct WaitBoxGuard {
+    std::unique_ptr<core::WaitBox> box;
+    ~WaitBoxGuard() {
+        if (box) box->close();
+    }
+};
+
+}  // namespace
+
+std::string asString(const Value& value) {
+    if (value.isString()) return value.asString();
+    if (value.isDate()) return value.asDate().empty() ? std::string() : value.asDate().toText();
+    return value.toText();
+}
+
+SearchFilterWord::SearchFilterWord(std::string_view piece) {
+    std::string_view word = piece;
+    if (!word.empty() && word.front() == '+') {
+        lRequired = true;
+        word.remove_prefix(1);
+    } else if (!word.empty() && word.front() == '-') {
+        lMissing = true;
+        word.remove_prefix(1);
+    }
+    if (word.size() >= 2 && word.front() == '"' && word.back() == '"') word = word.substr(1, word.size() - 2);
+    cWord = core::lowerAnsi(word);
+}
+
+// --- creation
+
+FilterBlock::FilterBlock(dbserver::DbServer& server, const Value& text, const Value& allFields,
+                         const Value& fieldList, const Value& useDbServer, const Value& accessList) {
+    serverRef_ = server.weak_from_this();
+    serverShared_ = !serverRef_.expired();
+    init(&server, text, allFields, fieldList, useDbServer, accessList);
+}
+
+FilterBlock::FilterBlock(core::Args args) {
+    const Value& first = core::argAt(args, 0);
+    dbserver::DbServer* server = nullptr;
+    if (first.isObject()) {
+        if (auto s = std::dynamic_pointer_cast<dbserver::DbServer>(first.asObject())) {
+            server = s.get();
+            serverRef_ = s;
+            serverShared_ = true;
+        }
+    }
+    init(server, core::argAt(args, 1), core::argAt(args, 2), core::argAt(args, 3), core::argAt(args, 4),
+         core::argAt(args, 5));
+}
+
+void FilterBlock::init(dbserver::DbServer* server, const Value& text, const Value& allFields,
+                       const Value& fieldList, const Value& useDbServer, const Value& accessList) {
+    server_ = server;
+    recordCount_ = server ? static_cast<int>(server->recCount()) : 0;
+    bitmap_.assign(static_cast<size_t>(recordCount_ / 8) + 1, 0);
+    allFields_ = allFields.isLogical() ? allFields.asLogical() : true;
+    if (fieldList.isArray()) setFields(fieldList);
+    if (useDbServer.isLogical()) useDbServer_ = useDbServer.asLogical();
+    if (accessList.isArray() && accessList.asArray() && !accessList.asArray()->empty()) setAccessList(accessList);
+    if (text.isString()) orFilter(text.asString());
+}
+
+dbserver::DbServer* FilterBlock::server() const {
+    if (!server_ || (serverShared_ && serverRef_.expired())) return nullptr;
+    return server_;
+}
+
+// --- options
+
+void FilterBlock::setFields(const Value& fields) {
+    if (!fields.isArray() || !fields.asArray()) return;
+    fieldList_ = *fields.asArray();
+    fieldListSet_ = true;
+}
+
+void FilterBlock::setAccessList(const Value& accesses) {
+    accessList_.clear();
+    if (accesses.isArray() && accesses.asArray()) {
+        for (const Value& v : *accesses.asArray()) {
+            if (v.isSymbol()) accessList_.push_back(v.asSymbol());
+            else if (v.isString()) accessList_.emplace_back(v.asString());
+        }
+    }
+    accessListSet_ = accesses.isArray() && accesses.asArray() && !accesses.asArray()->empty();
+    if (accessListSet_) useDbServer_ = true;
+}
+
+// --- the bitmap
+
+uint8_t* FilterBlock::getBit(int64_t recNo, uint8_t& mask) {
+    const FilterBlock& self = *this;
+    return const_cast<uint8_t*>(self.getBit(recNo, mask));
+}
+
+const uint8_t* FilterBlock::getBit(int64_t recNo, uint8_t& mask) const {
+    mask = 0;
+    if (recNo < 1) return nullptr;
+    size_t byte = static_cast<size_t>((recNo - 1) / 8);
+    if (byte >= bitmap_.size()) return nullptr;
+    int k = static_cast<int>(recNo % 8);
+    mask = k > 0 ? static_cast<uint8_t>(1u << (8 - k)) : uint8_t{1};
+    return &bitmap_[byte];
+}
+
+bool FilterBlock::isBit(int64_t recNo) const {
+    uint8_t mask;
+    const uint8_t* byte = getBit(recNo, mask);
+    return byte && (*byte & mask) != 0;
+}
+
+void FilterBlock::setBit(int64_t recNo) {
+    uint8_t mask;
+    if (uint8_t* byte = getBit(recNo, mask)) *byte |= mask;
+}
+
+void FilterBlock::delBit(int64_t recNo) {
+    // Clears rather than toggles, so a call for a bit that is already clear cannot set it.
+    uint8_t mask;
+    if (uint8_t* byte = getBit(recNo, mask)) *byte &= static_cast<uint8_t>(~mask);
+}
+
+bool FilterBlock::eval() const {
+    dbserver::DbServer* s = server();
+    if (!s) return true;
+    uint32_t recNo = s->recNo();
+    return recNo <= static_cast<uint32_t>(recordCount_) && isBit(recNo);
+}
+
+void FilterBlock::cleanup() {
+    bitmap_.clear();
+    bitmap_.shrink_to_fit();
+    server_ = nullptr;
+    serverRef_.reset();
+    serverShared_ = false;
+    recordCount_ = 0;
+    words_.clear();
+    compiled_.reset();  // it reads the server's record
+}
+
+// --- parsing
+
+void FilterBlock::setExpression(std::string_view text) {
+    wordList_ = false;
+    words_.clear();
+    // A text of another form must not leave the previous expression in force.
+    expression_ = false;
+    compiled_.reset();
+    searchText_ = allTrim(text);
+    if (text.empty()) return;
+    const char first = text.front();
+    const char last = text.back();
+    const std::string_view inner = text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string_view();
+
+    if (text.size() >= 2 && first == '{' && last == '}') {
+        expression_ = true;
+        dbserver::DbServer* s = server();
+        // A compile error goes to the installed handler; the block is then null and no
+        // record matches.
+        compiled_ = macro::compile(allTrim(inner), s ? &s->context() : nullptr);
+        return;
+    }
+    if (text.size() >= 2 && (first == '"' || first == '\'') && last == first &&
+        inner.find(first) == std::string_view::npos) {
+        searchText_ = std::string(inner);
+        return;
+    }
+    // The pieces come from the trimmed text, so blanks around it make no empty words.
+    if (searchText_.find(' ') != std::string::npos) {
+        core::ArrayPtr pieces = core::string2Array(searchText_, " ");
+        if (pieces->size() > 1 || first == '+' || first == '-') {
+            wordList_ = true;
+            words_.reserve(pieces->size());
+            for (const Value& piece : *pieces) words_.emplace_back(piece.asString());
+        }
+    }
+}
+
+// --- matching
+
+void FilterBlock::collectTexts() {
+    texts_.clear();
+    dbserver::DbServer* s = server();
+    rdd::WorkAreas& areas = dbserver::DbServer::workAreas();
+    rdd::DbfTable* area = areas.current();
+
+    if (fieldListSet_) {
+        for (const Value& f : fieldList_) {
+            if (f.isNumber()) texts_.push_back(area ? asString(area->fieldGet(static_cast<int>(f.asNumber()))) : std::string());
+            else if ((f.isString() || f.isSymbol()) && s) texts_.push_back(asString(s->fieldGet(f)));
+            else texts_.emplace_back();
+        }
+    } else if (useDbServer_ && s) {
+        const int n = s->fCount();
+        for (int i = 1; i <= n; ++i) {
+            if (isChangeStamp(s->fieldName(i))) texts_.emplace_back();
+            else texts_.push_back(asString(s->fieldGet(Value(i))));
+        }
+        if (accessListSet_) {
+            const int saved = areas.selected();
+            for (const core::Symbol& access : accessList_) {
+                Value v = s->send(access);
+                texts_.push_back(v.isNil() ? std::string() : asString(v));
+            }
+            areas.select(saved);
+        }
+    } else if (allFields_) {
+        const int n = area ? area->fCount() : 0;
+        for (int i = 1; i <= n; ++i) {
+            if (isChangeStamp(area->fieldInfo(i)->name)) texts_.emplace_back();
+            else texts_.push_back(asString(area->fieldGet(i)));
+        }
+    } else {
+        // Without a controlling order there is no key, and so no text.
+        Value key = area ? area->orderKeyValue() : Value();
+        texts_.push_back(key.isNil() ? std::string() : asString(key));
+    }
+    for (std::string& t : texts_) toLower(t);
+}
+
+bool FilterBlock::matchTexts() const {
+    if (wordList_) {
+        int total = 0;
+        for (const SearchFilterWord& w : words_) {
+            int count = 0;
+            for (const std::string& t : texts_) {
+                if (!contains(t, w.cWord)) continue;
+                if (w.lMissing) return false;
+                ++count;
+                ++total;
+            }
+            if (w.lRequired && count == 0) return false;
+        }
+        return total > 0;
+    }
+    return std::any_of(texts_.begin(), texts_.end(), [&](const std::string& t) { return contains(t, searchText_); });
+}
+
+bool FilterBlock::evalExpression() {
+    if (!compiled_) return false;
+    Value result;
+    core::protect([&] {
+        // A run-time error in one record ends its evaluation: that record does not match.
+        core::ErrorHandlerScope own([](core::Error&) -> Value {
+            core::breakTo(Value());
+            return Value(false);
+        });
+        result = compiled_->eval({});
+    });
+    return result.isLogical() && result.asLogical();
+}
+
+bool FilterBlock::evalRecord() {
+    if (expression_) return evalExpression();
+    collectTexts();
+    return matchTexts();
+}
+
+// --- scans
+
+void FilterBlock::orFilter(std::string_view text) {
+    dbserver::DbServer* s = server();
+    if (!s) return;
+    setExpression(text);
+    const bool hideDeleted = core::runtime().deletedHidden;
+    const uint32_t n = std::min(s->recCount(), static_cast<uint32_t>(recordCount_));
+    int counter = 0;
+    {
+        dbserver::AreaSelection selection(*s);
+        WaitBoxGuard wait;
+        if (core::ObjectPtr owner = core::services().activeWindow())
+            wait.box = core::services().openWaitBox(owner, "", core::resString(5147, "Filter-Aufbau"));
+        const std::string foundText = core::resString(5027, "%1 Sätze gefunden...");
+        for (uint32_t recNo = 1; recNo <= n; ++recNo) {
+            if (!s->goTo(recNo)) continue;
+            if (hideDeleted && s->deleted()) continue;
+            if (!evalRecord()) continue;
+            setBit(recNo);
+            ++counter;
+            if (wait.box) wait.box->setText(core::parmSubst(foundText, counter));
+        }
+    }
+    foundCount_ = counter;
+    s->goTop();
+}
+
+void FilterBlock::andFilter(std::string_view text) {
+    dbserver::DbServer* s = server();
+    if (!s) return;
+    setExpression(text);
+    const uint32_t n = std::min(s->recCount(), static_cast<uint32_t>(recordCount_));
+    int count = foundCount_;
+    {
+        dbserver::AreaSelection selection(*s);
+        for (uint32_t recNo = 1; recNo <= n; ++recNo) {
+            if (!isBit(recNo) || !s->goTo(recNo)) continue;
+            if (!evalRecord()) {
+                delBit(recNo);
+                --count;
+            }
+        }
+    }
+    foundCount_ = count;
+    s->goTop();
+}
+
+// --- by name
+
+Value FilterBlock::mOrFilter(core::Args a) {
+    if (core::argAt(a, 0).isString()) orFilter(core::argAt(a, 0).asString());
+    return {};
+}
+
+Value FilterBlock::mAndFilter(core::Args a) {
+    if (core::argAt(a, 0).isString()) andFilter(core::argAt(a, 0).asString());
+    return {};
+}
+
+Value FilterBlock::mSetFields(core::Args a) {
+    setFields(core::argAt(a, 0));
+    return {};
+}
+
+Value FilterBlock::mAccessList(core::Args a) {
+    setAccessList(core::argAt(a, 0));
+    return core::argAt(a, 0);
+}
+
+Value FilterBlock::mUseDbServer(core::Args a) {
+    if (!a.empty() && a[0].isLogical()) useDbServer_ = a[0].asLogical();
+    return useDbServer_;
+}
+
+Value FilterBlock::mIsBit(core::Args a) {
+    return core::argAt(a, 0).isNumber() && isBit(static_cast<int64_t>(core::argAt(a, 0).asNumber()));
+}
+
+Value FilterBlock::mSetBit(core::Args a) {
+    if (core::argAt(a, 0).isNumber()) setBit(static_cast<int64_t>(core::argAt(a, 0).asNumber()));
+    return {};
+}
+
+Value FilterBlock::mDelBit(core::Args a) {
+    if (core::argAt(a, 0).isNumber()) delBit(static_cast<int64_t>(core::argAt(a, 0).asNumber()));
+    return {};
+}
+
+}  // namespace kb::data
