@@ -317,13 +317,14 @@ TEST_F(Reorg, FileMethodsRetryInPassesAndLeaveMissingFilesAlone) {
 }
 
 TEST_F(Reorg, DescriptorPathsAndDefaults) {
+    const Value oldPath = core::getGlobal("DBFPATH");
     core::setGlobal("DBFPATH", Value(folder()));
     ServerInfo byDefault("ITEMS", "Artikel");
     EXPECT_EQ(byDefault.pathName, folder());
     EXPECT_EQ(byDefault.description, "Artikel");
     EXPECT_EQ(byDefault.cDriver, "DBFCDX");
     EXPECT_EQ(byDefault.fullPath(), folder() + "ITEMS.DBF");
-    core::setGlobal("DBFPATH", Value());
+    core::setGlobal("DBFPATH", oldPath);
 
     const struct {
         const char* driver;

@@ -129,7 +129,8 @@ TEST_F(TableCheck, MissingTableIsCreatedUnderTheNameAsPassedAndAsksForItsTags) {
 TEST_F(TableCheck, EqualTableWithEveryTagPassesSilently) {
     dictionary(peopleSource(kFields, kTags));
     makeTable(kPeople, {{Value("ANNA"), Value(1.0)}}, true);
-    ServerInfo info("PEOPLE", "Leute", {}, Value(folder()));
+    // Registered in mixed case, found on disk and in the dictionary in upper case.
+    ServerInfo info("People", "Leute", {}, Value(folder()));
     EXPECT_TRUE(info.check(Value()));
     EXPECT_TRUE(rec->boxes.empty());
     EXPECT_TRUE(rec->debugLines.empty());
