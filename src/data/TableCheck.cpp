@@ -24,9 +24,9 @@ namespace {
 
 constexpr int kAttempts = 20;
 constexpr int kPauseMs = 100;
-// The conversion-loss note has no id of its own in the string table yet; id 0 is in no
-// module, so its German text is shown.
-constexpr int kLossTextId = 0;
+// The note on values that a changed field type could not take: one of the program's own texts,
+// after the range of the original ones.
+constexpr int kLossTextId = 1645;
 
 rdd::WorkAreas& areas() { return DbServer::workAreas(); }
 
