@@ -10,13 +10,20 @@ namespace kb::gui {
 
 KB_DEFINE_CLASS(ListViewItem, core::Object, KB_METHOD_AS(ListViewItem, "SETTEXT", mSetText),
                 KB_METHOD_AS(ListViewItem, "SETVALUE", mSetValue), KB_METHOD_AS(ListViewItem, "GETTEXT", mGetText),
-                KB_METHOD_AS(ListViewItem, "GETVALUE", mGetValue))
-KB_DEFINE_CLASS(ListView, Control)
+                KB_METHOD_AS(ListViewItem, "GETVALUE", mGetValue),
+                KB_METHOD_AS(ListViewItem, "STATEIMAGEINDEX", mStateImageIndex),
+                KB_METHOD_AS(ListViewItem, "CHECKED", mChecked), KB_METHOD_AS(ListViewItem, "ITEMINDEX", mItemIndex))
+KB_DEFINE_CLASS(ListView, Control, KB_METHOD_AS(ListView, "ITEMCOUNT", mItemCount),
+                KB_METHOD_AS(ListView, "GETITEMATTRIBUTES", mGetItemAttributes),
+                KB_METHOD_AS(ListView, "SETITEMATTRIBUTES", mSetItemAttributes))
 KB_DEFINE_CLASS(TreeView, Control)
 
 namespace {
 constexpr int kValueRole = Qt::UserRole + 1;
 constexpr int kNameRole = Qt::UserRole + 2;
+// The state image index as it was set; while the item shows a check box, its check state
+// (which the user changes) tells the index instead.
+constexpr int kStateImageRole = Qt::UserRole + 3;
 
 struct ValueHolder {
     core::Value v;
@@ -32,6 +39,19 @@ namespace kb::gui {
 namespace {
 QVariant wrap(const core::Value& v) { return QVariant::fromValue(ValueHolder{v}); }
 core::Value unwrap(const QVariant& q) { return q.canConvert<ValueHolder>() ? q.value<ValueHolder>().v : core::Value(); }
+
+int stateImageOf(const QTreeWidgetItem* it) {
+    QVariant check = it->data(0, Qt::CheckStateRole);
+    if (check.isValid()) return check.toInt() == Qt::Checked ? 2 : 1;
+    return it->data(0, kStateImageRole).toInt();
+}
+
+// Index 1 and 2 show as the check box when the view has boxes; any other index shows none.
+void setStateImageOf(QTreeWidgetItem* it, int index, bool boxes) {
+    it->setData(0, kStateImageRole, index);
+    if (boxes && (index == 1 || index == 2)) it->setCheckState(0, index == 2 ? Qt::Checked : Qt::Unchecked);
+    else it->setData(0, Qt::CheckStateRole, QVariant());
+}
 }  // namespace
 
 ListView::ListView(Window* owner, int id) : Control(owner, id) {
@@ -131,7 +151,7 @@ int ListView::addItem(const std::vector<std::pair<std::string, core::Value>>& ce
         it->setData(c, kValueRole, wrap(cells[i].second));
         it->setTextAlignment(c, columns_[i].align | Qt::AlignVCenter);
     }
-    if (checkBoxes_) it->setCheckState(0, Qt::Unchecked);
+    if (checkBoxes_) setStateImageOf(it, 1, true);
     view()->addTopLevelItem(it);
     return itemCount();
 }
@@ -141,7 +161,49 @@ int ListView::addItem(const ListViewItem& item) {
     for (const auto& c : columns_) {
         cells.emplace_back(item.getText(c.name), item.getValue(c.name));
     }
-    return addItem(cells);
+    int n = addItem(cells);
+    if (item.stateImageIndex() != 0) setStateImageIndex(n, item.stateImageIndex());
+    return n;
+}
+
+std::shared_ptr<ListViewItem> ListView::getItemAttributes(int item) const {
+    QTreeWidgetItem* it = itemAt(item);
+    if (!it) return nullptr;
+    auto r = std::make_shared<ListViewItem>();
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        int c = static_cast<int>(i);
+        r->setText(columns_[i].name, it->text(c).toStdString());
+        r->setValue(columns_[i].name, unwrap(it->data(c, kValueRole)));
+    }
+    r->setStateImageIndex(stateImageOf(it));
+    r->setItemIndex(item);
+    return r;
+}
+
+bool ListView::setItemAttributes(const ListViewItem& item) {
+    QTreeWidgetItem* it = itemAt(item.itemIndex());
+    if (!it) return false;
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        int c = static_cast<int>(i);
+        const core::Symbol& name = columns_[i].name;
+        if (item.hasText(name)) it->setText(c, QString::fromStdString(item.getText(name)));
+        if (item.hasValue(name)) it->setData(c, kValueRole, wrap(item.getValue(name)));
+    }
+    if (item.stateImageIndex() != 0) setStateImageOf(it, item.stateImageIndex(), checkBoxes_);
+    return true;
+}
+
+core::Value ListView::mItemCount(core::Args) { return core::Value(itemCount()); }
+
+core::Value ListView::mGetItemAttributes(core::Args a) {
+    if (a.empty() || !a[0].isNumber()) return {};
+    std::shared_ptr<ListViewItem> item = getItemAttributes(static_cast<int>(a[0].asNumber()));
+    return item ? core::Value(item) : core::Value();
+}
+
+core::Value ListView::mSetItemAttributes(core::Args a) {
+    auto* item = !a.empty() && a[0].isObject() ? dynamic_cast<ListViewItem*>(a[0].asObject().get()) : nullptr;
+    return core::Value(item && setItemAttributes(*item));
 }
 
 namespace {
@@ -152,13 +214,13 @@ core::Symbol columnArg(core::Args a, size_t i) {
 }  // namespace
 
 std::string ListViewItem::getText(const core::Symbol& column) const {
-    auto it = cells_.find(column);
-    return it == cells_.end() ? std::string() : it->second.first;
+    auto it = texts_.find(column);
+    return it == texts_.end() ? std::string() : it->second;
 }
 
 core::Value ListViewItem::getValue(const core::Symbol& column) const {
-    auto it = cells_.find(column);
-    return it == cells_.end() ? core::Value() : it->second.second;
+    auto it = values_.find(column);
+    return it == values_.end() ? core::Value() : it->second;
 }
 
 core::Value ListViewItem::mSetText(core::Args a) {
@@ -171,6 +233,15 @@ core::Value ListViewItem::mSetValue(core::Args a) {
 }
 core::Value ListViewItem::mGetText(core::Args a) { return core::Value(getText(columnArg(a, 0))); }
 core::Value ListViewItem::mGetValue(core::Args a) { return getValue(columnArg(a, 0)); }
+core::Value ListViewItem::mStateImageIndex(core::Args a) {
+    if (!a.empty() && a[0].isNumber()) setStateImageIndex(static_cast<int>(a[0].asNumber()));
+    return core::Value(stateImageIndex());
+}
+core::Value ListViewItem::mChecked(core::Args a) {
+    if (!a.empty() && a[0].isLogical()) setChecked(a[0].asLogical());
+    return core::Value(checked());
+}
+core::Value ListViewItem::mItemIndex(core::Args) { return core::Value(itemIndex()); }
 
 void ListView::deleteItem(int item) { delete itemAt(item); }
 void ListView::deleteAll() { view()->clear(); }
@@ -199,17 +270,16 @@ void ListView::setValue(int item, const core::Symbol& column, const core::Value&
 
 void ListView::enableCheckBoxes(bool on) {
     checkBoxes_ = on;
-    for (int i = 1; i <= itemCount(); ++i) {
-        if (on) itemAt(i)->setCheckState(0, Qt::Unchecked);
-        else itemAt(i)->setData(0, Qt::CheckStateRole, QVariant());
-    }
+    for (int i = 1; i <= itemCount(); ++i) setStateImageOf(itemAt(i), on ? 1 : 0, on);
 }
-bool ListView::checked(int item) const {
+bool ListView::checked(int item) const { return stateImageIndex(item) == 2; }
+void ListView::setChecked(int item, bool on) { setStateImageIndex(item, on ? 2 : 1); }
+int ListView::stateImageIndex(int item) const {
     QTreeWidgetItem* it = itemAt(item);
-    return it && it->checkState(0) == Qt::Checked;
+    return it ? stateImageOf(it) : 0;
 }
-void ListView::setChecked(int item, bool on) {
-    if (QTreeWidgetItem* it = itemAt(item)) it->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+void ListView::setStateImageIndex(int item, int index) {
+    if (QTreeWidgetItem* it = itemAt(item)) setStateImageOf(it, index, checkBoxes_);
 }
 int ListView::selectedItem() const {
     for (int i = 1; i <= itemCount(); ++i)
@@ -291,8 +361,12 @@ void TreeView::applyStyle() {
     bool boxes = hasStyle(TVS_CHECKBOXES);
     QTreeWidgetItemIterator it(view());
     for (; *it; ++it) {
-        if (boxes && (*it)->data(0, Qt::CheckStateRole).isNull()) (*it)->setCheckState(0, Qt::Unchecked);
-        if (!boxes) (*it)->setData(0, Qt::CheckStateRole, QVariant());
+        // An item keeps a box it was given before; the others get the unchecked one.
+        if (boxes && (*it)->data(0, Qt::CheckStateRole).isNull()) {
+            int index = (*it)->data(0, kStateImageRole).toInt();
+            setStateImageOf(*it, index == 2 ? 2 : 1, true);
+        }
+        if (!boxes && (*it)->data(0, Qt::CheckStateRole).isValid()) setStateImageOf(*it, 0, false);
     }
 }
 
@@ -312,7 +386,7 @@ bool TreeView::addItem(const core::Symbol& parent, const core::Symbol& name, con
     it->setText(0, QString::fromStdString(text));
     it->setData(0, kNameRole, QString::fromStdString(name.name()));
     it->setData(0, kValueRole, wrap(v));
-    if (hasStyle(TVS_CHECKBOXES)) it->setCheckState(0, Qt::Unchecked);
+    if (hasStyle(TVS_CHECKBOXES)) setStateImageOf(it, 1, true);
     if (p) p->addChild(it);
     else view()->addTopLevelItem(it);
     return true;
@@ -345,6 +419,16 @@ bool TreeView::checked(const core::Symbol& name) const {
 }
 void TreeView::setChecked(const core::Symbol& name, bool on) {
     if (QTreeWidgetItem* it = find(name)) it->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+}
+int TreeView::stateImageIndex(const core::Symbol& name) const {
+    QTreeWidgetItem* it = find(name);
+    return it ? stateImageOf(it) : 0;
+}
+bool TreeView::setStateImageIndex(const core::Symbol& name, int index) {
+    QTreeWidgetItem* it = find(name);
+    if (!it) return false;
+    setStateImageOf(it, index, hasStyle(TVS_CHECKBOXES));
+    return true;
 }
 void TreeView::deleteAll() { view()->clear(); }
 core::Symbol TreeView::selectedItem() const {

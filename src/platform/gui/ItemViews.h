@@ -4,6 +4,7 @@
 // named by symbols, optional check boxes).
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -22,23 +23,45 @@ struct ListViewColumn {
     Qt::Alignment align = Qt::AlignLeft;
 };
 
-// One row of a list view, filled column by column by name before it is added: texts and values
-// per column symbol (SETTEXT / GETTEXT / SETVALUE / GETVALUE, as the table servers fill it).
+// One row of a list view as an object: texts and values per column symbol (SETTEXT / GETTEXT
+// / SETVALUE / GETVALUE, as the table servers fill it), its state image and, for an item read
+// from a list view, its 1-based item number.
+//
+// The state image is the check box of a list with check boxes: 1 unchecked, 2 checked, 0 none
+// (the default of a new item, which then takes the list's own: unchecked). CHECKED is TRUE for
+// state image 2; assigning it sets 2 or 1.
+//
+// By name: SETTEXT(text, column), SETVALUE(value, column), GETTEXT(column), GETVALUE(column),
+// STATEIMAGEINDEX and CHECKED (no argument reads, one argument assigns), ITEMINDEX.
 class ListViewItem : public core::Object {
     KB_OBJECT(ListViewItem)
 public:
-    void setText(const core::Symbol& column, const std::string& text) { cells_[column].first = text; }
-    void setValue(const core::Symbol& column, const core::Value& v) { cells_[column].second = v; }
+    void setText(const core::Symbol& column, const std::string& text) { texts_[column] = text; }
+    void setValue(const core::Symbol& column, const core::Value& v) { values_[column] = v; }
     std::string getText(const core::Symbol& column) const;
     core::Value getValue(const core::Symbol& column) const;
-    // SETTEXT(text, column) and SETVALUE(value, column), with the column as a symbol or name.
+    bool hasText(const core::Symbol& column) const { return texts_.count(column) != 0; }
+    bool hasValue(const core::Symbol& column) const { return values_.count(column) != 0; }
+    int stateImageIndex() const { return stateImage_; }
+    void setStateImageIndex(int index) { stateImage_ = index; }
+    bool checked() const { return stateImage_ == 2; }
+    void setChecked(bool on) { stateImage_ = on ? 2 : 1; }
+    int itemIndex() const { return itemIndex_; }
+    void setItemIndex(int index) { itemIndex_ = index; }
+
     core::Value mSetText(core::Args a);
     core::Value mSetValue(core::Args a);
     core::Value mGetText(core::Args a);
     core::Value mGetValue(core::Args a);
+    core::Value mStateImageIndex(core::Args a);
+    core::Value mChecked(core::Args a);
+    core::Value mItemIndex(core::Args a);
 
 private:
-    std::unordered_map<core::Symbol, std::pair<std::string, core::Value>> cells_;
+    std::unordered_map<core::Symbol, std::string> texts_;
+    std::unordered_map<core::Symbol, core::Value> values_;
+    int stateImage_ = 0;
+    int itemIndex_ = 0;
 };
 
 class ListView : public Control {
@@ -72,9 +95,28 @@ public:
     void setText(int item, const core::Symbol& column, const std::string& text);
     void setValue(int item, const core::Symbol& column, const core::Value& v);
 
+    // Check boxes: switching them on gives every item the unchecked box (state image 1),
+    // switching them off takes the boxes away (state image 0).
     void enableCheckBoxes(bool on);
+    bool checkBoxes() const { return checkBoxes_; }
     bool checked(int item) const;
     void setChecked(int item, bool on);
+    // The state image of an item: with check boxes 1 unchecked, 2 checked (also as the user
+    // ticks them); 0 none. Without check boxes an index is kept but shows nothing.
+    int stateImageIndex(int item) const;
+    void setStateImageIndex(int item, int index);
+
+    // An item object with the texts and values of every column, the state image and the item
+    // number; null for a number that is not an item's.
+    std::shared_ptr<ListViewItem> getItemAttributes(int item) const;
+    // Writes an item object back to the item of its item number: the texts and values of the
+    // columns it names (other columns keep theirs) and its state image when it has one (not
+    // 0). False when the number is not an item's.
+    bool setItemAttributes(const ListViewItem& item);
+    // By name: ITEMCOUNT, GETITEMATTRIBUTES(n) (NIL for no item), SETITEMATTRIBUTES(item).
+    core::Value mItemCount(core::Args a);
+    core::Value mGetItemAttributes(core::Args a);
+    core::Value mSetItemAttributes(core::Args a);
     int selectedItem() const;              // the first selected, 0 when none
     std::vector<int> selectedItems() const;
     void selectItem(int item, bool on = true);
@@ -124,6 +166,13 @@ public:
     void expand(const core::Symbol& name, bool on = true);
     bool checked(const core::Symbol& name) const;
     void setChecked(const core::Symbol& name, bool on);
+    // The state image of an item (the check box of a tree with TVS_CHECKBOXES): 1 unchecked,
+    // 2 checked, 0 none. Switching TVS_CHECKBOXES on gives every item the unchecked box unless
+    // it was given the checked one before; new items get the unchecked one. Switching the
+    // style off takes every box away (0). Without the style an index is kept but shows
+    // nothing. setStateImageIndex answers false for a name that is not in the tree.
+    int stateImageIndex(const core::Symbol& name) const;
+    bool setStateImageIndex(const core::Symbol& name, int index);
     void deleteAll();
     core::Symbol selectedItem() const;
     void selectItem(const core::Symbol& name);
