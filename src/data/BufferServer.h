@@ -48,7 +48,7 @@ public:
     bool append(bool releaseLocks = true) override;
     bool commit() override { return commit(core::Value()); }
     // commitArg .F.: the fields are put into the driver's record without the table's commit.
-    bool commit(const core::Value& commitArg);
+    virtual bool commit(const core::Value& commitArg);
     bool deleteRecord() override;
     bool refresh() override;
     bool undoFieldChanges(const core::Value& field);

@@ -1,6 +1,9 @@
 #include "data/DataRegistration.h"
 
-#include "data/VirtFieldDbServer.h"
+#include "data/CatalogueTables.h"
+#include "data/DocumentTables.h"
+#include "data/MasterTables.h"
+#include "data/PlanTables.h"
 
 namespace kb::data {
 
@@ -9,6 +12,35 @@ void registerDataClasses() {
     core::registerClass<BufferServer>();
     core::registerClass<DictDbServer>();
     core::registerClass<VirtFieldDbServer>();
+
+    // The table classes, each under its table's name.
+    core::registerClass<AllGef>();
+    core::registerClass<ArbAb>();
+    core::registerClass<ArbAbGr>();
+    core::registerClass<ArtTaet>();
+    core::registerClass<Baustell>();
+    core::registerClass<Dokument>();
+    core::registerClass<DokuLink>();
+    core::registerClass<Firma>();
+    core::registerClass<FirmKat>();
+    core::registerClass<Gefahr>();
+    core::registerClass<GefStoff>();
+    core::registerClass<Inform>();
+    core::registerClass<Kunden>();
+    core::registerClass<LaerMess>();
+    core::registerClass<MaschGer>();
+    core::registerClass<Nummern>();
+    core::registerClass<Personen>();
+    core::registerClass<PersonGr>();
+    core::registerClass<Pos>();
+    core::registerClass<PosAllg>();
+    core::registerClass<PosArb>();
+    core::registerClass<PosGefSt>();
+    core::registerClass<PosPers>();
+    core::registerClass<PosSub>();
+    core::registerClass<SchutzA>();
+    core::registerClass<SubUnter>();
+    core::registerClass<Versch>();
 }
 
 }  // namespace kb::data

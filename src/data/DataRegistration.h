@@ -2,8 +2,9 @@
 
 namespace kb::data {
 
-// Registers GENERALDBSERVER, BUFFERSERVER, DICTDBSERVER and VIRTFIELDDBSERVER for creation by
-// name; the arguments are file, shared, read-only and driver.
+// Registers GENERALDBSERVER, BUFFERSERVER, DICTDBSERVER and VIRTFIELDDBSERVER (arguments: file,
+// shared, read-only, driver) and the 27 table classes under their tables' names (arguments:
+// file, shared, read-only, driver, each may be NIL) for creation by name.
 void registerDataClasses();
 
 }  // namespace kb::data
