@@ -1,6 +1,7 @@
 #include "platform/gui/ModalHook.h"
 
 #include <QDialog>
+#include <QMessageBox>
 
 namespace kb::gui {
 
@@ -22,7 +23,8 @@ ModalHook setModalHook(ModalHook h) {
 }
 
 int runModal(QDialog& dialog, core::Object* window, std::string_view kind) {
-    ModalRequest request{&dialog, window, std::string(kind), dialog.windowTitle().toStdString()};
+    ModalRequest request{&dialog, window, std::string(kind), dialog.windowTitle().toStdString(), {}};
+    if (auto* box = qobject_cast<QMessageBox*>(&dialog)) request.text = box->text().toStdString();
     struct Depth {
         Depth() { ++depth(); }
         ~Depth() { --depth(); }

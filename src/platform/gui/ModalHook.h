@@ -23,6 +23,7 @@ struct ModalRequest {
     std::string kind;                  // "DIALOGWINDOW", "MESSAGEBOX", "OPENFILE", "SAVEFILE",
                                        // "FOLDER", "COLOR", "FONT", or the window's class name
     std::string caption;
+    std::string text;                  // a message box's text
 };
 using ModalHook = std::function<int(ModalRequest&)>;
 

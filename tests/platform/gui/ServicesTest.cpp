@@ -58,7 +58,7 @@ TEST(GuiServices, MessageBoxesAnswerWithTheButtonChosen) {
         // The user presses Enter: the preselected button (No).
         test::ScopedModalHook hook([&](ModalRequest& m) {
             auto* box = static_cast<QMessageBox*>(m.dialog);
-            seen.push_back(m.kind + ":" + box->text().toStdString() + ":" + m.caption);
+            seen.push_back(m.kind + ":" + m.text + ":" + m.caption);
             EXPECT_EQ(box->icon(), QMessageBox::Question);
             box->defaultButton()->click();
             return 0;
