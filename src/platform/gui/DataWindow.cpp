@@ -243,7 +243,7 @@ void DataWindow::show(int showState) {
     if (showState == SHOW_CENTERED) center();
     result_ = 0;
     running_ = true;
-    if (!currentControl()) focusNext();
+    focusOnShow(beginShow());
     int r = runModal(*static_cast<QDialog*>(widget()), this, className().name());
     running_ = false;
     if (r != 0 && result_ == 0) result_ = r;

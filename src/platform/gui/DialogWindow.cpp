@@ -57,7 +57,7 @@ void DialogWindow::show(int showState) {
     }
     result_ = 0;
     running_ = true;
-    if (!currentControl()) focusNext();
+    focusOnShow(beginShow());
     int r = runModal(*dialog(), this, className().name());
     running_ = false;
     // A hook that ended the dialog through endDialog() has set the result already.

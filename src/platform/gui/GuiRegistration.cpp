@@ -3,6 +3,7 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/CustomControl.h"
 #include "platform/gui/ItemViews.h"
+#include "platform/gui/PrintingDevice.h"
 #include "platform/gui/TabControl.h"
 
 namespace kb::gui {
@@ -42,11 +43,12 @@ ControlFactory::ControlFactory() {
 
 void registerGuiClasses() {
     // Windows here need a template or an owner to be useful; the program's own classes
-    // register themselves. The draw objects can be made by name.
+    // register themselves. The draw objects and the printing device can be made by name.
     core::registerClass<Color>();
     core::registerClass<Brush>();
     core::registerClass<Pen>();
     core::registerClass<Font>();
+    core::registerClass<PrintingDevice>();
 }
 
 }  // namespace kb::gui

@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
+#include <QPrinter>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QUrl>
@@ -13,6 +15,7 @@
 #include "platform/core/Services.h"
 #include "platform/gui/Control.h"
 #include "platform/gui/Menu.h"
+#include "platform/gui/PrintingDevice.h"
 #include "platform/gui/StatusBar.h"
 
 namespace kb::gui {
@@ -233,13 +236,26 @@ void Window::center() {
 void Window::show(int showState) {
     create();
     if (!frame_) return;
+    bool wasHidden = beginShow();
     if (showState == SHOW_CENTERED) center();
     if (showState == SHOW_MINIMIZED) frame_->showMinimized();
     else frame_->show();
-    if (!current_) focusNext();
+    focusOnShow(wasHidden);
+}
+
+bool Window::beginShow() {
+    bool was = hiddenByHide_;
+    hiddenByHide_ = false;
+    return was;
+}
+
+void Window::focusOnShow(bool wasHidden) {
+    if (wasHidden && pendingFocus()) checkFocusControl();
+    else if (!current_ && !pendingFocus()) focusNext();
 }
 
 void Window::hide() {
+    hiddenByHide_ = true;
     if (frame_) frame_->hide();
 }
 
@@ -283,6 +299,7 @@ void Window::setMinSize(Dimension d) {
 void Window::destroy() {
     if (destroyed()) return;
     core::Object::destroy();
+    dropPendingFocus();
     adopted_.clear();
     current_ = lastFocus_ = focused_ = nullptr;
     for (const auto& c : controls_) c->owner_ = nullptr;
@@ -359,13 +376,44 @@ void Window::focusPrevious(bool queued) {
 
 void Window::setFocusDelayed(Control* c) {
     if (!c) return;
-    std::weak_ptr<core::Object> weak = c->weak_from_this();
-    QMetaObject::invokeMethod(
-        qApp,
-        [weak, c] {
-            if (!weak.expired()) c->setFocus();
-        },
-        Qt::QueuedConnection);
+    pendingFocus_ = c->weak_from_this();
+    pendingFocusTracked_ = !pendingFocus_.expired();
+    pendingFocusWidget_ = c->widget();
+    pendingFocusRaw_ = c;
+    post([this] { delayedFocusMessage(); });
+}
+
+Control* Window::pendingFocus() const {
+    if (!pendingFocusRaw_) return nullptr;
+    bool alive = pendingFocusTracked_ ? !pendingFocus_.expired() : !pendingFocusWidget_.isNull();
+    if (!alive || pendingFocusRaw_->destroyed() || !pendingFocusRaw_->widget()) return nullptr;
+    return pendingFocusRaw_;
+}
+
+void Window::dropPendingFocus() {
+    pendingFocus_.reset();
+    pendingFocusWidget_.clear();
+    pendingFocusRaw_ = nullptr;
+    pendingFocusTracked_ = false;
+}
+
+bool Window::checkFocusControl() {
+    Control* c = pendingFocus();
+    dropPendingFocus();
+    if (!c) return false;
+    c->setFocus();
+    return true;
+}
+
+void Window::delayedFocusMessage() {
+    if (hiddenByHide_) return;
+    // Only a live control is worth the wait; a gone one is dropped without running events.
+    if (!pendingFocus()) {
+        checkFocusControl();
+        return;
+    }
+    QApplication::processEvents();
+    checkFocusControl();
 }
 
 Control* Window::defaultButton() const {
@@ -447,6 +495,20 @@ void Window::enableToolTips(bool on) {
 }
 
 QPixmap Window::image() const { return frame_ ? frame_->grab() : QPixmap(); }
+
+bool Window::print(PrintingDevice& device) {
+    QPixmap picture = image();
+    if (picture.isNull() || !device.isValid()) return false;
+    QPrinter& printer = device.printer();
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    // The painter's origin is the printable area's top-left corner; the device's size is
+    // that area's.
+    QSize target = picture.size().scaled(printer.width(), printer.height(), Qt::KeepAspectRatio);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(QRect(QPoint(0, 0), target), picture);
+    return painter.end();
+}
 
 void Window::enableDragDropClient(bool on) {
     dropClient_ = on;

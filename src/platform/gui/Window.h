@@ -41,6 +41,7 @@ class QFont;
 namespace kb::gui {
 
 class Control;
+class PrintingDevice;
 class Menu;
 class Accelerator;
 class StatusBar;
@@ -101,6 +102,8 @@ public:
     virtual void show(int showState = SHOW_NORMAL);
     virtual void hide();
     bool isHidden() const;
+    // True from hide() until the next show(); a window not yet shown is not hidden in this sense.
+    bool hiddenByHide() const { return hiddenByHide_; }
     void toTop();
     // Asks queryClose(); when it agrees the window closes. True when it closed.
     virtual bool close();
@@ -137,7 +140,16 @@ public:
     // pending events (the platform's posted focus message).
     void focusNext(bool queued = false);
     void focusPrevious(bool queued = false);
+    // Delayed focus: the control gets the focus after the pending events (the platform's
+    // posted focus message). One control waits at a time: a later request replaces a waiting
+    // one, so two requests in a row focus the second, once. While the window is hidden by
+    // hide() the message leaves the control waiting; show() then focuses it. A control that is
+    // gone by then is dropped. A null control is ignored.
     void setFocusDelayed(Control* c);
+    // The control waiting for the delayed focus, null when none (or when it is gone).
+    Control* pendingFocus() const;
+    // Focuses the waiting control now; true when there was a live one (it no longer waits).
+    bool checkFocusControl();
     // Runs an action after the pending events (the platform's posted private message); it is
     // dropped when the window is gone by then.
     void post(std::function<void()> action);
@@ -183,6 +195,12 @@ public:
     bool toolTipsEnabled() const { return toolTips_; }
     // The window's image as it is on the screen (for printing the window).
     QPixmap image() const;
+    // Prints the image on one page of the device, as large as the printable area allows with
+    // its proportions kept, from the area's top-left corner. False when the window has no
+    // image, the device is not valid or the job fails.
+    // Not a method by name: a PRINT command that a window does not implement itself goes on
+    // to its owner.
+    bool print(PrintingDevice& device);
 
     // Files dropped on the window reach drop() when drops are enabled.
     void enableDragDropClient(bool on = true);
@@ -230,6 +248,15 @@ protected:
     virtual void buildControls();
     // The default answer to Esc: the CANCELBUTTON method, else CANCEL, else endWindow().
     virtual void escape();
+    // The posted focus message arrives: unless the window is hidden by hide(), the pending
+    // events run first, then checkFocusControl(). Subclasses may handle it otherwise.
+    virtual void delayedFocusMessage();
+    // Clears the hidden state for a show; true when the window had been hidden by hide().
+    bool beginShow();
+    // The focus of a show: a window that had been hidden by hide() focuses its waiting control
+    // at once; otherwise a window without a focused control and without a waiting one focuses
+    // its first control that takes the focus (a waiting one gets it from the posted message).
+    void focusOnShow(bool wasHidden);
     void addOwned(Window* w);
     void removeOwned(Window* w);
     void releaseAdopted() { adopted_.clear(); }
@@ -239,6 +266,7 @@ private:
     bool handleEvent(QObject* target, QEvent* ev);
     friend class Control;
     void forgetControlFocus(Control* c);
+    void dropPendingFocus();
 
     Window* owner_ = nullptr;
     std::vector<Window*> owned_;
@@ -264,6 +292,13 @@ private:
     bool sysClose_ = true;
     bool toolTips_ = true;
     bool programClose_ = false;  // a close event that close() asked for, not the user's
+    bool hiddenByHide_ = false;
+    // The control waiting for the delayed focus, followed through its shared pointer (or,
+    // for one that has none, through its widget).
+    std::weak_ptr<core::Object> pendingFocus_;
+    QPointer<QWidget> pendingFocusWidget_;
+    Control* pendingFocusRaw_ = nullptr;
+    bool pendingFocusTracked_ = false;
     Dimension minSize_;
     std::string pendingCaption_;
 };
