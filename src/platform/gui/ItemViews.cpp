@@ -410,6 +410,22 @@ std::vector<core::Symbol> TreeView::children(const core::Symbol& parent) const {
     }
     return r;
 }
+namespace {
+core::Symbol nameOf(const QTreeWidgetItem* it) {
+    return it ? core::Symbol(it->data(0, kNameRole).toString().toStdString()) : core::Symbol();
+}
+}  // namespace
+core::Symbol TreeView::rootItem() const { return nameOf(view()->topLevelItem(0)); }
+core::Symbol TreeView::firstChild(const core::Symbol& name) const {
+    QTreeWidgetItem* it = find(name);
+    return it ? nameOf(it->child(0)) : core::Symbol();
+}
+core::Symbol TreeView::nextSibling(const core::Symbol& name) const {
+    QTreeWidgetItem* it = find(name);
+    if (!it) return {};
+    if (QTreeWidgetItem* p = it->parent()) return nameOf(p->child(p->indexOfChild(it) + 1));
+    return nameOf(view()->topLevelItem(view()->indexOfTopLevelItem(it) + 1));
+}
 void TreeView::expand(const core::Symbol& name, bool on) {
     if (QTreeWidgetItem* it = find(name)) it->setExpanded(on);
 }

@@ -163,6 +163,10 @@ public:
     std::string text(const core::Symbol& name) const;
     core::Value itemValue(const core::Symbol& name) const;
     std::vector<core::Symbol> children(const core::Symbol& parent) const;
+    // Walking the tree by name; the empty symbol when there is no such item.
+    core::Symbol rootItem() const;  // the first top-level item
+    core::Symbol firstChild(const core::Symbol& name) const;
+    core::Symbol nextSibling(const core::Symbol& name) const;
     void expand(const core::Symbol& name, bool on = true);
     bool checked(const core::Symbol& name) const;
     void setChecked(const core::Symbol& name, bool on);

@@ -607,6 +607,7 @@ void Window::forgetControlFocus(Control* c) {
     if (focused_ == c) focused_ = nullptr;
     if (current_ == c) current_ = nullptr;
     if (lastFocus_ == c) lastFocus_ = nullptr;
+    if (pendingFocusRaw_ == c) dropPendingFocus();
 }
 
 bool Window::handleEvent(QObject* target, QEvent* ev) {

@@ -158,5 +158,22 @@ TEST_F(ItemState, TreeItemsStateImages) {
     EXPECT_FALSE(tree->checked("B"));
 }
 
+TEST_F(ItemState, TreeWalkByName) {
+    EXPECT_TRUE(tree->rootItem().empty());
+    for (auto [parent, name] : {std::pair<const char*, const char*>{"", "R"}, {"", "S"}, {"R", "A"}, {"R", "B"}, {"A", "A1"}})
+        ASSERT_TRUE(tree->addItem(core::Symbol(parent), core::Symbol(name), name));
+    struct Case {
+        const char* name;
+        const char* firstChild;
+        const char* nextSibling;
+    };
+    for (const Case& c : {Case{"R", "A", "S"}, Case{"S", "", ""}, Case{"A", "A1", "B"}, Case{"B", "", ""},
+                          Case{"A1", "", ""}, Case{"NOSUCH", "", ""}}) {
+        EXPECT_EQ(tree->firstChild(c.name), core::Symbol(c.firstChild)) << c.name;
+        EXPECT_EQ(tree->nextSibling(c.name), core::Symbol(c.nextSibling)) << c.name;
+    }
+    EXPECT_EQ(tree->rootItem(), core::Symbol("R"));
+}
+
 }  // namespace
 }  // namespace kb::gui
