@@ -28,8 +28,8 @@ constexpr CounterSpec kKunden{"KUNDENNR", "KUNDENNR", "KundenNr"};
 constexpr CounterSpec kBaustell{"BAUSTELLNR", "BAUSTELLNR", "BaustellNr"};
 constexpr CounterSpec kPersonGr{"PERSONGRNR", "PERSONGRNR", "PERSONGRNR"};
 
-std::string joinFilled(AppDbServer& server, const std::vector<std::string>& fields,
-                       const std::function<std::string(const std::string&)>& read) {
+// The filled texts joined with " / ".
+std::string joinFilled(const std::vector<std::string>& fields, const std::function<std::string(const std::string&)>& read) {
     std::string out;
     for (const auto& f : fields) {
         std::string t = read(f);
@@ -82,11 +82,11 @@ std::string Firma::getKollVert(const Value& cLang) {
     std::vector<std::string> fields;
     for (int i = 1; i <= 5; ++i) fields.push_back("KOLLVERT" + lang + std::to_string(i));
     // A language without its fields (a plan in English) has no agreements to show.
-    return joinFilled(*this, fields, [this](const std::string& f) { return hasField(f) ? text(f) : std::string(); });
+    return joinFilled(fields, [this](const std::string& f) { return hasField(f) ? text(f) : std::string(); });
 }
 
 std::string Firma::getInailNr() {
-    return joinFilled(*this, {"INAILNR", "INAILNR2", "INAILNR3", "INAILNR4", "INAILNR5"},
+    return joinFilled({"INAILNR", "INAILNR2", "INAILNR3", "INAILNR4", "INAILNR5"},
                       [this](const std::string& f) { return text(f); });
 }
 
