@@ -295,7 +295,8 @@ std::vector<int> ListView::selectedItems() const {
 void ListView::selectItem(int item, bool on) {
     if (QTreeWidgetItem* it = itemAt(item)) {
         it->setSelected(on);
-        if (on) view()->setCurrentItem(it);
+        // Selecting by program must not depend on the modifier keys held at the moment.
+        if (on) view()->setCurrentItem(it, 0, QItemSelectionModel::NoUpdate);
     }
 }
 void ListView::ensureVisible(int item) {
@@ -452,7 +453,7 @@ core::Symbol TreeView::selectedItem() const {
     return it ? core::Symbol(it->data(0, kNameRole).toString().toStdString()) : core::Symbol();
 }
 void TreeView::selectItem(const core::Symbol& name) {
-    if (QTreeWidgetItem* it = find(name)) view()->setCurrentItem(it);
+    if (QTreeWidgetItem* it = find(name)) view()->setCurrentItem(it, 0, QItemSelectionModel::ClearAndSelect);
 }
 
 }  // namespace kb::gui

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QHeaderView>
 #include <QImage>
@@ -145,6 +146,7 @@ TEST_F(ControlsTest, OverwriteModeAndSelection) {
 
 TEST_F(ControlsTest, EventsReachTheHandlersWhichMayConsumeThem) {
     auto* e = form->controlAs<EventEdit>(101);
+    QApplication::clipboard()->clear();  // Ctrl+V below pastes nothing, whatever ran before
     test::keyDown(e->widget(), 'A', Qt::ShiftModifier, "A");
     test::keyDown(e->widget(), 'Q', Qt::NoModifier, "q");  // consumed: no character, no text
     test::keyDown(e->widget(), 'V', Qt::ControlModifier, QString(QChar(22)));
