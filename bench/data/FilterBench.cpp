@@ -101,12 +101,3 @@ void BM_FilterExpression100k(benchmark::State& state) {
 BENCHMARK(BM_FilterExpression100k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-// The data layer's benchmarks share one program: this main gives way to another file's.
-__attribute__((weak)) int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

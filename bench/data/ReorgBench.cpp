@@ -88,12 +88,3 @@ void BM_ReorgTable(benchmark::State& state) {
 BENCHMARK(BM_ReorgTable)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-
-// The data layer's benchmarks share one program: this main gives way to another file's.
-__attribute__((weak)) int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

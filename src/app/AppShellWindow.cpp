@@ -9,19 +9,6 @@ namespace kb::app {
 
 KB_DEFINE_CLASS(AppShellWindow, gui::ShellWindow)
 
-namespace {
-AppShellWindow::TableCheckHook& tableCheckHook() {
-    static AppShellWindow::TableCheckHook hook;
-    return hook;
-}
-}  // namespace
-
-AppShellWindow::TableCheckHook AppShellWindow::setTableCheckHook(TableCheckHook hook) {
-    TableCheckHook previous = std::move(tableCheckHook());
-    tableCheckHook() = std::move(hook);
-    return previous;
-}
-
 AppShellWindow::AppShellWindow(EnhancedAppState& app, std::string captionText)
     : app_(app), captionText_(std::move(captionText)) {}
 
@@ -58,7 +45,7 @@ void AppShellWindow::show(int showState) {
     }
     if (!checked_) {
         checked_ = true;
-        if (const TableCheckHook& check = tableCheckHook()) check(*this);
+        startChecks();
     }
 }
 

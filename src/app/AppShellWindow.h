@@ -11,7 +11,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "data/ServerInfo.h"
 #include "platform/gui/ShellWindow.h"
 
 namespace kb::app {
@@ -42,10 +44,27 @@ public:
     // True once the window has been closed (or taken down): the message loop is over.
     bool isClosed() const { return closed_; }
 
-    // Where the data layer checks every table of the data folder against the data dictionary,
-    // creating the missing ones; it runs once the window is shown. Empty: nothing is checked.
-    using TableCheckHook = std::function<void(AppShellWindow&)>;
-    static TableCheckHook setTableCheckHook(TableCheckHook hook);
+    // ---- the data folder (AppShellWindowData.cpp) ----
+    // Once the window is shown: when the dictionary folder holds "Tables.DBF", the table
+    // descriptors are built, every table is checked against the dictionary (missing tables
+    // are created, changed ones adapted; a failed check reorganises), and the plan counter
+    // is repaired.
+    void startChecks();
+    // (Re)builds the table descriptors, in the order of the table list; the document tables
+    // only with document management.
+    void initServerInfo();
+    const std::vector<data::ServerInfoPtr>& dbServers() const { return dbServers_; }
+    // The descriptor whose NAMESYM is the symbol; null when there is none.
+    data::ServerInfoPtr getServerInfo(const core::Symbol& table) const;
+    // Checks every table (each one, also after a failure) and reorganises when any check
+    // failed. Always true.
+    bool checkDbf();
+    // Creates the counter record when NUMMERN has none (BAUSTNR 999) and raises BAUSTNR to
+    // the highest plan number, at least 999. Always true.
+    bool checkNummernTabelle();
+    // Deletes plan rows whose plan is gone, rebuilds every table of the descriptor list and
+    // moves the key counters past the numbers in use; ends with a message.
+    void reorg();
 
 protected:
     void postInit() override;
@@ -56,6 +75,7 @@ private:
     std::string captionText_;
     bool closed_ = false;
     bool checked_ = false;
+    std::vector<data::ServerInfoPtr> dbServers_;
 };
 
 }  // namespace kb::app

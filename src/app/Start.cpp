@@ -8,8 +8,12 @@
 #include "app/base/ErrorSys.h"
 #include "platform/core/Error.h"
 #include "platform/core/Globals.h"
+#include "platform/core/Runtime.h"
 #include "data/DataRegistration.h"
 #include "data/DictDbServer.h"
+#include "data/TableLookups.h"
+#include "documents/ClsArtLink.h"
+#include "documents/DocumentRegistration.h"
 #include "platform/dbserver/DbServer.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/GuiRegistration.h"
@@ -79,19 +83,33 @@ int start(int argc, char** argv, const StartHooks& hooks) {
     gui::registerGuiClasses();
     dbserver::registerDbServerClasses();
     data::registerDataClasses();
+    documents::registerDocumentClasses();
 
     StartUpOptions options;
     options.programFolder = hooks.programFolder;
     for (int i = 1; i < argc; ++i) options.arguments.emplace_back(argv[i] ? argv[i] : "");
-    // The data layer: the dictionary folder goes to its dictionary functions. The own firm's
-    // name, the lookup tables and the default table folder follow with the table classes; the
-    // tables themselves are checked and created from the dictionary by AppShellWindow's table
-    // check hook.
+    // The data layer: the dictionary folder goes to its dictionary functions, the data folder
+    // becomes the default folder of table files; the tables themselves are checked and created
+    // from the dictionary by the main window once it is shown.
     options.setDictionaryPath = [](const std::string& folder) { data::setDictionaryPath(core::Value(folder)); };
+    options.setDefaultTableFolder = [](const std::string& folder) { core::runtime().defaultFolder = folder; };
+    options.ownFirmName = data::ownFirmName;
+    options.createArtLink = [] { return core::ObjectPtr(std::make_shared<documents::ClsArtLink>()); };
+    setCloseAllWorkAreasHook([] { dbserver::DbServer::workAreas().closeAll(); });
+    setOpenWorkAreasHook([] {
+        std::vector<std::string> lines;
+        const rdd::WorkAreas& areas = dbserver::DbServer::workAreas();
+        for (int n : areas.areaNumbers()) {
+            const rdd::DbfTable* table = areas.table(n);
+            lines.push_back(areas.aliasOf(n) + " (" + (table ? table->fileName() : std::string()) + ")");
+        }
+        return lines;
+    });
     if (hooks.connectLayers) hooks.connectLayers(options);
 
     auto app = std::make_unique<EnhancedApp>(*application, std::move(options));
     app->mainWindowShown = hooks.mainWindowShown;
+    app->lookupTables = std::make_shared<data::TableLookups>();
     registerAppState(app.get());
 
     const bool started = app->start();

@@ -1,6 +1,7 @@
 #include "data/GeneralDbServer.h"
 
 #include "platform/core/Runtime.h"
+#include "platform/os/Folders.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -103,8 +104,14 @@ void GeneralDbServer::init(const Value& file, bool share, bool readOnly, const s
         openPath = core::inDefaultFolder(file.asString());
         shown = testPath(openPath);
         missing = !fileExists(shown);
-        // The open looks for the lower-case extension too; so does the test.
-        if (missing && shown != openPath) missing = !fileExists(openPath + ".dbf");
+        // A table file is found whatever the letter case of its name on disk.
+        if (missing) {
+            const std::string found = os::findFileCaseInsensitive("", shown);
+            if (!found.empty()) {
+                openPath = found;
+                missing = false;
+            }
+        }
     } else if (file.isObject() && file.asObject() && file.asObject()->respondsTo("FULLPATH")) {
         const core::ObjectPtr& spec = file.asObject();
         shown = spec->send("FULLPATH").toText();

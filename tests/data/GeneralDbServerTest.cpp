@@ -10,6 +10,7 @@
 #include "data/GeneralDbServer.h"
 #include "platform/core/Error.h"
 #include "support/RecordingServices.h"
+#include "platform/core/Runtime.h"
 #include "support/TempDir.h"
 
 namespace kb::data::test {
@@ -82,6 +83,24 @@ TEST(GeneralDbServerOpen, OpensWithoutExtensionAndAfterDamageGivesUpSilently) {
     EXPECT_TRUE(broken.autoClose());
     EXPECT_EQ(broken.openAttempts(), GeneralDbServer::kOpenAttempts);
     EXPECT_EQ(seen, 0);  // the outer handler never sees the attempts' errors
+    EXPECT_TRUE(rec->texts().empty());
+}
+
+// A table is found whatever the letter case of its file name on disk, also in the default
+// folder of table files when it is named without a folder.
+TEST(GeneralDbServerOpen, FindsTheTableWhateverTheCaseOfItsFileName) {
+    kb::test::TempDir dir;
+    makePeople(dir.file("People.DBF"), {"ANNA"});
+    kb::test::ScopedRecordingServices rec;
+    GeneralDbServer upper{Value(dir.file("PEOPLE.DBF"))};
+    EXPECT_TRUE(upper.used());
+    GeneralDbServer bare{Value(dir.file("people"))};
+    EXPECT_TRUE(bare.used());
+    const std::string saved = core::runtime().defaultFolder;
+    core::runtime().defaultFolder = dir.path().string() + "/";
+    GeneralDbServer inDefault{Value("PEOPLE.DBF")};
+    EXPECT_TRUE(inDefault.used());
+    core::runtime().defaultFolder = saved;
     EXPECT_TRUE(rec->texts().empty());
 }
 

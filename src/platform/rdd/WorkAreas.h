@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/rdd/DbfTable.h"
 
@@ -44,6 +45,12 @@ public:
     bool close(std::string_view alias) { return close(areaOf(alias)); }
     void closeAll();
     int count() const { return static_cast<int>(areas_.size()); }
+    // The numbers of the open areas, lowest first.
+    std::vector<int> areaNumbers() const {
+        std::vector<int> numbers;
+        for (const auto& [n, area] : areas_) numbers.push_back(n);
+        return numbers;
+    }
 
 private:
     std::map<int, WorkArea> areas_;

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/BufferServer.h"
 #include "data/DictDbServer.h"
 
 #include "app/AppShellWindow.h"
@@ -32,6 +33,7 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/ModalHook.h"
 #include "platform/gui/StatusBar.h"
+#include "platform/os/Folders.h"
 #include "support/TempDir.h"
 
 namespace kb::app {
@@ -310,6 +312,52 @@ TEST_F(StartTest, TheMainWindowCaptionFollowsFirmAndProgramType) {
 
 // The real program, copied into a temporary program folder, on the offscreen platform: it
 // sets up its folders, keeps running with its main window and reports no error.
+// With the dictionary in the program folder, the first start creates every table of the data
+// folder from it, builds the tags in the reorganisation and starts the plan counter at 999; a
+// second start finds everything in order and shows nothing.
+TEST_F(StartTest, TheFirstStartCreatesTheTablesFromTheDictionary) {
+    const std::string bin = std::string(KB_TEST_BIN_DIR) + "/../bin/";
+    for (const char* f : {"TABLES.DBF", "TABLES.CDX", "FIELDSPC.DBF", "FIELDSPC.CDX", "INDEXT.DBF", "INDEXT.CDX"}) {
+        ASSERT_TRUE(fs::exists(bin + f)) << f;
+        fs::copy_file(bin + f, prg + f);
+    }
+    presetLanguage();
+    std::vector<std::string> texts;
+    answer = [&](gui::ModalRequest& r) {
+        if (r.kind != "MESSAGEBOX") return unexpected(r);
+        texts.push_back(r.text);
+        return static_cast<int>(core::kReplyOk);
+    };
+    hooks.mainWindowShown = [&](AppShellWindow& w) {
+        EXPECT_EQ(w.dbServers().size(), appState().lMitDokumentVerwaltung ? 27u : 25u);
+        EXPECT_NE(w.getServerInfo(core::Symbol("POSARB")), nullptr);
+        w.post([&] { EXPECT_TRUE(w.close()); });
+    };
+    EXPECT_EQ(run(), 0);
+    const std::string data = prg + "DBF/";
+    // The files get the spelling of the table list ("POSArb.DBF").
+    for (const char* t : {"POS", "POSARB", "NUMMERN", "FIRMA", "PERSONEN", "VERSCH"}) {
+        EXPECT_NE(os::findFileCaseInsensitive(data, std::string(t) + ".DBF"), "") << t;
+        // NUMMERN, the one-record counter table, has no tags.
+        if (std::string(t) != "NUMMERN") EXPECT_NE(os::findFileCaseInsensitive(data, std::string(t) + ".CDX"), "") << t;
+    }
+    EXPECT_TRUE(fs::exists(data + "POSArb.DBF"));
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front().rfind("Datenbank erfolgreich angelegt:", 0), 0u) << texts.front();
+    EXPECT_EQ(texts.back(), "Die Reorganisation der Daten ist beendet!");
+    {
+        data::BufferServer counters(core::Value(data + "NUMMERN.DBF"), true, true);
+        ASSERT_TRUE(counters.used());
+        counters.goTop();
+        EXPECT_EQ(counters.fieldGet(core::Value("BAUSTNR")).asNumber(), 999);
+        counters.close();
+    }
+
+    texts.clear();
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(texts, std::vector<std::string>{});
+}
+
 TEST_F(StartTest, TheProgramStartsAndRunsUntilItIsEnded) {
     presetLanguage();
     const std::string exe = prg + "Kerbato2";
