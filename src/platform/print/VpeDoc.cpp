@@ -1,6 +1,8 @@
 #include "platform/print/VpeDoc.h"
 #include "platform/print/VpeInfo.h"
 
+#include "platform/os/Folders.h"
+
 #include <QDataStream>
 #include <QFileInfo>
 #include <QImageReader>
@@ -11,6 +13,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
+
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -619,6 +623,62 @@ bool VpeDoc::previewDoc() {
     std::shared_ptr<VpeDoc> self = weak_from_this().lock();
     if (!self) self = std::shared_ptr<VpeDoc>(std::shared_ptr<VpeDoc>(), this);  // not owned
     return vpeHandOver(std::move(self), true);
+}
+
+// ---- the engine's own mail ----
+
+namespace {
+// The attachment's name as the recipient sees it: the job name without the characters that
+// file systems or mail programs refuse, at most 200 bytes (whole UTF-8 characters).
+std::string mailFileName(const std::string& jobName) {
+    std::string name;
+    for (const unsigned char c : jobName)
+        name += (c < 0x20 || c == 0x7f || std::string_view("/\\:*?\"<>|").find(char(c)) != std::string_view::npos)
+                    ? '_'
+                    : char(c);
+    if (name.size() > 200) {
+        size_t cut = 200;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        name.resize(cut);
+    }
+    if (name.find_first_not_of(" _") == std::string::npos) name = "Dokument";
+    return name + ".pdf";
+}
+}  // namespace
+
+bool VpeDoc::addMailReceiver(const std::string& address, int kind) {
+    lastError_.clear();
+    if (kind < 1 || kind > 3) {
+        lastError_ = "mail receiver kind " + std::to_string(kind) + " is not 1 (To), 2 (CC) or 3 (BCC)";
+        return false;
+    }
+    mail::MailRecipient r{{}, address, static_cast<mail::RecipientKind>(kind)};
+    if (mail::formatMailbox(r, &lastError_).empty()) return false;
+    mailReceivers_.push_back(std::move(r));
+    return true;
+}
+
+bool VpeDoc::mailDoc() {
+    lastError_.clear();
+    std::vector<mail::MailRecipient> receivers = std::move(mailReceivers_);
+    mailReceivers_.clear();
+    const std::string temp = os::privateTempDirectory();
+    std::string folder = temp + "mail-XXXXXX";
+    if (temp.empty() || !::mkdtemp(folder.data())) {
+        lastError_ = "no private temporary folder for the mail attachment";
+        return false;
+    }
+    const std::string file = folder + "/" + mailFileName(jobName_);
+    if (!writePdf(file)) return false;
+    lastMailFile_ = file;
+    mail::MailMessage message;
+    for (mail::MailRecipient& r : receivers) message.addRecipient(std::move(r.address), std::move(r.name), r.kind);
+    message.setSubject(emailSubject);
+    message.setBody(emailText);
+    message.addAttachment(file);
+    const mail::MailResult result = message.send(true);
+    if (!result) lastError_ = result.detail;
+    return bool(result);
 }
 
 QImage VpeDoc::renderPage(int n, double dpi) const {

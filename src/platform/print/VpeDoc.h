@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/mail/MailMessage.h"
 #include "platform/print/VpeMarkup.h"
 #include "platform/print/VpeMetrics.h"
 
@@ -171,6 +172,19 @@ public:
     std::string savePath, emailSubject, emailText;
     int vpeGetMajorVersion() const { return 4; }
 
+    // The engine's own mail. A receiver is an address ("user@host", "Name <user@host>") of a
+    // kind: 1 To, 2 CC, 3 BCC. A bad address or kind is refused (false, lastError()) and not
+    // added. mailDoc writes the document as a PDF named after its job name into a fresh folder
+    // of the private temporary folder and hands it, with emailSubject and emailText, to the
+    // user's mail program; the file stays there for the composer. The receivers serve one mail:
+    // mailDoc forgets them whatever its result.
+    bool addMailReceiver(const std::string& address, int kind = 1);
+    bool vpeAddMailReceiver(const std::string& address, int kind = 1) { return addMailReceiver(address, kind); }
+    bool mailDoc();
+    bool vpeMailDoc() { return mailDoc(); }
+    // The file the last mailDoc wrote ("" before).
+    const std::string& lastMailFile() const { return lastMailFile_; }
+
     void vpeSetDevJobName(std::string name) { jobName_ = std::move(name); }
     const std::string& vpeGetDevJobName() const { return jobName_; }
     // Discards the document's pages; the object stays usable as an empty document.
@@ -228,6 +242,8 @@ private:
     std::string jobName_;
     std::string printer_;
     std::string lastError_;
+    std::vector<mail::MailRecipient> mailReceivers_;
+    std::string lastMailFile_;
     bool closed_ = false;
     std::map<std::string, QImage> images_;
 };

@@ -15,6 +15,12 @@ class VpeDoc;
 inline constexpr int kVpePreviewClosed = 3330;
 inline constexpr int kVpePreviewDestroyed = 3336;
 
+// Two kinds of options. Those the program sets on every start (PDF export, the e-mail button,
+// the program file) live in memory only. Those the user or the installation chooses (the mail
+// command line, the mail switches, closing the owner, disabled saving) are kept in the engine's
+// own per-user INI, vpeIniFileName(): read once on first use (again when the configuration
+// folder changes), written through by their setters. A missing file or key gives the default:
+// empty, or FALSE.
 class VpeInfo {
 public:
     // Each getter reads, each setter writes the process-wide option.
@@ -24,21 +30,29 @@ public:
     void enableEmailButton(bool on);
     const std::string& exeFileName() const;
     void exeFileName(std::string path);
+    // Stored options. A setter changes the option for this run in any case; it answers whether
+    // the INI took the value (a failure is also written to the debug output).
     // A mail command-line template ("%f" file, "%r" recipient, "%s" subject); "" = none.
     const std::string& getSendMailCmdLine() const;
-    void setSendMailCmdLine(std::string templ);
+    bool setSendMailCmdLine(std::string templ);
     bool enableOwnMapi() const;
-    void enableOwnMapi(bool on);
+    bool enableOwnMapi(bool on);
     bool enableOutlookOle() const;
-    void enableOutlookOle(bool on);
+    bool enableOutlookOle(bool on);
     bool closeOwner() const;
-    void closeOwner(bool on);
+    bool closeOwner(bool on);
     bool saveDisabled() const;
-    void saveDisabled(bool on);
+    bool saveDisabled(bool on);
     int vpeGetMajorVersion() const { return 4; }
     // The engine code of a window message the preview sent (kVpePreview...), else 0.
     int vpeMapMessage(int message) const;
 };
+
+// The INI of the stored options: "vpe.ini" in the per-user configuration folder. Sections and
+// keys: [Mail] SendMailCmdLine (the template, written in double quotes so that quotes and blanks
+// of its own survive), OwnMapi, OutlookOle; [Preview] CloseOwner, SaveDisabled; logicals as
+// "1" / "0", read as a number (not 0 = TRUE).
+std::string vpeIniFileName();
 
 // The engine's classes exist whenever this layer is linked: VPEDOC, VPEREPORT, VPEINFO,
 // VPEDATAPRINTER and VPEDATAPRINTERCOLUMN (any case). Loading the engine always succeeds.
