@@ -2,8 +2,10 @@
 
 #include "data/CatalogueTables.h"
 #include "data/DocumentTables.h"
+#include "data/FilterBlock.h"
 #include "data/MasterTables.h"
 #include "data/PlanTables.h"
+#include "data/ServerInfo.h"
 
 namespace kb::data {
 
@@ -41,6 +43,11 @@ void registerDataClasses() {
     core::registerClass<SchutzA>();
     core::registerClass<SubUnter>();
     core::registerClass<Versch>();
+
+    // The table descriptors and the record filter.
+    core::registerClass<ServerInfo>();
+    core::registerClass<OrderInfo>();
+    core::registerClass<FilterBlock>();
 }
 
 }  // namespace kb::data
