@@ -15,6 +15,7 @@
 #include "documents/ClsArtLink.h"
 #include "documents/DocumentRegistration.h"
 #include "platform/dbserver/DbServer.h"
+#include "platform/grid/Grid.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/GuiRegistration.h"
 #include "resources/Resources.h"
@@ -94,6 +95,9 @@ int start(int argc, char** argv, const StartHooks& hooks) {
     options.setDictionaryPath = [](const std::string& folder) { data::setDictionaryPath(core::Value(folder)); };
     options.setDefaultTableFolder = [](const std::string& folder) { core::runtime().defaultFolder = folder; };
     options.ownFirmName = data::ownFirmName;
+    options.setBrowserPaperBackground = [](int red, int green, int blue) {
+        grid::setBrowserPaperBackground(QColor(red, green, blue));
+    };
     options.createArtLink = [] { return core::ObjectPtr(std::make_shared<documents::ClsArtLink>()); };
     setCloseAllWorkAreasHook([] { dbserver::DbServer::workAreas().closeAll(); });
     setOpenWorkAreasHook([] {

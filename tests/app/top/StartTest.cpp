@@ -30,6 +30,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/Services.h"
 #include "platform/core/StringTable.h"
+#include "platform/grid/Grid.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/ModalHook.h"
 #include "platform/gui/StatusBar.h"
@@ -342,6 +343,8 @@ TEST_F(StartTest, TheFirstStartCreatesTheTablesFromTheDictionary) {
         if (std::string(t) != "NUMMERN") EXPECT_NE(os::findFileCaseInsensitive(data, std::string(t) + ".CDX"), "") << t;
     }
     EXPECT_TRUE(fs::exists(data + "POSArb.DBF"));
+    // The settings handed the grids their paper colour.
+    EXPECT_EQ(grid::browserPaperBackground(), std::optional<QColor>(QColor(255, 255, 128)));
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.front().rfind("Datenbank erfolgreich angelegt:", 0), 0u) << texts.front();
     EXPECT_EQ(texts.back(), "Die Reorganisation der Daten ist beendet!");
