@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/core/Services.h"
+#include "platform/core/Symbol.h"
 #include "platform/os/Folders.h"
 #include "platform/os/Process.h"
 
@@ -133,7 +134,7 @@ std::string exitText(int code) {
 std::string formatMailbox(const MailRecipient& r, std::string* error) {
     std::string address = trimBlanks(r.address);
     std::string name = trimBlanks(r.name);
-    if (address.size() >= 5 && (address.compare(0, 5, "SMTP:") == 0 || address.compare(0, 5, "smtp:") == 0))
+    if (address.size() >= 5 && core::asciiUpper(std::string_view(address).substr(0, 5)) == "SMTP:")
         address = trimBlanks(std::string_view(address).substr(5));
     const auto open = address.find('<');
     if (open != std::string::npos) {

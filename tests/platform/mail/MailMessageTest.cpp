@@ -155,7 +155,7 @@ TEST(MailMessage, Mailboxes) {
         {"Sag \"Hallo\"", "a@b.de", "\"Sag \\\"Hallo\\\"\" <a@b.de>"},
         {"Zeile\nzwei", "a@b.de", "Zeile zwei <a@b.de>"},
         {"", "SMTP:a@b.de", "a@b.de"},
-        {"", "smtp:a@b.de", "a@b.de"},
+        {"", "Smtp: a@b.de", "a@b.de"},
         {"", "Hans Müller <a@b.de>", "Hans Müller <a@b.de>"},
         {"", "\"Müller, Hans\" <a@b.de>", "\"Müller, Hans\" <a@b.de>"},
         {"Büro", "Hans <a@b.de>", "Büro <a@b.de>"},
