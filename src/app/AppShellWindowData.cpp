@@ -12,6 +12,7 @@
 #include "platform/core/Services.h"
 #include "platform/core/StringTable.h"
 #include "platform/os/FileOps.h"
+#include "platform/os/Folders.h"
 
 namespace kb::app {
 
@@ -109,6 +110,17 @@ void AppShellWindow::startChecks() {
     initServerInfo();
     checkDbf();
     checkNummernTabelle();
+    provideLabelTemplate();
+}
+
+void AppShellWindow::provideLabelTemplate() {
+    // The label printing reads its report template from the data folder; a new data folder
+    // gets the one shipped in the program folder. One that is there already is the user's.
+    const std::string name = "Etikette.VOR";
+    const std::string folder = dataFolder();
+    if (folder.empty() || !os::findFileCaseInsensitive(folder, name).empty()) return;
+    const std::string shipped = os::findFileCaseInsensitive(app_.cPrgPath, name);
+    if (!shipped.empty()) os::copyFile(shipped, folder + name, false);
 }
 
 void AppShellWindow::initServerInfo() {

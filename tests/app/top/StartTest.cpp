@@ -318,7 +318,8 @@ TEST_F(StartTest, TheMainWindowCaptionFollowsFirmAndProgramType) {
 // second start finds everything in order and shows nothing.
 TEST_F(StartTest, TheFirstStartCreatesTheTablesFromTheDictionary) {
     const std::string bin = std::string(KB_TEST_BIN_DIR) + "/../bin/";
-    for (const char* f : {"TABLES.DBF", "TABLES.CDX", "FIELDSPC.DBF", "FIELDSPC.CDX", "INDEXT.DBF", "INDEXT.CDX"}) {
+    for (const char* f : {"TABLES.DBF", "TABLES.CDX", "FIELDSPC.DBF", "FIELDSPC.CDX", "INDEXT.DBF", "INDEXT.CDX",
+                          "Etikette.VOR"}) {
         ASSERT_TRUE(fs::exists(bin + f)) << f;
         fs::copy_file(bin + f, prg + f);
     }
@@ -343,6 +344,7 @@ TEST_F(StartTest, TheFirstStartCreatesTheTablesFromTheDictionary) {
         if (std::string(t) != "NUMMERN") EXPECT_NE(os::findFileCaseInsensitive(data, std::string(t) + ".CDX"), "") << t;
     }
     EXPECT_TRUE(fs::exists(data + "POSArb.DBF"));
+    EXPECT_EQ(readFile(data + "Etikette.VOR"), readFile(prg + "Etikette.VOR"));
     // The settings handed the grids their paper colour.
     EXPECT_EQ(grid::browserPaperBackground(), std::optional<QColor>(QColor(255, 255, 128)));
     ASSERT_FALSE(texts.empty());
