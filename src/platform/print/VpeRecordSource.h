@@ -1,6 +1,6 @@
 #pragma once
 // What the engine's list printer reads: the records of a table from the current one to the
-// end. The table server implements it later; tests use an in-memory source.
+// end. DbServerRecordSource reads a table server; tests also use an in-memory source.
 #include <string>
 
 #include "platform/core/Value.h"
