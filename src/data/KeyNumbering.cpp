@@ -1,19 +1,211 @@
 #include "data/KeyNumbering.h"
 
-#include "data/BufferServer.h"
+#include <algorithm>
+#include <thread>
+#include <vector>
 
-// Placeholder until the counter protocol lands.
+#include "app/base/EnhancedAppState.h"
+#include "data/AppDbServer.h"
+#include "data/BufferServer.h"
+#include "platform/core/MessageBoxes.h"
+#include "platform/core/Services.h"
+#include "platform/core/StringTable.h"
+
 namespace kb::data {
 
+using core::Value;
+
 namespace {
+
 std::chrono::milliseconds lockTimeout{10000};
+
+// Pause between two lock requests: short enough that a lock released by another workstation
+// is taken almost at once, long enough not to spin.
+constexpr std::chrono::milliseconds kRetryPause{5};
+
+// The counter table of the data folder, opened for one operation and closed when it ends.
+class CounterTable {
+public:
+    CounterTable() : server_(AppDbServer::defaultFile("NUMMERN", Value()), true, false) {}
+    ~CounterTable() { server_.close(); }
+    CounterTable(const CounterTable&) = delete;
+    CounterTable& operator=(const CounterTable&) = delete;
+
+    bool used() const { return server_.used(); }
+    // Moves to the counter record; false when the table has none.
+    bool goCounter() {
+        server_.goTop();
+        return !server_.eof();
+    }
+    int64_t counter(const char* field) {
+        const Value v = server_.fieldGet(Value(field));
+        return v.isNumber() ? static_cast<int64_t>(v.asNumber()) : 0;
+    }
+    void put(const char* field, int64_t n) { server_.fieldPut(Value(field), Value(n)); }
+    // Writes the counter record and releases its lock; false when the write failed (the
+    // error system has reported it).
+    bool commitAndUnlock() {
+        const bool ok = server_.commit();
+        server_.unlock();
+        return ok;
+    }
+    void unlock() { server_.unlock(); }
+
+    // The lock of the counter record, asked for until counterLockTimeout() has passed while the
+    // window stays responsive.
+    bool lockCounter() {
+        return retry([this] { return server_.lockCurrentRecord(); });
+    }
+    bool lockCounterOnce() { return server_.lockCurrentRecord(); }
+
+    // Creates the counter record with the given values when the table has none. The check and
+    // the append happen under the file lock, so that two workstations that find the table empty
+    // at the same moment do not make two counter records (each would hand out the same
+    // numbers). Answers false when the file lock could not be had; true when the table holds its
+    // record, created now (created set) or by another workstation.
+    bool ensureRecord(const std::vector<std::pair<const char*, int64_t>>& values, bool* created = nullptr) {
+        if (created) *created = false;
+        if (goCounter()) return true;
+        if (!retry([this] { return server_.fLock(); })) return false;
+        bool ok = true;
+        if (!goCounter()) {
+            ok = server_.append();
+            if (ok) {
+                for (const auto& [field, n] : values) put(field, n);
+                ok = server_.commit();
+                if (ok && created) *created = true;
+            }
+        }
+        server_.unlock();
+        return ok && goCounter();
+    }
+
+private:
+    template <class Try>
+    static bool retry(Try attempt) {
+        const auto deadline = std::chrono::steady_clock::now() + lockTimeout;
+        for (;;) {
+            if (attempt()) return true;
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= deadline) return false;
+            core::services().processEvents();
+            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kRetryPause, deadline - now));
+        }
+    }
+
+    GeneralDbServer server_;
+};
+
+void reportLockFailure() {
+    core::errBox(Value(), Value(core::resString(1403, "kann Nummerntabelle nicht sperren!")));
 }
 
-bool assignNumber(BufferServer&, const CounterSpec&) { return true; }
-int64_t getFirmenNr(bool) { return 0; }
-int64_t getBaustNr(bool) { return 0; }
-bool setPersonenNr(BufferServer&) { return true; }
+// Steps 1 to 3 of the firm and plan numbers: the next number of a counter that exists.
+// 0 after the message when the counter could not be locked or written.
+int64_t nextFromCounter(CounterTable& nummern, const char* field, bool lCommit) {
+    if (!nummern.lockCounter()) {
+        reportLockFailure();
+        return 0;
+    }
+    const int64_t n = nummern.counter(field) + 1;
+    if (lCommit) nummern.put(field, n);
+    return nummern.commitAndUnlock() ? n : 0;
+}
+
+}  // namespace
+
 void setCounterLockTimeout(std::chrono::milliseconds timeout) { lockTimeout = timeout; }
 std::chrono::milliseconds counterLockTimeout() { return lockTimeout; }
+
+int64_t getFirmenNr(bool lCommit) {
+    CounterTable nummern;
+    if (!nummern.used()) return 0;
+    if (!nummern.goCounter()) {
+        // The first firm of the data folder: the record starts with this very number (as the
+        // last one handed out, unless it is only being looked at).
+        bool created = false;
+        if (!nummern.ensureRecord({{"FIRMENNR", lCommit ? 1 : 0}, {"BAUSTNR", 999}, {"SBAUSTNR", 0}}, &created)) {
+            reportLockFailure();
+            return 0;
+        }
+        if (created) return 1;
+    }
+    return nextFromCounter(nummern, "FIRMENNR", lCommit);
+}
+
+int64_t getBaustNr(bool lCommit) {
+    CounterTable nummern;
+    if (!nummern.used() || !nummern.goCounter()) return 0;
+    return nextFromCounter(nummern, app::appState().isSystemVersion() ? "SBAUSTNR" : "BAUSTNR", lCommit);
+}
+
+bool assignNumber(BufferServer& server, const CounterSpec& spec) {
+    if (!server.appendPending()) return true;
+    const Value key = server.fieldGet(Value(spec.keyField));
+    if (key.isNumber() && key.asNumber() != 0) return true;
+
+    CounterTable nummern;
+    if (!nummern.used()) return false;
+    if (!nummern.ensureRecord({})) {
+        reportLockFailure();
+        return false;
+    }
+    // The numbers in use are looked up in an instance of its own, so that the server keeps its
+    // pending record.
+    GeneralDbServer inUse(Value(server.fileName()), true, true);
+    const bool searchable = inUse.used() && inUse.setOrder(Value(spec.tag));
+    int64_t n = 0;
+    for (;;) {
+        if (!nummern.goCounter() || !nummern.lockCounter()) {
+            reportLockFailure();
+            inUse.close();
+            return false;
+        }
+        n = nummern.counter(spec.counter) + 1;
+        nummern.put(spec.counter, n);
+        if (!nummern.commitAndUnlock()) {
+            inUse.close();
+            return false;
+        }
+        if (!searchable || !inUse.seek(Value(keyText(static_cast<double>(n), 10)))) break;
+        const Value found = inUse.fieldGet(Value(spec.keyField));
+        if (!found.isNumber() || static_cast<int64_t>(found.asNumber()) != n) break;
+    }
+    inUse.close();
+    server.fieldPut(Value(spec.keyField), Value(n));
+    return true;
+}
+
+bool setPersonenNr(BufferServer& personen) {
+    CounterTable nummern;
+    if (!nummern.used()) return false;
+    if (!nummern.ensureRecord({}) || !nummern.lockCounterOnce()) {
+        reportLockFailure();
+        return false;
+    }
+    int64_t n = nummern.counter("PERSONENNR");
+    const Value personNr("PERSONENNR");
+    auto numberOf = [&personen, &personNr] {
+        const Value v = personen.fieldGet(personNr);
+        return v.isNumber() ? static_cast<int64_t>(v.asNumber()) : 0;
+    };
+    personen.goBottom();
+    if (!personen.eof()) n = std::max(n, numberOf());
+
+    // In the number order the unnumbered persons come first.
+    std::vector<uint32_t> unnumbered;
+    for (personen.goTop(); !personen.eof() && numberOf() == 0; personen.skip(1)) unnumbered.push_back(personen.recNo());
+
+    for (uint32_t record : unnumbered) {
+        ++n;
+        if (!personen.goTo(record) || personen.recNo() != record || !personen.lockCurrentRecord()) continue;
+        personen.fieldPut(personNr, Value(n));
+        personen.BufferServer::commit(Value());
+        personen.unlock(record);
+    }
+    nummern.put("PERSONENNR", n);
+    nummern.commitAndUnlock();
+    return true;
+}
 
 }  // namespace kb::data

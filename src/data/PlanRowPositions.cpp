@@ -1,23 +1,194 @@
 #include "data/PlanRowPositions.h"
 
-#include "data/BufferServer.h"
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
 
-// Placeholder until the renumbering lands.
+#include "data/AppDbServer.h"
+#include "data/BufferServer.h"
+#include "platform/core/Services.h"
+
 namespace kb::data {
 
+using core::Value;
+
 namespace {
+
+const Value kPosNr("POSNR");
+const Value kBaustNr("BAUSTNR");
+const Value kFirmKat("FIRMKAT");
+
 bool hasOrder(BufferServer& s) {
-    const core::Value n = s.orderInfo(6);
+    const Value n = s.orderInfo(6);
     return n.isNumber() && n.asNumber() != 0;
 }
+
+int64_t numberOf(const Value& v) { return v.isNumber() ? static_cast<int64_t>(std::llround(v.asNumber())) : 0; }
+int64_t field(BufferServer& s, const Value& name) { return numberOf(s.fieldGet(name)); }
+
+// The key of a plan position in the plan-row order: plan and position as right-aligned text.
+std::string planKey(int64_t plan, int64_t pos) {
+    return keyText(static_cast<double>(plan), 10) + keyText(static_cast<double>(pos), 4);
+}
+
+struct Move {
+    uint32_t record;
+    int64_t position;  // the new one
+};
+
+// Writes the new position of each row through the second instance, each row locked on its
+// own; a row whose lock is refused keeps its position. The rows are written with renumbering
+// off, so that moving a row never starts another renumbering.
+void writePositions(BufferServer& rows, std::vector<Move>& moves) {
+    std::stable_sort(moves.begin(), moves.end(), [](const Move& a, const Move& b) { return a.position < b.position; });
+    for (const Move& m : moves) {
+        if (!rows.goTo(m.record) || rows.recNo() != m.record) continue;
+        if (numberOf(rows.fieldGetOriginal(kPosNr)) == m.position) continue;
+        if (!rows.lockCurrentRecord()) {
+            core::services().debugOutput("renumbering: record " + std::to_string(m.record) + " of " + rows.fileName() +
+                                         " is locked and keeps its position");
+            continue;
+        }
+        rows.fieldPut(kPosNr, Value(m.position));
+        rows.commit(Value(false));
+        rows.unlock(m.record);
+    }
+}
+
+std::shared_ptr<BufferServer> openSecond(const ServerFactory& factory, const char* order) {
+    std::shared_ptr<BufferServer> other = factory ? factory() : nullptr;
+    if (!other) return nullptr;
+    if (!other->used() || !other->setOrder(Value(order))) {
+        other->close();
+        return nullptr;
+    }
+    return other;
+}
+
+// The width of a text field (0 when the server has no such field).
+size_t fieldWidth(BufferServer& s, const std::string& name) {
+    const Value structure = s.dbStruct();
+    if (!structure.isArray()) return 0;
+    for (const Value& row : *structure.asArray()) {
+        if (!row.isArray() || row.asArray()->size() < 3) continue;
+        const core::Array& r = *row.asArray();
+        if (r[0].isString() && allTrim(r[0].asString()) == name && r[2].isNumber())
+            return static_cast<size_t>(r[2].asNumber());
+    }
+    return 0;
+}
+
+std::string textOf(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+
 }  // namespace
 
-bool planRowCommit(BufferServer& server, const core::Value&, const ServerFactory&) {
-    return server.BufferServer::commit(core::Value()) && hasOrder(server);
+bool planRowCommit(BufferServer& server, const Value& lRenumber, const ServerFactory& second) {
+    const bool renumber = !lRenumber.isLogical() || lRenumber.asLogical();
+    const bool changed = server.isFieldChanged(kPosNr);
+    const bool pending = server.appendPending();
+    uint32_t record = 0;
+    int64_t newPos = 0, plan = 0, oldPos = 0;
+    if (changed) {
+        record = server.recNo();
+        newPos = field(server, kPosNr);
+        plan = field(server, kBaustNr);
+        oldPos = numberOf(server.fieldGetOriginal(kPosNr));
+    }
+    const bool down = oldPos < newPos;
+    const int64_t start = down ? oldPos : newPos;
+
+    const bool ok = server.BufferServer::commit(Value()) && hasOrder(server);
+    if (!ok || !server.used() || pending || !changed || !renumber) return ok;
+
+    auto rows = openSecond(second, "BaustNr");
+    if (!rows) return ok;
+    std::vector<Move> moves;
+    int64_t next = start;
+    rows->seek(Value(planKey(plan, start)), true);
+    for (; !rows->eof() && field(*rows, kBaustNr) == plan; rows->skip(1)) {
+        const uint32_t r = rows->recNo();
+        if (r == record) continue;
+        if (down) {
+            const int64_t pos = field(*rows, kPosNr);
+            moves.push_back({r, next++});
+            if (pos >= newPos) break;
+        } else {
+            moves.push_back({r, ++next});
+        }
+    }
+    writePositions(*rows, moves);
+    rows->close();
+    return ok;
 }
-bool planRowDelete(BufferServer& server, const ServerFactory&) {
-    return server.BufferServer::deleteRecord() && hasOrder(server);
+
+bool planRowDelete(BufferServer& server, const ServerFactory& second) {
+    // A new row that was never written leaves no gap: dropping it moves nobody.
+    const bool pending = server.appendPending();
+    // The gap is where the stored row stands, whatever the buffer holds.
+    const int64_t pos = numberOf(server.fieldGetOriginal(kPosNr));
+    const int64_t plan = numberOf(server.fieldGetOriginal(kBaustNr));
+
+    const bool ok = server.BufferServer::deleteRecord() && hasOrder(server);
+    if (!ok || pending) return ok;
+
+    auto rows = openSecond(second, "BaustNr");
+    if (!rows) return ok;
+    std::vector<Move> moves;
+    int64_t next = pos;
+    rows->seek(Value(planKey(plan, pos + 1)), true);
+    for (; !rows->eof() && field(*rows, kBaustNr) == plan; rows->skip(1)) moves.push_back({rows->recNo(), next++});
+    writePositions(*rows, moves);
+    rows->close();
+    return ok;
 }
-bool arbAbCommit(BufferServer& server, const ServerFactory&) { return server.BufferServer::commit(core::Value()); }
+
+bool arbAbCommit(BufferServer& server, const ServerFactory& second) {
+    if (server.used() && server.isFieldChanged(kPosNr)) {
+        const uint32_t record = server.recNo();
+        const int64_t pos = field(server, kPosNr);
+        std::string category = textOf(server.fieldGet(kFirmKat));
+        const size_t width = fieldWidth(server, "FIRMKAT");
+        if (category.size() < width) category.append(width - category.size(), ' ');
+        const bool main = pos % 100 == 0;
+        const int64_t step = main ? 100 : 1;
+
+        if (auto rows = openSecond(second, "ArbAb")) {
+            struct Row {
+                uint32_t record;
+                int64_t position;
+            };
+            std::vector<Row> occupants;
+            const std::string trimmed = allTrim(category);
+            rows->seek(Value(category + keyText(static_cast<double>(pos), 6)), true);
+            for (; !rows->eof(); rows->skip(1)) {
+                const int64_t p = field(*rows, kPosNr);
+                if (allTrim(textOf(rows->fieldGet(kFirmKat))) != trimmed || (p % 100 == 0) != main) break;
+                if (rows->recNo() != record) occupants.push_back({rows->recNo(), p});
+            }
+            std::stable_sort(occupants.begin(), occupants.end(),
+                             [](const Row& a, const Row& b) { return a.position < b.position; });
+            int64_t next = pos + step;
+            for (const Row& o : occupants) {
+                if (o.position != pos) break;
+                if (rows->goTo(o.record) && rows->recNo() == o.record &&
+                    numberOf(rows->fieldGetOriginal(kPosNr)) != next) {
+                    if (rows->lockCurrentRecord()) {
+                        // The occupant's own commit pushes the row at its new position on.
+                        rows->fieldPut(kPosNr, Value(next));
+                        rows->commit(Value());
+                        rows->unlock(o.record);
+                    } else {
+                        core::services().debugOutput("work-section push: record " + std::to_string(o.record) +
+                                                     " is locked and keeps its position");
+                    }
+                }
+                next += step;
+            }
+            rows->close();
+        }
+    }
+    return server.BufferServer::commit(Value());
+}
 
 }  // namespace kb::data
