@@ -11,6 +11,9 @@
 // A counter lock held by another workstation is asked for again for a bounded time while the
 // window stays responsive; then message 1403 "kann Nummerntabelle nicht sperren!" is shown and
 // the operation fails: no record is ever given the key 0.
+//
+// A missing counter record is created under the file lock of NUMMERN, so that workstations
+// that find the table empty at the same moment make one record between them.
 
 #include <chrono>
 #include <cstdint>
@@ -34,7 +37,8 @@ struct CounterSpec {
 bool assignNumber(BufferServer& server, const CounterSpec& spec);
 
 // The next contractor-firm number (counter FIRMENNR; the record is created with FIRMENNR 1,
-// BAUSTNR 999, SBAUSTNR 0 when NUMMERN is empty). lCommit false: computed, the counter stays.
+// BAUSTNR 999, SBAUSTNR 0 when NUMMERN is empty). lCommit false: computed, the counter stays
+// (also on an empty NUMMERN, whose record then starts with FIRMENNR 0).
 // 0 when the counter could not be locked (after message 1403).
 int64_t getFirmenNr(bool lCommit = true);
 // The next plan number from SBAUSTNR in program type "S", else from BAUSTNR; 0 without a

@@ -6,7 +6,8 @@
 // The renumbering works on a second instance of the same table class, opened for the
 // operation through the factory the class passes (shared, read-write); the server that is
 // committed keeps its position and its buffer. The inherited commit and delete are those of
-// the record buffer (BufferServer).
+// the record buffer (BufferServer). A row whose lock another server holds keeps its position
+// (a debug line names it); the positions may then hold a duplicate until the next renumbering.
 
 #include <functional>
 #include <memory>
@@ -24,7 +25,8 @@ using ServerFactory = std::function<std::shared_ptr<BufferServer>()>;
 // when the row's POSNR was changed, no new row was pending and lRenumber is TRUE.
 bool planRowCommit(BufferServer& server, const core::Value& lRenumber, const ServerFactory& second);
 // The delete of a plan row: true when the inherited delete succeeded and the server has a
-// controlling order; the rows behind it close the gap.
+// controlling order; the rows behind its stored position close the gap. Dropping a new row
+// that was never written moves nobody.
 bool planRowDelete(BufferServer& server, const ServerFactory& second);
 // The commit of a work section of the catalogue: pushes the rows of the same kind that occupy
 // the new position, then answers the inherited commit.

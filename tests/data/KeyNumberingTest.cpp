@@ -403,30 +403,44 @@ TEST_F(KeyNumbering, ProcessesDrawingNumbersAtOnceNeverShareOne) {
     EXPECT_EQ(records("NUMMERN"), 1u);
 }
 
-// Processes that find the counter table empty at the same moment make one counter record.
+// Processes that find the counter table empty at the same moment make one counter record (the
+// race is short: several rounds give it its chances).
 TEST_F(KeyNumbering, ProcessesStartingOnAnEmptyCounterTableMakeOneRecord) {
     constexpr int kChildren = 8;
-    Children children;
-    for (int i = 0; i < kChildren; ++i) {
-        const std::string out = folder.file("first-" + std::to_string(i) + ".txt");
-        children.start([out, i, this] {
-            std::ofstream file(out);
-            file << (i % 2 ? getFirmenNr() : newMachine()) << '\n';
-            return rec->boxes.empty() ? 0 : 11;
-        });
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        DataFolder fresh{{"NUMMERN", "MASCHGER"}};
+        Children children;
+        for (int i = 0; i < kChildren; ++i) {
+            const std::string out = fresh.file("first-" + std::to_string(i) + ".txt");
+            children.start([&fresh, out, i, this] {
+                std::ofstream file(out);
+                if (i % 2) {
+                    file << getFirmenNr() << '\n';
+                } else {
+                    Numbered machines(fresh.file("MASCHGER.DBF"), kMachines);
+                    machines.append();
+                    if (!machines.commit()) return 12;
+                    file << machines.fieldGet(Value("MASCHGERNR")).asNumber() << '\n';
+                }
+                return rec->boxes.empty() ? 0 : 11;
+            });
+        }
+        EXPECT_EQ(children.run(), std::vector<int>(kChildren, 0));
+        std::set<int64_t> firms, machines;
+        for (int i = 0; i < kChildren; ++i) {
+            const auto n = readNumbers(fresh.file("first-" + std::to_string(i) + ".txt"));
+            ASSERT_EQ(n.size(), 1u);
+            (i % 2 ? firms : machines).insert(n[0]);
+        }
+        EXPECT_EQ(firms, (std::set<int64_t>{1, 2, 3, 4}));
+        EXPECT_EQ(machines, (std::set<int64_t>{1, 2, 3, 4}));
+        EXPECT_EQ(storedValue(fresh, "NUMMERN", 1, "FIRMENNR").asNumber(), 4);
+        EXPECT_EQ(storedValue(fresh, "NUMMERN", 1, "MASCHGERNR").asNumber(), 4);
+        dbserver::DbServer nummern(fresh.file("NUMMERN.DBF"), true, true);
+        EXPECT_EQ(nummern.recCount(), 1u);
+        nummern.close();
     }
-    EXPECT_EQ(children.run(), std::vector<int>(kChildren, 0));
-    std::set<int64_t> firms, machines;
-    for (int i = 0; i < kChildren; ++i) {
-        const auto n = readNumbers(folder.file("first-" + std::to_string(i) + ".txt"));
-        ASSERT_EQ(n.size(), 1u);
-        (i % 2 ? firms : machines).insert(n[0]);
-    }
-    EXPECT_EQ(records("NUMMERN"), 1u);
-    EXPECT_EQ(firms, (std::set<int64_t>{1, 2, 3, 4}));
-    EXPECT_EQ(machines, (std::set<int64_t>{1, 2, 3, 4}));
-    EXPECT_EQ(counter("FIRMENNR"), 4);
-    EXPECT_EQ(counter("MASCHGERNR"), 4);
 }
 
 }  // namespace
