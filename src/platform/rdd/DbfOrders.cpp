@@ -64,6 +64,13 @@ auto engine(IndexState& st, F&& f) {
     return r;
 }
 
+// One step of the cursor in logical order: inside the kept leaf without a handler (no error can
+// arise there), else as an engine call.
+bool step(IndexState& st, cdx::CdxCursor& c, bool forward) {
+    if (forward ? c.tryNext() : c.tryPrev()) return true;
+    return engine(st, [&] { return forward ? c.next() : c.prev(); });
+}
+
 // Holds the index lock for one operation (nested holds share it). Exclusive tables need none:
 // nobody else opens the files.
 class IndexLock {
@@ -771,7 +778,7 @@ uint32_t DbfTable::orderSettle(bool forward) {
                 return r;
             }
         }
-        engine(st, [&] { return forward ? c.next() : c.prev(); });
+        step(st, c, forward);
     }
 }
 
@@ -825,11 +832,11 @@ uint32_t DbfTable::orderStep(uint32_t from, bool forward) {
             // Equal keys stand in record number order (reversed in a descending tag).
             while (!st.pending && c.positioned() && c.key() == key &&
                    (o.info.descending ? c.recno() > from : c.recno() < from))
-                engine(st, [&] { return c.next(); });
+                step(st, c, true);
             if (forward) stepped = true;
         }
     }
-    if (!stepped && !st.pending) engine(st, [&] { return forward ? c.next() : c.prev(); });
+    if (!stepped && !st.pending) step(st, c, forward);
     r = orderSettle(forward);
     if (indexFailed()) return forward ? nextVisible(from) : prevVisible(from);
     return r;

@@ -287,7 +287,8 @@ struct TagCtx {
 
 struct Pos {
     uint32_t page = 0;
-    int index = -1;  // -1: off the order
+    int index = -1;        // -1: off the order
+    Node* node = nullptr;  // the decoded page, while the call that found it runs
     bool valid() const { return index >= 0; }
 };
 
@@ -303,8 +304,20 @@ struct CdxImpl {
     std::unordered_map<uint32_t, Page> cache;
     std::unordered_set<uint32_t> allocatedNow;
     std::vector<uint32_t> dirtyList;  // pages marked dirty in this call (may repeat)
-    std::unordered_set<uint32_t> headerPages;  // expression pages of the tag headers seen in this call
+    // Expression pages of the tag headers seen while the cache lives (a page loaded later is
+    // flagged as a header from it, so that node() needs only the page's flag).
+    std::unordered_set<uint32_t> headerPages;
     std::map<uint32_t, char> keyTypes;  // header offset -> key type given by the caller
+    // Changes whenever the cached pages or their decoded nodes may have changed: the cache was
+    // dropped, a writing call began or ended, a root moved, a key type was set. Whatever is
+    // remembered between calls (tag contexts, a cursor's leaf) is used only while it is unchanged.
+    uint64_t epoch = 1;
+    std::vector<TagCtx> keptCtx;  // tag contexts read in this epoch
+
+    void changed() {
+        ++epoch;
+        keptCtx.clear();
+    }
 
     ~CdxImpl() {
         if (fd >= 0) ::close(fd);
@@ -316,9 +329,11 @@ struct CdxImpl {
         // A map that once held a large tag would clear its whole bucket array on every call.
         if (cache.bucket_count() > 256)
             std::unordered_map<uint32_t, Page>().swap(cache);
-        else
+        else if (!cache.empty())
             cache.clear();
         dirtyList.clear();
+        if (!headerPages.empty()) headerPages.clear();
+        changed();
     }
 
     void raise(const Failure& f, const char* operation) {
@@ -334,10 +349,9 @@ struct CdxImpl {
     }
 
     void begin() {
-        headerPages.clear();
         if (allocatedNow.bucket_count() > 256)
             std::unordered_set<uint32_t>().swap(allocatedNow);
-        else
+        else if (!allocatedNow.empty())
             allocatedNow.clear();
         if (!keepCache) {
             dropCache();
@@ -356,10 +370,14 @@ struct CdxImpl {
         std::optional<Failure> failure;
         try {
             begin();
-            if (writes && readOnly) throw Failure{core::kGenReadOnly, 0, "The index file is open read-only"};
+            if (writes) {
+                if (readOnly) throw Failure{core::kGenReadOnly, 0, "The index file is open read-only"};
+                changed();
+            }
             R r = body();
             writeDirty();
             if (!keepCache) dropCache();
+            if (writes) changed();
             return r;
         } catch (const Failure& f) {
             failure = f;
@@ -390,13 +408,14 @@ struct CdxImpl {
         ssize_t n = ::pread(fd, p.raw.data(), kPage, static_cast<off_t>(off));
         if (n < 0) throw Failure{core::kGenRead, errno, "Cannot read the index file"};
         if (n != static_cast<ssize_t>(kPage)) corrupt("short page at offset " + std::to_string(off));
+        p.header = !headerPages.empty() && headerPages.count(off) != 0;
         return cache.emplace(off, std::move(p)).first->second;
     }
 
     Node& node(const TagCtx& t, uint32_t off) {
         checkOffset(off, "node pointer");
         Page& p = page(off);
-        if (p.header || headerPages.count(off)) corrupt("node pointer to a tag header (" + std::to_string(off) + ")");
+        if (p.header) corrupt("node pointer to a tag header (" + std::to_string(off) + ")");
         if (!p.node || p.keyLength != t.keyLength || p.fill != t.fill) {
             Node n;
             decodeNode(p.raw.data(), t.keyLength, t.fill, n, off);
@@ -522,6 +541,8 @@ struct CdxImpl {
     // ---- tag headers ----
 
     TagCtx tagCtx(uint32_t header) {
+        for (const TagCtx& k : keptCtx)
+            if (k.header == header) return k;
         if (header % kPage != 0 || static_cast<uint64_t>(header) + 2 * kPage > fileEnd)
             corrupt("tag header outside the file (" + std::to_string(header) + ")");
         Page& p = page(header);
@@ -547,10 +568,13 @@ struct CdxImpl {
             auto it = keyTypes.find(header);
             t.fill = keyFillByte(it == keyTypes.end() ? kKeyChar : it->second);
         }
+        keptCtx.push_back(t);
         return t;
     }
 
     void setRoot(TagCtx& t, uint32_t root) {
+        for (TagCtx& k : keptCtx)
+            if (k.header == t.header) k.root = root;
         t.root = root;
         Page& p = page(t.header);
         putLe32(p.raw.data(), root);
@@ -598,10 +622,11 @@ struct CdxImpl {
                 std::partition_point(n.entries.begin(), n.entries.end(), [&](const Entry& e) { return !pred(e); }) -
                 n.entries.begin());
             if (n.leaf()) {
-                if (first < n.entries.size()) return Pos{off, static_cast<int>(first)};
+                if (first < n.entries.size()) return Pos{off, static_cast<int>(first), &n};
                 // Not in this leaf (only in a tree whose interior keys are stale): go on rightwards.
-                for (Pos q = stepFrom(t, off, static_cast<int>(n.entries.size()) - 1, +1); q.valid(); q = stepFrom(t, q.page, q.index, +1)) {
-                    if (pred(node(t, q.page).entries[static_cast<size_t>(q.index)])) return q;
+                for (Pos q = stepFrom(t, off, n, static_cast<int>(n.entries.size()) - 1, +1); q.valid();
+                     q = stepFrom(t, q.page, *q.node, q.index, +1)) {
+                    if (pred(q.node->entries[static_cast<size_t>(q.index)])) return q;
                 }
                 return Pos{};
             }
@@ -618,23 +643,26 @@ struct CdxImpl {
             if (n.leaf()) {
                 if (n.entries.empty()) {
                     if (n.root()) return Pos{};
-                    return stepFrom(t, off, lastSide ? 0 : -1, lastSide ? -1 : +1);
+                    return stepFrom(t, off, n, lastSide ? 0 : -1, lastSide ? -1 : +1);
                 }
-                return Pos{off, lastSide ? static_cast<int>(n.entries.size()) - 1 : 0};
+                return Pos{off, lastSide ? static_cast<int>(n.entries.size()) - 1 : 0, &n};
             }
             off = lastSide ? n.entries.back().child : n.entries.front().child;
         }
     }
 
     // The entry after (dir +1) or before (dir -1) index in the leaf at off.
-    Pos stepFrom(const TagCtx& t, uint32_t off, int index, int dir) {
-        Node* n = &node(t, off);
+    Pos stepFrom(const TagCtx& t, uint32_t off, int index, int dir) { return stepFrom(t, off, node(t, off), index, dir); }
+    // The same from the leaf's decoded node at hand.
+    Pos stepFrom(const TagCtx& t, uint32_t off, Node& start, int index, int dir) {
+        Node* n = &start;
         int next = index + dir;
-        if (next >= 0 && next < static_cast<int>(n->entries.size())) return Pos{off, next};
+        if (next >= 0 && next < static_cast<int>(n->entries.size())) return Pos{off, next, n};
         // The entry we come from: the sibling's keys must lie beyond it, so that a cycle of
-        // sibling links (even one with matching back links) cannot be walked for ever.
-        std::optional<Entry> from;
-        if (index >= 0 && index < static_cast<int>(n->entries.size())) from = n->entries[static_cast<size_t>(index)];
+        // sibling links (even one with matching back links) cannot be walked for ever. Its node
+        // stays as it is while the siblings are read.
+        const Entry* from = nullptr;
+        if (index >= 0 && index < static_cast<int>(n->entries.size())) from = &n->entries[static_cast<size_t>(index)];
         uint64_t limit = fileEnd / kPage;
         for (uint64_t steps = 0;; ++steps) {
             if (steps > limit) corrupt("loop in the sibling links");
@@ -647,14 +675,18 @@ struct CdxImpl {
                 const Entry& e = dir > 0 ? s.entries.front() : s.entries.back();
                 if (from && comparePair(e.key, e.recno, from->key, from->recno) * dir <= 0)
                     corrupt("sibling keys out of order at " + std::to_string(sib));
-                return Pos{sib, dir > 0 ? 0 : static_cast<int>(s.entries.size()) - 1};
+                return Pos{sib, dir > 0 ? 0 : static_cast<int>(s.entries.size()) - 1, &s};
             }
             off = sib;
             n = &s;
         }
     }
 
-    const Entry& entryAt(const TagCtx& t, Pos p) { return node(t, p.page).entries[static_cast<size_t>(p.index)]; }
+    const Entry& entryAt(const TagCtx& t, Pos p) {
+        Node& n = p.node ? *p.node : node(t, p.page);
+        if (static_cast<size_t>(p.index) >= n.entries.size()) corrupt("entry outside its page at " + std::to_string(p.page));
+        return n.entries[static_cast<size_t>(p.index)];
+    }
 
     // ---- tree changes ----
 
@@ -1014,6 +1046,7 @@ struct CdxImpl {
         page(header).header = false;
         page(header + kPage).header = false;
         headerPages.erase(header + kPage);
+        changed();
         freePage(header);
         freePage(header + kPage);
         keyTypes.erase(header);
@@ -1082,6 +1115,39 @@ struct CdxImpl {
 
     // ---- verification ----
 
+    // ---- cursor hints ----
+
+    // Remembers the page of the leaf the cursor now stands on (found in this call).
+    void keepHint(CdxCursor& c, const TagCtx& t) {
+        auto it = cache.find(c.leaf_);
+        c.hintPage_ = it == cache.end() ? nullptr : &it->second;
+        c.hintEpoch_ = epoch;
+        c.hintFill_ = t.fill;
+        c.hintDescending_ = t.descending;
+    }
+
+    // One step in logical order inside the kept leaf. Valid only while nothing changed since the
+    // cursor's last call: the cache's epoch moves whenever pages are dropped or written, so the
+    // page, its decoded node and the cursor's index in it are as the cursor left them; the node
+    // is checked against the tag's key length and fill all the same, as another tag's context
+    // may have decoded the page anew.
+    bool keptStep(CdxCursor& c, bool forward) {
+        if (!keepCache || c.hintEpoch_ != epoch || !c.hintPage_) return false;
+        const Page& p = *static_cast<const Page*>(c.hintPage_);
+        if (!p.node || p.header || p.keyLength != static_cast<int>(c.key_.size()) || p.fill != c.hintFill_ || !p.node->leaf())
+            return false;
+        const std::vector<Entry>& e = p.node->entries;
+        int next = c.index_ + (forward != c.hintDescending_ ? 1 : -1);
+        if (c.index_ < 0 || static_cast<size_t>(c.index_) >= e.size() || next < 0 || static_cast<size_t>(next) >= e.size())
+            return false;
+        if (e[static_cast<size_t>(c.index_)].recno != c.recno_) return false;
+        const Entry& n = e[static_cast<size_t>(next)];
+        c.key_.assign(n.key);
+        c.recno_ = n.recno;
+        c.index_ = next;
+        return true;
+    }
+
     std::string verifyTag(const TagCtx& t) {
         std::vector<std::vector<uint32_t>> levels;
         std::unordered_set<uint32_t> seen;
@@ -1149,7 +1215,7 @@ TagInfo CdxTag::info() const {
 void CdxTag::setKeyType(char keyType) {
     if (impl_ && (keyType == kKeyChar || keyType == kKeyNumber || keyType == kKeyDate || keyType == kKeyLogical)) {
         impl_->keyTypes[header_] = keyType;
-        impl_->dropCache();
+        impl_->dropCache();  // also forgets the kept tag contexts with their fill byte
         impl_->haveEnd = false;
     }
 }
@@ -1261,6 +1327,7 @@ bool cursorOp(CdxImpl* impl, const char* op, F&& body) {
         recno_ = e_.recno;                               \
         leaf_ = p_.page;                                 \
         index_ = p_.index;                               \
+        d->keepHint(*this, t);                           \
         positioned_ = true;                              \
         eof_ = bof_ = false;                             \
         return true;                                     \
@@ -1291,13 +1358,10 @@ namespace {
 Pos physicalStep(CdxImpl* d, const TagCtx& t, const std::string& key, uint32_t recno, uint32_t leaf, int index, int dir) {
     try {
         if (leaf % kPage == 0 && leaf >= 2 * kPage && static_cast<uint64_t>(leaf) + kPage <= d->fileEnd) {
-            Page& pg = d->page(leaf);
-            if (!pg.header && !d->headerPages.count(leaf)) {
-                Node& n = d->node(t, leaf);
-                if (n.leaf() && index >= 0 && index < static_cast<int>(n.entries.size()) &&
-                    n.entries[static_cast<size_t>(index)].key == key && n.entries[static_cast<size_t>(index)].recno == recno)
-                    return d->stepFrom(t, leaf, index, dir);
-            }
+            Node& n = d->node(t, leaf);  // a header page or a damaged one fails into the search below
+            if (n.leaf() && index >= 0 && index < static_cast<int>(n.entries.size()) &&
+                n.entries[static_cast<size_t>(index)].recno == recno && n.entries[static_cast<size_t>(index)].key == key)
+                return d->stepFrom(t, leaf, n, index, dir);
         }
     } catch (const Failure&) {
         // A stale hint may point at a page that was freed and reused: search from the root.
@@ -1309,12 +1373,16 @@ Pos physicalStep(CdxImpl* d, const TagCtx& t, const std::string& key, uint32_t r
 }
 }  // namespace
 
+bool CdxCursor::tryNext() { return positioned_ && tag_.impl_ && tag_.impl_->keptStep(*this, true); }
+bool CdxCursor::tryPrev() { return positioned_ && tag_.impl_ && tag_.impl_->keptStep(*this, false); }
+
 bool CdxCursor::next() {
     CdxImpl* d = tag_.impl_;
     if (!positioned_) {
         if (bof_) return first();
         return false;
     }
+    if (d && d->keptStep(*this, true)) return true;
     bool ok = cursorOp(d, "SKIP", [&] {
         TagCtx t = d->tagCtx(tag_.header_);
         KB_CDX_SET(physicalStep(d, t, key_, recno_, leaf_, index_, t.descending ? -1 : +1));
@@ -1329,6 +1397,7 @@ bool CdxCursor::prev() {
         if (eof_) return last();
         return false;
     }
+    if (d && d->keptStep(*this, false)) return true;
     bool ok = cursorOp(d, "SKIP", [&] {
         TagCtx t = d->tagCtx(tag_.header_);
         KB_CDX_SET(physicalStep(d, t, key_, recno_, leaf_, index_, t.descending ? +1 : -1));

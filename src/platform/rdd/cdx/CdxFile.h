@@ -117,6 +117,11 @@ public:
     // first entry). next() from the bof state starts at the first entry, prev() from eof at the last.
     bool next();
     bool prev();
+    // next()/prev() when the step stays inside the leaf page kept from the cursor's last call and
+    // nothing changed since (see setKeepCache): no file access, and no error can be raised. False,
+    // with the cursor as it was, when the step needs the full call.
+    bool tryNext();
+    bool tryPrev();
     // Exact seek: the first entry (in logical order) whose key begins with the bytes of key (a
     // longer key is cut to the key length). Returns found. Not found: with soft the cursor stands
     // on the first entry that follows key in logical order (eof when none), else it is at eof.
@@ -148,6 +153,11 @@ private:
     uint32_t recno_ = 0;
     uint32_t leaf_ = 0;  // hint: the leaf page and index where the entry was last seen
     int index_ = 0;
+    // The leaf's page in the file's cache, valid while the cache's epoch is still hintEpoch_.
+    const void* hintPage_ = nullptr;
+    uint64_t hintEpoch_ = 0;
+    char hintFill_ = ' ';
+    bool hintDescending_ = false;
 };
 
 class CdxFile {
