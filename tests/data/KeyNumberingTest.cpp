@@ -53,6 +53,7 @@ public:
     void start(const std::function<int()>& body) {
         const pid_t pid = ::fork();
         if (pid == 0) {
+            ::close(go_[1]);  // a parent that never says go then ends the wait
             char c = 0;
             int rc = ::read(go_[0], &c, 1) == 1 ? 1 : 2;
             try {
