@@ -309,5 +309,61 @@ TEST_F(CdxTagTest, ChangesOfAnotherWriterAreSeen) {
     EXPECT_TRUE(file->flush());
 }
 
+// A cursor that steps inside its kept leaf must still see every change made since its last call:
+// writes through any handle of the file, a dropped cache, another writer after beginRead().
+TEST_F(CdxTagTest, KeptCursorSeesChangesSinceItsLastStep) {
+    file->setKeepCache(true);
+    TagInfo info = charTag("NAME", 4);
+    CdxTag tag = file->addTag(info);
+    for (uint32_t r = 1; r <= 20; r += 2) ASSERT_TRUE(tag.insert("K" + std::to_string(100 + r), r));
+    CdxCursor c(tag);
+    ASSERT_TRUE(c.seek("K103"));
+    EXPECT_TRUE(c.tryNext());  // the step inside the leaf needs no file call
+    EXPECT_EQ(c.recno(), 5u);
+    CdxTag same = file->tag("NAME");
+    ASSERT_TRUE(same.insert("K106", 6));  // right after the cursor, through another handle
+    EXPECT_FALSE(c.tryNext());            // a write since the last call: the full step is due
+    ASSERT_TRUE(c.next());
+    EXPECT_EQ(c.recno(), 6u);
+    ASSERT_TRUE(same.remove("K107", 7));
+    ASSERT_TRUE(c.next());
+    EXPECT_EQ(c.recno(), 9u);
+    ASSERT_TRUE(c.prev());
+    EXPECT_EQ(c.recno(), 6u);
+
+    auto other = CdxFile::open(dir.file("T.CDX"), false);
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->tag("NAME").insert("K108", 8));
+    ASSERT_TRUE(c.next());  // the kept pages still answer until beginRead()
+    EXPECT_EQ(c.recno(), 9u);
+    file->beginRead();
+    EXPECT_FALSE(c.tryPrev());
+    ASSERT_TRUE(c.prev());
+    EXPECT_EQ(c.recno(), 8u);
+
+    // Without a kept cache every step reads the file.
+    file->setKeepCache(false);
+    EXPECT_FALSE(c.tryNext());
+    ASSERT_TRUE(c.next());
+    EXPECT_EQ(c.recno(), 9u);
+
+    // A descending tag steps backwards through the leaf in both kinds of step.
+    file->setKeepCache(true);
+    info.name = "DESC";
+    info.descending = true;
+    CdxTag desc = file->addTag(info);
+    for (uint32_t r = 1; r <= 5; ++r) ASSERT_TRUE(desc.insert("D" + std::to_string(r), r));
+    CdxCursor d(desc);
+    ASSERT_TRUE(d.first());
+    EXPECT_EQ(d.recno(), 5u);
+    EXPECT_TRUE(d.tryNext());
+    EXPECT_EQ(d.recno(), 4u);
+    EXPECT_TRUE(d.tryPrev());
+    EXPECT_EQ(d.recno(), 5u);
+    EXPECT_FALSE(d.tryPrev());  // before the first entry: the full call sets bof
+    EXPECT_FALSE(d.prev());
+    EXPECT_TRUE(d.bof());
+}
+
 }  // namespace
 }  // namespace kb::rdd::cdx::test
