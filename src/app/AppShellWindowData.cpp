@@ -5,6 +5,7 @@
 
 #include "app/AppShellWindow.h"
 #include "app/base/EnhancedAppState.h"
+#include "data/AppDbServer.h"
 #include "data/BufferServer.h"
 #include "data/DictDbServer.h"
 #include "data/GeneralDbServer.h"
@@ -95,11 +96,6 @@ void closeTable(std::shared_ptr<data::BufferServer>& server) {
 }
 
 double numberOf(const core::Value& v) { return v.isNumber() ? v.asNumber() : 0; }
-
-std::string keyText(double n) {
-    std::string digits = std::to_string(static_cast<long long>(n));
-    return digits.size() >= 10 ? digits : std::string(10 - digits.size(), ' ') + digits;
-}
 
 }  // namespace
 
@@ -235,7 +231,7 @@ void AppShellWindow::reorg() {
                     continue;
                 }
                 double n = numberOf(counters->fieldGet(key));
-                while (table->seek(core::Value(keyText(n))) && numberOf(table->fieldGet(key)) == n) n += 1;
+                while (table->seek(core::Value(data::keyText(n, 10))) && numberOf(table->fieldGet(key)) == n) n += 1;
                 // Rows without a number sort first; one that cannot be locked is left for the
                 // next reorganisation rather than tried again for ever.
                 std::set<uint32_t> skipped;

@@ -363,6 +363,64 @@ TEST_F(StartTest, TheFirstStartCreatesTheTablesFromTheDictionary) {
     EXPECT_EQ(texts, std::vector<std::string>{});
 }
 
+// The reorganisation: plan rows without their plan go (the hazardous-substance rows stay), and
+// the machine counter moves past the numbers in use, numbering the machines that have none.
+TEST_F(StartTest, TheReorganisationDropsOrphanRowsAndRepairsTheCounters) {
+    const std::string bin = std::string(KB_TEST_BIN_DIR) + "/../bin/";
+    for (const char* f : {"TABLES.DBF", "TABLES.CDX", "FIELDSPC.DBF", "FIELDSPC.CDX", "INDEXT.DBF", "INDEXT.CDX"})
+        fs::copy_file(bin + f, prg + f);
+    presetLanguage();
+    std::vector<std::string> texts;
+    answer = [&](gui::ModalRequest& r) {
+        if (r.kind != "MESSAGEBOX") return unexpected(r);
+        texts.push_back(r.text);
+        return static_cast<int>(core::kReplyOk);
+    };
+    const std::string data = prg + "DBF/";
+    auto add = [&](const std::string& table, std::vector<std::pair<const char*, core::Value>> fields) {
+        data::BufferServer t(core::Value(data + table + ".DBF"));
+        ASSERT_TRUE(t.used()) << table;
+        t.append();
+        for (auto& [name, value] : fields) t.fieldPut(core::Value(name), value);
+        t.commit();
+        t.close();
+    };
+    auto column = [&](const std::string& table, const char* field) {
+        data::BufferServer t(core::Value(data + table + ".DBF"), true, true);
+        t.setOrder(core::Value(0));
+        std::vector<double> values;
+        for (t.goTop(); !t.eof(); t.skip()) values.push_back(t.fieldGet(core::Value(field)).asNumber());
+        t.close();
+        return values;
+    };
+    hooks.mainWindowShown = [&](AppShellWindow& w) {
+        add("POS", {{"BAUSTNR", core::Value(1000)}});
+        add("POSARB", {{"BAUSTNR", core::Value(1000)}, {"POSNR", core::Value(1)}});
+        add("POSARB", {{"BAUSTNR", core::Value(2000)}, {"POSNR", core::Value(1)}});
+        add("POSPERS", {{"BAUSTNR", core::Value(2000)}});
+        add("POSGEFST", {{"BAUSTNR", core::Value(2000)}, {"POSNR", core::Value(1)}});
+        for (int nr : {10, 11, 12, 0, 0}) add("MASCHGER", {{"MASCHGERNR", core::Value(nr)}});
+        {
+            data::BufferServer counters(core::Value(data + "NUMMERN.DBF"));
+            counters.goTop();
+            counters.lockCurrentRecord();
+            counters.fieldPut(core::Value("MASCHGERNR"), core::Value(10));
+            counters.commit();
+            counters.close();
+        }
+        texts.clear();
+        w.reorg();
+        w.post([&] { EXPECT_TRUE(w.close()); });
+    };
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(texts, std::vector<std::string>{"Die Reorganisation der Daten ist beendet!"});
+    EXPECT_EQ(column("POSARB", "BAUSTNR"), std::vector<double>{1000});
+    EXPECT_EQ(column("POSPERS", "BAUSTNR"), std::vector<double>{});
+    EXPECT_EQ(column("POSGEFST", "BAUSTNR"), std::vector<double>{2000});
+    EXPECT_EQ(column("MASCHGER", "MASCHGERNR"), (std::vector<double>{10, 11, 12, 14, 15}));
+    EXPECT_EQ(column("NUMMERN", "MASCHGERNR"), std::vector<double>{15});
+}
+
 TEST_F(StartTest, TheProgramStartsAndRunsUntilItIsEnded) {
     presetLanguage();
     const std::string exe = prg + "Kerbato2";
