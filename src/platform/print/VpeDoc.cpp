@@ -1,4 +1,7 @@
 #include "platform/print/VpeDoc.h"
+
+#include <chrono>
+#include <filesystem>
 #include "platform/print/VpeInfo.h"
 
 #include "platform/os/Folders.h"
@@ -658,11 +661,27 @@ bool VpeDoc::addMailReceiver(const std::string& address, int kind) {
     return true;
 }
 
+namespace {
+// The attachments of earlier mails: the mail program may still be reading one, so only those
+// written more than a day ago are removed.
+void removeOldMailFolders(const std::string& temp) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const auto limit = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    for (fs::directory_iterator it(temp, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("mail-", 0) != 0 || !it->is_directory(ec) || it->is_symlink(ec)) continue;
+        if (it->last_write_time(ec) < limit && !ec) fs::remove_all(it->path(), ec);
+    }
+}
+}  // namespace
+
 bool VpeDoc::mailDoc() {
     lastError_.clear();
     std::vector<mail::MailRecipient> receivers = std::move(mailReceivers_);
     mailReceivers_.clear();
     const std::string temp = os::privateTempDirectory();
+    if (!temp.empty()) removeOldMailFolders(temp);
     std::string folder = temp + "mail-XXXXXX";
     if (temp.empty() || !::mkdtemp(folder.data())) {
         lastError_ = "no private temporary folder for the mail attachment";

@@ -1,5 +1,6 @@
 // The engine's own mail of a document, and the engine options kept in the per-user INI.
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -48,6 +49,15 @@ TEST(VpeMail, TheDocumentGoesAsAPdfWithSubjectTextAndReceivers) {
     ASSERT_TRUE(doc.mailDoc());
     EXPECT_EQ(standIn.args().back(), "mailto:?subject=Ihr%20Plan&body=Guten%20Tag%2C%0D%0Aanbei%20der%20Plan.");
     EXPECT_NE(doc.lastMailFile(), file);
+
+    // A mail folder written more than a day ago goes with the next mail; a recent one stays.
+    namespace fs = std::filesystem;
+    const fs::path oldFolder = fs::path(file).parent_path();
+    const fs::path recentFolder = fs::path(doc.lastMailFile()).parent_path();
+    fs::last_write_time(oldFolder, fs::file_time_type::clock::now() - std::chrono::hours(48));
+    ASSERT_TRUE(doc.mailDoc());
+    EXPECT_FALSE(fs::exists(oldFolder));
+    EXPECT_TRUE(fs::exists(recentFolder));
 }
 
 TEST(VpeMail, FailuresAreReported) {
