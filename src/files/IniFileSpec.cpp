@@ -133,6 +133,12 @@ IniFileSpec& IniFileSpec::writeString(const std::string& section, const std::str
     return *this;
 }
 
+IniFileSpec& IniFileSpec::writeStrings(const std::string& section,
+                                       const std::vector<std::pair<std::string, std::string>>& entries) {
+    os::writeProfileStrings(fullPath_, section, entries);
+    return *this;
+}
+
 IniFileSpec& IniFileSpec::writeInt(const std::string& section, const std::string& key, int64_t value) {
     return writeString(section, key, std::to_string(value));
 }

@@ -52,6 +52,9 @@ public:
     virtual IniFileSpec& writeString(const std::string& section, const std::string& key,
                                      const std::string& value);
     virtual IniFileSpec& writeInt(const std::string& section, const std::string& key, int64_t value);
+    // Several keys of one section in one rewrite of the file.
+    IniFileSpec& writeStrings(const std::string& section,
+                              const std::vector<std::pair<std::string, std::string>>& entries);
     IniFileSpec& writeLogic(const std::string& section, const std::string& key, bool value);
     IniFileSpec& writeDate(const std::string& section, const std::string& key, core::Date value);
     IniFileSpec& deleteEntry(const std::string& section, const std::string& key);

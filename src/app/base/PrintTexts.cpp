@@ -1,5 +1,11 @@
 #include "app/base/PrintTexts.h"
 
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Symbol.h"
+
 #include <array>
 
 namespace kb::app {
@@ -161,10 +167,17 @@ std::string printTextIniPath(const std::string& folder) {
 }
 
 void loadDruckTexte(files::IniFileSpec& ini) {
+    // Every text that is missing or empty gets its default, all in one writing of the file.
+    std::set<std::string> present;
+    for (const auto& [key, value] : ini.getSection(kPrintTextSection))
+        if (!value.empty()) present.insert(core::asciiUpper(key));
+    std::vector<std::pair<std::string, std::string>> missing;
     for (char language : {'D', 'I'})
-        for (const auto& d : kDefaults)
-            ini.getStringCheck(kPrintTextSection, printTextKey(d.number, language),
-                               language == 'I' ? d.italian : d.german);
+        for (const auto& d : kDefaults) {
+            const std::string key = printTextKey(d.number, language);
+            if (!present.count(core::asciiUpper(key))) missing.emplace_back(key, language == 'I' ? d.italian : d.german);
+        }
+    ini.writeStrings(kPrintTextSection, missing);
 }
 
 std::string printText(files::IniFileSpec& ini, int number, char language) {

@@ -274,6 +274,36 @@ std::int64_t getProfileInt(const std::string& file, std::string_view section, st
     return defaultValue;
 }
 
+namespace {
+// Puts key=value into the section's lines: the key's line when there is one, else a new line
+// after the section's last key, else a new section at the end.
+void setKey(std::vector<Line>& lines, const std::string& sec, const std::string& k, std::string v) {
+    for (char& c : v)
+        if (c == '\r' || c == '\n') c = ' ';
+    const auto blocks = findSection(lines, sec);
+    for (const Block& b : blocks) {
+        for (size_t i = b.header + 1; i < b.end; ++i) {
+            if (lines[i].kind == LineKind::Key && sameName(lines[i].name, k)) {
+                lines[i] = parseLine(lines[i].name + "=" + v);
+                return;
+            }
+        }
+    }
+    Line entry = parseLine(k + "=" + v);
+    if (!blocks.empty()) {
+        const Block& b = blocks.front();
+        size_t at = b.header + 1;
+        for (size_t i = b.header + 1; i < b.end; ++i)
+            if (lines[i].kind == LineKind::Key) at = i + 1;
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
+        return;
+    }
+    if (!lines.empty() && !trimBlanks(lines.back().text).empty()) lines.push_back(parseLine(""));
+    lines.push_back(parseLine("[" + sec + "]"));
+    lines.push_back(std::move(entry));
+}
+}  // namespace
+
 bool writeProfileString(const std::string& file, std::string_view section, std::string_view key,
                         std::string_view value) {
     const std::string sec(trimBlanks(section)), k(trimBlanks(key));
@@ -281,31 +311,28 @@ bool writeProfileString(const std::string& file, std::string_view section, std::
         errno = EINVAL;
         return false;
     }
-    std::string v(value);
-    for (char& c : v)
-        if (c == '\r' || c == '\n') c = ' ';
     return modifyProfile(file, true, [&](std::vector<Line>& lines) {
-        const auto blocks = findSection(lines, sec);
-        for (const Block& b : blocks) {
-            for (size_t i = b.header + 1; i < b.end; ++i) {
-                if (lines[i].kind == LineKind::Key && sameName(lines[i].name, k)) {
-                    lines[i] = parseLine(lines[i].name + "=" + v);
-                    return true;
-                }
-            }
+        setKey(lines, sec, k, std::string(value));
+        return true;
+    });
+}
+
+bool writeProfileStrings(const std::string& file, std::string_view section,
+                         const std::vector<std::pair<std::string, std::string>>& entries) {
+    const std::string sec(trimBlanks(section));
+    if (!validSectionName(sec)) {
+        errno = EINVAL;
+        return false;
+    }
+    for (const auto& [key, value] : entries) {
+        if (!validKeyName(std::string(trimBlanks(key)))) {
+            errno = EINVAL;
+            return false;
         }
-        Line entry = parseLine(k + "=" + v);
-        if (!blocks.empty()) {
-            const Block& b = blocks.front();
-            size_t at = b.header + 1;
-            for (size_t i = b.header + 1; i < b.end; ++i)
-                if (lines[i].kind == LineKind::Key) at = i + 1;
-            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
-            return true;
-        }
-        if (!lines.empty() && !trimBlanks(lines.back().text).empty()) lines.push_back(parseLine(""));
-        lines.push_back(parseLine("[" + sec + "]"));
-        lines.push_back(std::move(entry));
+    }
+    if (entries.empty()) return true;
+    return modifyProfile(file, true, [&](std::vector<Line>& lines) {
+        for (const auto& [key, value] : entries) setKey(lines, sec, std::string(trimBlanks(key)), value);
         return true;
     });
 }

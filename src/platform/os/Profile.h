@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kb::os {
@@ -42,6 +43,10 @@ std::int64_t getProfileInt(const std::string& file, std::string_view section, st
 // lines of its own). Creates file, section and key as needed.
 bool writeProfileString(const std::string& file, std::string_view section, std::string_view key,
                         std::string_view value);
+// Writes several keys of one section in one rewrite of the file, each as writeProfileString
+// would; nothing is written when a name is invalid.
+bool writeProfileStrings(const std::string& file, std::string_view section,
+                         const std::vector<std::pair<std::string, std::string>>& entries);
 // Removes every line of the key in the section; true also when there was nothing to remove.
 bool deleteKey(const std::string& file, std::string_view section, std::string_view key);
 // Removes the section (every occurrence) with all its lines.

@@ -114,6 +114,26 @@ TEST(ProfileWrite, KeepsCommentsOtherSectionsAndOrder) {
     EXPECT_EQ(getProfileString(ini, "B", "y"), "\xC3\xA4");
 }
 
+// Several keys in one rewrite end as the same single writes would leave the file; a bad name
+// writes nothing.
+TEST(ProfileWrite, SeveralKeysInOneWriting) {
+    TempFolder dir;
+    const std::string one = dir / "one.ini", batch = dir / "batch.ini";
+    const std::string start = "; head\n[A]\nx=1\n\n[B]\ny=2\n";
+    spit(one, start);
+    spit(batch, start);
+    const std::vector<std::pair<std::string, std::string>> entries = {
+        {"X", "9"}, {"z", "3\r\n4"}, {" w ", "5"}};
+    for (const auto& [k, v] : entries) ASSERT_TRUE(writeProfileString(one, "a", k, v));
+    ASSERT_TRUE(writeProfileStrings(batch, "a", entries));
+    EXPECT_EQ(slurp(batch), slurp(one));
+    ASSERT_TRUE(writeProfileStrings(batch, "New", {{"k", "v"}}));
+    EXPECT_EQ(getProfileString(batch, "new", "K"), "v");
+    const std::string before = slurp(batch);
+    EXPECT_FALSE(writeProfileStrings(batch, "A", {{"ok", "1"}, {"", "2"}}));
+    EXPECT_EQ(slurp(batch), before);
+}
+
 TEST(ProfileWrite, UmlautsRoundTripAsCp1252) {
     TempFolder dir;
     const std::string ini = dir / "cp.ini";
