@@ -8,9 +8,11 @@
 // of the expressions (FOR, key, filter) reach the caller's handler as they are.
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -212,21 +214,20 @@ core::Value valueOfKey(const std::string& key, char type) {
     }
 }
 
-// Sorts a permutation with worker threads when it is large: a million keys take most of a
-// tag's build time in one thread. The slices are sorted apart and merged; the threads share
-// nothing but the read-only keys.
-template <class Less>
-void parallelSort(std::vector<uint32_t>& idx, Less less) {
-    if (std::is_sorted(idx.begin(), idx.end(), less)) return;
+// Sorts with worker threads when there is much to sort: the slices are sorted apart and merged;
+// the threads share nothing but what they sort.
+template <class T, class Less>
+void parallelSort(std::vector<T>& v, Less less) {
+    if (std::is_sorted(v.begin(), v.end(), less)) return;
     unsigned hw = std::max(1u, std::thread::hardware_concurrency());
-    size_t slices = idx.size() < 200000 ? 1 : std::min<size_t>(8, hw);
+    size_t slices = v.size() < 200000 ? 1 : std::min<size_t>(8, hw);
     if (slices <= 1) {
-        std::sort(idx.begin(), idx.end(), less);
+        std::sort(v.begin(), v.end(), less);
         return;
     }
     std::vector<size_t> bounds;
-    for (size_t i = 0; i <= slices; ++i) bounds.push_back(idx.size() * i / slices);
-    auto at = [&idx](size_t i) { return idx.begin() + static_cast<std::ptrdiff_t>(i); };
+    for (size_t i = 0; i <= slices; ++i) bounds.push_back(v.size() * i / slices);
+    auto at = [&v](size_t i) { return v.begin() + static_cast<std::ptrdiff_t>(i); };
     {
         std::vector<std::thread> workers;
         for (size_t i = 0; i < slices; ++i)
@@ -248,27 +249,93 @@ void parallelSort(std::vector<uint32_t>& idx, Less less) {
     }
 }
 
-// The keys of one tag while it is built: packed side by side, sorted as a permutation, and
-// handed to the engine as entries made in key order (so that they are also freed in order).
+// The keys of one tag while it is built: packed side by side and sorted by (key, record number)
+// eight key bytes at a time. Each round sorts small items of the next eight bytes (read from the
+// keys once per round) within a run of keys equal so far, so that the sort itself works on
+// contiguous memory; keys that share long prefixes (blank padding, a common word) cost a round
+// per eight shared bytes instead of a long comparison for every pair.
 struct FlatKeys {
     size_t len = 0;
     std::string bytes;
     std::vector<uint32_t> recnos;
 
-    std::vector<cdx::KeyEntry> sorted() {
-        std::vector<uint32_t> idx(recnos.size());
-        for (size_t i = 0; i < idx.size(); ++i) idx[i] = static_cast<uint32_t>(i);
-        const char* base = bytes.data();
-        const size_t n = len;
-        const uint32_t* rec = recnos.data();
-        parallelSort(idx, [base, n, rec](uint32_t a, uint32_t b) {
-            int c = std::memcmp(base + static_cast<size_t>(a) * n, base + static_cast<size_t>(b) * n, n);
-            return c != 0 ? c < 0 : rec[a] < rec[b];
-        });
-        std::vector<cdx::KeyEntry> out;
-        out.reserve(idx.size());
-        for (uint32_t i : idx) out.push_back({std::string(base + static_cast<size_t>(i) * n, n), rec[i]});
+    struct Item {
+        uint64_t chunk;  // key bytes [depth, depth + 8) big-endian, zero past the key's end
+        uint32_t recno;
+        uint32_t idx;
+        bool operator<(const Item& o) const { return chunk != o.chunk ? chunk < o.chunk : recno < o.recno; }
+    };
+
+    uint64_t chunkAt(uint32_t idx, size_t depth) const {
+        const unsigned char* k = reinterpret_cast<const unsigned char*>(bytes.data()) + static_cast<size_t>(idx) * len + depth;
+        size_t n = std::min<size_t>(8, len - depth);
+        uint64_t v = 0;
+        for (size_t i = 0; i < n; ++i) v = (v << 8) | k[i];
+        return n == 8 ? v : v << (8 * (8 - n));
+    }
+
+    // Items [a, b) have equal key bytes before depth and are in record order.
+    void sortRun(std::vector<Item>& items, size_t a, size_t b, size_t depth) const {
+        for (size_t i = a; i < b; ++i) items[i].chunk = chunkAt(items[i].idx, depth);
+        auto first = items.begin() + static_cast<std::ptrdiff_t>(a), last = items.begin() + static_cast<std::ptrdiff_t>(b);
+        if (!std::is_sorted(first, last)) std::sort(first, last);
+        if (depth + 8 < len) forEachTie(items, a, b, [&](size_t x, size_t y) { sortRun(items, x, y, depth + 8); });
+    }
+
+    // Calls f for every run of two or more items of equal chunk in [a, b).
+    template <class F>
+    static void forEachTie(const std::vector<Item>& items, size_t a, size_t b, F&& f) {
+        for (size_t i = a; i < b;) {
+            size_t j = i + 1;
+            while (j < b && items[j].chunk == items[i].chunk) ++j;
+            if (j - i > 1) f(i, j);
+            i = j;
+        }
+    }
+
+    // The keys' indexes in (key, record number) order.
+    std::vector<uint32_t> order() const {
+        const size_t n = recnos.size();
+        std::vector<Item> items(n);
+        for (size_t i = 0; i < n; ++i) items[i] = Item{chunkAt(static_cast<uint32_t>(i), 0), recnos[i], static_cast<uint32_t>(i)};
+        parallelSort(items, std::less<Item>());
+        if (len > 8) {
+            std::vector<std::pair<size_t, size_t>> ties;
+            forEachTie(items, 0, n, [&](size_t x, size_t y) { ties.emplace_back(x, y); });
+            unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+            size_t threads = n < 200000 ? 1 : std::min<size_t>({8, hw, ties.size()});
+            if (threads <= 1) {
+                for (auto [x, y] : ties) sortRun(items, x, y, 8);
+            } else {
+                // The runs are apart from each other: worker threads take them one by one.
+                std::atomic<size_t> next{0};
+                std::vector<std::thread> workers;
+                for (size_t w = 0; w < threads; ++w)
+                    workers.emplace_back([&] {
+                        for (size_t t; (t = next.fetch_add(1)) < ties.size();) sortRun(items, ties[t].first, ties[t].second, 8);
+                    });
+                for (auto& w : workers) w.join();
+            }
+        }
+        std::vector<uint32_t> out(n);
+        for (size_t i = 0; i < n; ++i) out[i] = items[i].idx;
         return out;
+    }
+
+    // Puts the keys into (key, record number) order, for the engine as packed keys.
+    cdx::PackedKeys sort() {
+        std::vector<uint32_t> idx = order();
+        std::string sortedBytes(bytes.size(), '\0');
+        std::vector<uint32_t> sortedRecnos(idx.size());
+        constexpr size_t kAhead = 16;  // the keys are read in random order: ask for them early
+        for (size_t i = 0; i < idx.size(); ++i) {
+            if (i + kAhead < idx.size()) __builtin_prefetch(bytes.data() + static_cast<size_t>(idx[i + kAhead]) * len);
+            std::memcpy(sortedBytes.data() + i * len, bytes.data() + static_cast<size_t>(idx[i]) * len, len);
+            sortedRecnos[i] = recnos[idx[i]];
+        }
+        bytes.swap(sortedBytes);
+        recnos.swap(sortedRecnos);
+        return cdx::PackedKeys{bytes, recnos};
     }
 };
 
@@ -487,10 +554,11 @@ bool DbfTable::rebuildTags(std::vector<OrderState>& orders, const OrderSpec* pro
     if (progressFrom && progressFrom->progress) progressFrom->progress(recCount_);
     for (size_t t = 0; t < orders.size(); ++t) {
         OrderState& o = orders[t];
+        cdx::PackedKeys packed = keys[t].sort();
         if (o.tag.valid()) {
-            engine(st, [&] { return st.file->reindex(o.info.name, keys[t].sorted()); });
+            engine(st, [&] { return st.file->reindex(o.info.name, packed); });
         } else {
-            o.tag = engine(st, [&] { return st.file->addTag(o.info, keys[t].sorted()); });
+            o.tag = engine(st, [&] { return st.file->addTag(o.info, packed); });
         }
         keys[t] = FlatKeys();
         if (st.pending) break;

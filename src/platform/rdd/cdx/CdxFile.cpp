@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -118,16 +119,33 @@ LeafLayout leafLayout(int keyLength, uint32_t maxRecno) {
     return l;
 }
 
+// Both counts run eight bytes at a time: keys are mostly padding and shared prefixes.
+uint64_t load8(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
 int trailCount(std::string_view key, char fill) {
-    int n = static_cast<int>(key.size());
-    int t = 0;
-    while (t < n && key[static_cast<size_t>(n - 1 - t)] == fill) ++t;
-    return t;
+    size_t n = key.size();
+    const uint64_t pattern = 0x0101010101010101ULL * static_cast<unsigned char>(fill);
+    size_t t = 0;
+    while (t + 8 <= n && load8(key.data() + n - t - 8) == pattern) t += 8;
+    while (t < n && key[n - 1 - t] == fill) ++t;
+    return static_cast<int>(t);
 }
 int dupCount(std::string_view prev, std::string_view key, int limit) {
-    int d = 0;
-    while (d < limit && prev[static_cast<size_t>(d)] == key[static_cast<size_t>(d)]) ++d;
-    return d;
+    size_t d = 0, lim = static_cast<size_t>(limit);
+    while (d + 8 <= lim) {
+        uint64_t x = load8(prev.data() + d) ^ load8(key.data() + d);
+        if constexpr (std::endian::native == std::endian::little) {
+            if (x) return static_cast<int>(d + static_cast<size_t>(std::countr_zero(x)) / 8);
+        } else if (x) {
+            break;
+        }
+        d += 8;
+    }
+    while (d < lim && prev[d] == key[d]) ++d;
+    return static_cast<int>(d);
 }
 
 // Encodes count leaf entries (keys through getKey, record numbers through getRecno) into raw;
@@ -939,6 +957,33 @@ struct CdxImpl {
             auto last = std::unique(keys.begin(), keys.end(), [](const KeyEntry& a, const KeyEntry& b) { return a.key == b.key; });
             keys.erase(last, keys.end());
         }
+        buildTree(t, keys.size(), [&](size_t i) { return std::string_view(keys[i].key); }, [&](size_t i) { return keys[i].recno; },
+                  false);
+    }
+
+    // The same from keys packed side by side in (key, record number) order; keys out of that
+    // order fail the call before anything is written.
+    void bulkBuild(TagCtx& t, const PackedKeys& keys) {
+        const size_t kl = static_cast<size_t>(t.keyLength);
+        const size_t count = keys.recnos.size();
+        if (keys.bytes.size() != count * kl) throw Failure{core::kGenArg, 0, "Packed keys do not fit the key length of the tag"};
+        auto keyAt = [&](size_t i) { return keys.bytes.substr(i * kl, kl); };
+        if (!t.unique) {
+            buildTree(t, count, keyAt, [&](size_t i) { return keys.recnos[i]; }, true);
+            return;
+        }
+        // A unique tag keeps the first record of each key.
+        std::vector<uint32_t> firsts;
+        for (size_t i = 0; i < count; ++i)
+            if (i == 0 || keyAt(i) != keyAt(i - 1)) firsts.push_back(static_cast<uint32_t>(i));
+        buildTree(t, firsts.size(), [&](size_t i) { return keyAt(firsts[i]); }, [&](size_t i) { return keys.recnos[firsts[i]]; },
+                  true);
+    }
+
+    // Frees the tree of t and writes the count keys (of the key length, in order) into new pages
+    // bottom-up: full leaves, then interior levels over them.
+    template <class KeyAt, class RecnoAt>
+    void buildTree(TagCtx& t, size_t count, KeyAt keyAt, RecnoAt recnoAt, bool checkOrder) {
         std::vector<uint32_t> old;
         collectPages(t, old);
         for (uint32_t off : old) freePage(off);
@@ -954,36 +999,51 @@ struct CdxImpl {
         size_t i = 0;
         uint32_t prevPage = kNone;
         uint32_t cur = allocPage();
+        std::string_view prev;  // the key before keyAt(i)
         do {
             // Take as many keys as fit into one leaf.
             size_t from = i;
             size_t data = 0;
             uint32_t maxRecno = 0;
-            while (i < keys.size()) {
-                const std::string& k = keys[i].key;
+            size_t entryBytes = static_cast<size_t>(leafLayout(kl, 0).bytes);
+            while (i < count) {
+                std::string_view k = keyAt(i);
+                uint32_t recno = recnoAt(i);
                 int trail = trailCount(k, fill);
-                int dup = i == from ? 0 : dupCount(keys[i - 1].key, k, kl - trail);
-                uint32_t mr = std::max(maxRecno, keys[i].recno);
-                size_t need = kLeafHead + (i - from + 1) * static_cast<size_t>(leafLayout(kl, mr).bytes) + data +
-                              static_cast<size_t>(kl - trail - dup);
+                int limit = kl - trail;
+                int dup = i > from ? dupCount(prev, k, limit) : 0;
+                if (checkOrder && i > 0) {
+                    // Past the shared prefix the first differing byte decides; a prefix that
+                    // reaches the key's own fill leaves the rest to compare.
+                    int c = i > from && dup < limit
+                                ? static_cast<unsigned char>(k[static_cast<size_t>(dup)]) -
+                                      static_cast<unsigned char>(prev[static_cast<size_t>(dup)])
+                                : compareKeyBytes(k.substr(static_cast<size_t>(dup)), prev.substr(static_cast<size_t>(dup)));
+                    if (c < 0 || (c == 0 && recno <= recnoAt(i - 1)))
+                        throw Failure{core::kGenArg, 0, "Keys for the tag are not in key order"};
+                }
+                uint32_t mr = std::max(maxRecno, recno);
+                size_t eb = mr == maxRecno ? entryBytes : static_cast<size_t>(leafLayout(kl, mr).bytes);
+                size_t need = kLeafHead + (i - from + 1) * eb + data + static_cast<size_t>(limit - dup);
                 if (need > kPage && i > from) break;
-                data += static_cast<size_t>(kl - trail - dup);
+                data += static_cast<size_t>(limit - dup);
                 maxRecno = mr;
+                entryBytes = eb;
+                prev = k;
                 ++i;
             }
-            uint32_t next = i < keys.size() ? allocPage() : kNone;
-            bool only = from == 0 && i == keys.size();
+            uint32_t next = i < count ? allocPage() : kNone;
+            bool only = from == 0 && i == count;
             Page& p = cache.at(cur);
             p.node.reset();
             if (!encodeLeaf(p.raw.data(), static_cast<uint16_t>(kAttrLeaf | (only ? kAttrRoot : 0)), prevPage, next, kl, fill,
-                            i - from, [&](size_t j) { return std::string_view(keys[from + j].key); },
-                            [&](size_t j) { return keys[from + j].recno; }))
+                            i - from, [&](size_t j) { return keyAt(from + j); }, [&](size_t j) { return recnoAt(from + j); }))
                 throw Failure{core::kGenWrite, 0, "Index page overflow"};
             markDirty(cur, p);
-            if (i > from) level.push_back(Child{keys[i - 1].key, keys[i - 1].recno, cur});
+            if (i > from) level.push_back(Child{keyAt(i - 1), recnoAt(i - 1), cur});
             prevPage = cur;
             cur = next;
-        } while (i < keys.size());
+        } while (i < count);
         uint32_t root = level.empty() ? prevPage : level.front().page;
         size_t cap = interiorCapacity(kl);
         while (level.size() > 1) {
@@ -1114,6 +1174,8 @@ struct CdxImpl {
     }
 
     // ---- verification ----
+
+    CdxTag makeTag(uint32_t header, const std::string& name) { return CdxTag(this, header, name); }
 
     // ---- cursor hints ----
 
@@ -1571,22 +1633,42 @@ int CdxFile::tagNumber(std::string_view name) {
 
 CdxTag CdxFile::addTag(const TagInfo& info) { return addTag(info, {}); }
 
-CdxTag CdxFile::addTag(const TagInfo& info, std::vector<KeyEntry> keys) {
+namespace {
+template <class Keys>
+CdxTag addTagFrom(CdxImpl& d, const TagInfo& info, Keys& keys, bool haveKeys) {
     std::string name;
     std::string bad = CdxImpl::checkTagInfo(info, name);
     if (!bad.empty()) {
-        d_->raise(Failure{core::kGenArg, 0, bad}, "CREATEORDER");
+        d.raise(Failure{core::kGenArg, 0, bad}, "CREATEORDER");
         return CdxTag{};
     }
-    return d_->run<CdxTag>("CREATEORDER", true, CdxTag{}, [&] {
-        if (auto old = d_->findTag(name)) d_->dropTag(old->first, old->second);
-        uint32_t header = d_->newTag(info, name);
-        if (!keys.empty()) {
-            TagCtx t = d_->tagCtx(header);
-            d_->bulkBuild(t, keys);
+    return d.run<CdxTag>("CREATEORDER", true, CdxTag{}, [&] {
+        if (auto old = d.findTag(name)) d.dropTag(old->first, old->second);
+        uint32_t header = d.newTag(info, name);
+        if (haveKeys) {
+            TagCtx t = d.tagCtx(header);
+            d.bulkBuild(t, keys);
         }
-        return CdxTag(d_.get(), header, name);
+        return d.makeTag(header, name);
     });
+}
+
+template <class Keys>
+bool reindexFrom(CdxImpl& d, std::string_view name, Keys& keys) {
+    return d.run<bool>("REINDEX", true, false, [&] {
+        auto e = d.findTag(name);
+        if (!e) throw Failure{core::kGenNoOrder, 0, "No such tag: " + std::string(name)};
+        TagCtx t = d.tagCtx(e->second);
+        d.bulkBuild(t, keys);
+        return true;
+    });
+}
+}  // namespace
+
+CdxTag CdxFile::addTag(const TagInfo& info, std::vector<KeyEntry> keys) { return addTagFrom(*d_, info, keys, !keys.empty()); }
+
+CdxTag CdxFile::addTag(const TagInfo& info, const PackedKeys& keys) {
+    return addTagFrom(*d_, info, keys, !keys.recnos.empty() || !keys.bytes.empty());
 }
 
 bool CdxFile::deleteTag(std::string_view name) {
@@ -1598,15 +1680,8 @@ bool CdxFile::deleteTag(std::string_view name) {
     });
 }
 
-bool CdxFile::reindex(std::string_view name, std::vector<KeyEntry> keys) {
-    return d_->run<bool>("REINDEX", true, false, [&] {
-        auto e = d_->findTag(name);
-        if (!e) throw Failure{core::kGenNoOrder, 0, "No such tag: " + std::string(name)};
-        TagCtx t = d_->tagCtx(e->second);
-        d_->bulkBuild(t, keys);
-        return true;
-    });
-}
+bool CdxFile::reindex(std::string_view name, std::vector<KeyEntry> keys) { return reindexFrom(*d_, name, keys); }
+bool CdxFile::reindex(std::string_view name, const PackedKeys& keys) { return reindexFrom(*d_, name, keys); }
 
 void CdxFile::setKeepCache(bool keep) {
     d_->keepCache = keep;

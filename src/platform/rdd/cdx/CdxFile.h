@@ -41,6 +41,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,14 @@ inline constexpr int kMaxTagNameLength = 10;
 struct KeyEntry {
     std::string key;
     uint32_t recno = 0;
+};
+
+// Keys of exactly the tag's key length packed side by side, one record number each, already in
+// (key, record number) order: the cheap form for building a large tag.
+struct PackedKeys {
+    PackedKeys(std::string_view keyBytes, std::span<const uint32_t> recordNumbers) : bytes(keyBytes), recnos(recordNumbers) {}
+    std::string_view bytes;
+    std::span<const uint32_t> recnos;
 };
 
 struct TagInfo {
@@ -184,9 +193,12 @@ public:
     // Creates a tag and fills it bottom-up from keys (sorted here when they are not sorted by key
     // and record number; unique tags keep the first record of each key).
     CdxTag addTag(const TagInfo& info, std::vector<KeyEntry> keys);
+    // The same from packed keys; keys of another length or out of order fail with an error.
+    CdxTag addTag(const TagInfo& info, const PackedKeys& keys);
     bool deleteTag(std::string_view name);
     // Drops every key of the tag and fills it from keys as addTag does; the old pages are reused.
     bool reindex(std::string_view name, std::vector<KeyEntry> keys);
+    bool reindex(std::string_view name, const PackedKeys& keys);
 
     // true: keep read pages between calls (only while nobody else writes the file).
     void setKeepCache(bool keep);
