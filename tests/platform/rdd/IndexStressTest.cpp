@@ -160,6 +160,52 @@ TEST(IndexSharing, TwoProcessesUpdateOneIndexedTableAndSeeEachOthersKeys) {
     expectTagsEqualFreshBuild(*t, dir.path().string());
 }
 
+// A build large enough to be sorted by worker threads: keys with long shared prefixes, keys
+// that differ only in their last bytes, many equal keys, in the order a sort of the records gives.
+TEST(IndexStress, LargeBuildOrdersKeysLikeAPlainSort) {
+    TempDir dir;
+    std::string path = dir.file("LARGE.DBF");
+    ASSERT_TRUE(DbfTable::create(path, structureOf({row("NAME", "C", 30), row("NR", "N", 8)})));
+    const uint32_t kRecords = 240000;
+    std::mt19937 rng(11);
+    std::vector<std::pair<std::string, uint32_t>> expect;
+    {
+        auto t = openExclusive(path);
+        for (uint32_t r = 1; r <= kRecords; ++r) {
+            std::string name;
+            switch (rng() % 4) {
+                case 0: name = "BAUSTELLE " + std::to_string(rng() % 3000); break;          // shared prefix, duplicates
+                case 1: name = "BAUSTELLE NORD UND SUED " + std::to_string(rng() % 100000); break;  // differs after byte 24
+                case 2: name = std::string(1, static_cast<char>('A' + rng() % 26)); break;  // mostly fill
+                default: name = "HOF"; break;                                               // one key, many records
+            }
+            ASSERT_TRUE(t->append());
+            t->fieldPut("NAME", Value(name));
+            t->fieldPut("NR", Value(static_cast<int>(rng() % 50000)));
+            name.resize(30, ' ');
+            expect.emplace_back(name, r);
+        }
+        ASSERT_TRUE(t->createOrder(spec("NAME", "NAME")));
+        ASSERT_TRUE(t->createOrder(spec("NR", "NR", "", true)));
+        ASSERT_TRUE(t->createOrder(spec("UNAME", "NAME", "", false, true)));
+        EXPECT_EQ(verifyTags(*t), "");
+    }
+    std::sort(expect.begin(), expect.end());
+    std::string cdxPath = DbfTable::indexPathFor(path);
+    Entries names = tagEntries(cdxPath, "NAME", 'C');
+    EXPECT_TRUE(names == expect);
+    // The unique tag holds the first record of each key.
+    Entries firsts;
+    for (const auto& e : expect)
+        if (firsts.empty() || firsts.back().first != e.first) firsts.push_back(e);
+    EXPECT_TRUE(tagEntries(cdxPath, "UNAME", 'C') == firsts);
+    // The descending numeric tag walks backwards, equal keys included.
+    Entries nrs = tagEntries(cdxPath, "NR", 'N');
+    ASSERT_EQ(nrs.size(), kRecords);
+    for (size_t i = 1; i < nrs.size(); ++i)
+        ASSERT_TRUE(nrs[i - 1] > nrs[i]) << i;
+}
+
 // Two work areas of one table: pages kept while one holds the file lock are dropped when it
 // unlocks, so the other's later keys are found.
 TEST(IndexSharing, PagesKeptUnderTheFileLockAreDroppedAfterIt) {

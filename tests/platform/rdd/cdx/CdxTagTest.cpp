@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <random>
 #include <set>
+#include <span>
+#include <tuple>
 
 #include "CdxTestSupport.h"
 
@@ -223,6 +225,64 @@ TEST_F(CdxTagTest, BulkBuildEqualsIncrementalInsertsAndReopens) {
     EXPECT_FALSE(again.insert("X", 1));
     ASSERT_EQ(rec.errors.size(), 1u);
     EXPECT_EQ(rec.errors[0].genCode, core::kGenReadOnly);
+}
+
+// Packed keys build the same tree as entries; keys out of order or of the wrong length fail with
+// an error and leave the file as it was.
+TEST_F(CdxTagTest, PackedKeysBuildLikeEntriesAndRefuseDisorder) {
+    std::mt19937 rng(9);
+    std::vector<KeyEntry> keys;
+    for (uint32_t r = 1; r <= 5000; ++r) keys.push_back({charKey("P" + std::to_string(rng() % 700), 12), r});
+    std::vector<KeyEntry> ordered = keys;
+    std::sort(ordered.begin(), ordered.end(), [](const KeyEntry& a, const KeyEntry& b) {
+        return std::tie(a.key, a.recno) < std::tie(b.key, b.recno);
+    });
+    std::string bytes;
+    std::vector<uint32_t> recnos;
+    for (const auto& k : ordered) {
+        bytes += k.key;
+        recnos.push_back(k.recno);
+    }
+    for (bool unique : {false, true}) {
+        SCOPED_TRACE(unique ? "unique" : "plain");
+        TagInfo a = charTag(unique ? "UENTRIES" : "ENTRIES", 12);
+        a.unique = unique;
+        TagInfo b = a;
+        b.name = unique ? "UPACKED" : "PACKED";
+        CdxTag fromEntries = file->addTag(a, keys);
+        CdxTag packed = file->addTag(b, PackedKeys(bytes, recnos));
+        EXPECT_EQ(packed.verify(), "");
+        EXPECT_EQ(walk(packed), walk(fromEntries));
+    }
+    ASSERT_TRUE(file->reindex("PACKED", PackedKeys(std::string_view(bytes).substr(0, 120), std::span(recnos).first(10))));
+    EXPECT_EQ(file->tag("PACKED").keyCount(), 10);
+
+    auto before = readAll(dir.file("T.CDX"));
+    std::string swapped = bytes;
+    std::swap_ranges(swapped.begin() + 12 * 100, swapped.begin() + 12 * 101, swapped.begin() + 12 * 4000);
+    std::vector<uint32_t> backwards(recnos.rbegin(), recnos.rend());
+    std::string equalKeys;
+    for (size_t i = 0; i < recnos.size(); ++i) equalKeys += charKey("SAME", 12);
+    struct Bad {
+        const char* what;
+        std::string_view bytes;
+        std::span<const uint32_t> recnos;
+    } cases[] = {
+        {"two keys swapped", swapped, recnos},
+        {"equal keys with falling record numbers", equalKeys, backwards},
+        {"keys shorter than the tag's", std::string_view(bytes).substr(0, bytes.size() - 1), recnos},
+    };
+    for (const Bad& c : cases) {
+        SCOPED_TRACE(c.what);
+        ErrorRecorder rec;
+        EXPECT_FALSE(file->reindex("PACKED", PackedKeys(c.bytes, c.recnos)));
+        EXPECT_FALSE(file->addTag(charTag("NEWTAG", 12), PackedKeys(c.bytes, c.recnos)).valid());
+        ASSERT_EQ(rec.errors.size(), 2u);
+        EXPECT_EQ(rec.errors[0].genCode, core::kGenArg);
+        EXPECT_EQ(readAll(dir.file("T.CDX")), before);
+    }
+    EXPECT_EQ(file->tag("PACKED").keyCount(), 10);
+    EXPECT_FALSE(file->tag("NEWTAG").valid());
 }
 
 TEST_F(CdxTagTest, TagsWithExpressionsDeleteReindexAndPageReuse) {
