@@ -80,8 +80,84 @@ std::string trimName(std::string_view key) {
     return std::string(key.substr(0, n));
 }
 
+// The bytes of one key in a decoded node: kept inside the entry up to kInline bytes (the common
+// key lengths), so that decoding a page needs no allocation per key; longer keys go to the heap.
+class KeyBytes {
+public:
+    static constexpr size_t kInline = 44;
+    KeyBytes() = default;
+    KeyBytes(std::string_view s) { assign(s.data(), s.size()); }
+    KeyBytes(const KeyBytes& o) { assign(o.data(), o.size_); }
+    KeyBytes(KeyBytes&& o) noexcept { take(o); }
+    KeyBytes& operator=(const KeyBytes& o) {
+        if (this != &o) assign(o.data(), o.size_);
+        return *this;
+    }
+    KeyBytes& operator=(KeyBytes&& o) noexcept {
+        if (this != &o) {
+            release();
+            take(o);
+        }
+        return *this;
+    }
+    KeyBytes& operator=(std::string_view s) {
+        assign(s.data(), s.size());
+        return *this;
+    }
+    ~KeyBytes() { release(); }
+
+    void assign(const char* p, size_t n) {
+        if (n <= kInline) {
+            release();
+            std::memmove(inline_, p, n);
+        } else {
+            if (!heap_ || heapCapacity() < n) {
+                char* h = new char[n];
+                std::memcpy(h, p, n);
+                release();
+                heap_ = h;
+                setHeapCapacity(n);
+            } else {
+                std::memmove(heap_, p, n);
+            }
+        }
+        size_ = static_cast<uint32_t>(n);
+    }
+    const char* data() const { return heap_ ? heap_ : inline_; }
+    size_t size() const { return size_; }
+    std::string_view view() const { return {data(), size_}; }
+    operator std::string_view() const { return view(); }
+    friend bool operator==(const KeyBytes& a, std::string_view b) { return a.view() == b; }
+
+private:
+    // On the heap the inline bytes hold the capacity.
+    size_t heapCapacity() const {
+        uint32_t c;
+        std::memcpy(&c, inline_, sizeof c);
+        return c;
+    }
+    void setHeapCapacity(size_t n) {
+        uint32_t c = static_cast<uint32_t>(n);
+        std::memcpy(inline_, &c, sizeof c);
+    }
+    void release() {
+        delete[] heap_;
+        heap_ = nullptr;
+    }
+    void take(KeyBytes& o) {
+        heap_ = o.heap_;
+        size_ = o.size_;
+        std::memcpy(inline_, o.inline_, heap_ ? sizeof(uint32_t) : size_);
+        o.heap_ = nullptr;
+        o.size_ = 0;
+    }
+    char* heap_ = nullptr;
+    uint32_t size_ = 0;
+    char inline_[kInline];
+};
+
 struct Entry {
-    std::string key;
+    KeyBytes key;
     uint32_t recno = 0;
     uint32_t child = 0;  // interior only
 };
@@ -259,7 +335,8 @@ void decodeNode(const uint8_t* raw, int keyLength, char fill, Node& n, uint32_t 
     int64_t infoEnd = kLeafHead + static_cast<int64_t>(count) * bytes;
     int64_t dataPos = kPage;
     n.entries.resize(count);
-    std::string prev(static_cast<size_t>(keyLength), fill);
+    // Each key is put together where the one before it lies, so its shared prefix is in place.
+    char key[kMaxKeyLength];
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* ip = raw + kLeafHead + static_cast<size_t>(i) * static_cast<size_t>(bytes);
         uint64_t info = 0;
@@ -273,12 +350,10 @@ void decodeNode(const uint8_t* raw, int keyLength, char fill, Node& n, uint32_t 
         dataPos -= len;
         if (dataPos < infoEnd) bad("key data overlaps the entries");
         Entry& e = n.entries[i];
-        e.key.resize(static_cast<size_t>(keyLength));
-        std::memcpy(e.key.data(), prev.data(), static_cast<size_t>(dup));
-        std::memcpy(e.key.data() + dup, raw + dataPos, static_cast<size_t>(len));
-        std::memset(e.key.data() + dup + len, static_cast<unsigned char>(fill), static_cast<size_t>(trail));
+        std::memcpy(key + dup, raw + dataPos, static_cast<size_t>(len));
+        std::memset(key + dup + len, static_cast<unsigned char>(fill), static_cast<size_t>(trail));
+        e.key.assign(key, static_cast<size_t>(keyLength));
         e.recno = recno;
-        prev = e.key;
     }
     if (static_cast<int64_t>(freeSpace) != dataPos - infoEnd) bad("inconsistent free space count");
 }
@@ -915,7 +990,7 @@ struct CdxImpl {
         auto path = descendFor(t, key, recno);
         Node& leaf = node(t, path.back().page);
         if (!leaf.leaf()) corrupt("interior node where a leaf belongs");
-        leaf.entries.insert(leaf.entries.begin() + static_cast<long>(path.back().index), Entry{key, recno, 0});
+        leaf.entries.insert(leaf.entries.begin() + static_cast<long>(path.back().index), Entry{KeyBytes(key), recno, 0});
         fixUpInsert(t, path);
         return true;
     }
@@ -1058,7 +1133,7 @@ struct CdxImpl {
                 n.attr = groups == 1 ? kAttrRoot : 0;
                 n.left = prev;
                 n.right = next;
-                for (size_t j = a; j < b; ++j) n.entries.push_back(Entry{std::string(level[j].key), level[j].recno, level[j].page});
+                for (size_t j = a; j < b; ++j) n.entries.push_back(Entry{KeyBytes(level[j].key), level[j].recno, level[j].page});
                 Page& p = cache.at(off);
                 p.node.reset();
                 encodeInterior(p.raw.data(), n, kl);

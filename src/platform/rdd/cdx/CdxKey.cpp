@@ -1,5 +1,6 @@
 #include "platform/rdd/cdx/CdxKey.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/core/CodePage.h"
@@ -49,7 +50,11 @@ std::string keyFromValue(const core::Value& value, char keyType, int keyLength, 
     switch (keyType) {
         case kKeyChar: {
             if (!value.isString()) return {};
-            std::string bytes = core::utf8ToCp1252(value.asString());
+            const std::string& text = value.asString();
+            // ASCII reads the same in UTF-8 and CP1252.
+            bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+            std::string bytes = ascii ? text.substr(0, std::min(text.size(), static_cast<size_t>(keyLength)))
+                                      : core::utf8ToCp1252(text);
             if (bytes.size() > static_cast<size_t>(keyLength)) bytes.resize(static_cast<size_t>(keyLength));
             return forSearch ? bytes : charKey(bytes, keyLength);
         }
