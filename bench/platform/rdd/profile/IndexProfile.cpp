@@ -1,11 +1,11 @@
 // The index paths of IndexBench with a fixed amount of work, for comparing instruction counts of
 // two builds (wall-clock figures vary too much for small changes):
 //
-//   kb_profile_rdd_index DIR RECORDS [build|seek|skip|append ...]
+//   kb_profile_rdd_index DIR RECORDS [build|seek|sharedseek|skip|append ...]
 //   valgrind --tool=callgrind --toggle-collect='kbprof::measure*' kb_profile_rdd_index DIR 100000 skip
 //
 // DIR receives the table (made once, kept for later runs); RECORDS/10 random seeks are made on
-// the 40-byte text tag, the skip walks the whole table in order twice on a freshly opened table
+// the 40-byte text tag (exclusive or shared), the skip walks the whole table in order twice on a freshly opened table
 // (pages read, then pages kept), the appends are RECORDS/50 shared appends to a new table.
 
 #include <cctype>
@@ -94,7 +94,7 @@ __attribute__((noinline)) bool measureSharedAppends(DbfTable& t, int n) {
 int main(int argc, char** argv) {
     using namespace kbprof;
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s DIR RECORDS build|seek|skip|append ...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s DIR RECORDS build|seek|sharedseek|skip|append ...\n", argv[0]);
         return 2;
     }
     const std::filesystem::path dir = argv[1];
@@ -114,8 +114,8 @@ int main(int argc, char** argv) {
             std::filesystem::remove(DbfTable::indexPathFor(path));
             auto t = DbfTable::open(path, {false, false});
             failures += measureBuild(*t) ? 0 : 1;
-        } else if (what == "seek") {
-            auto t = DbfTable::open(path, {false, false});
+        } else if (what == "seek" || what == "sharedseek") {
+            auto t = DbfTable::open(path, {what == "sharedseek", false});
             t->setOrder("NAME");
             std::mt19937 rng(7);
             std::vector<Value> keys;

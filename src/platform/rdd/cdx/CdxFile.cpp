@@ -85,7 +85,7 @@ std::string trimName(std::string_view key) {
 class KeyBytes {
 public:
     static constexpr size_t kInline = 44;
-    KeyBytes() = default;
+    KeyBytes() {}  // not "= default": a vector of new entries would zero every inline buffer
     KeyBytes(std::string_view s) { assign(s.data(), s.size()); }
     KeyBytes(const KeyBytes& o) { assign(o.data(), o.size_); }
     KeyBytes(KeyBytes&& o) noexcept { take(o); }
