@@ -77,16 +77,13 @@ std::string dataFolder() {
     return d.isString() ? d.asString() : std::string();
 }
 
-// A table opened through its table class (shared; read-only when asked), or through the
-// record buffer on its file when no class of that name is registered.
+// A table opened through its table class, shared, read-only when asked; null when it did not
+// open (the table layer has said why).
 std::shared_ptr<data::BufferServer> openTable(const std::string& table, bool readOnly) {
     const core::Value args[] = {core::Value(), core::Value(true), core::Value(readOnly)};
     auto object = core::ClassRegistry::instance().create(core::Symbol(table), core::Args(args));
     auto server = std::dynamic_pointer_cast<data::BufferServer>(object);
-    if (!server) {
-        server = std::make_shared<data::BufferServer>(core::Value(dataFolder() + table + ".DBF"), true, readOnly);
-    }
-    if (!server->used()) return nullptr;
+    if (!server || !server->used()) return nullptr;
     return server;
 }
 
