@@ -975,6 +975,16 @@ struct CdxImpl {
         }
     }
 
+    // The key padded with the fill byte or cut to the key length, in buf when it must change.
+    static std::string_view normalizedIn(const TagCtx& t, std::string_view key, char (&buf)[kMaxKeyLength]) {
+        const size_t kl = static_cast<size_t>(t.keyLength);
+        if (key.size() == kl) return key;
+        size_t n = std::min(key.size(), kl);
+        std::memcpy(buf, key.data(), n);
+        std::memset(buf + n, static_cast<unsigned char>(t.fill), kl - n);
+        return {buf, kl};
+    }
+
     std::string normalized(const TagCtx& t, std::string_view key) {
         std::string k(key.substr(0, static_cast<size_t>(t.keyLength)));
         k.resize(static_cast<size_t>(t.keyLength), t.fill);
@@ -982,7 +992,8 @@ struct CdxImpl {
     }
 
     bool insertKey(TagCtx& t, std::string_view rawKey, uint32_t recno) {
-        std::string key = normalized(t, rawKey);
+        char buf[kMaxKeyLength];
+        std::string_view key = normalizedIn(t, rawKey, buf);
         if (t.unique) {
             Pos p = firstWhere(t, [&](const Entry& e) { return compareKeyBytes(e.key, key) >= 0; });
             if (p.valid() && entryAt(t, p).key == key) return false;
@@ -996,7 +1007,8 @@ struct CdxImpl {
     }
 
     bool removeKey(TagCtx& t, std::string_view rawKey, uint32_t recno) {
-        std::string key = normalized(t, rawKey);
+        char buf[kMaxKeyLength];
+        std::string_view key = normalizedIn(t, rawKey, buf);
         auto path = descendFor(t, key, recno);
         Node& leaf = node(t, path.back().page);
         size_t i = path.back().index;
@@ -1279,7 +1291,10 @@ struct CdxImpl {
             return false;
         if (e[static_cast<size_t>(c.index_)].recno != c.recno_) return false;
         const Entry& n = e[static_cast<size_t>(next)];
-        c.key_.assign(n.key);
+        if (c.key_.size() == n.key.size())
+            std::memcpy(c.key_.data(), n.key.data(), n.key.size());  // the common case: no string call
+        else
+            c.key_.assign(n.key.view());
         c.recno_ = n.recno;
         c.index_ = next;
         return true;
@@ -1412,7 +1427,8 @@ int64_t CdxTag::keyPosition(std::string_view key, uint32_t recno) {
     if (!impl_) return 0;
     return impl_->run<int64_t>("ORDKEYNO", false, 0, [&]() -> int64_t {
         TagCtx t = impl_->tagCtx(header_);
-        std::string k = impl_->normalized(t, key);
+        char buf[kMaxKeyLength];
+        std::string_view k = CdxImpl::normalizedIn(t, key, buf);
         Pos p = impl_->firstWhere(t, [&](const Entry& e) { return comparePair(e.key, e.recno, k, recno) >= 0; });
         if (!p.valid()) return 0;
         const Entry& e = impl_->entryAt(t, p);
@@ -1589,7 +1605,8 @@ bool CdxCursor::goTo(std::string_view key, uint32_t recno) {
     CdxImpl* d = tag_.impl_;
     bool ok = cursorOp(d, "GOTO", [&] {
         TagCtx t = d->tagCtx(tag_.header_);
-        std::string k = d->normalized(t, key);
+        char buf[kMaxKeyLength];
+        std::string_view k = CdxImpl::normalizedIn(t, key, buf);
         Pos p = d->firstWhere(t, [&](const Entry& e) { return comparePair(e.key, e.recno, k, recno) >= 0; });
         if (!p.valid()) return false;
         const Entry& e = d->entryAt(t, p);
