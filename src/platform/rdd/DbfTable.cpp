@@ -49,6 +49,20 @@ bool fileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
+// Field texts are mostly ASCII, which reads the same in CP1252 and UTF-8: checked eight bytes
+// at a time, they need no conversion.
+bool isAscii(std::string_view s) {
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        if (w & 0x8080808080808080ULL) return false;
+    }
+    for (; i < s.size(); ++i)
+        if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- create / open / close
@@ -663,7 +677,7 @@ core::Value DbfTable::fieldFromImage(std::string_view image, int pos) {
     const char* p = image.data() + f->offset;
     std::string_view text(p, static_cast<size_t>(f->length));
     switch (f->type) {
-        case 'C': return core::Value(core::cp1252ToUtf8(text));
+        case 'C': return core::Value(isAscii(text) ? std::string(text) : core::cp1252ToUtf8(text));
         case 'N':
         case 'F': return core::Value::number(parseNumberField(text), f->length, f->decimals);
         case 'D': return core::Value(core::Date::fromDtos(text));
