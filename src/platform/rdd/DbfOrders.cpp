@@ -5,7 +5,8 @@
 // Engine calls run under a local error handler that keeps the first failure: a damaged index
 // is then reported once, as the engine described it (naming the index file), the index is set
 // aside and the table goes on in natural order. Errors of the table itself (record reads) and
-// of the expressions (FOR, key, filter) reach the caller's handler as they are.
+// of the expressions (FOR, key, filter) reach the caller's handler as they are. A cursor step
+// that stays inside the leaf kept from its last call needs no handler: it cannot fail.
 
 #include <algorithm>
 #include <atomic>

@@ -29,7 +29,9 @@
 //
 // Pages are cached only during one call, unless setKeepCache(true) is given (exclusive use):
 // every call starts from the file as it stands, so another workstation's writes are seen once
-// it has released its lock. Every writing call writes its pages before it returns (new pages
+// it has released its lock. What the engine keeps between calls besides the pages (the tag
+// headers as read, a cursor's leaf) lives exactly as long as the kept pages and is forgotten
+// with every write, so it never outlives what the pages would show. Every writing call writes its pages before it returns (new pages
 // first, the pages they replace next, headers last); flush() makes them durable.
 //
 // A tag handle names its header by file offset: a tag deleted by another writer while a handle
