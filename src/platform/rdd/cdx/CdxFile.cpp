@@ -809,11 +809,16 @@ struct CdxImpl {
         }
     }
 
-    void refreshEntry(const TagCtx& t, Node& parent, size_t index) {
+    // Sets the parent's entry to the child's last (key, recno); true when that changed it.
+    bool refreshEntry(const TagCtx& t, Node& parent, size_t index) {
         Node& child = node(t, parent.entries[index].child);
-        if (child.entries.empty()) return;
-        parent.entries[index].key = child.entries.back().key;
-        parent.entries[index].recno = child.entries.back().recno;
+        if (child.entries.empty()) return false;
+        Entry& e = parent.entries[index];
+        const Entry& last = child.entries.back();
+        if (e.recno == last.recno && e.key == last.key.view()) return false;
+        e.key = last.key;
+        e.recno = last.recno;
+        return true;
     }
 
     bool overflows(const TagCtx& t, const Node& n) {
@@ -896,9 +901,12 @@ struct CdxImpl {
         for (size_t lvl = path.size(); lvl-- > 0;) {
             uint32_t off = path[lvl].page;
             Node& n = node(t, off);
-            if (lvl + 1 < path.size()) {
+            // The leaf changed; a node above only when its entry for the child did (an unchanged
+            // page is not written again).
+            bool changed = lvl + 1 == path.size();
+            if (!changed) {
                 size_t idx = path[lvl].index;
-                refreshEntry(t, n, idx);
+                changed = refreshEntry(t, n, idx);
                 if (newRight) {
                     Entry e;
                     const Node& r = node(t, newRight);
@@ -906,9 +914,10 @@ struct CdxImpl {
                     e.recno = r.entries.back().recno;
                     e.child = newRight;
                     n.entries.insert(n.entries.begin() + static_cast<long>(idx) + 1, std::move(e));
+                    changed = true;
                 }
             }
-            touch(off);
+            if (changed) touch(off);
             newRight = 0;
             splitFor_ = nullptr;
             if (overflows(t, node(t, off))) newRight = split(t, off);
@@ -938,14 +947,17 @@ struct CdxImpl {
         for (size_t lvl = path.size(); lvl-- > 0;) {
             uint32_t off = path[lvl].page;
             Node& n = node(t, off);
-            if (lvl + 1 < path.size()) {
+            bool changed = lvl + 1 == path.size();
+            if (!changed) {
                 size_t idx = path[lvl].index;
-                if (dropChild)
+                if (dropChild) {
                     n.entries.erase(n.entries.begin() + static_cast<long>(idx));
-                else
-                    refreshEntry(t, n, idx);
+                    changed = true;
+                } else {
+                    changed = refreshEntry(t, n, idx);
+                }
             }
-            touch(off);
+            if (changed) touch(off);
             dropChild = false;
             if (n.entries.empty() && lvl > 0) {
                 uint32_t l = n.left, r = n.right;
