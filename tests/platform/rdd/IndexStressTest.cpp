@@ -206,6 +206,39 @@ TEST(IndexStress, LargeBuildOrdersKeysLikeAPlainSort) {
         ASSERT_TRUE(nrs[i - 1] > nrs[i]) << i;
 }
 
+// A shared table's cursor keeps its leaf only within one index operation: the next skip sees a
+// key that another work area put right after the current record in the same leaf.
+TEST(IndexSharing, SkipSeesAKeyAddedBesideTheCurrentRecord) {
+    TempDir dir;
+    std::string path = dir.file("BESIDE.DBF");
+    ASSERT_TRUE(DbfTable::create(path, structureOf({row("NR", "N", 8)})));
+    {
+        auto t = openExclusive(path);
+        for (int i = 1; i <= 50; ++i) {
+            ASSERT_TRUE(t->append());
+            t->fieldPut("NR", Value(i * 10));
+        }
+        ASSERT_TRUE(t->createOrder(spec("NR", "STR(NR,10)")));
+    }
+    auto a = openShared(path);
+    auto b = openShared(path);
+    a->setOrder(1);
+    b->setOrder(1);
+    ASSERT_TRUE(a->goTop());
+    ASSERT_TRUE(a->skip(1));  // on 20, inside the only leaf
+    ASSERT_EQ(a->fieldGet("NR").asNumber(), 20);
+    for (int nr : {25, 15}) {  // one after the current record, one before it
+        ASSERT_TRUE(b->append());
+        b->fieldPut("NR", Value(nr));
+        ASSERT_TRUE(b->unlock());
+    }
+    ASSERT_TRUE(a->skip(1));
+    EXPECT_EQ(a->fieldGet("NR").asNumber(), 25);
+    ASSERT_TRUE(a->skip(-1));
+    ASSERT_TRUE(a->skip(-1));
+    EXPECT_EQ(a->fieldGet("NR").asNumber(), 15);
+}
+
 // Two work areas of one table: pages kept while one holds the file lock are dropped when it
 // unlocks, so the other's later keys are found.
 TEST(IndexSharing, PagesKeptUnderTheFileLockAreDroppedAfterIt) {
