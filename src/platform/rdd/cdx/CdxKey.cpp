@@ -69,12 +69,4 @@ std::string keyFromValue(const core::Value& value, char keyType, int keyLength, 
     }
 }
 
-int compareKeyBytes(std::string_view a, std::string_view b) {
-    size_t n = a.size() < b.size() ? a.size() : b.size();
-    int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
-    if (c != 0) return c < 0 ? -1 : 1;
-    if (a.size() == b.size()) return 0;
-    return a.size() < b.size() ? -1 : 1;
-}
-
 }  // namespace kb::rdd::cdx

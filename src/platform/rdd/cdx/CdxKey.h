@@ -12,6 +12,7 @@
 // for every other type.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -45,7 +46,13 @@ std::string logicalKey(bool value);
 // does not fit the key type gives an empty string.
 std::string keyFromValue(const core::Value& value, char keyType, int keyLength, bool forSearch);
 
-// Unsigned byte comparison (<0, 0, >0).
-int compareKeyBytes(std::string_view a, std::string_view b);
+// Unsigned byte comparison (<0, 0, >0); inline, as every tree search calls it per entry.
+inline int compareKeyBytes(std::string_view a, std::string_view b) {
+    size_t n = a.size() < b.size() ? a.size() : b.size();
+    int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
+    if (c != 0) return c < 0 ? -1 : 1;
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
 
 }  // namespace kb::rdd::cdx
