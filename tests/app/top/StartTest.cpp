@@ -102,6 +102,26 @@ protected:
         return start(static_cast<int>(args.size()), argv.data(), hooks);
     }
 
+    // The program folder gets the dictionary and the label template of the build; the
+    // language is preset.
+    void installShippedFiles() const {
+        const std::string bin = std::string(KB_TEST_BIN_DIR) + "/../bin/";
+        for (const char* f : {"TABLES.DBF", "TABLES.CDX", "FIELDSPC.DBF", "FIELDSPC.CDX", "INDEXT.DBF",
+                              "INDEXT.CDX", "Etikette.VOR"}) {
+            ASSERT_TRUE(fs::exists(bin + f)) << f;
+            fs::copy_file(bin + f, prg + f);
+        }
+        presetLanguage();
+    }
+    // Every message box is answered with OK and its text kept; any other modal window fails.
+    void answerEveryBox(std::vector<std::string>& texts) {
+        answer = [&texts](gui::ModalRequest& r) {
+            if (r.kind != "MESSAGEBOX") return unexpected(r);
+            texts.push_back(r.text);
+            return static_cast<int>(core::kReplyOk);
+        };
+    }
+
     std::string userIni() const { return tmp.file("config") + "/Kerbato2/Kerbato2.INI"; }
     void presetLanguage() const {
         fs::create_directories(tmp.file("config") + "/Kerbato2");
@@ -317,19 +337,9 @@ TEST_F(StartTest, TheMainWindowCaptionFollowsFirmAndProgramType) {
 // folder from it, builds the tags in the reorganisation and starts the plan counter at 999; a
 // second start finds everything in order and shows nothing.
 TEST_F(StartTest, TheFirstStartCreatesTheTablesFromTheDictionary) {
-    const std::string bin = std::string(KB_TEST_BIN_DIR) + "/../bin/";
-    for (const char* f : {"TABLES.DBF", "TABLES.CDX", "FIELDSPC.DBF", "FIELDSPC.CDX", "INDEXT.DBF", "INDEXT.CDX",
-                          "Etikette.VOR"}) {
-        ASSERT_TRUE(fs::exists(bin + f)) << f;
-        fs::copy_file(bin + f, prg + f);
-    }
-    presetLanguage();
+    installShippedFiles();
     std::vector<std::string> texts;
-    answer = [&](gui::ModalRequest& r) {
-        if (r.kind != "MESSAGEBOX") return unexpected(r);
-        texts.push_back(r.text);
-        return static_cast<int>(core::kReplyOk);
-    };
+    answerEveryBox(texts);
     hooks.mainWindowShown = [&](AppShellWindow& w) {
         EXPECT_EQ(w.dbServers().size(), appState().lMitDokumentVerwaltung ? 27u : 25u);
         EXPECT_NE(w.getServerInfo(core::Symbol("POSARB")), nullptr);
@@ -366,16 +376,9 @@ TEST_F(StartTest, TheFirstStartCreatesTheTablesFromTheDictionary) {
 // The reorganisation: plan rows without their plan go (the hazardous-substance rows stay), and
 // the machine counter moves past the numbers in use, numbering the machines that have none.
 TEST_F(StartTest, TheReorganisationDropsOrphanRowsAndRepairsTheCounters) {
-    const std::string bin = std::string(KB_TEST_BIN_DIR) + "/../bin/";
-    for (const char* f : {"TABLES.DBF", "TABLES.CDX", "FIELDSPC.DBF", "FIELDSPC.CDX", "INDEXT.DBF", "INDEXT.CDX"})
-        fs::copy_file(bin + f, prg + f);
-    presetLanguage();
+    installShippedFiles();
     std::vector<std::string> texts;
-    answer = [&](gui::ModalRequest& r) {
-        if (r.kind != "MESSAGEBOX") return unexpected(r);
-        texts.push_back(r.text);
-        return static_cast<int>(core::kReplyOk);
-    };
+    answerEveryBox(texts);
     const std::string data = prg + "DBF/";
     auto add = [&](const std::string& table, std::vector<std::pair<const char*, core::Value>> fields) {
         data::BufferServer t(core::Value(data + table + ".DBF"));
