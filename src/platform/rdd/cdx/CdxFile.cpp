@@ -1541,33 +1541,21 @@ Pos physicalStep(CdxImpl* d, const TagCtx& t, const std::string& key, uint32_t r
 bool CdxCursor::tryNext() { return positioned_ && tag_.impl_ && tag_.impl_->keptStep(*this, true); }
 bool CdxCursor::tryPrev() { return positioned_ && tag_.impl_ && tag_.impl_->keptStep(*this, false); }
 
-bool CdxCursor::next() {
-    CdxImpl* d = tag_.impl_;
-    if (!positioned_) {
-        if (bof_) return first();
-        return false;
-    }
-    if (d && d->keptStep(*this, true)) return true;
-    bool ok = cursorOp(d, "SKIP", [&] {
-        TagCtx t = d->tagCtx(tag_.header_);
-        KB_CDX_SET(physicalStep(d, t, key_, recno_, leaf_, index_, t.descending ? -1 : +1));
-    });
-    if (!ok) clear(true, false);
-    return ok;
-}
+bool CdxCursor::next() { return step(true); }
+bool CdxCursor::prev() { return step(false); }
 
-bool CdxCursor::prev() {
+bool CdxCursor::step(bool forward) {
     CdxImpl* d = tag_.impl_;
     if (!positioned_) {
-        if (eof_) return last();
+        if (forward ? bof_ : eof_) return forward ? first() : last();
         return false;
     }
-    if (d && d->keptStep(*this, false)) return true;
+    if (d && d->keptStep(*this, forward)) return true;
     bool ok = cursorOp(d, "SKIP", [&] {
         TagCtx t = d->tagCtx(tag_.header_);
-        KB_CDX_SET(physicalStep(d, t, key_, recno_, leaf_, index_, t.descending ? +1 : -1));
+        KB_CDX_SET(physicalStep(d, t, key_, recno_, leaf_, index_, t.descending == forward ? -1 : +1));
     });
-    if (!ok) clear(false, true);
+    if (!ok) clear(forward, !forward);
     return ok;
 }
 

@@ -156,6 +156,8 @@ public:
 private:
     friend struct CdxImpl;
     void clear(bool eof, bool bof);
+    // One entry on in the order (forward) or back.
+    bool step(bool forward);
     CdxTag tag_;
     bool positioned_ = false;
     bool eof_ = false;
