@@ -48,7 +48,8 @@ public:
     // Once the window is shown: when the dictionary folder holds "Tables.DBF", the table
     // descriptors are built, every table is checked against the dictionary (missing tables
     // are created, changed ones adapted; a failed check reorganises), and the plan counter
-    // is repaired; a data folder without the label template gets the shipped one.
+    // is repaired (data::checkNummernTabelle); a data folder without the label template gets
+    // the shipped one.
     void startChecks();
     // (Re)builds the table descriptors, in the order of the table list; the document tables
     // only with document management.
@@ -59,14 +60,11 @@ public:
     // Checks every table (each one, also after a failure) and reorganises when any check
     // failed. Always true.
     bool checkDbf();
-    // Creates the counter record when NUMMERN has none (BAUSTNR 999) and raises BAUSTNR to
-    // the highest plan number, at least 999. Always true.
-    bool checkNummernTabelle();
     // Copies the label template "Etikette.VOR" of the program folder into a data folder that
     // has none.
     void provideLabelTemplate();
-    // Deletes plan rows whose plan is gone, rebuilds every table of the descriptor list and
-    // moves the key counters past the numbers in use; ends with a message.
+    // Reorganises the data folder with the descriptor list (data::reorgDataFolder) under the
+    // hourglass, and ends with a message.
     void reorg();
 
 protected:

@@ -1,14 +1,9 @@
-// The main window's work on the data folder: the table descriptors, the table check at start,
-// the plan-counter check and the reorganisation.
-#include <algorithm>
-#include <set>
-
+// The main window's work on the data folder: the table descriptors and the table check at
+// start; the plan-counter check and the reorganisation are the data layer's, shown here.
 #include "app/AppShellWindow.h"
 #include "app/base/EnhancedAppState.h"
-#include "data/AppDbServer.h"
-#include "data/BufferServer.h"
-#include "data/DictDbServer.h"
-#include "data/GeneralDbServer.h"
+#include "data/DataFolderReorg.h"
+#include "data/KeyNumbering.h"
 #include "platform/core/Globals.h"
 #include "platform/core/Services.h"
 #include "platform/core/StringTable.h"
@@ -56,43 +51,12 @@ constexpr TableEntry kTables[] = {
     {"Versch", 1250, "Verschiedenes", false},
 };
 
-// The counters that the reorganisation moves past the numbers in use: table, order, key field
-// (which also names the counter).
-struct CounterEntry {
-    const char* table;
-    const char* order;
-    const char* key;
-};
-constexpr CounterEntry kCounters[] = {
-    {"ALLGEF", "ALLGEFNR", "ALLGEFNR"},       {"ARBAB", "ARBABNR", "ARBABNR"},
-    {"GEFSTOFF", "GEFSTOFFNR", "GEFSTOFFNR"}, {"LAERMESS", "LAERMESSNR", "LAERMESSNR"},
-    {"MASCHGER", "MASCHGERNR", "MASCHGERNR"}, {"PERSONEN", "PERSONENNR", "PERSONENNR"},
-    {"SCHUTZA", "SCHUTZANR", "SCHUTZANR"},    {"SUBUNTER", "SUBUNTERNR", "SUBUNTERNR"},
-};
-
 std::string dataFolder() {
     const core::Value v = core::getGlobal(core::Symbol("SERVERPATH"));
     if (v.isString() && !v.asString().empty()) return v.asString();
     const core::Value d = core::getGlobal(core::Symbol("DBFPATH"));
     return d.isString() ? d.asString() : std::string();
 }
-
-// A table opened through its table class, shared, read-only when asked; null when it did not
-// open (the table layer has said why).
-std::shared_ptr<data::BufferServer> openTable(const std::string& table, bool readOnly) {
-    const core::Value args[] = {core::Value(), core::Value(true), core::Value(readOnly)};
-    auto object = core::ClassRegistry::instance().create(core::Symbol(table), core::Args(args));
-    auto server = std::dynamic_pointer_cast<data::BufferServer>(object);
-    if (!server || !server->used()) return nullptr;
-    return server;
-}
-
-void closeTable(std::shared_ptr<data::BufferServer>& server) {
-    if (server && server->used()) server->close();
-    server.reset();
-}
-
-double numberOf(const core::Value& v) { return v.isNumber() ? v.asNumber() : 0; }
 
 }  // namespace
 
@@ -102,7 +66,7 @@ void AppShellWindow::startChecks() {
     if (!os::fileExists(app_.cDictPath + "TABLES.DBF") && !os::fileExists(app_.cDictPath + "Tables.DBF")) return;
     initServerInfo();
     checkDbf();
-    checkNummernTabelle();
+    data::checkNummernTabelle();
     provideLabelTemplate();
 }
 
@@ -148,124 +112,17 @@ bool AppShellWindow::checkDbf() {
     return true;
 }
 
-bool AppShellWindow::checkNummernTabelle() {
-    auto counters = openTable("NUMMERN", false);
-    if (!counters) return true;
-    counters->goTop();
-    if (counters->eof()) {
-        counters->append();
-        counters->fieldPut(core::Value("BAUSTNR"), core::Value(999));
-        counters->commit();
-        counters->unlock();
-        counters->goTop();
-    }
-    double highest = 0;
-    if (auto plans = openTable("POS", true)) {
-        plans->setOrder(core::Value("BAUSTNR"));
-        if (plans->goBottom() && !plans->eof()) highest = numberOf(plans->fieldGet(core::Value("BAUSTNR")));
-        closeTable(plans);
-    }
-    const double counter = numberOf(counters->fieldGet(core::Value("BAUSTNR")));
-    if (highest > counter || counter < 999) {
-        counters->lockCurrentRecord();
-        counters->fieldPut(core::Value("BAUSTNR"), core::Value(std::max(999.0, highest)));
-        counters->commit();
-        counters->unlock();
-    }
-    closeTable(counters);
-    return true;
-}
-
 void AppShellWindow::reorg() {
     const core::ObjectPtr self = shared_from_this();
     setPointer(gui::POINTER_HOURGLASS);
-    const std::string title = core::resString(1197, "Reorganisation");
-    {
-        auto box = core::services().openWaitBox(self, title, {});
-        app_.oMaschGer.reset();
-
-        // Plan rows whose plan is gone (POSGEFST keeps its rows).
-        if (box) box->setText(core::resString(1354, "verwaiste Sätze löschen"));
-        std::set<double> plans;
-        if (auto pos = openTable("POS", true)) {
-            pos->setOrder(core::Value(0));
-            for (pos->goTop(); !pos->eof(); pos->skip()) plans.insert(numberOf(pos->fieldGet(core::Value("BAUSTNR"))));
-            closeTable(pos);
-        }
-        for (const char* table : {"POSALLG", "POSARB", "POSPERS", "POSSUB"}) {
-            auto rows = openTable(table, false);
-            if (!rows) continue;
-            rows->setOrder(core::Value(0));
-            for (rows->goTop(); !rows->eof(); rows->skip()) {
-                if (plans.count(numberOf(rows->fieldGet(core::Value("BAUSTNR"))))) continue;
-                if (!rows->lockCurrentRecord()) continue;
-                rows->deleteRecord();
-                rows->unlock();
-            }
-            closeTable(rows);
-        }
-
-        // Every table rebuilt from its live records, with every tag of the dictionary.
-        if (box) box->setText(core::resString(1152, "Indexe werden aufgebaut"));
-        for (const auto& info : dbServers_) info->reorg(core::Value(self), box.get());
-
-        // The counters moved past the numbers in use.
-        if (box) box->setText(core::resString(1422, "fortlaufende Nummern werden kontrolliert"));
-        if (auto counters = openTable("NUMMERN", false)) {
-            counters->goTop();
-            if (counters->eof()) {
-                counters->append();
-                counters->commit();
-                counters->unlock();
-                counters->goTop();
-            }
-            for (const CounterEntry& c : kCounters) {
-                auto table = openTable(c.table, false);
-                if (!table) continue;
-                const core::Value key(c.key);
-                if (table->orderInfo(6, {}, core::Value(c.order)).asNumber() == 0 || !table->setOrder(core::Value(c.order))) {
-                    closeTable(table);
-                    continue;
-                }
-                double n = numberOf(counters->fieldGet(key));
-                while (table->seek(core::Value(data::keyText(n, 10))) && numberOf(table->fieldGet(key)) == n) n += 1;
-                // Rows without a number sort first; one that cannot be locked is left for the
-                // next reorganisation rather than tried again for ever.
-                std::set<uint32_t> skipped;
-                for (table->goTop(); !table->eof() && numberOf(table->fieldGet(key)) == 0;) {
-                    const uint32_t rec = table->recNo();
-                    if (skipped.count(rec)) {
-                        table->skip();
-                        continue;
-                    }
-                    if (!table->lockCurrentRecord()) {
-                        skipped.insert(rec);
-                        table->skip();
-                        continue;
-                    }
-                    n += 1;
-                    table->fieldPut(key, core::Value(n));
-                    table->commit();
-                    table->unlock();
-                    table->goTop();
-                }
-                counters->lockCurrentRecord();
-                counters->fieldPut(key, core::Value(n));
-                counters->commit();
-                counters->unlock();
-                closeTable(table);
-            }
-            closeTable(counters);
-        }
-        if (box) box->close();
-    }
+    data::reorgDataFolder(dbServers_, self);
     setPointer(gui::POINTER_ARROW);
 
     const std::string done = core::resString(1105, "Die Reorganisation der Daten ist beendet!");
     statusMessage(done);
     core::BoxRequest request;
     request.owner = self;
-    request.caption = title;
+    request.caption = core::resString(1197, "Reorganisation");
     request.text = done;
     request.icon = core::BoxIcon::Exclamation;
     core::services().messageBox(request);

@@ -373,8 +373,9 @@ TEST_F(StartTest, TheFirstStartCreatesTheTablesFromTheDictionary) {
     EXPECT_EQ(texts, std::vector<std::string>{});
 }
 
-// The reorganisation: plan rows without their plan go (the hazardous-substance rows stay), and
-// the machine counter moves past the numbers in use, numbering the machines that have none.
+// The main window's reorganisation runs the data layer's (whose phases the data tests check in
+// detail): a plan row without its plan goes, the machines without a number are numbered past
+// the numbers in use, and the window ends with its message.
 TEST_F(StartTest, TheReorganisationDropsOrphanRowsAndRepairsTheCounters) {
     installShippedFiles();
     std::vector<std::string> texts;
@@ -400,8 +401,6 @@ TEST_F(StartTest, TheReorganisationDropsOrphanRowsAndRepairsTheCounters) {
         add("POS", {{"BAUSTNR", core::Value(1000)}});
         add("POSARB", {{"BAUSTNR", core::Value(1000)}, {"POSNR", core::Value(1)}});
         add("POSARB", {{"BAUSTNR", core::Value(2000)}, {"POSNR", core::Value(1)}});
-        add("POSPERS", {{"BAUSTNR", core::Value(2000)}});
-        add("POSGEFST", {{"BAUSTNR", core::Value(2000)}, {"POSNR", core::Value(1)}});
         for (int nr : {10, 11, 12, 0, 0}) add("MASCHGER", {{"MASCHGERNR", core::Value(nr)}});
         {
             data::BufferServer counters(core::Value(data + "NUMMERN.DBF"));
@@ -418,10 +417,7 @@ TEST_F(StartTest, TheReorganisationDropsOrphanRowsAndRepairsTheCounters) {
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(texts, std::vector<std::string>{"Die Reorganisation der Daten ist beendet!"});
     EXPECT_EQ(column("POSARB", "BAUSTNR"), std::vector<double>{1000});
-    EXPECT_EQ(column("POSPERS", "BAUSTNR"), std::vector<double>{});
-    EXPECT_EQ(column("POSGEFST", "BAUSTNR"), std::vector<double>{2000});
     EXPECT_EQ(column("MASCHGER", "MASCHGERNR"), (std::vector<double>{10, 11, 12, 14, 15}));
-    EXPECT_EQ(column("NUMMERN", "MASCHGERNR"), std::vector<double>{15});
 }
 
 TEST_F(StartTest, TheProgramStartsAndRunsUntilItIsEnded) {
