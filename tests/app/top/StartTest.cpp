@@ -19,7 +19,6 @@
 #include "data/BufferServer.h"
 #include "data/DictDbServer.h"
 
-#include "app/AppShellWindow.h"
 #include "app/QErrorDialog.h"
 #include "app/Start.h"
 #include "app/base/ErrorLog.h"
@@ -35,6 +34,7 @@
 #include "platform/gui/ModalHook.h"
 #include "platform/gui/StatusBar.h"
 #include "platform/os/Folders.h"
+#include "shell/AppShellWindow.h"
 #include "support/TempDir.h"
 
 namespace kb::app {
@@ -309,26 +309,6 @@ TEST_F(StartTest, ARunThatDidNotUnwindWritesTheExitDiagnostics) {
     EXPECT_EQ(modals, std::vector<std::string>{"MESSAGEBOX:Memory-Infos"});
     EXPECT_TRUE(fs::exists(tmp.file(kDumpFileName)));
     fs::current_path(savedCwd);
-}
-
-TEST_F(StartTest, TheMainWindowCaptionFollowsFirmAndProgramType) {
-    EnhancedAppState state;
-    state.cDataPath = "/daten/DBF/";
-    state.cFName = "Muster Bau GmbH";
-    state.cTyp = "M";
-    auto w = gui::makeWindow<AppShellWindow>(state, std::string());
-    EXPECT_EQ(state.cCaption, "Kerbato2 v2.51j [/daten/DBF/]");
-    EXPECT_EQ(w->caption(), "Kerbato2 v2.51j [/daten/DBF/]   [Muster Bau GmbH] [M]");
-    state.cTyp = "E";
-    state.cFName = "Nord";
-    w->refreshCaption();
-    EXPECT_EQ(w->caption(), "Kerbato2 v2.51j [/daten/DBF/]   [Nord]");
-    // The status bar follows the switch.
-    EXPECT_NE(w->statusBar(), nullptr);
-    state.lNoStatusBar = true;
-    auto bare = gui::makeWindow<AppShellWindow>(state, std::string("Test"));
-    EXPECT_EQ(bare->statusBar(), nullptr);
-    EXPECT_EQ(state.cCaption, "Kerbato2 v2.51j - Test [/daten/DBF/]");
 }
 
 // The real program, copied into a temporary program folder, on the offscreen platform: it

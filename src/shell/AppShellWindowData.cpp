@@ -1,6 +1,7 @@
 // The main window's work on the data folder: the table descriptors and the table check at
 // start; the plan-counter check and the reorganisation are the data layer's, shown here.
-#include "app/AppShellWindow.h"
+#include "shell/AppShellWindow.h"
+
 #include "app/base/EnhancedAppState.h"
 #include "data/DataFolderReorg.h"
 #include "data/KeyNumbering.h"
@@ -10,7 +11,7 @@
 #include "platform/os/FileOps.h"
 #include "platform/os/Folders.h"
 
-namespace kb::app {
+namespace kb::shell {
 
 namespace {
 
@@ -129,4 +130,4 @@ void AppShellWindow::reorg() {
     statusMessage({});
 }
 
-}  // namespace kb::app
+}  // namespace kb::shell

@@ -17,8 +17,10 @@
 #include "platform/gui/ShellWindow.h"
 
 namespace kb::app {
-
 class EnhancedAppState;
+}
+
+namespace kb::shell {
 
 // The version the caption shows (a fixed text, as the program's version resource gives it).
 inline constexpr const char* kCaptionVersion = "2.51j";
@@ -27,9 +29,9 @@ inline constexpr const char* kAppName = "Kerbato2";
 class AppShellWindow : public gui::ShellWindow {
     KB_OBJECT(AppShellWindow)
 public:
-    AppShellWindow(EnhancedAppState& app, std::string captionText);
+    AppShellWindow(app::EnhancedAppState& app, std::string captionText);
 
-    EnhancedAppState& app() const { return app_; }
+    app::EnhancedAppState& app() const { return app_; }
 
     // The start caption: "Kerbato2 v2.51j", " - " and the caption text when there is one, and
     // the data folder in square brackets.
@@ -72,11 +74,11 @@ protected:
     void closed() override;
 
 private:
-    EnhancedAppState& app_;
+    app::EnhancedAppState& app_;
     std::string captionText_;
     bool closed_ = false;
     bool checked_ = false;
     std::vector<data::ServerInfoPtr> dbServers_;
 };
 
-}  // namespace kb::app
+}  // namespace kb::shell
