@@ -37,7 +37,8 @@ void deleteRowsWithoutPlan(const std::set<double>& plans) {
 // A numbered table whose counter, key field and tag share one name.
 template <class Table>
 NumberedTable numbered(const char* name) {
-    return {[] { return std::shared_ptr<BufferServer>(openTable<Table>(false)); }, {name, name, name}};
+    return {[] { return std::shared_ptr<BufferServer>(openTable<Table>(false)); },
+            {name, name, name}};
 }
 
 }  // namespace
@@ -58,10 +59,11 @@ bool deleteOrphanPlanRows() {
 }
 
 bool repairKeyCounters() {
-    return moveCountersPastNumbersInUse({numbered<AllGef>("ALLGEFNR"), numbered<ArbAb>("ARBABNR"),
-                                         numbered<GefStoff>("GEFSTOFFNR"), numbered<LaerMess>("LAERMESSNR"),
-                                         numbered<MaschGer>("MASCHGERNR"), numbered<Personen>("PERSONENNR"),
-                                         numbered<SchutzA>("SCHUTZANR"), numbered<SubUnter>("SUBUNTERNR")});
+    return moveCountersPastNumbersInUse(
+        {numbered<AllGef>("ALLGEFNR"), numbered<ArbAb>("ARBABNR"), numbered<GefStoff>("GEFSTOFFNR"),
+         numbered<LaerMess>("LAERMESSNR"), numbered<MaschGer>("MASCHGERNR"),
+         numbered<Personen>("PERSONENNR"), numbered<SchutzA>("SCHUTZANR"),
+         numbered<SubUnter>("SUBUNTERNR")});
 }
 
 bool reorgDataFolder(const std::vector<ServerInfoPtr>& tables, const core::ObjectPtr& owner) {

@@ -32,7 +32,8 @@ int64_t numberOf(const Value& v) { return v.isNumber() ? static_cast<int64_t>(v.
 // so that a record buffer's own eof and field access are the ones called.
 template <class Server>
 bool numberInUse(Server& server, const CounterSpec& spec, int64_t n) {
-    return server.seek(Value(keyText(static_cast<double>(n), 10))) && numberOf(server.fieldGet(Value(spec.keyField))) == n;
+    return server.seek(Value(keyText(static_cast<double>(n), 10))) &&
+           numberOf(server.fieldGet(Value(spec.keyField))) == n;
 }
 
 // The rows at the start of the server's controlling order whose key field is 0: in the number
@@ -133,7 +134,8 @@ int64_t nextFromCounter(CounterTable& nummern, const char* field, bool lCommit) 
 
 // One table of moveCountersPastNumbersInUse. The counter is locked only now, after the table's
 // open, which may take the counter itself (the persons are numbered when they are opened).
-bool moveCounterPastNumbersInUse(CounterTable& nummern, BufferServer& table, const CounterSpec& spec) {
+bool moveCounterPastNumbersInUse(CounterTable& nummern, BufferServer& table,
+                                 const CounterSpec& spec) {
     const Value tag(spec.tag);
     if (table.orderInfo(6, {}, tag).asNumber() == 0 || !table.setOrder(tag)) return true;
     if (!nummern.goCounter() || !nummern.lockCounter()) {
@@ -256,7 +258,8 @@ bool checkNummernTabelle() {
     auto plans = openTable<Pos>(true);
     if (plans->used()) {
         plans->setOrder(Value("BAUSTNR"));
-        if (plans->goBottom() && !plans->eof()) highest = numberOf(plans->fieldGet(Value("BAUSTNR")));
+        if (plans->goBottom() && !plans->eof())
+            highest = numberOf(plans->fieldGet(Value("BAUSTNR")));
         plans->close();
     }
     const int64_t wanted = std::max<int64_t>(999, highest);

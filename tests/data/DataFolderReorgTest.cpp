@@ -27,7 +27,8 @@ const std::vector<std::string> kTables{"NUMMERN",  "POS",      "POSALLG",  "POSA
 // Services that also keep the caption and the owner of every wait box.
 class WaitBoxServices : public kb::test::RecordingServices {
 public:
-    std::unique_ptr<core::WaitBox> openWaitBox(const core::ObjectPtr& owner, std::string_view caption,
+    std::unique_ptr<core::WaitBox> openWaitBox(const core::ObjectPtr& owner,
+                                               std::string_view caption,
                                                std::string_view text) override {
         owners.push_back(owner);
         captions.emplace_back(caption);
@@ -80,7 +81,8 @@ TEST_F(DataFolderReorg, PlanRowsWithoutTheirPlanAreDeleted) {
     EXPECT_EQ(column("POSALLG", "BAUSTNR"), std::vector<double>{1000});
     EXPECT_EQ(column("POSPERS", "BAUSTNR"), std::vector<double>{});
     EXPECT_EQ(column("POSSUB", "BAUSTNR"), std::vector<double>{2000}) << "a locked row stays";
-    EXPECT_EQ(column("POSGEFST", "BAUSTNR"), std::vector<double>{2000}) << "hazardous substances keep their rows";
+    EXPECT_EQ(column("POSGEFST", "BAUSTNR"), std::vector<double>{2000})
+        << "hazardous substances keep their rows";
     EXPECT_TRUE(rec->boxes.empty());
 }
 
@@ -104,7 +106,8 @@ TEST_F(DataFolderReorg, CountersMovePastTheNumbersInUse) {
         int64_t expectCounter;
     };
     const Case cases[] = {
-        {"numbers in use after the counter", true, 10, {10, 11, 12, 0, 0}, 0, {10, 11, 12, 14, 15}, 15},
+        {"numbers in use after the counter", true, 10, {10, 11, 12, 0, 0}, 0, {10, 11, 12, 14, 15},
+         15},
         {"counter above every number", true, 20, {5, 0}, 0, {5, 21}, 21},
         {"no machines", true, 7, {}, 0, {}, 7},
         {"a locked row keeps 0 and takes no number", true, 3, {3, 0, 0}, 2, {3, 0, 5}, 5},
@@ -113,7 +116,8 @@ TEST_F(DataFolderReorg, CountersMovePastTheNumbersInUse) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DataFolder fresh{kTables};
-        if (c.counterRecord) addRow(fresh, "NUMMERN", {{"MASCHGERNR", Value(c.counter)}, {"FIRMENNR", Value(4)}});
+        if (c.counterRecord)
+            addRow(fresh, "NUMMERN", {{"MASCHGERNR", Value(c.counter)}, {"FIRMENNR", Value(4)}});
         for (int64_t n : c.machines) addRow(fresh, "MASCHGER", {{"MASCHGERNR", Value(n)}});
         dbserver::DbServer holder(fresh.file("MASCHGER.DBF"), true, false);
         if (c.lockedRecord) {
@@ -169,7 +173,8 @@ TEST_F(DataFolderReorg, TheReorganisationRunsItsPhasesInOneWaitBox) {
     const auto window = std::make_shared<core::Object>();
     app::appState().oMaschGer = std::make_shared<core::Object>();
 
-    const std::vector<ServerInfoPtr> tables{std::make_shared<ServerInfo>("MaschGer", "Maschinen und Geräte")};
+    const std::vector<ServerInfoPtr> tables{
+        std::make_shared<ServerInfo>("MaschGer", "Maschinen und Geräte")};
     EXPECT_TRUE(reorgDataFolder(tables, window));
     core::installServices(previous);
 
@@ -179,7 +184,8 @@ TEST_F(DataFolderReorg, TheReorganisationRunsItsPhasesInOneWaitBox) {
     std::vector<std::string> phases;
     for (const std::string& t : services->waitTexts)
         if (t.rfind("Erstelle Index ", 0) != 0) phases.push_back(t);
-    EXPECT_EQ(phases, (std::vector<std::string>{"", "verwaiste Sätze löschen", "Indexe werden aufgebaut",
+    EXPECT_EQ(phases, (std::vector<std::string>{"", "verwaiste Sätze löschen",
+                                                "Indexe werden aufgebaut",
                                                 "Optimiere Maschinen und Geräte...",
                                                 "fortlaufende Nummern werden kontrolliert"}));
     EXPECT_GT(services->waitTexts.size(), phases.size());

@@ -237,7 +237,8 @@ TEST_F(KeyNumbering, ThePlanCounterCheckRaisesTheCounterToTheHighestPlan) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DataFolder fresh{{"NUMMERN", "POS"}};
-        if (c.counterRecord) addRow(fresh, "NUMMERN", {{"BAUSTNR", Value(c.counter)}, {"FIRMENNR", Value(6)}});
+        if (c.counterRecord)
+            addRow(fresh, "NUMMERN", {{"BAUSTNR", Value(c.counter)}, {"FIRMENNR", Value(6)}});
         for (int64_t n : c.plans) addRow(fresh, "POS", {{"BAUSTNR", Value(n)}});
         EXPECT_TRUE(checkNummernTabelle());
         EXPECT_EQ(storedValue(fresh, "NUMMERN", 1, "BAUSTNR").asNumber(), c.expect);
