@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 
-#include "app/AppShellWindow.h"
 #include "app/QErrorDialog.h"
 #include "app/base/ErrorLog.h"
 #include "app/base/ErrorSys.h"
@@ -19,6 +18,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/GuiRegistration.h"
 #include "resources/Resources.h"
+#include "shell/AppShellWindow.h"
 
 namespace kb::app {
 

@@ -19,9 +19,14 @@ namespace kb::gui {
 class Application;
 }
 
+namespace kb::shell {
+class AppShellWindow;
+}
+
 namespace kb::app {
 
-class AppShellWindow;
+// The main window, which the start-up makes and hands to its hooks.
+using shell::AppShellWindow;
 
 // The application object of the run: the state every part of the program reads (appState()),
 // on the GUI layer's application with its message loop.

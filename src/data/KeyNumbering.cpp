@@ -7,6 +7,7 @@
 #include "app/base/EnhancedAppState.h"
 #include "data/AppDbServer.h"
 #include "data/BufferServer.h"
+#include "data/PlanTables.h"
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/Services.h"
 #include "platform/core/StringTable.h"
@@ -23,6 +24,28 @@ std::chrono::milliseconds lockTimeout{10000};
 // is taken almost at once, long enough not to spin.
 constexpr std::chrono::milliseconds kRetryPause{5};
 
+// A key or counter field's number (0 for an empty field or another type).
+int64_t numberOf(const Value& v) { return v.isNumber() ? static_cast<int64_t>(v.asNumber()) : 0; }
+
+// True when a row of the server holds the number n, searched in its controlling order (the
+// counter's tag, whose keys are the numbers as right-aligned text of 10 characters). A template,
+// so that a record buffer's own eof and field access are the ones called.
+template <class Server>
+bool numberInUse(Server& server, const CounterSpec& spec, int64_t n) {
+    return server.seek(Value(keyText(static_cast<double>(n), 10))) &&
+           numberOf(server.fieldGet(Value(spec.keyField))) == n;
+}
+
+// The rows at the start of the server's controlling order whose key field is 0: in the number
+// order the rows without a number come first.
+template <class Server>
+std::vector<uint32_t> leadingUnnumbered(Server& server, const Value& keyField) {
+    std::vector<uint32_t> records;
+    for (server.goTop(); !server.eof() && numberOf(server.fieldGet(keyField)) == 0; server.skip(1))
+        records.push_back(server.recNo());
+    return records;
+}
+
 // The counter table of the data folder, opened for one operation and closed when it ends.
 class CounterTable {
 public:
@@ -37,10 +60,7 @@ public:
         server_.goTop();
         return !server_.eof();
     }
-    int64_t counter(const char* field) {
-        const Value v = server_.fieldGet(Value(field));
-        return v.isNumber() ? static_cast<int64_t>(v.asNumber()) : 0;
-    }
+    int64_t counter(const char* field) { return numberOf(server_.fieldGet(Value(field))); }
     void put(const char* field, int64_t n) { server_.fieldPut(Value(field), Value(n)); }
     // Writes the counter record and releases its lock; false when the write failed (the
     // error system has reported it).
@@ -100,7 +120,7 @@ void reportLockFailure() {
     core::errBox(Value(), Value(core::resString(1403, "kann Nummerntabelle nicht sperren!")));
 }
 
-// Steps 1 to 3 of the firm and plan numbers: the next number of a counter that exists.
+// The firm and plan numbers: the next number of a counter that exists, taken under its lock.
 // 0 after the message when the counter could not be locked or written.
 int64_t nextFromCounter(CounterTable& nummern, const char* field, bool lCommit) {
     if (!nummern.lockCounter()) {
@@ -110,6 +130,35 @@ int64_t nextFromCounter(CounterTable& nummern, const char* field, bool lCommit) 
     const int64_t n = nummern.counter(field) + 1;
     if (lCommit) nummern.put(field, n);
     return nummern.commitAndUnlock() ? n : 0;
+}
+
+// One table of moveCountersPastNumbersInUse. The counter is locked only now, after the table's
+// open, which may take the counter itself (the persons are numbered when they are opened).
+bool moveCounterPastNumbersInUse(CounterTable& nummern, BufferServer& table,
+                                 const CounterSpec& spec) {
+    const Value tag(spec.tag);
+    if (table.orderInfo(6, {}, tag).asNumber() == 0 || !table.setOrder(tag)) return true;
+    if (!nummern.goCounter() || !nummern.lockCounter()) {
+        reportLockFailure();
+        return false;
+    }
+    const Value key(spec.keyField);
+    int64_t n = nummern.counter(spec.counter);
+    while (numberInUse(table, spec, n)) ++n;
+    // A row locked elsewhere is left for the next reorganisation.
+    for (uint32_t record : leadingUnnumbered(table, key)) {
+        int64_t next = n + 1;
+        while (numberInUse(table, spec, next)) ++next;
+        if (!table.goTo(record) || table.recNo() != record || !table.lockCurrentRecord()) continue;
+        if (numberOf(table.fieldGet(key)) == 0) {
+            table.fieldPut(key, Value(next));
+            table.commit();
+            n = next;
+        }
+        table.unlock(record);
+    }
+    nummern.put(spec.counter, n);
+    return nummern.commitAndUnlock();
 }
 
 }  // namespace
@@ -167,9 +216,7 @@ bool assignNumber(BufferServer& server, const CounterSpec& spec) {
             inUse.close();
             return false;
         }
-        if (!searchable || !inUse.seek(Value(keyText(static_cast<double>(n), 10)))) break;
-        const Value found = inUse.fieldGet(Value(spec.keyField));
-        if (!found.isNumber() || static_cast<int64_t>(found.asNumber()) != n) break;
+        if (!searchable || !numberInUse(inUse, spec, n)) break;
     }
     inUse.close();
     server.fieldPut(Value(spec.keyField), Value(n));
@@ -185,18 +232,10 @@ bool setPersonenNr(BufferServer& personen) {
     }
     int64_t n = nummern.counter("PERSONENNR");
     const Value personNr("PERSONENNR");
-    auto numberOf = [&personen, &personNr] {
-        const Value v = personen.fieldGet(personNr);
-        return v.isNumber() ? static_cast<int64_t>(v.asNumber()) : 0;
-    };
     personen.goBottom();
-    if (!personen.eof()) n = std::max(n, numberOf());
+    if (!personen.eof()) n = std::max(n, numberOf(personen.fieldGet(personNr)));
 
-    // In the number order the unnumbered persons come first.
-    std::vector<uint32_t> unnumbered;
-    for (personen.goTop(); !personen.eof() && numberOf() == 0; personen.skip(1)) unnumbered.push_back(personen.recNo());
-
-    for (uint32_t record : unnumbered) {
+    for (uint32_t record : leadingUnnumbered(personen, personNr)) {
         ++n;
         if (!personen.goTo(record) || personen.recNo() != record || !personen.lockCurrentRecord()) continue;
         personen.fieldPut(personNr, Value(n));
@@ -205,6 +244,53 @@ bool setPersonenNr(BufferServer& personen) {
     }
     nummern.put("PERSONENNR", n);
     nummern.commitAndUnlock();
+    return true;
+}
+
+bool checkNummernTabelle() {
+    CounterTable nummern;
+    if (!nummern.used()) return true;
+    if (!nummern.ensureRecord({{"BAUSTNR", 999}})) {
+        reportLockFailure();
+        return false;
+    }
+    int64_t highest = 0;
+    auto plans = openTable<Pos>(true);
+    if (plans->used()) {
+        plans->setOrder(Value("BAUSTNR"));
+        if (plans->goBottom() && !plans->eof())
+            highest = numberOf(plans->fieldGet(Value("BAUSTNR")));
+        plans->close();
+    }
+    const int64_t wanted = std::max<int64_t>(999, highest);
+    if (nummern.counter("BAUSTNR") >= wanted) return true;
+    if (!nummern.lockCounter()) {
+        reportLockFailure();
+        return false;
+    }
+    // Another workstation may have handed out plan numbers meanwhile: the counter never goes back.
+    if (nummern.counter("BAUSTNR") >= wanted) {
+        nummern.unlock();
+        return true;
+    }
+    nummern.put("BAUSTNR", wanted);
+    return nummern.commitAndUnlock();
+}
+
+bool moveCountersPastNumbersInUse(const std::vector<NumberedTable>& tables) {
+    CounterTable nummern;
+    if (!nummern.used()) return false;
+    if (!nummern.ensureRecord({})) {
+        reportLockFailure();
+        return false;
+    }
+    for (const NumberedTable& numbered : tables) {
+        auto table = numbered.open();
+        if (!table || !table->used()) continue;
+        const bool ok = moveCounterPastNumbersInUse(nummern, *table, numbered.spec);
+        table->close();
+        if (!ok) return false;
+    }
     return true;
 }
 

@@ -17,6 +17,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace kb::data {
 
@@ -48,6 +51,30 @@ int64_t getBaustNr(bool lCommit = true);
 // selects "PERSONENNR"), starting above both the counter and the highest number present.
 // False after message 1403 when the counter could not be locked at the first request.
 bool setPersonenNr(BufferServer& personen);
+
+// The plan counter check of the start: creates the counter record when NUMMERN has none
+// (BAUSTNR 999) and raises BAUSTNR to the highest plan number of POS, at least 999. True when
+// the counter stands so, or when NUMMERN did not open (its open has said why); false after
+// message 1403 when the counter could not be locked.
+bool checkNummernTabelle();
+
+// One numbered table whose counter the reorganisation repairs: how its table class is opened
+// (shared, read-write) and its counter.
+struct NumberedTable {
+    std::function<std::shared_ptr<BufferServer>()> open;
+    CounterSpec spec;
+};
+
+// The counters moved past the numbers in use (the reorganisation); the counter record is
+// created when NUMMERN has none. A table that does not open or lacks the tag is passed over.
+// For each other one, under its counter's lock: the counter goes on while its number is in
+// use, the rows without a number (they sort first) get the following numbers that no row
+// uses, in record order, one locked elsewhere keeping 0 without taking a number, and the
+// counter keeps the last number.
+// False when NUMMERN did not open (its open has said why), and after message 1403 when a
+// counter could not be locked: that table and those after it are left as they are (the lock
+// is the counter record's, which every counter shares).
+bool moveCountersPastNumbersInUse(const std::vector<NumberedTable>& tables);
 
 // How long a counter lock is asked for before giving up (default 10 seconds).
 void setCounterLockTimeout(std::chrono::milliseconds timeout);

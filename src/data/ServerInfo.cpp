@@ -250,7 +250,7 @@ bool ServerInfo::reorg(const Value& owner, core::WaitBox* wait) {
     const std::string copyDbf = resolvePath(z + ".DBF");
     const std::string copyMemo = resolvePath(z + ".FPT");
 
-    // 1. What an interrupted run left behind.
+    // What an interrupted run left behind.
     for (const std::string& f : {copyDbf, copyMemo}) {
         if (fileExist(f) && !fileErase(f)) {
             reportEraseFailure(owner, f);
@@ -258,7 +258,7 @@ bool ServerInfo::reorg(const Value& owner, core::WaitBox* wait) {
         }
     }
 
-    // 2 - 6. The live records into the copy, in record order.
+    // The live records into the copy, in record order.
     auto server = std::make_unique<GeneralDbServer>(Value(dbf), false, false, cDriver);
     if (!server->used()) {
         core::errBox(owner, Value(core::resString(5457, "Fehler beim exklusiven Öffnen von") + " " + t + ".DBF"));
@@ -276,13 +276,13 @@ bool ServerInfo::reorg(const Value& owner, core::WaitBox* wait) {
     server.reset();
     core::services().processEvents();
 
-    // 7. Old files of an earlier run.
+    // Old files of an earlier run.
     const std::string oldDbf = resolvePath(t + ".DBP");
     const std::string oldMemo = resolvePath(t + ".FPP");
     for (const std::string& f : {oldDbf, oldMemo})
         if (fileExist(f) && !fileErase(f)) reportEraseFailure(owner, f);
 
-    // 8. The swap: old files aside, the copy into place, then the old index goes. Any failure
+    // The swap: old files aside, the copy into place, then the old index goes. Any failure
     // renames every file back, so the old table stands complete with its index.
     const std::string memo = resolvePath(rdd::DbfTable::memoPathFor(dbf));
     const std::string index = resolvePath(rdd::DbfTable::indexPathFor(dbf));
@@ -303,13 +303,13 @@ bool ServerInfo::reorg(const Value& owner, core::WaitBox* wait) {
     }
     swap.commit();
 
-    // 9. Both new files stand in place: the old ones can go.
+    // Both new files stand in place: the old ones can go.
     for (const std::string& f : {t + ".DBP", t + ".FPP"}) {
         const std::string p = resolvePath(f);
         if (fileExist(p) && !fileErase(p)) reportEraseFailure(owner, p);
     }
 
-    // 10 - 12. Every tag anew.
+    // Every tag of the dictionary built anew on the fresh file.
     server = std::make_unique<GeneralDbServer>(Value(dbf), false, false, cDriver);
     if (!server->used()) {
         core::errBox(owner,

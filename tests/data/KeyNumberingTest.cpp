@@ -1,6 +1,6 @@
 // Key numbering through the counter table: first values, firm and plan numbers, the numbered
-// commit that skips numbers in use, persons numbered at open, a counter lock held elsewhere,
-// and several processes drawing numbers from one counter table at once.
+// commit that skips numbers in use, persons numbered at open, the plan counter check, a counter
+// lock held elsewhere, and several processes drawing numbers from one counter table at once.
 
 #include <gtest/gtest.h>
 
@@ -57,12 +57,7 @@ protected:
     int64_t counter(const char* field) {
         return static_cast<int64_t>(storedValue(folder, "NUMMERN", 1, field).asNumber());
     }
-    uint32_t records(const std::string& table) {
-        dbserver::DbServer server(folder.file(table + ".DBF"), true, true);
-        const uint32_t n = server.recCount();
-        server.close();
-        return n;
-    }
+    uint32_t records(const std::string& table) { return recordCount(folder, table); }
     void setCounters(const Fields& values) { addRow(folder, "NUMMERN", values); }
     // A new machine committed through the numbered class; answers its stored number (-1 when
     // the commit failed).
@@ -85,7 +80,7 @@ protected:
         return out;
     }
 
-    DataFolder folder{{"NUMMERN", "MASCHGER", "PERSONEN"}};
+    DataFolder folder{{"NUMMERN", "MASCHGER", "PERSONEN", "POS"}};
     AppStateGuard state;
     kb::test::ScopedRecordingServices rec;
 };
@@ -222,11 +217,43 @@ TEST_F(KeyNumbering, PersonsWithoutNumberAreNumberedAboveCounterAndHighestNumber
     EXPECT_TRUE(rec->boxes.empty());
 }
 
+// The plan counter check of the start: the counter record made when there is none, BAUSTNR at
+// least 999 and never below the highest plan, the other counters kept.
+TEST_F(KeyNumbering, ThePlanCounterCheckRaisesTheCounterToTheHighestPlan) {
+    struct Case {
+        const char* name;
+        bool counterRecord;
+        int64_t counter;
+        std::vector<int64_t> plans;
+        int64_t expect;
+    };
+    const Case cases[] = {
+        {"no counter record", false, 0, {}, 999},
+        {"no counter record, plans above 999", false, 0, {1200, 1100}, 1200},
+        {"counter below 999", true, 500, {}, 999},
+        {"highest plan above the counter", true, 999, {1100, 1200}, 1200},
+        {"counter above the highest plan", true, 1500, {1200}, 1500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataFolder fresh{{"NUMMERN", "POS"}};
+        if (c.counterRecord)
+            addRow(fresh, "NUMMERN", {{"BAUSTNR", Value(c.counter)}, {"FIRMENNR", Value(6)}});
+        for (int64_t n : c.plans) addRow(fresh, "POS", {{"BAUSTNR", Value(n)}});
+        EXPECT_TRUE(checkNummernTabelle());
+        EXPECT_EQ(storedValue(fresh, "NUMMERN", 1, "BAUSTNR").asNumber(), c.expect);
+        EXPECT_EQ(storedValue(fresh, "NUMMERN", 1, "FIRMENNR").asNumber(), c.counterRecord ? 6 : 0);
+        EXPECT_EQ(recordCount(fresh, "NUMMERN"), 1u);
+    }
+    EXPECT_TRUE(rec->boxes.empty());
+}
+
 // Another workstation holds the counter record: every operation gives up after the timeout with
 // the message, hands out nothing and writes no record with key 0.
 TEST_F(KeyNumbering, ALockedCounterFailsWithTheMessage) {
     setCounters({{"FIRMENNR", Value(3)}, {"BAUSTNR", Value(999)}, {"MASCHGERNR", Value(7)}, {"PERSONENNR", Value(2)}});
     addRow(folder, "PERSONEN", {{"PNAME", Value("ohne Nummer")}});
+    addRow(folder, "POS", {{"BAUSTNR", Value(1200)}});
     setCounterLockTimeout(std::chrono::milliseconds(150));
     dbserver::DbServer blocker(folder.file("NUMMERN.DBF"), true, false);
     ASSERT_TRUE(blocker.lockCurrentRecord());
@@ -239,6 +266,7 @@ TEST_F(KeyNumbering, ALockedCounterFailsWithTheMessage) {
     const Case cases[] = {
         {"firm number", [] { return getFirmenNr() != 0; }, true},
         {"plan number", [] { return getBaustNr() != 0; }, true},
+        {"plan counter check", [] { return checkNummernTabelle(); }, true},
         {"numbered commit", [this] { return newMachine() != -1; }, true},
         {"persons (asked once)",
          [this] {
@@ -365,12 +393,12 @@ TEST_F(KeyNumbering, ProcessesDrawingNumbersAtOnceNeverShareOne) {
 }
 
 // Processes that find the counter table empty at the same moment make one counter record (the
-// race is short: several rounds give it its chances).
+// race is short: several rounds give it its chances); one of them runs the plan counter check.
 TEST_F(KeyNumbering, ProcessesStartingOnAnEmptyCounterTableMakeOneRecord) {
     constexpr int kChildren = 8;
     for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE(round);
-        DataFolder fresh{{"NUMMERN", "MASCHGER"}};
+        DataFolder fresh{{"NUMMERN", "MASCHGER", "POS"}};
         Children children;
         for (int i = 0; i < kChildren; ++i) {
             const std::string out = fresh.file("first-" + std::to_string(i) + ".txt");
@@ -379,6 +407,7 @@ TEST_F(KeyNumbering, ProcessesStartingOnAnEmptyCounterTableMakeOneRecord) {
                 if (i % 2) {
                     file << getFirmenNr() << '\n';
                 } else {
+                    if (i == 0 && !checkNummernTabelle()) return 13;
                     Numbered machines(fresh.file("MASCHGER.DBF"), kMachines);
                     machines.append();
                     if (!machines.commit()) return 12;
@@ -398,9 +427,8 @@ TEST_F(KeyNumbering, ProcessesStartingOnAnEmptyCounterTableMakeOneRecord) {
         EXPECT_EQ(machines, (std::set<int64_t>{1, 2, 3, 4}));
         EXPECT_EQ(storedValue(fresh, "NUMMERN", 1, "FIRMENNR").asNumber(), 4);
         EXPECT_EQ(storedValue(fresh, "NUMMERN", 1, "MASCHGERNR").asNumber(), 4);
-        dbserver::DbServer nummern(fresh.file("NUMMERN.DBF"), true, true);
-        EXPECT_EQ(nummern.recCount(), 1u);
-        nummern.close();
+        EXPECT_EQ(storedValue(fresh, "NUMMERN", 1, "BAUSTNR").asNumber(), 999);
+        EXPECT_EQ(recordCount(fresh, "NUMMERN"), 1u);
     }
 }
 

@@ -29,6 +29,13 @@ Value storedValue(const DataFolder& folder, const std::string& table, uint32_t r
     return v;
 }
 
+uint32_t recordCount(const DataFolder& folder, const std::string& table) {
+    dbserver::DbServer server(folder.file(table + ".DBF"), true, true);
+    const uint32_t n = server.recCount();
+    server.close();
+    return n;
+}
+
 std::shared_ptr<AppDbServer> openByName(const std::string& table, core::Args args) {
     registerDataClasses();
     return std::dynamic_pointer_cast<AppDbServer>(core::ClassRegistry::instance().create(core::Symbol(table), args));

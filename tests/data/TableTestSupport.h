@@ -21,6 +21,9 @@ uint32_t addRow(const DataFolder& folder, const std::string& table, const Fields
 // The stored value of a field of a record, read past every table class.
 core::Value storedValue(const DataFolder& folder, const std::string& table, uint32_t record, const std::string& field);
 
+// How many records the table holds, deleted ones included.
+uint32_t recordCount(const DataFolder& folder, const std::string& table);
+
 // Creates a table class by name with (file, shared, read-only) as given.
 std::shared_ptr<AppDbServer> openByName(const std::string& table, core::Args args = {});
 

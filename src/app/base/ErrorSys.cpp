@@ -142,50 +142,51 @@ std::string qErrorMessage(const core::Error& e) {
 }
 
 core::Value qDefError(core::Error& e) {
-    // 1. Inert once the program shuts down.
+    // Inert once the program shuts down.
     if (gShutdown) return core::Value();
 
     int choice = kChoiceAbort;
     bool aborting;
     {
-        // 2. Errors raised while this handler works get the plain report.
+        // Errors raised while this handler works get the plain report.
         core::ErrorHandlerScope fallback(fallbackHandler);
 
-        // 4. A table that another workstation holds fails to open quietly; the caller decides.
+        // A table that another workstation holds fails to open quietly; the caller decides.
         if (e.canDefault && e.genCode == core::kGenOpen &&
             (e.osCode == core::kOsSharingViolation || e.osCode == core::kOsLockViolation)) {
             core::setNetErr(true);
             return core::Value(false);
         }
 
-        // 6., 7.
+        // The caption by severity (taken before a pointer substitute makes the error severe).
         const std::string caption = captionFor(e);
         if (e.substituteType == core::kTypePtr) e.severity = 3;
 
-        // 8., 9.
+        // The message and the call chain; the log gets both.
         const std::string text = qErrorMessage(e);
         const std::vector<std::string> details = callChainLines(20);
         std::string logText = text;
         for (const auto& l : details) logText += l + kCrLf;
 
-        // 11. (the retry rule changes the record itself)
+        // The buttons offered (a missing variable cannot be retried; the rule changes the record
+        // itself), and whether an abort can leave a protected block.
         if (e.genCode == core::kGenNoVar) e.canRetry = false;
         const bool offerIgnore = e.canDefault || e.canSubstitute;
         const bool offerRetry = e.canRetry;
         aborting = core::inProtectedBlock();
 
-        // 5. From here a failure of the log or the dialog ends in the message box.
+        // From here a failure of the log or the dialog ends in the message box.
         try {
-            // 10.
+            // The error tone, when switched on.
             if (gBeepOnError) {
                 core::services().tone(440, 55);
                 core::services().tone(494, 55);
                 core::services().tone(523, 55);
             }
-            // 12.
+            // Counted and written to the error log.
             countReportedError();
             appendErrorLog(logText, e);
-            // 13.
+            // The error dialog while a window is active, else the message box.
             if (core::services().activeWindow() && gDialogHook) {
                 ErrorDialogRequest request;
                 request.text = text;
@@ -205,10 +206,11 @@ core::Value qDefError(core::Error& e) {
         } catch (const std::exception&) {
             choice = askWithBox(caption, text);
         }
-        // 14. The fallback handler goes when the scope ends.
+        // The fallback handler goes when the scope ends.
     }
 
-    // 15.-17.
+    // The answer: ignore gives the default (or the empty substitute), retry TRUE; abort leaves
+    // the protected block when there is one, else ends the program.
     if (choice == kChoiceIgnore)
         return e.canSubstitute ? core::Value::emptyOf(e.substituteType) : core::Value(false);
     if (choice == kChoiceRetry) return core::Value(true);

@@ -19,7 +19,6 @@
 #include "data/BufferServer.h"
 #include "data/DictDbServer.h"
 
-#include "app/AppShellWindow.h"
 #include "app/QErrorDialog.h"
 #include "app/Start.h"
 #include "app/base/ErrorLog.h"
@@ -35,6 +34,7 @@
 #include "platform/gui/ModalHook.h"
 #include "platform/gui/StatusBar.h"
 #include "platform/os/Folders.h"
+#include "shell/AppShellWindow.h"
 #include "support/TempDir.h"
 
 namespace kb::app {
@@ -311,26 +311,6 @@ TEST_F(StartTest, ARunThatDidNotUnwindWritesTheExitDiagnostics) {
     fs::current_path(savedCwd);
 }
 
-TEST_F(StartTest, TheMainWindowCaptionFollowsFirmAndProgramType) {
-    EnhancedAppState state;
-    state.cDataPath = "/daten/DBF/";
-    state.cFName = "Muster Bau GmbH";
-    state.cTyp = "M";
-    auto w = gui::makeWindow<AppShellWindow>(state, std::string());
-    EXPECT_EQ(state.cCaption, "Kerbato2 v2.51j [/daten/DBF/]");
-    EXPECT_EQ(w->caption(), "Kerbato2 v2.51j [/daten/DBF/]   [Muster Bau GmbH] [M]");
-    state.cTyp = "E";
-    state.cFName = "Nord";
-    w->refreshCaption();
-    EXPECT_EQ(w->caption(), "Kerbato2 v2.51j [/daten/DBF/]   [Nord]");
-    // The status bar follows the switch.
-    EXPECT_NE(w->statusBar(), nullptr);
-    state.lNoStatusBar = true;
-    auto bare = gui::makeWindow<AppShellWindow>(state, std::string("Test"));
-    EXPECT_EQ(bare->statusBar(), nullptr);
-    EXPECT_EQ(state.cCaption, "Kerbato2 v2.51j - Test [/daten/DBF/]");
-}
-
 // The real program, copied into a temporary program folder, on the offscreen platform: it
 // sets up its folders, keeps running with its main window and reports no error.
 // With the dictionary in the program folder, the first start creates every table of the data
@@ -373,8 +353,9 @@ TEST_F(StartTest, TheFirstStartCreatesTheTablesFromTheDictionary) {
     EXPECT_EQ(texts, std::vector<std::string>{});
 }
 
-// The reorganisation: plan rows without their plan go (the hazardous-substance rows stay), and
-// the machine counter moves past the numbers in use, numbering the machines that have none.
+// The main window's reorganisation runs the data layer's (whose phases the data tests check in
+// detail): a plan row without its plan goes, the machines without a number are numbered past
+// the numbers in use, and the window ends with its message.
 TEST_F(StartTest, TheReorganisationDropsOrphanRowsAndRepairsTheCounters) {
     installShippedFiles();
     std::vector<std::string> texts;
@@ -400,8 +381,6 @@ TEST_F(StartTest, TheReorganisationDropsOrphanRowsAndRepairsTheCounters) {
         add("POS", {{"BAUSTNR", core::Value(1000)}});
         add("POSARB", {{"BAUSTNR", core::Value(1000)}, {"POSNR", core::Value(1)}});
         add("POSARB", {{"BAUSTNR", core::Value(2000)}, {"POSNR", core::Value(1)}});
-        add("POSPERS", {{"BAUSTNR", core::Value(2000)}});
-        add("POSGEFST", {{"BAUSTNR", core::Value(2000)}, {"POSNR", core::Value(1)}});
         for (int nr : {10, 11, 12, 0, 0}) add("MASCHGER", {{"MASCHGERNR", core::Value(nr)}});
         {
             data::BufferServer counters(core::Value(data + "NUMMERN.DBF"));
@@ -418,10 +397,7 @@ TEST_F(StartTest, TheReorganisationDropsOrphanRowsAndRepairsTheCounters) {
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(texts, std::vector<std::string>{"Die Reorganisation der Daten ist beendet!"});
     EXPECT_EQ(column("POSARB", "BAUSTNR"), std::vector<double>{1000});
-    EXPECT_EQ(column("POSPERS", "BAUSTNR"), std::vector<double>{});
-    EXPECT_EQ(column("POSGEFST", "BAUSTNR"), std::vector<double>{2000});
     EXPECT_EQ(column("MASCHGER", "MASCHGERNR"), (std::vector<double>{10, 11, 12, 14, 15}));
-    EXPECT_EQ(column("NUMMERN", "MASCHGERNR"), std::vector<double>{15});
 }
 
 TEST_F(StartTest, TheProgramStartsAndRunsUntilItIsEnded) {

@@ -1,15 +1,15 @@
-#include "app/AppShellWindow.h"
+#include "shell/AppShellWindow.h"
 
 #include <QMainWindow>
 
 #include "app/base/EnhancedAppState.h"
 #include "platform/gui/Application.h"
 
-namespace kb::app {
+namespace kb::shell {
 
 KB_DEFINE_CLASS(AppShellWindow, gui::ShellWindow)
 
-AppShellWindow::AppShellWindow(EnhancedAppState& app, std::string captionText)
+AppShellWindow::AppShellWindow(app::EnhancedAppState& app, std::string captionText)
     : app_(app), captionText_(std::move(captionText)) {}
 
 std::string AppShellWindow::startCaption(const std::string& captionText, const std::string& dataPath) {
@@ -57,4 +57,4 @@ void AppShellWindow::closed() {
     if (gui::Application* application = gui::Application::instance()) application->quit(0);
 }
 
-}  // namespace kb::app
+}  // namespace kb::shell

@@ -17,8 +17,10 @@
 #include "platform/gui/ShellWindow.h"
 
 namespace kb::app {
-
 class EnhancedAppState;
+}
+
+namespace kb::shell {
 
 // The version the caption shows (a fixed text, as the program's version resource gives it).
 inline constexpr const char* kCaptionVersion = "2.51j";
@@ -27,9 +29,9 @@ inline constexpr const char* kAppName = "Kerbato2";
 class AppShellWindow : public gui::ShellWindow {
     KB_OBJECT(AppShellWindow)
 public:
-    AppShellWindow(EnhancedAppState& app, std::string captionText);
+    AppShellWindow(app::EnhancedAppState& app, std::string captionText);
 
-    EnhancedAppState& app() const { return app_; }
+    app::EnhancedAppState& app() const { return app_; }
 
     // The start caption: "Kerbato2 v2.51j", " - " and the caption text when there is one, and
     // the data folder in square brackets.
@@ -48,7 +50,8 @@ public:
     // Once the window is shown: when the dictionary folder holds "Tables.DBF", the table
     // descriptors are built, every table is checked against the dictionary (missing tables
     // are created, changed ones adapted; a failed check reorganises), and the plan counter
-    // is repaired; a data folder without the label template gets the shipped one.
+    // is repaired (data::checkNummernTabelle); a data folder without the label template gets
+    // the shipped one.
     void startChecks();
     // (Re)builds the table descriptors, in the order of the table list; the document tables
     // only with document management.
@@ -59,14 +62,11 @@ public:
     // Checks every table (each one, also after a failure) and reorganises when any check
     // failed. Always true.
     bool checkDbf();
-    // Creates the counter record when NUMMERN has none (BAUSTNR 999) and raises BAUSTNR to
-    // the highest plan number, at least 999. Always true.
-    bool checkNummernTabelle();
     // Copies the label template "Etikette.VOR" of the program folder into a data folder that
     // has none.
     void provideLabelTemplate();
-    // Deletes plan rows whose plan is gone, rebuilds every table of the descriptor list and
-    // moves the key counters past the numbers in use; ends with a message.
+    // Reorganises the data folder with the descriptor list (data::reorgDataFolder) under the
+    // hourglass, and ends with a message.
     void reorg();
 
 protected:
@@ -74,11 +74,11 @@ protected:
     void closed() override;
 
 private:
-    EnhancedAppState& app_;
+    app::EnhancedAppState& app_;
     std::string captionText_;
     bool closed_ = false;
     bool checked_ = false;
     std::vector<data::ServerInfoPtr> dbServers_;
 };
 
-}  // namespace kb::app
+}  // namespace kb::shell

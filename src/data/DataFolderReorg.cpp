@@ -1,0 +1,91 @@
+#include "data/DataFolderReorg.h"
+
+#include <set>
+
+#include "app/base/EnhancedAppState.h"
+#include "data/CatalogueTables.h"
+#include "data/KeyNumbering.h"
+#include "data/MasterTables.h"
+#include "data/PlanTables.h"
+#include "platform/core/Services.h"
+#include "platform/core/StringTable.h"
+
+namespace kb::data {
+
+using core::Value;
+
+namespace {
+
+double planOf(BufferServer& row) {
+    const Value v = row.fieldGet(Value("BAUSTNR"));
+    return v.isNumber() ? v.asNumber() : 0;
+}
+
+template <class Rows>
+void deleteRowsWithoutPlan(const std::set<double>& plans) {
+    auto rows = openTable<Rows>(false);
+    if (!rows->used()) return;
+    rows->setOrder(Value(0));
+    for (rows->goTop(); !rows->eof(); rows->skip()) {
+        if (plans.count(planOf(*rows)) || !rows->lockCurrentRecord()) continue;
+        rows->deleteRecord();
+        rows->unlock();
+    }
+    rows->close();
+}
+
+// A numbered table whose counter, key field and tag share one name.
+template <class Table>
+NumberedTable numbered(const char* name) {
+    return {[] { return std::shared_ptr<BufferServer>(openTable<Table>(false)); },
+            {name, name, name}};
+}
+
+}  // namespace
+
+bool deleteOrphanPlanRows() {
+    auto pos = openTable<Pos>(true);
+    // Without the plans every row would look orphaned.
+    if (!pos->used()) return false;
+    std::set<double> plans;
+    pos->setOrder(Value(0));
+    for (pos->goTop(); !pos->eof(); pos->skip()) plans.insert(planOf(*pos));
+    pos->close();
+    deleteRowsWithoutPlan<PosAllg>(plans);
+    deleteRowsWithoutPlan<PosArb>(plans);
+    deleteRowsWithoutPlan<PosPers>(plans);
+    deleteRowsWithoutPlan<PosSub>(plans);
+    return true;
+}
+
+bool repairKeyCounters() {
+    return moveCountersPastNumbersInUse(
+        {numbered<AllGef>("ALLGEFNR"), numbered<ArbAb>("ARBABNR"), numbered<GefStoff>("GEFSTOFFNR"),
+         numbered<LaerMess>("LAERMESSNR"), numbered<MaschGer>("MASCHGERNR"),
+         numbered<Personen>("PERSONENNR"), numbered<SchutzA>("SCHUTZANR"),
+         numbered<SubUnter>("SUBUNTERNR")});
+}
+
+bool reorgDataFolder(const std::vector<ServerInfoPtr>& tables, const core::ObjectPtr& owner) {
+    auto box = core::services().openWaitBox(owner, core::resString(1197, "Reorganisation"), {});
+    app::appState().oMaschGer.reset();
+    auto phase = [&box](int id, const char* text) {
+        if (box) box->setText(core::resString(id, text));
+    };
+
+    phase(1354, "verwaiste Sätze löschen");
+    bool ok = deleteOrphanPlanRows();
+
+    phase(1152, "Indexe werden aufgebaut");
+    for (const auto& info : tables) {
+        if (!info->reorg(Value(owner), box.get())) ok = false;
+    }
+
+    phase(1422, "fortlaufende Nummern werden kontrolliert");
+    if (!repairKeyCounters()) ok = false;
+
+    if (box) box->close();
+    return ok;
+}
+
+}  // namespace kb::data

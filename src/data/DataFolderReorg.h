@@ -1,0 +1,32 @@
+#pragma once
+// The reorganisation of the data folder: plan rows whose plan is gone are deleted, every table
+// of the descriptor list is rebuilt from its live records with every tag of the dictionary
+// (ServerInfo::reorg), and the key counters are moved past the numbers in use (KeyNumbering).
+// Headless: the progress is shown in a wait box of the services interface, failures in the
+// boxes of the table layer; the window that asked shows the end.
+
+#include <vector>
+
+#include "data/ServerInfo.h"
+#include "platform/core/Object.h"
+
+namespace kb::data {
+
+// The three phases in one wait box with the title 1197 "Reorganisation", owned by owner; each
+// phase names itself in it ("verwaiste Sätze löschen", "Indexe werden aufgebaut",
+// "fortlaufende Nummern werden kontrolliert"), the tables their steps. The run's cache of
+// machine descriptions is dropped first. True when every phase succeeded (each phase runs in
+// any case).
+bool reorgDataFolder(const std::vector<ServerInfoPtr>& tables, const core::ObjectPtr& owner);
+
+// Deletes the rows of POSALLG, POSARB, POSPERS and POSSUB whose plan number BAUSTNR no plan of
+// POS has; POSGEFST keeps its rows, and a row locked elsewhere stays. Nothing is deleted when
+// POS does not open (false).
+bool deleteOrphanPlanRows();
+
+// Moves the counters of ALLGEF, ARBAB, GEFSTOFF, LAERMESS, MASCHGER, PERSONEN, SCHUTZA and
+// SUBUNTER past the numbers in use, numbering their rows that have none
+// (moveCountersPastNumbersInUse).
+bool repairKeyCounters();
+
+}  // namespace kb::data

@@ -1,0 +1,133 @@
+// The main window's work on the data folder: the table descriptors and the table check at
+// start; the plan-counter check and the reorganisation are the data layer's, shown here.
+#include "shell/AppShellWindow.h"
+
+#include "app/base/EnhancedAppState.h"
+#include "data/DataFolderReorg.h"
+#include "data/KeyNumbering.h"
+#include "platform/core/Globals.h"
+#include "platform/core/Services.h"
+#include "platform/core/StringTable.h"
+#include "platform/os/FileOps.h"
+#include "platform/os/Folders.h"
+
+namespace kb::shell {
+
+namespace {
+
+struct TableEntry {
+    const char* name;  // the file name without extension, as the list writes it
+    int captionId;
+    const char* caption;
+    bool documents;  // only with document management
+};
+
+constexpr TableEntry kTables[] = {
+    {"AllGef", 1036, "Allgemeine Gefahren", false},
+    {"ArbAB", 1046, "Arbeitsabschnitt", false},
+    {"ArbABGr", 1538, "Gruppen Arbeitsabschnitte", false},
+    {"ArtTaet", 1378, "Art der Tätigkeit", false},
+    {"Baustell", 1288, "Baustellen", false},
+    {"Dokument", 1419, "Dokumente", true},
+    {"DokuLink", 1420, "Dokument-Verknüpfungen", true},
+    {"Firma", 1056, "Auftragnehmer", false},
+    {"FirmKat", 1134, "Firmen-Kategorie", false},
+    {"Gefahr", 1142, "Gefahr", false},
+    {"GefStoff", 1389, "Gefahrenstoffe", false},
+    {"Inform", 1154, "Informationen", false},
+    {"Kunden", 1498, "Kunden/Firmen", false},
+    {"Laermess", 1377, "Lärmmessung", false},
+    {"MaschGer", 1421, "Maschinen und Geräte", false},
+    {"Nummern", 1179, "Nummern", false},
+    {"Personen", 1184, "Personen", false},
+    {"PersonGr", 1629, "Personen-Gruppen", false},
+    {"POS", 1188, "Pos", false},
+    {"POSAllg", 1036, "Allgemeine Gefahren", false},
+    {"POSArb", 1048, "Arbeitsabschnitte", false},
+    {"POSGefSt", 1389, "Gefahrenstoffe", false},
+    {"POSPers", 1184, "Personen", false},
+    {"POSSub", 1226, "Subunternehmen", false},
+    {"SchutzA", 1204, "Schutzausrüstung", false},
+    {"SubUnter", 1226, "Subunternehmen", false},
+    {"Versch", 1250, "Verschiedenes", false},
+};
+
+std::string dataFolder() {
+    const core::Value v = core::getGlobal(core::Symbol("SERVERPATH"));
+    if (v.isString() && !v.asString().empty()) return v.asString();
+    const core::Value d = core::getGlobal(core::Symbol("DBFPATH"));
+    return d.isString() ? d.asString() : std::string();
+}
+
+}  // namespace
+
+void AppShellWindow::startChecks() {
+    // Without the dictionary no table can be checked; choosing other folders is the folder
+    // settings' business.
+    if (!os::fileExists(app_.cDictPath + "TABLES.DBF") && !os::fileExists(app_.cDictPath + "Tables.DBF")) return;
+    initServerInfo();
+    checkDbf();
+    data::checkNummernTabelle();
+    provideLabelTemplate();
+}
+
+void AppShellWindow::provideLabelTemplate() {
+    // The label printing reads its report template from the data folder; a new data folder
+    // gets the one shipped in the program folder. One that is there already is the user's.
+    const std::string name = "Etikette.VOR";
+    const std::string folder = dataFolder();
+    if (folder.empty() || !os::findFileCaseInsensitive(folder, name).empty()) return;
+    const std::string shipped = os::findFileCaseInsensitive(app_.cPrgPath, name);
+    if (!shipped.empty()) os::copyFile(shipped, folder + name, false);
+}
+
+void AppShellWindow::initServerInfo() {
+    dbServers_.clear();
+    const std::string folder = dataFolder();
+    for (const TableEntry& t : kTables) {
+        if (t.documents && !app_.lMitDokumentVerwaltung) continue;
+        const std::string caption = core::resString(t.captionId, t.caption);
+        dbServers_.push_back(std::make_shared<data::ServerInfo>(t.name, caption, core::Value(), core::Value(folder)));
+    }
+}
+
+data::ServerInfoPtr AppShellWindow::getServerInfo(const core::Symbol& table) const {
+    for (const auto& info : dbServers_) {
+        if (info->nameSym == table) return info;
+    }
+    return nullptr;
+}
+
+bool AppShellWindow::checkDbf() {
+    const core::ObjectPtr self = shared_from_this();
+    bool failed = false;
+    {
+        auto box = core::services().openWaitBox(self, {}, core::resString(1083, "Dateien werden geprüft ..."));
+        for (const auto& info : dbServers_) {
+            if (box) box->setText(info->caption);
+            if (!info->check(core::Value(self))) failed = true;
+        }
+        if (box) box->close();
+    }
+    if (failed) reorg();
+    return true;
+}
+
+void AppShellWindow::reorg() {
+    const core::ObjectPtr self = shared_from_this();
+    setPointer(gui::POINTER_HOURGLASS);
+    data::reorgDataFolder(dbServers_, self);
+    setPointer(gui::POINTER_ARROW);
+
+    const std::string done = core::resString(1105, "Die Reorganisation der Daten ist beendet!");
+    statusMessage(done);
+    core::BoxRequest request;
+    request.owner = self;
+    request.caption = core::resString(1197, "Reorganisation");
+    request.text = done;
+    request.icon = core::BoxIcon::Exclamation;
+    core::services().messageBox(request);
+    statusMessage({});
+}
+
+}  // namespace kb::shell

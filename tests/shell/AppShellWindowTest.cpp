@@ -1,0 +1,35 @@
+// The main window's caption and status bar, from the application state.
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/base/EnhancedAppState.h"
+#include "platform/gui/StatusBar.h"
+#include "shell/AppShellWindow.h"
+
+namespace kb::shell {
+namespace {
+
+TEST(AppShellWindow, TheCaptionFollowsFirmAndProgramType) {
+    app::EnhancedAppState state;
+    state.cDataPath = "/daten/DBF/";
+    state.cFName = "Muster Bau GmbH";
+    state.cTyp = "M";
+    auto w = gui::makeWindow<AppShellWindow>(state, std::string());
+    EXPECT_EQ(state.cCaption, "Kerbato2 v2.51j [/daten/DBF/]");
+    EXPECT_EQ(w->caption(), "Kerbato2 v2.51j [/daten/DBF/]   [Muster Bau GmbH] [M]");
+    state.cTyp = "E";
+    state.cFName = "Nord";
+    w->refreshCaption();
+    EXPECT_EQ(w->caption(), "Kerbato2 v2.51j [/daten/DBF/]   [Nord]");
+    // The status bar follows the switch.
+    EXPECT_NE(w->statusBar(), nullptr);
+    state.lNoStatusBar = true;
+    auto bare = gui::makeWindow<AppShellWindow>(state, std::string("Test"));
+    EXPECT_EQ(bare->statusBar(), nullptr);
+    EXPECT_EQ(state.cCaption, "Kerbato2 v2.51j - Test [/daten/DBF/]");
+}
+
+}  // namespace
+}  // namespace kb::shell
