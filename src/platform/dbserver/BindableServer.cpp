@@ -39,7 +39,8 @@ bool BindableServer::registerClient(const core::ObjectPtr& client) {
 
 bool BindableServer::unregisterClient(const core::ObjectPtr& client, bool allowClose) {
     (void)allowClose;
-    auto it = std::find_if(clients_.begin(), clients_.end(), [&](const auto& c) { return c.lock() == client; });
+    auto it = std::find_if(clients_.begin(), clients_.end(),
+                           [&](const auto& c) { return c.lock() == client; });
     if (it == clients_.end()) return false;
     clients_.erase(it);
     std::erase_if(clients_, [](const auto& c) { return c.expired(); });
@@ -47,7 +48,8 @@ bool BindableServer::unregisterClient(const core::ObjectPtr& client, bool allowC
 }
 
 size_t BindableServer::clientCount() const {
-    return static_cast<size_t>(std::count_if(clients_.begin(), clients_.end(), [](const auto& c) { return !c.expired(); }));
+    return static_cast<size_t>(
+        std::count_if(clients_.begin(), clients_.end(), [](const auto& c) { return !c.expired(); }));
 }
 
 bool BindableServer::notify(int kind, const Value& description) {

@@ -78,6 +78,8 @@ Grid::Grid(QWidget* parent, GridOwner* owner) : QWidget(parent), owner_(owner) {
     view_->setTabKeyNavigation(false);
     view_->horizontalHeader()->setHighlightSections(false);
     view_->installEventFilter(this);
+    // The view takes the focus given to the grid (and, on a window, the keys of its control).
+    setFocusProxy(view_);
     view_->viewport()->installEventFilter(this);
     vbar_->setRange(0, 0);
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -662,45 +664,57 @@ void Grid::onThumbReleased() {
     fillAround(std::max(0, cursor_));
 }
 
-bool Grid::handleKey(QKeyEvent* e) {
-    const bool ctrl = e->modifiers() & Qt::ControlModifier;
-    switch (e->key()) {
-        case Qt::Key_Up: skip(-1); return true;
-        case Qt::Key_Down: skip(1); return true;
-        case Qt::Key_PageUp: ctrl ? goTop() : pageUp(); return true;
-        case Qt::Key_PageDown: ctrl ? goBottom() : pageDown(); return true;
-        case Qt::Key_Home:
+namespace {
+Qt::KeyboardModifiers qtModifiers(const gui::Modifiers& m) {
+    Qt::KeyboardModifiers q;
+    if (m.shift) q |= Qt::ShiftModifier;
+    if (m.control) q |= Qt::ControlModifier;
+    if (m.alt) q |= Qt::AltModifier;
+    return q;
+}
+}  // namespace
+
+bool Grid::keyDown(const gui::KeyEvent& k) {
+    if (owner_ && owner_->keyDown(*this, k.vk, qtModifiers(k.modifiers))) return true;
+    const bool ctrl = k.modifiers.control;
+    switch (k.vk) {
+        case gui::VK_UP: skip(-1); return true;
+        case gui::VK_DOWN: skip(1); return true;
+        case gui::VK_PRIOR: ctrl ? goTop() : pageUp(); return true;
+        case gui::VK_NEXT: ctrl ? goBottom() : pageDown(); return true;
+        case gui::VK_HOME:
             if (ctrl) goTop();
             else setCurrentColumn(1);
             return true;
-        case Qt::Key_End:
+        case gui::VK_END:
             if (ctrl) goBottom();
             else setCurrentColumn(columnCount());
             return true;
-        case Qt::Key_Left: setCurrentColumn(currentColumn_ - 1); return true;
-        case Qt::Key_Right: setCurrentColumn(currentColumn_ + 1); return true;
+        case gui::VK_LEFT: setCurrentColumn(currentColumn_ - 1); return true;
+        case gui::VK_RIGHT: setCurrentColumn(currentColumn_ + 1); return true;
+        case gui::VK_SPACE: {
+            if (cursor_ < 0 || !isCheckBox(currentColumn_ - 1) ||
+                !(model_->flags(model_->index(cursor_, currentColumn_ - 1)) & Qt::ItemIsUserCheckable))
+                return false;
+            const Cell& cell = rows_[static_cast<size_t>(cursor_)].cells[static_cast<size_t>(currentColumn_ - 1)];
+            bool on = !(cell.value.isLogical() && cell.value.asLogical());
+            writeCell(cursor_, currentColumn_ - 1, Value(on), on ? "T" : "F");
+            return true;
+        }
         default: return false;
     }
 }
 
+bool Grid::keyUp(const gui::KeyEvent& k) {
+    return owner_ && !k.autoRepeat && owner_->keyUp(*this, k.vk, qtModifiers(k.modifiers));
+}
+
 bool Grid::eventFilter(QObject* watched, QEvent* event) {
     if (watched == view_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
-        auto* ke = static_cast<QKeyEvent*>(event);
-        const int vk = gui::vkFromQtKey(ke->key(), ke->modifiers() & Qt::KeypadModifier);
-        if (event->type() == QEvent::KeyPress) {
-            if (owner_ && owner_->keyDown(*this, vk, ke->modifiers())) return true;
-            if (handleKey(ke)) return true;
-            if (ke->key() == Qt::Key_Space && cursor_ >= 0 && isCheckBox(currentColumn_ - 1) &&
-                (model_->flags(model_->index(cursor_, currentColumn_ - 1)) & Qt::ItemIsUserCheckable)) {
-                const Cell& cell = rows_[static_cast<size_t>(cursor_)].cells[static_cast<size_t>(currentColumn_ - 1)];
-                bool on = !(cell.value.isLogical() && cell.value.asLogical());
-                writeCell(cursor_, currentColumn_ - 1, Value(on), on ? "T" : "F");
-                return true;
-            }
-            return false;
-        }
-        if (owner_ && !ke->isAutoRepeat() && owner_->keyUp(*this, vk, ke->modifiers())) return true;
-        return false;
+        // On a window the grid's control hands the keys over along the window's key chain.
+        if (controlled_) return false;
+        const gui::KeyEvent k = gui::keyEventFrom(*static_cast<QKeyEvent*>(event));
+        return event->type() == QEvent::KeyPress ? keyDown(k) : keyUp(k);
     }
     if (watched == view_->viewport() && event->type() == QEvent::Resize) {
         // More or fewer rows fit now.

@@ -37,6 +37,7 @@
 #include "platform/grid/GridColumn.h"
 #include "platform/grid/GridComboEdit.h"
 #include "platform/grid/GridOwner.h"
+#include "platform/gui/Events.h"
 
 class QTableView;
 class QScrollBar;
@@ -151,6 +152,15 @@ public:
     // a multi-line edit, anything else a single-line edit.
     QWidget* editCreate(GridColumn& column, int row, uint32_t recNo, const std::string& className, QWidget* parent);
 
+    // Keys as Windows virtual-key numbers: the owner's keyDown / keyUp first, then the grid's
+    // navigation (arrows, Page Up/Down, Home/End, with Ctrl to the first or last record) and
+    // the space key on a check box. True consumes the key.
+    bool keyDown(const gui::KeyEvent& k);
+    bool keyUp(const gui::KeyEvent& k);
+    // On a window the grid's control (GridControl) passes the keys along the window's key
+    // chain; a grid alone takes them from its view itself.
+    void setControlled(bool on) { controlled_ = on; }
+
     QTableView* view() const { return view_; }
     QScrollBar* verticalBar() const { return vbar_; }
 
@@ -190,7 +200,6 @@ private:
     void onScrollAction(int action);
     void onThumbReleased();
     bool moveServer(const std::function<bool()>& move);
-    bool handleKey(QKeyEvent* event);
     GridCellEvent cellEvent(int row, int column) const;
     bool writeCell(int row, int column, const core::Value& value, const QString& text);
     core::Value valueFromText(const GridColumn& column, const QString& text) const;
@@ -217,6 +226,7 @@ private:
     int ownMove_ = 0;       // the grid moves the server itself
     bool editing_ = false;  // an in-cell edit writes into the server
     bool syncing_ = false;  // the view's cursor is set by the grid
+    bool controlled_ = false;  // a GridControl passes the keys
     bool editable_ = false;
     bool checkBoxes_ = false;
     bool wordBreak_ = false;
