@@ -27,9 +27,11 @@ class DataWindow : public Window {
 public:
     enum class Placement { Automatic, Child, Dialog, ModelessDialog, Page };
 
-    DataWindow(Window* owner, const core::Symbol& templateName, std::shared_ptr<dbserver::BindableServer> server = nullptr,
+    DataWindow(Window* owner, const core::Symbol& templateName,
+               std::shared_ptr<dbserver::BindableServer> server = nullptr,
                Placement placement = Placement::Automatic);
-    DataWindow(Window* owner, const DialogTemplate& t, std::shared_ptr<dbserver::BindableServer> server = nullptr,
+    DataWindow(Window* owner, const DialogTemplate& t,
+               std::shared_ptr<dbserver::BindableServer> server = nullptr,
                Placement placement = Placement::Automatic);
     ~DataWindow() override;
 
