@@ -15,6 +15,7 @@
 #include "documents/DocumentRegistration.h"
 #include "platform/dbserver/DbServer.h"
 #include "platform/grid/Grid.h"
+#include "platform/grid/GridRegistration.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/GuiRegistration.h"
 #include "resources/Resources.h"
@@ -82,6 +83,7 @@ int start(int argc, char** argv, const StartHooks& hooks) {
     resources::registerDialogTemplates();
     installErrorDialog();
     gui::registerGuiClasses();
+    grid::registerGridClasses();
     dbserver::registerDbServerClasses();
     data::registerDataClasses();
     documents::registerDocumentClasses();

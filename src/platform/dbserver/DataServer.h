@@ -1,12 +1,12 @@
 #pragma once
-// The base of every data server: what windows and grids bind to. It holds no data itself;
-// DbServer is the table server.
+// The base of every data server: what windows and grids bind to (the BindableServer
+// contract). It holds no data itself; DbServer is the table server.
 
-#include "platform/core/Object.h"
+#include "platform/dbserver/BindableServer.h"
 
 namespace kb::dbserver {
 
-class DataServer : public core::Object {
+class DataServer : public BindableServer {
     KB_OBJECT(DataServer)
 };
 

@@ -11,7 +11,7 @@ namespace kb::dbserver {
 using core::Args;
 using core::Value;
 
-KB_DEFINE_CLASS(DataServer, core::Object)
+KB_DEFINE_CLASS(DataServer, BindableServer)
 
 KB_DEFINE_CLASS(DbServer, DataServer, KB_METHOD_AS(DbServer, "USED", mUsed), KB_METHOD_AS(DbServer, "CLOSE", mClose),
                 KB_METHOD_AS(DbServer, "FIELDPOS", mFieldPos), KB_METHOD_AS(DbServer, "FIELDNAME", mFieldName),
@@ -321,6 +321,29 @@ FieldSpecPtr DbServer::fieldSpec(const Value& field) const {
     return f ? f->fieldSpec() : nullptr;
 }
 
+FieldInfo DbServer::fieldInfo(const Value& field) const {
+    FieldInfo info;
+    if (auto spec = fieldSpec(field)) {
+        info.type = spec->type() == 'F' ? 'N' : spec->type();
+        info.length = spec->length();
+        info.decimals = spec->decimals();
+        info.picture = spec->picture();
+    }
+    if (auto df = dataField(field); df && df->hyperLabel()) {
+        info.caption = df->hyperLabel()->caption();
+        info.description = df->hyperLabel()->description();
+    }
+    return info;
+}
+
+std::string DbServer::fieldValidate(const Value& field, const Value& value) {
+    auto spec = fieldSpec(field);
+    if (!spec) return {};
+    auto failed = spec->performValidations(value);
+    if (!failed) return {};
+    return failed->description().empty() ? failed->caption() : failed->description();
+}
+
 bool DbServer::setDataField(int pos, DataFieldPtr field) {
     rdd::DbfTable* t = table();
     if (!t || pos < 1 || pos > static_cast<int>(fields_.size()) || !field || !field->fieldSpec()) return false;
@@ -550,39 +573,10 @@ Value DbServer::rLockList() const {
 
 // --- clients
 
-bool DbServer::registerClient(const core::ObjectPtr& client) {
-    if (!client) return false;
-    for (auto& c : clients_)
-        if (c.lock() == client) return true;
-    clients_.push_back(client);
-    return true;
-}
-
 bool DbServer::unregisterClient(const core::ObjectPtr& client, bool allowClose) {
-    auto it = std::find_if(clients_.begin(), clients_.end(), [&](const auto& c) { return c.lock() == client; });
-    if (it == clients_.end()) return false;
-    clients_.erase(it);
-    std::erase_if(clients_, [](const auto& c) { return c.expired(); });
-    if (allowClose && clients_.empty() && used()) close();
+    if (!BindableServer::unregisterClient(client, allowClose)) return false;
+    if (allowClose && clientCount() == 0 && used()) close();
     return true;
-}
-
-size_t DbServer::clientCount() const {
-    return static_cast<size_t>(std::count_if(clients_.begin(), clients_.end(), [](const auto& c) { return !c.expired(); }));
-}
-
-bool DbServer::notify(int kind, const Value& description) {
-    if (suspended_ > 0) return true;
-    bool result = true;
-    // A client may unregister while it is told; work on a copy of the list.
-    auto list = clients_;
-    for (auto& weak : list) {
-        auto client = weak.lock();
-        if (!client) continue;
-        Value answer = client->send("NOTIFY", {Value(kind), description});
-        if (answer.isLogical() && !answer.asLogical()) result = false;
-    }
-    return result;
 }
 
 // --- information

@@ -5,14 +5,9 @@
 // specifications, record and file locks, seeks and scopes, relations to child servers, and the
 // notification of its clients.
 //
-// Notification protocol. Clients (windows and grids, any core::Object answering NOTIFY)
-// register with the server and receive NOTIFY(kind, description):
-//   -1 a field changed (its symbol)      0 the server closes
-//    1 an operation completed            2 the server intends to move (a client answering .F.
-//                                          keeps the pointer where it is)
-//    3 the record pointer moved          4 moved to the last record
-//    5 moved to the first record         6 a record was deleted
-//    7 a record was appended            10 the whole table changed (order, filter, scope)
+// Notification protocol: the server is a BindableServer (BindableServer.h: the kinds of its
+// Notification enum and the client registration). Clients (windows and grids, any core::Object
+// answering NOTIFY) register with the server and receive NOTIFY(kind, description).
 // Every movement (goTop, goBottom, skip, goTo, seek, append) first calls notify(2) on the
 // server itself, a virtual call, so that a derived record buffer can commit or drop its edits
 // before the pointer moves. Operation -> kinds:
@@ -63,12 +58,6 @@ private:
 class DbServer : public DataServer {
     KB_OBJECT(DbServer)
 public:
-    // Notification kinds.
-    enum : int {
-        kFieldChange = -1, kClose = 0, kCompletion = 1, kIntentToMove = 2, kRecordChange = 3,
-        kGoBottom = 4, kGoTop = 5, kDelete = 6, kAppend = 7, kFileChange = 10,
-    };
-
     DbServer();
     // Opens at once (see open); test used().
     explicit DbServer(const std::string& file, bool share = true, bool readOnly = false,
@@ -108,19 +97,25 @@ public:
     void setHyperLabel(HyperLabelPtr label) { label_ = std::move(label); }
 
     // --- fields: a position, a symbol or a name (trimmed, any case)
-    int fCount() const;
+    int fCount() const override;
     std::string fieldName(int pos) const;  // upper case, "" out of range
-    core::Symbol fieldSym(int pos) const { return core::Symbol(fieldName(pos)); }
-    int fieldPos(const core::Value& field) const;  // 0 when there is no such field
+    core::Symbol fieldSym(int pos) const override { return core::Symbol(fieldName(pos)); }
+    int fieldPos(const core::Value& field) const override;  // 0 when there is no such field
     // Raises a NOVAR error (and answers NIL) for a field that does not exist.
-    virtual core::Value fieldGet(const core::Value& field);
+    core::Value fieldGet(const core::Value& field) override;
     // Answers the value, NIL when it could not be written; notifies -1 with the field symbol.
-    virtual core::Value fieldPut(const core::Value& field, const core::Value& value);
+    core::Value fieldPut(const core::Value& field, const core::Value& value) override;
     // The value formatted by the field's specification (its picture).
     virtual std::string fieldGetFormatted(const core::Value& field);
     core::Value dbStruct() const;
     DataFieldPtr dataField(const core::Value& field) const;
     FieldSpecPtr fieldSpec(const core::Value& field) const;
+    // Type, length, decimals and picture of the field's specification; caption and
+    // description of its data field's hyper label.
+    FieldInfo fieldInfo(const core::Value& field) const override;
+    // The description (else the caption) of the first check of the field's specification that
+    // the value fails.
+    std::string fieldValidate(const core::Value& field, const core::Value& value) override;
     // False when the position is invalid, the data field has no specification or its value
     // type differs from the field's.
     bool setDataField(int pos, DataFieldPtr field);
@@ -142,7 +137,7 @@ public:
     virtual bool append(bool releaseLocks = true);
     virtual bool deleteRecord();  // DELETE
     bool recall();
-    virtual bool commit();
+    bool commit() override;
     virtual bool refresh();
     int concurrencyControl() const { return 0; }
     void setConcurrencyControl(int) {}
@@ -155,19 +150,9 @@ public:
     bool fLock();
     core::Value rLockList() const;
 
-    // --- clients and notifications
-    bool registerClient(const core::ObjectPtr& client);
+    // --- clients and notifications (the rest is BindableServer's)
     // Closes the server when the last client leaves and allowClose is true.
-    bool unregisterClient(const core::ObjectPtr& client, bool allowClose = true);
-    size_t clientCount() const;
-    // Passes the notification to every client unless suspended; false when a client answered
-    // .F. (for kind 2: do not move).
-    virtual bool notify(int kind, const core::Value& description = {});
-    virtual void suspendNotification() { ++suspended_; }
-    virtual void resetNotification() {
-        if (suspended_ > 0) --suspended_;
-    }
-    int notificationsSuspended() const { return suspended_; }
+    bool unregisterClient(const core::ObjectPtr& client, bool allowClose = true) override;
 
     // --- information: INFO 7 record length, 23 OS handle of the data file, 25 ANSI flag
     core::Value info(int item, const core::Value& newValue = {});
@@ -292,8 +277,6 @@ private:
     std::string alias_;
     std::string driver_ = "DBFCDX";
     std::vector<DataFieldPtr> fields_;
-    std::vector<std::weak_ptr<core::Object>> clients_;
-    int suspended_ = 0;
     bool found_ = false;
     bool bofHit_ = false;  // a backward skip ran past the first record shown
     core::Value filter_;

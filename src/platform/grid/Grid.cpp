@@ -4,41 +4,34 @@
 #include <cctype>
 #include <cstdlib>
 
-#include <QAbstractTableModel>
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
-#include <QTableView>
 #include <QWheelEvent>
 
 #include "platform/core/Date.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Services.h"
+#include "platform/grid/GridDelegate.h"
+#include "platform/grid/GridModel.h"
+#include "platform/grid/GridText.h"
+#include "platform/grid/GridView.h"
 #include "platform/gui/Events.h"
 
 namespace kb::grid {
 
 using core::Value;
+using detail::qs;
+using detail::trimRight;
 
 namespace {
 
 std::optional<QColor>& paperColour() {
     static std::optional<QColor> colour;
     return colour;
-}
-
-QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-std::string trimRight(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
 }
 
 // Suspends the server's notifications while the grid walks it to read rows.
@@ -57,241 +50,6 @@ private:
 
 void setBrowserPaperBackground(std::optional<QColor> colour) { paperColour() = colour; }
 std::optional<QColor> browserPaperBackground() { return paperColour(); }
-
-// The server client: the server holds clients as shared objects, the grid is a widget.
-class GridClient : public core::Object {
-    KB_OBJECT(GridClient)
-public:
-    explicit GridClient(Grid* grid) : grid_(grid) {}
-    Value notify(core::Args args) {
-        if (!grid_) return Value(true);
-        int kind = args.size() > 0 ? static_cast<int>(args[0].asNumber()) : 0;
-        return Value(grid_->serverNotify(kind, args.size() > 1 ? args[1] : Value()));
-    }
-    Grid* grid_;
-};
-
-KB_DEFINE_CLASS(GridClient, core::Object, KB_METHOD_AS(GridClient, "NOTIFY", notify))
-
-// The model over the grid's viewport rows.
-class GridModel : public QAbstractTableModel {
-public:
-    explicit GridModel(Grid* g) : QAbstractTableModel(g), g_(g) {}
-    void reset() {
-        beginResetModel();
-        endResetModel();
-    }
-    void rowChanged(int row) {
-        if (row >= 0 && row < rowCount()) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-    }
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : static_cast<int>(g_->rows_.size());
-    }
-    int columnCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : static_cast<int>(g_->open_.size());
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        int r = index.row(), c = index.column();
-        if (r < 0 || r >= rowCount() || c < 0 || c >= columnCount()) return {};
-        const Grid::Row& row = g_->rows_[static_cast<size_t>(r)];
-        if (static_cast<size_t>(c) >= row.cells.size()) return {};
-        const Grid::Cell& cell = row.cells[static_cast<size_t>(c)];
-        const GridColumn& col = *g_->open_[static_cast<size_t>(c)];
-        switch (role) {
-            case Qt::DisplayRole:
-                if (g_->isCheckBox(c)) return {};
-                return cell.text;
-            case Qt::EditRole: return cell.text;
-            case Qt::CheckStateRole:
-                if (!g_->isCheckBox(c)) return {};
-                return cell.value.isLogical() && cell.value.asLogical() ? Qt::Checked : Qt::Unchecked;
-            case Qt::TextAlignmentRole: {
-                int a = col.dataView().alignment;
-                if (a == kAlignDefault) a = cell.value.isNumber() ? kAlignRight : kAlignLeft;
-                if (g_->isCheckBox(c)) a = kAlignCenter;
-                Qt::Alignment v = g_->isMemo(c) ? Qt::AlignTop : Qt::AlignVCenter;
-                v |= a == kAlignRight ? Qt::AlignRight : a == kAlignCenter ? Qt::AlignHCenter : Qt::AlignLeft;
-                return QVariant::fromValue(v);
-            }
-            case Qt::ForegroundRole:
-                if (cell.foreground.isValid()) return QBrush(cell.foreground);
-                if (col.dataView().foreground.isValid()) return QBrush(col.dataView().foreground);
-                return {};
-            case Qt::BackgroundRole:
-                if (cell.background.isValid()) return QBrush(cell.background);
-                if (col.dataView().background.isValid()) return QBrush(col.dataView().background);
-                if (!g_->backgrounds_.empty()) return g_->backgrounds_[static_cast<size_t>(r) % g_->backgrounds_.size()];
-                return {};
-            default: return {};
-        }
-    }
-    QVariant headerData(int section, Qt::Orientation o, int role) const override {
-        if (o != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
-        const GridColumn& col = *g_->open_[static_cast<size_t>(section)];
-        switch (role) {
-            case Qt::DisplayRole: return qs(col.caption());
-            case Qt::TextAlignmentRole: {
-                int a = col.captionView().alignment;
-                return QVariant::fromValue(Qt::AlignVCenter | (a == kAlignRight    ? Qt::AlignRight
-                                                               : a == kAlignCenter ? Qt::AlignHCenter
-                                                                                   : Qt::AlignLeft));
-            }
-            case Qt::ForegroundRole:
-                return col.captionView().foreground.isValid() ? QVariant(QBrush(col.captionView().foreground)) : QVariant();
-            case Qt::BackgroundRole:
-                return col.captionView().background.isValid() ? QVariant(QBrush(col.captionView().background)) : QVariant();
-            default: return {};
-        }
-    }
-    Qt::ItemFlags flags(const QModelIndex& index) const override {
-        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        int c = index.column();
-        if (c < 0 || c >= columnCount()) return f;
-        bool editable = g_->editable_ && g_->open_[static_cast<size_t>(c)]->editable() && g_->server_ &&
-                        g_->server_->table() && !g_->server_->table()->readOnly();
-        if (editable) f |= g_->isCheckBox(c) ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
-        return f;
-    }
-    bool setData(const QModelIndex& index, const QVariant& v, int role) override {
-        if (role != Qt::CheckStateRole || !g_->isCheckBox(index.column())) return false;
-        bool on = v.toInt() == Qt::Checked;
-        return g_->writeCell(index.row(), index.column(), Value(on), on ? "T" : "F");
-    }
-
-private:
-    Grid* g_;
-};
-
-// The table view; with grid lines in the empty area it continues the lines below the last row.
-class GridView : public QTableView {
-public:
-    explicit GridView(QWidget* parent) : QTableView(parent) {}
-    bool linesInEmptyArea = false;
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        QTableView::paintEvent(event);
-        if (!linesInEmptyArea || !showGrid() || !model()) return;
-        const int rows = model()->rowCount();
-        int y = rows > 0 ? rowViewportPosition(rows - 1) + rowHeight(rows - 1) : 0;
-        const int step = verticalHeader()->defaultSectionSize();
-        const int bottom = viewport()->height();
-        if (y >= bottom || step <= 0) return;
-        QPainter p(viewport());
-        QStyleOptionViewItem opt;
-        initViewItemOption(&opt);
-        p.setPen(QPen(QColor(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &opt, this))), 0,
-                      gridStyle()));
-        int right = 0;
-        for (int c = 0; c < model()->columnCount(); ++c) {
-            right = columnViewportPosition(c) + columnWidth(c) - 1;
-            p.drawLine(right, y, right, bottom);
-        }
-        for (int line = y + step - 1; line < bottom; line += step) p.drawLine(0, line, right, line);
-    }
-};
-
-// Cell editors through the edit protocol.
-class GridDelegate : public QStyledItemDelegate {
-public:
-    explicit GridDelegate(Grid* g) : QStyledItemDelegate(g), g_(g) {}
-    // Check boxes sit in the middle of their cell.
-    static QRect checkRect(const QStyleOptionViewItem& option) {
-        QStyle* style = option.widget ? option.widget->style() : QApplication::style();
-        const int w = style->pixelMetric(QStyle::PM_IndicatorWidth, &option, option.widget);
-        const int h = style->pixelMetric(QStyle::PM_IndicatorHeight, &option, option.widget);
-        return QStyle::alignedRect(option.direction, Qt::AlignCenter, QSize(w, h), option.rect);
-    }
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        if (!g_->isCheckBox(index.column())) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        QStyleOptionViewItem opt(option);
-        initStyleOption(&opt, index);
-        const bool on = opt.checkState == Qt::Checked;
-        opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
-        opt.text.clear();
-        opt.showDecorationSelected = true;  // the selection covers the whole cell, as beside it
-        QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-        QStyleOptionViewItem check(opt);
-        check.rect = checkRect(option);
-        check.state = (option.state & ~QStyle::State_HasFocus) | (on ? QStyle::State_On : QStyle::State_Off);
-        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, opt.widget);
-    }
-    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                     const QModelIndex& index) override {
-        if (!g_->isCheckBox(index.column()) || !(model->flags(index) & Qt::ItemIsUserCheckable))
-            return QStyledItemDelegate::editorEvent(event, model, option, index);
-        if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick) {
-            auto* me = static_cast<QMouseEvent*>(event);
-            if (me->button() != Qt::LeftButton || !checkRect(option).contains(me->position().toPoint())) return false;
-            if (event->type() == QEvent::MouseButtonDblClick) return true;
-            const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
-            return model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
-        }
-        return false;
-    }
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
-        int r = index.row(), c = index.column();
-        if (r != g_->cursor_) g_->onViewCurrentChanged(r, c);
-        if (r != g_->cursor_) return nullptr;  // the server refused to move
-        GridEditEvent ev;
-        static_cast<GridCellEvent&>(ev) = g_->cellEvent(r, c);
-        ev.editMode = kEditBeforeCreate;
-        ev.editorParent = parent;
-        if (g_->owner_ && !g_->owner_->cellEdit(ev)) {
-            delete ev.control;
-            return nullptr;
-        }
-        QWidget* editor = ev.control;
-        if (editor) editor->setParent(parent);
-        else editor = g_->editCreate(*ev.column, ev.row, ev.recNo, g_->isMemo(c) ? "BMEMOEDIT" : "BEDIT", parent);
-        g_->editorOpen_ = true;
-        return editor;
-    }
-    void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
-        QStyledItemDelegate::destroyEditor(editor, index);
-        g_->editorOpen_ = false;
-        // Rows that were to be read while the editor was open are read now.
-        if (g_->fillPending_) {
-            g_->fillPending_ = false;
-            g_->scheduleFill(g_->pendingRow_);
-        }
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-        QString text = g_->cellText(index.row() + 1, index.column() + 1);
-        const Grid::Cell& cell = g_->rows_[static_cast<size_t>(index.row())].cells[static_cast<size_t>(index.column())];
-        if (cell.value.isString()) text = qs(trimRight(g_->isMemo(index.column()) ? cell.text.toStdString() : cell.value.asString()));
-        if (auto* e = qobject_cast<QLineEdit*>(editor)) e->setText(text);
-        else if (auto* m = qobject_cast<QPlainTextEdit*>(editor)) m->setPlainText(text);
-        else if (auto* cb = qobject_cast<QComboBox*>(editor)) {
-            int i = cb->findText(text);
-            if (i >= 0) cb->setCurrentIndex(i);
-            else if (cb->isEditable()) cb->setEditText(text);
-        }
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
-        QString text;
-        if (auto* e = qobject_cast<QLineEdit*>(editor)) text = e->text();
-        else if (auto* m = qobject_cast<QPlainTextEdit*>(editor)) text = m->toPlainText();
-        else if (auto* cb = qobject_cast<QComboBox*>(editor)) text = cb->currentText();
-        else return;
-        int c = index.column();
-        g_->writeCell(index.row(), c, g_->valueFromText(*g_->open_[static_cast<size_t>(c)], text), text);
-    }
-
-private:
-    Grid* g_;
-};
-
-GridComboEdit::GridComboEdit(QWidget* parent) : QComboBox(parent) {}
-
-void GridComboEdit::showPopup() {
-    onChoiceOpen();
-    QComboBox::showPopup();
-}
 
 // --- Grid
 
@@ -320,6 +78,8 @@ Grid::Grid(QWidget* parent, GridOwner* owner) : QWidget(parent), owner_(owner) {
     view_->setTabKeyNavigation(false);
     view_->horizontalHeader()->setHighlightSections(false);
     view_->installEventFilter(this);
+    // The view takes the focus given to the grid (and, on a window, the keys of its control).
+    setFocusProxy(view_);
     view_->viewport()->installEventFilter(this);
     vbar_->setRange(0, 0);
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -337,11 +97,12 @@ Grid::Grid(QWidget* parent, GridOwner* owner) : QWidget(parent), owner_(owner) {
     connect(vbar_, &QAbstractSlider::sliderReleased, this, [this] { onThumbReleased(); });
     if (auto paper = browserPaperBackground())
         backgrounds_ = {QBrush(palette().color(QPalette::Base)), QBrush(*paper)};
-    client_ = std::make_shared<GridClient>(this);
+    client_ = std::make_shared<dbserver::ServerClient>(
+        [this](int kind, const Value& description) { return serverNotify(kind, description); });
 }
 
 Grid::~Grid() {
-    client_->grid_ = nullptr;
+    client_->detach();
     if (server_) server_->unregisterClient(client_, false);
     // The view reads the columns and rows while it goes: it goes before them.
     delete view_;
@@ -756,14 +517,14 @@ void Grid::resetNotification() {
 
 bool Grid::serverNotify(int kind, const Value& description) {
     (void)description;
-    if (kind == dbserver::DbServer::kIntentToMove) return true;
-    if (kind == dbserver::DbServer::kClose) {
+    if (kind == dbserver::BindableServer::kIntentToMove) return true;
+    if (kind == dbserver::BindableServer::kClose) {
         server_.reset();
         applyRows({}, -1);
         return true;
     }
-    if (kind == dbserver::DbServer::kDelete || kind == dbserver::DbServer::kAppend ||
-        kind == dbserver::DbServer::kFileChange)
+    if (kind == dbserver::BindableServer::kDelete || kind == dbserver::BindableServer::kAppend ||
+        kind == dbserver::BindableServer::kFileChange)
         keyCount_ = -1;
     if (ownMove_ > 0 || editing_) return true;
     if (suspended_ > 0) {
@@ -771,9 +532,9 @@ bool Grid::serverNotify(int kind, const Value& description) {
         return true;
     }
     switch (kind) {
-        case dbserver::DbServer::kRecordChange:
-        case dbserver::DbServer::kGoTop:
-        case dbserver::DbServer::kGoBottom: {
+        case dbserver::BindableServer::kRecordChange:
+        case dbserver::BindableServer::kGoTop:
+        case dbserver::BindableServer::kGoBottom: {
             const uint32_t rec = server_->recNo();
             for (int i = 0; i < rowCount(); ++i) {
                 if (rows_[static_cast<size_t>(i)].recNo == rec && !server_->eof()) {
@@ -786,8 +547,8 @@ bool Grid::serverNotify(int kind, const Value& description) {
                     return true;
                 }
             }
-            scheduleFill(kind == dbserver::DbServer::kGoTop      ? 0
-                         : kind == dbserver::DbServer::kGoBottom ? pageSize() - 1
+            scheduleFill(kind == dbserver::BindableServer::kGoTop      ? 0
+                         : kind == dbserver::BindableServer::kGoBottom ? pageSize() - 1
                                                                  : std::max(0, cursor_));
             return true;
         }
@@ -903,45 +664,57 @@ void Grid::onThumbReleased() {
     fillAround(std::max(0, cursor_));
 }
 
-bool Grid::handleKey(QKeyEvent* e) {
-    const bool ctrl = e->modifiers() & Qt::ControlModifier;
-    switch (e->key()) {
-        case Qt::Key_Up: skip(-1); return true;
-        case Qt::Key_Down: skip(1); return true;
-        case Qt::Key_PageUp: ctrl ? goTop() : pageUp(); return true;
-        case Qt::Key_PageDown: ctrl ? goBottom() : pageDown(); return true;
-        case Qt::Key_Home:
+namespace {
+Qt::KeyboardModifiers qtModifiers(const gui::Modifiers& m) {
+    Qt::KeyboardModifiers q;
+    if (m.shift) q |= Qt::ShiftModifier;
+    if (m.control) q |= Qt::ControlModifier;
+    if (m.alt) q |= Qt::AltModifier;
+    return q;
+}
+}  // namespace
+
+bool Grid::keyDown(const gui::KeyEvent& k) {
+    if (owner_ && owner_->keyDown(*this, k.vk, qtModifiers(k.modifiers))) return true;
+    const bool ctrl = k.modifiers.control;
+    switch (k.vk) {
+        case gui::VK_UP: skip(-1); return true;
+        case gui::VK_DOWN: skip(1); return true;
+        case gui::VK_PRIOR: ctrl ? goTop() : pageUp(); return true;
+        case gui::VK_NEXT: ctrl ? goBottom() : pageDown(); return true;
+        case gui::VK_HOME:
             if (ctrl) goTop();
             else setCurrentColumn(1);
             return true;
-        case Qt::Key_End:
+        case gui::VK_END:
             if (ctrl) goBottom();
             else setCurrentColumn(columnCount());
             return true;
-        case Qt::Key_Left: setCurrentColumn(currentColumn_ - 1); return true;
-        case Qt::Key_Right: setCurrentColumn(currentColumn_ + 1); return true;
+        case gui::VK_LEFT: setCurrentColumn(currentColumn_ - 1); return true;
+        case gui::VK_RIGHT: setCurrentColumn(currentColumn_ + 1); return true;
+        case gui::VK_SPACE: {
+            if (cursor_ < 0 || !isCheckBox(currentColumn_ - 1) ||
+                !(model_->flags(model_->index(cursor_, currentColumn_ - 1)) & Qt::ItemIsUserCheckable))
+                return false;
+            const Cell& cell = rows_[static_cast<size_t>(cursor_)].cells[static_cast<size_t>(currentColumn_ - 1)];
+            bool on = !(cell.value.isLogical() && cell.value.asLogical());
+            writeCell(cursor_, currentColumn_ - 1, Value(on), on ? "T" : "F");
+            return true;
+        }
         default: return false;
     }
 }
 
+bool Grid::keyUp(const gui::KeyEvent& k) {
+    return owner_ && !k.autoRepeat && owner_->keyUp(*this, k.vk, qtModifiers(k.modifiers));
+}
+
 bool Grid::eventFilter(QObject* watched, QEvent* event) {
     if (watched == view_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
-        auto* ke = static_cast<QKeyEvent*>(event);
-        const int vk = gui::vkFromQtKey(ke->key(), ke->modifiers() & Qt::KeypadModifier);
-        if (event->type() == QEvent::KeyPress) {
-            if (owner_ && owner_->keyDown(*this, vk, ke->modifiers())) return true;
-            if (handleKey(ke)) return true;
-            if (ke->key() == Qt::Key_Space && cursor_ >= 0 && isCheckBox(currentColumn_ - 1) &&
-                (model_->flags(model_->index(cursor_, currentColumn_ - 1)) & Qt::ItemIsUserCheckable)) {
-                const Cell& cell = rows_[static_cast<size_t>(cursor_)].cells[static_cast<size_t>(currentColumn_ - 1)];
-                bool on = !(cell.value.isLogical() && cell.value.asLogical());
-                writeCell(cursor_, currentColumn_ - 1, Value(on), on ? "T" : "F");
-                return true;
-            }
-            return false;
-        }
-        if (owner_ && !ke->isAutoRepeat() && owner_->keyUp(*this, vk, ke->modifiers())) return true;
-        return false;
+        // On a window the grid's control hands the keys over along the window's key chain.
+        if (controlled_) return false;
+        const gui::KeyEvent k = gui::keyEventFrom(*static_cast<QKeyEvent*>(event));
+        return event->type() == QEvent::KeyPress ? keyDown(k) : keyUp(k);
     }
     if (watched == view_->viewport() && event->type() == QEvent::Resize) {
         // More or fewer rows fit now.

@@ -9,8 +9,9 @@
 //
 // The grid's current row is the server's current record: moving the cursor moves the server
 // (which may refuse through its intent-to-move notification), and the server's own moves, made
-// by anyone, move the cursor. Notifications followed: -1 field changed, 0 close, 1 completion,
-// 3/4/5 moves, 6 delete, 7 append, 10 whole table changed. A move onto a row on the screen
+// by anyone, move the cursor. The grid is a client of the server (dbserver::BindableServer) and
+// follows its notifications: field change, close, completion, the moves (record change, go
+// top, go bottom), delete, append and file change. A move onto a row on the screen
 // only moves the cursor; otherwise the rows are read again around the current record, which
 // stays on the same screen row (a stable position, even when an indexed field moved it
 // elsewhere in the order). That reading waits for the event loop: it walks the server, and the
@@ -29,12 +30,14 @@
 #include <vector>
 
 #include <QBrush>
-#include <QComboBox>
 #include <QFont>
 #include <QWidget>
 
 #include "platform/dbserver/DbServer.h"
 #include "platform/grid/GridColumn.h"
+#include "platform/grid/GridComboEdit.h"
+#include "platform/grid/GridOwner.h"
+#include "platform/gui/Events.h"
 
 class QTableView;
 class QScrollBar;
@@ -45,62 +48,6 @@ namespace kb::grid {
 class Grid;
 class GridModel;
 class GridDelegate;
-class GridClient;
-
-// Vertical scroll event types.
-enum class ScrollType { LineUp, LineDown, PageUp, PageDown, Thumb, Top, Bottom };
-
-// Edit modes of the in-cell edit protocol.
-enum EditMode : int { kEditBeforeCreate = 1, kEditBeforeAccept = 3, kEditAfterPut = 7 };
-// Edit flag bit the owner sets in mode 7 when it committed the record itself.
-inline constexpr int kEditFlagCommitted = 1;
-
-struct GridCellEvent {
-    Grid* grid = nullptr;
-    GridColumn* column = nullptr;
-    int columnIndex = 0;  // 1-based among the open columns
-    int row = 0;          // 1-based row of the viewport
-    uint32_t recNo = 0;
-};
-
-struct GridEditEvent : GridCellEvent {
-    int editMode = kEditBeforeCreate;
-    // Mode 1: the owner may set its own editor here (the grid takes it over).
-    QWidget* control = nullptr;
-    QWidget* editorParent = nullptr;
-    // Mode 3: the text the user typed.
-    QString textValue;
-    // Mode 7: set kEditFlagCommitted after committing.
-    int editFlags = 0;
-};
-
-// What a grid tells its owner. Every method has a default, so an owner overrides what it
-// needs; key and scroll handlers return true to consume the event.
-class GridOwner {
-public:
-    virtual ~GridOwner() = default;
-    // False refuses: no editor (mode 1), the value is not taken (mode 3).
-    virtual bool cellEdit(GridEditEvent& event) {
-        (void)event;
-        return true;
-    }
-    virtual void cellDoubleClick(const GridCellEvent& event) { (void)event; }
-    virtual void cellSelect(const GridCellEvent& event) { (void)event; }
-    // Windows virtual-key numbers.
-    virtual bool keyDown(Grid& grid, int vk, Qt::KeyboardModifiers mods) {
-        (void)grid, (void)vk, (void)mods;
-        return false;
-    }
-    virtual bool keyUp(Grid& grid, int vk, Qt::KeyboardModifiers mods) {
-        (void)grid, (void)vk, (void)mods;
-        return false;
-    }
-    // thumbPosition: the scroll bar position for Thumb (0-based key position).
-    virtual bool verticalScroll(Grid& grid, ScrollType type, int thumbPosition) {
-        (void)grid, (void)type, (void)thumbPosition;
-        return false;
-    }
-};
 
 // Where a grid keeps its settings (an INI section): the caller adapts its INI file to it.
 class GridSettingsStore {
@@ -110,16 +57,6 @@ public:
     virtual void writeInt(const std::string& section, const std::string& key, int value) = 0;
     virtual std::string getString(const std::string& section, const std::string& key, const std::string& def) = 0;
     virtual void writeString(const std::string& section, const std::string& key, const std::string& value) = 0;
-};
-
-// The combo cell editor: onChoiceOpen() runs when the drop-down button is pressed, before the
-// list opens, so that a derived editor can fill or replace the list.
-class GridComboEdit : public QComboBox {
-public:
-    explicit GridComboEdit(QWidget* parent = nullptr);
-    virtual void onChoiceOpen() {}
-    QString textValue() const { return currentText(); }
-    void showPopup() override;
 };
 
 // The paper colour of grids created afterwards (rows alternate between the neutral colour and
@@ -215,6 +152,15 @@ public:
     // a multi-line edit, anything else a single-line edit.
     QWidget* editCreate(GridColumn& column, int row, uint32_t recNo, const std::string& className, QWidget* parent);
 
+    // Keys as Windows virtual-key numbers: the owner's keyDown / keyUp first, then the grid's
+    // navigation (arrows, Page Up/Down, Home/End, with Ctrl to the first or last record) and
+    // the space key on a check box. True consumes the key.
+    bool keyDown(const gui::KeyEvent& k);
+    bool keyUp(const gui::KeyEvent& k);
+    // On a window the grid's control (GridControl) passes the keys along the window's key
+    // chain; a grid alone takes them from its view itself.
+    void setControlled(bool on) { controlled_ = on; }
+
     QTableView* view() const { return view_; }
     QScrollBar* verticalBar() const { return vbar_; }
 
@@ -254,7 +200,6 @@ private:
     void onScrollAction(int action);
     void onThumbReleased();
     bool moveServer(const std::function<bool()>& move);
-    bool handleKey(QKeyEvent* event);
     GridCellEvent cellEvent(int row, int column) const;
     bool writeCell(int row, int column, const core::Value& value, const QString& text);
     core::Value valueFromText(const GridColumn& column, const QString& text) const;
@@ -263,7 +208,7 @@ private:
 
     GridOwner* owner_ = nullptr;
     std::shared_ptr<dbserver::DbServer> server_;
-    std::shared_ptr<GridClient> client_;
+    std::shared_ptr<dbserver::ServerClient> client_;
     std::vector<GridColumnPtr> columns_;
     std::vector<GridColumnPtr> open_;
     std::vector<Row> rows_;
@@ -281,6 +226,7 @@ private:
     int ownMove_ = 0;       // the grid moves the server itself
     bool editing_ = false;  // an in-cell edit writes into the server
     bool syncing_ = false;  // the view's cursor is set by the grid
+    bool controlled_ = false;  // a GridControl passes the keys
     bool editable_ = false;
     bool checkBoxes_ = false;
     bool wordBreak_ = false;

@@ -155,7 +155,11 @@ void Control::userChanged() {
     if (owner_) owner_->controlValueChanged(*this);
 }
 
-bool Control::handleEvent(QObject*, QEvent* ev) {
+bool Control::handleEvent(QObject* target, QEvent* ev) {
+    // With a focus proxy the keys are handled at the proxy, where they arrive; what the proxy
+    // leaves travels on through the widget unhandled, so that each key runs the chain once.
+    const bool isKey = ev->type() == QEvent::KeyPress || ev->type() == QEvent::KeyRelease;
+    if (isKey && widget_ && widget_->focusProxy() && target == widget_.data()) return false;
     switch (ev->type()) {
         case QEvent::KeyPress: {
             auto* qk = static_cast<QKeyEvent*>(ev);

@@ -99,7 +99,8 @@ public:
     virtual bool mouseWheel(WheelEvent&) { return false; }
     virtual void resized(ResizeEvent&) {}
 
-    // Internal: the event path of the bridge.
+    // Internal: the event path of the bridge. A widget with a focus proxy (set before
+    // setWidget) gets its keys at the proxy.
     bool handleEvent(QObject* target, QEvent* ev);
     // The control of a widget (or of one of its parents up to a window surface), or null.
     static Control* of(const QWidget* w);

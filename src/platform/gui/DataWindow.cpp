@@ -20,24 +20,35 @@ DataWindow::Placement choosePlacement(Window* owner, DataWindow::Placement p) {
     return DataWindow::Placement::Dialog;
 }
 bool isEdit(const Control& c) { return c.isInstanceOf("SINGLELINEEDIT") || c.isInstanceOf("MULTILINEEDIT"); }
+using dbserver::BindableServer;
 }  // namespace
 
 DataWindow::DataWindow(Window* owner, const core::Symbol& templateName, std::shared_ptr<BindableServer> server,
                        Placement placement)
-    : Window(owner), server_(std::move(server)), placement_(choosePlacement(owner, placement)) {
+    : Window(owner),
+      server_(std::move(server)),
+      client_(std::make_shared<dbserver::ServerClient>(
+          [this](int kind, const core::Value& description) { return notify(kind, description); })),
+      placement_(choosePlacement(owner, placement)) {
     useTemplate(templateName);
     setEscKeyClose(placement_ == Placement::Dialog || placement_ == Placement::ModelessDialog);
 }
 
 DataWindow::DataWindow(Window* owner, const DialogTemplate& t, std::shared_ptr<BindableServer> server,
                        Placement placement)
-    : Window(owner), server_(std::move(server)), placement_(choosePlacement(owner, placement)) {
+    : Window(owner),
+      server_(std::move(server)),
+      client_(std::make_shared<dbserver::ServerClient>(
+          [this](int kind, const core::Value& description) { return notify(kind, description); })),
+      placement_(choosePlacement(owner, placement)) {
     setTemplate(t);
     setEscKeyClose(placement_ == Placement::Dialog || placement_ == Placement::ModelessDialog);
 }
 
 DataWindow::~DataWindow() {
-    if (server_) server_->unregisterClient(this);
+    client_->detach();
+    // The window lets go of the server; it does not close it.
+    if (server_) server_->unregisterClient(client_, false);
 }
 
 void DataWindow::createWidgets() {
@@ -87,19 +98,24 @@ void DataWindow::buildControls() {
 
 void DataWindow::completeCreation() {
     if (server_) {
-        server_->registerClient(this);
+        server_->registerClient(client_);
         linkControls();
         refreshControls();
     }
 }
 
-bool DataWindow::use(std::shared_ptr<BindableServer> server) {
-    if (server_) server_->unregisterClient(this);
+void DataWindow::unbind() {
+    if (server_) server_->unregisterClient(client_, false);
     for (const auto& c : controls()) c->linkField({});
+    server_.reset();
+}
+
+bool DataWindow::use(std::shared_ptr<BindableServer> server) {
+    unbind();
     server_ = std::move(server);
     if (!server_) return true;
     if (created()) {
-        server_->registerClient(this);
+        server_->registerClient(client_);
         linkControls();
         refreshControls();
     }
@@ -108,15 +124,15 @@ bool DataWindow::use(std::shared_ptr<BindableServer> server) {
 
 void DataWindow::linkControls() {
     for (const auto& c : controls()) {
-        if (c->nameSym().empty() || !server_->fieldPos(c->nameSym())) continue;
+        if (c->nameSym().empty() || !server_->fieldPos(core::Value(c->nameSym()))) continue;
         c->linkField(c->nameSym());
         if (auto* e = dynamic_cast<SingleLineEdit*>(c.get())) {
-            FieldInfo f = server_->fieldInfo(c->nameSym());
+            dbserver::FieldInfo f = server_->fieldInfo(core::Value(c->nameSym()));
             e->setFieldType(f.type, f.length, f.decimals);
             if (!f.picture.empty()) e->setPicture(f.picture);
         }
         if (c->hyperLabel().description.empty()) {
-            FieldInfo f = server_->fieldInfo(c->nameSym());
+            dbserver::FieldInfo f = server_->fieldInfo(core::Value(c->nameSym()));
             HyperLabel h = c->hyperLabel();
             h.caption = f.caption;
             h.description = f.description;
@@ -128,20 +144,20 @@ void DataWindow::linkControls() {
 void DataWindow::refreshControls() {
     if (!server_) return;
     for (const auto& c : controls())
-        if (!c->fieldSym().empty()) c->setValue(server_->fieldGet(c->fieldSym()));
+        if (!c->fieldSym().empty()) c->setValue(server_->fieldGet(core::Value(c->fieldSym())));
     recordChanged_ = false;
 }
 
 void DataWindow::refreshField(const core::Symbol& field) {
     if (!server_) return;
     for (const auto& c : controls())
-        if (c->fieldSym() == field) c->setValue(server_->fieldGet(field));
+        if (c->fieldSym() == field) c->setValue(server_->fieldGet(core::Value(field)));
 }
 
 bool DataWindow::writeControl(Control& c) {
     if (!server_ || c.fieldSym().empty()) return true;
     core::Value v = c.value();
-    std::string diagnostic = server_->fieldValidate(c.fieldSym(), v);
+    std::string diagnostic = server_->fieldValidate(core::Value(c.fieldSym()), v);
     if (!diagnostic.empty()) {
         lastDiagnostic_ = diagnostic;
         validationFailed(c, diagnostic);
@@ -149,7 +165,7 @@ bool DataWindow::writeControl(Control& c) {
     }
     lastDiagnostic_.clear();
     writing_ = true;
-    bool ok = server_->fieldPut(c.fieldSym(), v);
+    bool ok = !server_->fieldPut(core::Value(c.fieldSym()), v).isNil();
     writing_ = false;
     if (ok) {
         c.setModified(false);
@@ -184,7 +200,8 @@ bool DataWindow::performValidations() {
             if (!writeControl(*c)) return false;
             continue;
         }
-        std::string diagnostic = server_->fieldValidate(c->fieldSym(), server_->fieldGet(c->fieldSym()));
+        const core::Value field(c->fieldSym());
+        std::string diagnostic = server_->fieldValidate(field, server_->fieldGet(field));
         if (!diagnostic.empty()) {
             lastDiagnostic_ = diagnostic;
             validationFailed(*c, diagnostic);
@@ -212,23 +229,19 @@ void DataWindow::controlValueChanged(Control& c) {
 
 bool DataWindow::notify(int kind, const core::Value& description) {
     switch (kind) {
-        case kNotifyFieldChange:
+        case BindableServer::kFieldChange:
             if (!writing_ && description.isSymbol()) refreshField(description.asSymbol());
             else if (!writing_ && description.isString()) refreshField(core::Symbol(description.asString()));
             return true;
-        case kNotifyClose:
-            if (server_) server_->unregisterClient(this);
-            for (const auto& c : controls()) c->linkField({});
-            server_.reset();
-            return true;
-        case kNotifyIntentToMove: return updateCurrent();
-        case kNotifyCompletion:
-        case kNotifyRecordChange:
-        case kNotifyGoBottom:
-        case kNotifyGoTop:
-        case kNotifyDelete:
-        case kNotifyAppend:
-        case kNotifyFileChange: refreshControls(); return true;
+        case BindableServer::kClose: unbind(); return true;
+        case BindableServer::kIntentToMove: return updateCurrent();
+        case BindableServer::kCompletion:
+        case BindableServer::kRecordChange:
+        case BindableServer::kGoBottom:
+        case BindableServer::kGoTop:
+        case BindableServer::kDelete:
+        case BindableServer::kAppend:
+        case BindableServer::kFileChange: refreshControls(); return true;
         default: return true;
     }
 }

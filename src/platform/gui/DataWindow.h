@@ -5,6 +5,9 @@
 // other kinds at once), validate through the server's field check and follow the server's
 // notifications.
 //
+// Binding: the window takes the server itself (any dbserver::BindableServer, the table server
+// among them) and registers as its client; the server's Notification kinds reach notify().
+//
 // Placement: under a shell window the data window is an MDI child (frame: the sub-window,
 // with a scroll area around the form surface); as a tab page it is built in the page's slot;
 // otherwise it is a dialog (modal unless asked otherwise).
@@ -12,30 +15,32 @@
 #include <memory>
 #include <string>
 
-#include "platform/gui/BindableServer.h"
+#include "platform/dbserver/BindableServer.h"
 #include "platform/gui/Window.h"
 
 class QScrollArea;
 
 namespace kb::gui {
 
-class DataWindow : public Window, public ServerClient {
+class DataWindow : public Window {
     KB_OBJECT(DataWindow)
 public:
     enum class Placement { Automatic, Child, Dialog, ModelessDialog, Page };
 
-    DataWindow(Window* owner, const core::Symbol& templateName, std::shared_ptr<BindableServer> server = nullptr,
+    DataWindow(Window* owner, const core::Symbol& templateName,
+               std::shared_ptr<dbserver::BindableServer> server = nullptr,
                Placement placement = Placement::Automatic);
-    DataWindow(Window* owner, const DialogTemplate& t, std::shared_ptr<BindableServer> server = nullptr,
+    DataWindow(Window* owner, const DialogTemplate& t,
+               std::shared_ptr<dbserver::BindableServer> server = nullptr,
                Placement placement = Placement::Automatic);
     ~DataWindow() override;
 
     Placement placement() const { return placement_; }
     // Binds the window to a server (null unbinds); links the controls by name and shows the
     // current record.
-    bool use(std::shared_ptr<BindableServer> server);
-    BindableServer* server() const { return server_.get(); }
-    std::shared_ptr<BindableServer> serverPtr() const { return server_; }
+    bool use(std::shared_ptr<dbserver::BindableServer> server);
+    dbserver::BindableServer* server() const { return server_.get(); }
+    std::shared_ptr<dbserver::BindableServer> serverPtr() const { return server_; }
 
     // Shows every linked control from the server again / one field.
     void refreshControls();
@@ -60,7 +65,8 @@ public:
     void enableHorizontalScroll(bool on);
     void enableVerticalScroll(bool on);
 
-    bool notify(int kind, const core::Value& description) override;
+    // A notification of the server (BindableServer::Notification); false refuses a move.
+    virtual bool notify(int kind, const core::Value& description);
 
 protected:
     void createWidgets() override;
@@ -77,7 +83,9 @@ protected:
 
 private:
     void linkControls();
-    std::shared_ptr<BindableServer> server_;
+    void unbind();
+    std::shared_ptr<dbserver::BindableServer> server_;
+    std::shared_ptr<dbserver::ServerClient> client_;
     Placement placement_;
     QScrollArea* scroll_ = nullptr;
     bool recordChanged_ = false;

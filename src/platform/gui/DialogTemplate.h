@@ -16,7 +16,8 @@
 // DATETIMEPICKER, MONTHCALENDAR, BITMAP, SCROLLBAR, PROGRESSBAR, EMBEDDINGCONTAINER, RADIOBUTTONGROUP,
 // CUSTOMCONTROL
 // or a class that a library has
-// added to the control factory), position and size in dialog units relative to the top left of
+// added to the control factory, as BBROWSER, the data grid of platform/grid), position and
+// size in dialog units relative to the top left of
 // the client area, the style word, the text, and optionally the control's name (the symbol
 // that data binding and button commands use). The order of the lines is the tab order.
 //

@@ -207,6 +207,41 @@ TEST_F(Server, ClientsRegisterOnceAndTheLastOneMayClose) {
     EXPECT_TRUE(client->take().empty());  // it had left before the close
 }
 
+// The server through the contract windows and grids bind to: fields, checks, and a
+// ServerClient relay that answers for its target until the target detaches it.
+TEST_F(Server, BoundThroughTheBindableServerContract) {
+    BindableServer& bound = *server;
+    EXPECT_EQ(bound.fCount(), 4);
+    EXPECT_EQ(bound.fieldSym(2), Symbol("NUM"));
+    EXPECT_TRUE(bound.fieldSym(9).empty());
+    EXPECT_EQ(bound.fieldPos(Value(Symbol("DAT"))), 3);
+    FieldInfo num = bound.fieldInfo(Value("NUM"));
+    EXPECT_EQ(num.type, 'N');
+    EXPECT_EQ(num.length, 6);
+    EXPECT_EQ(num.decimals, 2);
+    server->fieldSpec(Value("NAME"))->setRequired(true);
+    EXPECT_FALSE(bound.fieldValidate(Value("NAME"), Value("")).empty());
+    EXPECT_TRUE(bound.fieldValidate(Value("NAME"), Value("X")).empty());
+
+    std::vector<int> kinds;
+    bool refuse = false;
+    auto relay = std::make_shared<ServerClient>([&](int kind, const Value&) {
+        kinds.push_back(kind);
+        return !(refuse && kind == BindableServer::kIntentToMove);
+    });
+    ASSERT_TRUE(bound.registerClient(relay));
+    server->skip();
+    EXPECT_EQ(kinds, (std::vector<int>{BindableServer::kIntentToMove, BindableServer::kRecordChange}));
+    refuse = true;
+    EXPECT_FALSE(server->skip());
+    EXPECT_EQ(server->recNo(), 2u);
+    relay->detach();  // its target went: it no longer answers for it
+    EXPECT_TRUE(server->skip());
+    EXPECT_EQ(server->recNo(), 3u);
+    EXPECT_TRUE(bound.unregisterClient(relay, false));
+    EXPECT_TRUE(server->used());
+}
+
 TEST_F(Server, AppendDeleteRecallAndLockList) {
     ASSERT_TRUE(server->append());
     EXPECT_EQ(server->recNo(), 6u);

@@ -19,6 +19,9 @@
 namespace kb::gui {
 namespace {
 
+using dbserver::BindableServer;
+using dbserver::FieldInfo;
+
 // An in-memory table with a record buffer: fieldPut changes the buffer, commit copies it to
 // the table; the field check refuses an empty NAME and a negative SALARY.
 class FakeServer : public BindableServer {
@@ -56,20 +59,26 @@ public:
                            {"NOTES", core::Value("")}});
         buffer = records[0];
     }
-    int fieldCount() const override { return static_cast<int>(fields.size()); }
-    core::Symbol fieldName(int pos) const override { return fields[static_cast<size_t>(pos - 1)].name; }
-    FieldInfo fieldInfo(const core::Symbol& name) const override {
+    static core::Symbol sym(const core::Value& field) {
+        return field.isSymbol() ? field.asSymbol() : core::Symbol(field.asString());
+    }
+    int fCount() const override { return static_cast<int>(fields.size()); }
+    core::Symbol fieldSym(int pos) const override {
+        return pos >= 1 && pos <= fCount() ? fields[static_cast<size_t>(pos - 1)].name : core::Symbol();
+    }
+    FieldInfo fieldInfo(const core::Value& field) const override {
         for (const auto& f : fields)
-            if (f.name == name) return f.info;
+            if (f.name == sym(field)) return f.info;
         return {};
     }
-    core::Value fieldGet(const core::Symbol& name) override { return buffer[name]; }
-    bool fieldPut(const core::Symbol& name, const core::Value& v) override {
-        buffer[name] = v;
-        notifyClients(kNotifyFieldChange, core::Value(name));
-        return true;
+    core::Value fieldGet(const core::Value& field) override { return buffer[sym(field)]; }
+    core::Value fieldPut(const core::Value& field, const core::Value& v) override {
+        buffer[sym(field)] = v;
+        notify(kFieldChange, core::Value(sym(field)));
+        return v;
     }
-    std::string fieldValidate(const core::Symbol& name, const core::Value& v) override {
+    std::string fieldValidate(const core::Value& field, const core::Value& v) override {
+        const core::Symbol name = sym(field);
         if (name == core::Symbol("NAME") && v.empty()) return "Der Name muß angegeben werden!";
         if (name == core::Symbol("SALARY") && v.asNumber() < 0) return "Der Lohn darf nicht negativ sein!";
         return {};
@@ -77,16 +86,16 @@ public:
     bool commit() override {
         records[recno] = buffer;
         ++commits;
-        notifyClients(kNotifyCompletion);
+        notify(kCompletion);
         return true;
     }
     void goTo(size_t n) {
-        notifyClients(kNotifyIntentToMove);
+        notify(kIntentToMove);
         recno = n;
         buffer = records[n];
-        notifyClients(kNotifyRecordChange);
+        notify(kRecordChange);
     }
-    void close() { notifyClients(kNotifyClose); }
+    void close() { notify(kClose); }
 };
 KB_DEFINE_CLASS(FakeServer, BindableServer)
 
@@ -124,7 +133,7 @@ protected:
 
 TEST_F(DataWindowTest, ShowsTheCurrentRecordInTheLinkedControls) {
     auto w = makeWindow<PersonEdit>(nullptr, server);
-    EXPECT_EQ(server->clients().size(), 1u);
+    EXPECT_EQ(server->clientCount(), 1u);
     EXPECT_EQ(edit(*w, 101)->fieldSym(), core::Symbol("NAME"));
     EXPECT_EQ(edit(*w, 101)->textValue(), "HUBER");  // padding dropped
     EXPECT_EQ(edit(*w, 101)->hyperLabel().description, "Name der Person");
@@ -216,13 +225,13 @@ TEST_F(DataWindowTest, FollowsTheServersNotifications) {
     // The server closes: the window lets go.
     server->close();
     EXPECT_EQ(w->server(), nullptr);
-    EXPECT_TRUE(server->clients().empty());
+    EXPECT_TRUE(server->clientCount() == 0);
     EXPECT_TRUE(edit(*w, 101)->fieldSym().empty());
     // Binding again.
     w->use(server);
-    EXPECT_EQ(server->clients().size(), 1u);
+    EXPECT_EQ(server->clientCount(), 1u);
     w.reset();
-    EXPECT_TRUE(server->clients().empty());
+    EXPECT_TRUE(server->clientCount() == 0);
 }
 
 TEST_F(DataWindowTest, ModalDataDialogAndMdiChildAndTabPages) {
@@ -285,10 +294,10 @@ TEST_F(DataWindowTest, ModalDataDialogAndMdiChildAndTabPages) {
     EXPECT_TRUE(tabs->tabs()->tabToolTip(0).isEmpty());
     tabs->focusPage();
     EXPECT_EQ(tabs->currentPage()->currentControl(), tabs->currentPage()->control(101));
-    size_t clients = server->clients().size();
+    size_t clients = server->clientCount();
     EXPECT_TRUE(tabs->deleteTab("PAGE2"));
     EXPECT_FALSE(tabs->deleteTab("PAGE2"));
-    EXPECT_EQ(server->clients().size(), clients - 1) << "the page went with its tab";
+    EXPECT_EQ(server->clientCount(), clients - 1) << "the page went with its tab";
     EXPECT_EQ(tabs->tabIndex("PAGE3"), 2);
     EXPECT_TRUE(tabs->deleteAllTabs());
     EXPECT_EQ(tabs->tabCount(), 0);

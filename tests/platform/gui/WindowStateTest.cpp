@@ -19,21 +19,21 @@ DialogTemplate smallTemplate() {
         "CONTROL 102 EMBEDDINGCONTAINER 5 20 100 30 0 \"\" IE\n");
 }
 
-class Server : public BindableServer {
+class Server : public dbserver::BindableServer {
     KB_OBJECT(Server)
 public:
     core::Value name = core::Value("ALT");
-    int fieldCount() const override { return 1; }
-    core::Symbol fieldName(int) const override { return "NAME"; }
-    FieldInfo fieldInfo(const core::Symbol&) const override { return {}; }
-    core::Value fieldGet(const core::Symbol&) override { return name; }
-    bool fieldPut(const core::Symbol&, const core::Value& v) override {
+    int fCount() const override { return 1; }
+    core::Symbol fieldSym(int pos) const override { return pos == 1 ? core::Symbol("NAME") : core::Symbol(); }
+    dbserver::FieldInfo fieldInfo(const core::Value&) const override { return {}; }
+    core::Value fieldGet(const core::Value&) override { return name; }
+    core::Value fieldPut(const core::Value&, const core::Value& v) override {
         name = v;
-        return true;
+        return v;
     }
     bool commit() override { return true; }
 };
-KB_DEFINE_CLASS(Server, BindableServer)
+KB_DEFINE_CLASS(Server, dbserver::BindableServer)
 
 TEST(WindowState, SystemCloseMinimumSizeAndDestroy) {
     auto w = makeWindow<DataWindow>(nullptr, smallTemplate(), nullptr, DataWindow::Placement::ModelessDialog);

@@ -7,7 +7,6 @@
 #include "platform/dbserver/DbServer.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/DataWindow.h"
-#include "platform/gui/DbServerBinding.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
 
@@ -16,9 +15,9 @@ namespace {
 
 using core::Value;
 
-// A data window on a real table through the binding: it shows the record, writes an edit into
-// the server, refuses what the field's specification refuses, and follows the server's moves.
-class DbServerBindingTest : public ::testing::Test {
+// A data window bound to a real table server: it shows the record, writes an edit into the
+// server, refuses what the field's specification refuses, and follows the server's moves.
+class DbServerWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         path = tmp.file("PERSON.DBF");
@@ -45,21 +44,20 @@ protected:
     kb::test::ScopedRecordingServices rec;
 };
 
-TEST_F(DbServerBindingTest, ShowsEditsValidatesAndFollows) {
-    auto binding = DbServerBinding::bind(server);
-    EXPECT_EQ(server->clientCount(), 1u);
+TEST_F(DbServerWindowTest, ShowsEditsValidatesAndFollows) {
     auto t = DialogTemplate::loadFile(test::dialogFolder() + "/PERSONEDIT.dlg");
     ASSERT_TRUE(t.has_value());
-    auto w = makeWindow<DataWindow>(nullptr, *t, binding, DataWindow::Placement::ModelessDialog);
+    auto w = makeWindow<DataWindow>(nullptr, *t, server, DataWindow::Placement::ModelessDialog);
+    EXPECT_EQ(server->clientCount(), 1u);
     auto* name = w->controlAs<SingleLineEdit>(101);
     EXPECT_EQ(name->textValue(), "HUBER");
     EXPECT_EQ(w->controlAs<SingleLineEdit>(103)->textValue(), "01/03/2020");
     EXPECT_EQ(w->controlAs<SingleLineEdit>(105)->textValue(), "1250,50");
-    EXPECT_EQ(binding->fieldInfo("SALARY").decimals, 2);
+    EXPECT_EQ(server->fieldInfo(Value("SALARY")).decimals, 2);
 
     // The required check of the field's specification refuses an empty name.
-    EXPECT_FALSE(binding->fieldValidate("NAME", Value("")).empty());
-    EXPECT_TRUE(binding->fieldValidate("NAME", Value("X")).empty());
+    EXPECT_FALSE(server->fieldValidate(Value("NAME"), Value("")).empty());
+    EXPECT_TRUE(server->fieldValidate(Value("NAME"), Value("X")).empty());
 
     // An edit goes into the server's record; the commit writes it to the file. A plain server
     // on a shared table takes changes only under a lock (the record buffer above it does not).
@@ -80,7 +78,8 @@ TEST_F(DbServerBindingTest, ShowsEditsValidatesAndFollows) {
     EXPECT_EQ(name->textValue(), "PICHLER");
     w->hide();
     w.reset();
-    binding.reset();
+    EXPECT_EQ(server->clientCount(), 0u);
+    EXPECT_TRUE(server->used()) << "the window lets go without closing the server";
     server->skip(-1);  // the expired client is passed over
     EXPECT_EQ(server->fieldGet(Value("NAME")).asString(), "GRUBER              ");
 }

@@ -1,0 +1,12 @@
+#include "platform/grid/GridComboEdit.h"
+
+namespace kb::grid {
+
+GridComboEdit::GridComboEdit(QWidget* parent) : QComboBox(parent) {}
+
+void GridComboEdit::showPopup() {
+    onChoiceOpen();
+    QComboBox::showPopup();
+}
+
+}  // namespace kb::grid
