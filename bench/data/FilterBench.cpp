@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <stdlib.h>
 #include <string>
 
 #include "data/FilterBlock.h"
@@ -13,6 +12,7 @@
 #include "platform/core/Value.h"
 #include "platform/dbserver/DbServer.h"
 #include "platform/rdd/DbfTable.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -20,24 +20,8 @@ using kb::core::Value;
 
 constexpr uint32_t kRecords = 100000;
 
-class FilterBenchDir {
-public:
-    FilterBenchDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "kb-filter-bench-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~FilterBenchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const char* name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
-FilterBenchDir& dir() {
-    static FilterBenchDir d;
+kb::test::TempDir& dir() {
+    static kb::test::TempDir d;
     return d;
 }
 

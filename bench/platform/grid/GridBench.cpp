@@ -12,6 +12,7 @@
 
 #include "platform/dbserver/DbServer.h"
 #include "platform/grid/Grid.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -20,27 +21,15 @@ using kb::dbserver::DbServer;
 
 constexpr uint32_t kRecords = 1000000;
 
-struct Folder {
-    std::filesystem::path path;
-    Folder() {
-        path = std::filesystem::temp_directory_path() / ("kb_bench_grid_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-    }
-    ~Folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
-Folder& folder() {
-    static Folder f;
+kb::test::TempDir& folder() {
+    static kb::test::TempDir f;
     return f;
 }
 
 // A million records with a tag on the name, written once.
 const std::string& bigTable() {
     static const std::string path = [] {
-        std::string p = (folder().path / "BIG.DBF").string();
+        std::string p = folder().file("BIG.DBF");
         auto row = [](const char* n, const char* t, int l, int d) {
             return Value::array({Value(n), Value(t), Value(l), Value(d)});
         };

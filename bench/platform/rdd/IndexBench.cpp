@@ -6,12 +6,12 @@
 
 #include <filesystem>
 #include <random>
-#include <stdlib.h>
 #include <string>
 #include <vector>
 
 #include "platform/core/Value.h"
 #include "platform/rdd/DbfTable.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -19,24 +19,8 @@ using kb::core::Value;
 using kb::rdd::DbfTable;
 using kb::rdd::OrderSpec;
 
-class IndexBenchDir {
-public:
-    IndexBenchDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "kb-cdx-bench-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~IndexBenchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const char* name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
-IndexBenchDir& dir() {
-    static IndexBenchDir d;
+kb::test::TempDir& dir() {
+    static kb::test::TempDir d;
     return d;
 }
 

@@ -4,34 +4,18 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <stdlib.h>
 
 #include "platform/core/Value.h"
 #include "platform/rdd/DbfTable.h"
+#include "support/TempDir.h"
 
 namespace {
 
 using kb::core::Value;
 using kb::rdd::DbfTable;
 
-class BenchDir {
-public:
-    BenchDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "kb-rdd-bench-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~BenchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const char* name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
-BenchDir& benchDir() {
-    static BenchDir dir;
+kb::test::TempDir& benchDir() {
+    static kb::test::TempDir dir;
     return dir;
 }
 

@@ -3,8 +3,6 @@
 #include <QProcess>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -54,10 +52,7 @@ ErrorDialogRequest request(int ignore, int retry, int abort) {
 std::string pdfText(const std::string& pdf) {
     const std::string txt = pdf + ".txt";
     EXPECT_EQ(QProcess::execute("pdftotext", {QString::fromStdString(pdf), QString::fromStdString(txt)}), 0);
-    std::ifstream in(txt, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return test::slurp(txt);
 }
 
 TEST(QErrorDialog, ButtonStatesFollowTheFlags) {
@@ -218,7 +213,7 @@ TEST(ErrorPrinter, TextLinesPrintBelowTheDateLine) {
 TEST(QErrorDialog, DefaultHandlerAsksThroughTheDialog) {
     test::TempDir tmp;
     ErrorLogSettings saved = errorLogSettings();
-    errorLogSettings().folder = tmp.path().string() + "/";
+    errorLogSettings().folder = tmp.folder();
     test::ScopedRecordingServices rec;
     installErrorDialog();
     auto owner = gui::makeWindow<QErrorDialogForm>(nullptr);
