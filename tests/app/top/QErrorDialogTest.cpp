@@ -15,27 +15,21 @@
 #include "platform/gui/ModalHook.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
+#include "support/gui/ModalGuard.h"
 
 namespace kb::app {
 namespace {
 
 // Answers the expected error dialogs for a scope and counts them.
-class ScopedDialogAnswer {
+class ScopedDialogAnswer : public test::ScopedModalHook {
 public:
-    explicit ScopedDialogAnswer(std::function<int(QErrorDialog&, gui::ModalRequest&)> answer) {
-        previous_ = gui::setModalHook([this, answer](gui::ModalRequest& r) {
-            ++calls;
-            auto* d = dynamic_cast<QErrorDialog*>(r.window);
-            EXPECT_NE(d, nullptr) << r.kind;
-            EXPECT_EQ(r.kind, "QERRORDIALOG");
-            return d ? answer(*d, r) : 0;
-        });
-    }
-    ~ScopedDialogAnswer() { gui::setModalHook(previous_); }
-    int calls = 0;
-
-private:
-    gui::ModalHook previous_;
+    explicit ScopedDialogAnswer(std::function<int(QErrorDialog&, gui::ModalRequest&)> answer)
+        : ScopedModalHook([answer](gui::ModalRequest& r) {
+              auto* d = dynamic_cast<QErrorDialog*>(r.window);
+              EXPECT_NE(d, nullptr) << r.kind;
+              EXPECT_EQ(r.kind, "QERRORDIALOG");
+              return d ? answer(*d, r) : 0;
+          }) {}
 };
 
 ErrorDialogRequest request(int ignore, int retry, int abort) {

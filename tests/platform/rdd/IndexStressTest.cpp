@@ -20,16 +20,6 @@ namespace {
 
 using core::Value;
 
-OrderSpec spec(const char* tag, const char* key, const char* cond = "", bool desc = false, bool unique = false) {
-    OrderSpec s;
-    s.tag = tag;
-    s.keyExpr = key;
-    s.forExpr = cond;
-    s.descending = desc;
-    s.unique = unique;
-    return s;
-}
-
 const char* const kNames[] = {"Huber", "Mair", "Gruber", "Pichler", "Ämmer", "Zöggeler", "Egger", "Hofer",
                               "Kofler", "Thaler", "Abendstern-Oberhollenzer"};
 const char* const kOrte[] = {"Bozen", "Meran", "Brixen", "Lana", "Algund", "Sterzing"};

@@ -30,6 +30,18 @@ inline core::Value row(const char* name, const char* type, int len, int dec = 0)
 
 inline core::Value structureOf(std::initializer_list<core::Value> rows) { return core::Value::array(core::Array(rows)); }
 
+// An index tag: name, key and FOR expression, descending, unique.
+inline OrderSpec spec(const char* tag, const char* key, const char* cond = "", bool desc = false,
+                      bool unique = false) {
+    OrderSpec s;
+    s.tag = tag;
+    s.keyExpr = key;
+    s.forExpr = cond;
+    s.descending = desc;
+    s.unique = unique;
+    return s;
+}
+
 inline std::unique_ptr<DbfTable> openShared(const std::string& path) { return DbfTable::open(path, {true, false}); }
 inline std::unique_ptr<DbfTable> openExclusive(const std::string& path) { return DbfTable::open(path, {false, false}); }
 
