@@ -12,10 +12,12 @@
 #include "platform/core/Value.h"
 #include "platform/dbserver/DbServer.h"
 #include "platform/rdd/DbfTable.h"
+#include "support/Structures.h"
 #include "support/TempDir.h"
 
 namespace {
 
+using kb::test::row;
 using kb::core::Value;
 
 constexpr uint32_t kRecords = 100000;
@@ -29,9 +31,6 @@ kb::test::TempDir& dir() {
 const std::string& table() {
     static const std::string path = [] {
         std::string p = dir().file("FIRMEN.DBF");
-        auto row = [](const char* n, const char* t, int l, int d) {
-            return Value::array({Value(n), Value(t), Value(l), Value(d)});
-        };
         kb::rdd::DbfTable::create(p, Value::array({row("FIRMENNR", "N", 8, 0), row("FNAME", "C", 40, 0),
                                                    row("STRASSE", "C", 30, 0), row("ORT", "C", 25, 0),
                                                    row("GRUENDUNG", "D", 8, 0), row("AENDDATUM", "D", 8, 0),

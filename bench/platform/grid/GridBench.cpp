@@ -12,10 +12,12 @@
 
 #include "platform/dbserver/DbServer.h"
 #include "platform/grid/Grid.h"
+#include "support/Structures.h"
 #include "support/TempDir.h"
 
 namespace {
 
+using kb::test::row;
 using kb::core::Value;
 using kb::dbserver::DbServer;
 
@@ -30,9 +32,6 @@ kb::test::TempDir& folder() {
 const std::string& bigTable() {
     static const std::string path = [] {
         std::string p = folder().file("BIG.DBF");
-        auto row = [](const char* n, const char* t, int l, int d) {
-            return Value::array({Value(n), Value(t), Value(l), Value(d)});
-        };
         DbServer::create(p, Value::array({row("NR", "N", 10, 0), row("NAME", "C", 40, 0), row("AKTIV", "L", 1, 0)}));
         auto t = kb::rdd::DbfTable::open(p, {false, false});
         for (uint32_t i = 1; i <= kRecords; ++i) {

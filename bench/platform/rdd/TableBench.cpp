@@ -7,10 +7,12 @@
 
 #include "platform/core/Value.h"
 #include "platform/rdd/DbfTable.h"
+#include "support/Structures.h"
 #include "support/TempDir.h"
 
 namespace {
 
+using kb::test::row;
 using kb::core::Value;
 using kb::rdd::DbfTable;
 
@@ -20,9 +22,6 @@ kb::test::TempDir& benchDir() {
 }
 
 Value structure() {
-    auto row = [](const char* n, const char* t, int l, int d) {
-        return Value::array({Value(n), Value(t), Value(l), Value(d)});
-    };
     return Value::array({row("NAME", "C", 30, 0), row("AMT", "N", 12, 2), row("NR", "N", 8, 0), row("DAY", "D", 8, 0),
                          row("OK", "L", 1, 0)});
 }
