@@ -12,11 +12,9 @@ TempDir::TempDir() {
     if (::mkdtemp(pattern.data())) path_ = pattern;
 }
 
-TempDir::~TempDir() { remove(); }
-
-void TempDir::remove() {
+TempDir::~TempDir() {
     std::error_code ec;
-    if (path_.empty() || !std::filesystem::exists(path_, ec)) return;
+    if (path_.empty()) return;
     // A test may have taken the owner's rights away; give them back so everything goes.
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ec);

@@ -27,8 +27,6 @@ public:
     std::string operator/(const std::string& name) const { return file(name); }
     // Writes bytes to a file in the folder and returns its full path.
     std::string put(const std::string& name, std::string_view bytes) const;
-    // Removes the folder with everything in it now (the end of the scope then does nothing).
-    void remove();
 
 private:
     std::filesystem::path path_;
