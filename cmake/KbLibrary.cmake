@@ -15,24 +15,32 @@ function(kb_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_PUBLIC_LIBS})
 endfunction()
 
-# kb_add_test(<name> [DEPS <targets...>])
-# One test program per test folder, from every .cpp in that folder, registered with CTest.
+# kb_add_test(<name> [GUI] [DEPS <targets...>])
+# One test program per test folder, from every .cpp in that folder, registered with CTest. GUI:
+# the program's main makes the QApplication and fails modal windows no test expected
+# (tests/support/gui); else GoogleTest's own main.
 function(kb_add_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} kb_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  if(ARG_GUI)
+    set(main kb_test_gui_main)
+  else()
+    set(main GTest::gtest_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${main} kb_test_support GTest::gtest GTest::gmock)
   # Helper programs that tests start (lock and sharing tests across processes) live here.
   target_compile_definitions(${name} PRIVATE KB_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/tests"
                                              KB_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
-# kb_add_bench(<name> [DEPS <targets...>]): a Google Benchmark program under bench/.
+# kb_add_bench(<name> [DEPS <targets...>]): a Google Benchmark program under bench/; it may use
+# the test folders and file helpers of tests/support.
 function(kb_add_bench name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
@@ -41,5 +49,5 @@ function(kb_add_bench name)
   endif()
   add_executable(${name} ${sources})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} kb_test_support benchmark::benchmark)
 endfunction()

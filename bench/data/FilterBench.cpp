@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <stdlib.h>
 #include <string>
 
 #include "data/FilterBlock.h"
@@ -13,31 +12,18 @@
 #include "platform/core/Value.h"
 #include "platform/dbserver/DbServer.h"
 #include "platform/rdd/DbfTable.h"
+#include "support/Structures.h"
+#include "support/TempDir.h"
 
 namespace {
 
+using kb::test::row;
 using kb::core::Value;
 
 constexpr uint32_t kRecords = 100000;
 
-class FilterBenchDir {
-public:
-    FilterBenchDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "kb-filter-bench-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~FilterBenchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const char* name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
-FilterBenchDir& dir() {
-    static FilterBenchDir d;
+kb::test::TempDir& dir() {
+    static kb::test::TempDir d;
     return d;
 }
 
@@ -45,9 +31,6 @@ FilterBenchDir& dir() {
 const std::string& table() {
     static const std::string path = [] {
         std::string p = dir().file("FIRMEN.DBF");
-        auto row = [](const char* n, const char* t, int l, int d) {
-            return Value::array({Value(n), Value(t), Value(l), Value(d)});
-        };
         kb::rdd::DbfTable::create(p, Value::array({row("FIRMENNR", "N", 8, 0), row("FNAME", "C", 40, 0),
                                                    row("STRASSE", "C", 30, 0), row("ORT", "C", 25, 0),
                                                    row("GRUENDUNG", "D", 8, 0), row("AENDDATUM", "D", 8, 0),

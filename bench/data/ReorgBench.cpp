@@ -12,6 +12,7 @@
 #include "data/ServerInfo.h"
 #include "platform/core/Runtime.h"
 #include "platform/rdd/DbfTable.h"
+#include "support/TempDir.h"
 #include "tools/mkdict/DictWriter.h"
 
 namespace {
@@ -31,19 +32,14 @@ const char* kSource =
     "tag CITY\n key UPPER(CITY)+NAME\n for NUM > 100\n";
 
 struct Folder {
-    fs::path root;
+    kb::test::TempDir tmp;
+    fs::path root = tmp.path();
     Folder() {
-        std::string pattern = (fs::temp_directory_path() / "kb-reorg-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        root = pattern;
+        if (root.empty()) std::abort();
         fs::create_directories(root / "dict");
         fs::create_directories(root / "data");
     }
-    ~Folder() {
-        kb::data::dictForget();
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
+    ~Folder() { kb::data::dictForget(); }
     std::string data() const { return (root / "data").string() + "/"; }
 };
 

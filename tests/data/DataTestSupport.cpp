@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Structures.h"
+
 namespace kb::data::test {
 
 using core::Value;
@@ -17,11 +19,7 @@ Value RecordingClient::notify(core::Args args) {
     return Value(true);
 }
 
-namespace {
-Value row(const char* name, const char* type, int len, int dec = 0) {
-    return Value::array({Value(name), Value(type), Value(len), Value(dec)});
-}
-}  // namespace
+using kb::test::row;
 
 void makePeople(const std::string& path, const std::vector<std::string>& names) {
     ASSERT_TRUE(dbserver::DbServer::create(

@@ -133,7 +133,7 @@ protected:
 TEST_F(Dictionary, FolderIsTrimmedAndKeptWhenEmptyIsGiven) {
     EXPECT_EQ(setDictionaryPath(), dictDir.path().string());
     EXPECT_EQ(setDictionaryPath(Value("")), dictDir.path().string());
-    EXPECT_EQ(dictionaryFolder(), dictDir.path().string() + "/");
+    EXPECT_EQ(dictionaryFolder(), dictDir.folder());
 }
 
 TEST_F(Dictionary, MissingTablesAreReportedAndBreakOff) {

@@ -13,6 +13,7 @@
 #include "platform/rdd/DbfTable.h"
 #include "support/ErrorRecorder.h"
 #include "support/RecordingServices.h"
+#include "support/Structures.h"
 #include "support/TempDir.h"
 
 namespace kb::data::test {
@@ -22,9 +23,7 @@ using core::Date;
 using core::Value;
 using Records = std::vector<uint32_t>;
 
-Value row(const char* name, const char* type, int len, int dec = 0) {
-    return Value::array({Value(name), Value(type), Value(len), Value(dec)});
-}
+using kb::test::row;
 
 struct Person {
     const char* name;

@@ -97,7 +97,7 @@ TEST(GeneralDbServerOpen, FindsTheTableWhateverTheCaseOfItsFileName) {
     GeneralDbServer bare{Value(dir.file("people"))};
     EXPECT_TRUE(bare.used());
     const std::string saved = core::runtime().defaultFolder;
-    core::runtime().defaultFolder = dir.path().string() + "/";
+    core::runtime().defaultFolder = dir.folder();
     GeneralDbServer inDefault{Value("PEOPLE.DBF")};
     EXPECT_TRUE(inDefault.used());
     core::runtime().defaultFolder = saved;

@@ -61,7 +61,7 @@ protected:
         core::runtime().deletedHidden = hidden_;
     }
 
-    std::string folder() const { return data.path().string() + "/"; }
+    std::string folder() const { return data.folder(); }
     std::string file(const std::string& n) const { return data.file(n); }
 
     // ITEMS with A1..A5 (NUM 1..5, NOTE "note n"), records 2 and 4 deleted, and the old

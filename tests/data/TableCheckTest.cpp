@@ -61,7 +61,7 @@ protected:
         setDictionaryPath(Value(dict.path().string()));
     }
 
-    std::string folder() const { return data.path().string() + "/"; }
+    std::string folder() const { return data.folder(); }
     std::string file(const std::string& n) const { return data.file(n); }
 
     // PEOPLE.DBF with the rows; the tags of the dictionary source when asked.

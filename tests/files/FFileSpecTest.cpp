@@ -14,11 +14,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using core::Value;
+using test::slurp;
 
 class FFileTest : public ::testing::Test {
 protected:
     std::string put(const char* name, const std::string& bytes) { return tmp_.put(name, bytes); }
-    static std::string slurp(const std::string& p) { return test::slurp(p); }
     test::TempDir tmp_;
     fs::path dir_ = tmp_.path();
 };

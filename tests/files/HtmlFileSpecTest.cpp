@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 using core::Symbol;
 using core::Value;
 
-std::string slurp(const fs::path& p) { return test::slurp(p.string()); }
+using test::slurp;
 
 std::vector<std::string> splitLines(const std::string& s) {
     std::vector<std::string> out;

@@ -19,7 +19,7 @@ using core::Value;
 
 class IniTest : public ::testing::Test {
 protected:
-    void put(const std::string& content) { std::ofstream(path_, std::ios::binary) << content; }
+    void put(const std::string& content) { test::spit(path_, content); }
     std::string content() { return test::slurp(path_); }
     test::TempDir tmp_;
     fs::path dir_ = tmp_.path();

@@ -47,9 +47,7 @@ TEST(SpawnProcess, StartsWaitsAndEnds) {
     EXPECT_GT(p.dwProcessId(), 0u);
     p.waitUntilFinished();
     EXPECT_FALSE(p.isStillActive());
-    std::ifstream in(out);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "a b|'c'|");  // each argument arrived whole, no shell split it
+    EXPECT_EQ(test::slurp(out), "a b|'c'|");  // each argument arrived whole, no shell split it
     p.endProcess();  // ended already: nothing happens
     p.killProcess();
 

@@ -15,6 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using core::Value;
 using test::slurp;
+using test::spit;
 
 class SylkTest : public ::testing::Test {
 protected:
@@ -116,7 +117,7 @@ TEST_F(SylkTest, ReadsWhatItWrote) {
     EXPECT_TRUE((*rows)[1][0].isNil());
     EXPECT_EQ((*rows)[1][1].asString(), "Größe");
 
-    std::ofstream(path("bad.slk")) << "no sylk\r\n";
+    spit(path("bad.slk"), "no sylk\r\n");
     EXPECT_FALSE(reader.read(path("bad.slk")).has_value());
     EXPECT_FALSE(reader.read(path("none.slk")).has_value());
 }

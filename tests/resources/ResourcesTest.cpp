@@ -1,26 +1,18 @@
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/gui/DialogTemplate.h"
 #include "resources/Resources.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const fs::path kDialogFolder = fs::path(KB_SOURCE_DIR) / "resources" / "dialogs";
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 }  // namespace
 
@@ -34,7 +26,7 @@ TEST(DialogTemplateResources, EveryShippedFileIsEmbeddedAsItStands) {
     std::set<std::string> embedded;
     for (const auto& f : kb::resources::dialogTemplateFiles()) {
         embedded.insert(std::string(f.fileName));
-        EXPECT_EQ(f.text, readFile(kDialogFolder / std::string(f.fileName))) << f.fileName;
+        EXPECT_EQ(f.text, kb::test::slurp(kDialogFolder / std::string(f.fileName))) << f.fileName;
     }
     EXPECT_EQ(embedded, shipped);
 }

@@ -3,7 +3,7 @@
 #include <stdlib.h>
 
 #include <fstream>
-#include <sstream>
+#include <iterator>
 
 namespace kb::test {
 
@@ -21,6 +21,12 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
+std::string TempDir::put(const std::string& name, std::string_view bytes) const {
+    std::string p = file(name);
+    spit(p, bytes);
+    return p;
+}
+
 ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
     if (const char* old = ::getenv(name)) old_ = old;
     if (value) ::setenv(name, value->c_str(), 1);
@@ -32,17 +38,23 @@ ScopedEnv::~ScopedEnv() {
     else ::unsetenv(name_.c_str());
 }
 
-std::string TempDir::put(const std::string& name, const std::string& bytes) const {
-    std::string p = file(name);
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p;
+std::string slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+std::vector<uint8_t> slurpBytes(const std::filesystem::path& path) {
+    const std::string bytes = slurp(path);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+void spit(const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void spit(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    spit(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace kb::test

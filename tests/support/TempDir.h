@@ -1,9 +1,13 @@
 #pragma once
-// A fresh folder for one test, removed with everything in it when the test ends.
+// A fresh folder for one test, removed with everything in it when the test ends; environment
+// variables set for one scope; whole-file reads and writes.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace kb::test {
 
@@ -15,10 +19,14 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
+    // The folder as text, without and with a trailing separator (as the program keeps folders).
+    std::string str() const { return path_.string(); }
+    std::string folder() const { return path_.string() + "/"; }
     // The full path of a name inside the folder.
     std::string file(const std::string& name) const { return (path_ / name).string(); }
+    std::string operator/(const std::string& name) const { return file(name); }
     // Writes bytes to a file in the folder and returns its full path.
-    std::string put(const std::string& name, const std::string& bytes) const;
+    std::string put(const std::string& name, std::string_view bytes) const;
 
 private:
     std::filesystem::path path_;
@@ -38,7 +46,11 @@ private:
     std::optional<std::string> old_;
 };
 
-// The whole content of a file as bytes ("" when it cannot be read).
-std::string slurp(const std::string& path);
+// The whole content of a file as bytes ("" / empty when it cannot be read).
+std::string slurp(const std::filesystem::path& path);
+std::vector<uint8_t> slurpBytes(const std::filesystem::path& path);
+// Writes a file anew with exactly these bytes.
+void spit(const std::filesystem::path& path, std::string_view bytes);
+void spit(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace kb::test

@@ -12,38 +12,26 @@
 
 #include "platform/dbserver/DbServer.h"
 #include "platform/grid/Grid.h"
+#include "support/Structures.h"
+#include "support/TempDir.h"
 
 namespace {
 
+using kb::test::row;
 using kb::core::Value;
 using kb::dbserver::DbServer;
 
 constexpr uint32_t kRecords = 1000000;
 
-struct Folder {
-    std::filesystem::path path;
-    Folder() {
-        path = std::filesystem::temp_directory_path() / ("kb_bench_grid_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-    }
-    ~Folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
-Folder& folder() {
-    static Folder f;
+kb::test::TempDir& folder() {
+    static kb::test::TempDir f;
     return f;
 }
 
 // A million records with a tag on the name, written once.
 const std::string& bigTable() {
     static const std::string path = [] {
-        std::string p = (folder().path / "BIG.DBF").string();
-        auto row = [](const char* n, const char* t, int l, int d) {
-            return Value::array({Value(n), Value(t), Value(l), Value(d)});
-        };
+        std::string p = folder().file("BIG.DBF");
         DbServer::create(p, Value::array({row("NR", "N", 10, 0), row("NAME", "C", 40, 0), row("AKTIV", "L", 1, 0)}));
         auto t = kb::rdd::DbfTable::open(p, {false, false});
         for (uint32_t i = 1; i <= kRecords; ++i) {

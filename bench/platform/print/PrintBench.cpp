@@ -2,7 +2,6 @@
 // written to PDF.
 #include <QGuiApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "platform/print/VpeDoc.h"
+#include "support/TempDir.h"
 
 using namespace kb::print;
 
@@ -64,8 +64,8 @@ void BM_Layout200Pages(benchmark::State& state) {
 BENCHMARK(BM_Layout200Pages)->Unit(benchmark::kMillisecond);
 
 void BM_Pdf200Pages(benchmark::State& state) {
-    QTemporaryDir dir;
-    const std::string path = (dir.path() + "/bench.pdf").toStdString();
+    kb::test::TempDir dir;
+    const std::string path = dir.file("bench.pdf");
     for (auto _ : state) {
         VpeDoc d("Bench");
         fillDocument(d, 200);

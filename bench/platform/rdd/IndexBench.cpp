@@ -6,46 +6,30 @@
 
 #include <filesystem>
 #include <random>
-#include <stdlib.h>
 #include <string>
 #include <vector>
 
 #include "platform/core/Value.h"
 #include "platform/rdd/DbfTable.h"
+#include "support/Structures.h"
+#include "support/TempDir.h"
 
 namespace {
 
+using kb::test::row;
+using kb::test::spec;
 using kb::core::Value;
 using kb::rdd::DbfTable;
 using kb::rdd::OrderSpec;
 
-class IndexBenchDir {
-public:
-    IndexBenchDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "kb-cdx-bench-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~IndexBenchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const char* name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
-IndexBenchDir& dir() {
-    static IndexBenchDir d;
+kb::test::TempDir& dir() {
+    static kb::test::TempDir d;
     return d;
 }
 
 constexpr int kRecords = 1000000;
 
 Value structure() {
-    auto row = [](const char* n, const char* t, int l, int d) {
-        return Value::array({Value(n), Value(t), Value(l), Value(d)});
-    };
     return Value::array({row("NR", "N", 10, 0), row("NAME", "C", 40, 0), row("ORT", "C", 20, 0),
                          row("DATUM", "D", 8, 0)});
 }
@@ -55,16 +39,9 @@ std::string nameOf(uint32_t i) {
     return std::string(first[i % 8]) + " Bau " + std::to_string(i * 2654435761u % 1000003u);
 }
 
-OrderSpec tag(const char* name, const char* key) {
-    OrderSpec s;
-    s.tag = name;
-    s.keyExpr = key;
-    return s;
-}
-
 const std::vector<OrderSpec>& threeTags() {
-    static const std::vector<OrderSpec> tags{tag("NR", "STR(NR,10)"), tag("NAME", "UPPER(NAME)"),
-                                             tag("ORTDAT", "ORT+DTOS(DATUM)")};
+    static const std::vector<OrderSpec> tags{spec("NR", "STR(NR,10)"), spec("NAME", "UPPER(NAME)"),
+                                             spec("ORTDAT", "ORT+DTOS(DATUM)")};
     return tags;
 }
 

@@ -4,41 +4,24 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <stdlib.h>
 
 #include "platform/core/Value.h"
 #include "platform/rdd/DbfTable.h"
+#include "support/Structures.h"
+#include "support/TempDir.h"
 
 namespace {
 
+using kb::test::row;
 using kb::core::Value;
 using kb::rdd::DbfTable;
 
-class BenchDir {
-public:
-    BenchDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "kb-rdd-bench-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~BenchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const char* name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
-BenchDir& benchDir() {
-    static BenchDir dir;
+kb::test::TempDir& benchDir() {
+    static kb::test::TempDir dir;
     return dir;
 }
 
 Value structure() {
-    auto row = [](const char* n, const char* t, int l, int d) {
-        return Value::array({Value(n), Value(t), Value(l), Value(d)});
-    };
     return Value::array({row("NAME", "C", 30, 0), row("AMT", "N", 12, 2), row("NR", "N", 8, 0), row("DAY", "D", 8, 0),
                          row("OK", "L", 1, 0)});
 }

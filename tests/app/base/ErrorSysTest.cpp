@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         previous_ = core::installServices(rec_);
         auto& s = errorLogSettings();
-        s.folder = tmp_.path().string() + "/";
+        s.folder = tmp_.folder();
         s.runtimeVersion = "Kerbato2 runtime, version 1.0";
         s.programFile = "/opt/kerbato2/Kerbato2";
         s.programVersion = "2.51j";

@@ -3,8 +3,6 @@
 #include <QProcess>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -17,27 +15,21 @@
 #include "platform/gui/ModalHook.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
+#include "support/gui/ModalGuard.h"
 
 namespace kb::app {
 namespace {
 
 // Answers the expected error dialogs for a scope and counts them.
-class ScopedDialogAnswer {
+class ScopedDialogAnswer : public test::ScopedModalHook {
 public:
-    explicit ScopedDialogAnswer(std::function<int(QErrorDialog&, gui::ModalRequest&)> answer) {
-        previous_ = gui::setModalHook([this, answer](gui::ModalRequest& r) {
-            ++calls;
-            auto* d = dynamic_cast<QErrorDialog*>(r.window);
-            EXPECT_NE(d, nullptr) << r.kind;
-            EXPECT_EQ(r.kind, "QERRORDIALOG");
-            return d ? answer(*d, r) : 0;
-        });
-    }
-    ~ScopedDialogAnswer() { gui::setModalHook(previous_); }
-    int calls = 0;
-
-private:
-    gui::ModalHook previous_;
+    explicit ScopedDialogAnswer(std::function<int(QErrorDialog&, gui::ModalRequest&)> answer)
+        : ScopedModalHook([answer](gui::ModalRequest& r) {
+              auto* d = dynamic_cast<QErrorDialog*>(r.window);
+              EXPECT_NE(d, nullptr) << r.kind;
+              EXPECT_EQ(r.kind, "QERRORDIALOG");
+              return d ? answer(*d, r) : 0;
+          }) {}
 };
 
 ErrorDialogRequest request(int ignore, int retry, int abort) {
@@ -54,10 +46,7 @@ ErrorDialogRequest request(int ignore, int retry, int abort) {
 std::string pdfText(const std::string& pdf) {
     const std::string txt = pdf + ".txt";
     EXPECT_EQ(QProcess::execute("pdftotext", {QString::fromStdString(pdf), QString::fromStdString(txt)}), 0);
-    std::ifstream in(txt, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return test::slurp(txt);
 }
 
 TEST(QErrorDialog, ButtonStatesFollowTheFlags) {
@@ -218,7 +207,7 @@ TEST(ErrorPrinter, TextLinesPrintBelowTheDateLine) {
 TEST(QErrorDialog, DefaultHandlerAsksThroughTheDialog) {
     test::TempDir tmp;
     ErrorLogSettings saved = errorLogSettings();
-    errorLogSettings().folder = tmp.path().string() + "/";
+    errorLogSettings().folder = tmp.folder();
     test::ScopedRecordingServices rec;
     installErrorDialog();
     auto owner = gui::makeWindow<QErrorDialogForm>(nullptr);

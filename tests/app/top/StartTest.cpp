@@ -36,18 +36,14 @@
 #include "platform/os/Folders.h"
 #include "shell/AppShellWindow.h"
 #include "support/TempDir.h"
+#include "support/gui/ModalGuard.h"
 
 namespace kb::app {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string readFile(const std::string& path) { return test::slurp(path); }
 
 std::string stored(const std::string& file, const std::string& section, const std::string& key) {
     return files::IniFileSpec(file).getString(section, key, std::string("<none>"));
@@ -84,10 +80,7 @@ protected:
         core::axitGlobal();
     }
 
-    static int unexpected(gui::ModalRequest& r) {
-        ADD_FAILURE() << "unexpected modal window: " << r.kind << " \"" << r.caption << "\"";
-        return 0;
-    }
+    static int unexpected(gui::ModalRequest& r) { return test::failUnexpectedModal(r); }
     // Answers the language question of a first start.
     static int languageBox(gui::ModalRequest& r) {
         if (r.kind == "MESSAGEBOX" && r.caption == "Language") return core::kReplyOk;
@@ -125,7 +118,7 @@ protected:
     std::string userIni() const { return tmp.file("config") + "/Kerbato2/Kerbato2.INI"; }
     void presetLanguage() const {
         fs::create_directories(tmp.file("config") + "/Kerbato2");
-        std::ofstream(userIni(), std::ios::binary) << "[Misc]\r\nLanguage=D\r\n";
+        test::spit(userIni(), "[Misc]\r\nLanguage=D\r\n");
     }
 
     test::TempDir tmp;

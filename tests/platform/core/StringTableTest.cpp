@@ -3,38 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "platform/core/Globals.h"
 #include "platform/core/Runtime.h"
+#include "support/TempDir.h"
 
 namespace kb::core {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempFolder {
-public:
-    TempFolder() {
-        path_ = fs::temp_directory_path() /
-                ("kb_core_strings_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                 "_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
-        fs::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    fs::path write(const std::string& name, const std::string& content) const {
-        fs::path p = path_ / name;
-        std::ofstream(p, std::ios::binary) << content;
-        return p;
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // Every test leaves the table as the program starts with it.
 class StringTableTest : public ::testing::Test {
@@ -43,7 +20,7 @@ protected:
         stringTable().setLibraryModule(germanModule());
         stringTable().setProgramModule(germanModule());
     }
-    TempFolder tmp;
+    test::TempDir tmp;
 };
 
 TEST_F(StringTableTest, GermanTableIsCompiledIn) {
@@ -85,7 +62,7 @@ TEST_F(StringTableTest, ParsesTheLineFormat) {
 }
 
 TEST_F(StringTableTest, LibraryModuleRoutesLibraryIdsOnly) {
-    fs::path it = tmp.write("QLibI.txt", "5455=Errore\n1001=non usato\n");
+    fs::path it = tmp.put("QLibI.txt", "5455=Errore\n1001=non usato\n");
     ASSERT_TRUE(loadLibraryModule(it));
     EXPECT_EQ(resString(5455, "Fehler"), "Errore");
     // An id the loaded module lacks gives the default, not the German table's text.
@@ -108,13 +85,13 @@ TEST_F(StringTableTest, UnreadableModuleLeavesTheSlotEmpty) {
     EXPECT_FALSE(loadProgramModule(tmp.path()));  // a folder is no module
     EXPECT_EQ(resString(1001, "Vorgabe"), "Vorgabe");
     // An empty file is a module without texts.
-    EXPECT_TRUE(loadLibraryModule(tmp.write("empty.txt", "")));
+    EXPECT_TRUE(loadLibraryModule(tmp.put("empty.txt", "")));
     ASSERT_NE(stringTable().libraryModule(), nullptr);
     EXPECT_EQ(resString(5455, "Vorgabe"), "Vorgabe");
 }
 
 TEST_F(StringTableTest, ProgramModuleAndItsUnload) {
-    ASSERT_TRUE(loadProgramModule(tmp.write("KerbatoI.txt", "1001=Cantiere\n5455=ignorato\n")));
+    ASSERT_TRUE(loadProgramModule(tmp.put("KerbatoI.txt", "1001=Cantiere\n5455=ignorato\n")));
     EXPECT_EQ(resString(1001, "Baustelle"), "Cantiere");
     EXPECT_EQ(resString(5455, "x"), "Fehler");  // library ids stay with the library slot
     unloadProgramModule();

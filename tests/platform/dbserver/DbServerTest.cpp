@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "ServerTestSupport.h"
+#include "support/ChildProcesses.h"
 
 namespace kb::dbserver::test {
 
@@ -277,22 +275,12 @@ TEST(ServerSharing, AnExclusiveHolderInAnotherProcessFailsTheOpenWithTheSharingE
     TempDir dir;
     std::string path = dir.file("HELD.DBF");
     makeTable(path, {"A"});
-    int toChild[2], toParent[2];
-    ASSERT_EQ(::pipe(toChild), 0);
-    ASSERT_EQ(::pipe(toParent), 0);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int rc = 1;
-        {
-            DbServer held(path, false);
-            char c = held.used() ? 'y' : 'n';
-            if (::write(toParent[1], &c, 1) == 1 && ::read(toChild[0], &c, 1) == 1) rc = 0;
-        }
-        ::_exit(rc);
-    }
-    char c = 0;
-    ASSERT_EQ(::read(toParent[0], &c, 1), 1);
-    ASSERT_EQ(c, 'y');
+    kb::test::Pipe toChild, toParent;
+    kb::test::Child child([&] {
+        DbServer held(path, false);
+        return toParent.send(held.used() ? 'y' : 'n') && toChild.receive() ? 0 : 1;
+    });
+    ASSERT_EQ(toParent.receive(), 'y');
     {
         ErrorRecorder errors;
         DbServer shared(path);
@@ -302,11 +290,8 @@ TEST(ServerSharing, AnExclusiveHolderInAnotherProcessFailsTheOpenWithTheSharingE
         EXPECT_EQ(errors.errors[0].osCode, core::kOsSharingViolation);
         EXPECT_TRUE(errors.errors[0].canRetry);
     }
-    c = 'x';
-    ASSERT_EQ(::write(toChild[1], &c, 1), 1);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(toChild.send('x'));
+    EXPECT_EQ(child.wait(), 0);
     DbServer again(path);
     EXPECT_TRUE(again.used());
 }

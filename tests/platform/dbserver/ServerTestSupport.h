@@ -10,6 +10,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/dbserver/DbServer.h"
+#include "support/Structures.h"
 #include "support/TempDir.h"
 #include "support/ErrorRecorder.h"
 
@@ -41,10 +42,8 @@ public:
     std::function<void(int)> onNotify;
 };
 
-inline core::Value row(const char* name, const char* type, int len, int dec = 0) {
-    return core::Value::array({core::Value(name), core::Value(type), core::Value(len), core::Value(dec)});
-}
-inline core::Value structureOf(std::initializer_list<core::Value> rows) { return core::Value::array(core::Array(rows)); }
+using kb::test::row;
+using kb::test::structureOf;
 
 // Creates a table of NAME C10, NUM N 6 2, DAT D, OK L with the given names, NUM = 1, 2, ...
 inline void makeTable(const std::string& path, const std::vector<std::string>& names) {

@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -17,6 +16,7 @@
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/ItemViews.h"
 #include "platform/gui/TabControl.h"
+#include "support/TempDir.h"
 
 namespace kb::gui {
 namespace {
@@ -240,14 +240,14 @@ TEST_F(DemoFormTest, FilledFormScreenshot) {
     form->controlAs<SingleLineEdit>(101)->setTextValue("Baustelle Nord");
     form->controlAs<CheckBox>(104)->setChecked(true);
     form->controlAs<RadioButton>(112)->setPressed(true);
-    QTemporaryDir dir;
+    kb::test::TempDir dir;
     QImage image(16, 16, QImage::Format_RGB32);
     image.fill(QColor(200, 40, 40));
     for (int i = 0; i < 16; ++i) image.setPixelColor(i, i, Qt::white);
-    QString bmp = dir.path() + "/KRAN.BMP";
+    QString bmp = QString::fromStdString(dir.file("KRAN.BMP"));
     ASSERT_TRUE(image.save(bmp, "BMP"));
     EXPECT_TRUE(form->controlAs<BitmapControl>(135)->setBitmapFile(bmp.toStdString()));
-    EXPECT_FALSE(form->controlAs<BitmapControl>(135)->setBitmapFile(dir.path().toStdString() + "/NONE.BMP"));
+    EXPECT_FALSE(form->controlAs<BitmapControl>(135)->setBitmapFile(dir.file("NONE.BMP")));
     auto* tabs = form->controlAs<TabControl>(140);
     tabs->appendTab("ONE", "Eins", {});
     tabs->appendTab("TWO", "Zwei", {});

@@ -5,27 +5,10 @@
 #include <QKeyEvent>
 #include <QPixmap>
 
-#include <gtest/gtest.h>
 
 #include "platform/gui/Events.h"
 
 namespace kb::gui::test {
-
-void installFailingModalHook() {
-    setModalHook([](ModalRequest& r) {
-        ADD_FAILURE() << "unexpected modal window: " << r.kind << " \"" << r.caption << "\"";
-        return 0;
-    });
-}
-
-ScopedModalHook::ScopedModalHook(ModalHook handler) {
-    previous_ = setModalHook([this, handler](ModalRequest& r) {
-        ++calls;
-        return handler(r);
-    });
-}
-
-ScopedModalHook::~ScopedModalHook() { setModalHook(previous_); }
 
 void keyDown(QWidget* w, int vk, Qt::KeyboardModifiers mods, const QString& text) {
     QKeyEvent e(QEvent::KeyPress, qtKeyFromVk(vk), mods, text);

@@ -1,6 +1,6 @@
 #pragma once
-// Test helpers: a modal hook that fails unexpected modal windows, a scoped hook that answers
-// the expected ones, key events by virtual-key number, and screenshots into the build folder.
+// Test helpers: key events by virtual-key number and screenshots into the build folder; the
+// modal hooks come from support/gui/ModalGuard.h.
 
 #include <functional>
 #include <string>
@@ -8,22 +8,11 @@
 #include <QWidget>
 
 #include "platform/gui/ModalHook.h"
+#include "support/gui/ModalGuard.h"
 
 namespace kb::gui::test {
 
-// The default of the test program: every modal window fails the test and is answered with 0.
-void installFailingModalHook();
-
-// Replaces the hook for a scope; the handler answers each modal window.
-class ScopedModalHook {
-public:
-    explicit ScopedModalHook(ModalHook handler);
-    ~ScopedModalHook();
-    int calls = 0;
-
-private:
-    ModalHook previous_;
-};
+using kb::test::ScopedModalHook;
 
 // Sends a key press and release (virtual-key number) to a widget, as the keyboard would.
 void pressKey(QWidget* w, int vk, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {});

@@ -3,7 +3,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -13,6 +12,7 @@
 #include "platform/gui/DataWindow.h"
 #include "platform/gui/GuiRegistration.h"
 #include "platform/gui/PrintingDevice.h"
+#include "support/TempDir.h"
 
 namespace kb::gui {
 namespace {
@@ -108,9 +108,9 @@ TEST(PrintingDevice, SetUpRunsThroughTheModalHook) {
 }
 
 TEST(PrintWindow, TheImageFillsOneLandscapePageInProportion) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QString pdf = dir.filePath(QStringLiteral("window.pdf"));
+    kb::test::TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    QString pdf = QString::fromStdString(dir.file("window.pdf"));
     auto w = darkWindow(400, 100);
     w->show();
 
@@ -131,7 +131,7 @@ TEST(PrintWindow, TheImageFillsOneLandscapePageInProportion) {
     EXPECT_EQ(info.pages, 1);
     EXPECT_GT(info.width, info.height);
 
-    QImage page = renderFirstPage(pdf, dir.path());
+    QImage page = renderFirstPage(pdf, QString::fromStdString(dir.str()));
     ASSERT_FALSE(page.isNull());
     QRect ink = inkBox(page);
     ASSERT_FALSE(ink.isEmpty());
@@ -150,8 +150,8 @@ TEST(PrintWindow, FailsWithoutAnOutput) {
     device.printer().setOutputFileName({});
     EXPECT_FALSE(w->print(device));
 
-    QTemporaryDir dir;
-    device.printer().setOutputFileName(dir.filePath(QStringLiteral("missing/folder/x.pdf")));
+    kb::test::TempDir dir;
+    device.printer().setOutputFileName(QString::fromStdString(dir.file("missing/folder/x.pdf")));
     EXPECT_FALSE(w->print(device));
 }
 

@@ -5,7 +5,6 @@
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <fstream>
 
@@ -21,6 +20,7 @@
 #include "platform/gui/StdDialogs.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/WaitBox.h"
+#include "support/TempDir.h"
 
 namespace kb::gui {
 namespace {
@@ -109,10 +109,10 @@ TEST(GuiServices, WaitBoxShowsTextAndReportsCancel) {
 }
 
 TEST(StdDialogs, OpenAndSaveFileKeepTheCurrentFolder) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    std::string folder = dir.path().toStdString();
-    std::ofstream(folder + "/POS.DBF") << "x";
+    kb::test::TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::string folder = dir.str();
+    kb::test::spit(folder + "/POS.DBF", "x");
     QString before = QDir::currentPath();
     FileDialogRequest r;
     r.caption = "Tabelle öffnen";

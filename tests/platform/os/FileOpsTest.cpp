@@ -10,7 +10,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::slurp;
 using test::spit;
-using test::TempFolder;
+using test::TempDir;
 
 RetryOptions quickRetries(int* calls) {
     RetryOptions r;
@@ -20,7 +20,7 @@ RetryOptions quickRetries(int* calls) {
 }
 
 TEST(EraseRename, MissingFileFailsAfterAllAttempts) {
-    TempFolder dir;
+    TempDir dir;
     int calls = 0;
     EXPECT_FALSE(eraseFile(dir / "missing.dbf", quickRetries(&calls)));
     EXPECT_EQ(calls, 19) << "20 attempts, the callback between them";
@@ -31,7 +31,7 @@ TEST(EraseRename, MissingFileFailsAfterAllAttempts) {
 }
 
 TEST(EraseRename, SucceedAtOnceWhenPossible) {
-    TempFolder dir;
+    TempDir dir;
     spit(dir / "a.dbf", "data");
     int calls = 0;
     ASSERT_TRUE(renameFile(dir / "a.dbf", dir / "b.dbf", quickRetries(&calls)));
@@ -43,7 +43,7 @@ TEST(EraseRename, SucceedAtOnceWhenPossible) {
 }
 
 TEST(EraseRename, RetrySucceedsOnceTheFileAppears) {
-    TempFolder dir;
+    TempDir dir;
     int calls = 0;
     RetryOptions r = quickRetries(&calls);
     r.betweenAttempts = [&] {
@@ -54,7 +54,7 @@ TEST(EraseRename, RetrySucceedsOnceTheFileAppears) {
 }
 
 TEST(EraseRename, RenameNeverReplacesAnExistingTarget) {
-    TempFolder dir;
+    TempDir dir;
     spit(dir / "new.dbf", "new");
     spit(dir / "old.dbf", "old");
     RetryOptions once;
@@ -65,7 +65,7 @@ TEST(EraseRename, RenameNeverReplacesAnExistingTarget) {
 }
 
 TEST(Copy, ContentModeAndOverwriteRule) {
-    TempFolder dir;
+    TempDir dir;
     spit(dir / "src.txt", std::string(100000, 'a') + "end");
     ::chmod((dir / "src.txt").c_str(), 0640);
     ASSERT_TRUE(copyFile(dir / "src.txt", dir / "dst.txt"));
@@ -81,14 +81,14 @@ TEST(Copy, ContentModeAndOverwriteRule) {
     EXPECT_FALSE(copyFile(dir / "missing.txt", dir / "x.txt"));
     EXPECT_FALSE(fs::exists(dir / "x.txt"));
     EXPECT_FALSE(copyFile(dir / "src.txt", dir / "nofolder/x.txt"));
-    EXPECT_FALSE(copyFile(dir.path(), dir / "folder-copy"));
+    EXPECT_FALSE(copyFile(dir.str(), dir / "folder-copy"));
     int entries = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++entries;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.str())) ++entries;
     EXPECT_EQ(entries, 3) << "no temporary copies left behind";
 }
 
 TEST(AtomicWrite, ReplacesWholeOrNotAtAll) {
-    TempFolder dir;
+    TempDir dir;
     ASSERT_TRUE(writeFileAtomically(dir / "f.txt", "one"));
     ASSERT_TRUE(writeFileAtomically(dir / "f.txt", "two"));
     EXPECT_EQ(slurp(dir / "f.txt"), "two");
@@ -97,13 +97,13 @@ TEST(AtomicWrite, ReplacesWholeOrNotAtAll) {
     EXPECT_TRUE(readWholeFile(dir / "f.txt", bytes));
     EXPECT_EQ(bytes, "two");
     EXPECT_FALSE(readWholeFile(dir / "none.txt", bytes));
-    EXPECT_FALSE(readWholeFile(dir.path(), bytes));
+    EXPECT_FALSE(readWholeFile(dir.str(), bytes));
 }
 
 TEST(Folders, ExistMakeSizeTime) {
-    TempFolder dir;
-    EXPECT_TRUE(directoryExists(dir.path()));
-    EXPECT_FALSE(fileExists(dir.path()));
+    TempDir dir;
+    EXPECT_TRUE(directoryExists(dir.str()));
+    EXPECT_FALSE(fileExists(dir.str()));
     EXPECT_FALSE(makeDirectory(dir / "a/b"));
     EXPECT_TRUE(makeDirectory(dir / "a"));
     EXPECT_TRUE(makeDirectory(dir / "a")) << "an existing folder counts as made";
@@ -131,22 +131,22 @@ TEST(Listing, WildcardsIgnoreCase) {
     for (const auto& [pattern, name, expected] : cases)
         EXPECT_EQ(wildcardMatch(pattern, name), expected) << pattern << " " << name;
 
-    TempFolder dir;
+    TempDir dir;
     spit(dir / "a.dbf", "");
     spit(dir / "B.DBF", "");
     spit(dir / "c.txt", "");
     fs::create_directory(dir / "D.DBF");
-    EXPECT_EQ(listFolder(dir.path(), "*.DBF"), (std::vector<std::string>{"B.DBF", "a.dbf"}));
-    EXPECT_EQ(listFolder(dir.path(), "*.dbf", true), (std::vector<std::string>{"B.DBF", "D.DBF", "a.dbf"}));
-    EXPECT_EQ(listFolder(dir.path(), "*.*").size(), 3u);
+    EXPECT_EQ(listFolder(dir.str(), "*.DBF"), (std::vector<std::string>{"B.DBF", "a.dbf"}));
+    EXPECT_EQ(listFolder(dir.str(), "*.dbf", true), (std::vector<std::string>{"B.DBF", "D.DBF", "a.dbf"}));
+    EXPECT_EQ(listFolder(dir.str(), "*.*").size(), 3u);
     EXPECT_TRUE(listFolder(dir / "missing", "*.*").empty());
 }
 
 TEST(UniqueFile, NewFileEveryTime) {
-    TempFolder dir;
+    TempDir dir;
     std::string a, b;
-    const int fa = openUniqueFile(dir.path(), "kb", "TMP", a);
-    const int fb = openUniqueFile(dir.path(), "kb", ".TMP", b);
+    const int fa = openUniqueFile(dir.str(), "kb", "TMP", a);
+    const int fb = openUniqueFile(dir.str(), "kb", ".TMP", b);
     ASSERT_GE(fa, 0);
     ASSERT_GE(fb, 0);
     ::close(fa);

@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ScopedEnv;
-using test::TempFolder;
+using test::TempDir;
 
 mode_t modeOf(const std::string& path) {
     struct stat st{};
@@ -46,7 +46,7 @@ TEST(ProgramFile, PathFromFileName) {
 }
 
 TEST(ConfigFolder, FromXdgConfigHomeOrHomeAndCreated) {
-    TempFolder dir;
+    TempDir dir;
     {
         ScopedEnv xdg("XDG_CONFIG_HOME", dir / "cfg");
         EXPECT_EQ(windowsPath(), dir / "cfg/Kerbato2/");
@@ -79,8 +79,8 @@ TEST(TempFolderTest, TempThenTmpdirThenTmpWithOneSeparator) {
 }
 
 TEST(TempFolderTest, PrivateFolderIsMadeWithMode0700) {
-    TempFolder dir;
-    ScopedEnv temp("TEMP", dir.path());
+    TempDir dir;
+    ScopedEnv temp("TEMP", dir.str());
     const std::string expected = dir / ("kerbato2-" + std::to_string(::geteuid()) + "/");
     EXPECT_EQ(privateTempDirectory(), expected);
     EXPECT_TRUE(S_ISDIR(modeOf(expected)));
@@ -91,8 +91,8 @@ TEST(TempFolderTest, PrivateFolderIsMadeWithMode0700) {
 }
 
 TEST(TempFolderTest, ALinkInPlaceOfThePrivateFolderIsNeverFollowed) {
-    TempFolder dir;
-    ScopedEnv temp("TEMP", dir.path());
+    TempDir dir;
+    ScopedEnv temp("TEMP", dir.str());
     const std::string planted = dir / "planted";
     fs::create_directory(planted);
     ::chmod(planted.c_str(), 0700);
@@ -111,8 +111,8 @@ TEST(TempFolderTest, ALinkInPlaceOfThePrivateFolderIsNeverFollowed) {
 }
 
 TEST(TempFolderTest, TempFilesAreUniqueNewAndPrivate) {
-    TempFolder dir;
-    ScopedEnv temp("TEMP", dir.path());
+    TempDir dir;
+    ScopedEnv temp("TEMP", dir.str());
     std::set<std::string> names;
     for (int i = 0; i < 50; ++i) {
         const std::string f = createTempFile(i % 2 ? ".TMP" : "htm");
@@ -126,7 +126,7 @@ TEST(TempFolderTest, TempFilesAreUniqueNewAndPrivate) {
 }
 
 TEST(DocumentFolder, XdgDocumentsThenDocumentsThenHome) {
-    TempFolder dir;
+    TempDir dir;
     ScopedEnv home("HOME", dir / "home");
     ScopedEnv xdg("XDG_CONFIG_HOME", std::nullopt);
     fs::create_directories(dir / "home/.config");
@@ -188,26 +188,26 @@ TEST(SystemFacts, CurrentUserIsTheLoginNameWithoutBoxes) {
 }
 
 TEST(Disk, DriveSpaceAndMountPoint) {
-    TempFolder dir;
-    EXPECT_TRUE(isDrive(dir.path()));
+    TempDir dir;
+    EXPECT_TRUE(isDrive(dir.str()));
     EXPECT_TRUE(isDrive(dir / "missing/deeper"));
     EXPECT_TRUE(isDrive(""));
-    EXPECT_GT(freeDiskSpace(dir.path()), 0);
+    EXPECT_GT(freeDiskSpace(dir.str()), 0);
     EXPECT_EQ(freeDiskSpace(dir / "missing/deeper") > 0, true) << "the nearest existing parent counts";
-    const std::string mount = mountPointOf(dir.path());
+    const std::string mount = mountPointOf(dir.str());
     ASSERT_FALSE(mount.empty());
-    const std::string real = fs::canonical(dir.path()).string();
+    const std::string real = fs::canonical(dir.str()).string();
     EXPECT_EQ(real.compare(0, mount.size(), mount), 0) << mount << " " << real;
     EXPECT_EQ(mountPointOf("/"), "/");
 }
 
 TEST(CaseInsensitiveLookup, FindsTheExistingSpelling) {
-    TempFolder dir;
+    TempDir dir;
     fs::create_directories(dir / "DBF/Import");
     test::spit(dir / "DBF/TABLES.DBF", "");
     test::spit(dir / "DBF/Import/IndexT.dbf", "");
     test::spit(dir / "Kerbato2.INI", "");
-    const std::string base = dir.path();
+    const std::string base = dir.str();
     EXPECT_EQ(findFileCaseInsensitive(base + "/DBF/", "Tables.DBF"), base + "/DBF/TABLES.DBF");
     EXPECT_EQ(findFileCaseInsensitive(base + "/DBF", "TABLES.DBF"), base + "/DBF/TABLES.DBF");
     EXPECT_EQ(findFileCaseInsensitive(base + "/dbf/", "tables.dbf"), base + "/DBF/TABLES.DBF");
@@ -224,12 +224,12 @@ TEST(CaseInsensitiveLookup, FindsTheExistingSpelling) {
 namespace kb::os {
 namespace {
 TEST(SpecialFolders, ApplicationDataAndDocuments) {
-    test::TempFolder dir;
+    test::TempDir dir;
     test::ScopedEnv xdg("XDG_CONFIG_HOME", dir / "cfg");
     EXPECT_EQ(getSpecialFolder(26), dir / "cfg/Kerbato2");
     EXPECT_EQ(getSpecialFolder(5), documentPath().substr(0, documentPath().size() - 1));
     EXPECT_EQ(getSpecialFolder(36), "");
-    EXPECT_EQ(getLongName(dir.path() + "/"), dir.path());
+    EXPECT_EQ(getLongName(dir.folder()), dir.str());
     EXPECT_EQ(getLongName("/no/such/path/"), "/no/such/path/");
 }
 }  // namespace

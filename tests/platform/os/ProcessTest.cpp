@@ -15,7 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using test::slurp;
-using test::TempFolder;
+using test::TempDir;
 
 TEST(Process, ExitCodeOfTheProgram) {
     Process p;
@@ -31,7 +31,7 @@ TEST(Process, ExitCodeOfTheProgram) {
 }
 
 TEST(Process, ArgumentsArriveWholeAndNoShellReadsThem) {
-    TempFolder dir;
+    TempDir dir;
     const std::string out = dir / "args.txt";
     const std::string tricky = "a b \"c\" 'd' $HOME `id`; rm -rf x";
     Process p;
@@ -42,12 +42,12 @@ TEST(Process, ArgumentsArriveWholeAndNoShellReadsThem) {
 }
 
 TEST(Process, WorkingFolderAndStdinFromDevNull) {
-    TempFolder dir;
+    TempDir dir;
     Process p;
     ASSERT_TRUE(p.start("sh", {"-c", "pwd > where.txt; if read x; then echo line; else echo eof; fi >> where.txt"},
-                        dir.path()));
+                        dir.str()));
     ASSERT_TRUE(p.waitUntilFinished({}, 10s));
-    EXPECT_EQ(slurp(dir / "where.txt"), fs::canonical(dir.path()).string() + "\neof\n");
+    EXPECT_EQ(slurp(dir / "where.txt"), fs::canonical(dir.str()).string() + "\neof\n");
 }
 
 TEST(Process, KillAndEndASleepingChild) {
@@ -87,13 +87,13 @@ TEST(Process, FailedStartIsReportedAndWaitsReturnAtOnce) {
     EXPECT_FALSE(p.exitCode().has_value());
     Process none;
     EXPECT_FALSE(none.start(""));
-    TempFolder dir;
+    TempDir dir;
     Process badFolder;
     EXPECT_FALSE(badFolder.start("/bin/true", {}, dir / "missing"));
 }
 
 TEST(Process, DestroyedWhileRunningLeavesTheProgramRunning) {
-    TempFolder dir;
+    TempDir dir;
     const std::string marker = dir / "done";
     {
         Process p;
@@ -118,7 +118,7 @@ protected:
         log_ = std::make_unique<test::ScopedEnv>("KB_TOOL_LOG", dir_ / "log");
         fs::create_directory(dir_ / "my docs");
     }
-    TempFolder dir_;
+    TempDir dir_;
     std::unique_ptr<test::ScopedEnv> path_, log_;
     kb::test::ScopedRecordingServices rec_;
 };

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "OsTestSupport.h"
+#include "support/ChildProcesses.h"
 
 namespace kb::os {
 namespace {
@@ -17,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::slurp;
 using test::spit;
-using test::TempFolder;
+using test::TempDir;
 
 struct ReadCase {
     const char* what;
@@ -32,7 +33,7 @@ class ProfileRead : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ProfileRead, GivesTheValueWindowsWould) {
     const ReadCase& c = GetParam();
-    TempFolder dir;
+    TempDir dir;
     const std::string ini = dir / "test.ini";
     if (c.file) spit(ini, *c.file);
     EXPECT_EQ(getProfileString(ini, c.section, c.key, c.defaultValue), c.expected) << c.what;
@@ -76,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                  std::string("a\0b", 3)}));
 
 TEST(ProfileInt, ReadsTheLeadingNumber) {
-    TempFolder dir;
+    TempDir dir;
     const std::string ini = dir / "int.ini";
     spit(ini, "[N]\r\na=12abc\r\nb=abc\r\nc=-5\r\nd=\r\ne= 7 \r\nf=\"42\"\r\ng=99999999999999999999999\r\n");
     EXPECT_EQ(getProfileInt(ini, "N", "a", 9), 12);
@@ -91,7 +92,7 @@ TEST(ProfileInt, ReadsTheLeadingNumber) {
 }
 
 TEST(ProfileWrite, CreatesFileSectionAndKeyWithCrLf) {
-    TempFolder dir;
+    TempDir dir;
     const std::string ini = dir / "new.ini";
     ASSERT_TRUE(writeProfileString(ini, "Sec", "Key", "Value"));
     EXPECT_EQ(slurp(ini), "[Sec]\r\nKey=Value\r\n");
@@ -103,7 +104,7 @@ TEST(ProfileWrite, CreatesFileSectionAndKeyWithCrLf) {
 }
 
 TEST(ProfileWrite, KeepsCommentsOtherSectionsAndOrder) {
-    TempFolder dir;
+    TempDir dir;
     const std::string ini = dir / "keep.ini";
     spit(ini, "; head comment\n[A]\nx=1\n; inner comment\nstray line\n\n[B]\ny=2\n");
     ASSERT_TRUE(writeProfileString(ini, "a", "z", "3"));
@@ -117,7 +118,7 @@ TEST(ProfileWrite, KeepsCommentsOtherSectionsAndOrder) {
 // Several keys in one rewrite end as the same single writes would leave the file; a bad name
 // writes nothing.
 TEST(ProfileWrite, SeveralKeysInOneWriting) {
-    TempFolder dir;
+    TempDir dir;
     const std::string one = dir / "one.ini", batch = dir / "batch.ini";
     const std::string start = "; head\n[A]\nx=1\n\n[B]\ny=2\n";
     spit(one, start);
@@ -135,7 +136,7 @@ TEST(ProfileWrite, SeveralKeysInOneWriting) {
 }
 
 TEST(ProfileWrite, UmlautsRoundTripAsCp1252) {
-    TempFolder dir;
+    TempDir dir;
     const std::string ini = dir / "cp.ini";
     const std::string text = "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC \xC3\x84";  // "Größe € Ä"
     ASSERT_TRUE(writeProfileString(ini, "S\xC3\xBC" "d", "K", text));
@@ -147,7 +148,7 @@ TEST(ProfileWrite, UmlautsRoundTripAsCp1252) {
 }
 
 TEST(ProfileWrite, ValueLineEndsCannotAddLines) {
-    TempFolder dir;
+    TempDir dir;
     const std::string ini = dir / "inj.ini";
     ASSERT_TRUE(writeProfileString(ini, "A", "k", "x\r\n[Evil]\r\nk=1"));
     EXPECT_EQ(listSections(ini), std::vector<std::string>{"A"});
@@ -158,7 +159,7 @@ TEST(ProfileWrite, ValueLineEndsCannotAddLines) {
 }
 
 TEST(ProfileWrite, DeleteKeyAndSection) {
-    TempFolder dir;
+    TempDir dir;
     const std::string ini = dir / "del.ini";
     spit(ini, "[A]\r\nk=1\r\nm=2\r\n; note\r\n[B]\r\nk=3\r\n[a]\r\nk=4\r\n");
     ASSERT_TRUE(deleteKey(ini, "a", "K"));
@@ -174,7 +175,7 @@ TEST(ProfileWrite, DeleteKeyAndSection) {
 }
 
 TEST(ProfileList, KeysAndSectionsInFileOrder) {
-    TempFolder dir;
+    TempDir dir;
     const std::string ini = dir / "list.ini";
     spit(ini, "[Zeta]\r\nb=1\r\na=2\r\n;c=3\r\nnoequals\r\nB=dup\r\n[alpha]\r\n[ZETA]\r\nd=\r\n");
     EXPECT_EQ(listSections(ini), (std::vector<std::string>{"Zeta", "alpha"}));
@@ -185,7 +186,7 @@ TEST(ProfileList, KeysAndSectionsInFileOrder) {
 }
 
 TEST(ProfileWrite, MissingFolderFailsCleanly) {
-    TempFolder dir;
+    TempDir dir;
     const std::string ini = dir / "no/such/folder/x.ini";
     EXPECT_FALSE(writeProfileString(ini, "A", "k", "1"));
     EXPECT_FALSE(fs::exists(dir / "no"));
@@ -194,7 +195,7 @@ TEST(ProfileWrite, MissingFolderFailsCleanly) {
 
 TEST(ProfileWrite, ReadOnlyFolderLeavesFileUnchanged) {
     if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
-    TempFolder dir;
+    TempDir dir;
     const std::string sub = dir / "ro";
     fs::create_directory(sub);
     spit(sub + "/x.ini", "[A]\r\nk=1\r\n");
@@ -206,30 +207,27 @@ TEST(ProfileWrite, ReadOnlyFolderLeavesFileUnchanged) {
 
 // A write that runs out of space (here: the file size limit) fails and keeps the old file.
 TEST(ProfileWrite, FullDiskLeavesFileUnchanged) {
-    TempFolder dir;
+    TempDir dir;
     const std::string ini = dir / "full.ini";
     spit(ini, "[A]\r\nk=1\r\n");
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    kb::test::Child child([&] {
         ::signal(SIGXFSZ, SIG_IGN);
         const struct rlimit limit{4096, 4096};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         const bool wrote = writeProfileString(ini, "A", "big", std::string(8000, 'x'));
-        ::_exit(wrote ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write reported success";
+        return wrote ? 1 : 0;
+    });
+    const int status = child.wait();
+    ASSERT_LT(status, kb::test::kChildSignaled) << "the child was killed";
+    EXPECT_EQ(status, 0) << "the write reported success";
     EXPECT_EQ(slurp(ini), "[A]\r\nk=1\r\n");
     int entries = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++entries;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.str())) ++entries;
     EXPECT_EQ(entries, 2) << "only the INI and its lock file";
 }
 
 TEST(ProfileWrite, KeepsModeAndLeavesNoTemporaryFiles) {
-    TempFolder dir;
+    TempDir dir;
     const std::string ini = dir / "mode.ini";
     spit(ini, "[A]\r\n");
     ::chmod(ini.c_str(), 0640);
@@ -241,13 +239,13 @@ TEST(ProfileWrite, KeepsModeAndLeavesNoTemporaryFiles) {
     ASSERT_EQ(::stat((ini + ".lck").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u) << "who may write the INI may lock it";
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir.str())) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"mode.ini", "mode.ini.lck"}));
 }
 
 TEST(ProfileRead, DamagedBinaryFileNeitherCrashesNorBlocksWrites) {
-    TempFolder dir;
+    TempDir dir;
     const std::string ini = dir / "bin.ini";
     std::mt19937 rng(42);
     std::string bytes;
@@ -264,7 +262,7 @@ TEST(ProfileRead, DamagedBinaryFileNeitherCrashesNorBlocksWrites) {
 }
 
 TEST(ProfileRead, NothingIsCached) {
-    TempFolder dir;
+    TempDir dir;
     const std::string ini = dir / "fresh.ini";
     ASSERT_TRUE(writeProfileString(ini, "A", "k", "1"));
     EXPECT_EQ(getProfileString(ini, "A", "k"), "1");
@@ -273,9 +271,9 @@ TEST(ProfileRead, NothingIsCached) {
 }
 
 TEST(WinIni, LivesInTheConfigurationFolderAndReadsUntrimmed) {
-    TempFolder dir;
-    test::ScopedEnv cfg("XDG_CONFIG_HOME", dir.path());
-    EXPECT_EQ(winIniFileName(), dir.path() + "/Kerbato2/win.ini");
+    TempDir dir;
+    test::ScopedEnv cfg("XDG_CONFIG_HOME", dir.str());
+    EXPECT_EQ(winIniFileName(), dir.str() + "/Kerbato2/win.ini");
     ASSERT_TRUE(writeWinProfileString("windows", "device", "PDF,cups,  "));
     EXPECT_EQ(getWinProfileString("Windows", "Device"), "PDF,cups,  ");
     EXPECT_EQ(getProfileString(winIniFileName(), "windows", "device"), "PDF,cups,");
@@ -288,14 +286,12 @@ TEST(WinIni, LivesInTheConfigurationFolderAndReadsUntrimmed) {
 // Several processes write their own keys into one file at once; the lock around each
 // read-modify-write must keep every key.
 TEST(ProfileConcurrency, WritersInSeveralProcessesLoseNothing) {
-    TempFolder dir;
+    TempDir dir;
     const std::string ini = dir / "shared.ini";
     constexpr int kWriters = 3, kKeys = 200;
-    std::vector<pid_t> children;
+    kb::test::Children children;
     for (int w = 0; w < kWriters; ++w) {
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
+        children.start([&, w] {
             int failures = 0;
             for (int k = 0; k < kKeys; ++k) {
                 const std::string section = w == 2 ? "Other" : "Shared";
@@ -303,15 +299,12 @@ TEST(ProfileConcurrency, WritersInSeveralProcessesLoseNothing) {
                                         std::to_string(k * 7)))
                     ++failures;
             }
-            ::_exit(failures > 100 ? 100 : failures);
-        }
-        children.push_back(pid);
+            return failures > 99 ? 99 : failures;
+        });
     }
-    for (pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "failed writes in a child";
+    for (int status : children.run()) {
+        ASSERT_LT(status, kb::test::kChildSignaled) << "a child was killed";
+        EXPECT_EQ(status, 0) << "failed writes in a child";
     }
     EXPECT_EQ(listKeys(ini, "Shared").size(), 2u * kKeys);
     EXPECT_EQ(listKeys(ini, "Other").size(), 1u * kKeys);

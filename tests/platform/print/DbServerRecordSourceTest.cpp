@@ -6,14 +6,13 @@
 
 #include "platform/print/VpeDataPrinter.h"
 #include "platform/rdd/DbfTable.h"
+#include "support/Structures.h"
 #include "support/TempDir.h"
 
 namespace kb::print {
 namespace {
 
-core::Value row(const char* name, const char* type, int len, int dec = 0) {
-    return core::Value::array({core::Value(name), core::Value(type), core::Value(len), core::Value(dec)});
-}
+using kb::test::row;
 
 TEST(DbServerRecordSource, ListsTheRecordsOfAKeyRangeWithTheirSum) {
     kb::test::TempDir dir;

@@ -1,9 +1,11 @@
 #pragma once
 #include <QProcess>
 #include <QStringList>
-#include <QTemporaryDir>
 
+#include <filesystem>
 #include <string>
+
+#include "support/TempDir.h"
 
 namespace kb::print::test {
 

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -17,11 +16,11 @@ namespace {
 class FakeLp {
 public:
     explicit FakeLp(int exitCode = 0) {
-        script = (dir.path() + "/lp").toStdString();
+        script = dir.file("lp");
         QFile f(QString::fromStdString(script));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1/args'\ncat > '%1/data'\nexit %2\n")
-                    .arg(dir.path())
+                    .arg(QString::fromStdString(dir.str()))
                     .arg(exitCode)
                     .toUtf8());
         f.close();
@@ -30,10 +29,10 @@ public:
     }
     ~FakeLp() { setLpProgram({}); }
     std::string read(const char* name) const {
-        QFile f(dir.path() + "/" + name);
-        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("<missing>");
+        const std::string path = dir.file(name);
+        return std::filesystem::exists(path) ? kb::test::slurp(path) : std::string("<missing>");
     }
-    QTemporaryDir dir;
+    kb::test::TempDir dir;
     std::string script;
 };
 
@@ -51,7 +50,7 @@ TEST(RawPrint, BytesGoUnchangedToLpWithAnArgumentList) {
     EXPECT_EQ(lp.read("args"), "-o\nraw\n");
 
     // A file with an initialisation sequence in front.
-    const std::string file = (lp.dir.path() + "/job.txt").toStdString();
+    const std::string file = lp.dir.file("job.txt");
     QFile f(QString::fromStdString(file));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     std::string big(200000, 'a');  // larger than a pipe holds at once
@@ -70,7 +69,7 @@ TEST(RawPrint, FailuresAreReported) {
         FakeLp lp;
         EXPECT_EQ(printRaw("-oevil", "x").error, RawPrintError::Open);  // would be an option
         EXPECT_EQ(lp.read("args"), "<missing>");
-        EXPECT_EQ(printRawFile("P1", lp.dir.path().toStdString() + "/none", "").error,
+        EXPECT_EQ(printRawFile("P1", lp.dir.file("none"), "").error,
                   RawPrintError::Open);
     }
     setLpProgram("/nonexistent/lp");
@@ -99,8 +98,8 @@ protected:
 };
 
 TEST(Printer, PageLoopOnAPdfDevice) {
-    QTemporaryDir dir;
-    const std::string pdf = (dir.path() + "/p.pdf").toStdString();
+    kb::test::TempDir dir;
+    const std::string pdf = dir.file("p.pdf");
     ThreePages p("Test", PrintingDevice::pdfFile(pdf));
     ASSERT_TRUE(p.isValid());
     ASSERT_TRUE(p.start()) << p.lastError();

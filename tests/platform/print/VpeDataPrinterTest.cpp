@@ -1,6 +1,5 @@
 #include "platform/print/VpeDataPrinter.h"
 
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -72,8 +71,8 @@ TEST(VpeDataPrinter, ListsFromTheCurrentRecordWithHeadingsSumAndCount) {
     for (int i = 21; i <= 120; i += 3) sum += i * 1.5;
     EXPECT_DOUBLE_EQ(amount->nSum, sum);
 
-    QTemporaryDir dir;
-    const std::string pdf = (dir.path() + "/liste.pdf").toStdString();
+    kb::test::TempDir dir;
+    const std::string pdf = dir.file("liste.pdf");
     ASSERT_TRUE(p.doc().writePdf(pdf));
     const std::string text = test::pdfText(pdf);
     EXPECT_NE(text.find("Firmenliste"), std::string::npos) << text;

@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -139,10 +138,10 @@ TEST(VpeDocPages, ClosingAPageWithoutOutputAddsNoPage) {
 }
 
 TEST(VpeDocPictures, AFreeEdgeKeepsTheProportions) {
-    QTemporaryDir dir;
+    kb::test::TempDir dir;
     QImage img(200, 100, QImage::Format_RGB32);
     img.fill(Qt::red);
-    const std::string png = (dir.path() + "/logo.png").toStdString();
+    const std::string png = dir.file("logo.png");
     ASSERT_TRUE(img.save(QString::fromStdString(png)));
     auto d = fixedDoc();
     ASSERT_TRUE(d->renderPicture(1000, -1, png));
@@ -156,10 +155,10 @@ TEST(VpeDocPictures, AFreeEdgeKeepsTheProportions) {
     EXPECT_EQ(d->vpeGet(COORDLASTBOTTOM), 330);
     // Unreadable: 0 x 0 and nothing drawn.
     const size_t ops = d->pageAt(1).ops.size();
-    EXPECT_FALSE(d->renderPicture(1000, -1, (dir.path() + "/missing.png").toStdString()));
+    EXPECT_FALSE(d->renderPicture(1000, -1, dir.file("missing.png")));
     EXPECT_EQ(d->nRenderWidth(), 0);
     EXPECT_EQ(d->nRenderHeight(), 0);
-    EXPECT_FALSE(d->picture(0, 0, 100, -1, (dir.path() + "/missing.png").toStdString()));
+    EXPECT_FALSE(d->picture(0, 0, 100, -1, dir.file("missing.png")));
     EXPECT_EQ(d->pageAt(1).ops.size(), ops);
 
     // The picture is on the rendered page: red at its centre, white beside it.
@@ -229,7 +228,7 @@ TEST(VpeDocFonts, ArialIsMeasuredWithLiberationSans) {
 }
 
 TEST(VpeDocOutput, PdfOfSeveralPagesReadsBackInOrder) {
-    QTemporaryDir dir;
+    kb::test::TempDir dir;
     VpeDoc d("Ordnung");
     const char* words[] = {"Erste", "Zweite", "Dritte"};
     for (int i = 0; i < 3; ++i) {
@@ -241,7 +240,7 @@ TEST(VpeDocOutput, PdfOfSeveralPagesReadsBackInOrder) {
                   "[N 'Arial' S 10]Ein langer Absatz, der in der schmalen Spalte umbrochen wird.");
         d.line(180, COORDLASTBOTTOM, 1955, COORDLASTBOTTOM);
     }
-    const std::string pdf = (dir.path() + "/out.pdf").toStdString();
+    const std::string pdf = dir.file("out.pdf");
     ASSERT_TRUE(d.writeDoc(pdf)) << d.lastError();
     EXPECT_EQ(test::pdfPageCount(pdf), 3);
     const std::string text = test::pdfText(pdf);
@@ -260,15 +259,15 @@ TEST(VpeDocOutput, PdfOfSeveralPagesReadsBackInOrder) {
     EXPECT_NE(d.lastError().find("Kein Drucker"), std::string::npos) << d.lastError();
 
     // A path that cannot be written reports failure and leaves nothing behind.
-    EXPECT_FALSE(d.writePdf((dir.path() + "/no/such/folder/x.pdf").toStdString()));
+    EXPECT_FALSE(d.writePdf(dir.file("no/such/folder/x.pdf")));
     EXPECT_FALSE(d.lastError().empty());
 }
 
 TEST(VpeDocOutput, OwnDocumentFileReadsBackTheSamePages) {
-    QTemporaryDir dir;
+    kb::test::TempDir dir;
     QImage img(20, 10, QImage::Format_RGB32);
     img.fill(Qt::blue);
-    const std::string png = (dir.path() + "/p.png").toStdString();
+    const std::string png = dir.file("p.png");
     ASSERT_TRUE(img.save(QString::fromStdString(png)));
     VpeDoc d("Job");
     d.writeSp(100, 100, 600, -1, "[N 'Arial' S 10 R]rechts");
@@ -277,7 +276,7 @@ TEST(VpeDocOutput, OwnDocumentFileReadsBackTheSamePages) {
     d.setLandscape();
     d.nLeftMargin(150);
     d.vpeBox(100, 100, 500, 500);
-    const std::string file = (dir.path() + "/doc.vpe").toStdString();
+    const std::string file = dir.file("doc.vpe");
     ASSERT_TRUE(d.writeDoc(file)) << d.lastError();
     VpeDoc e;
     ASSERT_TRUE(e.readDoc(file)) << e.lastError();
@@ -288,7 +287,7 @@ TEST(VpeDocOutput, OwnDocumentFileReadsBackTheSamePages) {
     EXPECT_EQ(e.pageAt(2).leftMargin, 150);
 
     // Not a document: refused, the pages stay.
-    const std::string bad = (dir.path() + "/bad.vpe").toStdString();
+    const std::string bad = dir.file("bad.vpe");
     ASSERT_TRUE(img.save(QString::fromStdString(bad), "PNG"));
     EXPECT_FALSE(e.readDoc(bad));
     EXPECT_EQ(e.pageCount(), 2);

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -12,12 +11,6 @@ namespace kb::print {
 namespace {
 
 const std::string kShipped = std::string(KB_SOURCE_DIR) + "/resources/print/";
-
-void writeFile(const QString& path, const std::string& text) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text.data(), qint64(text.size()));
-}
 
 TEST(VpeReport, ShippedTemplatesAreReadable) {
     for (const char* name : {"POS.vor", "DokumentListe.VOR", "Etikette.VOR"}) {
@@ -31,9 +24,9 @@ TEST(VpeReport, ShippedTemplatesAreReadable) {
 }
 
 TEST(VpeReport, MissingOrBrokenTemplateSetsError) {
-    QTemporaryDir dir;
-    EXPECT_TRUE(VpeReport((dir.path() + "/none.vor").toStdString()).error());
-    EXPECT_TRUE(VpeReport((dir.path() + "/no/folder/x.vor").toStdString()).error());
+    kb::test::TempDir dir;
+    EXPECT_TRUE(VpeReport(dir.file("none.vor")).error());
+    EXPECT_TRUE(VpeReport(dir.file("no/folder/x.vor")).error());
     const char* broken[] = {
         "BAND HEADER\nTEXT 1 2 3 \"x\"\nEND\n",         // a coordinate missing
         "BAND HEADER\nTEXT 1 2 3 4 \"x\n",              // unclosed quote
@@ -44,18 +37,18 @@ TEST(VpeReport, MissingOrBrokenTemplateSetsError) {
     };
     for (const char* t : broken) {
         SCOPED_TRACE(t);
-        writeFile(dir.path() + "/b.vor", t);
-        VpeReport r((dir.path() + "/b.vor").toStdString());
+        kb::test::spit(dir.file("b.vor"), t);
+        VpeReport r(dir.file("b.vor"));
         EXPECT_TRUE(r.error());
         EXPECT_FALSE(r.errorText().empty());
     }
 }
 
 TEST(VpeReport, VariablesWithPicturesAndLiteralValues) {
-    QTemporaryDir dir;
-    writeFile(dir.path() + "/t.vor",
+    kb::test::TempDir dir;
+    kb::test::spit(dir.file("t.vor"),
               "BAND HEADER\nTEXT 100 100 FREE FREE \"[N 'Arial' S 10 B]<{S}>{NAME}\"\nEND\n");
-    VpeReport r((dir.path() + "/t.vor").toStdString());
+    VpeReport r(dir.file("t.vor"));
     ASSERT_FALSE(r.error()) << r.errorText();
     r.setVariable("S", core::Value(7), "999");
     EXPECT_EQ(r.variableText("s"), "  7");
@@ -75,7 +68,7 @@ TEST(VpeReport, VariablesWithPicturesAndLiteralValues) {
 // The document list as the plan's list command runs it: head, rows, a new page when a row
 // does not fit, saved as PDF.
 TEST(VpeReport, HeaderAndPositionsOverSeveralPages) {
-    QTemporaryDir dir;
+    kb::test::TempDir dir;
     VpeReport r(kShipped + "DokumentListe.VOR", "Dokumente");
     ASSERT_FALSE(r.error());
     r.setPageFormat("A4");
@@ -118,7 +111,7 @@ TEST(VpeReport, HeaderAndPositionsOverSeveralPages) {
     EXPECT_GT(heights[2], r.posHeight());  // the long description takes two lines
     EXPECT_EQ(r.vpeDoc().pageCount(), 2);
     EXPECT_EQ(page, 2);
-    const std::string pdf = (dir.path() + "/liste.pdf").toStdString();
+    const std::string pdf = dir.file("liste.pdf");
     ASSERT_TRUE(r.saveToFile(pdf)) << r.vpeDoc().lastError();
     const std::string text = test::pdfText(pdf);
     size_t p1 = text.find("Seite 1"), p2 = text.find("Seite 2"), last = text.find("Dokument 60");
@@ -129,7 +122,7 @@ TEST(VpeReport, HeaderAndPositionsOverSeveralPages) {
     EXPECT_NE(text.find("Liste der Dokumente"), std::string::npos);
     EXPECT_NE(text.find("Hauptstraße"), std::string::npos);
     EXPECT_EQ(text.find("Elenco"), std::string::npos);  // the other language's heading
-    EXPECT_FALSE(r.saveToFile((dir.path() + "/missing/x.pdf").toStdString()));
+    EXPECT_FALSE(r.saveToFile(dir.file("missing/x.pdf")));
 }
 
 TEST(VpeReport, LabelsArePlacedAtTheirPositions) {

@@ -33,12 +33,12 @@ protected:
         t->commit();
         headerLength = t->header();
         recordLength = t->recordLength();
-        original = readFile(path);
+        original = slurp(path);
     }
     void patch(size_t offset, const std::string& bytes) {
         std::string b = original;
         b.replace(offset, bytes.size(), bytes);
-        writeFile(path, b);
+        spit(path, b);
     }
     // Opens and expects the open to fail with genCode, naming the file.
     void expectOpenFails(int genCode, const char* what) {
@@ -66,7 +66,7 @@ protected:
 
 TEST_F(Damage, BrokenHeadersAreReportedAsCorruption) {
     auto le16 = [](int v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
-    writeFile(path, original.substr(0, 20));
+    spit(path, original.substr(0, 20));
     expectOpenFails(core::kGenCorruption, "truncated header");
     patch(0, std::string(1, '\x42'));
     expectOpenFails(core::kGenCorruption, "unknown version");
@@ -84,7 +84,7 @@ TEST_F(Damage, BrokenHeadersAreReportedAsCorruption) {
     expectOpenFails(core::kGenCorruption, "decimals out of range");
     patch(static_cast<size_t>(headerLength) - 1, " ");
     expectOpenFails(core::kGenCorruption, "no end of the field descriptors");
-    writeFile(path, original.substr(0, recordOffset(3) + 5));
+    spit(path, original.substr(0, recordOffset(3) + 5));
     expectOpenFails(core::kGenCorruption, "fewer records than the header says");
 }
 
@@ -106,7 +106,7 @@ TEST_F(Damage, ALowRecordCountIsRepairedExclusivelyAndToleratedShared) {
         EXPECT_EQ(t->fieldGet("NAME").asString(), "row3    ");
         EXPECT_TRUE(errors.errors.empty());
     }
-    EXPECT_EQ(static_cast<unsigned char>(readFile(path)[4]), 3);
+    EXPECT_EQ(static_cast<unsigned char>(slurp(path)[4]), 3);
 }
 
 TEST_F(Damage, BadMemoPointersAndBlocksAreReportedNotFollowed) {
@@ -118,20 +118,20 @@ TEST_F(Damage, BadMemoPointersAndBlocksAreReportedNotFollowed) {
         {"pointer into the header", [&] { memoField(2, "1"); }},
         {"pointer not a number", [&] { memoField(2, "12x"); }},
         {"length past the end", [&] {
-             std::string m = readFile(memoPath);
+             std::string m = slurp(memoPath);
              std::string ptr = original.substr(recordOffset(2) + 15, 10);
              size_t block = std::stoul(ptr);
              unsigned char len[4];
              putBe32(len, 0x7FFFFFF0);
              m.replace(block * 64 + 4, 4, reinterpret_cast<char*>(len), 4);
-             writeFile(memoPath, m);
+             spit(memoPath, m);
          }},
     };
-    std::string memoOriginal = readFile(memoPath);
+    std::string memoOriginal = slurp(memoPath);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        writeFile(path, original);
-        writeFile(memoPath, memoOriginal);
+        spit(path, original);
+        spit(memoPath, memoOriginal);
         c.damage();
         ErrorRecorder errors;
         auto t = openShared(path);
@@ -147,12 +147,12 @@ TEST_F(Damage, BadMemoPointersAndBlocksAreReportedNotFollowed) {
 }
 
 TEST_F(Damage, BrokenMemoFileHeadersFailTheOpen) {
-    std::string memoOriginal = readFile(memoPath);
-    writeFile(memoPath, memoOriginal.substr(0, 100));
+    std::string memoOriginal = slurp(memoPath);
+    spit(memoPath, memoOriginal.substr(0, 100));
     expectOpenFails(core::kGenCorruption, "memo file truncated");
     std::string m = memoOriginal;
     m[6] = m[7] = 0;
-    writeFile(memoPath, m);
+    spit(memoPath, m);
     expectOpenFails(core::kGenCorruption, "block size 0");
     ::unlink(memoPath.c_str());
     expectOpenFails(core::kGenOpen, "memo file missing");
@@ -160,7 +160,7 @@ TEST_F(Damage, BrokenMemoFileHeadersFailTheOpen) {
 
 TEST_F(Damage, RandomDamageNeverCrashes) {
     std::mt19937 rng(12345);
-    std::string memoOriginal = readFile(memoPath);
+    std::string memoOriginal = slurp(memoPath);
     for (int round = 0; round < 300; ++round) {
         std::string b = original;
         std::string m = memoOriginal;
@@ -172,8 +172,8 @@ TEST_F(Damage, RandomDamageNeverCrashes) {
                 b[rng() % std::min<size_t>(b.size(), static_cast<size_t>(headerLength) + 16)] = static_cast<char>(rng());
         }
         if (rng() % 5 == 0) b.resize(rng() % b.size());
-        writeFile(path, b);
-        writeFile(memoPath, m);
+        spit(path, b);
+        spit(memoPath, m);
         ErrorRecorder errors;
         auto t = DbfTable::open(path, {rng() % 2 == 0, false});
         if (!t) continue;
@@ -184,11 +184,9 @@ TEST_F(Damage, RandomDamageNeverCrashes) {
 
 TEST_F(Damage, ACommittedRecordSurvivesAKillAtAnyInstant) {
     for (int round = 0; round < 4; ++round) {
-        int report[2];
-        ASSERT_EQ(::pipe(report), 0);
-        pid_t child = ::fork();
-        if (child == 0) {
-            ::close(report[0]);
+        Pipe report;
+        Child child([&] {
+            report.closeReading();
             auto t = openShared(path);
             for (int i = 0;; ++i) {
                 t->append();
@@ -196,22 +194,18 @@ TEST_F(Damage, ACommittedRecordSurvivesAKillAtAnyInstant) {
                 t->fieldPut("NOTE", Value(std::string(static_cast<size_t>(i % 300), 'm')));
                 t->commit();
                 t->unlock();
-                uint32_t rec = t->recNo();
-                if (::write(report[1], &rec, sizeof rec) != sizeof rec) ::_exit(1);
+                if (!report.send(t->recNo())) return 1;
             }
-        }
-        ::close(report[1]);
-        uint32_t lastCommitted = 0, rec = 0;
+        });
+        report.closeWriting();  // the end of the reports once the child is gone
+        uint32_t lastCommitted = 0;
         int reads = 0;
         int stopAfter = 20 + round * 37;
-        while (reads < stopAfter && ::read(report[0], &rec, sizeof rec) == sizeof rec) {
-            lastCommitted = rec;
-            ++reads;
-        }
-        ::kill(child, SIGKILL);
-        while (::read(report[0], &rec, sizeof rec) == sizeof rec) lastCommitted = rec;
-        ::waitpid(child, nullptr, 0);
-        ::close(report[0]);
+        for (std::optional<uint32_t> rec; reads < stopAfter && (rec = report.receive<uint32_t>()); ++reads)
+            lastCommitted = *rec;
+        child.kill(SIGKILL);
+        while (auto rec = report.receive<uint32_t>()) lastCommitted = *rec;
+        child.wait();
         ErrorRecorder errors;
         auto t = openExclusive(path);
         ASSERT_TRUE(t);

@@ -277,7 +277,7 @@ TEST_F(Navigation, RecallUndeletesAndPackRemovesDeletedRecords) {
     t->close();
     auto again = openShared(path);
     EXPECT_EQ(again->recCount(), 4u);
-    std::string bytes = readFile(path);
+    std::string bytes = slurp(path);
     EXPECT_EQ(bytes.size(), static_cast<size_t>(again->header()) + 4 * 4 + 1);
     EXPECT_EQ(bytes.back(), '\x1A');
 }
@@ -405,7 +405,7 @@ TEST(DbfTable, CommitWritesRecordsThenTheHeaderCount) {
         t->fieldPut(1, Value("r" + std::to_string(i)));
     }
     ASSERT_TRUE(t->commit());
-    std::string bytes = readFile(path);
+    std::string bytes = slurp(path);
     EXPECT_EQ(static_cast<unsigned char>(bytes[4]), 3);
     EXPECT_EQ(bytes.substr(static_cast<size_t>(t->header())), " r0  r1  r2 \x1A");
     core::Date today = core::Date::today();
@@ -432,7 +432,7 @@ TEST(DbfTable, AnAppendedRecordWhoseChangesAreDroppedStaysBlank) {
         EXPECT_EQ(n, static_cast<int>(t->recCount()));
         t->close();
     }
-    EXPECT_EQ(readFile(path).size(), 32u + 32 + 1 + 2 * 3 + 1);
+    EXPECT_EQ(slurp(path).size(), 32u + 32 + 1 + 2 * 3 + 1);
     EXPECT_TRUE(errors.errors.empty());
 }
 

@@ -8,7 +8,7 @@ namespace kb::rdd::test {
 TEST(DefaultFolder, ABareTableNameIsCreatedAndOpenedInTheDefaultFolder) {
     TempDir dir;
     const std::string saved = core::runtime().defaultFolder;
-    core::runtime().defaultFolder = dir.path().string() + "/";
+    core::runtime().defaultFolder = dir.folder();
     ASSERT_TRUE(DbfTable::create("BARE.DBF", structureOf({row("NAME", "C", 10)})));
     EXPECT_TRUE(std::filesystem::exists(dir.file("BARE.DBF")));
     EXPECT_TRUE(DbfTable::open("BARE.DBF") != nullptr);

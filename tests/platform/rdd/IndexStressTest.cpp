@@ -20,16 +20,6 @@ namespace {
 
 using core::Value;
 
-OrderSpec spec(const char* tag, const char* key, const char* cond = "", bool desc = false, bool unique = false) {
-    OrderSpec s;
-    s.tag = tag;
-    s.keyExpr = key;
-    s.forExpr = cond;
-    s.descending = desc;
-    s.unique = unique;
-    return s;
-}
-
 const char* const kNames[] = {"Huber", "Mair", "Gruber", "Pichler", "Ämmer", "Zöggeler", "Egger", "Hofer",
                               "Kofler", "Thaler", "Abendstern-Oberhollenzer"};
 const char* const kOrte[] = {"Bozen", "Meran", "Brixen", "Lana", "Algund", "Sterzing"};
@@ -131,9 +121,9 @@ TEST(IndexSharing, TwoProcessesUpdateOneIndexedTableAndSeeEachOthersKeys) {
         }
         return rec.errors.empty() ? 0 : 7;
     };
-    pid_t child = runChild([&] { return work(2); });
+    Child child([&] { return work(2); });
     int mine = work(1);
-    int theirs = waitChild(child);
+    int theirs = child.wait();
     ASSERT_EQ(mine, 0);
     ASSERT_EQ(theirs, 0);
 
@@ -154,7 +144,7 @@ TEST(IndexSharing, TwoProcessesUpdateOneIndexedTableAndSeeEachOthersKeys) {
         if (!t->seek(Value("R2-3")) || !t->seek(Value("P1-1")) || t->seek(Value("P2-0"))) return 15;
         return 0;
     };
-    EXPECT_EQ(waitChild(runChild(check)), 0);
+    EXPECT_EQ(Child(check).wait(), 0);
     EXPECT_EQ(check(), 0);
     auto t = openExclusive(path);
     expectTagsEqualFreshBuild(*t, dir.path().string());
@@ -298,7 +288,7 @@ protected:
         }
         ASSERT_TRUE(t->createOrder(spec("NR", "STR(NR,10)")));
         t->close();
-        good = readFile(cdxPath);
+        good = slurp(cdxPath);
         // The only tag's header follows the two pages of the file header; its root is interior.
         root = le32(good, 1536);
         ASSERT_EQ(good[root] & 3, 1);
@@ -379,7 +369,7 @@ TEST_F(IndexDamage, DamagedPagesAreReportedAndLeaveNaturalOrder) {
         for (const auto& c : cases) {
             std::string bytes = good;
             c.damage(bytes);
-            writeFile(cdxPath, bytes);
+            spit(cdxPath, bytes);
             exercise(c.what, shared);
         }
 }
@@ -392,7 +382,7 @@ TEST_F(IndexDamage, RandomDamageNeverCrashes) {
         std::string bytes = good;
         int flips = 1 + static_cast<int>(rng() % 8);
         for (int i = 0; i < flips; ++i) bytes[rng() % bytes.size()] = static_cast<char>(rng() & 0xFF);
-        writeFile(cdxPath, bytes);
+        spit(cdxPath, bytes);
         ErrorRecorder rec;
         auto t = DbfTable::open(path, {round % 2 == 0, false});
         ASSERT_TRUE(t);

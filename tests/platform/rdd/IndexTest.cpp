@@ -67,16 +67,6 @@ protected:
         t.fieldPut("FLAG", Value(p.flag));
     }
 
-    static OrderSpec spec(const char* tag, const char* key, const char* cond = "", bool desc = false,
-                          bool unique = false) {
-        OrderSpec s;
-        s.tag = tag;
-        s.keyExpr = key;
-        s.forExpr = cond;
-        s.descending = desc;
-        s.unique = unique;
-        return s;
-    }
 
     // Record numbers from top to bottom in the controlling order, and back.
     static std::vector<uint32_t> walk(DbfTable& t) {

@@ -28,7 +28,7 @@ bool pythonDbfAvailable() {
 // Runs a script; its standard output, with the exit status in `status`.
 std::string runPython(const TempDir& dir, const std::string& script, int& status) {
     std::string file = dir.file("script.py");
-    writeFile(file, script);
+    spit(file, script);
     std::string cmd = std::string(kPython) + " '" + file + "' 2>&1";
     std::string out;
     FILE* p = ::popen(cmd.c_str(), "r");

@@ -78,29 +78,22 @@ TEST_F(Sharing, ExclusiveAndSharedOpensExcludeEachOther) {
 }
 
 TEST_F(Sharing, ExclusiveOpenConflictsAcrossProcesses) {
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    int done[2];
-    ASSERT_EQ(::pipe(done), 0);
-    pid_t child = runChild([&] {
+    Pipe ready, done;
+    Child child([&] {
         auto t = openExclusive(path);
-        char c = t ? 'y' : 'n';
-        (void)!::write(ready[1], &c, 1);
-        (void)!::read(done[0], &c, 1);
+        ready.send(t ? 'y' : 'n');
+        done.receive();
         return t ? 0 : 1;
     });
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ASSERT_EQ(c, 'y');
+    ASSERT_EQ(ready.receive(), 'y');
     {
         ErrorRecorder errors;
         EXPECT_FALSE(openShared(path));
         EXPECT_EQ(errors.errors.size(), 1u);
     }
-    (void)!::write(done[1], "x", 1);
-    EXPECT_EQ(waitChild(child), 0);
+    done.send('x');
+    EXPECT_EQ(child.wait(), 0);
     EXPECT_TRUE(openShared(path));
-    for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
 }
 
 TEST_F(Sharing, RecordAndFileLocksConflictBetweenWorkAreasOfOneProcess) {
@@ -144,35 +137,29 @@ TEST_F(Sharing, ALockSurvivesClosingAnotherWorkAreaOfTheSameTable) {
     }
     auto c = openShared(path);
     EXPECT_FALSE(c->rLock(1));
-    pid_t child = runChild([&] {
+    Child child([&] {
         auto t = openShared(path);
         return t && !t->rLock(1) ? 0 : 1;
     });
-    EXPECT_EQ(waitChild(child), 0);
+    EXPECT_EQ(child.wait(), 0);
     a->close();  // closing the holder's area releases its locks
     EXPECT_TRUE(c->rLock(1));
 }
 
 TEST_F(Sharing, LocksEndWithTheProcessThatHeldThem) {
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    pid_t child = runChild([&] {
+    Pipe ready;
+    Child child([&] {
         auto t = openShared(path);
-        char c = t && t->rLock(1) ? 'y' : 'n';
-        (void)!::write(ready[1], &c, 1);
+        ready.send(t && t->rLock(1) ? 'y' : 'n');
         ::pause();  // killed while holding the lock
         return 0;
     });
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ASSERT_EQ(c, 'y');
+    ASSERT_EQ(ready.receive(), 'y');
     auto t = openShared(path);
     EXPECT_FALSE(t->rLock(1));
-    ::kill(child, SIGKILL);
-    waitChild(child);
+    child.kill(SIGKILL);
+    child.wait();
     EXPECT_TRUE(t->rLock(1));
-    ::close(ready[0]);
-    ::close(ready[1]);
 }
 
 TEST_F(Sharing, CommittedChangesAndAppendsOfOthersAreSeenAfterTheirUnlock) {
@@ -201,9 +188,9 @@ TEST_F(Sharing, CommittedChangesAndAppendsOfOthersAreSeenAfterTheirUnlock) {
 TEST_F(Sharing, FourProcessesAppendAndUpdateWithoutLosingAnything) {
     constexpr int kProcs = 4;
     constexpr int kCommits = 2000;
-    std::vector<pid_t> children;
+    kb::test::Children children;
     for (int p = 0; p < kProcs; ++p) {
-        children.push_back(runChild([&, p] {
+        children.start([&, p] {
             int failures = 0;
             core::ErrorHandlerScope scope([&](core::Error&) {
                 ++failures;
@@ -228,9 +215,9 @@ TEST_F(Sharing, FourProcessesAppendAndUpdateWithoutLosingAnything) {
                 t->unlock();
             }
             return failures == 0 ? 0 : 3;
-        }));
+        });
     }
-    for (pid_t c : children) EXPECT_EQ(waitChild(c), 0);
+    EXPECT_EQ(children.run(), std::vector<int>(kProcs, 0));
     ErrorRecorder errors;
     auto t = openExclusive(path);
     ASSERT_TRUE(t);
@@ -246,7 +233,7 @@ TEST_F(Sharing, FourProcessesAppendAndUpdateWithoutLosingAnything) {
         }
     }
     EXPECT_EQ(seen.size(), static_cast<size_t>(kProcs * kCommits / 2));
-    std::string bytes = readFile(path);
+    std::string bytes = slurp(path);
     EXPECT_EQ(bytes.size(), static_cast<size_t>(t->header()) + t->recCount() * t->recordLength() + 1);
     EXPECT_EQ(bytes.back(), '\x1A');
     EXPECT_TRUE(errors.errors.empty());

@@ -185,7 +185,7 @@ TEST_F(DictWriter, CreatesAMissingTargetFolderAndReplacesAStaleIndex) {
     std::string target = dir.file("a/b");
     ASSERT_TRUE(writeDictionary(dict(), target).ok);
     EXPECT_TRUE(fs::exists(target + "/TABLES.DBF"));
-    std::ofstream(target + "/TABLES.CDX") << "old index";
+    kb::test::spit(target + "/TABLES.CDX", "old index");
     ASSERT_TRUE(writeDictionary(dict(), target).ok);
     // The index written with the table replaces the stale one, and its tags seek the rows.
     auto tables = rdd::DbfTable::open(target + "/TABLES.DBF", rdd::OpenMode{true, true});

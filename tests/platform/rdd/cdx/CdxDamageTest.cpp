@@ -19,16 +19,16 @@ protected:
         ASSERT_TRUE(file);
         ASSERT_TRUE(file->addTag(charTag("NAME", 10), keys).valid());
         file.reset();
-        good = readAll(path);
+        good = slurpBytes(path);
         header = 1536;
-        root = le32At(good, header);
-        ASSERT_EQ(le16At(good, root), 1);
-        firstLeaf = be32At(good, root + 12 + 14);
+        root = getLe32(&good[header]);
+        ASSERT_EQ(getLe16(&good[root]), 1);
+        firstLeaf = getBe32(&good[root + 12 + 14]);
     }
 
     // Runs every operation on the damaged file; returns the number of corruption errors.
     int exercise(const std::vector<uint8_t>& bytes, bool keepCache = false) {
-        writeAll(path, bytes);
+        spit(path, bytes);
         ErrorRecorder rec;
         auto file = CdxFile::open(path, false);
         if (file) {
@@ -71,23 +71,23 @@ TEST_F(CdxDamageTest, EachDamageIsReportedAsCorruption) {
         std::function<void(std::vector<uint8_t>&)> damage;
     };
     std::vector<Case> cases{
-        {"root past the end", [&](auto& b) { putLe32At(b, header, static_cast<uint32_t>(b.size() + 5120)); }},
-        {"root not on a page", [&](auto& b) { putLe32At(b, header, 2600); }},
-        {"child pointing at its parent", [&](auto& b) { putBe32At(b, root + 12 + 14, root); }},
-        {"child pointing into the header", [&](auto& b) { putBe32At(b, root + 12 + 14, header); }},
+        {"root past the end", [&](auto& b) { putLe32(&b[header], static_cast<uint32_t>(b.size() + 5120)); }},
+        {"root not on a page", [&](auto& b) { putLe32(&b[header], 2600); }},
+        {"child pointing at its parent", [&](auto& b) { putBe32(&b[root + 12 + 14], root); }},
+        {"child pointing into the header", [&](auto& b) { putBe32(&b[root + 12 + 14], header); }},
         {"bad node type", [&](auto& b) { b[firstLeaf] = 9; }},
         {"key longer than the tag", [&](auto& b) { b[firstLeaf + 24 + b[firstLeaf + 23] - 1] = 0xFF; }},
         {"inconsistent key count", [&](auto& b) { b[firstLeaf + 2] = static_cast<uint8_t>(b[firstLeaf + 2] + 3); }},
-        {"sibling loop", [&](auto& b) { putLe32At(b, firstLeaf + 8, firstLeaf); }},
+        {"sibling loop", [&](auto& b) { putLe32(&b[firstLeaf + 8], firstLeaf); }},
         {"sibling cycle with matching back links",
          [&](auto& b) {
-             uint32_t lastLeaf = be32At(b, root + 12 + (le16At(b, root + 2) - 1u) * 18u + 14);
-             putLe32At(b, lastLeaf + 8, firstLeaf);
-             putLe32At(b, firstLeaf + 4, lastLeaf);
+             uint32_t lastLeaf = getBe32(&b[root + 12 + (getLe16(&b[root + 2]) - 1u) * 18u + 14]);
+             putLe32(&b[lastLeaf + 8], firstLeaf);
+             putLe32(&b[firstLeaf + 4], lastLeaf);
          }},
-        {"sibling past the end", [&](auto& b) { putLe32At(b, firstLeaf + 8, 0x7FFFFE00); }},
+        {"sibling past the end", [&](auto& b) { putLe32(&b[firstLeaf + 8], 0x7FFFFE00); }},
         {"bad key length", [&](auto& b) { b[header + 12] = 0xF4; b[header + 13] = 1; }},
-        {"directory root past the end", [&](auto& b) { putLe32At(b, 0, 0x10000000); }},
+        {"directory root past the end", [&](auto& b) { putLe32(&b[0], 0x10000000); }},
         {"truncated file", [&](auto& b) { b.resize(b.size() / 2); }},
     };
     for (auto& c : cases) {
@@ -116,7 +116,7 @@ TEST(CdxOpen, MissingOrForeignFilesFailWithAnError) {
     EXPECT_FALSE(CdxFile::open(dir.file("NONE.CDX"), true));
     ASSERT_EQ(rec.errors.size(), 1u);
     EXPECT_EQ(rec.errors[0].genCode, core::kGenOpen);
-    writeAll(dir.file("TEXT.CDX"), std::vector<uint8_t>(4096, 'x'));
+    spit(dir.file("TEXT.CDX"), std::vector<uint8_t>(4096, 'x'));
     EXPECT_FALSE(CdxFile::open(dir.file("TEXT.CDX"), true));
     ASSERT_EQ(rec.errors.size(), 2u);
     EXPECT_EQ(rec.errors[1].genCode, core::kGenCorruption);

@@ -257,7 +257,7 @@ TEST_F(CdxTagTest, PackedKeysBuildLikeEntriesAndRefuseDisorder) {
     ASSERT_TRUE(file->reindex("PACKED", PackedKeys(std::string_view(bytes).substr(0, 120), std::span(recnos).first(10))));
     EXPECT_EQ(file->tag("PACKED").keyCount(), 10);
 
-    auto before = readAll(dir.file("T.CDX"));
+    auto before = slurpBytes(dir.file("T.CDX"));
     std::string swapped = bytes;
     std::swap_ranges(swapped.begin() + 12 * 100, swapped.begin() + 12 * 101, swapped.begin() + 12 * 4000);
     std::vector<uint32_t> backwards(recnos.rbegin(), recnos.rend());
@@ -279,7 +279,7 @@ TEST_F(CdxTagTest, PackedKeysBuildLikeEntriesAndRefuseDisorder) {
         EXPECT_FALSE(file->addTag(charTag("NEWTAG", 12), PackedKeys(c.bytes, c.recnos)).valid());
         ASSERT_EQ(rec.errors.size(), 2u);
         EXPECT_EQ(rec.errors[0].genCode, core::kGenArg);
-        EXPECT_EQ(readAll(dir.file("T.CDX")), before);
+        EXPECT_EQ(slurpBytes(dir.file("T.CDX")), before);
     }
     EXPECT_EQ(file->tag("PACKED").keyCount(), 10);
     EXPECT_FALSE(file->tag("NEWTAG").valid());

@@ -1,48 +1,29 @@
 #pragma once
-// Shared pieces of the index engine tests: a temporary folder and a recorder of raised errors.
+// Shared pieces of the index engine tests: the shared temporary folder, file helpers and error
+// recorder, and the byte-order readers and writers of the table layer for looking into files.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/core/Error.h"
+#include "platform/rdd/FileIo.h"
 #include "platform/rdd/cdx/CdxFile.h"
 #include "platform/rdd/cdx/CdxKey.h"
-#include "support/TempDir.h"
 #include "support/ErrorRecorder.h"
+#include "support/TempDir.h"
 
 namespace kb::rdd::cdx::test {
 
-using kb::test::TempDir;
 using kb::test::ErrorRecorder;
-
-inline std::vector<uint8_t> readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-inline void writeAll(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-inline uint32_t le32At(const std::vector<uint8_t>& b, size_t at) {
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
-}
-inline uint16_t le16At(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
-inline void putLe32At(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = (v >> (8 * i)) & 0xFF;
-}
-inline uint32_t be32At(const std::vector<uint8_t>& b, size_t at) {
-    return (static_cast<uint32_t>(b[at]) << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3];
-}
-inline void putBe32At(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = (v >> (24 - 8 * i)) & 0xFF;
-}
+using kb::test::slurpBytes;
+using kb::test::spit;
+using kb::test::TempDir;
 
 using Pairs = std::vector<std::pair<std::string, uint32_t>>;
 
