@@ -270,9 +270,10 @@ struct FlatKeys {
     uint64_t chunkAt(uint32_t idx, size_t depth) const {
         const unsigned char* k = reinterpret_cast<const unsigned char*>(bytes.data()) + static_cast<size_t>(idx) * len + depth;
         size_t n = std::min<size_t>(8, len - depth);
+        if (n == 8) return getBe64(k);
         uint64_t v = 0;
         for (size_t i = 0; i < n; ++i) v = (v << 8) | k[i];
-        return n == 8 ? v : v << (8 * (8 - n));
+        return v << (8 * (8 - n));
     }
 
     // Items [a, b) have equal key bytes before depth and are in record order.
