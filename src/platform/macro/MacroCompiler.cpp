@@ -209,39 +209,37 @@ MacroBlockPtr MacroBlock::withContext(EvalContext* context) const {
     return std::make_shared<MacroBlock>(program_, node_, context);
 }
 
-MacroBlockPtr compile(std::string_view text, EvalContext* context) {
-    detail::Parsed p;
+namespace {
+// Parses text into p; false after the compile error was raised (substitute, when given, then
+// holds the handler's substitute block or null).
+bool parseRaising(std::string_view text, detail::Parsed& p, MacroBlockPtr* substitute) {
     bool outOfMemory = false;
     try {
         p = detail::parseText(text);
+        return true;
     } catch (const detail::ParseError& pe) {
-        return detail::raiseCompileError(text, pe);
+        MacroBlockPtr block = detail::raiseCompileError(text, pe);
+        if (substitute) *substitute = std::move(block);
+        return false;
     } catch (const std::bad_alloc&) {
         outOfMemory = true;
     }
-    if (outOfMemory) {
-        detail::raiseMemoryError(text);
-        return nullptr;
-    }
+    if (outOfMemory) detail::raiseMemoryError(text);
+    return false;
+}
+}  // namespace
+
+MacroBlockPtr compile(std::string_view text, EvalContext* context) {
+    detail::Parsed p;
+    MacroBlockPtr substitute;
+    if (!parseRaising(text, p, &substitute)) return substitute;
     int def = p.wholeBlock >= 0 ? p.wholeBlock : p.exprDef;
     return std::make_shared<MacroBlock>(p.program, def, context);
 }
 
 Value evaluate(std::string_view text, EvalContext* context) {
     detail::Parsed p;
-    bool outOfMemory = false;
-    try {
-        p = detail::parseText(text);
-    } catch (const detail::ParseError& pe) {
-        detail::raiseCompileError(text, pe);
-        return Value();
-    } catch (const std::bad_alloc&) {
-        outOfMemory = true;
-    }
-    if (outOfMemory) {
-        detail::raiseMemoryError(text);
-        return Value();
-    }
+    if (!parseRaising(text, p, nullptr)) return Value();
     MacroBlock block(p.program, p.exprDef, context);
     return block.eval({});
 }

@@ -32,4 +32,20 @@ inline void putBe64(unsigned char* p, uint64_t v) {
     putBe32(p + 4, static_cast<uint32_t>(v));
 }
 
+// The first n (0..8) bytes as an integer of that width: the packed entries of a leaf page
+// (little-endian) and chunks of keys (big-endian).
+inline uint64_t getLeBytes(const unsigned char* p, int n) {
+    uint64_t v = 0;
+    for (int b = 0; b < n; ++b) v |= static_cast<uint64_t>(p[b]) << (8 * b);
+    return v;
+}
+inline void putLeBytes(unsigned char* p, int n, uint64_t v) {
+    for (int b = 0; b < n; ++b) p[b] = static_cast<unsigned char>((v >> (8 * b)) & 0xFF);
+}
+inline uint64_t getBeBytes(const unsigned char* p, int n) {
+    uint64_t v = 0;
+    for (int b = 0; b < n; ++b) v = (v << 8) | p[b];
+    return v;
+}
+
 }  // namespace kb::rdd::cdx

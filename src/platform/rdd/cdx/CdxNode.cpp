@@ -75,8 +75,7 @@ void decodeNode(const uint8_t* raw, int keyLength, char fill, Node& n, uint32_t 
     char key[kMaxKeyLength];
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* ip = raw + kLeafHead + static_cast<size_t>(i) * static_cast<size_t>(bytes);
-        uint64_t info = 0;
-        for (int b = 0; b < bytes; ++b) info |= static_cast<uint64_t>(ip[b]) << (8 * b);
+        uint64_t info = getLeBytes(ip, bytes);
         uint32_t recno = static_cast<uint32_t>(info & recMask);
         int dup = static_cast<int>((info >> recBits) & dupMask);
         int trail = static_cast<int>((info >> (recBits + dupBits)) & trailMask);

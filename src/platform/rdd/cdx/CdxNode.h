@@ -226,7 +226,7 @@ bool encodeLeaf(uint8_t* raw, uint16_t attr, uint32_t left, uint32_t right, int 
         uint64_t info = static_cast<uint64_t>(getRecno(i)) | (static_cast<uint64_t>(dup) << l.recBits) |
                         (static_cast<uint64_t>(trail) << (l.recBits + l.dupBits));
         uint8_t* ip = raw + kLeafHead + i * static_cast<size_t>(l.bytes);
-        for (int b = 0; b < l.bytes; ++b) ip[b] = static_cast<uint8_t>((info >> (8 * b)) & 0xFF);
+        putLeBytes(ip, l.bytes, info);
         prev = k;
     }
     if (infoEnd > dataPos) return false;

@@ -56,15 +56,8 @@ void CdxPageCache::writeDirty() {
         while (j < order.size() && order[j] == order[j - 1] + kPage && rank(order[j]) == rank(order[i])) ++j;
         buf.resize((j - i) * kPage);
         for (size_t k = i; k < j; ++k) std::memcpy(buf.data() + (k - i) * kPage, cache.at(order[k]).raw.data(), kPage);
-        size_t done = 0;
-        while (done < buf.size()) {
-            ssize_t n = ::pwrite(fd, buf.data() + done, buf.size() - done, static_cast<off_t>(order[i]) + static_cast<off_t>(done));
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                throw Failure{core::kGenWrite, errno, "Cannot write the index file"};
-            }
-            done += static_cast<size_t>(n);
-        }
+        if (!pwriteFull(fd, buf.data(), buf.size(), static_cast<off_t>(order[i])))
+            throw Failure{core::kGenWrite, errno, "Cannot write the index file"};
         i = j;
     }
     for (uint32_t off : order) {

@@ -14,6 +14,7 @@
 #include <unordered_set>
 
 #include "platform/rdd/cdx/CdxNode.h"
+#include "platform/rdd/cdx/FileIo.h"
 
 namespace kb::rdd::cdx {
 
@@ -105,6 +106,8 @@ struct CdxPageCache {
         if (it != cache.end()) return it->second;
         if (static_cast<uint64_t>(off) + kPage > fileEnd) corrupt("page past the end of the file (" + std::to_string(off) + ")");
         Page p;
+        // One pread: a page lies inside the file, so only a damaged file reads short (every shared
+        // call reads its pages anew, so this stays the plain call).
         ssize_t n = ::pread(fd, p.raw.data(), kPage, static_cast<off_t>(off));
         if (n < 0) throw Failure{core::kGenRead, errno, "Cannot read the index file"};
         if (n != static_cast<ssize_t>(kPage)) corrupt("short page at offset " + std::to_string(off));
