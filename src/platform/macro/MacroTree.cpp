@@ -383,7 +383,6 @@ Value addValues(Frame& f, Value& a, Value& b) {
     return operandError(f, "+", a, b);
 }
 
-
 // A chain of "+": when it starts with a text, the operands are appended into one buffer that
 // is reserved at the size the last evaluation needed.
 class ConcatNode : public Node {

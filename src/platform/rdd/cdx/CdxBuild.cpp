@@ -8,7 +8,6 @@ std::string CdxImpl::normalized(const TagCtx& t, std::string_view key) {
     return k;
 }
 
-// Replaces the tree of t by one built bottom-up from keys.
 void CdxImpl::bulkBuild(TagCtx& t, std::vector<KeyEntry>& keys) {
     for (KeyEntry& k : keys) {
         if (k.key.size() != static_cast<size_t>(t.keyLength)) k.key = normalized(t, k.key);
@@ -23,8 +22,6 @@ void CdxImpl::bulkBuild(TagCtx& t, std::vector<KeyEntry>& keys) {
               false);
 }
 
-
-// order fail the call before anything is written.
 void CdxImpl::bulkBuild(TagCtx& t, const PackedKeys& keys) {
     const size_t kl = static_cast<size_t>(t.keyLength);
     const size_t count = keys.recnos.size();
@@ -42,7 +39,7 @@ void CdxImpl::bulkBuild(TagCtx& t, const PackedKeys& keys) {
               true);
 }
 
-
+// Frees the tree of t and writes the count keys (of the key length, in order) into new pages
 // bottom-up: full leaves, then interior levels over them.
 template <class KeyAt, class RecnoAt>
 void CdxImpl::buildTree(TagCtx& t, size_t count, KeyAt keyAt, RecnoAt recnoAt, bool checkOrder) {

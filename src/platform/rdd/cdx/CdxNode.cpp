@@ -19,7 +19,6 @@ void encodeInterior(uint8_t* raw, const Node& n, int keyLength) {
     }
 }
 
-
 size_t leafBytes(const std::vector<Entry>& e, size_t from, size_t to, int keyLength, char fill) {
     uint32_t maxRecno = 0;
     for (size_t i = from; i < to; ++i) maxRecno = std::max(maxRecno, e[i].recno);

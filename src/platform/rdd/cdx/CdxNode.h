@@ -192,7 +192,6 @@ inline int dupCount(std::string_view prev, std::string_view key, int limit) {
     return static_cast<int>(d);
 }
 
-
 // false when they do not fit into one page.
 template <class GetKey, class GetRecno>
 bool encodeLeaf(uint8_t* raw, uint16_t attr, uint32_t left, uint32_t right, int keyLength, char fill, size_t count,

@@ -23,7 +23,6 @@ std::vector<CdxImpl::Step> CdxImpl::descendFor(const TagCtx& t, std::string_view
     }
 }
 
-
 bool CdxImpl::refreshEntry(const TagCtx& t, Node& parent, size_t index) {
     Node& child = node(t, parent.entries[index].child);
     if (child.entries.empty()) return false;
@@ -216,8 +215,6 @@ bool CdxImpl::removeKey(TagCtx& t, std::string_view rawKey, uint32_t recno) {
     return true;
 }
 
-
-// Every page of the tree below root (each once; a page reached twice is a fault).
 void CdxImpl::collectPages(const TagCtx& t, std::vector<uint32_t>& out) {
     std::unordered_set<uint32_t> seen;
     std::vector<std::pair<uint32_t, int>> todo{{t.root, 0}};
