@@ -21,6 +21,7 @@
 #include "platform/core/CodePage.h"
 #include "platform/core/Error.h"
 #include "platform/core/Symbol.h"
+#include "platform/os/Folders.h"
 #include "platform/rdd/DbfTable.h"
 #include "platform/rdd/FileIo.h"
 #include "platform/rdd/IndexState.h"
@@ -38,11 +39,6 @@ namespace {
 // Another workstation holds the index lock only for one index operation.
 constexpr int kIndexLockTimeoutMs = 5000;
 constexpr size_t kScanBytes = 1024 * 1024;
-
-bool exists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
-}
 
 // Keeps the first error raised while it lives and answers "give up".
 class Capture {
@@ -270,9 +266,8 @@ struct FlatKeys {
     uint64_t chunkAt(uint32_t idx, size_t depth) const {
         const unsigned char* k = reinterpret_cast<const unsigned char*>(bytes.data()) + static_cast<size_t>(idx) * len + depth;
         size_t n = std::min<size_t>(8, len - depth);
-        uint64_t v = 0;
-        for (size_t i = 0; i < n; ++i) v = (v << 8) | k[i];
-        return n == 8 ? v : v << (8 * (8 - n));
+        if (n == 8) return getBe64(k);
+        return getBeBytes(k, static_cast<int>(n)) << (8 * (8 - n));
     }
 
     // Items [a, b) have equal key bytes before depth and are in record order.
@@ -389,14 +384,9 @@ std::string compileOrder(IndexState& st, OrderState& o, const std::string& blank
 }  // namespace
 
 bool DbfTable::openIndex() {
-    std::string path = indexPathFor(path_);
-    if (!exists(path)) {
-        std::string other = path;
-        size_t dot = other.find_last_of('.');
-        other = other.substr(0, dot) + (other.substr(dot) == ".CDX" ? ".cdx" : ".CDX");
-        if (!exists(other)) return true;  // no production index
-        path = other;
-    }
+    // The production index as it exists, whatever the case of its name.
+    std::string path = os::findFileCaseInsensitive({}, indexPathFor(path_));
+    if (path.empty()) return true;  // no production index
     auto st = std::make_unique<IndexState>();
     st->path = path;
     st->shared = shared_;

@@ -11,6 +11,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Symbol.h"
+#include "platform/os/Folders.h"
 #include "platform/rdd/FileIo.h"
 #include "platform/rdd/IndexState.h"
 #include "platform/rdd/Locks.h"
@@ -42,11 +43,6 @@ int osCodeOf(int err) {
         case EACCES: case EPERM: return 5;
         default: return err;
     }
-}
-
-bool fileExists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
 }
 
 // Field texts are mostly ASCII, which reads the same in CP1252 and UTF-8: checked eight bytes
@@ -202,14 +198,9 @@ bool DbfTable::openFiles(const std::string& path, OpenMode mode) {
     }
     if (!readHeader(!shared_ && !readOnly_)) return false;
     if (structure_.hasMemo()) {
-        std::string memoPath = memoPathFor(path);
-        if (!fileExists(memoPath)) {
-            std::string other = memoPath;
-            size_t dot = other.find_last_of('.');
-            std::string ext = other.substr(dot);
-            other = other.substr(0, dot) + (ext == ".FPT" ? ".fpt" : ".FPT");
-            if (fileExists(other)) memoPath = other;
-        }
+        // The memo file as it exists, whatever the case of its name.
+        std::string memoPath = os::findFileCaseInsensitive({}, memoPathFor(path));
+        if (memoPath.empty()) memoPath = memoPathFor(path);
         memo_ = FptFile::open(memoPath, fdReadOnly_, shared_);
         if (!memo_) return false;
     }

@@ -1,32 +1,25 @@
 #pragma once
-// Whole reads and writes at an offset, restarted after signals.
+// Whole reads and writes at an offset, restarted after signals, and the byte-order helpers.
 
-#include <cstddef>
-#include <cstdint>
-#include <sys/types.h>
+#include "platform/rdd/cdx/ByteOrder.h"
+#include "platform/rdd/cdx/FileIo.h"
 
 namespace kb::rdd {
 
-// The count of bytes read (less than n only at the end of the file), -1 with errno on failure.
-ssize_t preadFull(int fd, void* buf, size_t n, off_t offset);
-// True when all n bytes were written.
-bool pwriteFull(int fd, const void* buf, size_t n, off_t offset);
-
-inline uint32_t getLe32(const unsigned char* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-inline uint16_t getLe16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t getBe32(const unsigned char* p) {
-    return (static_cast<uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
-}
-inline uint16_t getBe16(const unsigned char* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
-inline void putLe32(unsigned char* p, uint32_t v) {
-    p[0] = v & 0xFF; p[1] = (v >> 8) & 0xFF; p[2] = (v >> 16) & 0xFF; p[3] = (v >> 24) & 0xFF;
-}
-inline void putLe16(unsigned char* p, uint16_t v) { p[0] = v & 0xFF; p[1] = (v >> 8) & 0xFF; }
-inline void putBe32(unsigned char* p, uint32_t v) {
-    p[0] = (v >> 24) & 0xFF; p[1] = (v >> 16) & 0xFF; p[2] = (v >> 8) & 0xFF; p[3] = v & 0xFF;
-}
-inline void putBe16(unsigned char* p, uint16_t v) { p[0] = (v >> 8) & 0xFF; p[1] = v & 0xFF; }
+// Whole reads and writes and the byte-order helpers live with the index engine, the lowest part
+// of the data layer.
+using cdx::preadFull;
+using cdx::pwriteFull;
+using cdx::getBe16;
+using cdx::getBe32;
+using cdx::getBe64;
+using cdx::getBeBytes;
+using cdx::getLe16;
+using cdx::getLe32;
+using cdx::putBe16;
+using cdx::putBe32;
+using cdx::putBe64;
+using cdx::putLe16;
+using cdx::putLe32;
 
 }  // namespace kb::rdd

@@ -5,6 +5,7 @@
 
 #include "platform/core/CodePage.h"
 #include "platform/core/Date.h"
+#include "platform/rdd/cdx/ByteOrder.h"
 
 namespace kb::rdd::cdx {
 
@@ -23,14 +24,13 @@ std::string numberKey(double value) {
     else
         bits |= 0x8000000000000000ULL;
     std::string k(8, '\0');
-    for (int i = 0; i < 8; ++i) k[static_cast<size_t>(i)] = static_cast<char>((bits >> (56 - 8 * i)) & 0xFF);
+    putBe64(reinterpret_cast<unsigned char*>(k.data()), bits);
     return k;
 }
 
 double numberFromKey(std::string_view key) {
     if (key.size() < 8) return 0.0;
-    uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i) bits = (bits << 8) | static_cast<unsigned char>(key[static_cast<size_t>(i)]);
+    uint64_t bits = getBe64(reinterpret_cast<const unsigned char*>(key.data()));
     if (bits & 0x8000000000000000ULL)
         bits &= ~0x8000000000000000ULL;
     else

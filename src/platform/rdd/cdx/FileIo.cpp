@@ -1,9 +1,9 @@
-#include "platform/rdd/FileIo.h"
+#include "platform/rdd/cdx/FileIo.h"
 
 #include <cerrno>
 #include <unistd.h>
 
-namespace kb::rdd {
+namespace kb::rdd::cdx {
 
 ssize_t preadFull(int fd, void* buf, size_t n, off_t offset) {
     size_t done = 0;
@@ -38,4 +38,4 @@ bool pwriteFull(int fd, const void* buf, size_t n, off_t offset) {
     return true;
 }
 
-}  // namespace kb::rdd
+}  // namespace kb::rdd::cdx
