@@ -324,7 +324,9 @@ TEST_F(StartTest, TheFirstStartCreatesTheTablesFromTheDictionary) {
     for (const char* t : {"POS", "POSARB", "NUMMERN", "FIRMA", "PERSONEN", "VERSCH"}) {
         EXPECT_NE(os::findFileCaseInsensitive(data, std::string(t) + ".DBF"), "") << t;
         // NUMMERN, the one-record counter table, has no tags.
-        if (std::string(t) != "NUMMERN") EXPECT_NE(os::findFileCaseInsensitive(data, std::string(t) + ".CDX"), "") << t;
+        if (std::string(t) != "NUMMERN") {
+            EXPECT_NE(os::findFileCaseInsensitive(data, std::string(t) + ".CDX"), "") << t;
+        }
     }
     EXPECT_TRUE(fs::exists(data + "POSArb.DBF"));
     EXPECT_EQ(readFile(data + "Etikette.VOR"), readFile(prg + "Etikette.VOR"));
