@@ -49,17 +49,6 @@ bool fileExists(const std::string& path) {
 
 }  // namespace
 
-std::string allTrim(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return std::string(s);
-}
-
-std::string rTrim(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return std::string(s);
-}
-
 std::string properCase(std::string_view text) {
     std::string out;
     bool wordStart = true;

@@ -11,6 +11,7 @@
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/Services.h"
 #include "platform/core/StringTable.h"
+#include "platform/core/StringFunctions.h"
 #include "platform/os/FileOps.h"
 #include "platform/os/Folders.h"
 #include "platform/rdd/DbfStructure.h"
@@ -32,8 +33,6 @@ rdd::WorkAreas& areas() { return DbServer::workAreas(); }
 
 core::ObjectPtr ownerObject(const Value& owner) { return owner.isObject() ? owner.asObject() : nullptr; }
 
-std::string upperTrim(const std::string& s) { return core::upperAnsi(allTrim(s)); }
-
 std::string fieldText(DbServer& s, const char* field) {
     int pos = s.fieldPos(Value(field));
     Value v = pos ? s.fieldGet(Value(pos)) : Value();
@@ -44,16 +43,16 @@ std::string fieldText(DbServer& s, const char* field) {
 // or a walk in file order when it has no index.
 bool seekDictRow(DbServer& s, const std::string& table) {
     if (!s.used()) return false;
-    if (s.table()->order() > 0) return s.seek(Value(table)) && upperTrim(fieldText(s, "XTABLE")) == table;
+    if (s.table()->order() > 0) return s.seek(Value(table)) && core::upperTrim(fieldText(s, "XTABLE")) == table;
     for (s.goTop(); !s.eof(); s.skip(1))
-        if (upperTrim(fieldText(s, "XTABLE")) == table) return true;
+        if (core::upperTrim(fieldText(s, "XTABLE")) == table) return true;
     return false;
 }
 
 // The structure rows of the table from the dictionary server, which stands on its first row.
 Value structureRows(DbServer& s, const std::string& table) {
     core::Array rows;
-    for (; !s.eof() && upperTrim(fieldText(s, "XTABLE")) == table; s.skip(1)) {
+    for (; !s.eof() && core::upperTrim(fieldText(s, "XTABLE")) == table; s.skip(1)) {
         rows.push_back(Value::array({s.fieldGet(Value("XFIELDNAME")), s.fieldGet(Value("XFIELDTYPE")),
                                      s.fieldGet(Value("XFIELDLEN")), s.fieldGet(Value("XFIELDDEC"))}));
     }
@@ -270,7 +269,7 @@ std::string getFreeAlias(const std::string& name) {
 Value dictDbStruct(const std::string& table) {
     auto tables = getDictTables();
     if (!tables || !tables->used()) return Value::array();
-    const std::string t = upperTrim(table);
+    const std::string t = core::upperTrim(table);
     const uint32_t saved = tables->recNo();
     Value rows = seekDictRow(*tables, t) ? structureRows(*tables, t) : Value::array();
     tables->goTo(saved);
@@ -304,7 +303,7 @@ bool dictDbFileCreate(const dbserver::DbServerPtr& tablesServer, const std::stri
     if (emptyStructure(structure)) {
         dbserver::DbServerPtr q = tablesServer ? tablesServer : getDictTables();
         if (!q || !q->used()) return false;
-        const std::string t = upperTrim(table);
+        const std::string t = core::upperTrim(table);
         const uint32_t saved = q->recNo();
         const bool found = seekDictRow(*q, t);
         if (found) rows = structureRows(*q, t);

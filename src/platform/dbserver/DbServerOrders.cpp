@@ -1,6 +1,7 @@
 // Orders, seeks and scopes of the table server, over the production index of its table.
 
 #include "platform/core/Error.h"
+#include "platform/core/StringFunctions.h"
 #include "platform/dbserver/DbServer.h"
 
 namespace kb::dbserver {
@@ -10,10 +11,7 @@ using core::Value;
 namespace {
 
 std::string trimmedText(const Value& v) {
-    std::string_view s = v.isSymbol() ? std::string_view(v.asSymbol().name()) : std::string_view(v.asString());
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return std::string(s);
+    return core::allTrim(v.isSymbol() ? std::string_view(v.asSymbol().name()) : std::string_view(v.asString()));
 }
 
 // The tag number an ORDERINFO argument names: -1 the controlling order, 0 none.

@@ -7,6 +7,7 @@
 
 #include <QFontMetrics>
 
+#include "platform/core/StringFunctions.h"
 #include "platform/gui/DrawObjects.h"
 #include "platform/gui/GuiTypes.h"
 
@@ -140,13 +141,8 @@ std::optional<DialogTemplate> DialogTemplate::parse(std::string_view text, std::
         if (error) *error = "dialog template line " + std::to_string(lineNo) + ": " + why;
         return std::nullopt;
     };
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t eol = text.find('\n', pos);
-        std::string_view line = text.substr(pos, eol == std::string_view::npos ? std::string_view::npos : eol - pos);
-        pos = eol == std::string_view::npos ? text.size() + 1 : eol + 1;
+    for (std::string_view line : core::splitLines(text)) {
         ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         size_t first = line.find_first_not_of(" \t");
         if (first == std::string_view::npos || line[first] == '#' || line[first] == ';') continue;
         std::vector<std::string> w;

@@ -1,13 +1,14 @@
 #include "platform/print/VpeReport.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+
+#include "platform/core/StringFunctions.h"
+#include "platform/os/Folders.h"
 
 namespace kb::print {
 
@@ -64,18 +65,14 @@ bool toLong(const std::string& s, long& out) {
 bool parseTemplate(const std::string& text, VpeTemplate& out, std::string& error) {
     VpeTemplate t;
     std::vector<VpeTemplateItem>* band = nullptr;
-    size_t pos = 0;
     int lineNo = 0;
     auto fail = [&](const std::string& why) {
         error = "line " + std::to_string(lineNo) + ": " + why;
         return false;
     };
-    while (pos <= text.size()) {
-        size_t nl = text.find('\n', pos);
-        std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
-        pos = nl == std::string::npos ? text.size() + 1 : nl + 1;
+    for (std::string_view lineView : core::splitLines(text)) {
+        const std::string line(lineView);
         ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
         std::vector<std::string> w;
         std::vector<bool> q;
         if (!splitLine(line, w, q)) return fail("unclosed quote");
@@ -152,20 +149,9 @@ bool parseTemplate(const std::string& text, VpeTemplate& out, std::string& error
     return true;
 }
 
-std::string findFileCaseInsensitive(const std::string& path) {
-    QFileInfo fi(QString::fromStdString(path));
-    if (fi.isFile()) return path;
-    QDir dir = fi.dir();
-    if (!dir.exists()) return {};
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& n : names)
-        if (n.compare(fi.fileName(), Qt::CaseInsensitive) == 0) return dir.filePath(n).toStdString();
-    return {};
-}
-
 VpeReport::VpeReport(const std::string& templatePath, std::string title)
     : doc_(std::make_shared<VpeDoc>(title)), title_(std::move(title)) {
-    std::string found = findFileCaseInsensitive(templatePath);
+    std::string found = os::findFileCaseInsensitive("", templatePath);
     QFile f(QString::fromStdString(found));
     if (found.empty() || !f.open(QIODevice::ReadOnly)) {
         error_ = true;
