@@ -1,6 +1,7 @@
 #include "data/GeneralDbServer.h"
 
 #include "platform/core/Runtime.h"
+#include "platform/os/FileOps.h"
 #include "platform/os/Folders.h"
 
 #include <algorithm>
@@ -125,11 +126,12 @@ void GeneralDbServer::init(const Value& file, bool share, bool readOnly, const s
             core::breakTo(Value());
             return Value(false);
         });
-        for (attempts_ = 1; attempts_ <= kOpenAttempts; ++attempts_) {
+        attempts_ = 0;
+        os::withRetries({kOpenAttempts, std::chrono::milliseconds(0), {}}, [&] {
+            ++attempts_;
             core::protect([&] { open(openPath, share, readOnly, driver); });
-            if (DbServer::used()) break;
-        }
-        if (attempts_ > kOpenAttempts) attempts_ = kOpenAttempts;
+            return DbServer::used();
+        });
     }
     autoClose_ = true;
 }

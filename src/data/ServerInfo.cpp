@@ -57,11 +57,9 @@ void debugLine(const std::string& line) { core::services().debugOutput("1, " + l
 
 // Runs an erase or rename in passes, with a pause between them.
 bool inPasses(const std::function<bool()>& pass) {
-    for (int i = 1; i <= kPasses; ++i) {
-        if (pass()) return true;
-        if (i < kPasses) fileOperations().pause(std::chrono::milliseconds(kPauseMs));
-    }
-    return false;
+    const os::RetryOptions passes{kPasses, std::chrono::milliseconds(0),
+                                  [] { fileOperations().pause(std::chrono::milliseconds(kPauseMs)); }};
+    return os::withRetries(passes, pass);
 }
 
 }  // namespace

@@ -190,25 +190,26 @@ std::string resolvePath(const std::string& path) {
 
 bool fileThere(const std::string& path) { return os::fileExists(resolvePath(path)); }
 
+namespace {
+// The retries of os::withRetries with the pause of fileOperations() (which tests replace); a
+// pause also follows the last failed attempt, so that a pass of attempts always takes as long.
+bool withPausedRetries(int attempts, int pauseMs, const std::function<bool()>& operation) {
+    const auto pause = [pauseMs] { fileOperations().pause(std::chrono::milliseconds(pauseMs)); };
+    if (os::withRetries({attempts, std::chrono::milliseconds(0), pause}, operation)) return true;
+    pause();
+    return false;
+}
+}  // namespace
+
 bool fEraseSafe(const std::string& file, int attempts, int pauseMs) {
     const std::string path = resolvePath(file);
     if (!os::fileExists(path)) return true;
-    if (attempts < 1) attempts = 1;
-    for (int i = 0; i < attempts; ++i) {
-        if (fileOperations().erase(path)) return true;
-        fileOperations().pause(std::chrono::milliseconds(pauseMs));
-    }
-    return false;
+    return withPausedRetries(attempts, pauseMs, [&] { return fileOperations().erase(path); });
 }
 
 bool fRenameSafe(const std::string& from, const std::string& to, int attempts, int pauseMs) {
     const std::string path = resolvePath(from);
-    if (attempts < 1) attempts = 1;
-    for (int i = 0; i < attempts; ++i) {
-        if (fileOperations().rename(path, to)) return true;
-        fileOperations().pause(std::chrono::milliseconds(pauseMs));
-    }
-    return false;
+    return withPausedRetries(attempts, pauseMs, [&] { return fileOperations().rename(path, to); });
 }
 
 void reportEraseFailure(const Value& owner, const std::string& file) {
