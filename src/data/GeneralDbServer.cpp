@@ -5,7 +5,6 @@
 #include "platform/os/Folders.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "platform/core/CodePage.h"
 #include "platform/core/Error.h"
@@ -43,12 +42,13 @@ bool isBlankText(const Value& v) {
     return v.asString().find_first_not_of(' ') == std::string::npos;
 }
 
-bool fileExists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
-
 }  // namespace
+
+std::string fieldText(dbserver::DbServer& server, const std::string& name) {
+    const int pos = server.fieldPos(Value(name));
+    const Value v = pos ? server.fieldGet(Value(pos)) : Value();
+    return v.isString() ? allTrim(v.asString()) : std::string();
+}
 
 std::string properCase(std::string_view text) {
     std::string out;
@@ -93,7 +93,7 @@ void GeneralDbServer::init(const Value& file, bool share, bool readOnly, const s
     if (file.isString()) {
         openPath = core::inDefaultFolder(file.asString());
         shown = testPath(openPath);
-        missing = !fileExists(shown);
+        missing = !os::fileExists(shown);
         // A table file is found whatever the letter case of its name on disk.
         if (missing) {
             const std::string found = os::findFileCaseInsensitive("", shown);

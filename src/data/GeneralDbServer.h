@@ -116,6 +116,9 @@ private:
 
 // Proper case: the first letter of each word upper case, the rest lower case.
 std::string properCase(std::string_view text);
+// The text of the named field in the current record, trimmed of blanks; "" when the server has
+// no such field or the value is no text.
+std::string fieldText(dbserver::DbServer& server, const std::string& name);
 // The xBase trimming of platform/core (blanks only), by its short name in this layer.
 using core::allTrim;
 using core::rTrim;

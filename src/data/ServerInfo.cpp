@@ -39,19 +39,6 @@ constexpr int kPauseMs = 100;
 
 std::string upperText(const Value& v) { return v.isString() ? core::upperAnsi(allTrim(v.asString())) : std::string(); }
 
-std::string text(dbserver::DbServer& s, const char* field) {
-    int pos = s.fieldPos(Value(field));
-    Value v = pos ? s.fieldGet(Value(pos)) : Value();
-    return v.isString() ? allTrim(v.asString()) : std::string();
-}
-
-bool seekRows(dbserver::DbServer& s, const std::string& table) {
-    if (!s.used()) return false;
-    if (s.table()->order() > 0) return s.seek(Value(table)) && core::upperAnsi(text(s, "XTABLE")) == table;
-    for (s.goTop(); !s.eof(); s.skip(1))
-        if (core::upperAnsi(text(s, "XTABLE")) == table) return true;
-    return false;
-}
 
 void debugLine(const std::string& line) { core::services().debugOutput("1, " + line); }
 
@@ -137,7 +124,7 @@ void ServerInfo::readOrders() {
     auto tags = getDictIndexT();
     if (!tags || !tags->used()) return;
     const std::string t = core::upperAnsi(name);
-    for (bool on = seekRows(*tags, t); on && !tags->eof() && core::upperAnsi(text(*tags, "XTABLE")) == t;
+    for (bool on = seekDictRow(*tags, t); on && !tags->eof() && core::upperAnsi(fieldText(*tags, "XTABLE")) == t;
          tags->skip(1)) {
         addOrder(std::make_shared<OrderInfo>(tags->fieldGet(Value("XORDER")), tags->fieldGet(Value("XEXPR")),
                                              tags->fieldGet(Value("XDESC")), tags->fieldGet(Value("XCOND"))));
@@ -180,9 +167,9 @@ bool ServerInfo::check(const Value& owner) {
     const std::string t = core::upperAnsi(name);
     if (tables && tables->used()) {
         const uint32_t saved = tables->recNo();
-        for (bool on = seekRows(*tables, t); on && !tables->eof() && core::upperAnsi(text(*tables, "XTABLE")) == t;
+        for (bool on = seekDictRow(*tables, t); on && !tables->eof() && core::upperAnsi(fieldText(*tables, "XTABLE")) == t;
              tables->skip(1)) {
-            const std::string field = text(*tables, "XFIELDNAME");
+            const std::string field = fieldText(*tables, "XFIELDNAME");
             if (std::find(aExcluded.begin(), aExcluded.end(), core::Symbol(field)) != aExcluded.end()) continue;
             rows.push_back(Value::array({tables->fieldGet(Value("XFIELDNAME")), tables->fieldGet(Value("XFIELDTYPE")),
                                          tables->fieldGet(Value("XFIELDLEN")), tables->fieldGet(Value("XFIELDDEC"))}));

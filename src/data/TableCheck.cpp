@@ -33,21 +33,6 @@ rdd::WorkAreas& areas() { return DbServer::workAreas(); }
 
 core::ObjectPtr ownerObject(const Value& owner) { return owner.isObject() ? owner.asObject() : nullptr; }
 
-std::string fieldText(DbServer& s, const char* field) {
-    int pos = s.fieldPos(Value(field));
-    Value v = pos ? s.fieldGet(Value(pos)) : Value();
-    return v.isString() ? allTrim(v.asString()) : std::string();
-}
-
-// Puts a dictionary server on the first row of the table: a seek in its controlling order,
-// or a walk in file order when it has no index.
-bool seekDictRow(DbServer& s, const std::string& table) {
-    if (!s.used()) return false;
-    if (s.table()->order() > 0) return s.seek(Value(table)) && core::upperTrim(fieldText(s, "XTABLE")) == table;
-    for (s.goTop(); !s.eof(); s.skip(1))
-        if (core::upperTrim(fieldText(s, "XTABLE")) == table) return true;
-    return false;
-}
 
 // The structure rows of the table from the dictionary server, which stands on its first row.
 Value structureRows(DbServer& s, const std::string& table) {

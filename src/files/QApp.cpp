@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <sys/vfs.h>
 
-#include <fstream>
 #include <iterator>
 
 #include "platform/core/CodePage.h"
@@ -27,8 +26,8 @@ std::string withSlash(std::string s) {
 void trace(const std::string& line) { core::services().debugOutput(line); }
 
 std::vector<std::string> processArguments() {
-    std::ifstream in("/proc/self/cmdline", std::ios::binary);
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string all;
+    os::readWholeFile("/proc/self/cmdline", all);
     std::vector<std::string> args;
     size_t start = 0;
     while (start < all.size()) {

@@ -8,6 +8,7 @@
 
 #include "platform/core/CodePage.h"
 #include "platform/core/Runtime.h"
+#include "platform/os/FileOps.h"
 #include "platform/core/StringFunctions.h"
 #include "platform/os/Process.h"
 
@@ -199,14 +200,9 @@ void SylkFileSpec::cleanup() {
 }
 
 std::optional<std::vector<std::vector<core::Value>>> SylkFileSpec::read(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return std::nullopt;
-    fullPath_ = path;
     std::string content;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) content.append(buf, n);
-    std::fclose(f);
+    if (!os::readWholeFile(path, content)) return std::nullopt;
+    fullPath_ = path;
 
     // Lines end with a line feed; carriage returns inside a line are dropped.
     std::vector<std::string> lines;

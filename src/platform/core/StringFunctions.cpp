@@ -148,6 +148,12 @@ std::vector<std::string_view> splitLines(std::string_view text) {
     return lines;
 }
 
+std::string hex8(std::uint32_t value) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%08X", static_cast<unsigned>(value));
+    return buf;
+}
+
 std::string strUntil(std::string_view text, std::string_view search) {
     size_t p = search.empty() ? std::string_view::npos : text.find(search);
     if (p == std::string_view::npos) return std::string(text);

@@ -4,6 +4,7 @@
 // decimal and thousands separators (runtime()). None of these functions reports an error or
 // keeps state between calls.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,9 @@ std::string upperTrim(std::string_view text);
 // empty text has no lines.
 //   splitLines("a\r\nb\n") == {"a", "b"}   splitLines("a\n\nb") == {"a", "", "b"}
 std::vector<std::string_view> splitLines(std::string_view text);
+
+// The value as eight upper-case hexadecimal digits ("0000BEEF"), as codes are shown in logs.
+std::string hex8(std::uint32_t value);
 
 // The text in front of the first occurrence of search; the text itself when it does not occur.
 std::string strUntil(std::string_view text, std::string_view search);

@@ -2,13 +2,12 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <QFontMetrics>
 
 #include "platform/core/StringFunctions.h"
 #include "platform/gui/DrawObjects.h"
+#include "platform/os/FileOps.h"
 #include "platform/gui/GuiTypes.h"
 
 namespace kb::gui {
@@ -204,15 +203,13 @@ std::optional<DialogTemplate> DialogTemplate::parse(std::string_view text, std::
 }
 
 std::optional<DialogTemplate> DialogTemplate::loadFile(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!os::readWholeFile(path, text)) {
         if (error) *error = "cannot open dialog template " + path;
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
     std::string inner;
-    auto t = parse(ss.str(), &inner);
+    auto t = parse(text, &inner);
     if (!t && error) *error = path + ": " + inner;
     return t;
 }

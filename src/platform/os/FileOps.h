@@ -48,6 +48,9 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes);
 // (umask applies). Returns the open descriptor (close-on-exec) and sets path; -1 on failure.
 int openUniqueFile(const std::string& folder, std::string_view prefix, std::string_view extension,
                    std::string& path, unsigned mode = 0600);
+// Writes all bytes to the open descriptor, again after an interruption (EINTR); false on the
+// first other failure, with errno set.
+bool writeAll(int fd, std::string_view bytes);
 // The whole file as bytes; false when it cannot be read.
 bool readWholeFile(const std::string& path, std::string& bytes);
 

@@ -255,9 +255,7 @@ std::string lastOsErrorText() { return lastOsErrorText(errno); }
 
 std::string lastOsErrorText(int code) {
     if (code == 0) return {};
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(code));
-    return std::string(std::strerror(code)) + " (" + hex + ")";
+    return std::string(std::strerror(code)) + " (" + core::hex8(static_cast<std::uint32_t>(code)) + ")";
 }
 
 int platformId() { return 2; }

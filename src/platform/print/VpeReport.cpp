@@ -1,6 +1,5 @@
 #include "platform/print/VpeReport.h"
 
-#include <QFile>
 
 #include <cctype>
 #include <cmath>
@@ -8,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/core/StringFunctions.h"
+#include "platform/os/FileOps.h"
 #include "platform/os/Folders.h"
 
 namespace kb::print {
@@ -152,14 +152,14 @@ bool parseTemplate(const std::string& text, VpeTemplate& out, std::string& error
 VpeReport::VpeReport(const std::string& templatePath, std::string title)
     : doc_(std::make_shared<VpeDoc>(title)), title_(std::move(title)) {
     std::string found = os::findFileCaseInsensitive("", templatePath);
-    QFile f(QString::fromStdString(found));
-    if (found.empty() || !f.open(QIODevice::ReadOnly)) {
+    std::string text;
+    if (found.empty() || !os::readWholeFile(found, text)) {
         error_ = true;
         errorText_ = "cannot read the report template " + templatePath;
         return;
     }
     std::string why;
-    if (!parseTemplate(f.readAll().toStdString(), tpl_, why)) {
+    if (!parseTemplate(text, tpl_, why)) {
         error_ = true;
         errorText_ = "report template " + found + ", " + why;
         return;

@@ -128,6 +128,12 @@ TEST(StringFunctions, SplitLines) {
     }
 }
 
+TEST(StringFunctions, Hex8) {
+    EXPECT_EQ(hex8(0), "00000000");
+    EXPECT_EQ(hex8(0xBEEF), "0000BEEF");
+    EXPECT_EQ(hex8(0xFFFFFFFFu), "FFFFFFFF");
+}
+
 TEST(StringFunctions, UntilAndAfter) {
     EXPECT_EQ(strUntil("abc", ";"), "abc");
     EXPECT_EQ(strAfter("abc", ";"), "abc");
