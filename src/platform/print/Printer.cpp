@@ -3,57 +3,10 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 
 #include <cmath>
 
-#include "platform/core/StringFunctions.h"
-#include "platform/print/VpeMarkup.h"
-
 namespace kb::print {
-
-// ---- PrintingDevice ----
-
-PrintingDevice::PrintingDevice() : name_(defaultPrinterName()) {}
-
-PrintingDevice::PrintingDevice(const std::string& entry) {
-    size_t comma = entry.find(',');
-    name_ = core::rTrim(entry.substr(0, comma));
-}
-
-PrintingDevice PrintingDevice::pdfFile(const std::string& path) {
-    PrintingDevice d(std::string{});
-    d.pdfPath_ = path;
-    return d;
-}
-
-std::vector<std::string> PrintingDevice::printerNames() {
-    std::vector<std::string> r;
-    for (const QString& n : QPrinterInfo::availablePrinterNames()) r.push_back(n.toStdString());
-    return r;
-}
-
-std::string PrintingDevice::defaultPrinterName() { return QPrinterInfo::defaultPrinterName().toStdString(); }
-
-bool PrintingDevice::isValid() const {
-    if (isPdf()) return true;
-    return !name_.empty() && !QPrinterInfo::printerInfo(QString::fromStdString(name_)).isNull();
-}
-
-bool PrintingDevice::setUp(QPrinter& printer) const {
-    if (!isValid()) return false;
-    if (isPdf()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(pdfPath_));
-    } else {
-        printer.setPrinterName(QString::fromStdString(name_));
-    }
-    printer.setPageOrientation(orientation_ == Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    printer.setCopyCount(copies_);
-    return printer.isValid();
-}
-
-// ---- Printer ----
 
 Printer::Printer(std::string jobName, PrintingDevice device)
     : jobName_(std::move(jobName)), device_(std::move(device)),

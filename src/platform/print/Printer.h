@@ -1,8 +1,8 @@
 #pragma once
-// The system printer classes of the GUI class library: a printing device (a CUPS queue, or a
-// PDF file) and the printer with its page loop, drawing with the GUI layer's Font, which has
-// the real metrics of the device it is used on. Coordinates are device pixels, as the line
-// printers expect.
+// The printer of the GUI class library with its page loop. It prints on the GUI layer's
+// PrintingDevice (a CUPS queue, or a PDF file) and draws with its Font, which has the real
+// metrics of the device it is used on. Coordinates are device pixels, as the line printers
+// expect.
 #include <QFont>
 #include <QSize>
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/gui/DrawObjects.h"
+#include "platform/gui/PrintingDevice.h"
 
 class QPainter;
 class QPaintDevice;
@@ -18,38 +19,9 @@ class QPrinter;
 
 namespace kb::print {
 
-class PrintingDevice {
-public:
-    enum Orientation { Portrait = 1, Landscape = 2 };
-
-    PrintingDevice();  // the default printer
-    // A queue name, or a device entry "name,driver,port" of which the name counts.
-    explicit PrintingDevice(const std::string& entry);
-    // Output into a PDF file in place of a printer.
-    static PrintingDevice pdfFile(const std::string& path);
-
-    static std::vector<std::string> printerNames();
-    static std::string defaultPrinterName();
-
-    bool isValid() const;
-    const std::string& name() const { return name_; }
-    bool isPdf() const { return !pdfPath_.empty(); }
-    int orientation() const { return orientation_; }
-    void orientation(int o) { orientation_ = o == Landscape ? Landscape : Portrait; }
-    int copies() const { return copies_; }
-    void copies(int n) { copies_ = n < 1 ? 1 : n; }
-
-    // Points a printer at this device; false when the device is not usable.
-    bool setUp(QPrinter& printer) const;
-
-private:
-    std::string name_;
-    std::string pdfPath_;
-    int orientation_ = Portrait;
-    int copies_ = 1;
-};
-
+// The print layer's names for the one device and font class of the GUI layer.
 using gui::Font;
+using gui::PrintingDevice;
 
 class Printer {
 public:
