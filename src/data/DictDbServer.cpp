@@ -149,7 +149,7 @@ std::string DictDbServer::fileBaseName() const {
     if (sep != std::string::npos) name.erase(0, sep + 1);
     size_t dot = name.rfind('.');
     if (dot != std::string::npos) name.erase(dot);
-    return core::upperAnsi(allTrim(name));
+    return core::upperTrim(name);
 }
 
 DictDbServer& DictDbServer::dict2Server(const Value& tableName, const Value& exclude) {
@@ -159,7 +159,7 @@ DictDbServer& DictDbServer::dict2Server(const Value& tableName, const Value& exc
     dbserver::HyperLabelPtr old = hyperLabel();
     setHyperLabel(std::make_shared<dbserver::HyperLabel>(className(), old ? old->name().name() : std::string(),
                                                          std::string(), old ? old->helpContext() : std::string()));
-    std::string t = tableName.isString() ? core::upperAnsi(allTrim(tableName.asString())) : std::string();
+    std::string t = tableName.isString() ? core::upperTrim(tableName.asString()) : std::string();
     if (t.empty()) t = fileBaseName();
     bool excluding = exclude.isArray() && !exclude.asArray()->empty();
     DbServer& tables = *st.tables;
@@ -195,7 +195,7 @@ DictDbServer& DictDbServer::dict2Server(const Value& tableName, const Value& exc
 Value DictDbServer::getOrderArray(const Value& tableName) {
     core::Array list;
     DbServerPtr tags = getDictIndexT();
-    std::string t = tableName.isString() ? core::upperAnsi(allTrim(tableName.asString())) : std::string();
+    std::string t = tableName.isString() ? core::upperTrim(tableName.asString()) : std::string();
     if (t.empty() && hyperLabel()) t = hyperLabel()->name().name();
     if (!tags || !seekDictRow(*tags, t)) return Value::array();
     std::string d = "XDESCRIPT" + languageSuffix();

@@ -64,7 +64,7 @@ std::shared_ptr<Dict2Fs> Dict2Fs::build(const std::string& specNameIn, dbserver:
     KB_ROUTINE("DICT2FS:INIT");
     std::string suffix = languageSuffix();
     std::string name = fieldText(tables, "XFIELDNAME");
-    std::string specName = core::upperAnsi(allTrim(specNameIn));
+    std::string specName = core::upperTrim(specNameIn);
     std::string caption = suffix.empty() ? std::string() : fieldText(tables, "XCAPTION" + suffix);
     if (caption.empty()) caption = fieldText(tables, "XCAPTION");
     std::string descript = suffix.empty() ? std::string() : fieldText(tables, "XDESCRIPT" + suffix);

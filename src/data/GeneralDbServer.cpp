@@ -367,10 +367,7 @@ GeneralDbServer& GeneralDbServer::setListViewItem(const core::Value& item) {
     const core::ObjectPtr& o = item.asObject();
     if (!o || !o->isInstanceOf("LISTVIEWITEM")) return *this;
     for (int i = 1; i <= fCount(); ++i) {
-        std::string text = fieldGetFormatted(core::Value(i));
-        size_t a = text.find_first_not_of(' ');
-        size_t b = text.find_last_not_of(' ');
-        text = a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
+        const std::string text = allTrim(fieldGetFormatted(core::Value(i)));
         o->send("SETTEXT", {core::Value(text), core::Value(fieldSym(i))});
     }
     return *this;

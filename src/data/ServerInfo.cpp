@@ -37,7 +37,7 @@ constexpr int kPasses = 10;
 constexpr int kAttempts = 20;
 constexpr int kPauseMs = 100;
 
-std::string upperText(const Value& v) { return v.isString() ? core::upperAnsi(allTrim(v.asString())) : std::string(); }
+std::string upperText(const Value& v) { return v.isString() ? core::upperTrim(v.asString()) : std::string(); }
 
 
 void debugLine(const std::string& line) { core::services().debugOutput("1, " + line); }
@@ -70,7 +70,7 @@ bool OrderInfo::check(const std::string& alias, const std::string& bag) const {
         debugLine("DBOI_NUMBER check failed");
         return false;
     }
-    const std::string stored = core::upperAnsi(allTrim(t->orderKey(n)));
+    const std::string stored = core::upperTrim(t->orderKey(n));
     const bool exprDiffers = stored != indexExpr;
     const bool descDiffers = t->orderDescending(n) != descending;
     if (exprDiffers || descDiffers) {
@@ -82,7 +82,7 @@ bool OrderInfo::check(const std::string& alias, const std::string& bag) const {
         debugLine("DBOI_ISCOND check failed");
         return false;
     }
-    if (!forCondition.empty() && core::upperAnsi(allTrim(t->orderFor(n))) != forCondition) {
+    if (!forCondition.empty() && core::upperTrim(t->orderFor(n)) != forCondition) {
         debugLine("DBOI_CONDITION check failed");
         return false;
     }

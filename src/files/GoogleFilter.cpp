@@ -21,9 +21,7 @@ std::vector<std::string> splitAtBlanks(std::string_view s) {
     size_t start = 0;
     for (;;) {
         size_t p = s.find(' ', start);
-        std::string_view piece = s.substr(start, p == std::string_view::npos ? s.npos : p - start);
-        while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
-        out.emplace_back(piece);
+        out.push_back(core::rTrim(s.substr(start, p == std::string_view::npos ? s.npos : p - start)));
         if (p == std::string_view::npos) break;
         start = p + 1;
     }

@@ -148,8 +148,7 @@ std::string EvalVarEx::getTextValue(const core::Value& lengthArg) {
         if (uValue.isNumber()) {
             cValue = fit(core::allTrim(cValue), n, true);
         } else if (core::utf8Length(cValue) > n) {
-            std::string t = cValue;
-            while (!t.empty() && t.back() == ' ') t.pop_back();
+            std::string t = core::rTrim(cValue);
             if (core::utf8Length(t) > n) t = core::allTrim(t);
             cValue = fit(t, n, false);
         } else {

@@ -62,8 +62,7 @@ std::vector<std::pair<std::string, std::string>> parseCmdLineArgument(std::strin
     };
     std::string_view rest = s;
     while (!rest.empty()) {
-        while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-        while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
+        rest = core::allTrimView(rest);
         if (rest.empty()) break;
         if (rest.front() == '/') {
             if (rest.size() < 3) {

@@ -122,7 +122,9 @@ std::string_view trimBack(std::string_view s, Strip strip) {
 }
 }  // namespace
 
-std::string allTrim(std::string_view text) { return std::string(trimBack(trimFront(text, isBlank), isBlank)); }
+std::string allTrim(std::string_view text) { return std::string(allTrimView(text)); }
+
+std::string_view allTrimView(std::string_view text) { return trimBack(trimFront(text, isBlank), isBlank); }
 
 std::string rTrim(std::string_view text) { return std::string(trimBack(text, isBlank)); }
 

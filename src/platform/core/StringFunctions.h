@@ -39,7 +39,8 @@ std::string qStr(const Value& value, const Value& width = Value(), const Value& 
 std::string allTrim(std::string_view text);
 // Trailing blanks removed.
 std::string rTrim(std::string_view text);
-// rTrim as a view into text, for comparisons that must not copy.
+// allTrim and rTrim as views into text, for scans and comparisons that must not copy.
+std::string_view allTrimView(std::string_view text);
 std::string_view rTrimView(std::string_view text);
 // Leading and trailing blanks and tabs removed.
 std::string trimBlanksAndTabs(std::string_view text);

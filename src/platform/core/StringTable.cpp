@@ -164,10 +164,7 @@ std::string parmSubst(std::string_view text, Args values) {
         std::string repl;
         if (v.isString()) repl = v.asString();
         else if (v.isNumber()) {
-            repl = bF(v);
-            size_t a = repl.find_first_not_of(' ');
-            size_t b = repl.find_last_not_of(' ');
-            repl = a == std::string::npos ? std::string() : repl.substr(a, b - a + 1);
+            repl = allTrim(bF(v));
         } else if (v.isLogical()) repl = v.asLogical() ? ".t." : ".f.";
         else repl = v.toText();
 

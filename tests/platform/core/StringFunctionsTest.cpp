@@ -100,6 +100,7 @@ TEST(StringFunctions, TrimVariants) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
         EXPECT_EQ(allTrim(c.text), c.all);
         EXPECT_EQ(rTrim(c.text), c.right);
+        EXPECT_EQ(allTrimView(c.text), c.all);
         EXPECT_EQ(rTrimView(c.text), c.right);
         EXPECT_EQ(trimBlanksAndTabs(c.text), c.blanksTabs);
         EXPECT_EQ(rTrimBlanksAndTabs(c.text), c.rightBlanksTabs);
