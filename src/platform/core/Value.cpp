@@ -295,4 +295,10 @@ std::optional<bool> valuesExactlyEqual(const Value& a, const Value& b) {
     return *c == 0;
 }
 
+bool keyBegins(const Value& key, const Value& wanted) {
+    if (wanted.isString() && key.isString()) return key.asString().compare(0, wanted.asString().size(), wanted.asString()) == 0;
+    const auto eq = valuesExactlyEqual(key, wanted);
+    return eq && *eq;
+}
+
 }  // namespace kb::core

@@ -63,14 +63,6 @@ std::string tablePath(const std::string& file) {
     return upper;
 }
 
-// The key of a child row matches the parent's value when it begins with it (texts) or equals
-// it (other types).
-bool keyMatches(const Value& key, const Value& wanted) {
-    if (wanted.isString() && key.isString()) return key.asString().compare(0, wanted.asString().size(), wanted.asString()) == 0;
-    auto eq = core::valuesExactlyEqual(key, wanted);
-    return eq && *eq;
-}
-
 // Source values are taken when the target field holds the same type of value.
 bool sameKind(char source, char target) {
     auto kind = [](char t) {
@@ -331,7 +323,7 @@ bool DbServer::accept() {
     if (!t || t->eof()) return true;
     if (related_ && relationEmpty_) return false;
     if (related_ && !relatedByOrder_ && relationKey_) {
-        if (!keyMatches(relationKey_->eval({}), relationValue_)) return false;
+        if (!core::keyBegins(relationKey_->eval({}), relationValue_)) return false;
     }
     if (compiledFilter_) {
         Value r = compiledFilter_->eval({});

@@ -28,12 +28,6 @@ int orderNumberOf(const rdd::DbfTable& t, const Value& order) {
     return 0;
 }
 
-bool keyBegins(const Value& key, const Value& wanted) {
-    if (wanted.isString() && key.isString()) return key.asString().compare(0, wanted.asString().size(), wanted.asString()) == 0;
-    auto eq = core::valuesExactlyEqual(key, wanted);
-    return eq && *eq;
-}
-
 // Makes tag n the controlling order for the life of the scope (items that only the
 // controlling order answers); the record pointer does not move.
 class OrderSwitch {
@@ -115,7 +109,7 @@ bool DbServer::seekImpl(const Value& key, bool soft, bool last) {
     if (last) settleBackward();
     else settleForward();
     if (t.eof()) return false;
-    if (!keyBegins(t.orderKeyValue(), key)) {
+    if (!core::keyBegins(t.orderKeyValue(), key)) {
         if (!soft) t.goTo(t.recCount() + 1);
         return false;
     }
