@@ -150,6 +150,13 @@ std::vector<std::string_view> splitLines(std::string_view text) {
     return lines;
 }
 
+std::string oneLine(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c == '\r' || c == '\n') c = ' ';
+    return out;
+}
+
 std::string hex8(std::uint32_t value) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%08X", static_cast<unsigned>(value));

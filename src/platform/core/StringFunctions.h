@@ -57,6 +57,9 @@ std::string upperTrim(std::string_view text);
 //   splitLines("a\r\nb\n") == {"a", "b"}   splitLines("a\n\nb") == {"a", "", "b"}
 std::vector<std::string_view> splitLines(std::string_view text);
 
+// The text on one line: every CR and every LF becomes a blank (an INI value, a mail header).
+std::string oneLine(std::string_view text);
+
 // The value as eight upper-case hexadecimal digits ("0000BEEF"), as codes are shown in logs.
 std::string hex8(std::uint32_t value);
 

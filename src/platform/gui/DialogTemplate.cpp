@@ -1,7 +1,6 @@
 #include "platform/gui/DialogTemplate.h"
 
 #include <cctype>
-#include <filesystem>
 
 #include <QFontMetrics>
 
@@ -228,17 +227,18 @@ bool TemplateRegistry::add(std::string_view text, std::string* error) {
 }
 
 int TemplateRegistry::addFolder(const std::string& folder, std::string* error) {
+    if (!os::directoryExists(folder)) {
+        if (error) *error = "cannot read folder " + folder;
+        return 0;
+    }
     int n = 0;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
-        if (core::asciiUpper(e.path().extension().string()) != ".DLG") continue;
-        auto t = DialogTemplate::loadFile(e.path().string(), error);
+    for (const std::string& file : os::listFolder(folder, "*.DLG")) {
+        auto t = DialogTemplate::loadFile(os::withTrailingSeparator(folder) + file, error);
         if (!t) continue;
         core::Symbol name = t->name;
         templates_[name] = std::move(*t);
         ++n;
     }
-    if (ec && error) *error = "cannot read folder " + folder;
     return n;
 }
 

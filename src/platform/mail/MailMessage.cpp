@@ -63,13 +63,6 @@ std::string crlfLines(std::string_view text) {
     return out;
 }
 
-std::string oneLine(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c == '\r' || c == '\n') c = ' ';
-    return out;
-}
-
 bool fail(std::string* error, std::string text) {
     if (error) *error = std::move(text);
     return false;
@@ -188,7 +181,7 @@ std::vector<std::string> MailMessage::arguments(MailResult& result) const {
         args.push_back("--attach");
         args.push_back(abs);
     }
-    if (!subject_.empty()) fields.push_back("subject=" + percentEncode(oneLine(subject_)));
+    if (!subject_.empty()) fields.push_back("subject=" + percentEncode(core::oneLine(subject_)));
     if (!body_.empty()) fields.push_back("body=" + percentEncode(crlfLines(body_)));
     std::string uri = "mailto:" + path;
     for (size_t i = 0; i < fields.size(); ++i) uri += (i == 0 ? "?" : "&") + fields[i];

@@ -260,8 +260,7 @@ namespace {
 // Puts key=value into the section's lines: the key's line when there is one, else a new line
 // after the section's last key, else a new section at the end.
 void setKey(std::vector<Line>& lines, const std::string& sec, const std::string& k, std::string v) {
-    for (char& c : v)
-        if (c == '\r' || c == '\n') c = ' ';
+    v = core::oneLine(v);
     const auto blocks = findSection(lines, sec);
     for (const Block& b : blocks) {
         for (size_t i = b.header + 1; i < b.end; ++i) {

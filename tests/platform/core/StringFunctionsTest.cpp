@@ -135,6 +135,12 @@ TEST(StringFunctions, Hex8) {
     EXPECT_EQ(hex8(0xFFFFFFFFu), "FFFFFFFF");
 }
 
+TEST(StringFunctions, OneLine) {
+    EXPECT_EQ(oneLine(""), "");
+    EXPECT_EQ(oneLine("a\r\nb\rc\nd"), "a  b c d");  // each character on its own
+    EXPECT_EQ(oneLine("a\tb"), "a\tb");
+}
+
 TEST(StringFunctions, UntilAndAfter) {
     EXPECT_EQ(strUntil("abc", ";"), "abc");
     EXPECT_EQ(strAfter("abc", ";"), "abc");
