@@ -4,7 +4,6 @@
 #include <cctype>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "platform/core/CodePage.h"
@@ -13,6 +12,7 @@
 #include "platform/core/Symbol.h"
 #include "platform/macro/EvalContext.h"
 #include "platform/macro/MacroCompiler.h"
+#include "platform/os/FileOps.h"
 #include "tools/mkdict/DictSchema.h"
 
 namespace kb::tools::mkdict {
@@ -472,14 +472,12 @@ ParseResult parseSourceFolder(const std::string& folder) {
     }
     std::sort(files.begin(), files.end());
     for (const auto& path : files) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (!in && !in.eof()) {
+        std::string text;
+        if (!os::readWholeFile(path.string(), text)) {
             result.diagnostics.push_back({path.filename().string(), 0, "cannot read the file"});
             continue;
         }
-        parseSourceText(text.str(), path.filename().string(), result.dictionary, result.diagnostics);
+        parseSourceText(text, path.filename().string(), result.dictionary, result.diagnostics);
     }
     return result;
 }
