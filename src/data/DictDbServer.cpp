@@ -41,22 +41,6 @@ DictState& state() {
     return s;
 }
 
-std::string text(DbServer& s, const std::string& name) {
-    int pos = s.fieldPos(Value(name));
-    Value v = pos ? s.fieldGet(Value(pos)) : Value();
-    return v.isString() ? allTrim(v.asString()) : std::string();
-}
-
-// Puts the dictionary table on the first row of table T: a seek in the controlling order, or
-// a walk in file order when the table has no index.
-bool seekTable(DbServer& s, const std::string& t) {
-    if (!s.used()) return false;
-    if (s.table()->order() > 0) return s.seek(Value(t)) && text(s, "XTABLE") == t;
-    for (s.goTop(); !s.eof(); s.skip(1))
-        if (text(s, "XTABLE") == t) return true;
-    return false;
-}
-
 DbServerPtr openDictTable(const std::string& path, const char* order) {
     auto s = std::make_shared<DbServer>();
     if (!s->open(path, true, false, "DBFCDX")) return s;
@@ -65,6 +49,14 @@ DbServerPtr openDictTable(const std::string& path, const char* order) {
 }
 
 }  // namespace
+
+bool seekDictRow(DbServer& s, const std::string& t) {
+    if (!s.used()) return false;
+    if (s.table()->order() > 0) return s.seek(Value(t)) && core::upperAnsi(fieldText(s, "XTABLE")) == t;
+    for (s.goTop(); !s.eof(); s.skip(1))
+        if (core::upperAnsi(fieldText(s, "XTABLE")) == t) return true;
+    return false;
+}
 
 std::string setDictionaryPath(const Value& folder) {
     if (folder.isString()) {
@@ -157,7 +149,7 @@ std::string DictDbServer::fileBaseName() const {
     if (sep != std::string::npos) name.erase(0, sep + 1);
     size_t dot = name.rfind('.');
     if (dot != std::string::npos) name.erase(dot);
-    return core::upperAnsi(allTrim(name));
+    return core::upperTrim(name);
 }
 
 DictDbServer& DictDbServer::dict2Server(const Value& tableName, const Value& exclude) {
@@ -167,13 +159,13 @@ DictDbServer& DictDbServer::dict2Server(const Value& tableName, const Value& exc
     dbserver::HyperLabelPtr old = hyperLabel();
     setHyperLabel(std::make_shared<dbserver::HyperLabel>(className(), old ? old->name().name() : std::string(),
                                                          std::string(), old ? old->helpContext() : std::string()));
-    std::string t = tableName.isString() ? core::upperAnsi(allTrim(tableName.asString())) : std::string();
+    std::string t = tableName.isString() ? core::upperTrim(tableName.asString()) : std::string();
     if (t.empty()) t = fileBaseName();
     bool excluding = exclude.isArray() && !exclude.asArray()->empty();
     DbServer& tables = *st.tables;
-    if (!seekTable(tables, t)) return *this;
-    for (; !tables.eof() && text(tables, "XTABLE") == t; tables.skip(1)) {
-        std::string name = text(tables, "XFIELDNAME");
+    if (!seekDictRow(tables, t)) return *this;
+    for (; !tables.eof() && fieldText(tables, "XTABLE") == t; tables.skip(1)) {
+        std::string name = fieldText(tables, "XFIELDNAME");
         if (excluding) {
             bool skipIt = false;
             for (const Value& e : *exclude.asArray())
@@ -182,7 +174,7 @@ DictDbServer& DictDbServer::dict2Server(const Value& tableName, const Value& exc
                     skipIt = true;
             if (skipIt) continue;
         }
-        auto spec = Dict2Fs::build(text(tables, "XFIELDSPEC"), tables, *st.fieldSpecs);
+        auto spec = Dict2Fs::build(fieldText(tables, "XFIELDSPEC"), tables, *st.fieldSpecs);
         int n = fieldPos(Value(name));
         if (n == 0) {
             core::errBox(Value(), Value(core::resString(5383, "Feld nicht in Tabelle vorhanden (") + name + "/" + t + ")!"));
@@ -195,7 +187,7 @@ DictDbServer& DictDbServer::dict2Server(const Value& tableName, const Value& exc
         int pos = tables.fieldPos(Value("XVALID"));
         Value valid = pos ? tables.fieldGet(Value(pos)) : Value();
         if (valid.isString() && !allTrim(valid.asString()).empty())
-            rules_.emplace_back(n, allTrim(valid.asString()), text(tables, "XVALIDDIAG"));
+            rules_.emplace_back(n, allTrim(valid.asString()), fieldText(tables, "XVALIDDIAG"));
     }
     return *this;
 }
@@ -203,16 +195,16 @@ DictDbServer& DictDbServer::dict2Server(const Value& tableName, const Value& exc
 Value DictDbServer::getOrderArray(const Value& tableName) {
     core::Array list;
     DbServerPtr tags = getDictIndexT();
-    std::string t = tableName.isString() ? core::upperAnsi(allTrim(tableName.asString())) : std::string();
+    std::string t = tableName.isString() ? core::upperTrim(tableName.asString()) : std::string();
     if (t.empty() && hyperLabel()) t = hyperLabel()->name().name();
-    if (!tags || !seekTable(*tags, t)) return Value::array();
+    if (!tags || !seekDictRow(*tags, t)) return Value::array();
     std::string d = "XDESCRIPT" + languageSuffix();
-    for (; !tags->eof() && text(*tags, "XTABLE") == t; tags->skip(1)) {
+    for (; !tags->eof() && fieldText(*tags, "XTABLE") == t; tags->skip(1)) {
         int hidden = tags->fieldPos(Value("XHIDDEN"));
         if (hidden && tags->fieldGet(Value(hidden)).asLogical()) continue;
-        std::string description = text(*tags, d);
-        if (description.empty()) description = text(*tags, "XDESCRIPT");
-        list.push_back(Value::array({Value(description), Value(text(*tags, "XORDER"))}));
+        std::string description = fieldText(*tags, d);
+        if (description.empty()) description = fieldText(*tags, "XDESCRIPT");
+        list.push_back(Value::array({Value(description), Value(fieldText(*tags, "XORDER"))}));
     }
     return Value::array(std::move(list));
 }

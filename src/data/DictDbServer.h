@@ -19,6 +19,10 @@ namespace kb::data {
 // A non-empty folder becomes the dictionary folder (trimmed; the letter case is kept, since
 // file names on this system are case-sensitive). Answers the folder in every case.
 std::string setDictionaryPath(const core::Value& folder = {});
+// Puts a server on a dictionary table ("TABLES.DBF", "INDEXT.DBF", ...) on the first row of
+// table t (given upper case and trimmed): a seek in its controlling order, or a walk in file
+// order when it has no index. False when the table has no row or the server is not open.
+bool seekDictRow(dbserver::DbServer& s, const std::string& t);
 // The folder with a trailing separator.
 std::string dictionaryFolder();
 // Opens the three tables shared (closing any left from an earlier try); true when all three

@@ -23,11 +23,6 @@ Value field(dbserver::DbServer& s, const std::string& name) {
     return pos ? s.fieldGet(Value(pos)) : Value();
 }
 
-std::string text(dbserver::DbServer& s, const std::string& name) {
-    Value v = field(s, name);
-    return v.isString() ? allTrim(v.asString()) : std::string();
-}
-
 HyperLabelPtr diag(const std::string& name, const std::string& message, const std::string& help) {
     return std::make_shared<HyperLabel>(core::Symbol(name), std::string(), message, help);
 }
@@ -39,13 +34,13 @@ bool isFunctionOnly(const std::string& picture) {
 // The field-specs row of the name: the controlling order's seek when the table has one, else a
 // walk over the rows. Only a row of exactly that name counts.
 bool findSpecRow(dbserver::DbServer& specs, const std::string& name) {
-    auto matches = [&] { return core::upperAnsi(text(specs, "XFIELDSPEC")) == name; };
+    auto matches = [&] { return core::upperAnsi(fieldText(specs, "XFIELDSPEC")) == name; };
     if (!specs.used()) return false;
     if (specs.table()->order() > 0) {
         if (!specs.seek(Value(name))) return false;
         for (; !specs.eof(); specs.skip(1)) {
             if (matches()) return true;
-            if (core::upperAnsi(text(specs, "XFIELDSPEC")).rfind(name, 0) != 0) return false;
+            if (core::upperAnsi(fieldText(specs, "XFIELDSPEC")).rfind(name, 0) != 0) return false;
         }
         return false;
     }
@@ -68,49 +63,49 @@ std::shared_ptr<Dict2Fs> Dict2Fs::build(const std::string& specNameIn, dbserver:
                                         dbserver::DbServer& specs) {
     KB_ROUTINE("DICT2FS:INIT");
     std::string suffix = languageSuffix();
-    std::string name = text(tables, "XFIELDNAME");
-    std::string specName = core::upperAnsi(allTrim(specNameIn));
-    std::string caption = suffix.empty() ? std::string() : text(tables, "XCAPTION" + suffix);
-    if (caption.empty()) caption = text(tables, "XCAPTION");
-    std::string descript = suffix.empty() ? std::string() : text(tables, "XDESCRIPT" + suffix);
-    if (descript.empty()) descript = text(tables, "XDESCRIPT");
-    std::string typeText = text(tables, "XFIELDTYPE");
+    std::string name = fieldText(tables, "XFIELDNAME");
+    std::string specName = core::upperTrim(specNameIn);
+    std::string caption = suffix.empty() ? std::string() : fieldText(tables, "XCAPTION" + suffix);
+    if (caption.empty()) caption = fieldText(tables, "XCAPTION");
+    std::string descript = suffix.empty() ? std::string() : fieldText(tables, "XDESCRIPT" + suffix);
+    if (descript.empty()) descript = fieldText(tables, "XDESCRIPT");
+    std::string typeText = fieldText(tables, "XFIELDTYPE");
     char type = typeText.empty() ? 'C' : static_cast<char>(std::toupper(static_cast<unsigned char>(typeText[0])));
     int length = static_cast<int>(field(tables, "XFIELDLEN").asNumber());
     int decimals = static_cast<int>(field(tables, "XFIELDDEC").asNumber());
-    std::string help = text(tables, "XHELPCONTX");
+    std::string help = fieldText(tables, "XHELPCONTX");
 
     std::shared_ptr<Dict2Fs> fs;
     if (!specName.empty() && findSpecRow(specs, specName)) {
-        if (caption.empty()) caption = text(specs, "XCAPTION");
-        if (descript.empty()) descript = text(specs, "XDESCRIPT");
-        if (help.empty()) help = text(specs, "XHELPCONTX");
+        if (caption.empty()) caption = fieldText(specs, "XCAPTION");
+        if (descript.empty()) descript = fieldText(specs, "XDESCRIPT");
+        if (help.empty()) help = fieldText(specs, "XHELPCONTX");
         fs = std::make_shared<Dict2Fs>(std::make_shared<HyperLabel>(core::Symbol(name), caption, descript, help), type,
                                        length, decimals);
-        std::string picture = text(specs, "XPICTURE");
+        std::string picture = fieldText(specs, "XPICTURE");
         if (!picture.empty()) {
             if (isFunctionOnly(picture) && type != 'M') picture += " " + std::string(static_cast<size_t>(std::max(0, length)), '#');
             fs->dictPicture_ = picture;
             fs->setPicture(picture);
         }
-        if (std::string d = text(specs, "XTYPEDIAG"); !d.empty()) fs->setTypeDiagnostic(diag(name, d, text(specs, "XTYPEHELP")));
+        if (std::string d = fieldText(specs, "XTYPEDIAG"); !d.empty()) fs->setTypeDiagnostic(diag(name, d, fieldText(specs, "XTYPEHELP")));
         // The ten-letter column stands for the help of the length diagnostic.
-        std::string lengthHelp = specs.fieldPos(Value("XLENGTHHELP")) ? text(specs, "XLENGTHHELP") : text(specs, "XLENGTHHEL");
-        if (std::string d = text(specs, "XLENGTHDIA"); !d.empty()) fs->setLengthDiagnostic(diag(name, d, lengthHelp));
+        std::string lengthHelp = specs.fieldPos(Value("XLENGTHHELP")) ? fieldText(specs, "XLENGTHHELP") : fieldText(specs, "XLENGTHHEL");
+        if (std::string d = fieldText(specs, "XLENGTHDIA"); !d.empty()) fs->setLengthDiagnostic(diag(name, d, lengthHelp));
         if (field(specs, "XREQUIRED").asLogical()) {
-            std::string d = text(specs, "XREQUDIAG");
+            std::string d = fieldText(specs, "XREQUDIAG");
             fs->setRequired(true, d.empty() ? diag(name, "Feld wird benötigt", "FS_REQUIRED")
-                                            : diag(name, d, text(specs, "XREQUHELP")));
+                                            : diag(name, d, fieldText(specs, "XREQUHELP")));
         }
         Value minLength = field(specs, "XMINLENGTH");
         if (minLength.isNumber() && minLength.asNumber() >= 0)
             fs->setMinLength(static_cast<int>(minLength.asNumber()),
-                             diag(name, text(specs, "XMINLENDIA"), text(specs, "XMINLENHLP")));
+                             diag(name, fieldText(specs, "XMINLENDIA"), fieldText(specs, "XMINLENHLP")));
         Value lower = field(specs, "XMINRANGE"), upper = field(specs, "XMAXRANGE");
         if (!lower.empty() || !upper.empty())
-            fs->setRange(lower, upper, diag(name, text(specs, "XRANGEDIAG"), text(specs, "XRANGEHELP")));
+            fs->setRange(lower, upper, diag(name, fieldText(specs, "XRANGEDIAG"), fieldText(specs, "XRANGEHELP")));
         Value validRaw = field(specs, "XVALID");
-        std::string valid = text(specs, "XVALID");
+        std::string valid = fieldText(specs, "XVALID");
         if (!valid.empty()) {
             std::string failure;
             core::BlockPtr block;
@@ -134,7 +129,7 @@ std::shared_ptr<Dict2Fs> Dict2Fs::build(const std::string& specNameIn, dbserver:
                 if (!done && failure.empty()) failure = "?";
             }
             if (block && failure.empty()) {
-                fs->setValidation(block, diag(name, text(specs, "XVALIDDIAG"), text(specs, "XVALIDHELP")));
+                fs->setValidation(block, diag(name, fieldText(specs, "XVALIDDIAG"), fieldText(specs, "XVALIDHELP")));
             } else {
                 core::errBox(Value(), Value(core::resString(5379, "Fehler beim Auswerten von:") +
                                             (validRaw.isString() ? validRaw.asString() : valid) + "\r" + failure));
@@ -143,16 +138,16 @@ std::shared_ptr<Dict2Fs> Dict2Fs::build(const std::string& specNameIn, dbserver:
     } else {
         fs = std::make_shared<Dict2Fs>(std::make_shared<HyperLabel>(core::Symbol(name), caption, descript, help), type,
                                        length, decimals);
-        std::string picture = text(tables, "XPICTURE");
+        std::string picture = fieldText(tables, "XPICTURE");
         if (!picture.empty()) {
             if (isFunctionOnly(picture)) picture += " " + std::string(static_cast<size_t>(std::max(0, length)), 'X');
             fs->dictPicture_ = picture;
             fs->setPicture(picture);
         }
     }
-    fs->lookup_ = core::upperAnsi(text(tables, "XLOOKUP"));
-    fs->lookOrder_ = core::upperAnsi(text(tables, "XLOOKORDER"));
-    fs->lookExpr_ = core::upperAnsi(text(tables, "XLOOKEXPR"));
+    fs->lookup_ = core::upperAnsi(fieldText(tables, "XLOOKUP"));
+    fs->lookOrder_ = core::upperAnsi(fieldText(tables, "XLOOKORDER"));
+    fs->lookExpr_ = core::upperAnsi(fieldText(tables, "XLOOKEXPR"));
     return fs;
 }
 

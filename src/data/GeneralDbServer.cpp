@@ -1,10 +1,10 @@
 #include "data/GeneralDbServer.h"
 
 #include "platform/core/Runtime.h"
+#include "platform/os/FileOps.h"
 #include "platform/os/Folders.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "platform/core/CodePage.h"
 #include "platform/core/Error.h"
@@ -42,22 +42,12 @@ bool isBlankText(const Value& v) {
     return v.asString().find_first_not_of(' ') == std::string::npos;
 }
 
-bool fileExists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
-
 }  // namespace
 
-std::string allTrim(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return std::string(s);
-}
-
-std::string rTrim(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return std::string(s);
+std::string fieldText(dbserver::DbServer& server, const std::string& name) {
+    const int pos = server.fieldPos(Value(name));
+    const Value v = pos ? server.fieldGet(Value(pos)) : Value();
+    return v.isString() ? allTrim(v.asString()) : std::string();
 }
 
 std::string properCase(std::string_view text) {
@@ -103,7 +93,7 @@ void GeneralDbServer::init(const Value& file, bool share, bool readOnly, const s
     if (file.isString()) {
         openPath = core::inDefaultFolder(file.asString());
         shown = testPath(openPath);
-        missing = !fileExists(shown);
+        missing = !os::fileExists(shown);
         // A table file is found whatever the letter case of its name on disk.
         if (missing) {
             const std::string found = os::findFileCaseInsensitive("", shown);
@@ -136,11 +126,12 @@ void GeneralDbServer::init(const Value& file, bool share, bool readOnly, const s
             core::breakTo(Value());
             return Value(false);
         });
-        for (attempts_ = 1; attempts_ <= kOpenAttempts; ++attempts_) {
+        attempts_ = 0;
+        os::withRetries({kOpenAttempts, std::chrono::milliseconds(0), {}}, [&] {
+            ++attempts_;
             core::protect([&] { open(openPath, share, readOnly, driver); });
-            if (DbServer::used()) break;
-        }
-        if (attempts_ > kOpenAttempts) attempts_ = kOpenAttempts;
+            return DbServer::used();
+        });
     }
     autoClose_ = true;
 }
@@ -376,10 +367,7 @@ GeneralDbServer& GeneralDbServer::setListViewItem(const core::Value& item) {
     const core::ObjectPtr& o = item.asObject();
     if (!o || !o->isInstanceOf("LISTVIEWITEM")) return *this;
     for (int i = 1; i <= fCount(); ++i) {
-        std::string text = fieldGetFormatted(core::Value(i));
-        size_t a = text.find_first_not_of(' ');
-        size_t b = text.find_last_not_of(' ');
-        text = a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
+        const std::string text = allTrim(fieldGetFormatted(core::Value(i)));
         o->send("SETTEXT", {core::Value(text), core::Value(fieldSym(i))});
     }
     return *this;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/StringFunctions.h"
 #include "platform/dbserver/DbServer.h"
 
 namespace kb::data {
@@ -115,9 +116,11 @@ private:
 
 // Proper case: the first letter of each word upper case, the rest lower case.
 std::string properCase(std::string_view text);
-// Both sides trimmed of blanks.
-std::string allTrim(std::string_view text);
-// Trailing blanks removed.
-std::string rTrim(std::string_view text);
+// The text of the named field in the current record, trimmed of blanks; "" when the server has
+// no such field or the value is no text.
+std::string fieldText(dbserver::DbServer& server, const std::string& name);
+// The xBase trimming of platform/core (blanks only), by its short name in this layer.
+using core::allTrim;
+using core::rTrim;
 
 }  // namespace kb::data

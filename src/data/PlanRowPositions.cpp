@@ -79,8 +79,6 @@ size_t fieldWidth(BufferServer& s, const std::string& name) {
     return 0;
 }
 
-std::string textOf(const Value& v) { return v.isString() ? v.asString() : std::string(); }
-
 }  // namespace
 
 bool planRowCommit(BufferServer& server, const Value& lRenumber, const ServerFactory& second) {
@@ -147,7 +145,7 @@ bool arbAbCommit(BufferServer& server, const ServerFactory& second) {
     if (server.used() && server.isFieldChanged(kPosNr)) {
         const uint32_t record = server.recNo();
         const int64_t pos = field(server, kPosNr);
-        std::string category = textOf(server.fieldGet(kFirmKat));
+        std::string category = server.fieldGet(kFirmKat).asString();
         const size_t width = fieldWidth(server, "FIRMKAT");
         if (category.size() < width) category.append(width - category.size(), ' ');
         const bool main = pos % 100 == 0;
@@ -163,7 +161,7 @@ bool arbAbCommit(BufferServer& server, const ServerFactory& second) {
             rows->seek(Value(category + keyText(static_cast<double>(pos), 6)), true);
             for (; !rows->eof(); rows->skip(1)) {
                 const int64_t p = field(*rows, kPosNr);
-                if (allTrim(textOf(rows->fieldGet(kFirmKat))) != trimmed || (p % 100 == 0) != main) break;
+                if (allTrim(rows->fieldGet(kFirmKat).asString()) != trimmed || (p % 100 == 0) != main) break;
                 if (rows->recNo() != record) occupants.push_back({rows->recNo(), p});
             }
             std::stable_sort(occupants.begin(), occupants.end(),

@@ -60,7 +60,7 @@ Value Pos::firmKatArray() {
 
 bool Pos::isFirmKat(const Value& cKat) {
     if (!cKat.isString()) return false;
-    const std::string kat = core::upperAnsi(allTrim(cKat.asString()));
+    const std::string kat = core::upperTrim(cKat.asString());
     for (const char* f : kFirmKatFields)
         if (text(f) == kat) return true;
     return false;

@@ -37,31 +37,16 @@ constexpr int kPasses = 10;
 constexpr int kAttempts = 20;
 constexpr int kPauseMs = 100;
 
-std::string upperText(const Value& v) { return v.isString() ? core::upperAnsi(allTrim(v.asString())) : std::string(); }
+std::string upperText(const Value& v) { return v.isString() ? core::upperTrim(v.asString()) : std::string(); }
 
-std::string text(dbserver::DbServer& s, const char* field) {
-    int pos = s.fieldPos(Value(field));
-    Value v = pos ? s.fieldGet(Value(pos)) : Value();
-    return v.isString() ? allTrim(v.asString()) : std::string();
-}
-
-bool seekRows(dbserver::DbServer& s, const std::string& table) {
-    if (!s.used()) return false;
-    if (s.table()->order() > 0) return s.seek(Value(table)) && core::upperAnsi(text(s, "XTABLE")) == table;
-    for (s.goTop(); !s.eof(); s.skip(1))
-        if (core::upperAnsi(text(s, "XTABLE")) == table) return true;
-    return false;
-}
 
 void debugLine(const std::string& line) { core::services().debugOutput("1, " + line); }
 
 // Runs an erase or rename in passes, with a pause between them.
 bool inPasses(const std::function<bool()>& pass) {
-    for (int i = 1; i <= kPasses; ++i) {
-        if (pass()) return true;
-        if (i < kPasses) fileOperations().pause(std::chrono::milliseconds(kPauseMs));
-    }
-    return false;
+    const os::RetryOptions passes{kPasses, std::chrono::milliseconds(0),
+                                  [] { fileOperations().pause(std::chrono::milliseconds(kPauseMs)); }};
+    return os::withRetries(passes, pass);
 }
 
 }  // namespace
@@ -85,7 +70,7 @@ bool OrderInfo::check(const std::string& alias, const std::string& bag) const {
         debugLine("DBOI_NUMBER check failed");
         return false;
     }
-    const std::string stored = core::upperAnsi(allTrim(t->orderKey(n)));
+    const std::string stored = core::upperTrim(t->orderKey(n));
     const bool exprDiffers = stored != indexExpr;
     const bool descDiffers = t->orderDescending(n) != descending;
     if (exprDiffers || descDiffers) {
@@ -97,7 +82,7 @@ bool OrderInfo::check(const std::string& alias, const std::string& bag) const {
         debugLine("DBOI_ISCOND check failed");
         return false;
     }
-    if (!forCondition.empty() && core::upperAnsi(allTrim(t->orderFor(n))) != forCondition) {
+    if (!forCondition.empty() && core::upperTrim(t->orderFor(n)) != forCondition) {
         debugLine("DBOI_CONDITION check failed");
         return false;
     }
@@ -139,7 +124,7 @@ void ServerInfo::readOrders() {
     auto tags = getDictIndexT();
     if (!tags || !tags->used()) return;
     const std::string t = core::upperAnsi(name);
-    for (bool on = seekRows(*tags, t); on && !tags->eof() && core::upperAnsi(text(*tags, "XTABLE")) == t;
+    for (bool on = seekDictRow(*tags, t); on && !tags->eof() && core::upperAnsi(fieldText(*tags, "XTABLE")) == t;
          tags->skip(1)) {
         addOrder(std::make_shared<OrderInfo>(tags->fieldGet(Value("XORDER")), tags->fieldGet(Value("XEXPR")),
                                              tags->fieldGet(Value("XDESC")), tags->fieldGet(Value("XCOND"))));
@@ -182,9 +167,9 @@ bool ServerInfo::check(const Value& owner) {
     const std::string t = core::upperAnsi(name);
     if (tables && tables->used()) {
         const uint32_t saved = tables->recNo();
-        for (bool on = seekRows(*tables, t); on && !tables->eof() && core::upperAnsi(text(*tables, "XTABLE")) == t;
+        for (bool on = seekDictRow(*tables, t); on && !tables->eof() && core::upperAnsi(fieldText(*tables, "XTABLE")) == t;
              tables->skip(1)) {
-            const std::string field = text(*tables, "XFIELDNAME");
+            const std::string field = fieldText(*tables, "XFIELDNAME");
             if (std::find(aExcluded.begin(), aExcluded.end(), core::Symbol(field)) != aExcluded.end()) continue;
             rows.push_back(Value::array({tables->fieldGet(Value("XFIELDNAME")), tables->fieldGet(Value("XFIELDTYPE")),
                                          tables->fieldGet(Value("XFIELDLEN")), tables->fieldGet(Value("XFIELDDEC"))}));

@@ -11,6 +11,7 @@
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/Services.h"
 #include "platform/core/StringTable.h"
+#include "platform/core/StringFunctions.h"
 #include "platform/os/FileOps.h"
 #include "platform/os/Folders.h"
 #include "platform/rdd/DbfStructure.h"
@@ -32,28 +33,11 @@ rdd::WorkAreas& areas() { return DbServer::workAreas(); }
 
 core::ObjectPtr ownerObject(const Value& owner) { return owner.isObject() ? owner.asObject() : nullptr; }
 
-std::string upperTrim(const std::string& s) { return core::upperAnsi(allTrim(s)); }
-
-std::string fieldText(DbServer& s, const char* field) {
-    int pos = s.fieldPos(Value(field));
-    Value v = pos ? s.fieldGet(Value(pos)) : Value();
-    return v.isString() ? allTrim(v.asString()) : std::string();
-}
-
-// Puts a dictionary server on the first row of the table: a seek in its controlling order,
-// or a walk in file order when it has no index.
-bool seekDictRow(DbServer& s, const std::string& table) {
-    if (!s.used()) return false;
-    if (s.table()->order() > 0) return s.seek(Value(table)) && upperTrim(fieldText(s, "XTABLE")) == table;
-    for (s.goTop(); !s.eof(); s.skip(1))
-        if (upperTrim(fieldText(s, "XTABLE")) == table) return true;
-    return false;
-}
 
 // The structure rows of the table from the dictionary server, which stands on its first row.
 Value structureRows(DbServer& s, const std::string& table) {
     core::Array rows;
-    for (; !s.eof() && upperTrim(fieldText(s, "XTABLE")) == table; s.skip(1)) {
+    for (; !s.eof() && core::upperTrim(fieldText(s, "XTABLE")) == table; s.skip(1)) {
         rows.push_back(Value::array({s.fieldGet(Value("XFIELDNAME")), s.fieldGet(Value("XFIELDTYPE")),
                                      s.fieldGet(Value("XFIELDLEN")), s.fieldGet(Value("XFIELDDEC"))}));
     }
@@ -191,25 +175,26 @@ std::string resolvePath(const std::string& path) {
 
 bool fileThere(const std::string& path) { return os::fileExists(resolvePath(path)); }
 
+namespace {
+// The retries of os::withRetries with the pause of fileOperations() (which tests replace); a
+// pause also follows the last failed attempt, so that a pass of attempts always takes as long.
+bool withPausedRetries(int attempts, int pauseMs, const std::function<bool()>& operation) {
+    const auto pause = [pauseMs] { fileOperations().pause(std::chrono::milliseconds(pauseMs)); };
+    if (os::withRetries({attempts, std::chrono::milliseconds(0), pause}, operation)) return true;
+    pause();
+    return false;
+}
+}  // namespace
+
 bool fEraseSafe(const std::string& file, int attempts, int pauseMs) {
     const std::string path = resolvePath(file);
     if (!os::fileExists(path)) return true;
-    if (attempts < 1) attempts = 1;
-    for (int i = 0; i < attempts; ++i) {
-        if (fileOperations().erase(path)) return true;
-        fileOperations().pause(std::chrono::milliseconds(pauseMs));
-    }
-    return false;
+    return withPausedRetries(attempts, pauseMs, [&] { return fileOperations().erase(path); });
 }
 
 bool fRenameSafe(const std::string& from, const std::string& to, int attempts, int pauseMs) {
     const std::string path = resolvePath(from);
-    if (attempts < 1) attempts = 1;
-    for (int i = 0; i < attempts; ++i) {
-        if (fileOperations().rename(path, to)) return true;
-        fileOperations().pause(std::chrono::milliseconds(pauseMs));
-    }
-    return false;
+    return withPausedRetries(attempts, pauseMs, [&] { return fileOperations().rename(path, to); });
 }
 
 void reportEraseFailure(const Value& owner, const std::string& file) {
@@ -270,7 +255,7 @@ std::string getFreeAlias(const std::string& name) {
 Value dictDbStruct(const std::string& table) {
     auto tables = getDictTables();
     if (!tables || !tables->used()) return Value::array();
-    const std::string t = upperTrim(table);
+    const std::string t = core::upperTrim(table);
     const uint32_t saved = tables->recNo();
     Value rows = seekDictRow(*tables, t) ? structureRows(*tables, t) : Value::array();
     tables->goTo(saved);
@@ -304,7 +289,7 @@ bool dictDbFileCreate(const dbserver::DbServerPtr& tablesServer, const std::stri
     if (emptyStructure(structure)) {
         dbserver::DbServerPtr q = tablesServer ? tablesServer : getDictTables();
         if (!q || !q->used()) return false;
-        const std::string t = upperTrim(table);
+        const std::string t = core::upperTrim(table);
         const uint32_t saved = q->recNo();
         const bool found = seekDictRow(*q, t);
         if (found) rows = structureRows(*q, t);

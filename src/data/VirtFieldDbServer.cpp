@@ -42,7 +42,7 @@ const VirtFieldDbServer::VirtualField* VirtFieldDbServer::virtualAt(int pos) con
 int VirtFieldDbServer::virtualIndexOf(const Value& field) const {
     Symbol sym;
     if (field.isSymbol()) sym = field.asSymbol();
-    else if (field.isString()) sym = Symbol(core::upperAnsi(allTrim(field.asString())));
+    else if (field.isString()) sym = Symbol(core::upperTrim(field.asString()));
     else return 0;
     const auto& list = virtualFieldList();
     for (size_t k = 0; k < list.size(); ++k)
@@ -94,7 +94,7 @@ dbserver::FieldSpecPtr VirtFieldDbServer::fieldSpec(const Value& field) {
     if (auto spec = DictDbServer::fieldSpec(field)) return spec;
     Symbol sym;
     if (field.isSymbol()) sym = field.asSymbol();
-    else if (field.isString()) sym = Symbol(core::upperAnsi(allTrim(field.asString())));
+    else if (field.isString()) sym = Symbol(core::upperTrim(field.asString()));
     else if (const VirtualField* v = field.isNumber() ? virtualAt(static_cast<int>(field.asNumber())) : nullptr)
         sym = v->name;
     Value value = fieldGet(field);

@@ -14,6 +14,7 @@
 #include "platform/core/CodePage.h"
 #include "platform/core/Error.h"
 #include "platform/core/MessageBoxes.h"
+#include "platform/core/StringFunctions.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/StringTable.h"
 #include "platform/os/FileOps.h"
@@ -23,8 +24,7 @@ namespace kb::files {
 
 PathParts qSplitPath(std::string_view p) {
     PathParts parts;
-    while (!p.empty() && p.front() == ' ') p.remove_prefix(1);
-    while (!p.empty() && p.back() == ' ') p.remove_suffix(1);
+    p = core::allTrimView(p);
     size_t slash = p.find_last_of('/');
     std::string_view folder = slash == std::string_view::npos ? std::string_view() : p.substr(0, slash + 1);
     std::string_view name = slash == std::string_view::npos ? p : p.substr(slash + 1);

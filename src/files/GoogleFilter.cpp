@@ -1,16 +1,11 @@
 #include "files/GoogleFilter.h"
 
 #include "platform/core/CodePage.h"
+#include "platform/core/StringFunctions.h"
 
 namespace kb::files {
 
 namespace {
-
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
 
 // The first and last n characters of a UTF-8 text (the whole text when it is shorter).
 std::string_view leftChars(std::string_view s, size_t n) { return core::utf8Left(s, n); }
@@ -26,9 +21,7 @@ std::vector<std::string> splitAtBlanks(std::string_view s) {
     size_t start = 0;
     for (;;) {
         size_t p = s.find(' ', start);
-        std::string_view piece = s.substr(start, p == std::string_view::npos ? s.npos : p - start);
-        while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
-        out.emplace_back(piece);
+        out.push_back(core::rTrim(s.substr(start, p == std::string_view::npos ? s.npos : p - start)));
         if (p == std::string_view::npos) break;
         start = p + 1;
     }
@@ -74,7 +67,8 @@ bool GoogleFilterWord::fit(std::string_view text) const {
 }
 
 GoogleFilter::GoogleFilter(std::string_view expression) {
-    std::string_view text = trimBlanks(expression);
+    const std::string trimmed = core::allTrim(expression);
+    std::string_view text = trimmed;
     searchText_ = std::string(text);
     char first = text.empty() ? '\0' : text.front();
     char last = text.empty() ? '\0' : text.back();

@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "platform/core/CodePage.h"
+#include "platform/core/StringFunctions.h"
 #include "platform/core/Symbol.h"
 #include "platform/os/Profile.h"
 
@@ -16,11 +17,6 @@ KB_DEFINE_CLASS(WinIniFileSpec, IniFileSpec)
 
 namespace {
 const int32_t kJulian18991231 = core::Date::fromYmd(1900, 1, 1).julian() - 1;
-
-std::string rtrimBlanks(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 std::string defaultText(const core::Value& def, const char* omitted) {
     if (def.isNil()) return omitted;
@@ -59,7 +55,7 @@ IniFileSpec& IniFileSpec::create() {
 
 std::string IniFileSpec::getString(const std::string& section, const std::string& key,
                                    const core::Value& def) {
-    return rtrimBlanks(os::getProfileString(fullPath_, section, key, defaultText(def, " ")));
+    return core::rTrim(os::getProfileString(fullPath_, section, key, defaultText(def, " ")));
 }
 
 std::string IniFileSpec::getStringUpper(const std::string& section, const std::string& key,

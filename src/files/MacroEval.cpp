@@ -25,13 +25,6 @@ std::string withRunDecimalSep(std::string s) {
     return s;
 }
 
-std::string trimBoth(std::string s) {
-    size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    size_t b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
-}
-
 // Pads (left or right) to n characters, cutting what is longer.
 std::string fit(const std::string& s, size_t n, bool left) {
     size_t len = core::utf8Length(s);
@@ -82,14 +75,14 @@ std::string EvalVariable::getTextValue(const core::Value& lengthArg) {
     } else {
         text = macro::transform(uValue, cPicture);
         if (length != 0) {
-            if (number && static_cast<int>(core::utf8Length(trimBoth(text))) > length)
+            if (number && static_cast<int>(core::utf8Length(core::allTrim(text))) > length)
                 text = std::string(static_cast<size_t>(length), '*');
             else
-                text = fit(number ? trimBoth(text) : text, static_cast<size_t>(length), number);
+                text = fit(number ? core::allTrim(text) : text, static_cast<size_t>(length), number);
         }
     }
     if (length > 0 && static_cast<int>(core::utf8Length(text)) != length)
-        text = fit(number ? trimBoth(text) : text, static_cast<size_t>(length), number);
+        text = fit(number ? core::allTrim(text) : text, static_cast<size_t>(length), number);
     cValue = text;
     return text;
 }
@@ -153,11 +146,10 @@ std::string EvalVarEx::getTextValue(const core::Value& lengthArg) {
     if (length > 0) {
         size_t n = static_cast<size_t>(length);
         if (uValue.isNumber()) {
-            cValue = fit(trimBoth(cValue), n, true);
+            cValue = fit(core::allTrim(cValue), n, true);
         } else if (core::utf8Length(cValue) > n) {
-            std::string t = cValue;
-            while (!t.empty() && t.back() == ' ') t.pop_back();
-            if (core::utf8Length(t) > n) t = trimBoth(t);
+            std::string t = core::rTrim(cValue);
+            if (core::utf8Length(t) > n) t = core::allTrim(t);
             cValue = fit(t, n, false);
         } else {
             cValue = fit(cValue, n, false);

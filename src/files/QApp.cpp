@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <sys/vfs.h>
 
-#include <fstream>
 #include <iterator>
 
 #include "platform/core/CodePage.h"
@@ -19,14 +18,6 @@ KB_DEFINE_CLASS(QApp, core::Object, KB_METHOD(QApp, saveOrderAtSelect))
 
 namespace {
 
-std::string trim(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return std::string(s);
-}
-
-std::string upperTrim(std::string_view s) { return core::upperAnsi(trim(s)); }
-
 std::string withSlash(std::string s) {
     if (!s.empty() && s.back() != '/') s.push_back('/');
     return s;
@@ -35,8 +26,8 @@ std::string withSlash(std::string s) {
 void trace(const std::string& line) { core::services().debugOutput(line); }
 
 std::vector<std::string> processArguments() {
-    std::ifstream in("/proc/self/cmdline", std::ios::binary);
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string all;
+    os::readWholeFile("/proc/self/cmdline", all);
     std::vector<std::string> args;
     size_t start = 0;
     while (start < all.size()) {
@@ -61,18 +52,17 @@ std::vector<std::pair<std::string, std::string>> parseCmdLineArgument(std::strin
         // rest starts behind the opening quote.
         size_t close = rest.find(q);
         if (close == std::string_view::npos) {
-            std::string v = trim(rest);
+            std::string v = core::allTrim(rest);
             rest = {};
             return v;
         }
-        std::string v = trim(rest.substr(0, close));
+        std::string v = core::allTrim(rest.substr(0, close));
         rest = close + 2 <= rest.size() ? rest.substr(close + 2) : std::string_view();
         return v;
     };
     std::string_view rest = s;
     while (!rest.empty()) {
-        while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-        while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
+        rest = core::allTrimView(rest);
         if (rest.empty()) break;
         if (rest.front() == '/') {
             if (rest.size() < 3) {
@@ -158,7 +148,7 @@ void QApp::start(const std::string& appName) {
     core::setGlobal("INIFILE", core::Value(oAppIni));
     oPrgIni = std::make_shared<IniFileSpec>(cPrgPath + cIniFileName + ".ini");
     cLastPrgPath = oAppIni->getString("Directory", "LastRunPath");
-    if (upperTrim(cLastPrgPath) != upperTrim(cPrgPath)) {
+    if (core::upperTrim(cLastPrgPath) != core::upperTrim(cPrgPath)) {
         lPrgPathChanged = true;
         oAppIni->writeString("Directory", "LastRunPath", cPrgPath);
     } else {
@@ -234,7 +224,7 @@ bool QApp::setDictionaryPath() {
             cDictPath = core::strTranI(fromPrg, "@PrgPath@", cPrgPath);
         } else {
             std::string stored = oAppIni->getString("Directory", "Dictionary");
-            if (lPrgPathChanged && upperTrim(stored) == upperTrim(cLastPrgPath) &&
+            if (lPrgPathChanged && core::upperTrim(stored) == core::upperTrim(cLastPrgPath) &&
                 !os::findFileCaseInsensitive(cPrgPath, "Tables.DBF").empty() &&
                 !os::findFileCaseInsensitive(cPrgPath, "IndexT.DBF").empty()) {
                 oAppIni->writeString("Directory", "Dictionary", cPrgPath);

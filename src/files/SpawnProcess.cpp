@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include "platform/core/Services.h"
+#include "platform/core/StringFunctions.h"
 
 namespace kb::files {
 
@@ -52,28 +53,20 @@ std::vector<std::string> splitCommandLine(std::string_view s) {
     return out;
 }
 
-namespace {
-std::string trimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return std::string(s);
-}
-}  // namespace
-
 SpawnProcess::SpawnProcess(const core::Value& program, const core::Value& arguments,
                            const core::Value& showState, const core::Value& workingFolder) {
     if (program.isString()) program_ = program.asString();
     if (arguments.isString() && !arguments.asString().empty()) arguments_ = " " + arguments.asString();
     if (showState.isNumber()) showState_ = static_cast<int>(showState.asNumber());
     if (workingFolder.isString()) workingFolder_ = workingFolder.asString();
-    if (!trimBlanks(program_ + arguments_).empty()) initiate();
+    if (!core::trimBlanksAndTabs(program_ + arguments_).empty()) initiate();
     sched_yield();
 }
 
 bool SpawnProcess::initiate() {
     argv_.clear();
     if (program_.empty()) {
-        argv_ = splitCommandLine(trimBlanks(arguments_));
+        argv_ = splitCommandLine(core::trimBlanksAndTabs(arguments_));
     } else {
         argv_.push_back(program_);
         for (auto& a : splitCommandLine(arguments_)) argv_.push_back(std::move(a));

@@ -8,6 +8,8 @@
 
 #include "platform/core/CodePage.h"
 #include "platform/core/Runtime.h"
+#include "platform/os/FileOps.h"
+#include "platform/core/StringFunctions.h"
 #include "platform/os/Process.h"
 
 namespace kb::files {
@@ -37,11 +39,6 @@ std::string replaceAll(std::string s, std::string_view from, std::string_view to
     return s;
 }
 
-std::string rtrim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 const int32_t kJulian19000101 = core::Date::fromYmd(1900, 1, 1).julian();
 
 }  // namespace
@@ -54,13 +51,13 @@ SylkCell::SylkCell(uint32_t row, uint32_t col, const core::Value& value)
         cFtd = "K" + t;
         nLen = static_cast<uint32_t>(static_cast<double>(t.size()) * 1.3);
     } else if (value.isString()) {
-        std::string t = rtrim(value.asString());
+        std::string t = core::rTrim(value.asString());
         t = replaceAll(t, "\"", "'");
         t = replaceAll(t, "\r\n", " ");
         t = replaceAll(t, ";", ",");
         t = std::string(core::utf8Left(t, 255));
         nLen = static_cast<uint32_t>(core::utf8Length(t));
-        cFtd = "K\"" + rtrim(t) + "\"";
+        cFtd = "K\"" + core::rTrim(t) + "\"";
     } else if (value.isDate() && !value.asDate().empty()) {
         cFtd = "K" + std::to_string(value.asDate().julian() - kJulian19000101 + 2);
         nLen = 12;
@@ -203,25 +200,16 @@ void SylkFileSpec::cleanup() {
 }
 
 std::optional<std::vector<std::vector<core::Value>>> SylkFileSpec::read(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return std::nullopt;
-    fullPath_ = path;
     std::string content;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) content.append(buf, n);
-    std::fclose(f);
+    if (!os::readWholeFile(path, content)) return std::nullopt;
+    fullPath_ = path;
 
     // Lines end with a line feed; carriage returns inside a line are dropped.
     std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < content.size()) {
-        size_t p = content.find('\n', start);
-        std::string l = content.substr(start, p == std::string::npos ? std::string::npos : p - start);
+    for (std::string_view piece : core::splitLines(content)) {
+        std::string l(piece);
         l.erase(std::remove(l.begin(), l.end(), '\r'), l.end());
         lines.push_back(core::cp1252ToUtf8(l));
-        if (p == std::string::npos) break;
-        start = p + 1;
     }
     if (lines.empty() || lines[0].rfind("ID;P", 0) != 0) return std::nullopt;
 
@@ -251,7 +239,7 @@ std::optional<std::vector<std::vector<core::Value>>> SylkFileSpec::read(const st
         size_t s = 0;
         for (;;) {
             size_t p = l.find(';', s);
-            std::string fld = rtrim(l.substr(s, p == std::string::npos ? std::string::npos : p - s));
+            std::string fld = core::rTrim(l.substr(s, p == std::string::npos ? std::string::npos : p - s));
             fields.push_back(fld);
             if (p == std::string::npos) break;
             s = p + 1;

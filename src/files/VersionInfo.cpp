@@ -9,6 +9,8 @@
 
 #include "platform/core/CodePage.h"
 #include "platform/core/Error.h"
+#include "platform/core/StringFunctions.h"
+#include "platform/os/Folders.h"
 
 #ifndef KB_VERSION
 #define KB_VERSION "0.0.0"
@@ -17,18 +19,6 @@
 namespace kb::files {
 
 namespace {
-
-std::string runningProgram() {
-    char buf[1024];
-    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
-}
-
-std::string hex8(uint32_t v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%08X", v);
-    return buf;
-}
 
 // The distribution's name from os-release, e.g. "Debian GNU/Linux 12 (bookworm)".
 std::string distributionName() {
@@ -71,14 +61,14 @@ std::string QVersionInfo::fixRessourceString(std::string_view text) {
 
 QVersionInfo::QVersionInfo(const core::Value& fileName) {
     bool own = !fileName.isString() || fileName.asString().empty();
-    cFileName = own ? runningProgram() : fileName.asString();
+    cFileName = own ? os::exeFileName() : fileName.asString();
     if (!own) return;  // other files have no version resource here
     lNotFound = false;
     cVersion = KB_VERSION;
     cProductVersion = KB_VERSION;
     cProductName = "Kerbato2";
     cFileDescription = "Kerbato2 - Operativer Sicherheitsplan";
-    cDate = hex8(nDateMs) + ":" + hex8(nDateLs);
+    cDate = core::hex8(nDateMs) + ":" + core::hex8(nDateLs);
 }
 
 ClsOsVersion::ClsOsVersion() { refresh(); }

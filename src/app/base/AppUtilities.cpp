@@ -10,12 +10,6 @@ namespace kb::app {
 
 namespace {
 
-std::string trimBlanks(std::string_view s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos) return std::string();
-    return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
-}
-
 // Character count of a UTF-8 text.
 size_t charCount(std::string_view s) {
     size_t n = 0;
@@ -30,14 +24,14 @@ bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 std::string withoutLeadingDash(std::string s) {
-    if (!s.empty() && s.front() == '-') return trimBlanks(std::string_view(s).substr(1));
+    if (!s.empty() && s.front() == '-') return core::allTrim(std::string_view(s).substr(1));
     return s;
 }
 
 }  // namespace
 
 std::string adjustNumber(double number, int length) {
-    std::string text = trimBlanks(core::qStr(core::Value(number), core::Value(-1)));
+    std::string text = core::allTrim(core::qStr(core::Value(number), core::Value(-1)));
     const int missing = length - static_cast<int>(charCount(text));
     if (missing > 0) text.insert(0, static_cast<size_t>(2 * missing), ' ');
     return text;
@@ -71,7 +65,7 @@ long long maxWerte(const std::vector<double>& numbers) {
 }
 
 ClsPlzOrt::ClsPlzOrt(std::string_view input) {
-    const std::string text = trimBlanks(input);
+    const std::string text = core::allTrim(input);
     if (text.empty()) return;
 
     // Byte offset where the post code starts.
@@ -95,10 +89,10 @@ ClsPlzOrt::ClsPlzOrt(std::string_view input) {
 
     const size_t blank = text.find(' ', start + 1);
     if (blank != std::string::npos) {
-        cPlz = trimBlanks(std::string_view(text).substr(start, blank - start));
-        cOrt = trimBlanks(std::string_view(text).substr(blank));
+        cPlz = core::allTrim(std::string_view(text).substr(start, blank - start));
+        cOrt = core::allTrim(std::string_view(text).substr(blank));
     } else {
-        cOrt = trimBlanks(std::string_view(text).substr(start));
+        cOrt = core::allTrim(std::string_view(text).substr(start));
     }
     cPlz = withoutLeadingDash(cPlz);
     cOrt = withoutLeadingDash(cOrt);
@@ -108,7 +102,7 @@ ClsPlzOrt::ClsPlzOrt(std::string_view input) {
     if (open != std::string::npos && close != std::string::npos && close > open &&
         charCount(std::string_view(cOrt).substr(open + 1, close - open - 1)) == 2) {
         cProv = cOrt.substr(open + 1, close - open - 1);
-        cOrt = trimBlanks(std::string_view(cOrt).substr(0, open));
+        cOrt = core::allTrim(std::string_view(cOrt).substr(0, open));
     }
 }
 

@@ -10,7 +10,9 @@
 #include "files/VersionInfo.h"
 #include "platform/core/CodePage.h"
 #include "platform/core/Services.h"
+#include "platform/core/StringFunctions.h"
 #include "platform/core/Value.h"
+#include "platform/os/FileOps.h"
 #include "platform/os/Folders.h"
 
 namespace kb::app {
@@ -21,12 +23,6 @@ const char* const kCrLf = "\r\n";
 
 std::string logical(bool b) { return core::Value(b).toText(); }
 
-std::string hex8(uint32_t v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%08X", v);
-    return buf;
-}
-
 // A label of 16 characters and the colon, then the value without a blank.
 void property(std::string& out, const char* label, const std::string& value) {
     std::string l(label);
@@ -35,20 +31,6 @@ void property(std::string& out, const char* label, const std::string& value) {
     out += ':';
     out += value;
     out += kCrLf;
-}
-
-// Writes all bytes; false on the first failure.
-bool writeAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 int gReportedErrors = 0;
@@ -133,11 +115,11 @@ std::string errorLogRecord(const std::string& logText, const core::Error& e) {
     // This runtime has no function addresses, file handles, size limits or calling symbols in
     // its error record: those lines show 0 or stay empty.
     if (e.subCode == 4660) {
-        property(out, "ExceptionCode", hex8(static_cast<uint32_t>(e.osCode)));
-        property(out, "ExceptionFlags", hex8(static_cast<uint32_t>(e.argType)));
-        property(out, "ExceptionAddress", hex8(0));
+        property(out, "ExceptionCode", core::hex8(static_cast<uint32_t>(e.osCode)));
+        property(out, "ExceptionFlags", core::hex8(static_cast<uint32_t>(e.argType)));
+        property(out, "ExceptionAddress", core::hex8(0));
         property(out, "ParamNumber", std::to_string(e.argNum));
-        property(out, "ExceptionInfo", hex8(0));
+        property(out, "ExceptionInfo", core::hex8(0));
     } else {
         property(out, "OsCode", std::to_string(e.osCode));
         property(out, "ArgType", core::typeCodeName(e.argType));
@@ -178,7 +160,7 @@ bool appendErrorLog(const std::string& logText, const core::Error& error) {
         return false;
     }
     bytes += core::utf8ToCp1252(errorLogRecord(logText, error));
-    bool ok = writeAll(fd, bytes);
+    bool ok = os::writeAll(fd, bytes);
     if (::close(fd) != 0) ok = false;
     return ok;
 }
@@ -253,7 +235,7 @@ bool afDump(const std::string& folder) {
         out += std::string("  Reference  : 00000000") + kCrLf;
         out += "  Value      : " + areas[i] + kCrLf + kCrLf;
     }
-    bool ok = writeAll(fd, core::utf8ToCp1252(out));
+    bool ok = os::writeAll(fd, core::utf8ToCp1252(out));
     if (::close(fd) != 0) ok = false;
     return ok;
 }

@@ -1,18 +1,14 @@
 #include "app/base/Lookups.h"
 
 #include "app/base/EnhancedAppState.h"
+#include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
 
 namespace kb::app {
 
 namespace {
 
-std::string trimmed(const core::Value& v) {
-    std::string s = v.isString() ? v.asString() : v.toText();
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return std::string();
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
+std::string trimmed(const core::Value& v) { return core::allTrim(v.isString() ? v.asString() : v.toText()); }
 
 // Reads a description/key table in the order of the program language.
 ChoiceArray readDescribed(EnhancedAppState& s, const std::string& table, const std::string& keyField) {

@@ -54,16 +54,6 @@ std::string padLeft(std::string s, int width) {
     return s;
 }
 
-std::string rtrimBlanks(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return std::string(s);
-}
-
-std::string trimBlanks(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    return rtrimBlanks(s);
-}
-
 // The number as the picture of width integer positions and dec decimals shows it, without the
 // picture's blanks: the integer digits grouped by three with the thousands separator.
 std::string pictureText(double v, int dec) {
@@ -112,7 +102,65 @@ std::string bF(const Value& value, const Value& width, const Value& decimals) {
         if (dec == -1) dec = sep == std::string::npos ? 0 : static_cast<int>(plain.size() - sep - 1);
         if (w < 1) w = static_cast<int>(sep == std::string::npos ? plain.size() : sep);
     }
-    return padLeft(trimBlanks(pictureText(v, dec)), w);
+    return padLeft(allTrim(pictureText(v, dec)), w);
+}
+
+namespace {
+bool isBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) { return c == ' '; }
+
+template <typename Strip>
+std::string_view trimFront(std::string_view s, Strip strip) {
+    while (!s.empty() && strip(s.front())) s.remove_prefix(1);
+    return s;
+}
+
+template <typename Strip>
+std::string_view trimBack(std::string_view s, Strip strip) {
+    while (!s.empty() && strip(s.back())) s.remove_suffix(1);
+    return s;
+}
+}  // namespace
+
+std::string allTrim(std::string_view text) { return std::string(allTrimView(text)); }
+
+std::string_view allTrimView(std::string_view text) { return trimBack(trimFront(text, isBlank), isBlank); }
+
+std::string rTrim(std::string_view text) { return std::string(trimBack(text, isBlank)); }
+
+std::string_view rTrimView(std::string_view text) { return trimBack(text, isBlank); }
+
+std::string trimBlanksAndTabs(std::string_view text) {
+    return std::string(trimBack(trimFront(text, isBlankOrTab), isBlankOrTab));
+}
+
+std::string rTrimBlanksAndTabs(std::string_view text) { return std::string(trimBack(text, isBlankOrTab)); }
+
+std::string upperTrim(std::string_view text) { return upperAnsi(allTrim(text)); }
+
+std::vector<std::string_view> splitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const size_t lf = text.find('\n');
+        std::string_view line = text.substr(0, lf);
+        text = lf == std::string_view::npos ? std::string_view() : text.substr(lf + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string oneLine(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c == '\r' || c == '\n') c = ' ';
+    return out;
+}
+
+std::string hex8(std::uint32_t value) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%08X", static_cast<unsigned>(value));
+    return buf;
 }
 
 std::string strUntil(std::string_view text, std::string_view search) {
@@ -136,7 +184,7 @@ ArrayPtr string2Array(std::string_view text, std::string_view delimiter) {
         size_t p = text.find(delimiter, start);
         std::string_view piece =
             p == std::string_view::npos ? text.substr(start) : text.substr(start, p - start);
-        out->emplace_back(rtrimBlanks(piece));
+        out->emplace_back(rTrim(piece));
         if (out->size() % 100 == 0) services().processEvents();
         if (p == std::string_view::npos) break;
         start = p + delimiter.size();

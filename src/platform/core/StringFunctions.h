@@ -4,9 +4,11 @@
 // decimal and thousands separators (runtime()). None of these functions reports an error or
 // keeps state between calls.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/Value.h"
 
@@ -29,6 +31,37 @@ std::string bF(const Value& value, const Value& width = Value(), const Value& de
 // 0.00001, else runtime().defaultDecimals. Rounds half away from zero. A number wider than
 // the width is shown in full.
 std::string qStr(const Value& value, const Value& width = Value(), const Value& decimals = Value());
+
+// Trimming. Blanks only is the xBase rule (ALLTRIM, TRIM/RTRIM): a tab, CR or LF is part of
+// the text. Blanks and tabs is the rule of INI files, command lines and mail addresses.
+//   allTrim("  a b \t") == "a b \t"   trimBlanksAndTabs("\t a b \t") == "a b"
+// Leading and trailing blanks removed.
+std::string allTrim(std::string_view text);
+// Trailing blanks removed.
+std::string rTrim(std::string_view text);
+// allTrim and rTrim as views into text, for scans and comparisons that must not copy.
+std::string_view allTrimView(std::string_view text);
+std::string_view rTrimView(std::string_view text);
+// Leading and trailing blanks and tabs removed.
+std::string trimBlanksAndTabs(std::string_view text);
+// Trailing blanks and tabs removed.
+std::string rTrimBlanksAndTabs(std::string_view text);
+// allTrim, then upper case as upperAnsi maps it: the form in which names (tables, tags, keys)
+// are compared.
+std::string upperTrim(std::string_view text);
+
+// The lines of a text read from a file, as views into it: a line ends at LF, and one CR at the
+// end of a line (in front of the LF or at the end of the text) belongs to the line end; a CR
+// elsewhere stays in the line. A text that ends with a line end has no empty line after it; an
+// empty text has no lines.
+//   splitLines("a\r\nb\n") == {"a", "b"}   splitLines("a\n\nb") == {"a", "", "b"}
+std::vector<std::string_view> splitLines(std::string_view text);
+
+// The text on one line: every CR and every LF becomes a blank (an INI value, a mail header).
+std::string oneLine(std::string_view text);
+
+// The value as eight upper-case hexadecimal digits ("0000BEEF"), as codes are shown in logs.
+std::string hex8(std::uint32_t value);
 
 // The text in front of the first occurrence of search; the text itself when it does not occur.
 std::string strUntil(std::string_view text, std::string_view search);

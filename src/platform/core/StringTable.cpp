@@ -56,12 +56,8 @@ std::shared_ptr<const StringModule> StringModule::parse(std::string_view text,
     auto m = std::make_shared<StringModule>();
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     size_t lineNo = 0;
-    while (!text.empty()) {
+    for (std::string_view line : splitLines(text)) {
         ++lineNo;
-        size_t nl = text.find('\n');
-        std::string_view line = text.substr(0, nl);
-        text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty() || line.front() == ';') continue;
 
         auto problem = [&](const char* what) {
@@ -168,10 +164,7 @@ std::string parmSubst(std::string_view text, Args values) {
         std::string repl;
         if (v.isString()) repl = v.asString();
         else if (v.isNumber()) {
-            repl = bF(v);
-            size_t a = repl.find_first_not_of(' ');
-            size_t b = repl.find_last_not_of(' ');
-            repl = a == std::string::npos ? std::string() : repl.substr(a, b - a + 1);
+            repl = allTrim(bF(v));
         } else if (v.isLogical()) repl = v.asLogical() ? ".t." : ".f.";
         else repl = v.toText();
 

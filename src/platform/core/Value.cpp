@@ -6,6 +6,7 @@
 #include "platform/core/CodePage.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/StringFunctions.h"
 
 namespace kb::core {
 
@@ -228,11 +229,6 @@ int compareCp1252Order(std::string_view a, std::string_view b) {
 
 namespace {
 int cmpNum(double a, double b) { return a < b ? -1 : a > b ? 1 : 0; }
-
-std::string_view rtrimBlanks(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
 }  // namespace
 
 std::optional<int> compareValues(const Value& a, const Value& b, bool exact) {
@@ -249,8 +245,8 @@ std::optional<int> compareValues(const Value& a, const Value& b, bool exact) {
             std::string_view x = a.asString(), y = b.asString();
             if (exact) {
                 // SET EXACT ON: trailing blanks do not count.
-                x = rtrimBlanks(x);
-                y = rtrimBlanks(y);
+                x = rTrimView(x);
+                y = rTrimView(y);
             } else if (utf8Length(y) < utf8Length(x)) {
                 // The prefix rule: only as many characters as the right text has are compared.
                 x = utf8Left(x, utf8Length(y));
@@ -297,6 +293,12 @@ std::optional<bool> valuesExactlyEqual(const Value& a, const Value& b) {
     auto c = compareValues(a, b, true);
     if (!c) return std::nullopt;
     return *c == 0;
+}
+
+bool keyBegins(const Value& key, const Value& wanted) {
+    if (wanted.isString() && key.isString()) return key.asString().compare(0, wanted.asString().size(), wanted.asString()) == 0;
+    const auto eq = valuesExactlyEqual(key, wanted);
+    return eq && *eq;
 }
 
 }  // namespace kb::core

@@ -132,6 +132,9 @@ private:
 // one; an empty right text matches everything); "==" exact. Order of strings: CP1252 bytes.
 std::optional<bool> valuesEqual(const Value& a, const Value& b);
 std::optional<bool> valuesExactlyEqual(const Value& a, const Value& b);
+// A key belongs to the wanted value (a relation's or a seek's): a text begins with the wanted
+// text byte by byte, whatever runtime().exact says; any other value equals it exactly.
+bool keyBegins(const Value& key, const Value& wanted);
 // <0, 0, >0 as "<", "=", ">" compare (with the prefix rule for strings when not exact).
 std::optional<int> compareValues(const Value& a, const Value& b, bool exact = false);
 

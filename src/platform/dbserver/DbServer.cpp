@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/core/Error.h"
+#include "platform/core/StringFunctions.h"
 #include "platform/macro/MacroCompiler.h"
 
 namespace kb::dbserver {
@@ -51,12 +52,6 @@ namespace {
 
 bool argLogical(Args a, size_t i, bool dflt) { return core::argAt(a, i).isLogical() ? core::argAt(a, i).asLogical() : dflt; }
 
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return std::string(s);
-}
-
 // A table name without extension gets ".DBF" (or ".dbf" when only that file exists).
 std::string tablePath(const std::string& file) {
     std::filesystem::path p(file);
@@ -66,14 +61,6 @@ std::string tablePath(const std::string& file) {
     std::error_code ec;
     if (!std::filesystem::exists(upper, ec) && std::filesystem::exists(lower, ec)) return lower;
     return upper;
-}
-
-// The key of a child row matches the parent's value when it begins with it (texts) or equals
-// it (other types).
-bool keyMatches(const Value& key, const Value& wanted) {
-    if (wanted.isString() && key.isString()) return key.asString().compare(0, wanted.asString().size(), wanted.asString()) == 0;
-    auto eq = core::valuesExactlyEqual(key, wanted);
-    return eq && *eq;
 }
 
 // Source values are taken when the target field holds the same type of value.
@@ -163,7 +150,7 @@ bool DbServer::open(const std::string& file, bool share, bool readOnly, std::str
     if (area_) close();
     driver_ = driver.empty() ? std::string("DBFCDX") : core::asciiUpper(driver);
     std::string path = tablePath(file);
-    std::string name = alias.empty() ? rdd::WorkAreas::defaultAlias(path) : core::asciiUpper(trimmed(alias));
+    std::string name = alias.empty() ? rdd::WorkAreas::defaultAlias(path) : core::asciiUpper(core::allTrim(alias));
     if (workAreas().aliasInUse(name)) {
         std::string base = name;
         for (int n = 2; workAreas().aliasInUse(name); ++n) name = base + "_" + std::to_string(n);
@@ -252,7 +239,7 @@ int DbServer::fieldPos(const Value& field) const {
     }
     if (field.isSymbol()) return t->fieldPos(field.asSymbol().name());
     if (field.isString()) {
-        std::string name = trimmed(field.asString());
+        std::string name = core::allTrim(field.asString());
         return name.empty() ? 0 : t->fieldPos(name);
     }
     return 0;
@@ -359,7 +346,7 @@ bool DbServer::accept() {
     if (!t || t->eof()) return true;
     if (related_ && relationEmpty_) return false;
     if (related_ && !relatedByOrder_ && relationKey_) {
-        if (!keyMatches(relationKey_->eval({}), relationValue_)) return false;
+        if (!core::keyBegins(relationKey_->eval({}), relationValue_)) return false;
     }
     if (compiledFilter_) {
         Value r = compiledFilter_->eval({});
@@ -631,7 +618,7 @@ bool DbServer::setFilter(const Value& filter, const std::string& text) {
         if (!filter.asObject() || !filter.asObject()->respondsTo("EVAL")) return false;
     } else {
         std::string source = filter.isString() ? filter.asString() : text;
-        if (trimmed(source).empty()) return false;
+        if (core::allTrim(source).empty()) return false;
         compiled = macro::compile(source, &context_);
         if (!compiled) return false;
         if (shown.empty()) shown = source;
@@ -662,11 +649,11 @@ bool DbServer::setSelectiveRelation(const std::shared_ptr<DbServer>& child, core
     r.keyBlock = std::move(keyBlock);
     r.keyText = keyText;
     if (!r.keyBlock) {
-        if (trimmed(keyText).empty()) return false;
+        if (core::allTrim(keyText).empty()) return false;
         r.compiledKey = macro::compile(keyText, &context_);
         if (!r.compiledKey) return false;
     }
-    child->relationKey_ = trimmed(keyText).empty() ? nullptr : macro::compile(keyText, &child->context_);
+    child->relationKey_ = core::allTrim(keyText).empty() ? nullptr : macro::compile(keyText, &child->context_);
     std::erase_if(relations_, [&](const Relation& x) { return x.child.lock() == child; });
     relations_.push_back(std::move(r));
     const Relation& added = relations_.back();

@@ -1,6 +1,7 @@
 // Orders, seeks and scopes of the table server, over the production index of its table.
 
 #include "platform/core/Error.h"
+#include "platform/core/StringFunctions.h"
 #include "platform/dbserver/DbServer.h"
 
 namespace kb::dbserver {
@@ -10,10 +11,7 @@ using core::Value;
 namespace {
 
 std::string trimmedText(const Value& v) {
-    std::string_view s = v.isSymbol() ? std::string_view(v.asSymbol().name()) : std::string_view(v.asString());
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return std::string(s);
+    return core::allTrim(v.isSymbol() ? std::string_view(v.asSymbol().name()) : std::string_view(v.asString()));
 }
 
 // The tag number an ORDERINFO argument names: -1 the controlling order, 0 none.
@@ -28,12 +26,6 @@ int orderNumberOf(const rdd::DbfTable& t, const Value& order) {
         return name.empty() ? -1 : t.orderNumber(name);
     }
     return 0;
-}
-
-bool keyBegins(const Value& key, const Value& wanted) {
-    if (wanted.isString() && key.isString()) return key.asString().compare(0, wanted.asString().size(), wanted.asString()) == 0;
-    auto eq = core::valuesExactlyEqual(key, wanted);
-    return eq && *eq;
 }
 
 // Makes tag n the controlling order for the life of the scope (items that only the
@@ -117,7 +109,7 @@ bool DbServer::seekImpl(const Value& key, bool soft, bool last) {
     if (last) settleBackward();
     else settleForward();
     if (t.eof()) return false;
-    if (!keyBegins(t.orderKeyValue(), key)) {
+    if (!core::keyBegins(t.orderKeyValue(), key)) {
         if (!soft) t.goTo(t.recCount() + 1);
         return false;
     }

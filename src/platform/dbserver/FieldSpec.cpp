@@ -1,5 +1,6 @@
 #include "platform/dbserver/FieldSpec.h"
 
+#include "platform/core/StringFunctions.h"
 #include "platform/core/Symbol.h"
 #include "platform/macro/Transform.h"
 #include "platform/rdd/DbfStructure.h"
@@ -100,8 +101,7 @@ HyperLabelPtr FieldSpec::performValidations(const Value& value) {
         }
         if (value.type() != usualType()) return diagnostic(typeDiag_, "Falscher Datentyp", "FS_TYPE");
         if (value.isString()) {
-            std::string_view s = value.asString();
-            while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+            const std::string_view s = core::rTrimView(value.asString());
             size_t len = core::utf8Length(s);
             if (type_ != 'M' && length_ > 0 && len > static_cast<size_t>(length_))
                 return diagnostic(lengthDiag_, "Eingabe ist zu lang", "FS_LENGTH");

@@ -19,6 +19,7 @@
 #include <QTextEdit>
 
 #include "platform/core/Runtime.h"
+#include "platform/core/StringFunctions.h"
 
 namespace kb::gui {
 
@@ -186,16 +187,13 @@ core::Value SingleLineEdit::value() const {
 void SingleLineEdit::setValue(const core::Value& v) {
     std::string t;
     if (v.isString()) {
-        t = v.asString();
-        while (!t.empty() && t.back() == ' ') t.pop_back();  // fields come padded
+        t = core::rTrim(v.asString());  // fields come padded
     } else if (v.isDate()) {
         t = v.asDate().empty() ? std::string() : v.asDate().toText();
     } else if (v.isLogical()) {
         t.assign(1, v.asLogical() ? 'T' : 'F');
     } else if (v.isNumber()) {
-        t = v.toText();
-        size_t f = t.find_first_not_of(' ');
-        t = f == std::string::npos ? std::string() : t.substr(f);
+        t = core::allTrim(v.toText());
     } else if (!v.isNil()) {
         t = v.toText();
     }

@@ -1,13 +1,12 @@
 #include "platform/gui/DialogTemplate.h"
 
 #include <cctype>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <QFontMetrics>
 
+#include "platform/core/StringFunctions.h"
 #include "platform/gui/DrawObjects.h"
+#include "platform/os/FileOps.h"
 #include "platform/gui/GuiTypes.h"
 
 namespace kb::gui {
@@ -140,13 +139,8 @@ std::optional<DialogTemplate> DialogTemplate::parse(std::string_view text, std::
         if (error) *error = "dialog template line " + std::to_string(lineNo) + ": " + why;
         return std::nullopt;
     };
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t eol = text.find('\n', pos);
-        std::string_view line = text.substr(pos, eol == std::string_view::npos ? std::string_view::npos : eol - pos);
-        pos = eol == std::string_view::npos ? text.size() + 1 : eol + 1;
+    for (std::string_view line : core::splitLines(text)) {
         ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         size_t first = line.find_first_not_of(" \t");
         if (first == std::string_view::npos || line[first] == '#' || line[first] == ';') continue;
         std::vector<std::string> w;
@@ -208,15 +202,13 @@ std::optional<DialogTemplate> DialogTemplate::parse(std::string_view text, std::
 }
 
 std::optional<DialogTemplate> DialogTemplate::loadFile(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!os::readWholeFile(path, text)) {
         if (error) *error = "cannot open dialog template " + path;
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
     std::string inner;
-    auto t = parse(ss.str(), &inner);
+    auto t = parse(text, &inner);
     if (!t && error) *error = path + ": " + inner;
     return t;
 }
@@ -235,17 +227,18 @@ bool TemplateRegistry::add(std::string_view text, std::string* error) {
 }
 
 int TemplateRegistry::addFolder(const std::string& folder, std::string* error) {
+    if (!os::directoryExists(folder)) {
+        if (error) *error = "cannot read folder " + folder;
+        return 0;
+    }
     int n = 0;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
-        if (core::asciiUpper(e.path().extension().string()) != ".DLG") continue;
-        auto t = DialogTemplate::loadFile(e.path().string(), error);
+    for (const std::string& file : os::listFolder(folder, "*.DLG")) {
+        auto t = DialogTemplate::loadFile(os::withTrailingSeparator(folder) + file, error);
         if (!t) continue;
         core::Symbol name = t->name;
         templates_[name] = std::move(*t);
         ++n;
     }
-    if (ec && error) *error = "cannot read folder " + folder;
     return n;
 }
 

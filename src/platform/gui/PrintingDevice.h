@@ -1,17 +1,21 @@
 #pragma once
-// The printing device of the GUI layer (class PRINTINGDEVICE): the default printer when made
-// without arguments, its orientation (1 portrait, 2 landscape) and the printer set-up dialog.
-// Windows print their image on it (Window::print).
+// The printing device (class PRINTINGDEVICE) of the GUI and the print layer: the default
+// printer when made without arguments, a printer queue by name, or a PDF file; its orientation
+// (1 portrait, 2 landscape) and the printer set-up dialog. Windows print their image on it
+// (Window::print); the print layer's Printer points its own job at it (setUp).
 //
 // The set-up dialog is modal and runs through the modal hook (kind "PRINTSETUP"). What the user
 // chooses there (printer, orientation, printing into a file) becomes the device's when the
 // dialog is confirmed; a test hook chooses by changing printer() (for instance a PDF file as
 // output) and answering QDialog::Accepted.
 //
+// A copy is a device of its own with the same queue or file, orientation and copy count.
+//
 // By name: ORIENTATION (no argument reads, one argument assigns), SETUP([owner window]),
 // ISVALID.
 
 #include <memory>
+#include <string>
 
 #include "platform/core/Object.h"
 
@@ -28,10 +32,19 @@ public:
     static constexpr int LANDSCAPE = 2;
 
     PrintingDevice();
+    // A queue name, or a device entry "name,driver,port" of which the name counts (trailing
+    // blanks removed).
+    explicit PrintingDevice(const std::string& entry);
+    // Output into a PDF file in place of a printer.
+    static PrintingDevice pdfFile(const std::string& path);
+    PrintingDevice(const PrintingDevice& other);
+    PrintingDevice& operator=(const PrintingDevice& other);
     ~PrintingDevice() override;
-    PrintingDevice(const PrintingDevice&) = delete;
-    PrintingDevice& operator=(const PrintingDevice&) = delete;
 
+    // The queue as it was asked for, else the printer's name ("" for a PDF file).
+    std::string name() const;
+    // Printing into a PDF file (a file is named).
+    bool isPdf() const;
     int orientation() const;
     // 1 or 2; any other value leaves the orientation as it is.
     void setOrientation(int orientation);
@@ -40,13 +53,20 @@ public:
     // True when there is something to print on: a printer of the system, or an output file.
     bool isValid() const;
     QPrinter& printer() const { return *printer_; }
+    // Points another printer at this device: its queue or file, orientation and copy count;
+    // false when the device is not usable.
+    bool setUp(QPrinter& printer) const;
 
     core::Value mOrientation(core::Args a);
     core::Value mSetup(core::Args a);
     core::Value mIsValid(core::Args a);
 
 private:
+    // Copies queue or file, orientation and copy count, whether usable or not.
+    void applyTo(QPrinter& printer) const;
+
     std::unique_ptr<QPrinter> printer_;
+    std::string requested_;  // the queue asked for by name, kept even when it does not exist
 };
 
 }  // namespace kb::gui

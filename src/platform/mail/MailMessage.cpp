@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/core/Services.h"
+#include "platform/core/StringFunctions.h"
 #include "platform/core/Symbol.h"
 #include "platform/os/Folders.h"
 #include "platform/os/Process.h"
@@ -24,13 +25,6 @@ constexpr std::chrono::seconds kFailureWait(5);
 std::string& programSetting() {
     static std::string p = kDefaultProgram;
     return p;
-}
-
-std::string trimBlanks(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const auto last = s.find_last_not_of(" \t");
-    return std::string(s.substr(first, last - first + 1));
 }
 
 bool isControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
@@ -69,13 +63,6 @@ std::string crlfLines(std::string_view text) {
     return out;
 }
 
-std::string oneLine(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c == '\r' || c == '\n') c = ' ';
-    return out;
-}
-
 bool fail(std::string* error, std::string text) {
     if (error) *error = std::move(text);
     return false;
@@ -96,7 +83,7 @@ bool checkAddrSpec(std::string_view a, std::string* error) {
 std::string displayName(std::string_view name) {
     std::string clean;
     for (const unsigned char c : name) clean += isControl(c) ? ' ' : static_cast<char>(c);
-    clean = trimBlanks(clean);
+    clean = core::trimBlanksAndTabs(clean);
     if (clean.find_first_of("()<>[]:;@\\,.\"") == std::string::npos) return clean;
     std::string quoted = "\"";
     for (const char c : clean) {
@@ -132,22 +119,22 @@ std::string exitText(int code) {
 }  // namespace
 
 std::string formatMailbox(const MailRecipient& r, std::string* error) {
-    std::string address = trimBlanks(r.address);
-    std::string name = trimBlanks(r.name);
+    std::string address = core::trimBlanksAndTabs(r.address);
+    std::string name = core::trimBlanksAndTabs(r.name);
     if (address.size() >= 5 && core::asciiUpper(std::string_view(address).substr(0, 5)) == "SMTP:")
-        address = trimBlanks(std::string_view(address).substr(5));
+        address = core::trimBlanksAndTabs(std::string_view(address).substr(5));
     const auto open = address.find('<');
     if (open != std::string::npos) {
         const auto close = address.find('>', open + 1);
-        if (close == std::string::npos || !trimBlanks(std::string_view(address).substr(close + 1)).empty()) {
+        if (close == std::string::npos || !core::trimBlanksAndTabs(std::string_view(address).substr(close + 1)).empty()) {
             fail(error, "\"" + address + "\" is not a mail address");
             return {};
         }
         if (name.empty()) {
-            name = trimBlanks(std::string_view(address).substr(0, open));
+            name = core::trimBlanksAndTabs(std::string_view(address).substr(0, open));
             if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
         }
-        address = trimBlanks(std::string_view(address).substr(open + 1, close - open - 1));
+        address = core::trimBlanksAndTabs(std::string_view(address).substr(open + 1, close - open - 1));
     }
     if (!checkAddrSpec(address, error)) return {};
     const std::string shownName = displayName(name);
@@ -194,7 +181,7 @@ std::vector<std::string> MailMessage::arguments(MailResult& result) const {
         args.push_back("--attach");
         args.push_back(abs);
     }
-    if (!subject_.empty()) fields.push_back("subject=" + percentEncode(oneLine(subject_)));
+    if (!subject_.empty()) fields.push_back("subject=" + percentEncode(core::oneLine(subject_)));
     if (!body_.empty()) fields.push_back("body=" + percentEncode(crlfLines(body_)));
     std::string uri = "mailto:" + path;
     for (size_t i = 0; i < fields.size(); ++i) uri += (i == 0 ? "?" : "&") + fields[i];

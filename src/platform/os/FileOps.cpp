@@ -17,20 +17,6 @@ namespace kb::os {
 
 namespace {
 
-template <typename Op>
-bool withRetries(const RetryOptions& retry, Op op) {
-    const int attempts = std::max(1, retry.attempts);
-    for (int i = 0; i < attempts; ++i) {
-        if (op()) return true;
-        if (i + 1 == attempts) break;
-        const int saved = errno;
-        if (retry.betweenAttempts) retry.betweenAttempts();
-        if (retry.delay.count() > 0) std::this_thread::sleep_for(retry.delay);
-        errno = saved;
-    }
-    return false;
-}
-
 std::string folderOf(const std::string& path) {
     const auto slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -41,19 +27,6 @@ std::string folderOf(const std::string& path) {
 std::string nameOf(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // Renames without replacing an existing target.
@@ -213,6 +186,32 @@ int openUniqueFile(const std::string& folder, std::string_view prefix, std::stri
     }
     errno = EEXIST;
     return -1;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool withRetries(const RetryOptions& retry, const std::function<bool()>& operation) {
+    const int attempts = std::max(1, retry.attempts);
+    for (int i = 0; i < attempts; ++i) {
+        if (operation()) return true;
+        if (i + 1 == attempts) break;
+        const int saved = errno;
+        if (retry.betweenAttempts) retry.betweenAttempts();
+        if (retry.delay.count() > 0) std::this_thread::sleep_for(retry.delay);
+        errno = saved;
+    }
+    return false;
 }
 
 bool eraseFile(const std::string& path, const RetryOptions& retry) {

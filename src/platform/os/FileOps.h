@@ -24,6 +24,12 @@ struct RetryOptions {
     std::function<void()> betweenAttempts;
 };
 
+// Runs the operation until it answers true, at most retry.attempts times (at least once);
+// between two tries betweenAttempts runs, then the thread waits delay. False when the last try
+// failed, with errno as that try left it. The retry loop of every file operation that another
+// workstation may hold up for a moment.
+bool withRetries(const RetryOptions& retry, const std::function<bool()>& operation);
+
 // Removes a file; false after the last attempt failed (a missing file fails too).
 bool eraseFile(const std::string& path, const RetryOptions& retry = {});
 // Renames a file or folder. As on Windows, an existing target is never replaced:
@@ -42,6 +48,9 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes);
 // (umask applies). Returns the open descriptor (close-on-exec) and sets path; -1 on failure.
 int openUniqueFile(const std::string& folder, std::string_view prefix, std::string_view extension,
                    std::string& path, unsigned mode = 0600);
+// Writes all bytes to the open descriptor, again after an interruption (EINTR); false on the
+// first other failure, with errno set.
+bool writeAll(int fd, std::string_view bytes);
 // The whole file as bytes; false when it cannot be read.
 bool readWholeFile(const std::string& path, std::string& bytes);
 

@@ -19,6 +19,7 @@
 
 #include "platform/core/CodePage.h"
 #include "platform/core/Services.h"
+#include "platform/core/StringFunctions.h"
 #include "platform/os/FileOps.h"
 
 namespace kb::os {
@@ -125,12 +126,6 @@ constexpr Language kLanguages[] = {
     {"zh_TW", "Chinese (Taiwan)"},
 };
 
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return std::string(s);
-}
-
 }  // namespace
 
 std::string exeFileName() {
@@ -215,12 +210,8 @@ std::string documentPath() {
     while (home.size() > 1 && home.back() == '/') home.pop_back();
     std::string bytes;
     if (readWholeFile(configHome() + "/user-dirs.dirs", bytes)) {
-        size_t pos = 0;
-        while (pos < bytes.size()) {
-            size_t end = bytes.find('\n', pos);
-            if (end == std::string::npos) end = bytes.size();
-            std::string line = trimmed(std::string_view(bytes).substr(pos, end - pos));
-            pos = end + 1;
+        for (std::string_view raw : core::splitLines(bytes)) {
+            std::string line = core::trimBlanksAndTabs(raw);
             static constexpr std::string_view kKey = "XDG_DOCUMENTS_DIR=";
             if (line.compare(0, kKey.size(), kKey) != 0) continue;
             std::string value = line.substr(kKey.size());
@@ -264,9 +255,7 @@ std::string lastOsErrorText() { return lastOsErrorText(errno); }
 
 std::string lastOsErrorText(int code) {
     if (code == 0) return {};
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(code));
-    return std::string(std::strerror(code)) + " (" + hex + ")";
+    return std::string(std::strerror(code)) + " (" + core::hex8(static_cast<std::uint32_t>(code)) + ")";
 }
 
 int platformId() { return 2; }
@@ -301,7 +290,7 @@ std::string currentUser(bool showError) {
         char login[256];
         if (::getlogin_r(login, sizeof login) == 0) name = login;
     }
-    name = trimmed(name);
+    name = core::trimBlanksAndTabs(name);
     if (const auto backslash = name.find('\\'); backslash != std::string::npos) name.erase(0, backslash + 1);
     if (!name.empty()) return name;
 
@@ -321,7 +310,7 @@ std::string currentUser(bool showError) {
 
 bool isStartedFromIde() { return false; }
 
-bool isDrive(std::string_view path) { return !nearestExisting(trimmed(path)).empty(); }
+bool isDrive(std::string_view path) { return !nearestExisting(core::trimBlanksAndTabs(path)).empty(); }
 
 std::int64_t freeDiskSpace(const std::string& folder) {
     const std::string existing = nearestExisting(folder);

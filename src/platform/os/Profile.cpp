@@ -10,6 +10,7 @@
 
 #include "platform/core/CodePage.h"
 #include "platform/core/Services.h"
+#include "platform/core/StringFunctions.h"
 #include "platform/os/FileOps.h"
 #include "platform/os/Folders.h"
 
@@ -28,17 +29,6 @@ struct Line {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-std::string_view trimTrailingBlanks(std::string_view s) {
-    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 bool sameName(std::string_view a, std::string_view b) { return a == b || core::upperAnsi(a) == core::upperAnsi(b); }
 
 Line parseLine(std::string text) {
@@ -49,11 +39,11 @@ Line parseLine(std::string text) {
         const size_t close = text.find(']', lead + 1);
         const size_t end = close == std::string::npos ? text.size() : close;
         line.kind = LineKind::Section;
-        line.name = std::string(trimBlanks(std::string_view(text).substr(lead + 1, end - lead - 1)));
+        line.name = std::string(core::trimBlanksAndTabs(std::string_view(text).substr(lead + 1, end - lead - 1)));
     } else if (lead < text.size() && text[lead] != ';') {
         const size_t eq = text.find('=', lead);
         if (eq != std::string::npos) {
-            const auto name = trimBlanks(std::string_view(text).substr(lead, eq - lead));
+            const auto name = core::trimBlanksAndTabs(std::string_view(text).substr(lead, eq - lead));
             if (!name.empty()) {
                 line.kind = LineKind::Key;
                 line.name = std::string(name);
@@ -69,16 +59,7 @@ Line parseLine(std::string text) {
 std::vector<Line> parseBytes(const std::string& bytes) {
     std::vector<Line> lines;
     const std::string text = core::cp1252ToUtf8(bytes);
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        const bool last = end == std::string::npos;
-        if (last) end = text.size();
-        size_t cut = end;
-        if (cut > pos && text[cut - 1] == '\r') --cut;
-        lines.push_back(parseLine(text.substr(pos, cut - pos)));
-        pos = last ? end : end + 1;
-    }
+    for (std::string_view line : core::splitLines(text)) lines.push_back(parseLine(std::string(line)));
     return lines;
 }
 
@@ -136,7 +117,8 @@ const Line* findKey(const std::vector<Line>& lines, std::string_view section, st
 }
 
 std::string trimmedValue(std::string_view raw) {
-    std::string_view v = trimBlanks(raw);
+    const std::string trimmed = core::trimBlanksAndTabs(raw);
+    std::string_view v = trimmed;
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
         v.remove_prefix(1);
         v.remove_suffix(1);
@@ -232,13 +214,13 @@ bool modifyProfile(const std::string& file, bool createMissing, Change change) {
 
 std::string readValue(const std::string& file, std::string_view section, std::string_view key,
                       std::string_view defaultValue, bool raw) {
-    const std::string sec(trimBlanks(section)), k(trimBlanks(key));
+    const std::string sec(core::trimBlanksAndTabs(section)), k(core::trimBlanksAndTabs(key));
     const auto lines = readLines(file);
     if (const Line* l = findKey(lines, sec, k)) {
         const std::string_view v = std::string_view(l->text).substr(l->valueStart);
         return raw ? cutToValueMax(v) : trimmedValue(v);
     }
-    return cutToValueMax(raw ? defaultValue : trimTrailingBlanks(defaultValue));
+    return cutToValueMax(raw ? defaultValue : core::rTrimBlanksAndTabs(defaultValue));
 }
 
 }  // namespace
@@ -269,7 +251,7 @@ std::string getProfileStringRaw(const std::string& file, std::string_view sectio
 std::int64_t getProfileInt(const std::string& file, std::string_view section, std::string_view key,
                            std::int64_t defaultValue) {
     const auto lines = readLines(file);
-    if (const Line* l = findKey(lines, trimBlanks(section), trimBlanks(key)))
+    if (const Line* l = findKey(lines, core::trimBlanksAndTabs(section), core::trimBlanksAndTabs(key)))
         return leadingNumber(trimmedValue(std::string_view(l->text).substr(l->valueStart)));
     return defaultValue;
 }
@@ -278,8 +260,7 @@ namespace {
 // Puts key=value into the section's lines: the key's line when there is one, else a new line
 // after the section's last key, else a new section at the end.
 void setKey(std::vector<Line>& lines, const std::string& sec, const std::string& k, std::string v) {
-    for (char& c : v)
-        if (c == '\r' || c == '\n') c = ' ';
+    v = core::oneLine(v);
     const auto blocks = findSection(lines, sec);
     for (const Block& b : blocks) {
         for (size_t i = b.header + 1; i < b.end; ++i) {
@@ -298,7 +279,7 @@ void setKey(std::vector<Line>& lines, const std::string& sec, const std::string&
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
         return;
     }
-    if (!lines.empty() && !trimBlanks(lines.back().text).empty()) lines.push_back(parseLine(""));
+    if (!lines.empty() && !core::trimBlanksAndTabs(lines.back().text).empty()) lines.push_back(parseLine(""));
     lines.push_back(parseLine("[" + sec + "]"));
     lines.push_back(std::move(entry));
 }
@@ -306,7 +287,7 @@ void setKey(std::vector<Line>& lines, const std::string& sec, const std::string&
 
 bool writeProfileString(const std::string& file, std::string_view section, std::string_view key,
                         std::string_view value) {
-    const std::string sec(trimBlanks(section)), k(trimBlanks(key));
+    const std::string sec(core::trimBlanksAndTabs(section)), k(core::trimBlanksAndTabs(key));
     if (!validSectionName(sec) || !validKeyName(k)) {
         errno = EINVAL;
         return false;
@@ -319,26 +300,26 @@ bool writeProfileString(const std::string& file, std::string_view section, std::
 
 bool writeProfileStrings(const std::string& file, std::string_view section,
                          const std::vector<std::pair<std::string, std::string>>& entries) {
-    const std::string sec(trimBlanks(section));
+    const std::string sec(core::trimBlanksAndTabs(section));
     if (!validSectionName(sec)) {
         errno = EINVAL;
         return false;
     }
     for (const auto& [key, value] : entries) {
-        if (!validKeyName(std::string(trimBlanks(key)))) {
+        if (!validKeyName(std::string(core::trimBlanksAndTabs(key)))) {
             errno = EINVAL;
             return false;
         }
     }
     if (entries.empty()) return true;
     return modifyProfile(file, true, [&](std::vector<Line>& lines) {
-        for (const auto& [key, value] : entries) setKey(lines, sec, std::string(trimBlanks(key)), value);
+        for (const auto& [key, value] : entries) setKey(lines, sec, std::string(core::trimBlanksAndTabs(key)), value);
         return true;
     });
 }
 
 bool deleteKey(const std::string& file, std::string_view section, std::string_view key) {
-    const std::string sec(trimBlanks(section)), k(trimBlanks(key));
+    const std::string sec(core::trimBlanksAndTabs(section)), k(core::trimBlanksAndTabs(key));
     return modifyProfile(file, false, [&](std::vector<Line>& lines) {
         bool changed = false;
         const auto blocks = findSection(lines, sec);
@@ -355,7 +336,7 @@ bool deleteKey(const std::string& file, std::string_view section, std::string_vi
 }
 
 bool deleteSection(const std::string& file, std::string_view section) {
-    const std::string sec(trimBlanks(section));
+    const std::string sec(core::trimBlanksAndTabs(section));
     return modifyProfile(file, false, [&](std::vector<Line>& lines) {
         const auto blocks = findSection(lines, sec);
         for (auto b = blocks.rbegin(); b != blocks.rend(); ++b)
@@ -368,7 +349,7 @@ bool deleteSection(const std::string& file, std::string_view section) {
 std::vector<std::string> listKeys(const std::string& file, std::string_view section) {
     std::vector<std::string> keys;
     const auto lines = readLines(file);
-    for (const Block& b : findSection(lines, trimBlanks(section))) {
+    for (const Block& b : findSection(lines, core::trimBlanksAndTabs(section))) {
         for (size_t i = b.header + 1; i < b.end; ++i) {
             if (lines[i].kind != LineKind::Key) continue;
             bool seen = false;

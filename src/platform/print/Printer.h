@@ -1,7 +1,8 @@
 #pragma once
-// The system printer classes of the GUI class library: a printing device (a CUPS queue, or a
-// PDF file), a font with the real metrics of the device it is used on, and the printer with
-// its page loop. Coordinates are device pixels, as the line printers expect.
+// The printer of the GUI class library with its page loop. It prints on the GUI layer's
+// PrintingDevice (a CUPS queue, or a PDF file) and draws with its Font, which has the real
+// metrics of the device it is used on. Coordinates are device pixels, as the line printers
+// expect.
 #include <QFont>
 #include <QSize>
 
@@ -9,76 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/DrawObjects.h"
+#include "platform/gui/PrintingDevice.h"
+
 class QPainter;
 class QPaintDevice;
 class QPrinter;
 
 namespace kb::print {
 
-class PrintingDevice {
-public:
-    enum Orientation { Portrait = 1, Landscape = 2 };
-
-    PrintingDevice();  // the default printer
-    // A queue name, or a device entry "name,driver,port" of which the name counts.
-    explicit PrintingDevice(const std::string& entry);
-    // Output into a PDF file in place of a printer.
-    static PrintingDevice pdfFile(const std::string& path);
-
-    static std::vector<std::string> printerNames();
-    static std::string defaultPrinterName();
-
-    bool isValid() const;
-    const std::string& name() const { return name_; }
-    bool isPdf() const { return !pdfPath_.empty(); }
-    int orientation() const { return orientation_; }
-    void orientation(int o) { orientation_ = o == Landscape ? Landscape : Portrait; }
-    int copies() const { return copies_; }
-    void copies(int n) { copies_ = n < 1 ? 1 : n; }
-
-    // Points a printer at this device; false when the device is not usable.
-    bool setUp(QPrinter& printer) const;
-
-private:
-    std::string name_;
-    std::string pdfPath_;
-    int orientation_ = Portrait;
-    int copies_ = 1;
-};
-
-class Font {
-public:
-    explicit Font(std::string face = "Arial", double pointSize = 10);
-    // A font given by its cell in device pixels (height, and width 0 = natural width).
-    static Font fromPixels(std::string face, int height, int width = 0);
-
-    const std::string& face() const { return face_; }
-    double pointSize() const { return pointSize_; }
-    void pointSize(double pt) { pointSize_ = pt, pixelHeight_ = 0; }
-    bool bold() const { return bold_; }
-    void bold(bool b) { bold_ = b; }
-    bool italic() const { return italic_; }
-    void italic(bool b) { italic_ = b; }
-    bool underline() const { return underline_; }
-    void underline(bool b) { underline_ = b; }
-
-    struct Metrics {
-        int height = 0, ascent = 0, descent = 0, internalLeading = 0, externalLeading = 0;
-        int avgCharWidth = 0, maxCharWidth = 0;
-    };
-    // The font as it is realised on a device (the Windows faces mapped to their stand-ins).
-    QFont qfont(const QPaintDevice* device) const;
-    Metrics metrics(const QPaintDevice* device) const;
-    int textWidth(const QPaintDevice* device, const std::string& text) const;
-    // The family the device really uses (differs from face() when the face is missing).
-    std::string realFace(const QPaintDevice* device) const;
-
-private:
-    std::string face_;
-    double pointSize_;
-    int pixelHeight_ = 0, pixelWidth_ = 0;
-    bool bold_ = false, italic_ = false, underline_ = false;
-};
+// The print layer's names for the one device and font class of the GUI layer.
+using gui::Font;
+using gui::PrintingDevice;
 
 class Printer {
 public:
@@ -117,7 +60,7 @@ private:
     PrintingDevice device_;
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
-    Font font_;
+    Font font_{"Arial", 10};
     int page_ = 0;
     std::string lastError_;
 };

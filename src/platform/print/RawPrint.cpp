@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include <fcntl.h>
@@ -12,6 +10,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "platform/os/FileOps.h"
 
 extern char** environ;
 
@@ -122,16 +122,14 @@ RawPrintResult printRaw(const std::string& printer, std::string_view bytes,
 
 RawPrintResult printRawFile(const std::string& printer, const std::string& file,
                             std::string_view initSequence, const std::string& documentName) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string content;
+    if (!os::readWholeFile(file, content)) {
         RawPrintResult r;
         r.error = RawPrintError::Open;
         r.detail = "cannot read " + file;
         return r;
     }
-    std::string bytes(initSequence);
-    bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return printRaw(printer, bytes, documentName);
+    return printRaw(printer, std::string(initSequence) + content, documentName);
 }
 
 }  // namespace kb::print

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/core/Date.h"
+#include "platform/core/StringFunctions.h"
 #include "platform/macro/Transform.h"
 
 namespace kb::print {
@@ -17,17 +18,6 @@ std::string properCase(const std::string& name) {
         r[i] = static_cast<char>(i == 0 ? std::toupper(static_cast<unsigned char>(r[i]))
                                         : std::tolower(static_cast<unsigned char>(r[i])));
     return r;
-}
-
-std::string trimRight(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
-    return s;
-}
-
-std::string trim(std::string s) {
-    s = trimRight(std::move(s));
-    size_t i = s.find_first_not_of(' ');
-    return i == std::string::npos ? std::string() : s.substr(i);
 }
 
 constexpr double kGap = 20;
@@ -48,13 +38,13 @@ VpeDataPrinterColumn::VpeDataPrinterColumn(VpeRecordSource& source, std::string 
 }
 
 std::string VpeDataPrinterColumn::textOf(const core::Value& v) const {
-    if (!cPicture.empty() && !v.isNil()) return trimRight(macro::transform(v, cPicture));
+    if (!cPicture.empty() && !v.isNil()) return core::rTrimBlanksAndTabs(macro::transform(v, cPicture));
     switch (v.type()) {
         case core::ValueType::Nil: return {};
-        case core::ValueType::String: return trimRight(v.asString());
+        case core::ValueType::String: return core::rTrimBlanksAndTabs(v.asString());
         case core::ValueType::Logical: return v.asLogical() ? "X" : "";
-        case core::ValueType::Number: return trim(v.toText());
-        default: return trimRight(v.toText());
+        case core::ValueType::Number: return core::allTrim(v.toText());
+        default: return core::rTrimBlanksAndTabs(v.toText());
     }
 }
 

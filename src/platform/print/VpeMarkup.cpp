@@ -4,14 +4,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/core/Symbol.h"
+
 namespace kb::print {
 namespace {
-
-std::string upper(std::string_view s) {
-    std::string r(s);
-    for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return r;
-}
 
 // Splits the inside of the bracket group into tokens; a quoted name is one token.
 std::vector<std::string> tokenize(std::string_view s) {
@@ -56,7 +52,7 @@ MarkupText parseMarkup(std::string_view text, const TextStyle& defaults) {
     r.text = std::string(text.substr(close + 1));
     TextStyle& st = r.style;
     for (size_t i = 0; i < tokens.size(); ++i) {
-        std::string t = upper(tokens[i]);
+        std::string t = core::asciiUpper(tokens[i]);
         double n = 0;
         bool hasNext = i + 1 < tokens.size();
         if (t == "N" && hasNext) {
@@ -86,15 +82,6 @@ MarkupText parseMarkup(std::string_view text, const TextStyle& defaults) {
         }
     }
     return r;
-}
-
-std::string mapFontFamily(std::string_view face) {
-    std::string u = upper(face);
-    if (u == "ARIAL" || u == "HELVETICA" || u == "MS SANS SERIF" || u == "MS SHELL DLG" || u.empty())
-        return "Liberation Sans";
-    if (u == "TIMES NEW ROMAN" || u == "TIMES") return "Liberation Serif";
-    if (u == "COURIER NEW" || u == "COURIER" || u == "MS LINEDRAW") return "Liberation Mono";
-    return std::string(face);
 }
 
 }  // namespace kb::print

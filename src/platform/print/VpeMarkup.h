@@ -32,8 +32,4 @@ struct MarkupText {
 // token is skipped. A text without a leading "[" or without a closing "]" is all literal.
 MarkupText parseMarkup(std::string_view text, const TextStyle& defaults = {});
 
-// The installed family that stands in for a Windows face: Arial -> Liberation Sans, Times New
-// Roman -> Liberation Serif, Courier New / MS LineDraw -> Liberation Mono. Other names pass.
-std::string mapFontFamily(std::string_view face);
-
 }  // namespace kb::print

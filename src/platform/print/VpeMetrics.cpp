@@ -5,10 +5,12 @@
 #include <array>
 #include <cmath>
 
+#include "platform/gui/DrawObjects.h"
+
 namespace kb::print {
 
 QFont designFont(const TextStyle& style) {
-    QFont f(QString::fromStdString(mapFontFamily(style.fontName)));
+    QFont f(QString::fromStdString(gui::substituteFace(style.fontName)));
     f.setPixelSize(std::max(1, static_cast<int>(std::lround(style.pointSize * kUnitsPerPoint *
                                                             kDesignPixelsPerUnit))));
     f.setHintingPreference(QFont::PreferNoHinting);
@@ -37,7 +39,7 @@ struct DesignMetrics::Entry {
 };
 
 const DesignMetrics::Entry& DesignMetrics::entry(const TextStyle& style) const {
-    auto key = std::make_tuple(mapFontFamily(style.fontName),
+    auto key = std::make_tuple(gui::substituteFace(style.fontName),
                                static_cast<int>(std::lround(style.pointSize * 100)), style.bold,
                                style.italic);
     std::lock_guard<std::mutex> lock(mutex_);

@@ -1,19 +1,18 @@
 #include "platform/print/VpeReport.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/core/StringFunctions.h"
+#include "platform/os/FileOps.h"
+#include "platform/os/Folders.h"
+
 namespace kb::print {
 
 namespace {
-
-std::string upper(std::string_view s) { return core::asciiUpper(s); }
 
 // Splits a template line into words; a double-quoted word may hold blanks ("" is a quote).
 bool splitLine(const std::string& line, std::vector<std::string>& words, std::vector<bool>& quoted) {
@@ -64,27 +63,23 @@ bool toLong(const std::string& s, long& out) {
 bool parseTemplate(const std::string& text, VpeTemplate& out, std::string& error) {
     VpeTemplate t;
     std::vector<VpeTemplateItem>* band = nullptr;
-    size_t pos = 0;
     int lineNo = 0;
     auto fail = [&](const std::string& why) {
         error = "line " + std::to_string(lineNo) + ": " + why;
         return false;
     };
-    while (pos <= text.size()) {
-        size_t nl = text.find('\n', pos);
-        std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
-        pos = nl == std::string::npos ? text.size() + 1 : nl + 1;
+    for (std::string_view lineView : core::splitLines(text)) {
+        const std::string line(lineView);
         ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
         std::vector<std::string> w;
         std::vector<bool> q;
         if (!splitLine(line, w, q)) return fail("unclosed quote");
         if (w.empty() || (!q[0] && (w[0][0] == '#' || w[0][0] == ';'))) continue;
-        const std::string key = upper(w[0]);
+        const std::string key = core::asciiUpper(w[0]);
         auto number = [&](size_t i, long& v) { return i < w.size() && toLong(w[i], v); };
         if (key == "BAND") {
             if (band) return fail("BAND inside a band");
-            std::string name = w.size() > 1 ? upper(w[1]) : "";
+            std::string name = w.size() > 1 ? core::asciiUpper(w[1]) : "";
             if (name == "HEADER") band = &t.header;
             else if (name == "POSITION") band = &t.position;
             else return fail("unknown band " + name);
@@ -94,7 +89,7 @@ bool parseTemplate(const std::string& text, VpeTemplate& out, std::string& error
         } else if (!band) {
             long v = 0;
             if (key == "PAGEFORMAT" && w.size() == 2) t.pageFormat = w[1];
-            else if (key == "ORIENTATION" && w.size() == 2) t.landscape = upper(w[1]) == "LANDSCAPE";
+            else if (key == "ORIENTATION" && w.size() == 2) t.landscape = core::asciiUpper(w[1]) == "LANDSCAPE";
             else if (key == "POSSTART" && number(1, v)) t.posStart = v;
             else if (key == "POSHEIGHT" && number(1, v)) t.posHeight = v;
             else if (key == "ANZPOS" && number(1, v)) t.anzPos = v;
@@ -107,12 +102,12 @@ bool parseTemplate(const std::string& text, VpeTemplate& out, std::string& error
             VpeTemplateItem item{VpeTemplateItem::Kind::Text, {}, {}, 0, {}, {}};
             if (key == "WHEN") {
                 if (w.size() < 4) return fail("WHEN needs a variable, a value and an instruction");
-                item.whenVar = upper(w[1]);
+                item.whenVar = core::asciiUpper(w[1]);
                 item.whenValue = w[2];
                 w.erase(w.begin(), w.begin() + 3);
                 q.erase(q.begin(), q.begin() + 3);
             }
-            const std::string instr = upper(w[0]);
+            const std::string instr = core::asciiUpper(w[0]);
             size_t ncoords = 4;
             bool needText = false;
             if (instr == "TEXT") item.kind = VpeTemplateItem::Kind::Text, needText = true;
@@ -152,28 +147,17 @@ bool parseTemplate(const std::string& text, VpeTemplate& out, std::string& error
     return true;
 }
 
-std::string findFileCaseInsensitive(const std::string& path) {
-    QFileInfo fi(QString::fromStdString(path));
-    if (fi.isFile()) return path;
-    QDir dir = fi.dir();
-    if (!dir.exists()) return {};
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& n : names)
-        if (n.compare(fi.fileName(), Qt::CaseInsensitive) == 0) return dir.filePath(n).toStdString();
-    return {};
-}
-
 VpeReport::VpeReport(const std::string& templatePath, std::string title)
     : doc_(std::make_shared<VpeDoc>(title)), title_(std::move(title)) {
-    std::string found = findFileCaseInsensitive(templatePath);
-    QFile f(QString::fromStdString(found));
-    if (found.empty() || !f.open(QIODevice::ReadOnly)) {
+    std::string found = os::findFileCaseInsensitive("", templatePath);
+    std::string text;
+    if (found.empty() || !os::readWholeFile(found, text)) {
         error_ = true;
         errorText_ = "cannot read the report template " + templatePath;
         return;
     }
     std::string why;
-    if (!parseTemplate(f.readAll().toStdString(), tpl_, why)) {
+    if (!parseTemplate(text, tpl_, why)) {
         error_ = true;
         errorText_ = "report template " + found + ", " + why;
         return;
@@ -228,7 +212,7 @@ double VpeReport::variableNumber(const core::Symbol& name) const {
 
 long VpeReport::eval(const std::string& expr, bool& free) const {
     free = false;
-    const std::string u = upper(expr);
+    const std::string u = core::asciiUpper(expr);
     if (u == "FREE") {
         free = true;
         return COORDFREE;
@@ -276,7 +260,7 @@ long VpeReport::runBand(const std::vector<VpeTemplateItem>& band, bool draw) {
     for (const VpeTemplateItem& it : band) {
         using K = VpeTemplateItem::Kind;
         if (!it.whenVar.empty() &&
-            upper(variableText(core::Symbol(it.whenVar))) != upper(it.whenValue))
+            core::asciiUpper(variableText(core::Symbol(it.whenVar))) != core::asciiUpper(it.whenValue))
             continue;
         if (it.kind == K::Pen) {
             d.vpePenSize(int(it.value));

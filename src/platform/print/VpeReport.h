@@ -37,9 +37,6 @@ struct VpeTemplate {
 // Reads a template; false with a message naming the file and line when it cannot be used.
 bool parseTemplate(const std::string& text, VpeTemplate& out, std::string& error);
 
-// Finds an existing file whatever the case of its name (the folder part must exist as given).
-std::string findFileCaseInsensitive(const std::string& path);
-
 class VpeReport {
 public:
     // The template is looked up case-insensitively; when it is missing or unreadable ERROR is

@@ -4,14 +4,15 @@
 #include <cctype>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "platform/core/CodePage.h"
 #include "platform/core/Error.h"
+#include "platform/core/StringFunctions.h"
 #include "platform/core/Symbol.h"
 #include "platform/macro/EvalContext.h"
 #include "platform/macro/MacroCompiler.h"
+#include "platform/os/FileOps.h"
 #include "tools/mkdict/DictSchema.h"
 
 namespace kb::tools::mkdict {
@@ -62,13 +63,6 @@ const TableDef* Dictionary::table(std::string_view name) const {
 }
 
 namespace {
-
-std::string_view trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
-    return s.substr(b, e - b);
-}
 
 bool validName(std::string_view n) {
     if (n.empty()) return false;
@@ -316,7 +310,7 @@ struct Parser {
                     error(line, "a table caption reads: caption STRING-ID TEXT");
                     return;
                 }
-                table.caption = sp == std::string_view::npos ? std::string() : std::string(trim(value.substr(sp)));
+                table.caption = sp == std::string_view::npos ? std::string() : core::trimBlanksAndTabs(value.substr(sp));
             } else if (key == "note") {
                 table.note = std::string(value);
             } else {
@@ -391,19 +385,17 @@ struct Parser {
     void run(std::string_view text, Dictionary& into) {
         errorsBefore = static_cast<int>(diags.size());
         int lineNo = 0;
-        size_t pos = 0;
         int tableLine = 0;
-        while (pos <= text.size()) {
-            size_t nl = text.find('\n', pos);
-            std::string_view raw = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-            pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
+        for (std::string_view raw : core::splitLines(text)) {
             ++lineNo;
-            std::string_view line = trim(raw);
+            const std::string lineText = core::trimBlanksAndTabs(raw);
+            std::string_view line = lineText;
             if (line.empty() || line[0] == '#') continue;
             size_t sp = line.find_first_of(" \t");
             std::string key = sp == std::string_view::npos ? std::string(line) : std::string(line.substr(0, sp));
             for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            std::string_view value = sp == std::string_view::npos ? std::string_view() : trim(line.substr(sp));
+            const std::string valueText = sp == std::string_view::npos ? std::string() : core::trimBlanksAndTabs(line.substr(sp));
+            std::string_view value = valueText;
             if (key == "table") {
                 if (haveTable) {
                     error(lineNo, "a second table line (one table per file)");
@@ -480,14 +472,12 @@ ParseResult parseSourceFolder(const std::string& folder) {
     }
     std::sort(files.begin(), files.end());
     for (const auto& path : files) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (!in && !in.eof()) {
+        std::string text;
+        if (!os::readWholeFile(path.string(), text)) {
             result.diagnostics.push_back({path.filename().string(), 0, "cannot read the file"});
             continue;
         }
-        parseSourceText(text.str(), path.filename().string(), result.dictionary, result.diagnostics);
+        parseSourceText(text, path.filename().string(), result.dictionary, result.diagnostics);
     }
     return result;
 }

@@ -81,6 +81,66 @@ TEST(NumberText, FollowsTheRuntimeSeparators) {
     runtime() = saved;
 }
 
+TEST(StringFunctions, TrimVariants) {
+    struct Case {
+        std::string_view text, all, right, blanksTabs, rightBlanksTabs;
+    };
+    const Case cases[] = {
+        {"", "", "", "", ""},
+        {"   ", "", "", "", ""},
+        {" \t \t", "\t \t", " \t \t", "", ""},
+        {"  a b  ", "a b", "  a b", "a b", "  a b"},
+        {"\ta\t", "\ta\t", "\ta\t", "a", "\ta"},
+        {" \t a \t ", "\t a \t", " \t a \t", "a", " \t a"},
+        {"a\r\n", "a\r\n", "a\r\n", "a\r\n", "a\r\n"},  // a line end is text, not white space
+        {" \r\n ", "\r\n", " \r\n", "\r\n", " \r\n"},
+        {"\xC3\xA4 ", "\xC3\xA4", "\xC3\xA4", "\xC3\xA4", "\xC3\xA4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+        EXPECT_EQ(allTrim(c.text), c.all);
+        EXPECT_EQ(rTrim(c.text), c.right);
+        EXPECT_EQ(allTrimView(c.text), c.all);
+        EXPECT_EQ(rTrimView(c.text), c.right);
+        EXPECT_EQ(trimBlanksAndTabs(c.text), c.blanksTabs);
+        EXPECT_EQ(rTrimBlanksAndTabs(c.text), c.rightBlanksTabs);
+    }
+    EXPECT_EQ(upperTrim("  tables.dbf\xC3\xA4 "), "TABLES.DBF\xC3\x84");
+}
+
+TEST(StringFunctions, SplitLines) {
+    using Lines = std::vector<std::string_view>;
+    const std::pair<std::string_view, Lines> cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\n", {"a"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb\r\nc", {"a", "b", "c"}},
+        {"\n\n", {"", ""}},
+        {"a\n\r\nb", {"a", "", "b"}},
+        {"a\rb\n", {"a\rb"}},       // a CR inside a line stays
+        {"a\r", {"a"}},             // a CR at the very end ends the line
+        {"a\r\r\n", {"a\r"}},       // one CR belongs to the line end
+        {" a \t\n", {" a \t"}},     // lines are not trimmed
+    };
+    for (const auto& [text, lines] : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(text)));
+        EXPECT_EQ(splitLines(text), lines);
+    }
+}
+
+TEST(StringFunctions, Hex8) {
+    EXPECT_EQ(hex8(0), "00000000");
+    EXPECT_EQ(hex8(0xBEEF), "0000BEEF");
+    EXPECT_EQ(hex8(0xFFFFFFFFu), "FFFFFFFF");
+}
+
+TEST(StringFunctions, OneLine) {
+    EXPECT_EQ(oneLine(""), "");
+    EXPECT_EQ(oneLine("a\r\nb\rc\nd"), "a  b c d");  // each character on its own
+    EXPECT_EQ(oneLine("a\tb"), "a\tb");
+}
+
 TEST(StringFunctions, UntilAndAfter) {
     EXPECT_EQ(strUntil("abc", ";"), "abc");
     EXPECT_EQ(strAfter("abc", ";"), "abc");

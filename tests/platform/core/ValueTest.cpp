@@ -55,6 +55,23 @@ TEST(Value, ExactSettingIgnoresTrailingBlanksOnly) {
     runtime().exact = false;
 }
 
+TEST(Value, KeyBeginsWithTheWantedValue) {
+    const std::tuple<Value, Value, bool> cases[] = {
+        {Value("MEIER  "), Value("MEIER"), true},  // a text key begins with the wanted text
+        {Value("MEIER"), Value(""), true},
+        {Value("MEI"), Value("MEIER"), false},
+        {Value("meier"), Value("MEIER"), false},   // byte by byte
+        {Value(5), Value(5), true},
+        {Value(5), Value(6), false},
+        {Value(5), Value("5"), false},             // other types only when exactly equal
+    };
+    for (bool exact : {false, true}) {
+        runtime().exact = exact;  // SET EXACT does not change the rule
+        for (const auto& [key, wanted, begins] : cases) EXPECT_EQ(keyBegins(key, wanted), begins) << key.toText();
+    }
+    runtime().exact = false;
+}
+
 TEST(Value, ArraysAndObjectsCompareByIdentity) {
     Value a = Value::array({1, 2});
     Value b = Value::array({1, 2});

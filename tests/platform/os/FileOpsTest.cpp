@@ -19,6 +19,41 @@ RetryOptions quickRetries(int* calls) {
     return r;
 }
 
+TEST(Retries, TriesUntilSuccessWithPausesOnlyBetween) {
+    struct Case {
+        int attempts, succeedAt, tries, pauses;
+        bool ok;
+    };
+    const Case cases[] = {
+        {3, 1, 1, 0, true},    // at once: no pause
+        {3, 3, 3, 2, true},    // on the last try
+        {3, 0, 3, 2, false},   // never: no pause after the last try
+        {0, 0, 1, 0, false},   // fewer than one attempt still tries once
+        {-5, 1, 1, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.attempts << " attempts, success at " << c.succeedAt);
+        int tries = 0, pauses = 0;
+        const RetryOptions r{c.attempts, std::chrono::milliseconds(0), [&] { ++pauses; }};
+        EXPECT_EQ(withRetries(r, [&] {
+                      errno = ENOENT;
+                      return ++tries == c.succeedAt;
+                  }),
+                  c.ok);
+        EXPECT_EQ(tries, c.tries);
+        EXPECT_EQ(pauses, c.pauses);
+    }
+    // What runs in the pause may change errno; the tries see and leave the error of the failed
+    // try (here only the first one sets it).
+    const RetryOptions r{2, std::chrono::milliseconds(0), [] { errno = EINTR; }};
+    int calls = 0;
+    EXPECT_FALSE(withRetries(r, [&] {
+        if (++calls == 1) errno = EBUSY;
+        return false;
+    }));
+    EXPECT_EQ(errno, EBUSY);
+}
+
 TEST(EraseRename, MissingFileFailsAfterAllAttempts) {
     TempDir dir;
     int calls = 0;

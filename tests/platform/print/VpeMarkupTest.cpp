@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gui/DrawObjects.h"
+
 namespace kb::print {
 namespace {
 
@@ -43,12 +45,12 @@ TEST(VpeMarkup, ParsesTheLeadingGroupOnly) {
 }
 
 TEST(VpeMarkup, MapsWindowsFacesToTheMetricCompatibleFamilies) {
-    EXPECT_EQ(mapFontFamily("Arial"), "Liberation Sans");
-    EXPECT_EQ(mapFontFamily("arial"), "Liberation Sans");
-    EXPECT_EQ(mapFontFamily("Times New Roman"), "Liberation Serif");
-    EXPECT_EQ(mapFontFamily("Courier New"), "Liberation Mono");
-    EXPECT_EQ(mapFontFamily("MS LineDraw"), "Liberation Mono");
-    EXPECT_EQ(mapFontFamily("DejaVu Sans"), "DejaVu Sans");
+    EXPECT_EQ(gui::substituteFace("Arial"), "Liberation Sans");
+    EXPECT_EQ(gui::substituteFace("arial"), "Liberation Sans");
+    EXPECT_EQ(gui::substituteFace("Times New Roman"), "Liberation Serif");
+    EXPECT_EQ(gui::substituteFace("Courier New"), "Liberation Mono");
+    EXPECT_EQ(gui::substituteFace("MS LineDraw"), "Liberation Mono");
+    EXPECT_EQ(gui::substituteFace("DejaVu Sans"), "DejaVu Sans");
 }
 
 }  // namespace
