@@ -46,9 +46,8 @@ void raiseArgumentError(const Object& self, const Symbol& method, size_t index, 
     e.subSystem = "BASE";
     e.funcSym = method;
     e.operation = self.className().name() + ":" + method.name();
-    e.description = genCodeText(kGenArg) + ": argument " + std::to_string(index + 1) + " of " +
-                    e.operation + " must be " + typeCodeName(typeReq) + ", not type " +
-                    arg.typeLetter();
+    e.description = "argument " + std::to_string(index + 1) + " of " + e.operation + " must be " +
+                    typeCodeName(typeReq) + ", not type " + arg.typeLetter();
     e.arg = arg.toText();
     e.argType = arg.typeCode();
     e.argNum = static_cast<int>(index) + 1;

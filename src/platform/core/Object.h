@@ -22,8 +22,9 @@
 //   registerClass<ArbAbEdit>();           // create by name "ARBABEDIT"
 //
 // A method's symbol is its C++ name upper-cased ("okButton" -> "OKBUTTON"); KB_METHOD_AS gives
-// another name. Values after the member are the defaults of the trailing parameters, in order
-// (KB_METHOD(C, m, 1) gives the last parameter 1; KB_METHOD(C, m, false, 1) the last two).
+// another name. A data member may stand for a method too: calling it answers its value. Values
+// after the member are the defaults of the trailing parameters, in order (KB_METHOD(C, m, 1)
+// gives the last parameter 1; KB_METHOD(C, m, false, 1) the last two).
 // KB_METHOD_FN(C, "NAME", callable, defaults...) binds any callable: a member picked from an
 // overload set with memberOf, memberOf<int64_t(const std::string&)>(&DbServer::appendFrom), or a
 // lambda taking (C&, parameters...).
@@ -55,6 +56,8 @@
 //   char                 a text of that one character
 //   std::string, std::string_view, const char*, Symbol, Date, Value   the value itself
 //   std::shared_ptr<...> the object, array or block; a null pointer answers NIL
+//   std::vector<...>     an array of the elements, each converted by these rules
+//   an Object&           that object (methods that answer *this); NIL when no shared pointer owns it
 //
 // Only the .cpp that defines a class's table instantiates these templates; including this
 // header costs the declarations only.
@@ -199,10 +202,16 @@ Value toValue(T&& r) {
     else if constexpr (std::is_integral_v<R> || std::is_enum_v<R>)
         return Value(Number{static_cast<double>(r), -1, 0});
     else if constexpr (requires { r.get(); r.use_count(); }) return r ? Value(r) : Value();
-    else return Value(std::forward<T>(r));
+    else if constexpr (std::is_base_of_v<Object, R>) return toValue(r.weak_from_this().lock());
+    else if constexpr (requires { typename R::value_type; r.begin(); } && !std::is_convertible_v<R, Value>) {
+        Array items;
+        for (const auto& item : r) items.push_back(toValue(item));
+        return Value::array(std::move(items));
+    } else return Value(std::forward<T>(r));
 }
 
-// The parameter list of a member function pointer, or of a lambda after its (C&) parameter.
+// The parameter list of a member function pointer (none for a data member, which is read), or
+// of a lambda after its (C&) parameter.
 template <class R, class... P>
 struct Signature {
     using Params = std::tuple<std::remove_cvref_t<P>...>;
@@ -210,6 +219,8 @@ struct Signature {
 };
 template <class M>
 struct MemberSignature;
+template <class T, class B>
+struct MemberSignature<T B::*> : Signature<T> {};
 template <class R, class B, class... P>
 struct MemberSignature<R (B::*)(P...)> : Signature<R, P...> {};
 template <class R, class B, class... P>
@@ -225,7 +236,7 @@ struct LambdaSignature<R (L::*)(Self, P...) const> : Signature<R, P...> {};
 template <class F>
 struct SignatureOf : LambdaSignature<decltype(&F::operator())> {};
 template <class F>
-    requires std::is_member_function_pointer_v<F>
+    requires std::is_member_pointer_v<F>
 struct SignatureOf<F> : MemberSignature<F> {};
 
 struct Call {

@@ -41,10 +41,6 @@ public:
     bool isValid() const;
     QPrinter& printer() const { return *printer_; }
 
-    core::Value mOrientation(core::Args a);
-    core::Value mSetup(core::Args a);
-    core::Value mIsValid(core::Args a);
-
 private:
     std::unique_ptr<QPrinter> printer_;
 };
