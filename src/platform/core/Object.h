@@ -11,58 +11,68 @@
 //       bool skip(int64_t n = 1);
 //       int64_t find(const std::string& text, bool soft = false);
 //       bool deleteRecord();
+//       int64_t appendFrom(const std::string& path);
+//       int64_t appendFrom(DbServer& source);
 //   };
 //   // in the .cpp, one line a method:
 //   KB_DEFINE_CLASS(ArbAbEdit, StdEditWindow,
 //                   KB_METHOD(ArbAbEdit, okButton),
-//                   KB_METHOD(ArbAbEdit, skip, 1),                 // NIL or missing -> 1
+//                   KB_METHOD(ArbAbEdit, skip, 1),                  // NIL or missing: 1
 //                   KB_METHOD(ArbAbEdit, find),
-//                   KB_METHOD_AS(ArbAbEdit, "DELETE", deleteRecord))
+//                   KB_METHOD_AS(ArbAbEdit, "DELETE", deleteRecord),
+//                   KB_METHOD_FN(ArbAbEdit, "APPENDFROM",
+//                                memberOf<int64_t(const std::string&)>(&ArbAbEdit::appendFrom)))
 //   // in the library's registration function:
 //   registerClass<ArbAbEdit>();           // create by name "ARBABEDIT"
 //
-// A method's symbol is its C++ name upper-cased ("okButton" -> "OKBUTTON"); KB_METHOD_AS gives
-// another name. A data member may stand for a method too: calling it answers its value. Values
-// after the member are the defaults of the trailing parameters, in order (KB_METHOD(C, m, 1)
-// gives the last parameter 1; KB_METHOD(C, m, false, 1) the last two).
-// KB_METHOD_FN(C, "NAME", callable, defaults...) binds any callable: a member picked from an
-// overload set with memberOf, memberOf<int64_t(const std::string&)>(&DbServer::appendFrom), or a
-// lambda taking (C&, parameters...).
+// KB_METHOD(C, member, defaults...)              symbol: the member's name upper-cased
+// KB_METHOD_AS(C, "SYMBOL", member, defaults...) another symbol
+// KB_METHOD_FN(C, "SYMBOL", callable, defaults...)
+//     any callable: a member picked from an overload set with memberOf<Signature>(&C::member),
+//     or a lambda taking (C&, parameters...) for a method whose call by name differs from the
+//     member (arguments in another order, a property that assigns only a value of its type).
+// The values after the member are the defaults of the last parameters, in order:
+// KB_METHOD(C, m, 1) gives the last parameter 1, KB_METHOD(C, m, false, 1) the last two. A data
+// member may be bound too; calling it answers its value. Arguments past the last parameter are
+// ignored.
 //
-// The binding converts each argument to its parameter type and the result to a Value:
-//   parameter            accepts                          NIL or missing, without a default
-//   Value, const Value&  anything                         NIL
-//   bool                 a logical                        false
-//   int, int64_t, uint32_t, size_t, enums
-//                        a number inside the type's range, truncated toward zero   0
-//   double               a number                         0
-//   std::string, const std::string&, std::string_view
-//                        a text                           ""
-//   Symbol               a symbol or a text               the empty symbol
-//   Date                 a date                           the empty date
-//   BlockPtr, ArrayPtr   a code block, an array           null
+// Arguments are converted to the parameter types:
+//   parameter                 accepts                                   NIL or missing
+//   Value, const Value&       anything                                  NIL
+//   bool                      a logical                                 .F.
+//   int, int64_t, uint32_t, size_t, enums, ...
+//                             a number inside the type's range, truncated toward zero as
+//                             a cast (2.9 -> 2, -2.9 -> -2)             0
+//   double                    a number                                  0
+//   std::string (also const&), std::string_view
+//                             a text                                    ""
+//   Symbol                    a symbol or a text                        the empty symbol
+//   Date                      a date                                    the empty date
+//   BlockPtr, ArrayPtr        a code block, an array                    null
 //   ObjectPtr, std::shared_ptr<T> of an Object subclass
-//                        an object of that class (dynamic cast)                   null
-//   Args                 the raw arguments from its position on; only as the last parameter, for
-//                        methods that really are variadic or polymorphic
-// A NIL or missing argument takes the binding's default for its position when there is one.
-// Any other argument of a wrong type, a number outside an integer parameter's range (or not
-// finite) raises the argument error (GENCODE 1, ARGNUM, ARGTYPE, ARGTYPEREQ, the method as
-// FUNCSYM and CLASS:METHOD as OPERATION) to the installed handler; the member is not called
-// and the method answers NIL. A BREAK of the handler unwinds from there as from any error.
-//   result               answers
-//   void                 NIL
-//   bool, numbers, enums a logical, a number (integers with 0 decimals)
-//   char                 a text of that one character
-//   std::string, std::string_view, const char*, Symbol, Date, Value   the value itself
-//   std::shared_ptr<...> the object, array or block; a null pointer answers NIL
-//   std::vector<...>     an array of the elements, each converted by these rules
-//   an Object&           that object (methods that answer *this); NIL when no shared pointer owns it
+//                             an object of that class (dynamic cast)    null
+//   Args (last only)          the raw arguments from its position on, for methods that really
+//                             are variadic or polymorphic
+// A NIL or missing argument takes the binding's default for its position when there is one,
+// else the empty value of the last column. An argument of another type, a number outside an
+// integer parameter's range or not finite, or an object of another class is the run-time
+// argument error: an Error with GENCODE kGenArg, SUBSYSTEM "BASE", FUNCSYM the method,
+// OPERATION "CLASS:METHOD", ARG, ARGNUM, ARGTYPE and ARGTYPEREQ, CANDEFAULT, handed to
+// raiseError(). Whatever the handler answers, the member is not called and the method answers
+// NIL; a BREAK of the handler unwinds to the protected block as from any other error.
 //
-// Only the .cpp that defines a class's table instantiates these templates; including this
-// header costs the declarations only.
+// The result is converted to a Value:
+//   void                          NIL
+//   bool, integers, enums, double a logical, a number (integers with 0 decimals)
+//   char                          a text of that one character
+//   std::string, std::string_view, const char*, Symbol, Date, Value    as it is
+//   std::shared_ptr<...>          the object, array or block; a null pointer answers NIL
+//   std::vector<...>              an array of the elements, each converted by these rules
+//   an Object& (*this)            that object; NIL when no shared pointer owns it
+//
+// The templates are instantiated only by the .cpp files that define method tables; their
+// conversions that take code (the argument error, the integer range) live in Object.cpp.
 
-#include <algorithm>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -123,76 +133,49 @@ void raiseArgumentError(const Object& self, const Symbol& method, size_t index, 
                         int typeReq);
 bool integerArg(const Value& v, bool isSigned, int digits, double& out);
 
-// Arg<T>::read converts a non-NIL argument to T; false for a wrong type.
+// Converts a non-NIL argument: 0 when it fits T, else the type code that T requires. A
+// parameter type without a conversion here does not compile.
 template <class T>
-struct Arg;
-// The types a Value holds as they are: a type test, an accessor, the ARGTYPEREQ code.
-template <class T, bool (Value::*is)() const, auto get, int typeCode>
-struct PlainArg {
-    static constexpr int kType = typeCode;
-    static bool read(const Value& v, T& out) {
-        if (!(v.*is)()) return false;
-        out = (v.*get)();
-        return true;
-    }
-};
-template <>
-struct Arg<bool> : PlainArg<bool, &Value::isLogical, &Value::asLogical, kTypeLogic> {};
-template <>
-struct Arg<double> : PlainArg<double, &Value::isNumber, &Value::asNumber, kTypeFloat> {};
-template <>
-struct Arg<std::string> : PlainArg<std::string, &Value::isString, &Value::asString, kTypeString> {};
-// Views the caller's argument, which outlives the call.
-template <>
-struct Arg<std::string_view>
-    : PlainArg<std::string_view, &Value::isString, &Value::asString, kTypeString> {};
-template <>
-struct Arg<Date> : PlainArg<Date, &Value::isDate, &Value::asDate, kTypeDate> {};
-template <>
-struct Arg<BlockPtr> : PlainArg<BlockPtr, &Value::isBlock, &Value::asBlock, kTypeCodeblock> {};
-template <>
-struct Arg<ArrayPtr> : PlainArg<ArrayPtr, &Value::isArray, &Value::asArray, kTypeArray> {};
-template <>
-struct Arg<Value> {
-    static constexpr int kType = kTypeUsual;
-    static bool read(const Value& v, Value& out) {
+int readAs(const Value& v, T& out) {
+    if constexpr (std::is_same_v<T, Value>) {
         out = v;
-        return true;
-    }
-};
-template <class T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T>
-struct Arg<T> {
-    using I = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>,
-                                          std::type_identity<T>>::type;
-    static constexpr int kType = kTypeLong;
-    static bool read(const Value& v, T& out) {
+    } else if constexpr (std::is_same_v<T, bool>) {
+        if (!v.isLogical()) return kTypeLogic;
+        out = v.asLogical();
+    } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
+        using I = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>,
+                                              std::type_identity<T>>::type;
         double n = 0;
-        if (!integerArg(v, std::is_signed_v<I>, std::numeric_limits<I>::digits, n)) return false;
+        if (!integerArg(v, std::is_signed_v<I>, std::numeric_limits<I>::digits, n)) return kTypeLong;
         out = static_cast<T>(static_cast<I>(n));
-        return true;
-    }
-};
-template <>
-struct Arg<Symbol> {
-    static constexpr int kType = kTypeSymbol;
-    static bool read(const Value& v, Symbol& out) {
+    } else if constexpr (std::is_same_v<T, double>) {
+        if (!v.isNumber()) return kTypeFloat;
+        out = v.asNumber();
+    } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) {
+        if (!v.isString()) return kTypeString;
+        out = v.asString();  // a view looks at the caller's argument, which outlives the call
+    } else if constexpr (std::is_same_v<T, Symbol>) {
         if (v.isString()) out = Symbol(v.asString());
         else if (v.isSymbol()) out = v.asSymbol();
-        else return false;
-        return true;
+        else return kTypeSymbol;
+    } else if constexpr (std::is_same_v<T, Date>) {
+        if (!v.isDate()) return kTypeDate;
+        out = v.asDate();
+    } else if constexpr (std::is_same_v<T, BlockPtr>) {
+        if (!v.isBlock()) return kTypeCodeblock;
+        out = v.asBlock();
+    } else if constexpr (std::is_same_v<T, ArrayPtr>) {
+        if (!v.isArray()) return kTypeArray;
+        out = v.asArray();
+    } else {
+        using O = typename T::element_type;
+        static_assert(std::is_base_of_v<Object, O>, "no conversion from a Value to this type");
+        if (!v.isObject()) return kTypeObject;
+        out = std::dynamic_pointer_cast<O>(v.asObject());
+        if (!out && v.asObject()) return kTypeObject;  // an object of another class
     }
-};
-template <class T>
-    requires std::is_base_of_v<Object, T>
-struct Arg<std::shared_ptr<T>> {
-    static constexpr int kType = kTypeObject;
-    static bool read(const Value& v, std::shared_ptr<T>& out) {
-        if (!v.isObject()) return false;
-        out = std::dynamic_pointer_cast<T>(v.asObject());
-        return out || !v.asObject();
-    }
-};
+    return 0;
+}
 
 template <class T>
 Value toValue(T&& r) {
@@ -203,7 +186,7 @@ Value toValue(T&& r) {
         return Value(Number{static_cast<double>(r), -1, 0});
     else if constexpr (requires { r.get(); r.use_count(); }) return r ? Value(r) : Value();
     else if constexpr (std::is_base_of_v<Object, R>) return toValue(r.weak_from_this().lock());
-    else if constexpr (requires { typename R::value_type; r.begin(); } && !std::is_convertible_v<R, Value>) {
+    else if constexpr (!std::is_convertible_v<R, Value> && requires { r.begin(), r.end(); }) {
         Array items;
         for (const auto& item : r) items.push_back(toValue(item));
         return Value::array(std::move(items));
@@ -250,7 +233,7 @@ template <size_t I, size_t N, class T, class D>
 bool readArg(const Call& call, const D& defaults, T& out) {
     if constexpr (std::is_same_v<T, Args>) {
         static_assert(I + 1 == N, "Args takes the remaining arguments: only as the last parameter");
-        out = call.args.subspan(std::min(I, call.args.size()));
+        out = call.args.subspan(I < call.args.size() ? I : call.args.size());
         return true;
     } else {
         constexpr size_t kDefaults = std::tuple_size_v<D>;
@@ -260,32 +243,38 @@ bool readArg(const Call& call, const D& defaults, T& out) {
             if constexpr (I + kDefaults >= N) out = T(std::get<I + kDefaults - N>(defaults));
             return true;
         }
-        if (Arg<T>::read(v, out)) return true;
-        raiseArgumentError(call.self, call.method, I, v, Arg<T>::kType);
+        int typeReq = readAs(v, out);
+        if (typeReq == 0) return true;
+        raiseArgumentError(call.self, call.method, I, v, typeReq);
         return false;
     }
 }
 
+// Reads every argument (stopping at the first wrong one), then calls the member.
 template <class C, class F, class D, size_t... I>
-Value callBound(C& obj, const F& f, const Call& call, const D& defaults, std::index_sequence<I...>) {
-    using Params = typename SignatureOf<F>::Params;
-    Params values;
+Value callBound(C& obj, const F& f, const Call& call, const D& defaults,
+                std::index_sequence<I...>) {
+    typename SignatureOf<F>::Params values;
     if (!(readArg<I, sizeof...(I)>(call, defaults, std::get<I>(values)) && ...)) return Value();
-    if constexpr (std::is_void_v<decltype(std::invoke(f, obj, std::move(std::get<I>(values))...))>) {
-        std::invoke(f, obj, std::move(std::get<I>(values))...);
+    auto invoke = [&]() -> decltype(auto) {
+        return std::invoke(f, obj, std::move(std::get<I>(values))...);
+    };
+    if constexpr (std::is_void_v<decltype(invoke())>) {
+        invoke();
         return Value();
     } else {
-        return toValue(std::invoke(f, obj, std::move(std::get<I>(values))...));
+        return toValue(invoke());
     }
 }
 
 template <class C, class F, class... D>
 std::pair<Symbol, Method> bindMethod(const char* name, F f, D... defaults) {
     Symbol sym(name);
-    return {sym, [f, sym, defaults = std::make_tuple(defaults...)](Object& self, Args args) -> Value {
-                return callBound(static_cast<C&>(self), f, Call{self, sym, args}, defaults,
-                                 std::make_index_sequence<SignatureOf<F>::kCount>{});
-            }};
+    auto call = [f, sym, defaults = std::make_tuple(defaults...)](Object& self, Args args) {
+        return callBound(static_cast<C&>(self), f, Call{self, sym, args}, defaults,
+                         std::make_index_sequence<SignatureOf<F>::kCount>{});
+    };
+    return {sym, call};
 }
 
 ClassInfo makeClassInfo(const char* name, const ClassInfo* parent,

@@ -307,6 +307,9 @@ public:
     std::shared_ptr<Dog> aDog() const { return std::make_shared<Dog>(); }
     ArrayPtr array() const { return std::make_shared<Array>(Array{Value(1)}); }
     Value value() const { return Value(Symbol("V")); }
+    std::vector<uint32_t> numbers() const { return {3, 1}; }
+    Answers& self() { return *this; }
+    int64_t stored = 7;  // a data member, read by name
 
 private:
     std::string text_ = "text";
@@ -316,7 +319,8 @@ KB_DEFINE_CLASS(Answers, Object, KB_METHOD(Answers, logical), KB_METHOD(Answers,
                 KB_METHOD(Answers, letter), KB_METHOD(Answers, text), KB_METHOD(Answers, view),
                 KB_METHOD(Answers, literal), KB_METHOD(Answers, symbol), KB_METHOD(Answers, date),
                 KB_METHOD(Answers, noDog), KB_METHOD(Answers, aDog), KB_METHOD(Answers, array),
-                KB_METHOD(Answers, value))
+                KB_METHOD(Answers, value), KB_METHOD(Answers, numbers), KB_METHOD(Answers, self),
+                KB_METHOD(Answers, stored))
 
 TEST(ObjectBinding, ConvertsResults) {
     Answers a;
@@ -338,6 +342,14 @@ TEST(ObjectBinding, ConvertsResults) {
     ASSERT_TRUE(a.send("ARRAY").isArray());
     EXPECT_EQ(a.send("ARRAY").asArray()->size(), 1u);
     EXPECT_TRUE(sameValue(a.send("VALUE"), Value(Symbol("V"))));
+    const Value numbers = a.send("NUMBERS");
+    ASSERT_TRUE(numbers.isArray());
+    ASSERT_EQ(numbers.asArray()->size(), 2u);
+    EXPECT_TRUE(sameValue((*numbers.asArray())[0], Value(3)));
+    EXPECT_TRUE(sameValue(a.send("STORED"), Value(7)));
+    EXPECT_TRUE(a.send("SELF").isNil());  // no shared pointer owns `a`
+    auto shared = std::make_shared<Answers>();
+    EXPECT_EQ(shared->send("SELF").asObject(), shared);
 }
 
 }  // namespace
