@@ -11,8 +11,8 @@
 //       bool skip(int64_t n = 1);
 //       int64_t find(const std::string& text, bool soft = false);
 //       bool deleteRecord();
-//       int64_t appendFrom(const std::string& path);
-//       int64_t appendFrom(DbServer& source);
+//       void showPage(int page);
+//       void showPage(const std::string& pageName);
 //   };
 //   // in the .cpp, one line a method:
 //   KB_DEFINE_CLASS(ArbAbEdit, StdEditWindow,
@@ -20,8 +20,8 @@
 //                   KB_METHOD(ArbAbEdit, skip, 1),                  // NIL or missing: 1
 //                   KB_METHOD(ArbAbEdit, find),
 //                   KB_METHOD_AS(ArbAbEdit, "DELETE", deleteRecord),
-//                   KB_METHOD_FN(ArbAbEdit, "APPENDFROM",
-//                                memberOf<int64_t(const std::string&)>(&ArbAbEdit::appendFrom)))
+//                   KB_METHOD_FN(ArbAbEdit, "SHOWPAGE",
+//                                memberOf<void(const std::string&)>(&ArbAbEdit::showPage)))
 //   // in the library's registration function:
 //   registerClass<ArbAbEdit>();           // create by name "ARBABEDIT"
 //
