@@ -10,27 +10,37 @@ namespace kb::data {
 using core::Args;
 using core::Value;
 
-KB_DEFINE_CLASS(BufferServer, GeneralDbServer, KB_METHOD_AS(BufferServer, "FIELDGET", mFieldGet),
-                KB_METHOD_AS(BufferServer, "FIELDPUT", mFieldPut), KB_METHOD_AS(BufferServer, "FGTRIM", mFgTrim),
-                KB_METHOD_AS(BufferServer, "FIELDGETFORMATTED", mFieldGetFormatted),
-                KB_METHOD_AS(BufferServer, "FGFTRIM", mFgfTrim),
-                KB_METHOD_AS(BufferServer, "FIELDGETORIGINAL", mFieldGetOriginal),
-                KB_METHOD_AS(BufferServer, "NOIVARGET", mNoIvarGet), KB_METHOD_AS(BufferServer, "NOIVARPUT", mNoIvarPut),
-                KB_METHOD_AS(BufferServer, "FIELDVALUES", mFieldValues),
-                KB_METHOD_AS(BufferServer, "FIELDVALUESSET", mFieldValuesSet),
-                KB_METHOD_AS(BufferServer, "APPEND", mAppend), KB_METHOD_AS(BufferServer, "COMMIT", mCommit),
-                KB_METHOD_AS(BufferServer, "DELETE", mDelete), KB_METHOD_AS(BufferServer, "REFRESH", mRefresh),
-                KB_METHOD_AS(BufferServer, "UNDOFIELDCHANGES", mUndoFieldChanges),
-                KB_METHOD_AS(BufferServer, "ISFIELDCHANGED", mIsFieldChanged),
-                KB_METHOD_AS(BufferServer, "CHANGED", mChanged),
-                KB_METHOD_AS(BufferServer, "APPENDPENDING", mAppendPending),
-                KB_METHOD_AS(BufferServer, "ISDIRTY", mIsDirty), KB_METHOD_AS(BufferServer, "EOF", mEof),
-                KB_METHOD_AS(BufferServer, "EXCLUDEBUFFERING", mExcludeBuffering),
-                KB_METHOD_AS(BufferServer, "NOTIFY", mNotify),
-                KB_METHOD_AS(BufferServer, "NOTIFYBROWSERS", mNotifyBrowsers),
-                KB_METHOD_AS(BufferServer, "SUSPENDNOTIFICATION", mSuspendNotification),
-                KB_METHOD_AS(BufferServer, "RESETNOTIFICATION", mResetNotification),
-                KB_METHOD_AS(BufferServer, "MOVEDAEMON", mMoveDaemon), KB_METHOD_AS(BufferServer, "CLOSE", mClose))
+// By name FIELDVALUES reads the values without an argument and puts them with one (answering
+// it); FIELDVALUESSET answers its first argument; NOTIFYBROWSERS answers the server;
+// EXCLUDEBUFFERING assigns a logical and answers its argument, without one the flag.
+KB_DEFINE_CLASS(BufferServer, GeneralDbServer,
+                KB_METHOD(BufferServer, fieldGet),
+                KB_METHOD(BufferServer, fieldPut),
+                KB_METHOD(BufferServer, fgTrim),
+                KB_METHOD(BufferServer, fieldGetFormatted),
+                KB_METHOD(BufferServer, fgfTrim),
+                KB_METHOD(BufferServer, fieldGetOriginal),
+                KB_METHOD(BufferServer, noIvarGet),
+                KB_METHOD(BufferServer, noIvarPut),
+                KB_METHOD_FN(BufferServer, "FIELDVALUES", [](BufferServer& s, const Value& values) { if (values.isNil()) return s.fieldValues(); s.setFieldValues(values); return values; }),
+                KB_METHOD_FN(BufferServer, "FIELDVALUESSET", [](BufferServer& s, const Value& values, const Value& exclude) { s.fieldValuesSet(values, exclude); return values; }),
+                KB_METHOD(BufferServer, append, true),
+                KB_METHOD_FN(BufferServer, "COMMIT", core::memberOf<bool(const Value&)>(&BufferServer::commit)),
+                KB_METHOD_AS(BufferServer, "DELETE", deleteRecord),
+                KB_METHOD(BufferServer, refresh),
+                KB_METHOD(BufferServer, undoFieldChanges),
+                KB_METHOD(BufferServer, isFieldChanged),
+                KB_METHOD(BufferServer, changed),
+                KB_METHOD(BufferServer, appendPending),
+                KB_METHOD(BufferServer, isDirty),
+                KB_METHOD(BufferServer, eof),
+                KB_METHOD_FN(BufferServer, "EXCLUDEBUFFERING", [](BufferServer& s, const Value& on) { if (on.isLogical()) s.setExcludeBuffering(on.asLogical()); return on.isNil() ? Value(s.excludeBuffering()) : on; }),
+                KB_METHOD(BufferServer, notify),
+                KB_METHOD_FN(BufferServer, "NOTIFYBROWSERS", [](BufferServer& s, int kind, const Value& description) { s.notifyBrowsers(kind, description); return s.weak_from_this().lock(); }),
+                KB_METHOD(BufferServer, suspendNotification),
+                KB_METHOD(BufferServer, resetNotification),
+                KB_METHOD(BufferServer, moveDaemon),
+                KB_METHOD(BufferServer, close))
 
 namespace {
 
@@ -360,44 +370,6 @@ bool BufferServer::close() {
     flags_.clear();
     open_ = false;
     return true;
-}
-
-// --- method table
-
-Value BufferServer::mFieldGet(Args a) { return fieldGet(core::argAt(a, 0)); }
-Value BufferServer::mFieldPut(Args a) { return fieldPut(core::argAt(a, 0), core::argAt(a, 1)); }
-Value BufferServer::mFgTrim(Args a) { return fgTrim(core::argAt(a, 0)); }
-Value BufferServer::mFieldGetFormatted(Args a) { return Value(fieldGetFormatted(core::argAt(a, 0))); }
-Value BufferServer::mFgfTrim(Args a) { return Value(fgfTrim(core::argAt(a, 0))); }
-Value BufferServer::mFieldGetOriginal(Args a) { return fieldGetOriginal(core::argAt(a, 0)); }
-Value BufferServer::mNoIvarGet(Args a) { return noIvarGet(core::Symbol(core::argAt(a, 0).toText())); }
-Value BufferServer::mNoIvarPut(Args a) {
-    const Value& n = core::argAt(a, 0);
-    return noIvarPut(n.isSymbol() ? n.asSymbol() : core::Symbol(n.toText()), core::argAt(a, 1));
-}
-Value BufferServer::mFieldValues(Args a) {
-    if (a.empty()) return fieldValues();
-    setFieldValues(a[0]);
-    return a[0];
-}
-Value BufferServer::mFieldValuesSet(Args a) {
-    fieldValuesSet(core::argAt(a, 0), core::argAt(a, 1));
-    return core::argAt(a, 0);
-}
-Value BufferServer::mCommit(Args a) { return commit(core::argAt(a, 0)); }
-Value BufferServer::mUndoFieldChanges(Args a) { return undoFieldChanges(core::argAt(a, 0)); }
-Value BufferServer::mIsFieldChanged(Args a) { return isFieldChanged(core::argAt(a, 0)); }
-Value BufferServer::mExcludeBuffering(Args a) {
-    if (!a.empty()) {
-        if (a[0].isLogical()) excludeBuffering_ = a[0].asLogical();
-        return a[0];
-    }
-    return excludeBuffering_;
-}
-Value BufferServer::mNotify(Args a) { return notify(static_cast<int>(core::argAt(a, 0).asNumber()), core::argAt(a, 1)); }
-Value BufferServer::mNotifyBrowsers(Args a) {
-    notifyBrowsers(static_cast<int>(core::argAt(a, 0).asNumber()), core::argAt(a, 1));
-    return Value(std::static_pointer_cast<core::Object>(shared_from_this()));
 }
 
 }  // namespace kb::data

@@ -80,36 +80,6 @@ private:
     void setUp();
     std::string fieldTextOf(const core::Value& field, const char* operation) const;
 
-    core::Value mFieldGet(core::Args a);
-    core::Value mFieldPut(core::Args a);
-    core::Value mFgTrim(core::Args a);
-    core::Value mFieldGetFormatted(core::Args a);
-    core::Value mFgfTrim(core::Args a);
-    core::Value mFieldGetOriginal(core::Args a);
-    core::Value mNoIvarGet(core::Args a);
-    core::Value mNoIvarPut(core::Args a);
-    core::Value mFieldValues(core::Args a);
-    core::Value mFieldValuesSet(core::Args a);
-    core::Value mAppend() { return append(); }
-    core::Value mCommit(core::Args a);
-    core::Value mDelete() { return deleteRecord(); }
-    core::Value mRefresh() { return refresh(); }
-    core::Value mUndoFieldChanges(core::Args a);
-    core::Value mIsFieldChanged(core::Args a);
-    core::Value mChanged() { return changed_; }
-    core::Value mAppendPending() { return appendPending_; }
-    core::Value mIsDirty() { return isDirty(); }
-    core::Value mEof() { return eof(); }
-    core::Value mExcludeBuffering(core::Args a);
-    core::Value mNotify(core::Args a);
-    core::Value mNotifyBrowsers(core::Args a);
-    void mSuspendNotification() { suspendNotification(); }
-    void mResetNotification() { resetNotification(); }
-    core::Value mMoveDaemon() {
-        moveDaemon();
-        return core::Value();
-    }
-    core::Value mClose() { return close(); }
 
     std::vector<core::Value> values_;
     std::vector<bool> flags_;

@@ -14,8 +14,7 @@ using core::Value;
 KB_DEFINE_CLASS(FirmKat, AppDbServer)
 KB_DEFINE_CLASS(ArbAb, AppDbServer, KB_METHOD(ArbAb, satzBeschr))
 KB_DEFINE_CLASS(ArbAbGr, AppDbServer)
-KB_DEFINE_CLASS(Gefahr, AppDbServer, KB_METHOD_AS(Gefahr, "ARBABBESCHR", mArbAbBeschr),
-                KB_METHOD_AS(Gefahr, "ARBABSCHUTZM", mArbAbSchutzM))
+KB_DEFINE_CLASS(Gefahr, AppDbServer, KB_METHOD(Gefahr, arbAbBeschr), KB_METHOD(Gefahr, arbAbSchutzM))
 KB_DEFINE_CLASS(DescribedTable, AppDbServer, KB_METHOD(DescribedTable, satzBeschr))
 KB_DEFINE_CLASS(AllGef, DescribedTable)
 KB_DEFINE_CLASS(GefStoff, DescribedTable)

@@ -47,8 +47,6 @@ public:
 
 private:
     std::string bullet(const std::string& base, const core::Value& cLang);
-    core::Value mArbAbBeschr(core::Args a) { return arbAbBeschr(core::argAt(a, 0)); }
-    core::Value mArbAbSchutzM(core::Args a) { return arbAbSchutzM(core::argAt(a, 0)); }
 };
 
 // The tables whose record text is the application's description field.

@@ -7,9 +7,11 @@ namespace kb::data {
 
 using core::Value;
 
-KB_DEFINE_CLASS(ClsMaschGer, core::Object, KB_METHOD_AS(ClsMaschGer, "GETMASCHGER", mGetMaschGer),
-                KB_METHOD_AS(ClsMaschGer, "GETBESCHR", mGetBeschr), KB_METHOD_AS(ClsMaschGer, "CLEAN", mClean),
-                KB_METHOD_AS(ClsMaschGer, "DESTROY", mDestroy))
+KB_DEFINE_CLASS(ClsMaschGer, core::Object,
+                KB_METHOD(ClsMaschGer, getMaschGer),
+                KB_METHOD(ClsMaschGer, getBeschr),
+                KB_METHOD(ClsMaschGer, clean),
+                KB_METHOD(ClsMaschGer, destroy))
 
 ClsMaschGer::~ClsMaschGer() {
     if (server_) server_->close();

@@ -32,10 +32,6 @@ public:
     size_t cachedRows() const { return cache_ ? cache_->size() : 0; }
 
 private:
-    core::Value mGetMaschGer(core::Args a) { return getMaschGer(core::argAt(a, 0).asNumber()); }
-    core::Value mGetBeschr(core::Args a) { return getBeschr(core::argAt(a, 0).asNumber(), core::argAt(a, 1)); }
-    core::Value mClean() { return clean(); }
-    void mDestroy() { destroy(); }
 
     std::shared_ptr<MaschGer> server_;
     std::unique_ptr<std::vector<std::vector<core::Value>>> cache_;

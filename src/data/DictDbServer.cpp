@@ -15,16 +15,18 @@ using core::Value;
 using dbserver::DbServer;
 using dbserver::DbServerPtr;
 
-KB_DEFINE_CLASS(DictDbServer, BufferServer, KB_METHOD_AS(DictDbServer, "DICT2SERVER", mDict2Server),
-                KB_METHOD_AS(DictDbServer, "GETORDERARRAY", mGetOrderArray),
-                KB_METHOD_AS(DictDbServer, "GETPICTURE", mGetPicture),
-                KB_METHOD_AS(DictDbServer, "SETORDER", mSetOrder),
-                KB_METHOD_AS(DictDbServer, "NOTIFYALLFIELDSCHANGED", mNotifyAllFieldsChanged),
-                KB_METHOD_AS(DictDbServer, "CLOSE", mClose), KB_METHOD_AS(DictDbServer, "CHECKVALUES", mCheckValues),
-                KB_METHOD_AS(DictDbServer, "SERVER2DICT", mServer2Dict),
-                KB_METHOD_AS(DictDbServer, "DICTTABLES", mDictTables),
-                KB_METHOD_AS(DictDbServer, "DICTFIELDSPECS", mDictFieldSpecs),
-                KB_METHOD_AS(DictDbServer, "DICTINDEXT", mDictIndexT))
+KB_DEFINE_CLASS(DictDbServer, BufferServer,
+                KB_METHOD(DictDbServer, dict2Server),
+                KB_METHOD(DictDbServer, getOrderArray),
+                KB_METHOD(DictDbServer, getPicture),
+                KB_METHOD(DictDbServer, setOrder),
+                KB_METHOD(DictDbServer, notifyAllFieldsChanged),
+                KB_METHOD(DictDbServer, close),
+                KB_METHOD(DictDbServer, checkValues),
+                KB_METHOD(DictDbServer, server2Dict),
+                KB_METHOD(DictDbServer, dictTables),
+                KB_METHOD(DictDbServer, dictFieldSpecs),
+                KB_METHOD(DictDbServer, dictIndexT))
 
 namespace {
 
@@ -271,16 +273,5 @@ void DictDbServer::server2Dict() {
         tables.unlock(tables.recNo());
     }
 }
-
-// --- method table
-
-Value DictDbServer::mDict2Server(Args a) {
-    dict2Server(core::argAt(a, 0), core::argAt(a, 1));
-    return Value(std::static_pointer_cast<core::Object>(shared_from_this()));
-}
-Value DictDbServer::mGetOrderArray(Args a) { return getOrderArray(core::argAt(a, 0)); }
-Value DictDbServer::mGetPicture(Args a) { return Value(getPicture(static_cast<int>(core::argAt(a, 0).asNumber()))); }
-Value DictDbServer::mSetOrder(Args a) { return setOrder(core::argAt(a, 0), core::argAt(a, 1)); }
-Value DictDbServer::mCheckValues(Args a) { return Value(checkValues(core::argAt(a, 0).asObject())); }
 
 }  // namespace kb::data

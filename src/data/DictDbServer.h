@@ -73,18 +73,6 @@ private:
     void setUp();
     std::string fileBaseName() const;
 
-    core::Value mDict2Server(core::Args a);
-    core::Value mGetOrderArray(core::Args a);
-    core::Value mGetPicture(core::Args a);
-    core::Value mSetOrder(core::Args a);
-    void mNotifyAllFieldsChanged() { notifyAllFieldsChanged(); }
-    core::Value mClose() { return close(); }
-    core::Value mCheckValues(core::Args a);
-    void mServer2Dict() { server2Dict(); }
-    core::Value mDictTables() { return core::Value(dictTables()); }
-    core::Value mDictFieldSpecs() { return core::Value(dictFieldSpecs()); }
-    core::Value mDictIndexT() { return core::Value(dictIndexT()); }
-
     std::vector<DictValidBlock> rules_;
     std::vector<std::string> pictures_;
 };

@@ -12,9 +12,11 @@ using core::Value;
 using dbserver::HyperLabel;
 using dbserver::HyperLabelPtr;
 
-KB_DEFINE_CLASS(Dict2Fs, dbserver::FieldSpec, KB_METHOD_AS(Dict2Fs, "CDICTPICTURE", mDictPicture),
-                KB_METHOD_AS(Dict2Fs, "CLOOKUP", mLookup), KB_METHOD_AS(Dict2Fs, "CLOOKORDER", mLookOrder),
-                KB_METHOD_AS(Dict2Fs, "CLOOKEXPR", mLookExpr))
+KB_DEFINE_CLASS(Dict2Fs, dbserver::FieldSpec,
+                KB_METHOD_AS(Dict2Fs, "CDICTPICTURE", dictPicture),
+                KB_METHOD_AS(Dict2Fs, "CLOOKUP", lookup),
+                KB_METHOD_AS(Dict2Fs, "CLOOKORDER", lookOrder),
+                KB_METHOD_AS(Dict2Fs, "CLOOKEXPR", lookExpr))
 
 namespace {
 

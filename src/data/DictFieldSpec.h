@@ -32,11 +32,6 @@ public:
     const std::string& lookExpr() const { return lookExpr_; }        // CLOOKEXPR
 
 private:
-    core::Value mDictPicture() { return core::Value(dictPicture_); }
-    core::Value mLookup() { return core::Value(lookup_); }
-    core::Value mLookOrder() { return core::Value(lookOrder_); }
-    core::Value mLookExpr() { return core::Value(lookExpr_); }
-
     std::string dictPicture_;
     std::string lookup_;
     std::string lookOrder_;

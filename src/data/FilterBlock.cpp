@@ -14,15 +14,20 @@ namespace kb::data {
 
 using core::Value;
 
-KB_DEFINE_CLASS(FilterBlock, core::Object, KB_METHOD_AS(FilterBlock, "EVAL", mEval),
-                KB_METHOD_AS(FilterBlock, "ORFILTER", mOrFilter),
-                KB_METHOD_AS(FilterBlock, "ANDFILTER", mAndFilter),
-                KB_METHOD_AS(FilterBlock, "SETFIELDS", mSetFields),
-                KB_METHOD_AS(FilterBlock, "ACCESSLIST", mAccessList),
-                KB_METHOD_AS(FilterBlock, "USEDBSERVER", mUseDbServer),
-                KB_METHOD_AS(FilterBlock, "RECCOUNT", mRecCount), KB_METHOD_AS(FilterBlock, "ISBIT", mIsBit),
-                KB_METHOD_AS(FilterBlock, "SETBIT", mSetBit), KB_METHOD_AS(FilterBlock, "DELBIT", mDelBit),
-                KB_METHOD_AS(FilterBlock, "CLEANUP", mCleanup))
+// By name ORFILTER and ANDFILTER do nothing without a text (a scan for no text would still
+// walk the table); ACCESSLIST answers its argument; USEDBSERVER assigns a logical and reads.
+KB_DEFINE_CLASS(FilterBlock, core::Object,
+                KB_METHOD(FilterBlock, eval),
+                KB_METHOD_FN(FilterBlock, "ORFILTER", [](FilterBlock& f, const Value& text) { if (text.isString()) f.orFilter(text.asString()); }),
+                KB_METHOD_FN(FilterBlock, "ANDFILTER", [](FilterBlock& f, const Value& text) { if (text.isString()) f.andFilter(text.asString()); }),
+                KB_METHOD(FilterBlock, setFields),
+                KB_METHOD_FN(FilterBlock, "ACCESSLIST", [](FilterBlock& f, const Value& accesses) { f.setAccessList(accesses); return accesses; }),
+                KB_METHOD_FN(FilterBlock, "USEDBSERVER", [](FilterBlock& f, const Value& on) { if (on.isLogical()) f.setUseDbServer(on.asLogical()); return f.useDbServer(); }),
+                KB_METHOD(FilterBlock, recCount),
+                KB_METHOD(FilterBlock, isBit),
+                KB_METHOD(FilterBlock, setBit),
+                KB_METHOD(FilterBlock, delBit),
+                KB_METHOD(FilterBlock, cleanup))
 
 namespace {
 
@@ -352,47 +357,6 @@ void FilterBlock::andFilter(std::string_view text) {
     }
     foundCount_ = count;
     s->goTop();
-}
-
-// --- by name
-
-Value FilterBlock::mOrFilter(core::Args a) {
-    if (core::argAt(a, 0).isString()) orFilter(core::argAt(a, 0).asString());
-    return {};
-}
-
-Value FilterBlock::mAndFilter(core::Args a) {
-    if (core::argAt(a, 0).isString()) andFilter(core::argAt(a, 0).asString());
-    return {};
-}
-
-Value FilterBlock::mSetFields(core::Args a) {
-    setFields(core::argAt(a, 0));
-    return {};
-}
-
-Value FilterBlock::mAccessList(core::Args a) {
-    setAccessList(core::argAt(a, 0));
-    return core::argAt(a, 0);
-}
-
-Value FilterBlock::mUseDbServer(core::Args a) {
-    if (!a.empty() && a[0].isLogical()) useDbServer_ = a[0].asLogical();
-    return useDbServer_;
-}
-
-Value FilterBlock::mIsBit(core::Args a) {
-    return core::argAt(a, 0).isNumber() && isBit(static_cast<int64_t>(core::argAt(a, 0).asNumber()));
-}
-
-Value FilterBlock::mSetBit(core::Args a) {
-    if (core::argAt(a, 0).isNumber()) setBit(static_cast<int64_t>(core::argAt(a, 0).asNumber()));
-    return {};
-}
-
-Value FilterBlock::mDelBit(core::Args a) {
-    if (core::argAt(a, 0).isNumber()) delBit(static_cast<int64_t>(core::argAt(a, 0).asNumber()));
-    return {};
 }
 
 }  // namespace kb::data

@@ -129,21 +129,6 @@ private:
     bool matchTexts() const;
     bool evalExpression();
 
-    core::Value mEval() { return eval(); }
-    core::Value mOrFilter(core::Args a);
-    core::Value mAndFilter(core::Args a);
-    core::Value mSetFields(core::Args a);
-    core::Value mAccessList(core::Args a);
-    core::Value mUseDbServer(core::Args a);
-    core::Value mRecCount() { return recCount(); }
-    core::Value mIsBit(core::Args a);
-    core::Value mSetBit(core::Args a);
-    core::Value mDelBit(core::Args a);
-    core::Value mCleanup() {
-        cleanup();
-        return {};
-    }
-
     // The server: serverRef_ watches one that is held by a shared pointer, so that a server
     // that is gone is never reached.
     dbserver::DbServer* server_ = nullptr;

@@ -17,22 +17,25 @@ namespace kb::data {
 using core::Args;
 using core::Value;
 
-KB_DEFINE_CLASS(GeneralDbServer, dbserver::DbServer, KB_METHOD_AS(GeneralDbServer, "USED", mUsed),
-                KB_METHOD_AS(GeneralDbServer, "AUTOCLOSE", mAutoClose),
-                KB_METHOD_AS(GeneralDbServer, "REGISTERCLIENT", mRegisterClient),
-                KB_METHOD_AS(GeneralDbServer, "UNREGISTERCLIENT", mUnregisterClient),
-                KB_METHOD_AS(GeneralDbServer, "ORDERINFO", mOrderInfo),
-                KB_METHOD_AS(GeneralDbServer, "SETORDER", mSetOrder),
-                KB_METHOD_AS(GeneralDbServer, "LIMITTOSCOPE", mLimitToScope),
-                KB_METHOD_AS(GeneralDbServer, "CURRENTORDER", mCurrentOrder),
-                KB_METHOD_AS(GeneralDbServer, "SETFILTER", mSetFilter),
-                KB_METHOD_AS(GeneralDbServer, "CLEARFILTER", mClearFilter),
-                KB_METHOD_AS(GeneralDbServer, "CLOSE", mClose), KB_METHOD_AS(GeneralDbServer, "FIELDPOS", mFieldPos),
-                KB_METHOD_AS(GeneralDbServer, "FIELDCAPTION", mFieldCaption),
-                KB_METHOD_AS(GeneralDbServer, "ISRECORDLOCKED", mIsRecordLocked),
-                KB_METHOD_AS(GeneralDbServer, "COPYRECORDTOSERVER", mCopyRecordToServer),
-                KB_METHOD_AS(GeneralDbServer, "WILDSEEK", mWildSeek),
-                KB_METHOD_AS(GeneralDbServer, "SETLISTVIEWITEM", mSetListViewItem))
+// By name AUTOCLOSE assigns a logical and reads; SETFILTER ignores a text that is not one.
+KB_DEFINE_CLASS(GeneralDbServer, dbserver::DbServer,
+                KB_METHOD(GeneralDbServer, used),
+                KB_METHOD_FN(GeneralDbServer, "AUTOCLOSE", [](GeneralDbServer& s, const Value& on) { if (on.isLogical()) s.setAutoClose(on.asLogical()); return s.autoClose(); }),
+                KB_METHOD(GeneralDbServer, registerClient),
+                KB_METHOD(GeneralDbServer, unregisterClient, true),
+                KB_METHOD(GeneralDbServer, orderInfo),
+                KB_METHOD(GeneralDbServer, setOrder),
+                KB_METHOD(GeneralDbServer, limitToScope),
+                KB_METHOD(GeneralDbServer, currentOrder),
+                KB_METHOD_FN(GeneralDbServer, "SETFILTER", [](GeneralDbServer& s, const Value& filter, const Value& text) { return s.setFilter(filter, text.isString() ? text.asString() : std::string()); }),
+                KB_METHOD(GeneralDbServer, clearFilter),
+                KB_METHOD(GeneralDbServer, close),
+                KB_METHOD(GeneralDbServer, fieldPos),
+                KB_METHOD(GeneralDbServer, fieldCaption),
+                KB_METHOD(GeneralDbServer, isRecordLocked),
+                KB_METHOD_FN(GeneralDbServer, "COPYRECORDTOSERVER", [](GeneralDbServer& s, dbserver::DbServerPtr target) { return target ? s.copyRecordToServer(*target) : 0; }),
+                KB_METHOD(GeneralDbServer, wildSeek),
+                KB_METHOD(GeneralDbServer, setListViewItem))
 
 namespace {
 
@@ -329,40 +332,6 @@ std::vector<uint32_t> GeneralDbServer::wildSeek(const std::string& text, const V
     return result;
 }
 
-// --- method table
-
-Value GeneralDbServer::mAutoClose(Args a) {
-    if (!a.empty() && a[0].isLogical()) setAutoClose(a[0].asLogical());
-    return autoClose_;
-}
-Value GeneralDbServer::mRegisterClient(Args a) { return registerClient(core::argAt(a, 0).asObject()); }
-Value GeneralDbServer::mUnregisterClient(Args a) {
-    return unregisterClient(core::argAt(a, 0).asObject(), core::argAt(a, 1).isLogical() ? core::argAt(a, 1).asLogical() : true);
-}
-Value GeneralDbServer::mOrderInfo(Args a) {
-    return orderInfo(static_cast<int>(core::argAt(a, 0).asNumber()), core::argAt(a, 1), core::argAt(a, 2), core::argAt(a, 3));
-}
-Value GeneralDbServer::mSetOrder(Args a) { return setOrder(core::argAt(a, 0), core::argAt(a, 1)); }
-Value GeneralDbServer::mLimitToScope(Args a) {
-    limitToScope(core::argAt(a, 0), core::argAt(a, 1), core::argAt(a, 2));
-    return Value();
-}
-Value GeneralDbServer::mSetFilter(Args a) {
-    return setFilter(core::argAt(a, 0), core::argAt(a, 1).isString() ? core::argAt(a, 1).asString() : std::string());
-}
-Value GeneralDbServer::mFieldPos(Args a) { return fieldPos(core::argAt(a, 0)); }
-Value GeneralDbServer::mFieldCaption(Args a) { return Value(fieldCaption(core::argAt(a, 0))); }
-Value GeneralDbServer::mIsRecordLocked(Args a) { return isRecordLocked(core::argAt(a, 0)); }
-Value GeneralDbServer::mCopyRecordToServer(Args a) {
-    auto target = std::dynamic_pointer_cast<dbserver::DbServer>(core::argAt(a, 0).asObject());
-    return target ? Value(copyRecordToServer(*target)) : Value(0);
-}
-Value GeneralDbServer::mWildSeek(Args a) {
-    core::Array list;
-    for (uint32_t r : wildSeek(core::argAt(a, 0).toText(), core::argAt(a, 1))) list.push_back(Value(static_cast<int64_t>(r)));
-    return Value::array(std::move(list));
-}
-
 GeneralDbServer& GeneralDbServer::setListViewItem(const core::Value& item) {
     const core::ObjectPtr& o = item.asObject();
     if (!o || !o->isInstanceOf("LISTVIEWITEM")) return *this;
@@ -371,11 +340,6 @@ GeneralDbServer& GeneralDbServer::setListViewItem(const core::Value& item) {
         o->send("SETTEXT", {core::Value(text), core::Value(fieldSym(i))});
     }
     return *this;
-}
-
-core::Value GeneralDbServer::mSetListViewItem(core::Args a) {
-    setListViewItem(a.empty() ? core::Value() : a[0]);
-    return core::Value(std::static_pointer_cast<core::Object>(shared_from_this()));
 }
 
 }  // namespace kb::data

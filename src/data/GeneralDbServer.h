@@ -88,23 +88,6 @@ protected:
 private:
     ScopeEntry* findScope(const std::string& order);
 
-    core::Value mUsed() { return used(); }
-    core::Value mAutoClose(core::Args a);
-    core::Value mRegisterClient(core::Args a);
-    core::Value mUnregisterClient(core::Args a);
-    core::Value mOrderInfo(core::Args a);
-    core::Value mSetOrder(core::Args a);
-    core::Value mLimitToScope(core::Args a);
-    core::Value mCurrentOrder() { return core::Value(currentOrder()); }
-    core::Value mSetFilter(core::Args a);
-    core::Value mClearFilter() { return clearFilter(); }
-    core::Value mClose() { return close(); }
-    core::Value mFieldPos(core::Args a);
-    core::Value mFieldCaption(core::Args a);
-    core::Value mIsRecordLocked(core::Args a);
-    core::Value mSetListViewItem(core::Args a);
-    core::Value mCopyRecordToServer(core::Args a);
-    core::Value mWildSeek(core::Args a);
 
     bool autoClose_ = false;
     bool tableMissing_ = false;

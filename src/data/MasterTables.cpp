@@ -10,9 +10,13 @@ using core::Args;
 using core::Symbol;
 using core::Value;
 
-KB_DEFINE_CLASS(Firma, AppDbServer, KB_METHOD(Firma, satzBeschr), KB_METHOD(Firma, anzRec),
-                KB_METHOD_AS(Firma, "GETKOLLVERT", mGetKollVert), KB_METHOD(Firma, getInailNr),
-                KB_METHOD_AS(Firma, "GETFIRMENNR", mGetFirmenNr))
+// GETFIRMENNR by name draws the next firm number (committing it unless given .F.).
+KB_DEFINE_CLASS(Firma, AppDbServer,
+                KB_METHOD(Firma, satzBeschr),
+                KB_METHOD(Firma, anzRec),
+                KB_METHOD(Firma, getKollVert),
+                KB_METHOD(Firma, getInailNr),
+                KB_METHOD_FN(Firma, "GETFIRMENNR", [](Firma&, bool commit) { return getFirmenNr(commit); }, true))
 KB_DEFINE_CLASS(Personen, AppDbServer, KB_METHOD(Personen, fName), KB_METHOD(Personen, satzBeschr),
                 KB_METHOD(Personen, setPersonenNr))
 KB_DEFINE_CLASS(SubUnter, AppDbServer, KB_METHOD(SubUnter, satzBeschr), KB_METHOD(SubUnter, getFName))
@@ -88,11 +92,6 @@ std::string Firma::getKollVert(const Value& cLang) {
 std::string Firma::getInailNr() {
     return joinFilled({"INAILNR", "INAILNR2", "INAILNR3", "INAILNR4", "INAILNR5"},
                       [this](const std::string& f) { return text(f); });
-}
-
-Value Firma::mGetFirmenNr(Args a) {
-    const Value& c = core::argAt(a, 0);
-    return getFirmenNr(c.isLogical() ? c.asLogical() : true);
 }
 
 // --- PERSONEN

@@ -26,10 +26,6 @@ public:
     // "KollVert" + cLang + 1 ... 5, the filled ones trimmed and joined with " / ".
     std::string getKollVert(const core::Value& cLang);
     std::string getInailNr();
-
-private:
-    core::Value mGetKollVert(core::Args a) { return getKollVert(core::argAt(a, 0)); }
-    core::Value mGetFirmenNr(core::Args a);
 };
 
 class Personen : public AppDbServer {

@@ -15,14 +15,22 @@ using core::Args;
 using core::Symbol;
 using core::Value;
 
-KB_DEFINE_CLASS(Pos, AppDbServer, KB_METHOD(Pos, fName), KB_METHOD(Pos, firmKat), KB_METHOD(Pos, firmKatArray),
-                KB_METHOD_AS(Pos, "ISFIRMKAT", mIsFirmKat), KB_METHOD(Pos, baustellName),
-                KB_METHOD(Pos, satzBeschr), KB_METHOD(Pos, druckDokListe),
-                KB_METHOD_AS(Pos, "SAVEDRUCKDOKLISTE", mSaveDruckDokListe),
-                KB_METHOD_AS(Pos, "GETBAUSTNR", mGetBaustNr))
+// GETBAUSTNR by name draws the next site number (committing it unless given .F.).
+KB_DEFINE_CLASS(Pos, AppDbServer,
+                KB_METHOD(Pos, fName),
+                KB_METHOD(Pos, firmKat),
+                KB_METHOD(Pos, firmKatArray),
+                KB_METHOD(Pos, isFirmKat),
+                KB_METHOD(Pos, baustellName),
+                KB_METHOD(Pos, satzBeschr),
+                KB_METHOD(Pos, druckDokListe),
+                KB_METHOD(Pos, saveDruckDokListe),
+                KB_METHOD_FN(Pos, "GETBAUSTNR", [](Pos&, bool commit) { return getBaustNr(commit); }, true))
 KB_DEFINE_CLASS(PlanRowTable, AppDbServer)
-KB_DEFINE_CLASS(PosArb, PlanRowTable, KB_METHOD_AS(PosArb, "SETSPR", mSetSpr),
-                KB_METHOD_AS(PosArb, "GETSPR", mGetSpr), KB_METHOD(PosArb, maschinenBeschreibung))
+KB_DEFINE_CLASS(PosArb, PlanRowTable,
+                KB_METHOD(PosArb, setSpr),
+                KB_METHOD(PosArb, getSpr),
+                KB_METHOD(PosArb, maschinenBeschreibung))
 KB_DEFINE_CLASS(PosAllg, PlanRowTable)
 KB_DEFINE_CLASS(PosSub, PlanRowTable)
 KB_DEFINE_CLASS(PosGefSt, AppDbServer)
@@ -106,16 +114,6 @@ Pos& Pos::saveDruckDokListe(const Value& aDocs, const Value& lSave) {
         other->close();
     }
     return *this;
-}
-
-Value Pos::mSaveDruckDokListe(Args a) {
-    saveDruckDokListe(core::argAt(a, 0), core::argAt(a, 1));
-    return Value(weak_from_this().lock());
-}
-
-Value Pos::mGetBaustNr(Args a) {
-    const Value& c = core::argAt(a, 0);
-    return getBaustNr(c.isLogical() ? c.asLogical() : true);
 }
 
 // --- plan rows

@@ -32,11 +32,6 @@ public:
     // with "|" into DRUCKDOK; with lSave TRUE it is also written into the stored record at
     // once, under a record lock of a second instance (silently not when refused).
     Pos& saveDruckDokListe(const core::Value& aDocs, const core::Value& lSave);
-
-private:
-    core::Value mIsFirmKat(core::Args a) { return isFirmKat(core::argAt(a, 0)); }
-    core::Value mSaveDruckDokListe(core::Args a);
-    core::Value mGetBaustNr(core::Args a);
 };
 
 // The rows whose positions stay a gap-free sequence within their plan.
@@ -70,8 +65,6 @@ protected:
     std::shared_ptr<BufferServer> second() const override;
 
 private:
-    core::Value mSetSpr(core::Args a) { return setSpr(core::argAt(a, 0)); }
-    core::Value mGetSpr() { return core::Value(spr_); }
     std::string spr_;
 };
 

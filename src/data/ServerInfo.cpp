@@ -19,17 +19,25 @@ using core::Args;
 using core::argAt;
 using core::Value;
 
-KB_DEFINE_CLASS(OrderInfo, core::Object, KB_METHOD_AS(OrderInfo, "CHECK", mCheck))
+KB_DEFINE_CLASS(OrderInfo, core::Object, KB_METHOD(OrderInfo, check))
 
-KB_DEFINE_CLASS(ServerInfo, core::Object, KB_METHOD_AS(ServerInfo, "ADDORDER", mAddOrder),
-                KB_METHOD_AS(ServerInfo, "FULLPATH", mFullPath), KB_METHOD_AS(ServerInfo, "FULLPATHMEMO", mFullPathMemo),
-                KB_METHOD_AS(ServerInfo, "CHECK", mCheck), KB_METHOD_AS(ServerInfo, "REORG", mReorg),
-                KB_METHOD_AS(ServerInfo, "COPYDB", mCopyDb), KB_METHOD_AS(ServerInfo, "FILEEXIST", mFileExist),
-                KB_METHOD_AS(ServerInfo, "FILERENAME", mFileRename), KB_METHOD_AS(ServerInfo, "FILEERASE", mFileErase),
-                KB_METHOD_AS(ServerInfo, "NAME", mName), KB_METHOD_AS(ServerInfo, "NAMESYM", mNameSym),
-                KB_METHOD_AS(ServerInfo, "CAPTION", mCaption), KB_METHOD_AS(ServerInfo, "DESCRIPTION", mDescription),
-                KB_METHOD_AS(ServerInfo, "PATHNAME", mPathName), KB_METHOD_AS(ServerInfo, "CDRIVER", mCDriver),
-                KB_METHOD_AS(ServerInfo, "ORDERS", mOrders))
+KB_DEFINE_CLASS(ServerInfo, core::Object,
+                KB_METHOD_FN(ServerInfo, "ADDORDER", core::memberOf<void(const Value&)>(&ServerInfo::addOrder)),
+                KB_METHOD(ServerInfo, fullPath),
+                KB_METHOD(ServerInfo, fullPathMemo),
+                KB_METHOD(ServerInfo, check),
+                KB_METHOD_FN(ServerInfo, "REORG", [](ServerInfo& s, const Value& owner) { return s.reorg(owner); }),
+                KB_METHOD_AS(ServerInfo, "COPYDB", mCopyDb),
+                KB_METHOD(ServerInfo, fileExist),
+                KB_METHOD(ServerInfo, fileRename),
+                KB_METHOD(ServerInfo, fileErase),
+                KB_METHOD(ServerInfo, name),
+                KB_METHOD(ServerInfo, nameSym),
+                KB_METHOD(ServerInfo, caption),
+                KB_METHOD(ServerInfo, description),
+                KB_METHOD(ServerInfo, pathName),
+                KB_METHOD(ServerInfo, cDriver),
+                KB_METHOD(ServerInfo, orders))
 
 namespace {
 
@@ -87,11 +95,6 @@ bool OrderInfo::check(const std::string& alias, const std::string& bag) const {
         return false;
     }
     return true;
-}
-
-Value OrderInfo::mCheck(Args a) {
-    return check(argAt(a, 0).isString() ? argAt(a, 0).asString() : argAt(a, 0).toText(),
-                 argAt(a, 1).isString() ? argAt(a, 1).asString() : std::string());
 }
 
 // --- ServerInfo
@@ -329,33 +332,10 @@ bool ServerInfo::reorg(const Value& owner, core::WaitBox* wait) {
 
 // --- by name
 
-void ServerInfo::mAddOrder(Args a) { addOrder(argAt(a, 0)); }
-
-Value ServerInfo::mCheck(Args a) { return check(argAt(a, 0)); }
-
-Value ServerInfo::mReorg(Args a) { return reorg(argAt(a, 0), nullptr); }
-
-Value ServerInfo::mCopyDb(Args a) {
-    auto source = argAt(a, 0).isObject() ? std::dynamic_pointer_cast<dbserver::DbServer>(argAt(a, 0).asObject())
-                                         : nullptr;
-    if (!source || !argAt(a, 1).isString()) return false;
-    return copyDb(*source, argAt(a, 1).asString(), argAt(a, 2).isString() ? argAt(a, 2).asString() : cDriver,
-                  argAt(a, 3));
-}
-
-Value ServerInfo::mFileExist(Args a) { return argAt(a, 0).isString() && fileExist(argAt(a, 0).asString()); }
-
-Value ServerInfo::mFileRename(Args a) {
-    if (!argAt(a, 0).isString() || !argAt(a, 1).isString()) return false;
-    return fileRename(argAt(a, 0).asString(), argAt(a, 1).asString());
-}
-
-Value ServerInfo::mFileErase(Args a) { return argAt(a, 0).isString() && fileErase(argAt(a, 0).asString()); }
-
-Value ServerInfo::mOrders() {
-    core::Array list;
-    for (const auto& o : orders) list.emplace_back(o);
-    return Value::array(std::move(list));
+bool ServerInfo::mCopyDb(const dbserver::DbServerPtr& source, const Value& target, const std::string& driver,
+                        const Value& errorOwner) {
+    if (!source || !target.isString()) return false;
+    return copyDb(*source, target.asString(), driver.empty() ? cDriver : driver, errorOwner);
 }
 
 }  // namespace kb::data

@@ -43,9 +43,6 @@ public:
     std::string indexExpr;
     bool descending = false;
     std::string forCondition;
-
-private:
-    core::Value mCheck(core::Args a);
 };
 
 using OrderInfoPtr = std::shared_ptr<OrderInfo>;
@@ -97,22 +94,10 @@ private:
               const core::Value& folder, const core::Value& driver);
     void readOrders();
 
-    void mAddOrder(core::Args a);
-    core::Value mFullPath() { return core::Value(fullPath()); }
-    core::Value mFullPathMemo() { return core::Value(fullPathMemo()); }
-    core::Value mCheck(core::Args a);
-    core::Value mReorg(core::Args a);
-    core::Value mCopyDb(core::Args a);
-    core::Value mFileExist(core::Args a);
-    core::Value mFileRename(core::Args a);
-    core::Value mFileErase(core::Args a);
-    core::Value mName() { return core::Value(name); }
-    core::Value mNameSym() { return core::Value(nameSym); }
-    core::Value mCaption() { return core::Value(caption); }
-    core::Value mDescription() { return core::Value(description); }
-    core::Value mPathName() { return core::Value(pathName); }
-    core::Value mCDriver() { return core::Value(cDriver); }
-    core::Value mOrders();
+    // COPYDB by name: false unless the source is a server and the target a text; the driver
+    // defaults to the table's.
+    bool mCopyDb(const dbserver::DbServerPtr& source, const core::Value& target, const std::string& driver,
+                 const core::Value& errorOwner);
 };
 
 using ServerInfoPtr = std::shared_ptr<ServerInfo>;

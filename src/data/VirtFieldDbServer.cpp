@@ -8,15 +8,16 @@ using core::Args;
 using core::Symbol;
 using core::Value;
 
-KB_DEFINE_CLASS(VirtFieldDbServer, DictDbServer, KB_METHOD_AS(VirtFieldDbServer, "FIELDPOS", mFieldPos),
-                KB_METHOD_AS(VirtFieldDbServer, "FIELDGET", mFieldGet),
-                KB_METHOD_AS(VirtFieldDbServer, "FIELDPUT", mFieldPut),
-                KB_METHOD_AS(VirtFieldDbServer, "FIELDSPEC", mFieldSpec),
-                KB_METHOD_AS(VirtFieldDbServer, "FIELDHYPERLABEL", mFieldHyperLabel),
-                KB_METHOD_AS(VirtFieldDbServer, "NAME", mName),
-                KB_METHOD_AS(VirtFieldDbServer, "NOTIFYALLFIELDSCHANGED", mNotifyAllFieldsChanged),
-                KB_METHOD_AS(VirtFieldDbServer, "NOTIFYVIRTUALFIELDSCHANGED", mNotifyVirtualFieldsChanged),
-                KB_METHOD_AS(VirtFieldDbServer, "CLOSE", mClose))
+KB_DEFINE_CLASS(VirtFieldDbServer, DictDbServer,
+                KB_METHOD(VirtFieldDbServer, fieldPos),
+                KB_METHOD(VirtFieldDbServer, fieldGet),
+                KB_METHOD(VirtFieldDbServer, fieldPut),
+                KB_METHOD(VirtFieldDbServer, fieldSpec),
+                KB_METHOD(VirtFieldDbServer, fieldHyperLabel),
+                KB_METHOD(VirtFieldDbServer, name),
+                KB_METHOD(VirtFieldDbServer, notifyAllFieldsChanged),
+                KB_METHOD(VirtFieldDbServer, notifyVirtualFieldsChanged),
+                KB_METHOD(VirtFieldDbServer, close))
 
 VirtFieldDbServer::VirtFieldDbServer(const Value& file, bool share, bool readOnly, std::string driver)
     : DictDbServer(file, share, readOnly, std::move(driver)) {
@@ -137,20 +138,6 @@ bool VirtFieldDbServer::close() {
         realCount_ = 0;
     }
     return ok;
-}
-
-// --- method table
-
-Value VirtFieldDbServer::mFieldPos(Args a) { return fieldPos(core::argAt(a, 0)); }
-Value VirtFieldDbServer::mFieldGet(Args a) { return fieldGet(core::argAt(a, 0)); }
-Value VirtFieldDbServer::mFieldPut(Args a) { return fieldPut(core::argAt(a, 0), core::argAt(a, 1)); }
-Value VirtFieldDbServer::mFieldSpec(Args a) {
-    auto spec = fieldSpec(core::argAt(a, 0));
-    return spec ? Value(spec) : Value();
-}
-Value VirtFieldDbServer::mFieldHyperLabel(Args a) {
-    auto label = fieldHyperLabel(static_cast<int>(core::argAt(a, 0).asNumber()));
-    return label ? Value(label) : Value();
 }
 
 }  // namespace kb::data

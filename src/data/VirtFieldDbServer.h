@@ -53,16 +53,6 @@ private:
     const VirtualField* virtualAt(int pos) const;  // by field position
     int virtualIndexOf(const core::Value& field) const;  // 1-based; 0 when none
 
-    core::Value mFieldPos(core::Args a);
-    core::Value mFieldGet(core::Args a);
-    core::Value mFieldPut(core::Args a);
-    core::Value mFieldSpec(core::Args a);
-    core::Value mFieldHyperLabel(core::Args a);
-    core::Value mName() { return name(); }
-    void mNotifyAllFieldsChanged() { notifyAllFieldsChanged(); }
-    void mNotifyVirtualFieldsChanged() { notifyVirtualFieldsChanged(); }
-    core::Value mClose() { return close(); }
-
     int realCount_ = 0;
     mutable std::vector<VirtualField> list_;
     mutable bool listBuilt_ = false;

@@ -7,12 +7,14 @@ namespace kb::documents {
 using core::Symbol;
 using core::Value;
 
-KB_DEFINE_CLASS(ClsArtLink, core::Object, KB_METHOD_AS(ClsArtLink, "FINDLINK", mFindLink),
-                KB_METHOD_AS(ClsArtLink, "GETBESCHREIBUNG", mGetBeschreibung),
-                KB_METHOD_AS(ClsArtLink, "GETSERVERCLASS", mGetServerClass),
-                KB_METHOD_AS(ClsArtLink, "GETFELDNAME", mGetFeldName),
-                KB_METHOD_AS(ClsArtLink, "GETZULAESSIGFELD", mGetZulaessigFeld),
-                KB_METHOD_AS(ClsArtLink, "GETORDER", mGetOrder), KB_METHOD_AS(ClsArtLink, "GETKEYLEN", mGetKeyLen))
+KB_DEFINE_CLASS(ClsArtLink, core::Object,
+                KB_METHOD(ClsArtLink, findLink),
+                KB_METHOD(ClsArtLink, getBeschreibung),
+                KB_METHOD(ClsArtLink, getServerClass),
+                KB_METHOD(ClsArtLink, getFeldName),
+                KB_METHOD(ClsArtLink, getZulaessigFeld),
+                KB_METHOD(ClsArtLink, getOrder),
+                KB_METHOD(ClsArtLink, getKeyLen))
 
 ClsArtLink::ClsArtLink() {
     const auto kind = [this](const char* code, int id, const char* caption, const char* table, const char* key,

@@ -44,14 +44,6 @@ public:
 private:
     const Kind* kindOf(const core::Value& cCode);
 
-    core::Value mFindLink(core::Args a) { return findLink(core::argAt(a, 0)); }
-    core::Value mGetBeschreibung(core::Args a) { return getBeschreibung(core::argAt(a, 0)); }
-    core::Value mGetServerClass(core::Args a) { return getServerClass(core::argAt(a, 0)); }
-    core::Value mGetFeldName(core::Args a) { return getFeldName(core::argAt(a, 0)); }
-    core::Value mGetZulaessigFeld(core::Args a) { return getZulaessigFeld(core::argAt(a, 0)); }
-    core::Value mGetOrder(core::Args a) { return getOrder(core::argAt(a, 0)); }
-    core::Value mGetKeyLen(core::Args a) { return getKeyLen(core::argAt(a, 0)); }
-
     std::vector<Kind> kinds_;
     std::string cachedCode_;
     int cachedRow_ = 0;

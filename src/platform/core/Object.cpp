@@ -1,5 +1,9 @@
 #include "platform/core/Object.h"
 
+#include <cmath>
+
+#include "platform/core/Error.h"
+
 namespace kb::core {
 
 const Method* ClassInfo::find(const Symbol& method) const {
@@ -34,6 +38,34 @@ Value Object::send(const Symbol& method, std::initializer_list<Value> args) {
 }
 
 namespace detail {
+
+void raiseArgumentError(const Object& self, const Symbol& method, size_t index, const Value& arg,
+                        int typeReq) {
+    Error e;
+    e.genCode = kGenArg;
+    e.subSystem = "BASE";
+    e.funcSym = method;
+    e.operation = self.className().name() + ":" + method.name();
+    e.description = "argument " + std::to_string(index + 1) + " of " + e.operation + " must be " +
+                    typeCodeName(typeReq) + ", not type " + arg.typeLetter();
+    e.arg = arg.toText();
+    e.argType = arg.typeCode();
+    e.argNum = static_cast<int>(index) + 1;
+    e.argTypeReq = typeReq;
+    e.canDefault = true;
+    raiseError(e);
+}
+
+bool integerArg(const Value& v, bool isSigned, int digits, double& out) {
+    if (!v.isNumber()) return false;
+    // Truncated as a C cast would, but only inside [-2^digits or 0, 2^digits).
+    double n = std::trunc(v.asNumber());
+    double limit = std::ldexp(1.0, digits);
+    if (!(n >= (isSigned ? -limit : 0.0) && n < limit)) return false;  // also NaN
+    out = n;
+    return true;
+}
+
 ClassInfo makeClassInfo(const char* name, const ClassInfo* parent,
                         std::initializer_list<std::pair<Symbol, Method>> methods) {
     ClassInfo info;

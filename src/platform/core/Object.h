@@ -7,20 +7,78 @@
 //   class ArbAbEdit : public StdEditWindow {
 //       KB_OBJECT(ArbAbEdit)
 //   public:
-//       Value okButton(Args args);
+//       void okButton();
+//       bool skip(int64_t n = 1);
+//       int64_t find(const std::string& text, bool soft = false);
+//       bool deleteRecord();
+//       void showPage(int page);
+//       void showPage(const std::string& pageName);
 //   };
-//   // in the .cpp:
-//   KB_DEFINE_CLASS(ArbAbEdit, StdEditWindow, KB_METHOD(ArbAbEdit, okButton))
+//   // in the .cpp, one line a method:
+//   KB_DEFINE_CLASS(ArbAbEdit, StdEditWindow,
+//                   KB_METHOD(ArbAbEdit, okButton),
+//                   KB_METHOD(ArbAbEdit, skip, 1),                  // NIL or missing: 1
+//                   KB_METHOD(ArbAbEdit, find),
+//                   KB_METHOD_AS(ArbAbEdit, "DELETE", deleteRecord),
+//                   KB_METHOD_FN(ArbAbEdit, "SHOWPAGE",
+//                                memberOf<void(const std::string&)>(&ArbAbEdit::showPage)))
 //   // in the library's registration function:
 //   registerClass<ArbAbEdit>();           // create by name "ARBABEDIT"
 //
-// A method's symbol is its C++ name upper-cased ("okButton" -> "OKBUTTON"); KB_METHOD_AS gives
-// another name. Methods may take (Args) or nothing and return Value, a type convertible to
-// Value, or void (which answers NIL).
+// KB_METHOD(C, member, defaults...)              symbol: the member's name upper-cased
+// KB_METHOD_AS(C, "SYMBOL", member, defaults...) another symbol
+// KB_METHOD_FN(C, "SYMBOL", callable, defaults...)
+//     any callable: a member picked from an overload set with memberOf<Signature>(&C::member),
+//     or a lambda taking (C&, parameters...) for a method whose call by name differs from the
+//     member (arguments in another order, a property that assigns only a value of its type).
+// The values after the member are the defaults of the last parameters, in order:
+// KB_METHOD(C, m, 1) gives the last parameter 1, KB_METHOD(C, m, false, 1) the last two. A data
+// member may be bound too; calling it answers its value. Arguments past the last parameter are
+// ignored.
+//
+// Arguments are converted to the parameter types:
+//   parameter                 accepts                                   NIL or missing
+//   Value, const Value&       anything                                  NIL
+//   bool                      a logical                                 .F.
+//   int, int64_t, uint32_t, size_t, enums, ...
+//                             a number inside the type's range, truncated toward zero as
+//                             a cast (2.9 -> 2, -2.9 -> -2)             0
+//   double                    a number                                  0
+//   std::string (also const&), std::string_view
+//                             a text                                    ""
+//   Symbol                    a symbol or a text                        the empty symbol
+//   Date                      a date                                    the empty date
+//   BlockPtr, ArrayPtr        a code block, an array                    null
+//   ObjectPtr, std::shared_ptr<T> of an Object subclass
+//                             an object of that class (dynamic cast)    null
+//   Args (last only)          the raw arguments from its position on, for methods that really
+//                             are variadic or polymorphic
+// A NIL or missing argument takes the binding's default for its position when there is one,
+// else the empty value of the last column. An argument of another type, a number outside an
+// integer parameter's range or not finite, or an object of another class is the run-time
+// argument error: an Error with GENCODE kGenArg, SUBSYSTEM "BASE", FUNCSYM the method,
+// OPERATION "CLASS:METHOD", ARG, ARGNUM, ARGTYPE and ARGTYPEREQ, CANDEFAULT, handed to
+// raiseError(). Whatever the handler answers, the member is not called and the method answers
+// NIL; a BREAK of the handler unwinds to the protected block as from any other error.
+//
+// The result is converted to a Value:
+//   void                          NIL
+//   bool, integers, enums, double a logical, a number (integers with 0 decimals)
+//   char                          a text of that one character
+//   std::string, std::string_view, const char*, Symbol, Date, Value    as it is
+//   std::shared_ptr<...>          the object, array or block; a null pointer answers NIL
+//   std::vector<...>              an array of the elements, each converted by these rules
+//   an Object& (*this)            that object; NIL when no shared pointer owns it
+//
+// The templates are instantiated only by the .cpp files that define method tables; their
+// conversions that take code (the argument error, the integer range) live in Object.cpp.
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -69,34 +127,167 @@ private:
 
 namespace detail {
 
-template <class C, class M>
-Method makeMethod(M m) {
-    return [m](Object& self, Args args) -> Value {
-        C& obj = static_cast<C&>(self);
-        if constexpr (std::is_invocable_v<M, C&, Args>) {
-            using R = std::invoke_result_t<M, C&, Args>;
-            if constexpr (std::is_void_v<R>) {
-                std::invoke(m, obj, args);
-                return Value();
-            } else {
-                return Value(std::invoke(m, obj, args));
-            }
-        } else {
-            using R = std::invoke_result_t<M, C&>;
-            if constexpr (std::is_void_v<R>) {
-                std::invoke(m, obj);
-                return Value();
-            } else {
-                return Value(std::invoke(m, obj));
-            }
+// Out of line, so that the templates below stay small: the argument error of a method called
+// by name, and a number read as an integer of `digits` value bits (false when out of range).
+void raiseArgumentError(const Object& self, const Symbol& method, size_t index, const Value& arg,
+                        int typeReq);
+bool integerArg(const Value& v, bool isSigned, int digits, double& out);
+
+// Converts a non-NIL argument: 0 when it fits T, else the type code that T requires. A
+// parameter type without a conversion here does not compile.
+template <class T>
+int readAs(const Value& v, T& out) {
+    if constexpr (std::is_same_v<T, Value>) {
+        out = v;
+    } else if constexpr (std::is_same_v<T, bool>) {
+        if (!v.isLogical()) return kTypeLogic;
+        out = v.asLogical();
+    } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
+        using I = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>,
+                                              std::type_identity<T>>::type;
+        double n = 0;
+        if (!integerArg(v, std::is_signed_v<I>, std::numeric_limits<I>::digits, n)) return kTypeLong;
+        out = static_cast<T>(static_cast<I>(n));
+    } else if constexpr (std::is_same_v<T, double>) {
+        if (!v.isNumber()) return kTypeFloat;
+        out = v.asNumber();
+    } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) {
+        if (!v.isString()) return kTypeString;
+        out = v.asString();  // a view looks at the caller's argument, which outlives the call
+    } else if constexpr (std::is_same_v<T, Symbol>) {
+        if (v.isString()) out = Symbol(v.asString());
+        else if (v.isSymbol()) out = v.asSymbol();
+        else return kTypeSymbol;
+    } else if constexpr (std::is_same_v<T, Date>) {
+        if (!v.isDate()) return kTypeDate;
+        out = v.asDate();
+    } else if constexpr (std::is_same_v<T, BlockPtr>) {
+        if (!v.isBlock()) return kTypeCodeblock;
+        out = v.asBlock();
+    } else if constexpr (std::is_same_v<T, ArrayPtr>) {
+        if (!v.isArray()) return kTypeArray;
+        out = v.asArray();
+    } else {
+        using O = typename T::element_type;
+        static_assert(std::is_base_of_v<Object, O>, "no conversion from a Value to this type");
+        if (!v.isObject()) return kTypeObject;
+        out = std::dynamic_pointer_cast<O>(v.asObject());
+        if (!out && v.asObject()) return kTypeObject;  // an object of another class
+    }
+    return 0;
+}
+
+template <class T>
+Value toValue(T&& r) {
+    using R = std::remove_cvref_t<T>;
+    if constexpr (std::is_same_v<R, bool>) return Value(r);
+    else if constexpr (std::is_same_v<R, char>) return Value(std::string(1, r));
+    else if constexpr (std::is_integral_v<R> || std::is_enum_v<R>)
+        return Value(Number{static_cast<double>(r), -1, 0});
+    else if constexpr (requires { r.get(); r.use_count(); }) return r ? Value(r) : Value();
+    else if constexpr (std::is_base_of_v<Object, R>) return toValue(r.weak_from_this().lock());
+    else if constexpr (!std::is_convertible_v<R, Value> && requires { r.begin(), r.end(); }) {
+        Array items;
+        for (const auto& item : r) items.push_back(toValue(item));
+        return Value::array(std::move(items));
+    } else return Value(std::forward<T>(r));
+}
+
+// The parameter list of a member function pointer (none for a data member, which is read), or
+// of a lambda after its (C&) parameter.
+template <class R, class... P>
+struct Signature {
+    using Params = std::tuple<std::remove_cvref_t<P>...>;
+    static constexpr size_t kCount = sizeof...(P);
+};
+template <class M>
+struct MemberSignature;
+template <class T, class B>
+struct MemberSignature<T B::*> : Signature<T> {};
+template <class R, class B, class... P>
+struct MemberSignature<R (B::*)(P...)> : Signature<R, P...> {};
+template <class R, class B, class... P>
+struct MemberSignature<R (B::*)(P...) const> : Signature<R, P...> {};
+template <class R, class B, class... P>
+struct MemberSignature<R (B::*)(P...) noexcept> : Signature<R, P...> {};
+template <class R, class B, class... P>
+struct MemberSignature<R (B::*)(P...) const noexcept> : Signature<R, P...> {};
+template <class M>
+struct LambdaSignature;
+template <class R, class L, class Self, class... P>
+struct LambdaSignature<R (L::*)(Self, P...) const> : Signature<R, P...> {};
+template <class F>
+struct SignatureOf : LambdaSignature<decltype(&F::operator())> {};
+template <class F>
+    requires std::is_member_pointer_v<F>
+struct SignatureOf<F> : MemberSignature<F> {};
+
+struct Call {
+    const Object& self;
+    const Symbol& method;
+    Args args;
+};
+
+// Reads parameter I of N into out; D holds the defaults of the last parameters.
+template <size_t I, size_t N, class T, class D>
+bool readArg(const Call& call, const D& defaults, T& out) {
+    if constexpr (std::is_same_v<T, Args>) {
+        static_assert(I + 1 == N, "Args takes the remaining arguments: only as the last parameter");
+        out = call.args.subspan(I < call.args.size() ? I : call.args.size());
+        return true;
+    } else {
+        constexpr size_t kDefaults = std::tuple_size_v<D>;
+        static_assert(kDefaults <= N, "more defaults than parameters");
+        const Value& v = argAt(call.args, I);
+        if (v.isNil()) {
+            if constexpr (I + kDefaults >= N) out = T(std::get<I + kDefaults - N>(defaults));
+            return true;
         }
+        int typeReq = readAs(v, out);
+        if (typeReq == 0) return true;
+        raiseArgumentError(call.self, call.method, I, v, typeReq);
+        return false;
+    }
+}
+
+// Reads every argument (stopping at the first wrong one), then calls the member.
+template <class C, class F, class D, size_t... I>
+Value callBound(C& obj, const F& f, const Call& call, const D& defaults,
+                std::index_sequence<I...>) {
+    typename SignatureOf<F>::Params values;
+    if (!(readArg<I, sizeof...(I)>(call, defaults, std::get<I>(values)) && ...)) return Value();
+    auto invoke = [&]() -> decltype(auto) {
+        return std::invoke(f, obj, std::move(std::get<I>(values))...);
     };
+    if constexpr (std::is_void_v<decltype(invoke())>) {
+        invoke();
+        return Value();
+    } else {
+        return toValue(invoke());
+    }
+}
+
+template <class C, class F, class... D>
+std::pair<Symbol, Method> bindMethod(const char* name, F f, D... defaults) {
+    Symbol sym(name);
+    auto call = [f, sym, defaults = std::make_tuple(defaults...)](Object& self, Args args) {
+        return callBound(static_cast<C&>(self), f, Call{self, sym, args}, defaults,
+                         std::make_index_sequence<SignatureOf<F>::kCount>{});
+    };
+    return {sym, call};
 }
 
 ClassInfo makeClassInfo(const char* name, const ClassInfo* parent,
                         std::initializer_list<std::pair<Symbol, Method>> methods);
 
 }  // namespace detail
+
+// Picks one member of an overload set for KB_METHOD_FN:
+// memberOf<int64_t(const std::string&)>(&DbServer::appendFrom).
+template <class Sig, class B>
+constexpr auto memberOf(Sig B::*member) {
+    return member;
+}
 
 // The class registry: create by name (case-insensitive) with arguments.
 using Factory = std::function<ObjectPtr(Args)>;
@@ -131,11 +322,13 @@ public:                                                                         
                                                                                     \
 private:
 
-#define KB_METHOD(Cls, name) \
-    std::pair<::kb::core::Symbol, ::kb::core::Method>{#name, ::kb::core::detail::makeMethod<Cls>(&Cls::name)}
-#define KB_METHOD_AS(Cls, symbolName, member)                 \
-    std::pair<::kb::core::Symbol, ::kb::core::Method>{symbolName, \
-                                                      ::kb::core::detail::makeMethod<Cls>(&Cls::member)}
+// One entry of a method table; trailing arguments are the defaults of the last parameters.
+#define KB_METHOD(Cls, name, ...) \
+    ::kb::core::detail::bindMethod<Cls>(#name, &Cls::name __VA_OPT__(, ) __VA_ARGS__)
+#define KB_METHOD_AS(Cls, symbolName, member, ...) \
+    ::kb::core::detail::bindMethod<Cls>(symbolName, &Cls::member __VA_OPT__(, ) __VA_ARGS__)
+#define KB_METHOD_FN(Cls, symbolName, callable, ...) \
+    ::kb::core::detail::bindMethod<Cls>(symbolName, callable __VA_OPT__(, ) __VA_ARGS__)
 
 // Defines the class's info under its C++ name upper-cased.
 #define KB_DEFINE_CLASS(Cls, Parent, ...) KB_DEFINE_CLASS_NAMED(Cls, #Cls, Parent, __VA_ARGS__)

@@ -2,9 +2,10 @@
 
 namespace kb::dbserver {
 
-KB_DEFINE_CLASS(DataField, core::Object, KB_METHOD_AS(DataField, "NAME", mName),
-                KB_METHOD_AS(DataField, "FIELDSPEC", mFieldSpec),
-                KB_METHOD_AS(DataField, "HYPERLABEL", mHyperLabel))
+KB_DEFINE_CLASS(DataField, core::Object,
+                KB_METHOD(DataField, name),
+                KB_METHOD(DataField, fieldSpec),
+                KB_METHOD(DataField, hyperLabel))
 
 DataField::DataField(HyperLabelPtr label, FieldSpecPtr spec) : label_(std::move(label)), spec_(std::move(spec)) {
     if (label_) name_ = label_->name();

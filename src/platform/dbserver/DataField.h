@@ -24,10 +24,6 @@ public:
     const HyperLabelPtr& hyperLabel() const { return label_; }
 
 private:
-    core::Value mName() { return core::Value(name_); }
-    core::Value mFieldSpec() { return spec_ ? core::Value(spec_) : core::Value(); }
-    core::Value mHyperLabel() { return label_ ? core::Value(label_) : core::Value(); }
-
     core::Symbol name_;
     HyperLabelPtr label_;
     FieldSpecPtr spec_;

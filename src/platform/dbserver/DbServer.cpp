@@ -14,38 +14,60 @@ using core::Value;
 
 KB_DEFINE_CLASS(DataServer, BindableServer)
 
-KB_DEFINE_CLASS(DbServer, DataServer, KB_METHOD_AS(DbServer, "USED", mUsed), KB_METHOD_AS(DbServer, "CLOSE", mClose),
-                KB_METHOD_AS(DbServer, "FIELDPOS", mFieldPos), KB_METHOD_AS(DbServer, "FIELDNAME", mFieldName),
-                KB_METHOD_AS(DbServer, "FIELDSYM", mFieldSym), KB_METHOD_AS(DbServer, "FIELDGET", mFieldGet),
-                KB_METHOD_AS(DbServer, "FIELDPUT", mFieldPut),
-                KB_METHOD_AS(DbServer, "FIELDGETFORMATTED", mFieldGetFormatted),
-                KB_METHOD_AS(DbServer, "FIELDSPEC", mFieldSpec), KB_METHOD_AS(DbServer, "DATAFIELD", mDataField),
-                KB_METHOD_AS(DbServer, "SETDATAFIELD", mSetDataField), KB_METHOD_AS(DbServer, "FCOUNT", mFCount),
-                KB_METHOD_AS(DbServer, "DBSTRUCT", mDbStruct), KB_METHOD_AS(DbServer, "GOTOP", mGoTop),
-                KB_METHOD_AS(DbServer, "GOBOTTOM", mGoBottom), KB_METHOD_AS(DbServer, "SKIP", mSkip),
-                KB_METHOD_AS(DbServer, "GOTO", mGoTo), KB_METHOD_AS(DbServer, "RECNO", mRecNo),
-                KB_METHOD_AS(DbServer, "RECCOUNT", mRecCount), KB_METHOD_AS(DbServer, "LASTREC", mLastRec),
-                KB_METHOD_AS(DbServer, "EOF", mEof), KB_METHOD_AS(DbServer, "BOF", mBof),
-                KB_METHOD_AS(DbServer, "FOUND", mFound), KB_METHOD_AS(DbServer, "DELETED", mDeleted),
-                KB_METHOD_AS(DbServer, "APPEND", mAppend), KB_METHOD_AS(DbServer, "DELETE", mDelete),
-                KB_METHOD_AS(DbServer, "RECALL", mRecall), KB_METHOD_AS(DbServer, "COMMIT", mCommit),
-                KB_METHOD_AS(DbServer, "REFRESH", mRefresh),
-                KB_METHOD_AS(DbServer, "LOCKCURRENTRECORD", mLockCurrentRecord),
-                KB_METHOD_AS(DbServer, "UNLOCK", mUnlock), KB_METHOD_AS(DbServer, "FLOCK", mFLock),
-                KB_METHOD_AS(DbServer, "RLOCKLIST", mRLockList), KB_METHOD_AS(DbServer, "NOTIFY", mNotify),
-                KB_METHOD_AS(DbServer, "SUSPENDNOTIFICATION", mSuspendNotification),
-                KB_METHOD_AS(DbServer, "RESETNOTIFICATION", mResetNotification),
-                KB_METHOD_AS(DbServer, "REGISTERCLIENT", mRegisterClient),
-                KB_METHOD_AS(DbServer, "UNREGISTERCLIENT", mUnregisterClient),
-                KB_METHOD_AS(DbServer, "INFO", mInfo), KB_METHOD_AS(DbServer, "ORDERINFO", mOrderInfo),
-                KB_METHOD_AS(DbServer, "SETORDER", mSetOrder), KB_METHOD_AS(DbServer, "SEEK", mSeek),
-                KB_METHOD_AS(DbServer, "SETFILTER", mSetFilter), KB_METHOD_AS(DbServer, "CLEARFILTER", mClearFilter),
-                KB_METHOD_AS(DbServer, "SETSELECTIVERELATION", mSetSelectiveRelation),
-                KB_METHOD_AS(DbServer, "WORKAREA", mWorkArea), KB_METHOD_AS(DbServer, "ALIAS", mAlias),
-                KB_METHOD_AS(DbServer, "NAMESYM", mNameSym),
-                KB_METHOD_AS(DbServer, "CONCURRENCYCONTROL", mConcurrencyControl),
-                KB_METHOD_AS(DbServer, "APPENDFROM", mAppendFrom), KB_METHOD_AS(DbServer, "HEADER", mHeader),
-                KB_METHOD_AS(DbServer, "HYPERLABEL", mHyperLabel))
+// By name SETFILTER ignores a text that is not one.
+KB_DEFINE_CLASS(DbServer, DataServer,
+                KB_METHOD(DbServer, used),
+                KB_METHOD(DbServer, close),
+                KB_METHOD(DbServer, fieldPos),
+                KB_METHOD(DbServer, fieldName),
+                KB_METHOD(DbServer, fieldSym),
+                KB_METHOD(DbServer, fieldGet),
+                KB_METHOD(DbServer, fieldPut),
+                KB_METHOD(DbServer, fieldGetFormatted),
+                KB_METHOD(DbServer, fieldSpec),
+                KB_METHOD(DbServer, dataField),
+                KB_METHOD(DbServer, setDataField),
+                KB_METHOD(DbServer, fCount),
+                KB_METHOD(DbServer, dbStruct),
+                KB_METHOD(DbServer, goTop),
+                KB_METHOD(DbServer, goBottom),
+                KB_METHOD(DbServer, skip, 1),
+                KB_METHOD(DbServer, goTo),
+                KB_METHOD(DbServer, recNo),
+                KB_METHOD(DbServer, recCount),
+                KB_METHOD(DbServer, lastRec),
+                KB_METHOD(DbServer, eof),
+                KB_METHOD(DbServer, bof),
+                KB_METHOD(DbServer, found),
+                KB_METHOD(DbServer, deleted),
+                KB_METHOD(DbServer, append, true),
+                KB_METHOD_AS(DbServer, "DELETE", deleteRecord),
+                KB_METHOD(DbServer, recall),
+                KB_METHOD(DbServer, commit),
+                KB_METHOD(DbServer, refresh),
+                KB_METHOD(DbServer, lockCurrentRecord),
+                KB_METHOD(DbServer, unlock),
+                KB_METHOD(DbServer, fLock),
+                KB_METHOD(DbServer, rLockList),
+                KB_METHOD(DbServer, notify),
+                KB_METHOD(DbServer, suspendNotification),
+                KB_METHOD(DbServer, resetNotification),
+                KB_METHOD(DbServer, registerClient),
+                KB_METHOD(DbServer, unregisterClient, true),
+                KB_METHOD(DbServer, info),
+                KB_METHOD(DbServer, orderInfo),
+                KB_METHOD(DbServer, setOrder),
+                KB_METHOD(DbServer, seek),
+                KB_METHOD_FN(DbServer, "SETFILTER", [](DbServer& s, const Value& filter, const Value& text) { return s.setFilter(filter, text.isString() ? text.asString() : std::string()); }),
+                KB_METHOD(DbServer, clearFilter),
+                KB_METHOD(DbServer, setSelectiveRelation),
+                KB_METHOD(DbServer, workArea),
+                KB_METHOD(DbServer, alias),
+                KB_METHOD(DbServer, nameSym),
+                KB_METHOD(DbServer, concurrencyControl),
+                KB_METHOD_AS(DbServer, "APPENDFROM", mAppendFrom),
+                KB_METHOD(DbServer, header),
+                KB_METHOD(DbServer, hyperLabel))
 
 namespace {
 
@@ -742,55 +764,12 @@ int64_t DbServer::appendFrom(DbServer& source) {
     return n;
 }
 
-// --- method table wrappers
+// --- the forms that calls by name need
 
-Value DbServer::mFieldPos(Args a) {
-    const Value& f = core::argAt(a, 0);
-    if (f.empty()) return Value(0);
-    return Value(fieldPos(f));
-}
-Value DbServer::mFieldName(Args a) { return Value(fieldName(static_cast<int>(core::argAt(a, 0).asNumber()))); }
-Value DbServer::mFieldSym(Args a) { return Value(fieldSym(static_cast<int>(core::argAt(a, 0).asNumber()))); }
-Value DbServer::mFieldGet(Args a) { return fieldGet(core::argAt(a, 0)); }
-Value DbServer::mFieldPut(Args a) { return fieldPut(core::argAt(a, 0), core::argAt(a, 1)); }
-Value DbServer::mFieldGetFormatted(Args a) { return Value(fieldGetFormatted(core::argAt(a, 0))); }
-Value DbServer::mFieldSpec(Args a) {
-    auto s = fieldSpec(core::argAt(a, 0));
-    return s ? Value(s) : Value();
-}
-Value DbServer::mDataField(Args a) {
-    auto f = dataField(core::argAt(a, 0));
-    return f ? Value(f) : Value();
-}
-Value DbServer::mSetDataField(Args a) {
-    auto f = core::argAt(a, 1).isObject() ? std::dynamic_pointer_cast<DataField>(core::argAt(a, 1).asObject()) : nullptr;
-    return Value(setDataField(static_cast<int>(core::argAt(a, 0).asNumber()), f));
-}
-Value DbServer::mSkip(Args a) { return Value(skip(core::argAt(a, 0).isNumber() ? static_cast<int64_t>(core::argAt(a, 0).asNumber()) : 1)); }
-Value DbServer::mGoTo(Args a) { return Value(goTo(static_cast<uint32_t>(std::max(0.0, core::argAt(a, 0).asNumber())))); }
-Value DbServer::mAppend(Args a) { return Value(append(argLogical(a, 0, true))); }
-Value DbServer::mUnlock(Args a) { return Value(unlock(static_cast<uint32_t>(std::max(0.0, core::argAt(a, 0).asNumber())))); }
-Value DbServer::mNotify(Args a) { return Value(notify(static_cast<int>(core::argAt(a, 0).asNumber()), core::argAt(a, 1))); }
-Value DbServer::mRegisterClient(Args a) { return Value(registerClient(core::argAt(a, 0).asObject())); }
-Value DbServer::mUnregisterClient(Args a) { return Value(unregisterClient(core::argAt(a, 0).asObject(), argLogical(a, 1, true))); }
-Value DbServer::mInfo(Args a) { return info(static_cast<int>(core::argAt(a, 0).asNumber()), core::argAt(a, 1)); }
-Value DbServer::mOrderInfo(Args a) {
-    return orderInfo(static_cast<int>(core::argAt(a, 0).asNumber()), core::argAt(a, 1), core::argAt(a, 2), core::argAt(a, 3));
-}
-Value DbServer::mSetOrder(Args a) { return Value(setOrder(core::argAt(a, 0), core::argAt(a, 1))); }
-Value DbServer::mSeek(Args a) { return Value(seek(core::argAt(a, 0), argLogical(a, 1, false), argLogical(a, 2, false))); }
-Value DbServer::mSetFilter(Args a) {
-    return Value(setFilter(core::argAt(a, 0), core::argAt(a, 1).isString() ? core::argAt(a, 1).asString() : std::string()));
-}
-Value DbServer::mSetSelectiveRelation(Args a) {
-    auto child = core::argAt(a, 0).isObject() ? std::dynamic_pointer_cast<DbServer>(core::argAt(a, 0).asObject()) : nullptr;
-    return Value(setSelectiveRelation(child, core::argAt(a, 1).isBlock() ? core::argAt(a, 1).asBlock() : nullptr,
-                                      core::argAt(a, 2).isString() ? core::argAt(a, 2).asString() : std::string()));
-}
-Value DbServer::mAppendFrom(Args a) {
-    if (core::argAt(a, 0).isString()) return Value(appendFrom(core::argAt(a, 0).asString()));
-    auto src = core::argAt(a, 0).isObject() ? std::dynamic_pointer_cast<DbServer>(core::argAt(a, 0).asObject()) : nullptr;
-    return Value(src ? appendFrom(*src) : int64_t(-1));
+int64_t DbServer::mAppendFrom(const Value& source) {
+    if (source.isString()) return appendFrom(source.asString());
+    auto server = source.isObject() ? std::dynamic_pointer_cast<DbServer>(source.asObject()) : nullptr;
+    return server ? appendFrom(*server) : -1;
 }
 
 void registerDbServerClasses() {

@@ -219,59 +219,8 @@ private:
     bool setOrderImpl(const core::Value& order);
     bool seekImpl(const core::Value& key, bool soft, bool last);
 
-    // Method table wrappers.
-    core::Value mUsed() { return used(); }
-    core::Value mClose() { return close(); }
-    core::Value mFieldPos(core::Args a);
-    core::Value mFieldName(core::Args a);
-    core::Value mFieldSym(core::Args a);
-    core::Value mFieldGet(core::Args a);
-    core::Value mFieldPut(core::Args a);
-    core::Value mFieldGetFormatted(core::Args a);
-    core::Value mFieldSpec(core::Args a);
-    core::Value mDataField(core::Args a);
-    core::Value mSetDataField(core::Args a);
-    core::Value mFCount() { return fCount(); }
-    core::Value mDbStruct() { return dbStruct(); }
-    core::Value mGoTop() { return goTop(); }
-    core::Value mGoBottom() { return goBottom(); }
-    core::Value mSkip(core::Args a);
-    core::Value mGoTo(core::Args a);
-    core::Value mRecNo() { return static_cast<int64_t>(recNo()); }
-    core::Value mRecCount() { return static_cast<int64_t>(recCount()); }
-    core::Value mLastRec() { return static_cast<int64_t>(lastRec()); }
-    core::Value mEof() { return eof(); }
-    core::Value mBof() { return bof(); }
-    core::Value mFound() { return found(); }
-    core::Value mDeleted() { return deleted(); }
-    core::Value mAppend(core::Args a);
-    core::Value mDelete() { return deleteRecord(); }
-    core::Value mRecall() { return recall(); }
-    core::Value mCommit() { return commit(); }
-    core::Value mRefresh() { return refresh(); }
-    core::Value mLockCurrentRecord() { return lockCurrentRecord(); }
-    core::Value mUnlock(core::Args a);
-    core::Value mFLock() { return fLock(); }
-    core::Value mRLockList() { return rLockList(); }
-    core::Value mNotify(core::Args a);
-    void mSuspendNotification() { suspendNotification(); }
-    void mResetNotification() { resetNotification(); }
-    core::Value mRegisterClient(core::Args a);
-    core::Value mUnregisterClient(core::Args a);
-    core::Value mInfo(core::Args a);
-    core::Value mOrderInfo(core::Args a);
-    core::Value mSetOrder(core::Args a);
-    core::Value mSeek(core::Args a);
-    core::Value mSetFilter(core::Args a);
-    core::Value mClearFilter() { return clearFilter(); }
-    core::Value mSetSelectiveRelation(core::Args a);
-    core::Value mWorkArea() { return area_; }
-    core::Value mAlias() { return core::Value(alias_); }
-    core::Value mNameSym() { return core::Value(nameSym()); }
-    core::Value mConcurrencyControl() { return 0; }
-    core::Value mAppendFrom(core::Args a);
-    core::Value mHeader() { return header(); }
-    core::Value mHyperLabel() { return label_ ? core::Value(label_) : core::Value(); }
+    // APPENDFROM by name: a path or a server.
+    int64_t mAppendFrom(const core::Value& source);
 
     int area_ = 0;
     std::string alias_;

@@ -10,11 +10,17 @@ namespace kb::dbserver {
 using core::Value;
 using core::ValueType;
 
-KB_DEFINE_CLASS(FieldSpec, core::Object, KB_METHOD_AS(FieldSpec, "PERFORMVALIDATIONS", mPerformValidations),
-                KB_METHOD_AS(FieldSpec, "TRANSFORM", mTransform), KB_METHOD_AS(FieldSpec, "PICTURE", mPicture),
-                KB_METHOD_AS(FieldSpec, "HYPERLABEL", mHyperLabel), KB_METHOD_AS(FieldSpec, "LENGTH", mLength),
-                KB_METHOD_AS(FieldSpec, "DECIMALS", mDecimals), KB_METHOD_AS(FieldSpec, "VALTYPE", mType),
-                KB_METHOD_AS(FieldSpec, "STATUS", mStatus), KB_METHOD_AS(FieldSpec, "NAME", mName))
+// PICTURE by name sets the picture when given a text, and answers it.
+KB_DEFINE_CLASS(FieldSpec, core::Object,
+                KB_METHOD(FieldSpec, performValidations),
+                KB_METHOD(FieldSpec, transform),
+                KB_METHOD_FN(FieldSpec, "PICTURE", [](FieldSpec& f, const Value& p) { if (p.isString()) f.setPicture(p.asString()); return f.picture(); }),
+                KB_METHOD(FieldSpec, hyperLabel),
+                KB_METHOD(FieldSpec, length),
+                KB_METHOD(FieldSpec, decimals),
+                KB_METHOD_AS(FieldSpec, "VALTYPE", type),
+                KB_METHOD(FieldSpec, status),
+                KB_METHOD(FieldSpec, name))
 
 namespace {
 
@@ -137,18 +143,6 @@ std::string FieldSpec::transform(const Value& value) const {
             return macro::transform(Value::number(n.value, length_, decimals_), picture_);
     }
     return macro::transform(value, picture_);
-}
-
-Value FieldSpec::mPerformValidations(core::Args args) {
-    HyperLabelPtr d = performValidations(args.empty() ? Value() : args[0]);
-    return d ? Value(d) : Value();
-}
-
-Value FieldSpec::mTransform(core::Args args) { return Value(transform(args.empty() ? Value() : args[0])); }
-
-Value FieldSpec::mPicture(core::Args args) {
-    if (!args.empty() && args[0].isString()) picture_ = args[0].asString();
-    return Value(picture_);
 }
 
 }  // namespace kb::dbserver

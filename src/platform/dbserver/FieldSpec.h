@@ -67,15 +67,6 @@ public:
 
 private:
     HyperLabelPtr diagnostic(const HyperLabelPtr& given, const char* text, const char* help) const;
-    core::Value mPerformValidations(core::Args args);
-    core::Value mTransform(core::Args args);
-    core::Value mPicture(core::Args args);
-    core::Value mHyperLabel() { return core::Value(label_); }
-    core::Value mLength() { return core::Value(length_); }
-    core::Value mDecimals() { return core::Value(decimals_); }
-    core::Value mType() { return core::Value(std::string(1, type_)); }
-    core::Value mStatus() { return status_ ? core::Value(status_) : core::Value(); }
-    core::Value mName() { return core::Value(name()); }
 
     HyperLabelPtr label_;
     char type_ = 'C';

@@ -2,10 +2,11 @@
 
 namespace kb::dbserver {
 
-KB_DEFINE_CLASS(HyperLabel, core::Object, KB_METHOD_AS(HyperLabel, "NAME", mName),
-                KB_METHOD_AS(HyperLabel, "CAPTION", mCaption),
-                KB_METHOD_AS(HyperLabel, "DESCRIPTION", mDescription),
-                KB_METHOD_AS(HyperLabel, "HELPCONTEXT", mHelpContext))
+KB_DEFINE_CLASS(HyperLabel, core::Object,
+                KB_METHOD(HyperLabel, name),
+                KB_METHOD(HyperLabel, caption),
+                KB_METHOD(HyperLabel, description),
+                KB_METHOD(HyperLabel, helpContext))
 
 HyperLabel::HyperLabel(core::Symbol name, std::string caption, std::string description, std::string helpContext)
     : name_(std::move(name)),

@@ -28,11 +28,6 @@ public:
     void setHelpContext(std::string h) { helpContext_ = std::move(h); }
 
 private:
-    core::Value mName() { return core::Value(name_); }
-    core::Value mCaption() { return core::Value(caption_); }
-    core::Value mDescription() { return core::Value(description_); }
-    core::Value mHelpContext() { return core::Value(helpContext_); }
-
     core::Symbol name_;
     std::string caption_;
     std::string description_;

@@ -1,5 +1,7 @@
 #include "platform/gui/ItemViews.h"
 
+#include <cmath>
+
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QTreeWidget>
@@ -8,14 +10,20 @@
 
 namespace kb::gui {
 
-KB_DEFINE_CLASS(ListViewItem, core::Object, KB_METHOD_AS(ListViewItem, "SETTEXT", mSetText),
-                KB_METHOD_AS(ListViewItem, "SETVALUE", mSetValue), KB_METHOD_AS(ListViewItem, "GETTEXT", mGetText),
-                KB_METHOD_AS(ListViewItem, "GETVALUE", mGetValue),
-                KB_METHOD_AS(ListViewItem, "STATEIMAGEINDEX", mStateImageIndex),
-                KB_METHOD_AS(ListViewItem, "CHECKED", mChecked), KB_METHOD_AS(ListViewItem, "ITEMINDEX", mItemIndex))
-KB_DEFINE_CLASS(ListView, Control, KB_METHOD_AS(ListView, "ITEMCOUNT", mItemCount),
-                KB_METHOD_AS(ListView, "GETITEMATTRIBUTES", mGetItemAttributes),
-                KB_METHOD_AS(ListView, "SETITEMATTRIBUTES", mSetItemAttributes))
+// By name the text or value comes first, then the column; a text that is not one is shown as
+// its general text form. STATEIMAGEINDEX and CHECKED assign a number or a logical and read.
+KB_DEFINE_CLASS(ListViewItem, core::Object,
+                KB_METHOD_FN(ListViewItem, "SETTEXT", [](ListViewItem& i, const core::Value& text, core::Symbol column) { if (!text.isNil()) i.setText(column, text.toText()); }),
+                KB_METHOD_FN(ListViewItem, "SETVALUE", [](ListViewItem& i, const core::Value& v, core::Symbol column) { i.setValue(column, v); }),
+                KB_METHOD(ListViewItem, getText),
+                KB_METHOD(ListViewItem, getValue),
+                KB_METHOD_FN(ListViewItem, "STATEIMAGEINDEX", [](ListViewItem& i, const core::Value& n) { if (n.isNumber() && std::abs(n.asNumber()) < 1e9) i.setStateImageIndex(static_cast<int>(n.asNumber())); return i.stateImageIndex(); }),
+                KB_METHOD_FN(ListViewItem, "CHECKED", [](ListViewItem& i, const core::Value& on) { if (on.isLogical()) i.setChecked(on.asLogical()); return i.checked(); }),
+                KB_METHOD(ListViewItem, itemIndex))
+KB_DEFINE_CLASS(ListView, Control,
+                KB_METHOD(ListView, itemCount),
+                KB_METHOD(ListView, getItemAttributes),
+                KB_METHOD_FN(ListView, "SETITEMATTRIBUTES", [](ListView& v, std::shared_ptr<ListViewItem> item) { return item && v.setItemAttributes(*item); }))
 KB_DEFINE_CLASS(TreeView, Control)
 
 namespace {
@@ -193,26 +201,6 @@ bool ListView::setItemAttributes(const ListViewItem& item) {
     return true;
 }
 
-core::Value ListView::mItemCount(core::Args) { return core::Value(itemCount()); }
-
-core::Value ListView::mGetItemAttributes(core::Args a) {
-    if (a.empty() || !a[0].isNumber()) return {};
-    std::shared_ptr<ListViewItem> item = getItemAttributes(static_cast<int>(a[0].asNumber()));
-    return item ? core::Value(item) : core::Value();
-}
-
-core::Value ListView::mSetItemAttributes(core::Args a) {
-    auto* item = !a.empty() && a[0].isObject() ? dynamic_cast<ListViewItem*>(a[0].asObject().get()) : nullptr;
-    return core::Value(item && setItemAttributes(*item));
-}
-
-namespace {
-core::Symbol columnArg(core::Args a, size_t i) {
-    if (i >= a.size()) return {};
-    return a[i].isSymbol() ? a[i].asSymbol() : core::Symbol(a[i].asString());
-}
-}  // namespace
-
 std::string ListViewItem::getText(const core::Symbol& column) const {
     auto it = texts_.find(column);
     return it == texts_.end() ? std::string() : it->second;
@@ -223,25 +211,7 @@ core::Value ListViewItem::getValue(const core::Symbol& column) const {
     return it == values_.end() ? core::Value() : it->second;
 }
 
-core::Value ListViewItem::mSetText(core::Args a) {
-    if (!a.empty()) setText(columnArg(a, 1), a[0].isString() ? a[0].asString() : a[0].toText());
-    return core::Value();
-}
-core::Value ListViewItem::mSetValue(core::Args a) {
-    if (!a.empty()) setValue(columnArg(a, 1), a[0]);
-    return core::Value();
-}
-core::Value ListViewItem::mGetText(core::Args a) { return core::Value(getText(columnArg(a, 0))); }
-core::Value ListViewItem::mGetValue(core::Args a) { return getValue(columnArg(a, 0)); }
-core::Value ListViewItem::mStateImageIndex(core::Args a) {
-    if (!a.empty() && a[0].isNumber()) setStateImageIndex(static_cast<int>(a[0].asNumber()));
-    return core::Value(stateImageIndex());
-}
-core::Value ListViewItem::mChecked(core::Args a) {
-    if (!a.empty() && a[0].isLogical()) setChecked(a[0].asLogical());
-    return core::Value(checked());
-}
-core::Value ListViewItem::mItemIndex(core::Args) { return core::Value(itemIndex()); }
+
 
 void ListView::deleteItem(int item) { delete itemAt(item); }
 void ListView::deleteAll() { view()->clear(); }

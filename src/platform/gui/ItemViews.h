@@ -49,13 +49,6 @@ public:
     int itemIndex() const { return itemIndex_; }
     void setItemIndex(int index) { itemIndex_ = index; }
 
-    core::Value mSetText(core::Args a);
-    core::Value mSetValue(core::Args a);
-    core::Value mGetText(core::Args a);
-    core::Value mGetValue(core::Args a);
-    core::Value mStateImageIndex(core::Args a);
-    core::Value mChecked(core::Args a);
-    core::Value mItemIndex(core::Args a);
 
 private:
     std::unordered_map<core::Symbol, std::string> texts_;
@@ -114,9 +107,6 @@ public:
     // 0). False when the number is not an item's.
     bool setItemAttributes(const ListViewItem& item);
     // By name: ITEMCOUNT, GETITEMATTRIBUTES(n) (NIL for no item), SETITEMATTRIBUTES(item).
-    core::Value mItemCount(core::Args a);
-    core::Value mGetItemAttributes(core::Args a);
-    core::Value mSetItemAttributes(core::Args a);
     int selectedItem() const;              // the first selected, 0 when none
     std::vector<int> selectedItems() const;
     void selectItem(int item, bool on = true);

@@ -10,8 +10,11 @@
 
 namespace kb::gui {
 
-KB_DEFINE_CLASS(PrintingDevice, core::Object, KB_METHOD_AS(PrintingDevice, "ORIENTATION", mOrientation),
-                KB_METHOD_AS(PrintingDevice, "SETUP", mSetup), KB_METHOD_AS(PrintingDevice, "ISVALID", mIsValid))
+// ORIENTATION by name sets the orientation when given one (0 or NIL leaves it) and answers it.
+KB_DEFINE_CLASS(PrintingDevice, core::Object,
+                KB_METHOD_FN(PrintingDevice, "ORIENTATION", [](PrintingDevice& d, int o) { d.setOrientation(o); return d.orientation(); }),
+                KB_METHOD_FN(PrintingDevice, "SETUP", [](PrintingDevice& d, std::shared_ptr<Window> owner) { return d.setup(owner.get()); }),
+                KB_METHOD(PrintingDevice, isValid))
 
 PrintingDevice::PrintingDevice() : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     printer_->setPageOrientation(QPageLayout::Portrait);
@@ -101,17 +104,5 @@ bool PrintingDevice::isValid() const {
     return printer_->isValid() && !name.isEmpty() && !QPrinterInfo::printerInfo(name).isNull() &&
            (requested_.empty() || name.toStdString() == requested_);
 }
-
-core::Value PrintingDevice::mOrientation(core::Args a) {
-    if (!a.empty() && a[0].isNumber()) setOrientation(static_cast<int>(a[0].asNumber()));
-    return core::Value(orientation());
-}
-
-core::Value PrintingDevice::mSetup(core::Args a) {
-    Window* owner = !a.empty() && a[0].isObject() ? dynamic_cast<Window*>(a[0].asObject().get()) : nullptr;
-    return core::Value(setup(owner));
-}
-
-core::Value PrintingDevice::mIsValid(core::Args) { return core::Value(isValid()); }
 
 }  // namespace kb::gui

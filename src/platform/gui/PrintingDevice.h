@@ -57,10 +57,6 @@ public:
     // false when the device is not usable.
     bool setUp(QPrinter& printer) const;
 
-    core::Value mOrientation(core::Args a);
-    core::Value mSetup(core::Args a);
-    core::Value mIsValid(core::Args a);
-
 private:
     // Copies queue or file, orientation and copy count, whether usable or not.
     void applyTo(QPrinter& printer) const;

@@ -11,6 +11,7 @@ KB_DEFINE_CLASS(RecordingClient, core::Object, KB_METHOD(RecordingClient, notify
 
 namespace {
 
+using core::Args;
 using core::Symbol;
 using core::Value;
 
@@ -45,6 +46,37 @@ TEST_F(Server, IsADataServerFoundByName) {
     ASSERT_TRUE(made);
     EXPECT_TRUE(made->send("USED").asLogical());
     EXPECT_NE(std::static_pointer_cast<DbServer>(made)->alias(), server->alias());  // alias made unique
+}
+
+TEST_F(Server, CalledByNameWithConvertedArguments) {
+    for (const auto& empty : {std::vector<Value>{}, {Value()}, {Value(0)}, {Value(false)}, {Value("")}})
+        EXPECT_EQ(server->send("FIELDPOS", Args(empty)).asNumber(), 0);
+    server->send("GOTOP");
+    EXPECT_TRUE(server->send("SKIP").asLogical());  // one by default
+    EXPECT_EQ(server->send("RECNO").asNumber(), 2);
+    server->send("SKIP", {Value(2.7)});  // truncated as before: 2
+    EXPECT_EQ(server->send("RECNO").asNumber(), 4);
+    EXPECT_TRUE(server->send("GOTO", {Value(1)}).asLogical());
+    EXPECT_EQ(name(), "ANNA      ");
+    {
+        ErrorRecorder errors;
+        EXPECT_TRUE(server->send("GOTO", {Value(-1)}).isNil());  // no record number
+        EXPECT_TRUE(server->send("SKIP", {Value("2")}).isNil());
+        ASSERT_EQ(errors.errors.size(), 2u);
+        EXPECT_EQ(errors.errors[0].genCode, core::kGenArg);
+        EXPECT_EQ(errors.errors[1].argTypeReq, core::kTypeLong);
+        EXPECT_EQ(server->recNo(), 1u);
+    }
+    EXPECT_TRUE(server->send("SETFILTER", {Value("NUM > 3"), Value(5)}).asLogical());  // a text that is none is left out
+    EXPECT_EQ(server->filterText(), "NUM > 3");
+    server->send("CLEARFILTER");
+    EXPECT_TRUE(server->send("FIELDSPEC", {Value("NOFIELD")}).isNil());
+
+    std::string more = dir.file("MORE.DBF");
+    makeTable(more, {"FRED"});
+    EXPECT_EQ(server->send("APPENDFROM", {Value(more)}).asNumber(), 1);  // a path, or a server
+    EXPECT_EQ(server->send("APPENDFROM", {Value(42)}).asNumber(), -1);
+    EXPECT_EQ(server->recCount(), 6u);
 }
 
 TEST_F(Server, OpenWithoutExtensionAndFailedOpen) {

@@ -4,6 +4,7 @@
 
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/ItemViews.h"
+#include "support/ErrorRecorder.h"
 
 namespace kb::gui {
 namespace {
@@ -128,7 +129,9 @@ TEST_F(ItemState, ByName) {
 
     EXPECT_TRUE(list->send("GETITEMATTRIBUTES", {Value(9)}).isNil());
     EXPECT_TRUE(list->send("GETITEMATTRIBUTES").isNil());
+    kb::test::ErrorRecorder errors;
     EXPECT_FALSE(list->send("SETITEMATTRIBUTES", {Value("no item")}).asLogical());
+    EXPECT_TRUE(errors.has(core::kGenArg));  // a text is no item: the argument error
 }
 
 TEST_F(ItemState, TreeItemsStateImages) {
