@@ -8,7 +8,7 @@ using core::Value;
 
 KB_DEFINE_CLASS(BindableServer, core::Object)
 
-KB_DEFINE_CLASS(ServerClient, core::Object, KB_METHOD_AS(ServerClient, "NOTIFY", mNotify))
+KB_DEFINE_CLASS(ServerClient, core::Object, KB_METHOD(ServerClient, notify))
 
 int BindableServer::fieldPos(const Value& field) const {
     if (field.isNumber()) {
@@ -64,11 +64,6 @@ bool BindableServer::notify(int kind, const Value& description) {
         if (answer.isLogical() && !answer.asLogical()) result = false;
     }
     return result;
-}
-
-Value ServerClient::mNotify(core::Args a) {
-    const int kind = a.size() > 0 ? static_cast<int>(a[0].asNumber()) : 0;
-    return Value(notify(kind, a.size() > 1 ? a[1] : Value()));
 }
 
 }  // namespace kb::dbserver

@@ -95,9 +95,6 @@ public:
     }
 
 private:
-    // Method table wrappers.
-    core::Value mNotify(core::Args a);
-
     Handler handler_;
 };
 

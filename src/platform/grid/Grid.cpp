@@ -15,6 +15,7 @@
 #include "platform/core/Date.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Services.h"
+#include "platform/core/StringFunctions.h"
 #include "platform/grid/GridDelegate.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridText.h"
@@ -25,7 +26,6 @@ namespace kb::grid {
 
 using core::Value;
 using detail::qs;
-using detail::trimRight;
 
 namespace {
 
@@ -769,7 +769,7 @@ Value Grid::valueFromText(const GridColumn& column, const QString& text) const {
         }
         case 'D': return Value(core::Date::fromText(s));
         case 'L': {
-            std::string u = core::asciiUpper(trimRight(s));
+            std::string u = core::asciiUpper(core::rTrim(s));
             return Value(u == "T" || u == "Y" || u == "J" || u == ".T.");
         }
         case 'M': {

@@ -7,12 +7,12 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 
+#include "platform/core/StringFunctions.h"
 #include "platform/grid/GridText.h"
 
 namespace kb::grid {
 
 using detail::qs;
-using detail::trimRight;
 
 // Check boxes sit in the middle of their cell.
 QRect GridDelegate::checkRect(const QStyleOptionViewItem& option) {
@@ -87,7 +87,7 @@ void GridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) cons
 void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
     QString text = g_->cellText(index.row() + 1, index.column() + 1);
     const Grid::Cell& cell = g_->rows_[static_cast<size_t>(index.row())].cells[static_cast<size_t>(index.column())];
-    if (cell.value.isString()) text = qs(trimRight(g_->isMemo(index.column()) ? cell.text.toStdString() : cell.value.asString()));
+    if (cell.value.isString()) text = qs(core::rTrim(g_->isMemo(index.column()) ? cell.text.toStdString() : cell.value.asString()));
     if (auto* e = qobject_cast<QLineEdit*>(editor)) e->setText(text);
     else if (auto* m = qobject_cast<QPlainTextEdit*>(editor)) m->setPlainText(text);
     else if (auto* cb = qobject_cast<QComboBox*>(editor)) {

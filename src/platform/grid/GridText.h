@@ -1,6 +1,5 @@
 #pragma once
-// Text helpers the grid's files share: UTF-8 texts as QString, and a value's text without the
-// blanks that fill its field.
+// The text helper the grid's files share: UTF-8 texts as QString.
 
 #include <string>
 
@@ -9,10 +8,5 @@
 namespace kb::grid::detail {
 
 inline QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-inline std::string trimRight(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 }  // namespace kb::grid::detail

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/core/StringFunctions.h"
 #include "platform/core/Symbol.h"
 
 namespace kb::rdd {
@@ -35,8 +36,7 @@ std::optional<DbfStructure> DbfStructure::fromArray(const core::Value& structure
         if (!r[0].isString() || !r[1].isString() || r[1].asString().empty() || !r[2].isNumber())
             return fail("structure row is not {name, type, length, decimals}");
         FieldInfo f;
-        f.name = r[0].asString();
-        while (!f.name.empty() && f.name.back() == ' ') f.name.pop_back();
+        f.name = core::rTrim(r[0].asString());
         f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(r[1].asString()[0])));
         f.length = static_cast<int>(r[2].asNumber());
         f.decimals = r.size() > 3 && r[3].isNumber() ? static_cast<int>(r[3].asNumber()) : 0;
@@ -112,8 +112,7 @@ bool DbfStructure::hasMemo() const {
 }
 
 int DbfStructure::fieldPos(std::string_view name) const {
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+    name = core::allTrimView(name);
     for (size_t i = 0; i < fields_.size(); ++i)
         if (core::iequals(fields_[i].name, name)) return static_cast<int>(i) + 1;
     return 0;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/core/StringFunctions.h"
 #include "platform/core/CodePage.h"
 #include "platform/core/Error.h"
 #include "platform/core/Runtime.h"
@@ -268,8 +269,7 @@ bool DbfTable::readHeader(bool repairAllowed) {
         FieldInfo f;
         size_t n = 0;
         while (n < 11 && d[n] != 0) ++n;
-        f.name = core::asciiUpper(std::string(reinterpret_cast<const char*>(d), n));
-        while (!f.name.empty() && f.name.back() == ' ') f.name.pop_back();
+        f.name = core::asciiUpper(core::rTrimView(std::string_view(reinterpret_cast<const char*>(d), n)));
         f.type = static_cast<char>(std::toupper(d[11]));
         f.length = d[16];
         f.decimals = d[17];

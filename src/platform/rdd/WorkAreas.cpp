@@ -1,5 +1,6 @@
 #include "platform/rdd/WorkAreas.h"
 
+#include "platform/core/StringFunctions.h"
 #include "platform/core/Error.h"
 #include "platform/core/Symbol.h"
 #include "platform/rdd/RddError.h"
@@ -7,11 +8,7 @@
 namespace kb::rdd {
 
 namespace {
-std::string trimmedUpper(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return core::asciiUpper(s);
-}
+std::string trimmedUpper(std::string_view s) { return core::asciiUpper(core::allTrimView(s)); }
 }  // namespace
 
 std::string WorkAreas::defaultAlias(const std::string& path) {
