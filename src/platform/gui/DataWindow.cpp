@@ -23,26 +23,25 @@ bool isEdit(const Control& c) { return c.isInstanceOf("SINGLELINEEDIT") || c.isI
 using dbserver::BindableServer;
 }  // namespace
 
-DataWindow::DataWindow(Window* owner, const core::Symbol& templateName, std::shared_ptr<BindableServer> server,
-                       Placement placement)
+DataWindow::DataWindow(Window* owner, std::shared_ptr<BindableServer> server, Placement placement)
     : Window(owner),
       server_(std::move(server)),
       client_(std::make_shared<dbserver::ServerClient>(
           [this](int kind, const core::Value& description) { return notify(kind, description); })),
       placement_(choosePlacement(owner, placement)) {
-    useTemplate(templateName);
     setEscKeyClose(placement_ == Placement::Dialog || placement_ == Placement::ModelessDialog);
+}
+
+DataWindow::DataWindow(Window* owner, const core::Symbol& templateName, std::shared_ptr<BindableServer> server,
+                       Placement placement)
+    : DataWindow(owner, std::move(server), placement) {
+    useTemplate(templateName);
 }
 
 DataWindow::DataWindow(Window* owner, const DialogTemplate& t, std::shared_ptr<BindableServer> server,
                        Placement placement)
-    : Window(owner),
-      server_(std::move(server)),
-      client_(std::make_shared<dbserver::ServerClient>(
-          [this](int kind, const core::Value& description) { return notify(kind, description); })),
-      placement_(choosePlacement(owner, placement)) {
+    : DataWindow(owner, std::move(server), placement) {
     setTemplate(t);
-    setEscKeyClose(placement_ == Placement::Dialog || placement_ == Placement::ModelessDialog);
 }
 
 DataWindow::~DataWindow() {

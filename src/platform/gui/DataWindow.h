@@ -82,6 +82,8 @@ protected:
     virtual void validationFailed(Control& c, const std::string& diagnostic);
 
 private:
+    // What both constructors share; the template comes after it.
+    DataWindow(Window* owner, std::shared_ptr<dbserver::BindableServer> server, Placement placement);
     void linkControls();
     void unbind();
     std::shared_ptr<dbserver::BindableServer> server_;
