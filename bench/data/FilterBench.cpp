@@ -17,8 +17,8 @@
 
 namespace {
 
-using kb::test::row;
 using kb::core::Value;
+using kb::test::row;
 
 constexpr uint32_t kRecords = 100000;
 
@@ -31,20 +31,24 @@ kb::test::TempDir& dir() {
 const std::string& table() {
     static const std::string path = [] {
         std::string p = dir().file("FIRMEN.DBF");
-        kb::rdd::DbfTable::create(p, Value::array({row("FIRMENNR", "N", 8, 0), row("FNAME", "C", 40, 0),
-                                                   row("STRASSE", "C", 30, 0), row("ORT", "C", 25, 0),
-                                                   row("GRUENDUNG", "D", 8, 0), row("AENDDATUM", "D", 8, 0),
-                                                   row("AENDZEIT", "C", 8, 0)}));
+        kb::rdd::DbfTable::create(
+            p, Value::array({row("FIRMENNR", "N", 8, 0), row("FNAME", "C", 40, 0),
+                             row("STRASSE", "C", 30, 0), row("ORT", "C", 25, 0),
+                             row("GRUENDUNG", "D", 8, 0), row("AENDDATUM", "D", 8, 0),
+                             row("AENDZEIT", "C", 8, 0)}));
         auto t = kb::rdd::DbfTable::open(p, {false, false});
-        static const char* const names[] = {"Huber", "Mair", "Gruber", "Pichler", "Egger", "Hofer", "Kofler", "Thaler"};
+        static const char* const names[] = {"Huber", "Mair",  "Gruber", "Pichler",
+                                            "Egger", "Hofer", "Kofler", "Thaler"};
         static const char* const places[] = {"Bozen", "Meran", "Brixen", "Bruneck", "Sterzing"};
         for (uint32_t i = 1; i <= kRecords; ++i) {
             t->append();
             t->fieldPut(1, Value(static_cast<int64_t>(i)));
-            t->fieldPut(2, Value(std::string(names[i % 8]) + (i % 3 ? " Bau GmbH " : " Holz KG ") + std::to_string(i)));
+            t->fieldPut(2, Value(std::string(names[i % 8]) + (i % 3 ? " Bau GmbH " : " Holz KG ") +
+                                 std::to_string(i)));
             t->fieldPut(3, Value("Hauptstraße " + std::to_string(i % 200)));
             t->fieldPut(4, Value(places[i % 5]));
-            t->fieldPut(5, Value(kb::core::Date::fromYmd(1950 + static_cast<int>(i % 70), 1 + static_cast<int>(i % 12), 1)));
+            t->fieldPut(5, Value(kb::core::Date::fromYmd(1950 + static_cast<int>(i % 70),
+                                                         1 + static_cast<int>(i % 12), 1)));
             t->fieldPut(6, Value(kb::core::Date::fromYmd(2024, 5, 1)));
             t->fieldPut(7, Value("10:00:00"));
         }
@@ -72,10 +76,14 @@ void scan(benchmark::State& state, const char* text) {
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-void BM_FilterWords100k(benchmark::State& state) { scan(state, "huber +bozen -holz"); }
+void BM_FilterWords100k(benchmark::State& state) {
+    scan(state, "huber +bozen -holz");
+}
 BENCHMARK(BM_FilterWords100k)->Unit(benchmark::kMillisecond);
 
-void BM_FilterSingleWord100k(benchmark::State& state) { scan(state, "bruneck"); }
+void BM_FilterSingleWord100k(benchmark::State& state) {
+    scan(state, "bruneck");
+}
 BENCHMARK(BM_FilterSingleWord100k)->Unit(benchmark::kMillisecond);
 
 void BM_FilterExpression100k(benchmark::State& state) {

@@ -53,14 +53,17 @@ void buildTable(const Folder& f) {
     const std::string path = f.data() + "BIG.DBF";
     if (!kb::rdd::DbfTable::create(path, d.tables[0].structure())) std::abort();
     auto t = kb::rdd::DbfTable::open(path, kb::rdd::OpenMode{false, false});
-    const char* cities[] = {"Bozen", "Meran", "Brixen", "Bruneck", "Sterzing", "Schlanders", "Klausen"};
+    const char* cities[] = {"Bozen",    "Meran",      "Brixen", "Bruneck",
+                            "Sterzing", "Schlanders", "Klausen"};
     for (int i = 0; i < kRecords; ++i) {
         t->append();
         t->fieldPut("NAME", Value("Name " + std::to_string((i * 7919) % kRecords)));
         t->fieldPut("NUM", Value(i));
         t->fieldPut("DAT", Value(kb::core::Date::fromYmd(2000 + i % 25, 1 + i % 12, 1 + i % 28)));
         t->fieldPut("CITY", Value(cities[i % 7]));
-        if (i % 10 == 0) t->fieldPut("NOTE", Value("Bemerkung zur Zeile " + std::to_string(i) + "\r\nzweite Zeile"));
+        if (i % 10 == 0)
+            t->fieldPut("NOTE",
+                        Value("Bemerkung zur Zeile " + std::to_string(i) + "\r\nzweite Zeile"));
         if (i % 20 == 0) t->deleteRecord();
     }
     t->commit();
@@ -78,8 +81,8 @@ void BM_ReorgTable(benchmark::State& state) {
     auto t = kb::rdd::DbfTable::open(folder.data() + "BIG.DBF", kb::rdd::OpenMode{true, true});
     state.counters["records"] = t ? static_cast<double>(t->recCount()) : 0;
     state.counters["tags"] = t ? t->orderCount() : 0;
-    state.counters["records/s"] =
-        benchmark::Counter(static_cast<double>(t ? t->recCount() : 0), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["records/s"] = benchmark::Counter(static_cast<double>(t ? t->recCount() : 0),
+                                                     benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ReorgTable)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -17,7 +17,9 @@ print::Font ErrorPrinter::captionFont() {
     return f;
 }
 
-print::Font ErrorPrinter::bodyFont() { return print::Font("Arial", 10); }
+print::Font ErrorPrinter::bodyFont() {
+    return print::Font("Arial", 10);
+}
 
 bool ErrorPrinter::printerExpose(int /*page*/) {
     const print::Font caption = captionFont();

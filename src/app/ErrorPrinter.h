@@ -11,7 +11,7 @@
 namespace kb::app {
 
 class ErrorPrinter : public print::Printer {
-public:
+  public:
     // A print job on the given device (the default printer when none is given).
     ErrorPrinter(std::string caption, std::string text, std::vector<std::string> details,
                  print::PrintingDevice device = {});
@@ -20,10 +20,10 @@ public:
     static print::Font captionFont();
     static print::Font bodyFont();
 
-protected:
+  protected:
     bool printerExpose(int page) override;
 
-private:
+  private:
     std::string caption_;
     std::string text_;
     std::vector<std::string> details_;

@@ -30,25 +30,41 @@ const gui::DialogTemplate& errorDialogTemplate() {
     return empty;
 }
 
-gui::Window* activeWindow() { return dynamic_cast<gui::Window*>(core::services().activeWindow().get()); }
+gui::Window* activeWindow() {
+    return dynamic_cast<gui::Window*>(core::services().activeWindow().get());
+}
 
 }  // namespace
 
 // ---- QErrorDialogForm ----
 
-QErrorDialogForm::QErrorDialogForm(gui::Window* owner) : gui::DialogWindow(owner, errorDialogTemplate(), true) {}
+QErrorDialogForm::QErrorDialogForm(gui::Window* owner)
+    : gui::DialogWindow(owner, errorDialogTemplate(), true) {}
 
-gui::FixedText* QErrorDialogForm::errorMessageControl() const { return controlAs<gui::FixedText>(kErrorMessage); }
-gui::MultiLineEdit* QErrorDialogForm::errorDetailControl() const { return controlAs<gui::MultiLineEdit>(kErrorDetail); }
-gui::PushButton* QErrorDialogForm::cancelButtonControl() const { return controlAs<gui::PushButton>(kCancelButton); }
-gui::PushButton* QErrorDialogForm::ignoreButtonControl() const { return controlAs<gui::PushButton>(kIgnoreButton); }
-gui::PushButton* QErrorDialogForm::retryButtonControl() const { return controlAs<gui::PushButton>(kRetryButton); }
-gui::PushButton* QErrorDialogForm::printButtonControl() const { return controlAs<gui::PushButton>(kPrintButton); }
+gui::FixedText* QErrorDialogForm::errorMessageControl() const {
+    return controlAs<gui::FixedText>(kErrorMessage);
+}
+gui::MultiLineEdit* QErrorDialogForm::errorDetailControl() const {
+    return controlAs<gui::MultiLineEdit>(kErrorDetail);
+}
+gui::PushButton* QErrorDialogForm::cancelButtonControl() const {
+    return controlAs<gui::PushButton>(kCancelButton);
+}
+gui::PushButton* QErrorDialogForm::ignoreButtonControl() const {
+    return controlAs<gui::PushButton>(kIgnoreButton);
+}
+gui::PushButton* QErrorDialogForm::retryButtonControl() const {
+    return controlAs<gui::PushButton>(kRetryButton);
+}
+gui::PushButton* QErrorDialogForm::printButtonControl() const {
+    return controlAs<gui::PushButton>(kPrintButton);
+}
 
 void QErrorDialogForm::postInit() {
     gui::DialogWindow::postInit();
     setCaption(ErrorDialogModel::templateCaption());
-    if (auto* c = errorMessageControl()) c->setCaption(core::resString(5080, "Der folgende Fehler ist aufgetreten:"));
+    if (auto* c = errorMessageControl())
+        c->setCaption(core::resString(5080, "Der folgende Fehler ist aufgetreten:"));
     if (auto* c = cancelButtonControl()) c->setCaption(core::resString(5029, "Abbrechen"));
     if (auto* c = ignoreButtonControl()) c->setCaption(ErrorDialogModel::ignoreCaption());
     if (auto* c = retryButtonControl()) c->setCaption(ErrorDialogModel::retryCaption());
@@ -60,7 +76,8 @@ void QErrorDialogForm::postInit() {
 QErrorDialog::QErrorDialog(gui::Window* owner, ErrorDialogModel model)
     : QErrorDialogForm(owner), model_(std::move(model)) {}
 
-QErrorDialog::QErrorDialog(const ErrorDialogRequest& request) : QErrorDialog(activeWindow(), ErrorDialogModel(request)) {}
+QErrorDialog::QErrorDialog(const ErrorDialogRequest& request)
+    : QErrorDialog(activeWindow(), ErrorDialogModel(request)) {}
 
 void QErrorDialog::postInit() {
     QErrorDialogForm::postInit();
@@ -89,7 +106,8 @@ void QErrorDialog::cancelButton() {
 }
 
 void QErrorDialog::printButton() {
-    ErrorPrinter printer(model_.windowCaption(), model_.messageText(), model_.details(), printDevice_);
+    ErrorPrinter printer(model_.windowCaption(), model_.messageText(), model_.details(),
+                         printDevice_);
     if (printer.isValid()) printer.start();
 }
 
@@ -104,7 +122,8 @@ int showErrorDialog(const ErrorDialogRequest& request) {
 }
 
 void installErrorDialog() {
-    if (!gui::TemplateRegistry::instance().find(kTemplateName)) resources::registerDialogTemplates();
+    if (!gui::TemplateRegistry::instance().find(kTemplateName))
+        resources::registerDialogTemplates();
     setErrorDialogHook(showErrorDialog);
 }
 

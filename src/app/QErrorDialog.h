@@ -23,12 +23,18 @@ namespace kb::app {
 
 class QErrorDialogForm : public gui::DialogWindow {
     KB_OBJECT(QErrorDialogForm)
-public:
+  public:
     // The template comes from the compiled-in resources (registered on first use).
     explicit QErrorDialogForm(gui::Window* owner);
 
-    enum ControlId { kErrorMessage = 100, kErrorDetail = 101, kCancelButton = 102, kIgnoreButton = 103,
-                     kRetryButton = 104, kPrintButton = 105 };
+    enum ControlId {
+        kErrorMessage = 100,
+        kErrorDetail = 101,
+        kCancelButton = 102,
+        kIgnoreButton = 103,
+        kRetryButton = 104,
+        kPrintButton = 105
+    };
     gui::FixedText* errorMessageControl() const;
     gui::MultiLineEdit* errorDetailControl() const;
     gui::PushButton* cancelButtonControl() const;
@@ -36,14 +42,14 @@ public:
     gui::PushButton* retryButtonControl() const;
     gui::PushButton* printButtonControl() const;
 
-protected:
+  protected:
     // The captions of the current string table.
     void postInit() override;
 };
 
 class QErrorDialog : public QErrorDialogForm {
     KB_OBJECT(QErrorDialog)
-public:
+  public:
     QErrorDialog(gui::Window* owner, ErrorDialogModel model);
     // The owner is the window that is active at that moment.
     explicit QErrorDialog(const ErrorDialogRequest& request);
@@ -61,10 +67,10 @@ public:
     void setPrintDevice(print::PrintingDevice device) { printDevice_ = std::move(device); }
     const print::PrintingDevice& printDevice() const { return printDevice_; }
 
-protected:
+  protected:
     void postInit() override;
 
-private:
+  private:
     ErrorDialogModel model_;
     print::PrintingDevice printDevice_;
 };

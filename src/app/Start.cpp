@@ -5,14 +5,14 @@
 #include "app/QErrorDialog.h"
 #include "app/base/ErrorLog.h"
 #include "app/base/ErrorSys.h"
-#include "platform/core/Error.h"
-#include "platform/core/Globals.h"
-#include "platform/core/Runtime.h"
 #include "data/DataRegistration.h"
 #include "data/DictDbServer.h"
 #include "data/TableLookups.h"
 #include "documents/ClsArtLink.h"
 #include "documents/DocumentRegistration.h"
+#include "platform/core/Error.h"
+#include "platform/core/Globals.h"
+#include "platform/core/Runtime.h"
 #include "platform/dbserver/DbServer.h"
 #include "platform/grid/Grid.h"
 #include "platform/grid/GridRegistration.h"
@@ -31,9 +31,13 @@ EnhancedApp::EnhancedApp(gui::Application& application, StartUpOptions startOpti
     if (!options.screenHeight) options.screenHeight = [] { return gui::screenSize().height; };
 }
 
-EnhancedApp::~EnhancedApp() { destroy(); }
+EnhancedApp::~EnhancedApp() {
+    destroy();
+}
 
-AppShellWindow* EnhancedApp::shell() const { return dynamic_cast<AppShellWindow*>(oShell.get()); }
+AppShellWindow* EnhancedApp::shell() const {
+    return dynamic_cast<AppShellWindow*>(oShell.get());
+}
 
 void EnhancedApp::runMainWindow(const std::string& captionText) {
     auto window = gui::makeWindow<AppShellWindow>(*this, captionText);
@@ -51,7 +55,9 @@ int EnhancedApp::exec() {
     return exitCode_;
 }
 
-void EnhancedApp::quit(int code) { application_.quit(code); }
+void EnhancedApp::quit(int code) {
+    application_.quit(code);
+}
 
 void EnhancedApp::destroy() {
     std::shared_ptr<core::Object> window = std::move(oShell);
@@ -64,11 +70,15 @@ namespace {
 
 // Frames of routines still marked when the run is over, beyond the entry's own: the run left
 // a routine without unwinding it.
-bool runUnwoundCompletely(int entryDepth) { return core::callDepth() <= entryDepth; }
+bool runUnwoundCompletely(int entryDepth) {
+    return core::callDepth() <= entryDepth;
+}
 
 }  // namespace
 
-int start(int argc, char** argv) { return start(argc, argv, StartHooks{}); }
+int start(int argc, char** argv) {
+    return start(argc, argv, StartHooks{});
+}
 
 int start(int argc, char** argv, const StartHooks& hooks) {
     // Every run-time error goes to the default handler, from the very first step on.
@@ -94,20 +104,27 @@ int start(int argc, char** argv, const StartHooks& hooks) {
     // The data layer: the dictionary folder goes to its dictionary functions, the data folder
     // becomes the default folder of table files; the tables themselves are checked and created
     // from the dictionary by the main window once it is shown.
-    options.setDictionaryPath = [](const std::string& folder) { data::setDictionaryPath(core::Value(folder)); };
-    options.setDefaultTableFolder = [](const std::string& folder) { core::runtime().defaultFolder = folder; };
+    options.setDictionaryPath = [](const std::string& folder) {
+        data::setDictionaryPath(core::Value(folder));
+    };
+    options.setDefaultTableFolder = [](const std::string& folder) {
+        core::runtime().defaultFolder = folder;
+    };
     options.ownFirmName = data::ownFirmName;
     options.setBrowserPaperBackground = [](int red, int green, int blue) {
         grid::setBrowserPaperBackground(QColor(red, green, blue));
     };
-    options.createArtLink = [] { return core::ObjectPtr(std::make_shared<documents::ClsArtLink>()); };
+    options.createArtLink = [] {
+        return core::ObjectPtr(std::make_shared<documents::ClsArtLink>());
+    };
     setCloseAllWorkAreasHook([] { dbserver::DbServer::workAreas().closeAll(); });
     setOpenWorkAreasHook([] {
         std::vector<std::string> lines;
         const rdd::WorkAreas& areas = dbserver::DbServer::workAreas();
         for (int n : areas.areaNumbers()) {
             const rdd::DbfTable* table = areas.table(n);
-            lines.push_back(areas.aliasOf(n) + " (" + (table ? table->fileName() : std::string()) + ")");
+            lines.push_back(areas.aliasOf(n) + " (" + (table ? table->fileName() : std::string()) +
+                            ")");
         }
         return lines;
     });

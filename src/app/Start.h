@@ -31,7 +31,7 @@ using shell::AppShellWindow;
 // The application object of the run: the state every part of the program reads (appState()),
 // on the GUI layer's application with its message loop.
 class EnhancedApp : public EnhancedAppState {
-public:
+  public:
     EnhancedApp(gui::Application& application, StartUpOptions options);
     ~EnhancedApp() override;
 
@@ -54,7 +54,7 @@ public:
     // The message loop's exit code (0 while it never ran).
     int exitCode() const { return exitCode_; }
 
-private:
+  private:
     gui::Application& application_;
     int exitCode_ = 0;
 };

@@ -15,26 +15,32 @@ KB_DEFINE_CLASS(AppDbServer, VirtFieldDbServer)
 
 namespace {
 
-bool logicalOr(const Value& v, bool fallback) { return v.isLogical() ? v.asLogical() : fallback; }
+bool logicalOr(const Value& v, bool fallback) {
+    return v.isLogical() ? v.asLogical() : fallback;
+}
 
 }  // namespace
 
 Value AppDbServer::defaultFile(std::string_view table, const Value& file) {
     if (!file.isNil()) return file;
     const Value folder = core::getGlobal(core::Symbol("DBFPATH"));
-    return Value((folder.isString() ? folder.asString() : std::string()) + std::string(table) + ".DBF");
+    return Value((folder.isString() ? folder.asString() : std::string()) + std::string(table) +
+                 ".DBF");
 }
 
 AppDbServer::AppDbServer(std::string_view table, Args a, std::string dictTable)
-    : VirtFieldDbServer(defaultFile(table, core::argAt(a, 0)), logicalOr(core::argAt(a, 1), true),
-                        logicalOr(core::argAt(a, 2), false),
-                        core::argAt(a, 3).isString() ? core::argAt(a, 3).asString() : std::string("DBFCDX")),
+    : VirtFieldDbServer(
+          defaultFile(table, core::argAt(a, 0)), logicalOr(core::argAt(a, 1), true),
+          logicalOr(core::argAt(a, 2), false),
+          core::argAt(a, 3).isString() ? core::argAt(a, 3).asString() : std::string("DBFCDX")),
       table_(table),
       dictTable_(std::move(dictTable)) {
     if (used()) dict2Server(dictTable_.empty() ? Value() : Value(dictTable_));
 }
 
-std::string AppDbServer::language() { return app::appState().cLanguage == "I" ? "I" : "D"; }
+std::string AppDbServer::language() {
+    return app::appState().cLanguage == "I" ? "I" : "D";
+}
 
 std::string AppDbServer::text(std::string_view field) {
     const Value v = fgTrim(Value(std::string(field)));
@@ -46,7 +52,9 @@ std::string AppDbServer::rawText(std::string_view field) {
     return v.isString() ? v.asString() : std::string();
 }
 
-double AppDbServer::number(std::string_view field) { return fieldGet(Value(std::string(field))).asNumber(); }
+double AppDbServer::number(std::string_view field) {
+    return fieldGet(Value(std::string(field))).asNumber();
+}
 
 std::string keyText(double n, int width) {
     char buf[64];
@@ -65,7 +73,8 @@ double textValue(std::string_view text) {
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) v = v * 10 + (text[i] - '0');
     if (i < text.size() && text[i] == '.') {
         double scale = 0.1;
-        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, scale /= 10) v += (text[i] - '0') * scale;
+        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, scale /= 10)
+            v += (text[i] - '0') * scale;
     }
     return negative ? -v : v;
 }

@@ -18,7 +18,7 @@ namespace kb::data {
 
 class AppDbServer : public VirtFieldDbServer {
     KB_OBJECT(AppDbServer)
-public:
+  public:
     // args: oFile, lShare, lReadOnly, cDriver; each may be NIL (default file, shared,
     // read-write, "DBFCDX"). dictTable: the dictionary rows to apply instead of those of the
     // opened file's name (empty: the file's).
@@ -32,7 +32,7 @@ public:
 
     using BufferServer::commit;
 
-protected:
+  protected:
     // The program language as a field suffix: "I" for Italian, "D" for everything else (a
     // damaged setting must not make field names that do not exist).
     static std::string language();
@@ -41,9 +41,11 @@ protected:
     // The buffered text untrimmed ("" for other values).
     std::string rawText(std::string_view field);
     double number(std::string_view field);
-    bool hasField(std::string_view field) const { return DbServer::fieldPos(core::Value(std::string(field))) > 0; }
+    bool hasField(std::string_view field) const {
+        return DbServer::fieldPos(core::Value(std::string(field))) > 0;
+    }
 
-private:
+  private:
     std::string table_;
     std::string dictTable_;
 };

@@ -13,45 +13,53 @@ using core::Value;
 // By name FIELDVALUES reads the values without an argument and puts them with one (answering
 // it); FIELDVALUESSET answers its first argument; NOTIFYBROWSERS answers the server;
 // EXCLUDEBUFFERING assigns a logical and answers its argument, without one the flag.
-KB_DEFINE_CLASS(BufferServer, GeneralDbServer,
-                KB_METHOD(BufferServer, fieldGet),
-                KB_METHOD(BufferServer, fieldPut),
-                KB_METHOD(BufferServer, fgTrim),
-                KB_METHOD(BufferServer, fieldGetFormatted),
-                KB_METHOD(BufferServer, fgfTrim),
-                KB_METHOD(BufferServer, fieldGetOriginal),
-                KB_METHOD(BufferServer, noIvarGet),
-                KB_METHOD(BufferServer, noIvarPut),
-                KB_METHOD_FN(BufferServer, "FIELDVALUES", [](BufferServer& s, const Value& values) { if (values.isNil()) return s.fieldValues(); s.setFieldValues(values); return values; }),
-                KB_METHOD_FN(BufferServer, "FIELDVALUESSET", [](BufferServer& s, const Value& values, const Value& exclude) { s.fieldValuesSet(values, exclude); return values; }),
-                KB_METHOD(BufferServer, append, true),
-                KB_METHOD_FN(BufferServer, "COMMIT", core::memberOf<bool(const Value&)>(&BufferServer::commit)),
-                KB_METHOD_AS(BufferServer, "DELETE", deleteRecord),
-                KB_METHOD(BufferServer, refresh),
-                KB_METHOD(BufferServer, undoFieldChanges),
-                KB_METHOD(BufferServer, isFieldChanged),
-                KB_METHOD(BufferServer, changed),
-                KB_METHOD(BufferServer, appendPending),
-                KB_METHOD(BufferServer, isDirty),
-                KB_METHOD(BufferServer, eof),
-                KB_METHOD_FN(BufferServer, "EXCLUDEBUFFERING", [](BufferServer& s, const Value& on) { if (on.isLogical()) s.setExcludeBuffering(on.asLogical()); return on.isNil() ? Value(s.excludeBuffering()) : on; }),
-                KB_METHOD(BufferServer, notify),
-                KB_METHOD_FN(BufferServer, "NOTIFYBROWSERS", [](BufferServer& s, int kind, const Value& description) { s.notifyBrowsers(kind, description); return s.weak_from_this().lock(); }),
-                KB_METHOD(BufferServer, suspendNotification),
-                KB_METHOD(BufferServer, resetNotification),
-                KB_METHOD(BufferServer, moveDaemon),
-                KB_METHOD(BufferServer, close))
+KB_DEFINE_CLASS(
+    BufferServer, GeneralDbServer, KB_METHOD(BufferServer, fieldGet),
+    KB_METHOD(BufferServer, fieldPut), KB_METHOD(BufferServer, fgTrim),
+    KB_METHOD(BufferServer, fieldGetFormatted), KB_METHOD(BufferServer, fgfTrim),
+    KB_METHOD(BufferServer, fieldGetOriginal), KB_METHOD(BufferServer, noIvarGet),
+    KB_METHOD(BufferServer, noIvarPut),
+    KB_METHOD_FN(BufferServer, "FIELDVALUES",
+                 [](BufferServer& s, const Value& values) {
+                     if (values.isNil()) return s.fieldValues();
+                     s.setFieldValues(values);
+                     return values;
+                 }),
+    KB_METHOD_FN(BufferServer, "FIELDVALUESSET",
+                 [](BufferServer& s, const Value& values, const Value& exclude) {
+                     s.fieldValuesSet(values, exclude);
+                     return values;
+                 }),
+    KB_METHOD(BufferServer, append, true),
+    KB_METHOD_FN(BufferServer, "COMMIT", core::memberOf<bool(const Value&)>(&BufferServer::commit)),
+    KB_METHOD_AS(BufferServer, "DELETE", deleteRecord), KB_METHOD(BufferServer, refresh),
+    KB_METHOD(BufferServer, undoFieldChanges), KB_METHOD(BufferServer, isFieldChanged),
+    KB_METHOD(BufferServer, changed), KB_METHOD(BufferServer, appendPending),
+    KB_METHOD(BufferServer, isDirty), KB_METHOD(BufferServer, eof),
+    KB_METHOD_FN(BufferServer, "EXCLUDEBUFFERING",
+                 [](BufferServer& s, const Value& on) {
+                     if (on.isLogical()) s.setExcludeBuffering(on.asLogical());
+                     return on.isNil() ? Value(s.excludeBuffering()) : on;
+                 }),
+    KB_METHOD(BufferServer, notify),
+    KB_METHOD_FN(BufferServer, "NOTIFYBROWSERS",
+                 [](BufferServer& s, int kind, const Value& description) {
+                     s.notifyBrowsers(kind, description);
+                     return s.weak_from_this().lock();
+                 }),
+    KB_METHOD(BufferServer, suspendNotification), KB_METHOD(BufferServer, resetNotification),
+    KB_METHOD(BufferServer, moveDaemon), KB_METHOD(BufferServer, close))
 
 namespace {
-
-
 
 bool sameValue(const Value& a, const Value& b) {
     auto eq = core::valuesExactlyEqual(a, b);
     return eq && *eq;
 }
 
-Value copyOf(const Value& v) { return v.isArray() ? Value::array(*v.asArray()) : v; }
+Value copyOf(const Value& v) {
+    return v.isArray() ? Value::array(*v.asArray()) : v;
+}
 
 }  // namespace
 
@@ -60,7 +68,9 @@ BufferServer::BufferServer(const Value& file, bool share, bool readOnly, std::st
     setUp();
 }
 
-BufferServer::BufferServer(Args args) : GeneralDbServer(args) { setUp(); }
+BufferServer::BufferServer(Args args) : GeneralDbServer(args) {
+    setUp();
+}
 
 void BufferServer::setUp() {
     setConcurrencyControl(0);
@@ -75,9 +85,13 @@ void BufferServer::setUp() {
     suspend_ = 0;
 }
 
-bool BufferServer::isDirty() const { return bufferedRecord_ != static_cast<int64_t>(recNo()); }
+bool BufferServer::isDirty() const {
+    return bufferedRecord_ != static_cast<int64_t>(recNo());
+}
 
-bool BufferServer::eof() const { return appendPending_ && !excludeBuffering_ ? false : DbServer::eof(); }
+bool BufferServer::eof() const {
+    return appendPending_ && !excludeBuffering_ ? false : DbServer::eof();
+}
 
 int BufferServer::positionOf(const Value& field) {
     return field.isNumber() ? static_cast<int>(field.asNumber()) : fieldPos(field);
@@ -85,7 +99,8 @@ int BufferServer::positionOf(const Value& field) {
 
 void BufferServer::load() {
     dbserver::AreaSelection area(*this);
-    for (int i = 0; i < static_cast<int>(values_.size()); ++i) values_[i] = DbServer::fieldGet(Value(i + 1));
+    for (int i = 0; i < static_cast<int>(values_.size()); ++i)
+        values_[i] = DbServer::fieldGet(Value(i + 1));
     bufferedRecord_ = recNo();
 }
 
@@ -100,10 +115,11 @@ void BufferServer::reportMissingField(const std::string& fieldText, bool withSta
     std::string text = core::resString(5521, "Nicht existierendes Feld:") + fieldText;
     for (const core::CallFrame& f : core::callChain()) {
         if (f.line <= 0) break;
-        text += "\r\n" + core::resString(5519, "Aufgerufen von") + " " + f.name + "(" + std::to_string(f.line) +
-                (withStar ? ")*" : ")");
+        text += "\r\n" + core::resString(5519, "Aufgerufen von") + " " + f.name + "(" +
+                std::to_string(f.line) + (withStar ? ")*" : ")");
     }
-    if (!core::retryCancelBox(nullptr, core::resString(5120, "Fehler"), text)) core::breakTo(Value());
+    if (!core::retryCancelBox(nullptr, core::resString(5120, "Fehler"), text))
+        core::breakTo(Value());
 }
 
 Value BufferServer::fieldGet(const Value& field) {
@@ -155,9 +171,13 @@ std::string BufferServer::fieldGetFormatted(const Value& field) {
     return DbServer::fieldGetFormatted(field);
 }
 
-std::string BufferServer::fgfTrim(const Value& field) { return allTrim(fieldGetFormatted(field)); }
+std::string BufferServer::fgfTrim(const Value& field) {
+    return allTrim(fieldGetFormatted(field));
+}
 
-Value BufferServer::fieldGetOriginal(const Value& field) { return DbServer::fieldGet(field); }
+Value BufferServer::fieldGetOriginal(const Value& field) {
+    return DbServer::fieldGet(field);
+}
 
 Value BufferServer::noIvarGet(const core::Symbol& name) {
     int pos = fieldPos(Value(name));
@@ -185,7 +205,8 @@ Value BufferServer::fieldValues() {
 }
 
 void BufferServer::setFieldValues(const Value& values) {
-    if (eof() || !values.isArray() || static_cast<int>(values.asArray()->size()) != fCount()) return;
+    if (eof() || !values.isArray() || static_cast<int>(values.asArray()->size()) != fCount())
+        return;
     const core::Array& a = *values.asArray();
     for (int i = 0; i < static_cast<int>(a.size()); ++i) fieldPut(Value(i + 1), a[i]);
 }
@@ -197,7 +218,8 @@ void BufferServer::fieldValuesSet(const Value& values, const Value& excludeField
         for (const Value& f : *excludeFields.asArray()) excluded.push_back(fieldPos(f));
     const core::Array& a = *values.asArray();
     for (int i = 0; i < static_cast<int>(a.size()); ++i)
-        if (std::find(excluded.begin(), excluded.end(), i + 1) == excluded.end()) fieldPut(Value(i + 1), a[i]);
+        if (std::find(excluded.begin(), excluded.end(), i + 1) == excluded.end())
+            fieldPut(Value(i + 1), a[i]);
 }
 
 bool BufferServer::append(bool releaseLocks) {

@@ -20,7 +20,7 @@ namespace kb::data {
 
 class BufferServer : public GeneralDbServer {
     KB_OBJECT(BufferServer)
-public:
+  public:
     explicit BufferServer(const core::Value& file, bool share = true, bool readOnly = false,
                           std::string driver = "DBFCDX");
     explicit BufferServer(core::Args args);
@@ -69,17 +69,16 @@ public:
     void moveDaemon();
     bool close() override;
 
-protected:
+  protected:
     int positionOf(const core::Value& field);
     bool validPosition(int pos) const { return pos > 0 && pos <= static_cast<int>(values_.size()); }
     void load();
     // The box for a field that does not exist; breaks off the operation on Cancel.
     void reportMissingField(const std::string& fieldText, bool withStar);
 
-private:
+  private:
     void setUp();
     std::string fieldTextOf(const core::Value& field, const char* operation) const;
-
 
     std::vector<core::Value> values_;
     std::vector<bool> flags_;

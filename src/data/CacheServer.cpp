@@ -11,8 +11,8 @@ namespace kb::data {
 using core::Symbol;
 using core::Value;
 
-ClsCacheServer::ClsCacheServer(const Symbol& serverClass, const Symbol& keyField, std::vector<Symbol> fields,
-                               const Value& order)
+ClsCacheServer::ClsCacheServer(const Symbol& serverClass, const Symbol& keyField,
+                               std::vector<Symbol> fields, const Value& order)
     : fields_(std::move(fields)), keyField_(keyField) {
     const Value args[] = {Value(), Value(true), Value(true)};
     server_ = std::dynamic_pointer_cast<BufferServer>(
@@ -20,7 +20,9 @@ ClsCacheServer::ClsCacheServer(const Symbol& serverClass, const Symbol& keyField
     if (server_ && server_->used() && order.isString()) server_->setOrder(order);
 }
 
-ClsCacheServer::~ClsCacheServer() { cleanup(); }
+ClsCacheServer::~ClsCacheServer() {
+    cleanup();
+}
 
 void ClsCacheServer::setEvalBlock(KeyBlock block) {
     keyBlock_ = std::move(block);
@@ -31,7 +33,8 @@ bool ClsCacheServer::lookUp(const Value& key) {
     BufferServer& s = *server_;
     const Value keyField(keyField_);
     if (hasKeyBlock_ && keyBlock_)
-        return s.seek(keyBlock_(key)) && valuesExactlyEqual(s.fieldGet(keyField), key).value_or(false);
+        return s.seek(keyBlock_(key)) &&
+               valuesExactlyEqual(s.fieldGet(keyField), key).value_or(false);
     if (key.isString()) {
         if (!s.seek(key)) return false;
         const Value stored = s.fgTrim(keyField);
@@ -45,7 +48,8 @@ Value ClsCacheServer::getValue(const Value& key, const Symbol& field) {
     while (column < fields_.size() && fields_[column] != field) ++column;
     if (column == fields_.size()) {
         const auto& shell = app::appState().oShell;
-        core::errBox(shell ? Value(shell) : Value(), Value("Field " + field.name() + " was not cached!"));
+        core::errBox(shell ? Value(shell) : Value(),
+                     Value("Field " + field.name() + " was not cached!"));
         core::breakTo(Value());
         return Value();
     }
@@ -60,7 +64,8 @@ Value ClsCacheServer::getValue(const Value& key, const Symbol& field) {
             s.goBottom();
             s.skip(1);
         }
-        for (const Symbol& f : fields_) row.push_back(s.fieldPos(Value(f)) ? s.fieldGet(Value(f)) : s.send(f));
+        for (const Symbol& f : fields_)
+            row.push_back(s.fieldPos(Value(f)) ? s.fieldGet(Value(f)) : s.send(f));
     } else {
         row.resize(fields_.size() + 1);
     }

@@ -16,14 +16,14 @@ namespace kb::data {
 class BufferServer;
 
 class ClsCacheServer {
-public:
+  public:
     using KeyBlock = std::function<core::Value(const core::Value&)>;
 
     // serverClass: a table class created by name (default file, shared, read-only); keyField:
     // the field that must equal the key; fields: the fields (or server members) kept per row;
     // order: made the controlling order when it is a text.
-    ClsCacheServer(const core::Symbol& serverClass, const core::Symbol& keyField, std::vector<core::Symbol> fields,
-                   const core::Value& order = {});
+    ClsCacheServer(const core::Symbol& serverClass, const core::Symbol& keyField,
+                   std::vector<core::Symbol> fields, const core::Value& order = {});
     ~ClsCacheServer();
     ClsCacheServer(const ClsCacheServer&) = delete;
     ClsCacheServer& operator=(const ClsCacheServer&) = delete;
@@ -39,7 +39,7 @@ public:
     const std::shared_ptr<BufferServer>& server() const { return server_; }
     size_t rowCount() const { return cache_.size(); }
 
-private:
+  private:
     bool lookUp(const core::Value& key);
 
     std::shared_ptr<BufferServer> server_;

@@ -14,7 +14,8 @@ using core::Value;
 KB_DEFINE_CLASS(FirmKat, AppDbServer)
 KB_DEFINE_CLASS(ArbAb, AppDbServer, KB_METHOD(ArbAb, satzBeschr))
 KB_DEFINE_CLASS(ArbAbGr, AppDbServer)
-KB_DEFINE_CLASS(Gefahr, AppDbServer, KB_METHOD(Gefahr, arbAbBeschr), KB_METHOD(Gefahr, arbAbSchutzM))
+KB_DEFINE_CLASS(Gefahr, AppDbServer, KB_METHOD(Gefahr, arbAbBeschr),
+                KB_METHOD(Gefahr, arbAbSchutzM))
 KB_DEFINE_CLASS(DescribedTable, AppDbServer, KB_METHOD(DescribedTable, satzBeschr))
 KB_DEFINE_CLASS(AllGef, DescribedTable)
 KB_DEFINE_CLASS(GefStoff, DescribedTable)
@@ -49,13 +50,18 @@ std::string typeText(const app::ChoiceArray& types, const Value& code) {
 
 }  // namespace
 
-std::vector<VirtFieldDbServer::VirtualField> ArbAb::virtualFields() const { return satzBeschrOnly(); }
-
-bool ArbAb::commit(const Value&) {
-    return arbAbCommit(*this, [] { return std::static_pointer_cast<BufferServer>(openTable<ArbAb>(false)); });
+std::vector<VirtFieldDbServer::VirtualField> ArbAb::virtualFields() const {
+    return satzBeschrOnly();
 }
 
-bool ArbAbGr::commit(const Value& arg) { return assignNumber(*this, kArbAbGr) && AppDbServer::commit(arg); }
+bool ArbAb::commit(const Value&) {
+    return arbAbCommit(
+        *this, [] { return std::static_pointer_cast<BufferServer>(openTable<ArbAb>(false)); });
+}
+
+bool ArbAbGr::commit(const Value& arg) {
+    return assignNumber(*this, kArbAbGr) && AppDbServer::commit(arg);
+}
 
 std::string Gefahr::bullet(const std::string& base, const Value& cLang) {
     const std::string lang = cLang.isString() ? allTrim(cLang.asString()) : std::string();
@@ -67,7 +73,9 @@ std::string Gefahr::bullet(const std::string& base, const Value& cLang) {
     return out;
 }
 
-std::vector<VirtFieldDbServer::VirtualField> DescribedTable::virtualFields() const { return satzBeschrOnly(); }
+std::vector<VirtFieldDbServer::VirtualField> DescribedTable::virtualFields() const {
+    return satzBeschrOnly();
+}
 
 std::string DescribedTable::satzBeschr() {
     const Symbol& sym = app::appState().symBeschr;
@@ -76,12 +84,20 @@ std::string DescribedTable::satzBeschr() {
     return text(field);
 }
 
-bool GefStoff::commit(const Value& arg) { return assignNumber(*this, kGefStoff) && AppDbServer::commit(arg); }
-bool MaschGer::commit(const Value& arg) { return assignNumber(*this, kMaschGer) && AppDbServer::commit(arg); }
+bool GefStoff::commit(const Value& arg) {
+    return assignNumber(*this, kGefStoff) && AppDbServer::commit(arg);
+}
+bool MaschGer::commit(const Value& arg) {
+    return assignNumber(*this, kMaschGer) && AppDbServer::commit(arg);
+}
 
-std::vector<VirtFieldDbServer::VirtualField> SchutzA::virtualFields() const { return satzBeschrOnly(); }
+std::vector<VirtFieldDbServer::VirtualField> SchutzA::virtualFields() const {
+    return satzBeschrOnly();
+}
 
-std::string SchutzA::satzBeschr() { return app::firstLine(text("SCHUTZA" + language())); }
+std::string SchutzA::satzBeschr() {
+    return app::firstLine(text("SCHUTZA" + language()));
+}
 
 std::vector<VirtFieldDbServer::VirtualField> LaerMess::virtualFields() const {
     return {{Symbol("FNAME")}, {Symbol("SATZBESCHR")}};
@@ -96,16 +112,22 @@ std::string LaerMess::fName() {
     return {};
 }
 
-std::string LaerMess::satzBeschr() { return fieldGetFormatted(Value("DATUM")) + text("ARTTAET"); }
+std::string LaerMess::satzBeschr() {
+    return fieldGetFormatted(Value("DATUM")) + text("ARTTAET");
+}
 
 std::vector<VirtFieldDbServer::VirtualField> Inform::virtualFields() const {
     return {{Symbol("TYPTEXT")}};
 }
-std::string Inform::typText() { return typeText(app::getInformTypArray(), fieldGet(Value("TYP"))); }
+std::string Inform::typText() {
+    return typeText(app::getInformTypArray(), fieldGet(Value("TYP")));
+}
 
 std::vector<VirtFieldDbServer::VirtualField> Versch::virtualFields() const {
     return {{Symbol("TYPTEXT")}};
 }
-std::string Versch::typText() { return typeText(app::getVerschTypArray(), fieldGet(Value("TYP"))); }
+std::string Versch::typText() {
+    return typeText(app::getVerschTypArray(), fieldGet(Value("TYP")));
+}
 
 }  // namespace kb::data

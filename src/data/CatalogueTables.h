@@ -11,13 +11,13 @@ namespace kb::data {
 
 class FirmKat : public AppDbServer {
     KB_OBJECT(FirmKat)
-public:
+  public:
     explicit FirmKat(core::Args args = {}) : AppDbServer("FIRMKAT", args) {}
 };
 
 class ArbAb : public AppDbServer {
     KB_OBJECT(ArbAb)
-public:
+  public:
     explicit ArbAb(core::Args args = {}) : AppDbServer("ARBAB", args) {}
     std::vector<VirtualField> virtualFields() const override;
     // A section placed on an occupied position pushes the rows of its category on.
@@ -29,7 +29,7 @@ public:
 
 class ArbAbGr : public AppDbServer {
     KB_OBJECT(ArbAbGr)
-public:
+  public:
     explicit ArbAbGr(core::Args args = {}) : AppDbServer("ARBABGR", args) {}
     using AppDbServer::commit;
     bool commit(const core::Value& arg) override;
@@ -37,7 +37,7 @@ public:
 
 class Gefahr : public AppDbServer {
     KB_OBJECT(Gefahr)
-public:
+  public:
     explicit Gefahr(core::Args args = {}) : AppDbServer("GEFAHR", args) {}
     // The assignment text of the language as a bullet paragraph ("* " + text + two line
     // breaks) unless it already begins with "*".
@@ -45,14 +45,14 @@ public:
     // The same for the protective measures.
     std::string arbAbSchutzM(const core::Value& cLang) { return bullet("SCHUTZM", cLang); }
 
-private:
+  private:
     std::string bullet(const std::string& base, const core::Value& cLang);
 };
 
 // The tables whose record text is the application's description field.
 class DescribedTable : public AppDbServer {
     KB_OBJECT(DescribedTable)
-public:
+  public:
     using AppDbServer::AppDbServer;
     std::vector<VirtualField> virtualFields() const override;
     std::string satzBeschr();
@@ -60,13 +60,13 @@ public:
 
 class AllGef : public DescribedTable {
     KB_OBJECT(AllGef)
-public:
+  public:
     explicit AllGef(core::Args args = {}) : DescribedTable("ALLGEF", args) {}
 };
 
 class GefStoff : public DescribedTable {
     KB_OBJECT(GefStoff)
-public:
+  public:
     explicit GefStoff(core::Args args = {}) : DescribedTable("GEFSTOFF", args) {}
     using AppDbServer::commit;
     bool commit(const core::Value& arg) override;
@@ -74,7 +74,7 @@ public:
 
 class MaschGer : public DescribedTable {
     KB_OBJECT(MaschGer)
-public:
+  public:
     explicit MaschGer(core::Args args = {}) : DescribedTable("MASCHGER", args) {}
     using AppDbServer::commit;
     bool commit(const core::Value& arg) override;
@@ -82,7 +82,7 @@ public:
 
 class SchutzA : public AppDbServer {
     KB_OBJECT(SchutzA)
-public:
+  public:
     explicit SchutzA(core::Args args = {}) : AppDbServer("SCHUTZA", args) {}
     std::vector<VirtualField> virtualFields() const override;
     std::string satzBeschr();
@@ -90,13 +90,13 @@ public:
 
 class ArtTaet : public AppDbServer {
     KB_OBJECT(ArtTaet)
-public:
+  public:
     explicit ArtTaet(core::Args args = {}) : AppDbServer("ARTTAET", args) {}
 };
 
 class LaerMess : public AppDbServer {
     KB_OBJECT(LaerMess)
-public:
+  public:
     explicit LaerMess(core::Args args = {}) : AppDbServer("LAERMESS", args) {}
     std::vector<VirtualField> virtualFields() const override;
     // The contractor's name from the application's firm list.
@@ -108,7 +108,7 @@ public:
 // INFORM and VERSCH: the display text of the record's type code.
 class Inform : public AppDbServer {
     KB_OBJECT(Inform)
-public:
+  public:
     explicit Inform(core::Args args = {}) : AppDbServer("INFORM", args) {}
     std::vector<VirtualField> virtualFields() const override;
     std::string typText();
@@ -116,7 +116,7 @@ public:
 
 class Versch : public AppDbServer {
     KB_OBJECT(Versch)
-public:
+  public:
     explicit Versch(core::Args args = {}) : AppDbServer("VERSCH", args) {}
     std::vector<VirtualField> virtualFields() const override;
     std::string typText();

@@ -7,10 +7,8 @@ namespace kb::data {
 
 using core::Value;
 
-KB_DEFINE_CLASS(ClsMaschGer, core::Object,
-                KB_METHOD(ClsMaschGer, getMaschGer),
-                KB_METHOD(ClsMaschGer, getBeschr),
-                KB_METHOD(ClsMaschGer, clean),
+KB_DEFINE_CLASS(ClsMaschGer, core::Object, KB_METHOD(ClsMaschGer, getMaschGer),
+                KB_METHOD(ClsMaschGer, getBeschr), KB_METHOD(ClsMaschGer, clean),
                 KB_METHOD(ClsMaschGer, destroy))
 
 ClsMaschGer::~ClsMaschGer() {
@@ -22,7 +20,8 @@ int ClsMaschGer::getMaschGer(double nNr) {
     if (!cache_) cache_ = std::make_unique<std::vector<std::vector<Value>>>();
     for (size_t i = 0; i < cache_->size(); ++i) {
         const auto& row = (*cache_)[i];
-        if (!row.empty() && row[0].isNumber() && row[0].asNumber() == nNr) return static_cast<int>(i) + 1;
+        if (!row.empty() && row[0].isNumber() && row[0].asNumber() == nNr)
+            return static_cast<int>(i) + 1;
     }
     if (!server_) {
         // Kept even when the table cannot be opened, so that a printout does not report the
@@ -31,7 +30,8 @@ int ClsMaschGer::getMaschGer(double nNr) {
         if (server_->used()) server_->setOrder(Value("MASCHGERNR"));
     }
     if (!server_->used()) return 0;
-    if (!server_->seek(Value(keyText(nNr, 10))) || server_->fieldGet(Value("MASCHGERNR")).asNumber() != nNr)
+    if (!server_->seek(Value(keyText(nNr, 10))) ||
+        server_->fieldGet(Value("MASCHGERNR")).asNumber() != nNr)
         return 0;
     std::vector<Value> row;
     const int count = server_->fCount();

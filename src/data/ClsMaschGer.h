@@ -14,7 +14,7 @@ class MaschGer;
 
 class ClsMaschGer : public core::Object {
     KB_OBJECT(ClsMaschGer)
-public:
+  public:
     ClsMaschGer() = default;
     ~ClsMaschGer() override;
 
@@ -31,8 +31,7 @@ public:
 
     size_t cachedRows() const { return cache_ ? cache_->size() : 0; }
 
-private:
-
+  private:
     std::shared_ptr<MaschGer> server_;
     std::unique_ptr<std::vector<std::vector<core::Value>>> cache_;
 };

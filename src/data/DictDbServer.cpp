@@ -15,21 +15,14 @@ using core::Value;
 using dbserver::DbServer;
 using dbserver::DbServerPtr;
 
-KB_DEFINE_CLASS(DictDbServer, BufferServer,
-                KB_METHOD(DictDbServer, dict2Server),
-                KB_METHOD(DictDbServer, getOrderArray),
-                KB_METHOD(DictDbServer, getPicture),
-                KB_METHOD(DictDbServer, setOrder),
-                KB_METHOD(DictDbServer, notifyAllFieldsChanged),
-                KB_METHOD(DictDbServer, close),
-                KB_METHOD(DictDbServer, checkValues),
-                KB_METHOD(DictDbServer, server2Dict),
-                KB_METHOD(DictDbServer, dictTables),
-                KB_METHOD(DictDbServer, dictFieldSpecs),
-                KB_METHOD(DictDbServer, dictIndexT))
+KB_DEFINE_CLASS(DictDbServer, BufferServer, KB_METHOD(DictDbServer, dict2Server),
+                KB_METHOD(DictDbServer, getOrderArray), KB_METHOD(DictDbServer, getPicture),
+                KB_METHOD(DictDbServer, setOrder), KB_METHOD(DictDbServer, notifyAllFieldsChanged),
+                KB_METHOD(DictDbServer, close), KB_METHOD(DictDbServer, checkValues),
+                KB_METHOD(DictDbServer, server2Dict), KB_METHOD(DictDbServer, dictTables),
+                KB_METHOD(DictDbServer, dictFieldSpecs), KB_METHOD(DictDbServer, dictIndexT))
 
 namespace {
-
 
 struct DictState {
     std::string folder;
@@ -54,7 +47,8 @@ DbServerPtr openDictTable(const std::string& path, const char* order) {
 
 bool seekDictRow(DbServer& s, const std::string& t) {
     if (!s.used()) return false;
-    if (s.table()->order() > 0) return s.seek(Value(t)) && core::upperAnsi(fieldText(s, "XTABLE")) == t;
+    if (s.table()->order() > 0)
+        return s.seek(Value(t)) && core::upperAnsi(fieldText(s, "XTABLE")) == t;
     for (s.goTop(); !s.eof(); s.skip(1))
         if (core::upperAnsi(fieldText(s, "XTABLE")) == t) return true;
     return false;
@@ -74,7 +68,9 @@ std::string dictionaryFolder() {
     return f;
 }
 
-bool dictionaryIsOpen() { return state().open; }
+bool dictionaryIsOpen() {
+    return state().open;
+}
 
 bool dictOpen() {
     KB_ROUTINE("DICTOPEN");
@@ -83,8 +79,10 @@ bool dictOpen() {
     for (const char* name : {"TABLES.DBF", "FIELDSPC.DBF", "INDEXT.DBF"}) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(f + name, ec)) {
-            core::errBox(Value(), Value(core::parmSubst(
-                                      core::resString(5468, "Dictionary im Verzeichnis %1 nicht gefunden!"), f)));
+            core::errBox(
+                Value(),
+                Value(core::parmSubst(
+                    core::resString(5468, "Dictionary im Verzeichnis %1 nicht gefunden!"), f)));
             core::breakTo(Value());
             return false;
         }
@@ -137,7 +135,9 @@ DictDbServer::DictDbServer(const Value& file, bool share, bool readOnly, std::st
     setUp();
 }
 
-DictDbServer::DictDbServer(Args args) : BufferServer(args) { setUp(); }
+DictDbServer::DictDbServer(Args args) : BufferServer(args) {
+    setUp();
+}
 
 void DictDbServer::setUp() {
     if (!state().open) dictOpen();
@@ -159,8 +159,9 @@ DictDbServer& DictDbServer::dict2Server(const Value& tableName, const Value& exc
     DictState& st = state();
     if (!st.open || !used()) return *this;
     dbserver::HyperLabelPtr old = hyperLabel();
-    setHyperLabel(std::make_shared<dbserver::HyperLabel>(className(), old ? old->name().name() : std::string(),
-                                                         std::string(), old ? old->helpContext() : std::string()));
+    setHyperLabel(std::make_shared<dbserver::HyperLabel>(
+        className(), old ? old->name().name() : std::string(), std::string(),
+        old ? old->helpContext() : std::string()));
     std::string t = tableName.isString() ? core::upperTrim(tableName.asString()) : std::string();
     if (t.empty()) t = fileBaseName();
     bool excluding = exclude.isArray() && !exclude.asArray()->empty();
@@ -179,12 +180,14 @@ DictDbServer& DictDbServer::dict2Server(const Value& tableName, const Value& exc
         auto spec = Dict2Fs::build(fieldText(tables, "XFIELDSPEC"), tables, *st.fieldSpecs);
         int n = fieldPos(Value(name));
         if (n == 0) {
-            core::errBox(Value(), Value(core::resString(5383, "Feld nicht in Tabelle vorhanden (") + name + "/" + t + ")!"));
+            core::errBox(Value(), Value(core::resString(5383, "Feld nicht in Tabelle vorhanden (") +
+                                        name + "/" + t + ")!"));
         } else {
             if (!spec->dictPicture().empty() && n <= static_cast<int>(pictures_.size()))
                 pictures_[n - 1] = spec->dictPicture();
             if (!setDataField(n, std::make_shared<dbserver::DataField>(spec->hyperLabel(), spec)))
-                core::errBox(Value(), Value(core::resString(5382, "Fehler bei SetDataField (") + name + "/" + t + ")!"));
+                core::errBox(Value(), Value(core::resString(5382, "Fehler bei SetDataField (") +
+                                            name + "/" + t + ")!"));
         }
         int pos = tables.fieldPos(Value("XVALID"));
         Value valid = pos ? tables.fieldGet(Value(pos)) : Value();
@@ -221,7 +224,8 @@ bool DictDbServer::setOrder(const Value& orderIn, const Value& bag) {
     bool ok = BufferServer::setOrder(order, bag);
     if (!ok && (!order.isString() || allTrim(currentOrder()) != order.asString())) {
         std::string shown = order.isNumber() ? allTrim(order.toText()) : order.toText();
-        core::errBox(Value(), Value(core::resString(5385, "Fehler beim Setzen von Order auf") + " " + shown));
+        core::errBox(Value(), Value(core::resString(5385, "Fehler beim Setzen von Order auf") +
+                                    " " + shown));
     }
     return ok;
 }

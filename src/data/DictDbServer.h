@@ -42,7 +42,7 @@ dbserver::DbServerPtr getDictFieldSpecs();
 
 class DictDbServer : public BufferServer {
     KB_OBJECT(DictDbServer)
-public:
+  public:
     explicit DictDbServer(const core::Value& file, bool share = true, bool readOnly = false,
                           std::string driver = "DBFCDX");
     explicit DictDbServer(core::Args args);
@@ -69,7 +69,7 @@ public:
 
     const std::vector<DictValidBlock>& validRules() const { return rules_; }
 
-private:
+  private:
     void setUp();
     std::string fileBaseName() const;
 

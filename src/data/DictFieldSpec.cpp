@@ -12,8 +12,7 @@ using core::Value;
 using dbserver::HyperLabel;
 using dbserver::HyperLabelPtr;
 
-KB_DEFINE_CLASS(Dict2Fs, dbserver::FieldSpec,
-                KB_METHOD_AS(Dict2Fs, "CDICTPICTURE", dictPicture),
+KB_DEFINE_CLASS(Dict2Fs, dbserver::FieldSpec, KB_METHOD_AS(Dict2Fs, "CDICTPICTURE", dictPicture),
                 KB_METHOD_AS(Dict2Fs, "CLOOKUP", lookup),
                 KB_METHOD_AS(Dict2Fs, "CLOOKORDER", lookOrder),
                 KB_METHOD_AS(Dict2Fs, "CLOOKEXPR", lookExpr))
@@ -72,7 +71,9 @@ std::shared_ptr<Dict2Fs> Dict2Fs::build(const std::string& specNameIn, dbserver:
     std::string descript = suffix.empty() ? std::string() : fieldText(tables, "XDESCRIPT" + suffix);
     if (descript.empty()) descript = fieldText(tables, "XDESCRIPT");
     std::string typeText = fieldText(tables, "XFIELDTYPE");
-    char type = typeText.empty() ? 'C' : static_cast<char>(std::toupper(static_cast<unsigned char>(typeText[0])));
+    char type = typeText.empty()
+                    ? 'C'
+                    : static_cast<char>(std::toupper(static_cast<unsigned char>(typeText[0])));
     int length = static_cast<int>(field(tables, "XFIELDLEN").asNumber());
     int decimals = static_cast<int>(field(tables, "XFIELDDEC").asNumber());
     std::string help = fieldText(tables, "XHELPCONTX");
@@ -82,18 +83,24 @@ std::shared_ptr<Dict2Fs> Dict2Fs::build(const std::string& specNameIn, dbserver:
         if (caption.empty()) caption = fieldText(specs, "XCAPTION");
         if (descript.empty()) descript = fieldText(specs, "XDESCRIPT");
         if (help.empty()) help = fieldText(specs, "XHELPCONTX");
-        fs = std::make_shared<Dict2Fs>(std::make_shared<HyperLabel>(core::Symbol(name), caption, descript, help), type,
-                                       length, decimals);
+        fs = std::make_shared<Dict2Fs>(
+            std::make_shared<HyperLabel>(core::Symbol(name), caption, descript, help), type, length,
+            decimals);
         std::string picture = fieldText(specs, "XPICTURE");
         if (!picture.empty()) {
-            if (isFunctionOnly(picture) && type != 'M') picture += " " + std::string(static_cast<size_t>(std::max(0, length)), '#');
+            if (isFunctionOnly(picture) && type != 'M')
+                picture += " " + std::string(static_cast<size_t>(std::max(0, length)), '#');
             fs->dictPicture_ = picture;
             fs->setPicture(picture);
         }
-        if (std::string d = fieldText(specs, "XTYPEDIAG"); !d.empty()) fs->setTypeDiagnostic(diag(name, d, fieldText(specs, "XTYPEHELP")));
+        if (std::string d = fieldText(specs, "XTYPEDIAG"); !d.empty())
+            fs->setTypeDiagnostic(diag(name, d, fieldText(specs, "XTYPEHELP")));
         // The ten-letter column stands for the help of the length diagnostic.
-        std::string lengthHelp = specs.fieldPos(Value("XLENGTHHELP")) ? fieldText(specs, "XLENGTHHELP") : fieldText(specs, "XLENGTHHEL");
-        if (std::string d = fieldText(specs, "XLENGTHDIA"); !d.empty()) fs->setLengthDiagnostic(diag(name, d, lengthHelp));
+        std::string lengthHelp = specs.fieldPos(Value("XLENGTHHELP"))
+                                     ? fieldText(specs, "XLENGTHHELP")
+                                     : fieldText(specs, "XLENGTHHEL");
+        if (std::string d = fieldText(specs, "XLENGTHDIA"); !d.empty())
+            fs->setLengthDiagnostic(diag(name, d, lengthHelp));
         if (field(specs, "XREQUIRED").asLogical()) {
             std::string d = fieldText(specs, "XREQUDIAG");
             fs->setRequired(true, d.empty() ? diag(name, "Feld wird benötigt", "FS_REQUIRED")
@@ -101,11 +108,14 @@ std::shared_ptr<Dict2Fs> Dict2Fs::build(const std::string& specNameIn, dbserver:
         }
         Value minLength = field(specs, "XMINLENGTH");
         if (minLength.isNumber() && minLength.asNumber() >= 0)
-            fs->setMinLength(static_cast<int>(minLength.asNumber()),
-                             diag(name, fieldText(specs, "XMINLENDIA"), fieldText(specs, "XMINLENHLP")));
+            fs->setMinLength(
+                static_cast<int>(minLength.asNumber()),
+                diag(name, fieldText(specs, "XMINLENDIA"), fieldText(specs, "XMINLENHLP")));
         Value lower = field(specs, "XMINRANGE"), upper = field(specs, "XMAXRANGE");
         if (!lower.empty() || !upper.empty())
-            fs->setRange(lower, upper, diag(name, fieldText(specs, "XRANGEDIAG"), fieldText(specs, "XRANGEHELP")));
+            fs->setRange(
+                lower, upper,
+                diag(name, fieldText(specs, "XRANGEDIAG"), fieldText(specs, "XRANGEHELP")));
         Value validRaw = field(specs, "XVALID");
         std::string valid = fieldText(specs, "XVALID");
         if (!valid.empty()) {
@@ -119,30 +129,37 @@ std::shared_ptr<Dict2Fs> Dict2Fs::build(const std::string& specNameIn, dbserver:
                 bool done = core::protect(
                     [&] {
                         Value v = macro::evaluate(valid);
-                        if (v.isBlock()) block = v.asBlock();
-                        else failure = "kein Codeblock";
+                        if (v.isBlock())
+                            block = v.asBlock();
+                        else
+                            failure = "kein Codeblock";
                     },
                     [&](const Value& v) {
                         auto eo = std::dynamic_pointer_cast<core::ErrorObject>(v.asObject());
-                        failure = eo ? (eo->error.description.empty() ? core::genCodeText(eo->error.genCode)
-                                                                      : eo->error.description)
+                        failure = eo ? (eo->error.description.empty()
+                                            ? core::genCodeText(eo->error.genCode)
+                                            : eo->error.description)
                                      : std::string("?");
                     });
                 if (!done && failure.empty()) failure = "?";
             }
             if (block && failure.empty()) {
-                fs->setValidation(block, diag(name, fieldText(specs, "XVALIDDIAG"), fieldText(specs, "XVALIDHELP")));
+                fs->setValidation(block, diag(name, fieldText(specs, "XVALIDDIAG"),
+                                              fieldText(specs, "XVALIDHELP")));
             } else {
                 core::errBox(Value(), Value(core::resString(5379, "Fehler beim Auswerten von:") +
-                                            (validRaw.isString() ? validRaw.asString() : valid) + "\r" + failure));
+                                            (validRaw.isString() ? validRaw.asString() : valid) +
+                                            "\r" + failure));
             }
         }
     } else {
-        fs = std::make_shared<Dict2Fs>(std::make_shared<HyperLabel>(core::Symbol(name), caption, descript, help), type,
-                                       length, decimals);
+        fs = std::make_shared<Dict2Fs>(
+            std::make_shared<HyperLabel>(core::Symbol(name), caption, descript, help), type, length,
+            decimals);
         std::string picture = fieldText(tables, "XPICTURE");
         if (!picture.empty()) {
-            if (isFunctionOnly(picture)) picture += " " + std::string(static_cast<size_t>(std::max(0, length)), 'X');
+            if (isFunctionOnly(picture))
+                picture += " " + std::string(static_cast<size_t>(std::max(0, length)), 'X');
             fs->dictPicture_ = picture;
             fs->setPicture(picture);
         }
@@ -160,7 +177,7 @@ namespace {
 // The record a rule sees: the server's fields through its own (buffered) field access; other
 // aliases read the tables of the other work areas.
 class RuleContext : public macro::EvalContext {
-public:
+  public:
     explicit RuleContext(dbserver::DbServer& s) : server_(s), tableContext_(s.context()) {}
     int fieldHandle(const core::Symbol& alias, const core::Symbol& name) override {
         if (alias.name().empty() || alias == server_.nameSym()) {
@@ -182,7 +199,7 @@ public:
     bool deleted() override { return server_.deleted(); }
     int64_t recNo() override { return server_.recNo(); }
 
-private:
+  private:
     dbserver::DbServer& server_;
     macro::EvalContext& tableContext_;
 };
@@ -211,11 +228,17 @@ bool DictValidBlock::checkValue(dbserver::DbServer& server, const core::ObjectPt
                 return;
             }
             Value v = block_->evalIn(&context);
-            if (v.isLogical()) result = v.asLogical();
-            else core::errBox(Value(owner), Value(core::resString(5390, "Validblock gibt keinen logischen Wert zurück!")));
+            if (v.isLogical())
+                result = v.asLogical();
+            else
+                core::errBox(
+                    Value(owner),
+                    Value(core::resString(5390, "Validblock gibt keinen logischen Wert zurück!")));
         },
         [&](const Value&) { failed = true; });
-    if (failed) core::errBox(Value(owner), Value(core::resString(5379, "Fehler beim Auswerten von:") + validString_ + "!"));
+    if (failed)
+        core::errBox(Value(owner), Value(core::resString(5379, "Fehler beim Auswerten von:") +
+                                         validString_ + "!"));
     return result;
 }
 

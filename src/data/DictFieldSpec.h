@@ -17,7 +17,7 @@ std::string languageSuffix();
 
 class Dict2Fs : public dbserver::FieldSpec {
     KB_OBJECT(Dict2Fs)
-public:
+  public:
     Dict2Fs(dbserver::HyperLabelPtr label, char type, int length, int decimals);
 
     // Builds the field spec of the field on whose "TABLES.DBF" row `tables` stands, with
@@ -31,7 +31,7 @@ public:
     const std::string& lookOrder() const { return lookOrder_; }      // CLOOKORDER
     const std::string& lookExpr() const { return lookExpr_; }        // CLOOKEXPR
 
-private:
+  private:
     std::string dictPicture_;
     std::string lookup_;
     std::string lookOrder_;
@@ -41,7 +41,7 @@ private:
 // One record rule: an expression over the record's (buffered) fields that must yield .T.
 // before the record may be saved.
 class DictValidBlock {
-public:
+  public:
     DictValidBlock(int fieldPos, std::string validString, std::string validMsg);
 
     int fieldPos() const { return fieldPos_; }
@@ -54,7 +54,7 @@ public:
     // `server` as its record (the buffered values of a record buffer).
     bool checkValue(dbserver::DbServer& server, const core::ObjectPtr& owner);
 
-private:
+  private:
     uint16_t fieldPos_;
     std::string validString_;
     std::string validMsg_;

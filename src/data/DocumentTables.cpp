@@ -7,8 +7,8 @@ namespace kb::data {
 using core::Symbol;
 using core::Value;
 
-KB_DEFINE_CLASS(Dokument, AppDbServer, KB_METHOD(Dokument, dokuFileName), KB_METHOD(Dokument, dokuFilePath),
-                KB_METHOD(Dokument, dokBeschreibung))
+KB_DEFINE_CLASS(Dokument, AppDbServer, KB_METHOD(Dokument, dokuFileName),
+                KB_METHOD(Dokument, dokuFilePath), KB_METHOD(Dokument, dokBeschreibung))
 KB_DEFINE_CLASS(DokuLink, AppDbServer)
 
 namespace {
@@ -19,7 +19,9 @@ std::vector<VirtFieldDbServer::VirtualField> Dokument::virtualFields() const {
     return {{Symbol("DOKUFILENAME")}, {Symbol("DOKUFILEPATH")}, {Symbol("DOKBESCHREIBUNG")}};
 }
 
-bool Dokument::commit(const Value& arg) { return assignNumber(*this, kDokument) && AppDbServer::commit(arg); }
+bool Dokument::commit(const Value& arg) {
+    return assignNumber(*this, kDokument) && AppDbServer::commit(arg);
+}
 
 std::string Dokument::dokuFileName() {
     const std::string path = text("DOKPFAD");

@@ -9,7 +9,7 @@ namespace kb::data {
 
 class Dokument : public AppDbServer {
     KB_OBJECT(Dokument)
-public:
+  public:
     explicit Dokument(core::Args args = {}) : AppDbServer("DOKUMENT", args) {}
     std::vector<VirtualField> virtualFields() const override;
     using AppDbServer::commit;
@@ -24,7 +24,7 @@ public:
 
 class DokuLink : public AppDbServer {
     KB_OBJECT(DokuLink)
-public:
+  public:
     explicit DokuLink(core::Args args = {}) : AppDbServer("DOKULINK", args) {}
 };
 

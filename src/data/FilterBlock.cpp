@@ -16,24 +16,37 @@ using core::Value;
 
 // By name ORFILTER and ANDFILTER do nothing without a text (a scan for no text would still
 // walk the table); ACCESSLIST answers its argument; USEDBSERVER assigns a logical and reads.
-KB_DEFINE_CLASS(FilterBlock, core::Object,
-                KB_METHOD(FilterBlock, eval),
-                KB_METHOD_FN(FilterBlock, "ORFILTER", [](FilterBlock& f, const Value& text) { if (text.isString()) f.orFilter(text.asString()); }),
-                KB_METHOD_FN(FilterBlock, "ANDFILTER", [](FilterBlock& f, const Value& text) { if (text.isString()) f.andFilter(text.asString()); }),
+KB_DEFINE_CLASS(FilterBlock, core::Object, KB_METHOD(FilterBlock, eval),
+                KB_METHOD_FN(FilterBlock, "ORFILTER",
+                             [](FilterBlock& f, const Value& text) {
+                                 if (text.isString()) f.orFilter(text.asString());
+                             }),
+                KB_METHOD_FN(FilterBlock, "ANDFILTER",
+                             [](FilterBlock& f, const Value& text) {
+                                 if (text.isString()) f.andFilter(text.asString());
+                             }),
                 KB_METHOD(FilterBlock, setFields),
-                KB_METHOD_FN(FilterBlock, "ACCESSLIST", [](FilterBlock& f, const Value& accesses) { f.setAccessList(accesses); return accesses; }),
-                KB_METHOD_FN(FilterBlock, "USEDBSERVER", [](FilterBlock& f, const Value& on) { if (on.isLogical()) f.setUseDbServer(on.asLogical()); return f.useDbServer(); }),
-                KB_METHOD(FilterBlock, recCount),
-                KB_METHOD(FilterBlock, isBit),
-                KB_METHOD(FilterBlock, setBit),
-                KB_METHOD(FilterBlock, delBit),
+                KB_METHOD_FN(FilterBlock, "ACCESSLIST",
+                             [](FilterBlock& f, const Value& accesses) {
+                                 f.setAccessList(accesses);
+                                 return accesses;
+                             }),
+                KB_METHOD_FN(FilterBlock, "USEDBSERVER",
+                             [](FilterBlock& f, const Value& on) {
+                                 if (on.isLogical()) f.setUseDbServer(on.asLogical());
+                                 return f.useDbServer();
+                             }),
+                KB_METHOD(FilterBlock, recCount), KB_METHOD(FilterBlock, isBit),
+                KB_METHOD(FilterBlock, setBit), KB_METHOD(FilterBlock, delBit),
                 KB_METHOD(FilterBlock, cleanup))
 
 namespace {
 
 // The fields that tell when a record was last changed: every record of a table differs in
 // them, so a search over all fields leaves them out.
-bool isChangeStamp(std::string_view fieldName) { return fieldName == "AENDDATUM" || fieldName == "AENDZEIT"; }
+bool isChangeStamp(std::string_view fieldName) {
+    return fieldName == "AENDDATUM" || fieldName == "AENDZEIT";
+}
 
 // An empty word is found nowhere: otherwise two blanks in a row would let every record pass.
 bool contains(const std::string& text, const std::string& word) {
@@ -77,14 +90,16 @@ SearchFilterWord::SearchFilterWord(std::string_view piece) {
         lMissing = true;
         word.remove_prefix(1);
     }
-    if (word.size() >= 2 && word.front() == '"' && word.back() == '"') word = word.substr(1, word.size() - 2);
+    if (word.size() >= 2 && word.front() == '"' && word.back() == '"')
+        word = word.substr(1, word.size() - 2);
     cWord = core::lowerAnsi(word);
 }
 
 // --- creation
 
 FilterBlock::FilterBlock(dbserver::DbServer& server, const Value& text, const Value& allFields,
-                         const Value& fieldList, const Value& useDbServer, const Value& accessList) {
+                         const Value& fieldList, const Value& useDbServer,
+                         const Value& accessList) {
     serverRef_ = server.weak_from_this();
     serverShared_ = !serverRef_.expired();
     init(&server, text, allFields, fieldList, useDbServer, accessList);
@@ -100,8 +115,8 @@ FilterBlock::FilterBlock(core::Args args) {
             serverShared_ = true;
         }
     }
-    init(server, core::argAt(args, 1), core::argAt(args, 2), core::argAt(args, 3), core::argAt(args, 4),
-         core::argAt(args, 5));
+    init(server, core::argAt(args, 1), core::argAt(args, 2), core::argAt(args, 3),
+         core::argAt(args, 4), core::argAt(args, 5));
 }
 
 void FilterBlock::init(dbserver::DbServer* server, const Value& text, const Value& allFields,
@@ -112,7 +127,8 @@ void FilterBlock::init(dbserver::DbServer* server, const Value& text, const Valu
     allFields_ = allFields.isLogical() ? allFields.asLogical() : true;
     if (fieldList.isArray()) setFields(fieldList);
     if (useDbServer.isLogical()) useDbServer_ = useDbServer.asLogical();
-    if (accessList.isArray() && accessList.asArray() && !accessList.asArray()->empty()) setAccessList(accessList);
+    if (accessList.isArray() && accessList.asArray() && !accessList.asArray()->empty())
+        setAccessList(accessList);
     if (text.isString()) orFilter(text.asString());
 }
 
@@ -133,8 +149,10 @@ void FilterBlock::setAccessList(const Value& accesses) {
     accessList_.clear();
     if (accesses.isArray() && accesses.asArray()) {
         for (const Value& v : *accesses.asArray()) {
-            if (v.isSymbol()) accessList_.push_back(v.asSymbol());
-            else if (v.isString()) accessList_.emplace_back(v.asString());
+            if (v.isSymbol())
+                accessList_.push_back(v.asSymbol());
+            else if (v.isString())
+                accessList_.emplace_back(v.asString());
         }
     }
     accessListSet_ = accesses.isArray() && accesses.asArray() && !accesses.asArray()->empty();
@@ -205,7 +223,8 @@ void FilterBlock::setExpression(std::string_view text) {
     if (text.empty()) return;
     const char first = text.front();
     const char last = text.back();
-    const std::string_view inner = text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string_view();
+    const std::string_view inner =
+        text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string_view();
 
     if (text.size() >= 2 && first == '{' && last == '}') {
         expression_ = true;
@@ -241,15 +260,21 @@ void FilterBlock::collectTexts() {
 
     if (fieldListSet_) {
         for (const Value& f : fieldList_) {
-            if (f.isNumber()) texts_.push_back(area ? asString(area->fieldGet(static_cast<int>(f.asNumber()))) : std::string());
-            else if ((f.isString() || f.isSymbol()) && s) texts_.push_back(asString(s->fieldGet(f)));
-            else texts_.emplace_back();
+            if (f.isNumber())
+                texts_.push_back(area ? asString(area->fieldGet(static_cast<int>(f.asNumber())))
+                                      : std::string());
+            else if ((f.isString() || f.isSymbol()) && s)
+                texts_.push_back(asString(s->fieldGet(f)));
+            else
+                texts_.emplace_back();
         }
     } else if (useDbServer_ && s) {
         const int n = s->fCount();
         for (int i = 1; i <= n; ++i) {
-            if (isChangeStamp(s->fieldName(i))) texts_.emplace_back();
-            else texts_.push_back(asString(s->fieldGet(Value(i))));
+            if (isChangeStamp(s->fieldName(i)))
+                texts_.emplace_back();
+            else
+                texts_.push_back(asString(s->fieldGet(Value(i))));
         }
         if (accessListSet_) {
             const int saved = areas.selected();
@@ -262,8 +287,10 @@ void FilterBlock::collectTexts() {
     } else if (allFields_) {
         const int n = area ? area->fCount() : 0;
         for (int i = 1; i <= n; ++i) {
-            if (isChangeStamp(area->fieldInfo(i)->name)) texts_.emplace_back();
-            else texts_.push_back(asString(area->fieldGet(i)));
+            if (isChangeStamp(area->fieldInfo(i)->name))
+                texts_.emplace_back();
+            else
+                texts_.push_back(asString(area->fieldGet(i)));
         }
     } else {
         // Without a controlling order there is no key, and so no text.
@@ -288,7 +315,8 @@ bool FilterBlock::matchTexts() const {
         }
         return total > 0;
     }
-    return std::any_of(texts_.begin(), texts_.end(), [&](const std::string& t) { return contains(t, searchText_); });
+    return std::any_of(texts_.begin(), texts_.end(),
+                       [&](const std::string& t) { return contains(t, searchText_); });
 }
 
 bool FilterBlock::evalExpression() {
@@ -324,7 +352,8 @@ void FilterBlock::orFilter(std::string_view text) {
         dbserver::AreaSelection selection(*s);
         WaitBoxGuard wait;
         if (core::ObjectPtr owner = core::services().activeWindow())
-            wait.box = core::services().openWaitBox(owner, "", core::resString(5147, "Filter-Aufbau"));
+            wait.box =
+                core::services().openWaitBox(owner, "", core::resString(5147, "Filter-Aufbau"));
         const std::string foundText = core::resString(5027, "%1 Sätze gefunden...");
         for (uint32_t recNo = 1; recNo <= n; ++recNo) {
             if (!s->goTo(recNo)) continue;

@@ -48,7 +48,7 @@ std::string asString(const core::Value& value);
 
 // One word of a word list.
 class SearchFilterWord {
-public:
+  public:
     // From one piece of the text: a leading "+" makes it required, a leading "-" excluded (the
     // sign is dropped); then enclosing double quotes are removed; the word is kept in lower case.
     explicit SearchFilterWord(std::string_view piece);
@@ -60,7 +60,7 @@ public:
 
 class FilterBlock : public core::Object {
     KB_OBJECT(FilterBlock)
-public:
+  public:
     // Keeps the server and its record count, makes the cleared bitmap, takes the options
     // (allFields: a logical, else .T.; fieldList: an array for setFields; useDbServer: a
     // logical; accessList: a non-empty array) and, when text is a string, builds the filter
@@ -121,9 +121,10 @@ public:
     const std::vector<SearchFilterWord>& words() const { return words_; }
     int wordCount() const { return static_cast<int>(words_.size()); }
 
-private:
+  private:
     void init(dbserver::DbServer* server, const core::Value& text, const core::Value& allFields,
-              const core::Value& fieldList, const core::Value& useDbServer, const core::Value& accessList);
+              const core::Value& fieldList, const core::Value& useDbServer,
+              const core::Value& accessList);
     // The texts of the current record, in lower case, into texts_.
     void collectTexts();
     bool matchTexts() const;

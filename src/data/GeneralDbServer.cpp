@@ -18,27 +18,31 @@ using core::Args;
 using core::Value;
 
 // By name AUTOCLOSE assigns a logical and reads; SETFILTER ignores a text that is not one.
-KB_DEFINE_CLASS(GeneralDbServer, dbserver::DbServer,
-                KB_METHOD(GeneralDbServer, used),
-                KB_METHOD_FN(GeneralDbServer, "AUTOCLOSE", [](GeneralDbServer& s, const Value& on) { if (on.isLogical()) s.setAutoClose(on.asLogical()); return s.autoClose(); }),
+KB_DEFINE_CLASS(GeneralDbServer, dbserver::DbServer, KB_METHOD(GeneralDbServer, used),
+                KB_METHOD_FN(GeneralDbServer, "AUTOCLOSE",
+                             [](GeneralDbServer& s, const Value& on) {
+                                 if (on.isLogical()) s.setAutoClose(on.asLogical());
+                                 return s.autoClose();
+                             }),
                 KB_METHOD(GeneralDbServer, registerClient),
                 KB_METHOD(GeneralDbServer, unregisterClient, true),
-                KB_METHOD(GeneralDbServer, orderInfo),
-                KB_METHOD(GeneralDbServer, setOrder),
-                KB_METHOD(GeneralDbServer, limitToScope),
-                KB_METHOD(GeneralDbServer, currentOrder),
-                KB_METHOD_FN(GeneralDbServer, "SETFILTER", [](GeneralDbServer& s, const Value& filter, const Value& text) { return s.setFilter(filter, text.isString() ? text.asString() : std::string()); }),
-                KB_METHOD(GeneralDbServer, clearFilter),
-                KB_METHOD(GeneralDbServer, close),
-                KB_METHOD(GeneralDbServer, fieldPos),
-                KB_METHOD(GeneralDbServer, fieldCaption),
+                KB_METHOD(GeneralDbServer, orderInfo), KB_METHOD(GeneralDbServer, setOrder),
+                KB_METHOD(GeneralDbServer, limitToScope), KB_METHOD(GeneralDbServer, currentOrder),
+                KB_METHOD_FN(GeneralDbServer, "SETFILTER",
+                             [](GeneralDbServer& s, const Value& filter, const Value& text) {
+                                 return s.setFilter(
+                                     filter, text.isString() ? text.asString() : std::string());
+                             }),
+                KB_METHOD(GeneralDbServer, clearFilter), KB_METHOD(GeneralDbServer, close),
+                KB_METHOD(GeneralDbServer, fieldPos), KB_METHOD(GeneralDbServer, fieldCaption),
                 KB_METHOD(GeneralDbServer, isRecordLocked),
-                KB_METHOD_FN(GeneralDbServer, "COPYRECORDTOSERVER", [](GeneralDbServer& s, dbserver::DbServerPtr target) { return target ? s.copyRecordToServer(*target) : 0; }),
-                KB_METHOD(GeneralDbServer, wildSeek),
-                KB_METHOD(GeneralDbServer, setListViewItem))
+                KB_METHOD_FN(GeneralDbServer, "COPYRECORDTOSERVER",
+                             [](GeneralDbServer& s, dbserver::DbServerPtr target) {
+                                 return target ? s.copyRecordToServer(*target) : 0;
+                             }),
+                KB_METHOD(GeneralDbServer, wildSeek), KB_METHOD(GeneralDbServer, setListViewItem))
 
 namespace {
-
 
 bool isBlankText(const Value& v) {
     if (!v.isString()) return false;
@@ -63,8 +67,10 @@ std::string properCase(std::string_view text) {
         if (c >= 0xC0) len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
         std::string_view ch = text.substr(i, len);
         bool letter = len > 1 || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-        if (letter) out += wordStart ? core::upperAnsi(ch) : core::lowerAnsi(ch);
-        else out += ch;
+        if (letter)
+            out += wordStart ? core::upperAnsi(ch) : core::lowerAnsi(ch);
+        else
+            out += ch;
         wordStart = !letter && !(c >= '0' && c <= '9');
         i += len;
     }
@@ -88,7 +94,8 @@ std::string GeneralDbServer::testPath(const std::string& file) {
     return file;
 }
 
-void GeneralDbServer::init(const Value& file, bool share, bool readOnly, const std::string& driver) {
+void GeneralDbServer::init(const Value& file, bool share, bool readOnly,
+                           const std::string& driver) {
     KB_ROUTINE("GENERALDBSERVER:INIT");
     std::string openPath;
     bool missing = false;
@@ -113,7 +120,8 @@ void GeneralDbServer::init(const Value& file, bool share, bool readOnly, const s
     }
     scopes_.clear();
     if (missing) {
-        core::errBox(Value(), Value(core::parmSubst(core::resString(5269, "Tabelle %1 nicht gefunden!"), shown)));
+        core::errBox(Value(), Value(core::parmSubst(
+                                  core::resString(5269, "Tabelle %1 nicht gefunden!"), shown)));
         tableMissing_ = true;
         return;
     }
@@ -125,7 +133,8 @@ void GeneralDbServer::init(const Value& file, bool share, bool readOnly, const s
         // Every run-time error of an attempt abandons that attempt; the default handler is
         // not involved while the table opens.
         core::ErrorHandlerScope quiet([](core::Error& e) -> Value {
-            if (e.osCode == core::kOsSharingViolation || e.osCode == core::kOsLockViolation) core::setNetErr(true);
+            if (e.osCode == core::kOsSharingViolation || e.osCode == core::kOsLockViolation)
+                core::setNetErr(true);
             core::breakTo(Value());
             return Value(false);
         });
@@ -139,7 +148,9 @@ void GeneralDbServer::init(const Value& file, bool share, bool readOnly, const s
     autoClose_ = true;
 }
 
-bool GeneralDbServer::used() const { return !tableMissing_ && DbServer::used(); }
+bool GeneralDbServer::used() const {
+    return !tableMissing_ && DbServer::used();
+}
 
 bool GeneralDbServer::registerClient(const core::ObjectPtr& client) {
     if (!DbServer::registerClient(client)) return false;
@@ -167,7 +178,8 @@ GeneralDbServer::ScopeEntry* GeneralDbServer::findScope(const std::string& order
     return nullptr;
 }
 
-Value GeneralDbServer::orderInfo(int item, const Value& bag, const Value& order, const Value& newValue) {
+Value GeneralDbServer::orderInfo(int item, const Value& bag, const Value& order,
+                                 const Value& newValue) {
     Value result = used() ? DbServer::orderInfo(item, bag, order, newValue) : Value();
     if (order.isString() && (item == 39 || item == 40)) {
         ScopeEntry* e = findScope(order.asString());
@@ -177,7 +189,8 @@ Value GeneralDbServer::orderInfo(int item, const Value& bag, const Value& order,
         }
         (item == 39 ? e->top : e->bottom) = newValue;
         if (e->top.isNil() && e->bottom.isNil())
-            std::erase_if(scopes_, [&](const ScopeEntry& s) { return s.order == order.asString(); });
+            std::erase_if(scopes_,
+                          [&](const ScopeEntry& s) { return s.order == order.asString(); });
     }
     return result;
 }
@@ -202,7 +215,8 @@ void GeneralDbServer::limitToScope(const Value& order, const Value& top, const V
     ScopeEntry* e = findScope(order.asString());
     if (e) {
         if (top.isNil() && bottom.isNil())
-            std::erase_if(scopes_, [&](const ScopeEntry& s) { return s.order == order.asString(); });
+            std::erase_if(scopes_,
+                          [&](const ScopeEntry& s) { return s.order == order.asString(); });
         else {
             e->top = top;
             e->bottom = bottom;
@@ -254,12 +268,15 @@ int GeneralDbServer::fieldPos(const Value& field) const {
 
 std::string GeneralDbServer::fieldCaption(const Value& field) const {
     if (auto f = dataField(field); f && f->hyperLabel()) return f->hyperLabel()->caption();
-    std::string text = field.isSymbol() ? field.asSymbol().name() : field.isString() ? field.asString() : field.toText();
+    std::string text = field.isSymbol()   ? field.asSymbol().name()
+                       : field.isString() ? field.asString()
+                                          : field.toText();
     return properCase(text);
 }
 
 bool GeneralDbServer::isRecordLocked(const Value& record) const {
-    int64_t n = record.isNumber() ? static_cast<int64_t>(record.asNumber()) : static_cast<int64_t>(recNo());
+    int64_t n =
+        record.isNumber() ? static_cast<int64_t>(record.asNumber()) : static_cast<int64_t>(recNo());
     Value list = rLockList();
     for (const Value& v : *list.asArray())
         if (static_cast<int64_t>(v.asNumber()) == n) return true;

@@ -18,7 +18,7 @@ namespace kb::data {
 
 class GeneralDbServer : public dbserver::DbServer {
     KB_OBJECT(GeneralDbServer)
-public:
+  public:
     static constexpr int kOpenAttempts = 99;
 
     // file: a path (".DBF" is assumed for the existence test when it has no extension) or an
@@ -81,13 +81,12 @@ public:
     // after each field to the field's formatted value, trimmed. Answers the server.
     GeneralDbServer& setListViewItem(const core::Value& item);
 
-protected:
+  protected:
     // Opens with the existence test and the retries; used by the constructors.
     void init(const core::Value& file, bool share, bool readOnly, const std::string& driver);
 
-private:
+  private:
     ScopeEntry* findScope(const std::string& order);
-
 
     bool autoClose_ = false;
     bool tableMissing_ = false;

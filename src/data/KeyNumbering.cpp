@@ -25,7 +25,9 @@ std::chrono::milliseconds lockTimeout{10000};
 constexpr std::chrono::milliseconds kRetryPause{5};
 
 // A key or counter field's number (0 for an empty field or another type).
-int64_t numberOf(const Value& v) { return v.isNumber() ? static_cast<int64_t>(v.asNumber()) : 0; }
+int64_t numberOf(const Value& v) {
+    return v.isNumber() ? static_cast<int64_t>(v.asNumber()) : 0;
+}
 
 // True when a row of the server holds the number n, searched in its controlling order (the
 // counter's tag, whose keys are the numbers as right-aligned text of 10 characters). A template,
@@ -48,7 +50,7 @@ std::vector<uint32_t> leadingUnnumbered(Server& server, const Value& keyField) {
 
 // The counter table of the data folder, opened for one operation and closed when it ends.
 class CounterTable {
-public:
+  public:
     CounterTable() : server_(AppDbServer::defaultFile("NUMMERN", Value()), true, false) {}
     ~CounterTable() { server_.close(); }
     CounterTable(const CounterTable&) = delete;
@@ -83,7 +85,8 @@ public:
     // at the same moment do not make two counter records (each would hand out the same
     // numbers). Answers false when the file lock could not be had; true when the table holds its
     // record, created now (created set) or by another workstation.
-    bool ensureRecord(const std::vector<std::pair<const char*, int64_t>>& values, bool* created = nullptr) {
+    bool ensureRecord(const std::vector<std::pair<const char*, int64_t>>& values,
+                      bool* created = nullptr) {
         if (created) *created = false;
         if (goCounter()) return true;
         if (!retry([this] { return server_.fLock(); })) return false;
@@ -100,7 +103,7 @@ public:
         return ok && goCounter();
     }
 
-private:
+  private:
     template <class Try>
     static bool retry(Try attempt) {
         const auto deadline = std::chrono::steady_clock::now() + lockTimeout;
@@ -109,7 +112,8 @@ private:
             const auto now = std::chrono::steady_clock::now();
             if (now >= deadline) return false;
             core::services().processEvents();
-            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kRetryPause, deadline - now));
+            std::this_thread::sleep_for(
+                std::min<std::chrono::steady_clock::duration>(kRetryPause, deadline - now));
         }
     }
 
@@ -163,8 +167,12 @@ bool moveCounterPastNumbersInUse(CounterTable& nummern, BufferServer& table,
 
 }  // namespace
 
-void setCounterLockTimeout(std::chrono::milliseconds timeout) { lockTimeout = timeout; }
-std::chrono::milliseconds counterLockTimeout() { return lockTimeout; }
+void setCounterLockTimeout(std::chrono::milliseconds timeout) {
+    lockTimeout = timeout;
+}
+std::chrono::milliseconds counterLockTimeout() {
+    return lockTimeout;
+}
 
 int64_t getFirmenNr(bool lCommit) {
     CounterTable nummern;
@@ -173,7 +181,8 @@ int64_t getFirmenNr(bool lCommit) {
         // The first firm of the data folder: the record starts with this very number (as the
         // last one handed out, unless it is only being looked at).
         bool created = false;
-        if (!nummern.ensureRecord({{"FIRMENNR", lCommit ? 1 : 0}, {"BAUSTNR", 999}, {"SBAUSTNR", 0}}, &created)) {
+        if (!nummern.ensureRecord(
+                {{"FIRMENNR", lCommit ? 1 : 0}, {"BAUSTNR", 999}, {"SBAUSTNR", 0}}, &created)) {
             reportLockFailure();
             return 0;
         }
@@ -185,7 +194,8 @@ int64_t getFirmenNr(bool lCommit) {
 int64_t getBaustNr(bool lCommit) {
     CounterTable nummern;
     if (!nummern.used() || !nummern.goCounter()) return 0;
-    return nextFromCounter(nummern, app::appState().isSystemVersion() ? "SBAUSTNR" : "BAUSTNR", lCommit);
+    return nextFromCounter(nummern, app::appState().isSystemVersion() ? "SBAUSTNR" : "BAUSTNR",
+                           lCommit);
 }
 
 bool assignNumber(BufferServer& server, const CounterSpec& spec) {
@@ -237,7 +247,8 @@ bool setPersonenNr(BufferServer& personen) {
 
     for (uint32_t record : leadingUnnumbered(personen, personNr)) {
         ++n;
-        if (!personen.goTo(record) || personen.recNo() != record || !personen.lockCurrentRecord()) continue;
+        if (!personen.goTo(record) || personen.recNo() != record || !personen.lockCurrentRecord())
+            continue;
         personen.fieldPut(personNr, Value(n));
         personen.BufferServer::commit(Value());
         personen.unlock(record);

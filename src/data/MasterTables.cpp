@@ -11,15 +11,15 @@ using core::Symbol;
 using core::Value;
 
 // GETFIRMENNR by name draws the next firm number (committing it unless given .F.).
-KB_DEFINE_CLASS(Firma, AppDbServer,
-                KB_METHOD(Firma, satzBeschr),
-                KB_METHOD(Firma, anzRec),
-                KB_METHOD(Firma, getKollVert),
-                KB_METHOD(Firma, getInailNr),
-                KB_METHOD_FN(Firma, "GETFIRMENNR", [](Firma&, bool commit) { return getFirmenNr(commit); }, true))
+KB_DEFINE_CLASS(Firma, AppDbServer, KB_METHOD(Firma, satzBeschr), KB_METHOD(Firma, anzRec),
+                KB_METHOD(Firma, getKollVert), KB_METHOD(Firma, getInailNr),
+                KB_METHOD_FN(
+                    Firma, "GETFIRMENNR", [](Firma&, bool commit) { return getFirmenNr(commit); },
+                    true))
 KB_DEFINE_CLASS(Personen, AppDbServer, KB_METHOD(Personen, fName), KB_METHOD(Personen, satzBeschr),
                 KB_METHOD(Personen, setPersonenNr))
-KB_DEFINE_CLASS(SubUnter, AppDbServer, KB_METHOD(SubUnter, satzBeschr), KB_METHOD(SubUnter, getFName))
+KB_DEFINE_CLASS(SubUnter, AppDbServer, KB_METHOD(SubUnter, satzBeschr),
+                KB_METHOD(SubUnter, getFName))
 KB_DEFINE_CLASS(Kunden, AppDbServer)
 KB_DEFINE_CLASS(Baustell, AppDbServer)
 KB_DEFINE_CLASS(PersonGr, AppDbServer, KB_METHOD(PersonGr, fName))
@@ -33,7 +33,8 @@ constexpr CounterSpec kBaustell{"BAUSTELLNR", "BAUSTELLNR", "BaustellNr"};
 constexpr CounterSpec kPersonGr{"PERSONGRNR", "PERSONGRNR", "PERSONGRNR"};
 
 // The filled texts joined with " / ".
-std::string joinFilled(const std::vector<std::string>& fields, const std::function<std::string(const std::string&)>& read) {
+std::string joinFilled(const std::vector<std::string>& fields,
+                       const std::function<std::string(const std::string&)>& read) {
     std::string out;
     for (const auto& f : fields) {
         std::string t = read(f);
@@ -86,7 +87,8 @@ std::string Firma::getKollVert(const Value& cLang) {
     std::vector<std::string> fields;
     for (int i = 1; i <= 5; ++i) fields.push_back("KOLLVERT" + lang + std::to_string(i));
     // A language without its fields (a plan in English) has no agreements to show.
-    return joinFilled(fields, [this](const std::string& f) { return hasField(f) ? text(f) : std::string(); });
+    return joinFilled(
+        fields, [this](const std::string& f) { return hasField(f) ? text(f) : std::string(); });
 }
 
 std::string Firma::getInailNr() {
@@ -109,13 +111,19 @@ std::vector<VirtFieldDbServer::VirtualField> Personen::virtualFields() const {
     return {{Symbol("FNAME")}, {Symbol("SATZBESCHR")}};
 }
 
-bool Personen::commit(const Value& arg) { return assignNumber(*this, kPersonen) && AppDbServer::commit(arg); }
+bool Personen::commit(const Value& arg) {
+    return assignNumber(*this, kPersonen) && AppDbServer::commit(arg);
+}
 
-bool Personen::setPersonenNr() { return data::setPersonenNr(*this); }
+bool Personen::setPersonenNr() {
+    return data::setPersonenNr(*this);
+}
 
 // --- SUBUNTER
 
-std::vector<VirtFieldDbServer::VirtualField> SubUnter::virtualFields() const { return {{Symbol("SATZBESCHR")}}; }
+std::vector<VirtFieldDbServer::VirtualField> SubUnter::virtualFields() const {
+    return {{Symbol("SATZBESCHR")}};
+}
 
 std::string SubUnter::getFName() {
     if (language() == "I") {
@@ -127,10 +135,18 @@ std::string SubUnter::getFName() {
 
 // --- numbered tables
 
-bool Kunden::commit(const Value& arg) { return assignNumber(*this, kKunden) && AppDbServer::commit(arg); }
-bool Baustell::commit(const Value& arg) { return assignNumber(*this, kBaustell) && AppDbServer::commit(arg); }
+bool Kunden::commit(const Value& arg) {
+    return assignNumber(*this, kKunden) && AppDbServer::commit(arg);
+}
+bool Baustell::commit(const Value& arg) {
+    return assignNumber(*this, kBaustell) && AppDbServer::commit(arg);
+}
 
-std::vector<VirtFieldDbServer::VirtualField> PersonGr::virtualFields() const { return {{Symbol("FNAME")}}; }
-bool PersonGr::commit(const Value& arg) { return assignNumber(*this, kPersonGr) && AppDbServer::commit(arg); }
+std::vector<VirtFieldDbServer::VirtualField> PersonGr::virtualFields() const {
+    return {{Symbol("FNAME")}};
+}
+bool PersonGr::commit(const Value& arg) {
+    return assignNumber(*this, kPersonGr) && AppDbServer::commit(arg);
+}
 
 }  // namespace kb::data

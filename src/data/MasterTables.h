@@ -15,7 +15,7 @@ std::string lookUpFirm(const core::Value& firmenNr, std::string_view field);
 
 class Firma : public AppDbServer {
     KB_OBJECT(Firma)
-public:
+  public:
     explicit Firma(core::Args args = {}) : AppDbServer("FIRMA", args) {}
     std::vector<VirtualField> virtualFields() const override;
 
@@ -30,7 +30,7 @@ public:
 
 class Personen : public AppDbServer {
     KB_OBJECT(Personen)
-public:
+  public:
     // Opened writable it numbers the persons without a number, then selects order "NAMEN".
     explicit Personen(core::Args args = {});
     std::vector<VirtualField> virtualFields() const override;
@@ -44,7 +44,7 @@ public:
 
 class SubUnter : public AppDbServer {
     KB_OBJECT(SubUnter)
-public:
+  public:
     explicit SubUnter(core::Args args = {}) : AppDbServer("SUBUNTER", args) {}
     std::vector<VirtualField> virtualFields() const override;
 
@@ -55,7 +55,7 @@ public:
 
 class Kunden : public AppDbServer {
     KB_OBJECT(Kunden)
-public:
+  public:
     explicit Kunden(core::Args args = {}) : AppDbServer("KUNDEN", args) {}
     using AppDbServer::commit;
     bool commit(const core::Value& arg) override;
@@ -63,7 +63,7 @@ public:
 
 class Baustell : public AppDbServer {
     KB_OBJECT(Baustell)
-public:
+  public:
     explicit Baustell(core::Args args = {}) : AppDbServer("BAUSTELL", args) {}
     using AppDbServer::commit;
     bool commit(const core::Value& arg) override;
@@ -71,7 +71,7 @@ public:
 
 class PersonGr : public AppDbServer {
     KB_OBJECT(PersonGr)
-public:
+  public:
     explicit PersonGr(core::Args args = {}) : AppDbServer("PERSONGR", args) {}
     std::vector<VirtualField> virtualFields() const override;
     using AppDbServer::commit;
@@ -82,7 +82,7 @@ public:
 
 class Nummern : public AppDbServer {
     KB_OBJECT(Nummern)
-public:
+  public:
     explicit Nummern(core::Args args = {}) : AppDbServer("NUMMERN", args) {}
 };
 

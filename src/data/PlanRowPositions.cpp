@@ -24,8 +24,12 @@ bool hasOrder(BufferServer& s) {
     return n.isNumber() && n.asNumber() != 0;
 }
 
-int64_t numberOf(const Value& v) { return v.isNumber() ? static_cast<int64_t>(std::llround(v.asNumber())) : 0; }
-int64_t field(BufferServer& s, const Value& name) { return numberOf(s.fieldGet(name)); }
+int64_t numberOf(const Value& v) {
+    return v.isNumber() ? static_cast<int64_t>(std::llround(v.asNumber())) : 0;
+}
+int64_t field(BufferServer& s, const Value& name) {
+    return numberOf(s.fieldGet(name));
+}
 
 // The key of a plan position in the plan-row order: plan and position as right-aligned text.
 std::string planKey(int64_t plan, int64_t pos) {
@@ -41,12 +45,14 @@ struct Move {
 // own; a row whose lock is refused keeps its position. The rows are written with renumbering
 // off, so that moving a row never starts another renumbering.
 void writePositions(BufferServer& rows, std::vector<Move>& moves) {
-    std::stable_sort(moves.begin(), moves.end(), [](const Move& a, const Move& b) { return a.position < b.position; });
+    std::stable_sort(moves.begin(), moves.end(),
+                     [](const Move& a, const Move& b) { return a.position < b.position; });
     for (const Move& m : moves) {
         if (!rows.goTo(m.record) || rows.recNo() != m.record) continue;
         if (numberOf(rows.fieldGetOriginal(kPosNr)) == m.position) continue;
         if (!rows.lockCurrentRecord()) {
-            core::services().debugOutput("renumbering: record " + std::to_string(m.record) + " of " + rows.fileName() +
+            core::services().debugOutput("renumbering: record " + std::to_string(m.record) +
+                                         " of " + rows.fileName() +
                                          " is locked and keeps its position");
             continue;
         }
@@ -135,7 +141,8 @@ bool planRowDelete(BufferServer& server, const ServerFactory& second) {
     std::vector<Move> moves;
     int64_t next = pos;
     rows->seek(Value(planKey(plan, pos + 1)), true);
-    for (; !rows->eof() && field(*rows, kBaustNr) == plan; rows->skip(1)) moves.push_back({rows->recNo(), next++});
+    for (; !rows->eof() && field(*rows, kBaustNr) == plan; rows->skip(1))
+        moves.push_back({rows->recNo(), next++});
     writePositions(*rows, moves);
     rows->close();
     return ok;
@@ -161,7 +168,9 @@ bool arbAbCommit(BufferServer& server, const ServerFactory& second) {
             rows->seek(Value(category + keyText(static_cast<double>(pos), 6)), true);
             for (; !rows->eof(); rows->skip(1)) {
                 const int64_t p = field(*rows, kPosNr);
-                if (allTrim(rows->fieldGet(kFirmKat).asString()) != trimmed || (p % 100 == 0) != main) break;
+                if (allTrim(rows->fieldGet(kFirmKat).asString()) != trimmed ||
+                    (p % 100 == 0) != main)
+                    break;
                 if (rows->recNo() != record) occupants.push_back({rows->recNo(), p});
             }
             std::stable_sort(occupants.begin(), occupants.end(),
@@ -177,7 +186,8 @@ bool arbAbCommit(BufferServer& server, const ServerFactory& second) {
                         rows->commit(Value());
                         rows->unlock(o.record);
                     } else {
-                        core::services().debugOutput("work-section push: record " + std::to_string(o.record) +
+                        core::services().debugOutput("work-section push: record " +
+                                                     std::to_string(o.record) +
                                                      " is locked and keeps its position");
                     }
                 }

@@ -16,20 +16,14 @@ using core::Symbol;
 using core::Value;
 
 // GETBAUSTNR by name draws the next site number (committing it unless given .F.).
-KB_DEFINE_CLASS(Pos, AppDbServer,
-                KB_METHOD(Pos, fName),
-                KB_METHOD(Pos, firmKat),
-                KB_METHOD(Pos, firmKatArray),
-                KB_METHOD(Pos, isFirmKat),
-                KB_METHOD(Pos, baustellName),
-                KB_METHOD(Pos, satzBeschr),
-                KB_METHOD(Pos, druckDokListe),
-                KB_METHOD(Pos, saveDruckDokListe),
-                KB_METHOD_FN(Pos, "GETBAUSTNR", [](Pos&, bool commit) { return getBaustNr(commit); }, true))
+KB_DEFINE_CLASS(Pos, AppDbServer, KB_METHOD(Pos, fName), KB_METHOD(Pos, firmKat),
+                KB_METHOD(Pos, firmKatArray), KB_METHOD(Pos, isFirmKat),
+                KB_METHOD(Pos, baustellName), KB_METHOD(Pos, satzBeschr),
+                KB_METHOD(Pos, druckDokListe), KB_METHOD(Pos, saveDruckDokListe),
+                KB_METHOD_FN(
+                    Pos, "GETBAUSTNR", [](Pos&, bool commit) { return getBaustNr(commit); }, true))
 KB_DEFINE_CLASS(PlanRowTable, AppDbServer)
-KB_DEFINE_CLASS(PosArb, PlanRowTable,
-                KB_METHOD(PosArb, setSpr),
-                KB_METHOD(PosArb, getSpr),
+KB_DEFINE_CLASS(PosArb, PlanRowTable, KB_METHOD(PosArb, setSpr), KB_METHOD(PosArb, getSpr),
                 KB_METHOD(PosArb, maschinenBeschreibung))
 KB_DEFINE_CLASS(PosAllg, PlanRowTable)
 KB_DEFINE_CLASS(PosSub, PlanRowTable)
@@ -45,7 +39,7 @@ const char* const kFirmKatFields[] = {"FIRMKAT", "FIRMKAT2", "FIRMKAT3", "FIRMKA
 // --- POS
 
 std::vector<VirtFieldDbServer::VirtualField> Pos::virtualFields() const {
-    return {{Symbol("FNAME")},       {Symbol("FIRMKAT")},    {Symbol("FIRMKATARRAY")},
+    return {{Symbol("FNAME")},        {Symbol("FIRMKAT")},    {Symbol("FIRMKATARRAY")},
             {Symbol("BAUSTELLNAME")}, {Symbol("SATZBESCHR")}, {Symbol("DRUCKDOKLISTE")}};
 }
 
@@ -54,8 +48,12 @@ bool Pos::commit(const Value&) {
     return AppDbServer::commit(Value());
 }
 
-std::string Pos::fName() { return lookUpFirm(fieldGet(Value("FIRMENNR")), "FNAME"); }
-std::string Pos::firmKat() { return lookUpFirm(fieldGet(Value("FIRMENNR")), "FIRMKAT"); }
+std::string Pos::fName() {
+    return lookUpFirm(fieldGet(Value("FIRMENNR")), "FNAME");
+}
+std::string Pos::firmKat() {
+    return lookUpFirm(fieldGet(Value("FIRMENNR")), "FIRMKAT");
+}
 
 Value Pos::firmKatArray() {
     core::Array cats;
@@ -105,8 +103,8 @@ Pos& Pos::saveDruckDokListe(const Value& aDocs, const Value& lSave) {
     if (lSave.isLogical() && lSave.asLogical() && used()) {
         const uint32_t record = recNo();
         auto other = openTable<Pos>(false);
-        if (other->used() && other->goTo(record) && !other->DbServer::eof() && other->recNo() == record &&
-            other->lockCurrentRecord()) {
+        if (other->used() && other->goTo(record) && !other->DbServer::eof() &&
+            other->recNo() == record && other->lockCurrentRecord()) {
             other->fieldPut(Value("DRUCKDOK"), Value(list));
             other->commit();
             other->unlock();
@@ -126,9 +124,15 @@ bool PlanRowTable::deleteRecord() {
     return planRowDelete(*this, [this] { return second(); });
 }
 
-std::shared_ptr<BufferServer> PosArb::second() const { return openTable<PosArb>(false); }
-std::shared_ptr<BufferServer> PosAllg::second() const { return openTable<PosAllg>(false); }
-std::shared_ptr<BufferServer> PosSub::second() const { return openTable<PosSub>(false); }
+std::shared_ptr<BufferServer> PosArb::second() const {
+    return openTable<PosArb>(false);
+}
+std::shared_ptr<BufferServer> PosAllg::second() const {
+    return openTable<PosAllg>(false);
+}
+std::shared_ptr<BufferServer> PosSub::second() const {
+    return openTable<PosSub>(false);
+}
 
 std::vector<VirtFieldDbServer::VirtualField> PosArb::virtualFields() const {
     return {{Symbol("MASCHINENBESCHREIBUNG")}};
@@ -145,7 +149,8 @@ std::string PosArb::maschinenBeschreibung() {
     const std::string numbers = text("MASCHINENM");
     if (numbers.empty()) return {};
     auto& state = app::appState();
-    if (!state.oMaschGer || state.oMaschGer->destroyed()) state.oMaschGer = std::make_shared<ClsMaschGer>();
+    if (!state.oMaschGer || state.oMaschGer->destroyed())
+        state.oMaschGer = std::make_shared<ClsMaschGer>();
     std::string result;
     const auto pieces = core::listAsArray(numbers, "|");
     for (const Value& piece : *pieces) {

@@ -10,7 +10,7 @@ namespace kb::data {
 
 class Pos : public AppDbServer {
     KB_OBJECT(Pos)
-public:
+  public:
     explicit Pos(core::Args args = {}) : AppDbServer("POS", args) {}
     std::vector<VirtualField> virtualFields() const override;
     // Stamps today into DATERF for a new plan, else into DATAEND, then writes the buffer.
@@ -37,21 +37,21 @@ public:
 // The rows whose positions stay a gap-free sequence within their plan.
 class PlanRowTable : public AppDbServer {
     KB_OBJECT(PlanRowTable)
-public:
+  public:
     using AppDbServer::AppDbServer;
     // lRenumber (not a logical: TRUE): the other rows of the plan move when POSNR changed.
     using AppDbServer::commit;
     bool commit(const core::Value& lRenumber) override;
     bool deleteRecord() override;
 
-protected:
+  protected:
     // A second instance of the same class (shared, read-write) for the renumbering.
     virtual std::shared_ptr<BufferServer> second() const = 0;
 };
 
 class PosArb : public PlanRowTable {
     KB_OBJECT(PosArb)
-public:
+  public:
     explicit PosArb(core::Args args = {}) : PlanRowTable("POSARB", args) {}
     std::vector<VirtualField> virtualFields() const override;
 
@@ -61,40 +61,40 @@ public:
     // MASCHINEN when filled, else the descriptions of the machines in MASCHINENM, one a line.
     std::string maschinenBeschreibung();
 
-protected:
+  protected:
     std::shared_ptr<BufferServer> second() const override;
 
-private:
+  private:
     std::string spr_;
 };
 
 class PosAllg : public PlanRowTable {
     KB_OBJECT(PosAllg)
-public:
+  public:
     explicit PosAllg(core::Args args = {}) : PlanRowTable("POSALLG", args) {}
 
-protected:
+  protected:
     std::shared_ptr<BufferServer> second() const override;
 };
 
 class PosSub : public PlanRowTable {
     KB_OBJECT(PosSub)
-public:
+  public:
     explicit PosSub(core::Args args = {}) : PlanRowTable("POSSUB", args) {}
 
-protected:
+  protected:
     std::shared_ptr<BufferServer> second() const override;
 };
 
 class PosGefSt : public AppDbServer {
     KB_OBJECT(PosGefSt)
-public:
+  public:
     explicit PosGefSt(core::Args args = {}) : AppDbServer("POSGEFST", args) {}
 };
 
 class PosPers : public AppDbServer {
     KB_OBJECT(PosPers)
-public:
+  public:
     explicit PosPers(core::Args args = {}) : AppDbServer("POSPERS", args) {}
 };
 

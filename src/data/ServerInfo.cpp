@@ -15,28 +15,24 @@
 
 namespace kb::data {
 
-using core::Args;
 using core::argAt;
+using core::Args;
 using core::Value;
 
 KB_DEFINE_CLASS(OrderInfo, core::Object, KB_METHOD(OrderInfo, check))
 
 KB_DEFINE_CLASS(ServerInfo, core::Object,
-                KB_METHOD_FN(ServerInfo, "ADDORDER", core::memberOf<void(const Value&)>(&ServerInfo::addOrder)),
-                KB_METHOD(ServerInfo, fullPath),
-                KB_METHOD(ServerInfo, fullPathMemo),
+                KB_METHOD_FN(ServerInfo, "ADDORDER",
+                             core::memberOf<void(const Value&)>(&ServerInfo::addOrder)),
+                KB_METHOD(ServerInfo, fullPath), KB_METHOD(ServerInfo, fullPathMemo),
                 KB_METHOD(ServerInfo, check),
-                KB_METHOD_FN(ServerInfo, "REORG", [](ServerInfo& s, const Value& owner) { return s.reorg(owner); }),
-                KB_METHOD_AS(ServerInfo, "COPYDB", mCopyDb),
-                KB_METHOD(ServerInfo, fileExist),
-                KB_METHOD(ServerInfo, fileRename),
-                KB_METHOD(ServerInfo, fileErase),
-                KB_METHOD(ServerInfo, name),
-                KB_METHOD(ServerInfo, nameSym),
-                KB_METHOD(ServerInfo, caption),
-                KB_METHOD(ServerInfo, description),
-                KB_METHOD(ServerInfo, pathName),
-                KB_METHOD(ServerInfo, cDriver),
+                KB_METHOD_FN(ServerInfo, "REORG",
+                             [](ServerInfo& s, const Value& owner) { return s.reorg(owner); }),
+                KB_METHOD_AS(ServerInfo, "COPYDB", mCopyDb), KB_METHOD(ServerInfo, fileExist),
+                KB_METHOD(ServerInfo, fileRename), KB_METHOD(ServerInfo, fileErase),
+                KB_METHOD(ServerInfo, name), KB_METHOD(ServerInfo, nameSym),
+                KB_METHOD(ServerInfo, caption), KB_METHOD(ServerInfo, description),
+                KB_METHOD(ServerInfo, pathName), KB_METHOD(ServerInfo, cDriver),
                 KB_METHOD(ServerInfo, orders))
 
 namespace {
@@ -45,15 +41,19 @@ constexpr int kPasses = 10;
 constexpr int kAttempts = 20;
 constexpr int kPauseMs = 100;
 
-std::string upperText(const Value& v) { return v.isString() ? core::upperTrim(v.asString()) : std::string(); }
+std::string upperText(const Value& v) {
+    return v.isString() ? core::upperTrim(v.asString()) : std::string();
+}
 
-
-void debugLine(const std::string& line) { core::services().debugOutput("1, " + line); }
+void debugLine(const std::string& line) {
+    core::services().debugOutput("1, " + line);
+}
 
 // Runs an erase or rename in passes, with a pause between them.
 bool inPasses(const std::function<bool()>& pass) {
-    const os::RetryOptions passes{kPasses, std::chrono::milliseconds(0),
-                                  [] { fileOperations().pause(std::chrono::milliseconds(kPauseMs)); }};
+    const os::RetryOptions passes{kPasses, std::chrono::milliseconds(0), [] {
+                                      fileOperations().pause(std::chrono::milliseconds(kPauseMs));
+                                  }};
     return os::withRetries(passes, pass);
 }
 
@@ -61,7 +61,8 @@ bool inPasses(const std::function<bool()>& pass) {
 
 // --- OrderInfo
 
-OrderInfo::OrderInfo(const Value& tag, const Value& expression, const Value& desc, const Value& condition)
+OrderInfo::OrderInfo(const Value& tag, const Value& expression, const Value& desc,
+                     const Value& condition)
     : tagName(upperText(tag)), indexExpr(upperText(expression)) {
     if (desc.isLogical()) descending = desc.asLogical();
     if (condition.isString()) forCondition = upperText(condition);
@@ -82,7 +83,8 @@ bool OrderInfo::check(const std::string& alias, const std::string& bag) const {
     const bool exprDiffers = stored != indexExpr;
     const bool descDiffers = t->orderDescending(n) != descending;
     if (exprDiffers || descDiffers) {
-        if (exprDiffers) debugLine("DBOI_EXPRESSION check failed:" + stored + "->" + indexExpr + ".");
+        if (exprDiffers)
+            debugLine("DBOI_EXPRESSION check failed:" + stored + "->" + indexExpr + ".");
         if (descDiffers) debugLine("DBOI_EXPRESSION check failed on descending flag");
         return false;
     }
@@ -99,26 +101,30 @@ bool OrderInfo::check(const std::string& alias, const std::string& bag) const {
 
 // --- ServerInfo
 
-ServerInfo::ServerInfo(const std::string& n, const std::string& c, const Value& desc, const Value& folder,
-                       const Value& driver) {
+ServerInfo::ServerInfo(const std::string& n, const std::string& c, const Value& desc,
+                       const Value& folder, const Value& driver) {
     init(n, c, desc, folder, driver);
 }
 
 ServerInfo::ServerInfo(Args a) {
     init(argAt(a, 0).isString() ? argAt(a, 0).asString() : std::string(),
-         argAt(a, 1).isString() ? argAt(a, 1).asString() : std::string(), argAt(a, 2), argAt(a, 3), argAt(a, 4));
+         argAt(a, 1).isString() ? argAt(a, 1).asString() : std::string(), argAt(a, 2), argAt(a, 3),
+         argAt(a, 4));
 }
 
-void ServerInfo::init(const std::string& n, const std::string& c, const Value& desc, const Value& folder,
-                      const Value& driver) {
+void ServerInfo::init(const std::string& n, const std::string& c, const Value& desc,
+                      const Value& folder, const Value& driver) {
     name = allTrim(n);
     nameSym = core::Symbol(name);
     caption = c;
     description = desc.isString() ? desc.asString() : caption;
-    Value path = folder.isString() && !allTrim(folder.asString()).empty() ? folder : core::getGlobal("DBFPATH");
+    Value path = folder.isString() && !allTrim(folder.asString()).empty()
+                     ? folder
+                     : core::getGlobal("DBFPATH");
     pathName = path.isString() ? path.asString() : std::string();
     if (!pathName.empty() && pathName.back() != '/' && pathName.back() != '\\') pathName += '/';
-    if (driver.isString() && !allTrim(driver.asString()).empty()) cDriver = allTrim(driver.asString());
+    if (driver.isString() && !allTrim(driver.asString()).empty())
+        cDriver = allTrim(driver.asString());
     readOrders();
 }
 
@@ -127,10 +133,11 @@ void ServerInfo::readOrders() {
     auto tags = getDictIndexT();
     if (!tags || !tags->used()) return;
     const std::string t = core::upperAnsi(name);
-    for (bool on = seekDictRow(*tags, t); on && !tags->eof() && core::upperAnsi(fieldText(*tags, "XTABLE")) == t;
-         tags->skip(1)) {
-        addOrder(std::make_shared<OrderInfo>(tags->fieldGet(Value("XORDER")), tags->fieldGet(Value("XEXPR")),
-                                             tags->fieldGet(Value("XDESC")), tags->fieldGet(Value("XCOND"))));
+    for (bool on = seekDictRow(*tags, t);
+         on && !tags->eof() && core::upperAnsi(fieldText(*tags, "XTABLE")) == t; tags->skip(1)) {
+        addOrder(std::make_shared<OrderInfo>(
+            tags->fieldGet(Value("XORDER")), tags->fieldGet(Value("XEXPR")),
+            tags->fieldGet(Value("XDESC")), tags->fieldGet(Value("XCOND"))));
     }
 }
 
@@ -142,14 +149,18 @@ void ServerInfo::addOrder(const Value& o) {
     }
 }
 
-std::string ServerInfo::fullPath() const { return pathName + name + ".DBF"; }
+std::string ServerInfo::fullPath() const {
+    return pathName + name + ".DBF";
+}
 
 std::string ServerInfo::fullPathMemo() const {
     const std::string d = core::asciiUpper(cDriver);
     return pathName + name + (d == "DBFCDX" || d == "AXDBFCDX" ? ".FPT" : ".DBT");
 }
 
-bool ServerInfo::fileExist(const std::string& file) const { return fileThere(file); }
+bool ServerInfo::fileExist(const std::string& file) const {
+    return fileThere(file);
+}
 
 bool ServerInfo::fileRename(const std::string& from, const std::string& to) const {
     if (!fileThere(from)) return true;
@@ -170,12 +181,16 @@ bool ServerInfo::check(const Value& owner) {
     const std::string t = core::upperAnsi(name);
     if (tables && tables->used()) {
         const uint32_t saved = tables->recNo();
-        for (bool on = seekDictRow(*tables, t); on && !tables->eof() && core::upperAnsi(fieldText(*tables, "XTABLE")) == t;
+        for (bool on = seekDictRow(*tables, t);
+             on && !tables->eof() && core::upperAnsi(fieldText(*tables, "XTABLE")) == t;
              tables->skip(1)) {
             const std::string field = fieldText(*tables, "XFIELDNAME");
-            if (std::find(aExcluded.begin(), aExcluded.end(), core::Symbol(field)) != aExcluded.end()) continue;
-            rows.push_back(Value::array({tables->fieldGet(Value("XFIELDNAME")), tables->fieldGet(Value("XFIELDTYPE")),
-                                         tables->fieldGet(Value("XFIELDLEN")), tables->fieldGet(Value("XFIELDDEC"))}));
+            if (std::find(aExcluded.begin(), aExcluded.end(), core::Symbol(field)) !=
+                aExcluded.end())
+                continue;
+            rows.push_back(Value::array(
+                {tables->fieldGet(Value("XFIELDNAME")), tables->fieldGet(Value("XFIELDTYPE")),
+                 tables->fieldGet(Value("XFIELDLEN")), tables->fieldGet(Value("XFIELDDEC"))}));
         }
         tables->goTo(saved);
     }
@@ -191,7 +206,8 @@ bool ServerInfo::check(const Value& owner) {
             result = true;
             for (const auto& o : orders) {
                 if (!o->check(alias, resolvePath(index))) {
-                    core::services().debugOutput("order " + o->tagName + " for table " + name + " failed the Check");
+                    core::services().debugOutput("order " + o->tagName + " for table " + name +
+                                                 " failed the Check");
                     result = false;
                     break;
                 }
@@ -203,8 +219,8 @@ bool ServerInfo::check(const Value& owner) {
     return result;
 }
 
-bool ServerInfo::copyDb(dbserver::DbServer& source, const std::string& target, const std::string& driver,
-                        const Value& errorOwner) {
+bool ServerInfo::copyDb(dbserver::DbServer& source, const std::string& target,
+                        const std::string& driver, const Value& errorOwner) {
     KB_ROUTINE("SERVERINFO:COPYDB");
     auto fail = [&](int id, const char* text) {
         if (errorOwner.isObject() && errorOwner.asObject()) {
@@ -217,7 +233,8 @@ bool ServerInfo::copyDb(dbserver::DbServer& source, const std::string& target, c
     if (!createDbFile(target, source.dbStruct(), driver))
         return fail(5639, "Fehler beim Erstellen der Datei %1!");
     dbserver::DbServer out;
-    if (!out.open(target, false, false, driver)) return fail(5638, "Fehler beim Öffnen der Datei %1!");
+    if (!out.open(target, false, false, driver))
+        return fail(5638, "Fehler beim Öffnen der Datei %1!");
     source.goTop();
     const int count = source.fCount();
     while (!source.eof()) {
@@ -249,14 +266,15 @@ bool ServerInfo::reorg(const Value& owner, core::WaitBox* wait) {
     // The live records into the copy, in record order.
     auto server = std::make_unique<GeneralDbServer>(Value(dbf), false, false, cDriver);
     if (!server->used()) {
-        core::errBox(owner, Value(core::resString(5457, "Fehler beim exklusiven Öffnen von") + " " + t + ".DBF"));
+        core::errBox(owner, Value(core::resString(5457, "Fehler beim exklusiven Öffnen von") + " " +
+                                  t + ".DBF"));
         return false;
     }
     server->setOrder(Value(0));
     if (wait) wait->setText(core::resString(5464, "Optimiere") + " " + description + "...");
     if (!server->copyTo(z + ".DBF")) {
-        core::errBox(owner, Value(core::resString(5450, "Fehler bei CopyDB von") + " " + t + ".DBF " +
-                                  core::resString(5451, "nach") + " " + z + ".DBF!"));
+        core::errBox(owner, Value(core::resString(5450, "Fehler bei CopyDB von") + " " + t +
+                                  ".DBF " + core::resString(5451, "nach") + " " + z + ".DBF!"));
         server->close();
         return false;
     }
@@ -275,9 +293,12 @@ bool ServerInfo::reorg(const Value& owner, core::WaitBox* wait) {
     const std::string memo = resolvePath(rdd::DbfTable::memoPathFor(dbf));
     const std::string index = resolvePath(rdd::DbfTable::indexPathFor(dbf));
     const std::string newCopyMemo = resolvePath(rdd::DbfTable::memoPathFor(z + ".DBF"));
-    FileSwap swap([this](const std::string& a, const std::string& b) { return fileRename(a, b); },
-                  [&](const std::string& a, const std::string& b) { reportRenameFailure(owner, a, b); });
-    auto step = [&](const std::string& from, const std::string& to) { return !fileExist(from) || swap.rename(from, to); };
+    FileSwap swap(
+        [this](const std::string& a, const std::string& b) { return fileRename(a, b); },
+        [&](const std::string& a, const std::string& b) { reportRenameFailure(owner, a, b); });
+    auto step = [&](const std::string& from, const std::string& to) {
+        return !fileExist(from) || swap.rename(from, to);
+    };
     bool placed = step(dbf, t + ".DBP") && step(memo, t + ".FPP") && step(z + ".DBF", dbf) &&
                   step(newCopyMemo, rdd::DbfTable::memoPathFor(dbf));
     if (placed && fileExist(index) && !fileErase(index)) {
@@ -301,7 +322,8 @@ bool ServerInfo::reorg(const Value& owner, core::WaitBox* wait) {
     server = std::make_unique<GeneralDbServer>(Value(dbf), false, false, cDriver);
     if (!server->used()) {
         core::errBox(owner,
-                     Value(core::resString(5458, "Fehler beim exklusiven Öffnen nach CopyDB von") + " " + t + ".DBF"));
+                     Value(core::resString(5458, "Fehler beim exklusiven Öffnen nach CopyDB von") +
+                           " " + t + ".DBF"));
         return false;
     }
     bool result = true;
@@ -319,8 +341,8 @@ bool ServerInfo::reorg(const Value& owner, core::WaitBox* wait) {
         spec.progressStep = 500;
         rdd::DbfTable* table = server->table();
         if (!table || !table->createOrder(spec)) {
-            core::errBox(owner, Value(core::resString(5456, "Fehler beim Erstellen des Orders") + " " + o->tagName +
-                                      "/" + name));
+            core::errBox(owner, Value(core::resString(5456, "Fehler beim Erstellen des Orders") +
+                                      " " + o->tagName + "/" + name));
             result = false;
         }
     }
@@ -332,8 +354,8 @@ bool ServerInfo::reorg(const Value& owner, core::WaitBox* wait) {
 
 // --- by name
 
-bool ServerInfo::mCopyDb(const dbserver::DbServerPtr& source, const Value& target, const std::string& driver,
-                        const Value& errorOwner) {
+bool ServerInfo::mCopyDb(const dbserver::DbServerPtr& source, const Value& target,
+                         const std::string& driver, const Value& errorOwner) {
     if (!source || !target.isString()) return false;
     return copyDb(*source, target.asString(), driver.empty() ? cDriver : driver, errorOwner);
 }

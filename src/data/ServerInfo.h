@@ -28,11 +28,11 @@ namespace kb::data {
 
 class OrderInfo : public core::Object {
     KB_OBJECT(OrderInfo)
-public:
+  public:
     // Texts are stored trimmed and upper case; descending only when a logical is given, the
     // condition only when a text is given.
-    OrderInfo(const core::Value& tag, const core::Value& expression, const core::Value& descending = {},
-              const core::Value& condition = {});
+    OrderInfo(const core::Value& tag, const core::Value& expression,
+              const core::Value& descending = {}, const core::Value& condition = {});
     explicit OrderInfo(core::Args args);
 
     // True when the tag exists in the production index of the table open under `alias` with
@@ -49,11 +49,12 @@ using OrderInfoPtr = std::shared_ptr<OrderInfo>;
 
 class ServerInfo : public core::Object {
     KB_OBJECT(ServerInfo)
-public:
+  public:
     // folder: NIL or "" for the global DBFPATH; driver: NIL or "" for "DBFCDX". The tags are
     // read from the dictionary's "INDEXT.DBF".
-    ServerInfo(const std::string& name, const std::string& caption, const core::Value& description = {},
-               const core::Value& folder = {}, const core::Value& driver = {});
+    ServerInfo(const std::string& name, const std::string& caption,
+               const core::Value& description = {}, const core::Value& folder = {},
+               const core::Value& driver = {});
     explicit ServerInfo(core::Args args);
 
     // One OrderInfo, or an array of them.
@@ -89,15 +90,15 @@ public:
     bool lMemo = false;
     std::vector<core::Symbol> aExcluded;  // fields left out of the structure check
 
-private:
+  private:
     void init(const std::string& name, const std::string& caption, const core::Value& description,
               const core::Value& folder, const core::Value& driver);
     void readOrders();
 
     // COPYDB by name: false unless the source is a server and the target a text; the driver
     // defaults to the table's.
-    bool mCopyDb(const dbserver::DbServerPtr& source, const core::Value& target, const std::string& driver,
-                 const core::Value& errorOwner);
+    bool mCopyDb(const dbserver::DbServerPtr& source, const core::Value& target,
+                 const std::string& driver, const core::Value& errorOwner);
 };
 
 using ServerInfoPtr = std::shared_ptr<ServerInfo>;

@@ -10,8 +10,8 @@
 #include "platform/core/Error.h"
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/Services.h"
-#include "platform/core/StringTable.h"
 #include "platform/core/StringFunctions.h"
+#include "platform/core/StringTable.h"
 #include "platform/os/FileOps.h"
 #include "platform/os/Folders.h"
 #include "platform/rdd/DbfStructure.h"
@@ -29,36 +29,44 @@ constexpr int kPauseMs = 100;
 // after the range of the original ones.
 constexpr int kLossTextId = 1645;
 
-rdd::WorkAreas& areas() { return DbServer::workAreas(); }
+rdd::WorkAreas& areas() {
+    return DbServer::workAreas();
+}
 
-core::ObjectPtr ownerObject(const Value& owner) { return owner.isObject() ? owner.asObject() : nullptr; }
-
+core::ObjectPtr ownerObject(const Value& owner) {
+    return owner.isObject() ? owner.asObject() : nullptr;
+}
 
 // The structure rows of the table from the dictionary server, which stands on its first row.
 Value structureRows(DbServer& s, const std::string& table) {
     core::Array rows;
     for (; !s.eof() && core::upperTrim(fieldText(s, "XTABLE")) == table; s.skip(1)) {
-        rows.push_back(Value::array({s.fieldGet(Value("XFIELDNAME")), s.fieldGet(Value("XFIELDTYPE")),
-                                     s.fieldGet(Value("XFIELDLEN")), s.fieldGet(Value("XFIELDDEC"))}));
+        rows.push_back(
+            Value::array({s.fieldGet(Value("XFIELDNAME")), s.fieldGet(Value("XFIELDTYPE")),
+                          s.fieldGet(Value("XFIELDLEN")), s.fieldGet(Value("XFIELDDEC"))}));
     }
     return Value::array(std::move(rows));
 }
 
-bool emptyStructure(const Value& s) { return !s.isArray() || !s.asArray() || s.asArray()->empty(); }
+bool emptyStructure(const Value& s) {
+    return !s.isArray() || !s.asArray() || s.asArray()->empty();
+}
 
 // Creates the table and opens it in a new work area under the alias, which is closed again
 // at once; the result is the creation's.
 bool createInNewArea(const std::string& file, const Value& structure, const std::string& alias) {
     if (!rdd::DbfTable::create(file, structure)) return false;
     int area = areas().open(file, rdd::OpenMode{false, false}, alias);
-    if (area) areas().close(area);
-    else if (int a = areas().areaOf(alias)) areas().close(a);
+    if (area)
+        areas().close(area);
+    else if (int a = areas().areaOf(alias))
+        areas().close(a);
     return true;
 }
 
 // Closes a work area when the scope ends (also when a BREAK passes through).
 class AreaGuard {
-public:
+  public:
     explicit AreaGuard(int area = 0) : area_(area) {}
     ~AreaGuard() { close(); }
     AreaGuard(const AreaGuard&) = delete;
@@ -70,18 +78,23 @@ public:
     int area() const { return area_; }
     rdd::DbfTable* table() const { return areas().table(area_); }
 
-private:
+  private:
     int area_;
 };
 
 // --- copying values into a field of another type
 
-bool isText(char t) { return t == 'C' || t == 'M'; }
-bool isNumeric(char t) { return t == 'N' || t == 'F'; }
+bool isText(char t) {
+    return t == 'C' || t == 'M';
+}
+bool isNumeric(char t) {
+    return t == 'N' || t == 'F';
+}
 
 // The value for the target field, or NIL when it cannot be carried over; `lost` tells
 // whether something of a non-empty value was lost.
-Value convertValue(const Value& v, const rdd::FieldInfo& from, const rdd::FieldInfo& to, bool& lost) {
+Value convertValue(const Value& v, const rdd::FieldInfo& from, const rdd::FieldInfo& to,
+                   bool& lost) {
     lost = false;
     auto fitText = [&](std::string text) -> Value {
         if (to.type == 'C') {
@@ -148,7 +161,9 @@ FileOperations systemFileOperations() {
     FileOperations ops;
     const os::RetryOptions once{1, std::chrono::milliseconds(0), {}};
     ops.erase = [once](const std::string& f) { return os::eraseFile(f, once); };
-    ops.rename = [once](const std::string& a, const std::string& b) { return os::renameFile(a, b, once); };
+    ops.rename = [once](const std::string& a, const std::string& b) {
+        return os::renameFile(a, b, once);
+    };
     ops.pause = [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); };
     return ops;
 }
@@ -165,7 +180,9 @@ ScopedFileOperations::ScopedFileOperations(FileOperations ops) : previous_(fileO
     if (ops.pause) current.pause = std::move(ops.pause);
 }
 
-ScopedFileOperations::~ScopedFileOperations() { fileOperations() = std::move(previous_); }
+ScopedFileOperations::~ScopedFileOperations() {
+    fileOperations() = std::move(previous_);
+}
 
 std::string resolvePath(const std::string& path) {
     if (os::fileExists(path)) return path;
@@ -173,7 +190,9 @@ std::string resolvePath(const std::string& path) {
     return found.empty() ? path : found;
 }
 
-bool fileThere(const std::string& path) { return os::fileExists(resolvePath(path)); }
+bool fileThere(const std::string& path) {
+    return os::fileExists(resolvePath(path));
+}
 
 namespace {
 // The retries of os::withRetries with the pause of fileOperations() (which tests replace); a
@@ -198,15 +217,18 @@ bool fRenameSafe(const std::string& from, const std::string& to, int attempts, i
 }
 
 void reportEraseFailure(const Value& owner, const std::string& file) {
-    core::errBox(owner, Value(core::parmSubst(core::resString(5727, "Fehler beim Löschen der Datei %1!"), file)));
+    core::errBox(owner, Value(core::parmSubst(
+                            core::resString(5727, "Fehler beim Löschen der Datei %1!"), file)));
 }
 
 void reportRenameFailure(const Value& owner, const std::string& from, const std::string& to) {
-    core::errBox(owner, Value(core::parmSubst(core::resString(5728, "Fehler beim Umbenennen der Datei %1 nach %2!"),
-                                              from, to)));
+    core::errBox(owner, Value(core::parmSubst(
+                            core::resString(5728, "Fehler beim Umbenennen der Datei %1 nach %2!"),
+                            from, to)));
 }
 
-FileSwap::FileSwap(Rename rename, std::function<void(const std::string&, const std::string&)> report)
+FileSwap::FileSwap(Rename rename,
+                   std::function<void(const std::string&, const std::string&)> report)
     : rename_(std::move(rename)), report_(std::move(report)) {}
 
 bool FileSwap::rename(const std::string& from, const std::string& to) {
@@ -236,9 +258,12 @@ bool FileSwap::rollback() {
 
 core::Symbol checkResultSymbol(CheckResult r) {
     switch (r) {
-        case CheckResult::Ok: return core::Symbol("OK");
-        case CheckResult::Update: return core::Symbol("UPDATE");
-        case CheckResult::Error: break;
+        case CheckResult::Ok:
+            return core::Symbol("OK");
+        case CheckResult::Update:
+            return core::Symbol("UPDATE");
+        case CheckResult::Error:
+            break;
     }
     return core::Symbol("ERROR");
 }
@@ -268,7 +293,8 @@ bool structCompare(const Value& a, const Value& b) {
     const core::Array& y = *b.asArray();
     if (x.size() != y.size()) return false;
     for (size_t i = 0; i < x.size(); ++i) {
-        if (!x[i].isArray() || !y[i].isArray() || x[i].asArray()->size() < 4 || y[i].asArray()->size() < 4)
+        if (!x[i].isArray() || !y[i].isArray() || x[i].asArray()->size() < 4 ||
+            y[i].asArray()->size() < 4)
             return false;
         const core::Array& r = *x[i].asArray();
         const core::Array& s = *y[i].asArray();
@@ -281,8 +307,8 @@ bool structCompare(const Value& a, const Value& b) {
 
 // --- creating tables
 
-bool dictDbFileCreate(const dbserver::DbServerPtr& tablesServer, const std::string& file, const std::string& table,
-                      const Value& structure) {
+bool dictDbFileCreate(const dbserver::DbServerPtr& tablesServer, const std::string& file,
+                      const std::string& table, const Value& structure) {
     KB_ROUTINE("DICTDBFILECREATE");
     Value rows = structure;
     std::string aliasBase = table;
@@ -295,8 +321,9 @@ bool dictDbFileCreate(const dbserver::DbServerPtr& tablesServer, const std::stri
         if (found) rows = structureRows(*q, t);
         q->goTo(saved);
         if (!found) {
-            core::errBox(Value(core::ObjectPtr()),
-                         Value(core::resString(5384, "Tabelle in Dictionary nicht gefunden:") + t + "!"));
+            core::errBox(
+                Value(core::ObjectPtr()),
+                Value(core::resString(5384, "Tabelle in Dictionary nicht gefunden:") + t + "!"));
             return false;
         }
         if (emptyStructure(rows)) return false;
@@ -305,7 +332,8 @@ bool dictDbFileCreate(const dbserver::DbServerPtr& tablesServer, const std::stri
     const std::string existing = resolvePath(file);
     if (os::fileExists(existing) && existing.size() >= 3) {
         const std::string backup = existing.substr(0, existing.size() - 3) + "BAK";
-        if (!fEraseSafe(backup, kAttempts, kPauseMs) || !fRenameSafe(existing, backup, kAttempts, kPauseMs))
+        if (!fEraseSafe(backup, kAttempts, kPauseMs) ||
+            !fRenameSafe(existing, backup, kAttempts, kPauseMs))
             return false;
     }
     return createInNewArea(existing, rows, getFreeAlias(aliasBase));
@@ -342,7 +370,8 @@ bool dbServerCopy(const Value& owner, int sourceArea, int targetArea) {
         bool same = a->type == b->type && a->length == b->length && a->decimals == b->decimals;
         map.push_back({i, j, same});
     }
-    auto wait = core::services().openWaitBox(ownerObject(owner), core::resString(5186, "Kopieren der Datenbank"),
+    auto wait = core::services().openWaitBox(ownerObject(owner),
+                                             core::resString(5186, "Kopieren der Datenbank"),
                                              core::resString(5374, "Starte Kopieren..."));
     if (wait) wait->setCaption(core::resString(5186, "Kopieren der Datenbank"));
     const int previous = areas().selected();
@@ -375,8 +404,8 @@ bool dbServerCopy(const Value& owner, int sourceArea, int targetArea) {
         ++count;
         q->skip(1);
         if (count % step == 0 && wait) {
-            wait->setText(std::to_string(count) + " " + of + " " + std::to_string(total) + " " + copied +
-                          std::to_string(total ? count * 100 / total : 100) + "%)...");
+            wait->setText(std::to_string(count) + " " + of + " " + std::to_string(total) + " " +
+                          copied + std::to_string(total ? count * 100 / total : 100) + "%)...");
         }
     }
     areas().select(previous);
@@ -387,16 +416,18 @@ bool dbServerCopy(const Value& owner, int sourceArea, int targetArea) {
         if (m.lost) names += (names.empty() ? "" : ", ") + z->fieldName(m.target);
     if (!names.empty()) {
         core::services().debugOutput("values not carried over into " + names);
-        core::msgBox(owner, Value(core::resString(5388, "Anpassung")),
-                     Value(core::resString(kLossTextId, "Werte mit geändertem Feldtyp nicht übernommen:") + " " + names +
-                           "!"));
+        core::msgBox(
+            owner, Value(core::resString(5388, "Anpassung")),
+            Value(core::resString(kLossTextId, "Werte mit geändertem Feldtyp nicht übernommen:") +
+                  " " + names + "!"));
     }
     return ok;
 }
 
 // --- the check
 
-CheckResult dbfCheck(const Value& owner, const std::string& folder, const std::string& table, const Value& structure) {
+CheckResult dbfCheck(const Value& owner, const std::string& folder, const std::string& table,
+                     const Value& structure) {
     KB_ROUTINE("DBFCHECK");
     const std::string alias1 = getFreeAlias(table);
     const std::string dbf = resolvePath(folder + table + ".DBF");
@@ -407,24 +438,29 @@ CheckResult dbfCheck(const Value& owner, const std::string& folder, const std::s
 
     if (!os::fileExists(dbf)) {
         if (dictDbFileCreate(nullptr, dbf, table, structure)) {
-            core::msgBox(owner, Value(core::resString(5388, "Anpassung")),
-                         Value(core::resString(5375, "Datenbank erfolgreich angelegt:") + table + "!"));
+            core::msgBox(
+                owner, Value(core::resString(5388, "Anpassung")),
+                Value(core::resString(5375, "Datenbank erfolgreich angelegt:") + table + "!"));
             return CheckResult::Update;
         }
-        core::errBox(owner, Value(core::resString(5377, "Fehler beim Erstellen der Datenbank") + " " + table + "!"));
+        core::errBox(owner, Value(core::resString(5377, "Fehler beim Erstellen der Datenbank") +
+                                  " " + table + "!"));
         return CheckResult::Error;
     }
 
     AreaGuard old(areas().open(dbf, rdd::OpenMode{true, false}, alias1));
     if (!old.table()) {
-        core::errBox(owner, Value(core::resString(5380, "Kann Datenbank nicht öffnen:") + table + "!"));
+        core::errBox(owner,
+                     Value(core::resString(5380, "Kann Datenbank nicht öffnen:") + table + "!"));
         return CheckResult::Error;
     }
     const Value wanted = emptyStructure(structure) ? dictDbStruct(table) : structure;
     if (structCompare(wanted, old.table()->dbStruct())) return CheckResult::Ok;
 
     if (!old.table()->fLock()) {
-        core::errBox(owner, Value(core::resString(5176, "Kann Datenbank nicht aktualisieren - kein exklusiver Zugriff!")));
+        core::errBox(owner,
+                     Value(core::resString(
+                         5176, "Kann Datenbank nicht aktualisieren - kein exklusiver Zugriff!")));
         return CheckResult::Error;
     }
     const std::string base = folder + allTrim(table);
@@ -435,19 +471,25 @@ CheckResult dbfCheck(const Value& owner, const std::string& folder, const std::s
 
     if (!dictDbFileCreate(nullptr, fresh, table, structure)) {
         old.close();
-        core::errBox(owner, Value(core::resString(5378, "Fehler beim Erstellen der neuen Datenbank") + " " + table));
+        core::errBox(
+            owner, Value(core::resString(5378, "Fehler beim Erstellen der neuen Datenbank") + " " +
+                         table));
         return finish(CheckResult::Error);
     }
     AreaGuard created(areas().open(fresh, rdd::OpenMode{true, false}, getFreeAlias(table)));
     if (!created.table()) {
-        core::errBox(owner, Value(core::resString(5381, "Kann neue Datenbank nicht zum Kopieren öffnen:") + fresh + "!"));
+        core::errBox(owner,
+                     Value(core::resString(5381, "Kann neue Datenbank nicht zum Kopieren öffnen:") +
+                           fresh + "!"));
         return CheckResult::Error;
     }
     old.table()->setOrder(0);
     if (!dbServerCopy(owner, old.area(), created.area())) {
         old.close();
         created.close();
-        core::errBox(owner, Value(core::resString(5376, "Fehler beim Kopieren der neuen Datenbank") + " " + table + "!"));
+        core::errBox(owner,
+                     Value(core::resString(5376, "Fehler beim Kopieren der neuen Datenbank") + " " +
+                           table + "!"));
         return finish(CheckResult::Error);
     }
     const std::string oldMemo = resolvePath(rdd::DbfTable::memoPathFor(dbf));
@@ -464,12 +506,16 @@ CheckResult dbfCheck(const Value& owner, const std::string& folder, const std::s
     const bool hasOldMemo = os::fileExists(oldMemo);
     const bool hasNewMemo = fileThere(freshMemo);
     for (const std::string& f : {oldBackup, memoBackup}) {
-        if ((f == memoBackup && !hasOldMemo && !hasNewMemo) || fEraseSafe(f, kAttempts, kPauseMs)) continue;
+        if ((f == memoBackup && !hasOldMemo && !hasNewMemo) || fEraseSafe(f, kAttempts, kPauseMs))
+            continue;
         reportEraseFailure(owner, resolvePath(f));
         return finish(CheckResult::Error);
     }
-    FileSwap swap([](const std::string& a, const std::string& b) { return fRenameSafe(a, b, kAttempts, kPauseMs); },
-                  [&](const std::string& a, const std::string& b) { reportRenameFailure(owner, a, b); });
+    FileSwap swap(
+        [](const std::string& a, const std::string& b) {
+            return fRenameSafe(a, b, kAttempts, kPauseMs);
+        },
+        [&](const std::string& a, const std::string& b) { reportRenameFailure(owner, a, b); });
     bool moved = swap.rename(dbf, oldBackup) && (!hasOldMemo || swap.rename(oldMemo, memoBackup)) &&
                  swap.rename(fresh, dbf) && (!hasNewMemo || swap.rename(freshMemo, tableMemo));
     if (moved && !fEraseSafe(oldIndex, kAttempts, kPauseMs)) {

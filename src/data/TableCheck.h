@@ -45,13 +45,13 @@ FileOperations& fileOperations();
 FileOperations systemFileOperations();
 // Replaces the operations for the life of the scope.
 class ScopedFileOperations {
-public:
+  public:
     explicit ScopedFileOperations(FileOperations ops);
     ~ScopedFileOperations();
     ScopedFileOperations(const ScopedFileOperations&) = delete;
     ScopedFileOperations& operator=(const ScopedFileOperations&) = delete;
 
-private:
+  private:
     FileOperations previous_;
 };
 
@@ -83,8 +83,8 @@ bool structCompare(const core::Value& a, const core::Value& b);
 // one). An existing file is first moved to its name with "BAK" in place of its last three
 // characters; when that is impossible nothing is created. Box 5384 when the dictionary does
 // not know the table.
-bool dictDbFileCreate(const dbserver::DbServerPtr& tables, const std::string& file, const std::string& table,
-                      const core::Value& structure);
+bool dictDbFileCreate(const dbserver::DbServerPtr& tables, const std::string& file,
+                      const std::string& table, const core::Value& structure);
 
 // Copies every record the source area shows into the target area, field by field by name,
 // with a wait box owned by `owner`. Values whose field changed its type are converted: C, M
@@ -107,7 +107,7 @@ bool reindexAppExec();
 // Renames as one transaction: rollback() puts every file renamed so far back under its old
 // name, newest first.
 class FileSwap {
-public:
+  public:
     using Rename = std::function<bool(const std::string& from, const std::string& to)>;
     // report is told of every failed rename (of the work and of the rollback).
     FileSwap(Rename rename, std::function<void(const std::string&, const std::string&)> report);
@@ -116,7 +116,7 @@ public:
     bool rollback();
     void commit() { done_.clear(); }
 
-private:
+  private:
     Rename rename_;
     std::function<void(const std::string&, const std::string&)> report_;
     std::vector<std::pair<std::string, std::string>> done_;

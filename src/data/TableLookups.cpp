@@ -11,11 +11,12 @@ namespace kb::data {
 
 using core::Value;
 
-bool TableLookups::readAll(const std::string& table, const std::string& order, const std::vector<std::string>& fields,
+bool TableLookups::readAll(const std::string& table, const std::string& order,
+                           const std::vector<std::string>& fields,
                            const std::function<void(const std::vector<Value>&)>& row) {
     const Value args[] = {Value(), Value(true), Value(true)};
-    auto server = std::dynamic_pointer_cast<BufferServer>(
-        core::ClassRegistry::instance().create(core::Symbol(core::upperAnsi(table)), core::Args(args)));
+    auto server = std::dynamic_pointer_cast<BufferServer>(core::ClassRegistry::instance().create(
+        core::Symbol(core::upperAnsi(table)), core::Args(args)));
     if (!server) return false;
     if (!server->used()) {
         server->close();
@@ -34,7 +35,9 @@ bool TableLookups::readAll(const std::string& table, const std::string& order, c
 std::string ownFirmName(const app::EnhancedAppState& state) {
     // A missing table is no error here: the table check creates it later in the start.
     const Value folder = core::getGlobal(core::Symbol("DBFPATH"));
-    if (os::findFileCaseInsensitive(folder.isString() ? folder.asString() : std::string(), "FIRMA.DBF").empty())
+    if (os::findFileCaseInsensitive(folder.isString() ? folder.asString() : std::string(),
+                                    "FIRMA.DBF")
+            .empty())
         return {};
     auto firma = openTable<Firma>(true);
     std::string name;

@@ -11,8 +11,9 @@ namespace kb::data {
 
 // Reads through the table classes (created by name; default file, shared, read-only).
 class TableLookups : public app::LookupTables {
-public:
-    bool readAll(const std::string& table, const std::string& order, const std::vector<std::string>& fields,
+  public:
+    bool readAll(const std::string& table, const std::string& order,
+                 const std::vector<std::string>& fields,
                  const std::function<void(const std::vector<core::Value>&)>& row) override;
 };
 

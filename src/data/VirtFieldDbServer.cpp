@@ -8,23 +8,23 @@ using core::Args;
 using core::Symbol;
 using core::Value;
 
-KB_DEFINE_CLASS(VirtFieldDbServer, DictDbServer,
-                KB_METHOD(VirtFieldDbServer, fieldPos),
-                KB_METHOD(VirtFieldDbServer, fieldGet),
-                KB_METHOD(VirtFieldDbServer, fieldPut),
+KB_DEFINE_CLASS(VirtFieldDbServer, DictDbServer, KB_METHOD(VirtFieldDbServer, fieldPos),
+                KB_METHOD(VirtFieldDbServer, fieldGet), KB_METHOD(VirtFieldDbServer, fieldPut),
                 KB_METHOD(VirtFieldDbServer, fieldSpec),
-                KB_METHOD(VirtFieldDbServer, fieldHyperLabel),
-                KB_METHOD(VirtFieldDbServer, name),
+                KB_METHOD(VirtFieldDbServer, fieldHyperLabel), KB_METHOD(VirtFieldDbServer, name),
                 KB_METHOD(VirtFieldDbServer, notifyAllFieldsChanged),
                 KB_METHOD(VirtFieldDbServer, notifyVirtualFieldsChanged),
                 KB_METHOD(VirtFieldDbServer, close))
 
-VirtFieldDbServer::VirtFieldDbServer(const Value& file, bool share, bool readOnly, std::string driver)
+VirtFieldDbServer::VirtFieldDbServer(const Value& file, bool share, bool readOnly,
+                                     std::string driver)
     : DictDbServer(file, share, readOnly, std::move(driver)) {
     realCount_ = DictDbServer::fCount();
 }
 
-VirtFieldDbServer::VirtFieldDbServer(Args args) : DictDbServer(args) { realCount_ = DictDbServer::fCount(); }
+VirtFieldDbServer::VirtFieldDbServer(Args args) : DictDbServer(args) {
+    realCount_ = DictDbServer::fCount();
+}
 
 const std::vector<VirtFieldDbServer::VirtualField>& VirtFieldDbServer::virtualFieldList() const {
     if (!listBuilt_ && !closed_) {
@@ -42,9 +42,12 @@ const VirtFieldDbServer::VirtualField* VirtFieldDbServer::virtualAt(int pos) con
 
 int VirtFieldDbServer::virtualIndexOf(const Value& field) const {
     Symbol sym;
-    if (field.isSymbol()) sym = field.asSymbol();
-    else if (field.isString()) sym = Symbol(core::upperTrim(field.asString()));
-    else return 0;
+    if (field.isSymbol())
+        sym = field.asSymbol();
+    else if (field.isString())
+        sym = Symbol(core::upperTrim(field.asString()));
+    else
+        return 0;
     const auto& list = virtualFieldList();
     for (size_t k = 0; k < list.size(); ++k)
         if (list[k].name == sym) return static_cast<int>(k) + 1;
@@ -52,7 +55,8 @@ int VirtFieldDbServer::virtualIndexOf(const Value& field) const {
 }
 
 int VirtFieldDbServer::fieldPos(const Value& field) const {
-    if (field.isSymbol() && (field.asSymbol() == Symbol("NAME") || field.asSymbol() == Symbol("STATUS")))
+    if (field.isSymbol() &&
+        (field.asSymbol() == Symbol("NAME") || field.asSymbol() == Symbol("STATUS")))
         return DbServer::fieldPos(field);
     int pos = DictDbServer::fieldPos(field);
     if (pos == 0) {
@@ -94,9 +98,12 @@ Value VirtFieldDbServer::fieldPut(const Value& field, const Value& value) {
 dbserver::FieldSpecPtr VirtFieldDbServer::fieldSpec(const Value& field) {
     if (auto spec = DictDbServer::fieldSpec(field)) return spec;
     Symbol sym;
-    if (field.isSymbol()) sym = field.asSymbol();
-    else if (field.isString()) sym = Symbol(core::upperTrim(field.asString()));
-    else if (const VirtualField* v = field.isNumber() ? virtualAt(static_cast<int>(field.asNumber())) : nullptr)
+    if (field.isSymbol())
+        sym = field.asSymbol();
+    else if (field.isString())
+        sym = Symbol(core::upperTrim(field.asString()));
+    else if (const VirtualField* v =
+                 field.isNumber() ? virtualAt(static_cast<int>(field.asNumber())) : nullptr)
         sym = v->name;
     Value value = fieldGet(field);
     char type = value.typeLetter();

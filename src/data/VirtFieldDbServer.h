@@ -21,7 +21,7 @@ namespace kb::data {
 
 class VirtFieldDbServer : public DictDbServer {
     KB_OBJECT(VirtFieldDbServer)
-public:
+  public:
     struct VirtualField {
         core::Symbol name;
         bool writable = false;
@@ -49,8 +49,8 @@ public:
     void notifyVirtualFieldsChanged();
     bool close() override;
 
-private:
-    const VirtualField* virtualAt(int pos) const;  // by field position
+  private:
+    const VirtualField* virtualAt(int pos) const;        // by field position
     int virtualIndexOf(const core::Value& field) const;  // 1-based; 0 when none
 
     int realCount_ = 0;

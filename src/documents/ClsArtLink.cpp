@@ -7,25 +7,23 @@ namespace kb::documents {
 using core::Symbol;
 using core::Value;
 
-KB_DEFINE_CLASS(ClsArtLink, core::Object,
-                KB_METHOD(ClsArtLink, findLink),
-                KB_METHOD(ClsArtLink, getBeschreibung),
-                KB_METHOD(ClsArtLink, getServerClass),
-                KB_METHOD(ClsArtLink, getFeldName),
-                KB_METHOD(ClsArtLink, getZulaessigFeld),
-                KB_METHOD(ClsArtLink, getOrder),
-                KB_METHOD(ClsArtLink, getKeyLen))
+KB_DEFINE_CLASS(ClsArtLink, core::Object, KB_METHOD(ClsArtLink, findLink),
+                KB_METHOD(ClsArtLink, getBeschreibung), KB_METHOD(ClsArtLink, getServerClass),
+                KB_METHOD(ClsArtLink, getFeldName), KB_METHOD(ClsArtLink, getZulaessigFeld),
+                KB_METHOD(ClsArtLink, getOrder), KB_METHOD(ClsArtLink, getKeyLen))
 
 ClsArtLink::ClsArtLink() {
-    const auto kind = [this](const char* code, int id, const char* caption, const char* table, const char* key,
-                             const char* allowed, const char* order, int length) {
-        kinds_.push_back({code, core::resString(id, caption), Symbol(table), Symbol(key), Symbol(allowed), order, length});
+    const auto kind = [this](const char* code, int id, const char* caption, const char* table,
+                             const char* key, const char* allowed, const char* order, int length) {
+        kinds_.push_back({code, core::resString(id, caption), Symbol(table), Symbol(key),
+                          Symbol(allowed), order, length});
     };
     kind("AG", 1036, "Allgemeine Gefahren", "ALLGEF", "ALLGEFNR", "ALLGEF", "ALLGEFNR", 10);
     kind("AA", 1048, "Arbeitsabschnitte", "ARBAB", "ARBABNR", "ARBAB", "ARBABNR", 10);
     kind("FA", 1056, "Auftragnehmer", "FIRMA", "FIRMENNR", "AUFNEHMER", "FIRMENNR", 4);
     kind("GS", 1389, "Gefahrenstoffe", "GEFSTOFF", "GEFSTOFFNR", "GEFSTOFF", "GEFSTOFFNR", 10);
-    kind("MG", 1421, "Maschinen und Geräte", "MASCHGER", "MASCHGERNR", "MASCHGER", "MASCHGERNR", 10);
+    kind("MG", 1421, "Maschinen und Geräte", "MASCHGER", "MASCHGERNR", "MASCHGER", "MASCHGERNR",
+         10);
     kind("PS", 1169, "Mitarbeiter", "PERSONEN", "PERSONENNR", "PERSONEN", "PERSONENNR", 10);
     kind("SA", 1204, "Schutzausrüstung", "SCHUTZA", "SCHUTZANR", "SCHUTZA", "SCHUTZANR", 10);
     kind("SU", 1226, "Subunternehmen", "SUBUNTER", "SUBUNTERNR", "SUBUNTER", "SUBUNTERNR", 10);

@@ -16,7 +16,7 @@ namespace kb::documents {
 
 class ClsArtLink : public core::Object {
     KB_OBJECT(ClsArtLink)
-public:
+  public:
     struct Kind {
         std::string code;
         std::string caption;
@@ -41,7 +41,7 @@ public:
 
     const std::vector<Kind>& kinds() const { return kinds_; }
 
-private:
+  private:
     const Kind* kindOf(const core::Value& cCode);
 
     std::vector<Kind> kinds_;

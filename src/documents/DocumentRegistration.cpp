@@ -4,6 +4,8 @@
 
 namespace kb::documents {
 
-void registerDocumentClasses() { core::registerClass<ClsArtLink>(); }
+void registerDocumentClasses() {
+    core::registerClass<ClsArtLink>();
+}
 
 }  // namespace kb::documents

@@ -4,18 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <ctime>
 #include <cmath>
 #include <cstdio>
-#include <algorithm>
+#include <ctime>
 #include <new>
 
 #include "platform/core/CodePage.h"
 #include "platform/core/Error.h"
 #include "platform/core/MessageBoxes.h"
-#include "platform/core/StringFunctions.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
 #include "platform/os/FileOps.h"
 #include "platform/os/Folders.h"
@@ -26,7 +26,8 @@ PathParts qSplitPath(std::string_view p) {
     PathParts parts;
     p = core::allTrimView(p);
     size_t slash = p.find_last_of('/');
-    std::string_view folder = slash == std::string_view::npos ? std::string_view() : p.substr(0, slash + 1);
+    std::string_view folder =
+        slash == std::string_view::npos ? std::string_view() : p.substr(0, slash + 1);
     std::string_view name = slash == std::string_view::npos ? p : p.substr(slash + 1);
     size_t dot = name.find_last_of('.');
     parts.path = std::string(folder);
@@ -49,7 +50,9 @@ std::string number2CharString(uint32_t n) {
     return out;
 }
 
-FFileSpec::FFileSpec(std::string fullPath) { setFullPath(fullPath); }
+FFileSpec::FFileSpec(std::string fullPath) {
+    setFullPath(fullPath);
+}
 
 FFileSpec::~FFileSpec() {
     if (fd_ >= 0) ::close(fd_);
@@ -71,9 +74,13 @@ bool FFileSpec::openWith(int flags) {
     return fd_ >= 0;
 }
 
-bool FFileSpec::create() { return openWith(O_RDWR | O_CREAT | O_TRUNC); }
+bool FFileSpec::create() {
+    return openWith(O_RDWR | O_CREAT | O_TRUNC);
+}
 
-bool FFileSpec::open(int mode) { return openWith(mode == 2 ? O_RDWR : O_RDONLY); }
+bool FFileSpec::open(int mode) {
+    return openWith(mode == 2 ? O_RDWR : O_RDONLY);
+}
 
 void FFileSpec::close() {
     if (fd_ >= 0) ::close(fd_);
@@ -187,7 +194,9 @@ size_t FFileSpec::writeLineOem(std::string_view text) {
     return writePtr(bytes.data(), bytes.size());
 }
 
-size_t FFileSpec::closePage() { return writePtr("\f", 1); }
+size_t FFileSpec::closePage() {
+    return writePtr("\f", 1);
+}
 
 int64_t FFileSpec::seek(int64_t offset, int origin) {
     eof_ = false;
@@ -197,7 +206,9 @@ int64_t FFileSpec::seek(int64_t offset, int origin) {
     return r < 0 ? currentPos() : r;
 }
 
-int64_t FFileSpec::goTop() { return seek(0, 0); }
+int64_t FFileSpec::goTop() {
+    return seek(0, 0);
+}
 
 int64_t FFileSpec::goBottom() {
     if (fd_ < 0) return 0;
@@ -263,7 +274,8 @@ bool TempFileSpec::create() {
     if (fd >= 0) {
         struct timespec ts {};
         clock_gettime(CLOCK_MONOTONIC, &ts);
-        double ticks = static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec / 1000000);
+        double ticks =
+            static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec / 1000000);
         char buf[64];
         std::snprintf(buf, sizeof buf, "%16.2f", ticks);
         std::string num = buf;
@@ -277,7 +289,9 @@ bool TempFileSpec::create() {
     return false;
 }
 
-void TempFileSpec::close() { FFileSpec::close(); }
+void TempFileSpec::close() {
+    FFileSpec::close();
+}
 
 char* ApiString::asPsz() {
     if (block_.empty()) {
@@ -292,7 +306,8 @@ std::string ApiString::asString() const {
     return std::string(block_.data());
 }
 
-CsvFileSpec::CsvFileSpec(std::string fullPath, const core::Value& separator, const core::Value& delimiter)
+CsvFileSpec::CsvFileSpec(std::string fullPath, const core::Value& separator,
+                         const core::Value& delimiter)
     : FFileSpec(std::move(fullPath)) {
     if (separator.isString()) separator_ = separator.asString();
     if (delimiter.isString()) delimiter_ = delimiter.asString();

@@ -22,7 +22,7 @@ PathParts qSplitPath(std::string_view fullPath);
 std::string number2CharString(uint32_t n);
 
 class FFileSpec {
-public:
+  public:
     explicit FFileSpec(std::string fullPath = {});
     virtual ~FFileSpec();
     FFileSpec(const FFileSpec&) = delete;
@@ -65,20 +65,20 @@ public:
     // The whole file; the position is unchanged.
     std::string getContent();
 
-protected:
+  protected:
     std::string fullPath_;
     int fd_ = -1;
     bool eof_ = false;
 
     bool openWith(int flags);
 
-private:
+  private:
     std::string readLineBytes(size_t longest);
 };
 
 // A file with a unique name in the private temporary folder, erased when the object goes.
 class TempFileSpec : public FFileSpec {
-public:
+  public:
     TempFileSpec();
     ~TempFileSpec() override;
     bool create() override;
@@ -86,32 +86,32 @@ public:
     void close() override;
     bool created() const { return created_; }
 
-private:
+  private:
     bool created_ = false;
 };
 
 // A text with a zero-terminated copy in memory for functions that write into a buffer.
 class ApiString {
-public:
+  public:
     explicit ApiString(std::string text) : text_(std::move(text)) {}
     // The copy (text length + 2 bytes), made on first use; later uses give the same block.
     char* asPsz();
     // The copy up to its first zero byte once it exists, else the text given.
     std::string asString() const;
 
-private:
+  private:
     std::string text_;
     std::vector<char> block_;
 };
 
 // Lists of values as delimited lines.
 class CsvFileSpec : public FFileSpec {
-public:
+  public:
     CsvFileSpec(std::string fullPath, const core::Value& separator = {},
                 const core::Value& delimiter = {});
     bool writeRecord(const std::vector<core::Value>& values);
 
-private:
+  private:
     std::string separator_ = ",";
     std::string delimiter_ = "\"";
 };

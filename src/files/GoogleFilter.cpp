@@ -8,7 +8,9 @@ namespace kb::files {
 namespace {
 
 // The first and last n characters of a UTF-8 text (the whole text when it is shorter).
-std::string_view leftChars(std::string_view s, size_t n) { return core::utf8Left(s, n); }
+std::string_view leftChars(std::string_view s, size_t n) {
+    return core::utf8Left(s, n);
+}
 std::string_view rightChars(std::string_view s, size_t n) {
     size_t len = core::utf8Length(s);
     if (n >= len) return s;
@@ -21,14 +23,17 @@ std::vector<std::string> splitAtBlanks(std::string_view s) {
     size_t start = 0;
     for (;;) {
         size_t p = s.find(' ', start);
-        out.push_back(core::rTrim(s.substr(start, p == std::string_view::npos ? s.npos : p - start)));
+        out.push_back(
+            core::rTrim(s.substr(start, p == std::string_view::npos ? s.npos : p - start)));
         if (p == std::string_view::npos) break;
         start = p + 1;
     }
     return out;
 }
 
-bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+bool startsWith(std::string_view s, std::string_view p) {
+    return s.substr(0, p.size()) == p;
+}
 bool endsWith(std::string_view s, std::string_view p) {
     return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
 }
@@ -98,7 +103,8 @@ GoogleFilter::GoogleFilter(std::string_view expression) {
 bool GoogleFilter::fit(const core::Value& value) const {
     std::vector<std::string> texts;
     if (value.isArray() && value.asArray()) {
-        for (const auto& v : *value.asArray()) texts.push_back(v.isString() ? v.asString() : v.toText());
+        for (const auto& v : *value.asArray())
+            texts.push_back(v.isString() ? v.asString() : v.toText());
     } else {
         texts.push_back(value.isString() ? value.asString() : value.toText());
     }
@@ -121,10 +127,14 @@ bool GoogleFilter::fit(const core::Value& value) const {
     for (const auto& text : texts) {
         std::string t = core::lowerAnsi(text);
         bool fits;
-        if (begins_ && ends_) fits = t == searchText_;
-        else if (begins_) fits = leftChars(t, searchLen_) == searchText_;
-        else if (ends_) fits = rightChars(t, searchLen_) == searchText_;
-        else fits = t.find(searchText_) != std::string::npos;
+        if (begins_ && ends_)
+            fits = t == searchText_;
+        else if (begins_)
+            fits = leftChars(t, searchLen_) == searchText_;
+        else if (ends_)
+            fits = rightChars(t, searchLen_) == searchText_;
+        else
+            fits = t.find(searchText_) != std::string::npos;
         if (fits) return true;
     }
     return false;

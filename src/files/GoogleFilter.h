@@ -12,7 +12,7 @@
 namespace kb::files {
 
 class GoogleFilterWord {
-public:
+  public:
     explicit GoogleFilterWord(std::string_view piece);
     bool fit(std::string_view text) const;
 
@@ -25,7 +25,7 @@ public:
 };
 
 class GoogleFilter {
-public:
+  public:
     // The caller passes the expression in lower case; only the words are lower-cased here.
     explicit GoogleFilter(std::string_view expression);
     bool fit(const core::Value& value) const;
@@ -34,7 +34,7 @@ public:
     const std::vector<GoogleFilterWord>& words() const { return words_; }
     void cleanup() { words_.clear(); }
 
-private:
+  private:
     std::vector<GoogleFilterWord> words_;
     std::string searchText_;
     bool wordList_ = false;

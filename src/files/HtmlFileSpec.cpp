@@ -21,18 +21,17 @@ KB_DEFINE_CLASS(HtmlSpace, HtmlElement)
 namespace {
 
 const char* const kEntities[96] = {
-    "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",
-    "uml",    "copy",   "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",
-    "deg",    "plusmn", "sup2",   "sup3",   "acute",  "micro",  "para",   "middot",
-    "cedil",  "sup1",   "ordm",   "raquo",  "frac14", "frac12", "frac34", "iquest",
-    "Agrave", "Aacute", "Acirc",  "Atilde", "Auml",   "Aring",  "AElig",  "Ccedil",
-    "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave", "Iacute", "Icirc",  "Iuml",
-    "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde", "Ouml",   "times",
-    "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",  "szlig",
-    "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",  "aelig",  "ccedil",
-    "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",
-    "eth",    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide",
-    "oslash", "ugrave", "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml",
+    "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",
+    "copy",   "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn",
+    "sup2",   "sup3",   "acute",  "micro",  "para",   "middot", "cedil",  "sup1",   "ordm",
+    "raquo",  "frac14", "frac12", "frac34", "iquest", "Agrave", "Aacute", "Acirc",  "Atilde",
+    "Auml",   "Aring",  "AElig",  "Ccedil", "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave",
+    "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde",
+    "Ouml",   "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",
+    "szlig",  "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",  "aelig",  "ccedil",
+    "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",   "eth",
+    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide", "oslash", "ugrave",
+    "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml",
 };
 
 std::string translate(std::string_view text, bool attribute) {
@@ -42,11 +41,16 @@ std::string translate(std::string_view text, bool attribute) {
         char32_t c = core::utf8Decode(text, i);
         int code = core::unicodeToCp1252(c);
         if (code < 0) code = '?';
-        if (code == '&') out += "&amp;";
-        else if (code == '<') out += "&lt;";
-        else if (code == '>') out += "&gt;";
-        else if (code == '"' && attribute) out += "&quot;";
-        else if (code <= 126) out.push_back(static_cast<char>(code));
+        if (code == '&')
+            out += "&amp;";
+        else if (code == '<')
+            out += "&lt;";
+        else if (code == '>')
+            out += "&gt;";
+        else if (code == '"' && attribute)
+            out += "&quot;";
+        else if (code <= 126)
+            out.push_back(static_cast<char>(code));
         else if (code >= 160) {
             out += '&';
             out += kEntities[code - 160];
@@ -56,12 +60,16 @@ std::string translate(std::string_view text, bool attribute) {
     return out;
 }
 
-bool isBlank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+bool isBlank(const std::string& s) {
+    return s.find_first_not_of(' ') == std::string::npos;
+}
 
 std::string numberNoBlanks(double v) {
     char buf[64];
-    if (v == std::trunc(v)) std::snprintf(buf, sizeof buf, "%.0f", v);
-    else std::snprintf(buf, sizeof buf, "%g", v);
+    if (v == std::trunc(v))
+        std::snprintf(buf, sizeof buf, "%.0f", v);
+    else
+        std::snprintf(buf, sizeof buf, "%g", v);
     return buf;
 }
 
@@ -78,13 +86,18 @@ std::string htmlOf(const core::ObjectPtr& element, bool& ok) {
 
 }  // namespace
 
-std::string ansi2Html(std::string_view text) { return translate(text, false); }
-std::string ansi2HtmlAttribute(std::string_view text) { return translate(text, true); }
+std::string ansi2Html(std::string_view text) {
+    return translate(text, false);
+}
+std::string ansi2HtmlAttribute(std::string_view text) {
+    return translate(text, true);
+}
 
 HtmlParagraph::HtmlParagraph(const core::Value& alignment) {
     if (alignment.isSymbol()) {
         const core::Symbol& s = alignment.asSymbol();
-        alignment_ = s == core::Symbol("CENTER") || s == core::Symbol("RIGHT") ? s : core::Symbol("LEFT");
+        alignment_ =
+            s == core::Symbol("CENTER") || s == core::Symbol("RIGHT") ? s : core::Symbol("LEFT");
     }
 }
 
@@ -97,15 +110,18 @@ bool HtmlParagraph::addElement(const core::ObjectPtr& element) {
 
 std::string HtmlParagraph::getHtml() const {
     std::string align;
-    if (alignment_ == core::Symbol("RIGHT")) align = " ALIGN=\"RIGHT\"";
-    else if (alignment_ == core::Symbol("CENTER")) align = " ALIGN=\"CENTER\"";
+    if (alignment_ == core::Symbol("RIGHT"))
+        align = " ALIGN=\"RIGHT\"";
+    else if (alignment_ == core::Symbol("CENTER"))
+        align = " ALIGN=\"CENTER\"";
     return "\r\n<P" + align + ">\r\n" + html_ + "</P>";
 }
 
 HtmlTable::HtmlTable(const core::Value& rows, const core::Value& columns, const core::Value& border,
                      const core::Value& width) {
     rows_ = rows.isNumber() && rows.asNumber() > 0 ? static_cast<int>(rows.asNumber()) : 1;
-    columns_ = columns.isNumber() && columns.asNumber() > 0 ? static_cast<int>(columns.asNumber()) : 1;
+    columns_ =
+        columns.isNumber() && columns.asNumber() > 0 ? static_cast<int>(columns.asNumber()) : 1;
     border_ = border.isNumber() ? static_cast<int>(std::trunc(border.asNumber())) : 0;
     width_ = width.isNumber() ? width.asNumber() : 1;
     cells_.assign(rows_, std::vector<std::string>(columns_));
@@ -194,13 +210,18 @@ HtmlDivider::HtmlDivider(const core::Value& width, const core::Value& size,
 std::string HtmlDivider::getHtml() const {
     std::string out = "<HR";
     if (width_ != 0) {
-        if (width_ > 1) out += " width=\"" + std::to_string(static_cast<long>(std::trunc(width_))) + "\"";
-        else out += " width=\"" + percentOrPixels(width_) + "\"";
+        if (width_ > 1)
+            out += " width=\"" + std::to_string(static_cast<long>(std::trunc(width_))) + "\"";
+        else
+            out += " width=\"" + percentOrPixels(width_) + "\"";
     }
     if (size_ != 0) out += " size=\"" + std::to_string(size_) + "\"";
-    if (alignment_ == core::Symbol("LEFT")) out += " align=left";
-    else if (alignment_ == core::Symbol("RIGHT")) out += " align=right";
-    else if (alignment_ == core::Symbol("CENTER")) out += " align=center";
+    if (alignment_ == core::Symbol("LEFT"))
+        out += " align=left";
+    else if (alignment_ == core::Symbol("RIGHT"))
+        out += " align=right";
+    else if (alignment_ == core::Symbol("CENTER"))
+        out += " align=center";
     return out + ">";
 }
 
@@ -261,9 +282,12 @@ bool HtmlFileSpec::create(const std::string& path) {
     return ok;
 }
 
-bool HtmlFileSpec::execute() const { return os::openDocument(fullPath_, "open"); }
+bool HtmlFileSpec::execute() const {
+    return os::openDocument(fullPath_, "open");
+}
 
-RgbColor::RgbColor(const core::Value& redOrText, const core::Value& green, const core::Value& blue) {
+RgbColor::RgbColor(const core::Value& redOrText, const core::Value& green,
+                   const core::Value& blue) {
     auto hex = [](std::string_view s) {
         return static_cast<uint32_t>(std::strtoul(std::string(s).c_str(), nullptr, 16));
     };
@@ -276,7 +300,8 @@ RgbColor::RgbColor(const core::Value& redOrText, const core::Value& green, const
         nRed = hex(s.substr(0, 2));
         nGreen = hex(s.substr(2, 2));
         nBlue = hex(s.substr(4, 2));
-    } else if (redOrText.isString() && redOrText.asString().size() == 7 && redOrText.asString()[0] == '#') {
+    } else if (redOrText.isString() && redOrText.asString().size() == 7 &&
+               redOrText.asString()[0] == '#') {
         const std::string& s = redOrText.asString();
         nRed = hex(s.substr(1, 2));
         nGreen = hex(s.substr(3, 2));

@@ -22,36 +22,37 @@ std::string ansi2HtmlAttribute(std::string_view text);
 
 class HtmlElement : public core::Object {
     KB_OBJECT(HtmlElement)
-public:
+  public:
     virtual std::string getHtml() const { return html_; }
 
-protected:
+  protected:
     std::string html_;
 };
 
 class HtmlParagraph : public HtmlElement {
     KB_OBJECT(HtmlParagraph)
-public:
+  public:
     // CENTER, RIGHT, any other symbol LEFT; a value that is not a symbol: no alignment.
     explicit HtmlParagraph(const core::Value& alignment = {});
     bool addElement(const core::ObjectPtr& element);
     std::string getHtml() const override;
 
-private:
+  private:
     core::Symbol alignment_;
 };
 
 class HtmlTable : public HtmlElement {
     KB_OBJECT(HtmlTable)
-public:
+  public:
     HtmlTable(const core::Value& rows = {}, const core::Value& columns = {},
               const core::Value& border = {}, const core::Value& width = {});
-    void addElement(const core::Value& row, const core::Value& column, const core::ObjectPtr& element);
+    void addElement(const core::Value& row, const core::Value& column,
+                    const core::ObjectPtr& element);
     void setColumnWidth(const core::Value& column, const core::Value& width);
     std::string getHtml() const override;
     int rowCount() const { return rows_; }
 
-private:
+  private:
     int rows_;
     int columns_;
     int border_;
@@ -62,12 +63,13 @@ private:
 
 class HtmlText : public HtmlElement {
     KB_OBJECT(HtmlText)
-public:
-    HtmlText(const core::Value& text = {}, const core::Value& size = {}, const core::Value& bold = {},
-             const core::Value& italic = {}, const core::Value& face = {});
+  public:
+    HtmlText(const core::Value& text = {}, const core::Value& size = {},
+             const core::Value& bold = {}, const core::Value& italic = {},
+             const core::Value& face = {});
     std::string getHtml() const override;
 
-private:
+  private:
     std::string text_;
     std::string face_;
     int size_ = 0;
@@ -77,12 +79,12 @@ private:
 
 class HtmlDivider : public HtmlElement {
     KB_OBJECT(HtmlDivider)
-public:
+  public:
     HtmlDivider(const core::Value& width = {}, const core::Value& size = {},
                 const core::Value& alignment = {});
     std::string getHtml() const override;
 
-private:
+  private:
     double width_ = 0;
     int size_ = 0;
     core::Symbol alignment_;
@@ -90,18 +92,18 @@ private:
 
 class HtmlNewLine : public HtmlElement {
     KB_OBJECT(HtmlNewLine)
-public:
+  public:
     std::string getHtml() const override { return "<BR>\r\n"; }
 };
 
 class HtmlSpace : public HtmlElement {
     KB_OBJECT(HtmlSpace)
-public:
+  public:
     std::string getHtml() const override { return "&nbsp;"; }
 };
 
 class HtmlFileSpec {
-public:
+  public:
     explicit HtmlFileSpec(std::string fullPath = {});
     size_t addElement(core::ObjectPtr element);
     void setTitle(const core::Value& title);
@@ -116,7 +118,7 @@ public:
     static constexpr const char* kDefaultGenerator = "Kerbato2 HTML writer";
     static constexpr const char* kDefaultAuthor = "Kerbato2";
 
-private:
+  private:
     std::string fullPath_;
     std::vector<core::ObjectPtr> elements_;
     std::string author_ = kDefaultAuthor;
@@ -126,9 +128,12 @@ private:
 
 // A colour as three components or as the six-digit hexadecimal text of HTML.
 struct RgbColor {
-    RgbColor(const core::Value& redOrText, const core::Value& green = {}, const core::Value& blue = {});
+    RgbColor(const core::Value& redOrText, const core::Value& green = {},
+             const core::Value& blue = {});
     std::string asHexString() const;
-    uint32_t getColor() const { return (nRed & 0xFF) | ((nGreen & 0xFF) << 8) | ((nBlue & 0xFF) << 16); }
+    uint32_t getColor() const {
+        return (nRed & 0xFF) | ((nGreen & 0xFF) << 8) | ((nBlue & 0xFF) << 16);
+    }
     bool lValid = true;
     uint32_t nRed = 0;
     uint32_t nGreen = 0;

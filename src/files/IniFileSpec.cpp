@@ -33,12 +33,15 @@ core::Date iToD(int64_t n) {
     return core::Date::fromJulian(static_cast<int32_t>(kJulian18991231 + n));
 }
 
-int64_t dToI(core::Date d) { return d.julian() - kJulian18991231; }
+int64_t dToI(core::Date d) {
+    return d.julian() - kJulian18991231;
+}
 
 IniFileSpec::IniFileSpec(const std::string& fileName) {
     if (fileName.find('/') == std::string::npos) {
         char cwd[PATH_MAX];
-        fullPath_ = (::getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string(".")) + "/" + fileName;
+        fullPath_ =
+            (::getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string(".")) + "/" + fileName;
     } else {
         fullPath_ = fileName;
     }
@@ -63,16 +66,19 @@ std::string IniFileSpec::getStringUpper(const std::string& section, const std::s
     return core::upperAnsi(getString(section, key, def));
 }
 
-int64_t IniFileSpec::getInt(const std::string& section, const std::string& key, const core::Value& def) {
+int64_t IniFileSpec::getInt(const std::string& section, const std::string& key,
+                            const core::Value& def) {
     return os::leadingNumber(getString(section, key, core::Value(defaultText(def, "0"))));
 }
 
-bool IniFileSpec::getLogic(const std::string& section, const std::string& key, const core::Value& def) {
+bool IniFileSpec::getLogic(const std::string& section, const std::string& key,
+                           const core::Value& def) {
     int64_t d = def.isLogical() && def.asLogical() ? 1 : 0;
     return getInt(section, key, core::Value(d)) != 0;
 }
 
-core::Date IniFileSpec::getDate(const std::string& section, const std::string& key, const core::Value& def) {
+core::Date IniFileSpec::getDate(const std::string& section, const std::string& key,
+                                const core::Value& def) {
     int64_t n = getInt(section, key, core::Value(0));
     if (n != 0) return iToD(n);
     return def.isDate() ? def.asDate() : core::Date{};
@@ -115,13 +121,17 @@ core::Date IniFileSpec::getDateCheck(const std::string& section, const std::stri
     return iToD(n);
 }
 
-std::vector<std::pair<std::string, std::string>> IniFileSpec::getSection(const std::string& section) {
+std::vector<std::pair<std::string, std::string>> IniFileSpec::getSection(
+    const std::string& section) {
     std::vector<std::pair<std::string, std::string>> out;
-    for (const auto& key : os::listKeys(fullPath_, section)) out.emplace_back(key, getString(section, key));
+    for (const auto& key : os::listKeys(fullPath_, section))
+        out.emplace_back(key, getString(section, key));
     return out;
 }
 
-std::vector<std::string> IniFileSpec::getSectionNames() { return os::listSections(fullPath_); }
+std::vector<std::string> IniFileSpec::getSectionNames() {
+    return os::listSections(fullPath_);
+}
 
 IniFileSpec& IniFileSpec::writeString(const std::string& section, const std::string& key,
                                       const std::string& value) {
@@ -129,21 +139,24 @@ IniFileSpec& IniFileSpec::writeString(const std::string& section, const std::str
     return *this;
 }
 
-IniFileSpec& IniFileSpec::writeStrings(const std::string& section,
-                                       const std::vector<std::pair<std::string, std::string>>& entries) {
+IniFileSpec& IniFileSpec::writeStrings(
+    const std::string& section, const std::vector<std::pair<std::string, std::string>>& entries) {
     os::writeProfileStrings(fullPath_, section, entries);
     return *this;
 }
 
-IniFileSpec& IniFileSpec::writeInt(const std::string& section, const std::string& key, int64_t value) {
+IniFileSpec& IniFileSpec::writeInt(const std::string& section, const std::string& key,
+                                   int64_t value) {
     return writeString(section, key, std::to_string(value));
 }
 
-IniFileSpec& IniFileSpec::writeLogic(const std::string& section, const std::string& key, bool value) {
+IniFileSpec& IniFileSpec::writeLogic(const std::string& section, const std::string& key,
+                                     bool value) {
     return writeString(section, key, value ? "1" : "0");
 }
 
-IniFileSpec& IniFileSpec::writeDate(const std::string& section, const std::string& key, core::Date value) {
+IniFileSpec& IniFileSpec::writeDate(const std::string& section, const std::string& key,
+                                    core::Date value) {
     return writeInt(section, key, value.empty() ? 0 : dToI(value));
 }
 
@@ -161,14 +174,18 @@ WinIniFileSpec::WinIniFileSpec() : IniFileSpec(Bound{}, os::winIniFileName()) {}
 
 std::string WinIniFileSpec::getString(const std::string& section, const std::string& key,
                                       const core::Value& def) {
-    return os::getWinProfileString(section, key, def.isNil() ? std::string(" ") : defaultText(def, " "));
+    return os::getWinProfileString(section, key,
+                                   def.isNil() ? std::string(" ") : defaultText(def, " "));
 }
 
-int64_t WinIniFileSpec::getInt(const std::string& section, const std::string& key, const core::Value& def) {
-    return os::getWinProfileInt(section, key, def.isNumber() ? static_cast<int64_t>(def.asNumber()) : 0);
+int64_t WinIniFileSpec::getInt(const std::string& section, const std::string& key,
+                               const core::Value& def) {
+    return os::getWinProfileInt(section, key,
+                                def.isNumber() ? static_cast<int64_t>(def.asNumber()) : 0);
 }
 
-std::vector<std::pair<std::string, std::string>> WinIniFileSpec::getSection(const std::string& section) {
+std::vector<std::pair<std::string, std::string>> WinIniFileSpec::getSection(
+    const std::string& section) {
     std::vector<std::pair<std::string, std::string>> out;
     for (const auto& key : os::listWinKeys(section)) out.emplace_back(key, getString(section, key));
     return out;

@@ -22,7 +22,7 @@ int64_t dToI(core::Date date);
 
 class IniFileSpec : public core::Object {
     KB_OBJECT(IniFileSpec)
-public:
+  public:
     // A bare file name is bound to the current folder at the moment of creation.
     explicit IniFileSpec(const std::string& fileName);
 
@@ -39,19 +39,23 @@ public:
     virtual int64_t getInt(const std::string& section, const std::string& key,
                            const core::Value& def = {});
     bool getLogic(const std::string& section, const std::string& key, const core::Value& def = {});
-    core::Date getDate(const std::string& section, const std::string& key, const core::Value& def = {});
+    core::Date getDate(const std::string& section, const std::string& key,
+                       const core::Value& def = {});
 
-    std::string getStringCheck(const std::string& section, const std::string& key, const std::string& def);
+    std::string getStringCheck(const std::string& section, const std::string& key,
+                               const std::string& def);
     int64_t getIntCheck(const std::string& section, const std::string& key, int64_t def);
     bool getLogicCheck(const std::string& section, const std::string& key, bool def);
-    core::Date getDateCheck(const std::string& section, const std::string& key, const core::Value& def);
+    core::Date getDateCheck(const std::string& section, const std::string& key,
+                            const core::Value& def);
 
     virtual std::vector<std::pair<std::string, std::string>> getSection(const std::string& section);
     std::vector<std::string> getSectionNames();
 
     virtual IniFileSpec& writeString(const std::string& section, const std::string& key,
                                      const std::string& value);
-    virtual IniFileSpec& writeInt(const std::string& section, const std::string& key, int64_t value);
+    virtual IniFileSpec& writeInt(const std::string& section, const std::string& key,
+                                  int64_t value);
     // Several keys of one section in one rewrite of the file.
     IniFileSpec& writeStrings(const std::string& section,
                               const std::vector<std::pair<std::string, std::string>>& entries);
@@ -60,7 +64,7 @@ public:
     IniFileSpec& deleteEntry(const std::string& section, const std::string& key);
     IniFileSpec& deleteSection(const std::string& section);
 
-protected:
+  protected:
     struct Bound {};
     IniFileSpec(Bound, std::string fullPath) : fullPath_(std::move(fullPath)) {}
     std::string fullPath_;
@@ -69,12 +73,14 @@ protected:
 // WIN.INI of the per-user configuration folder; its texts are read without trimming.
 class WinIniFileSpec : public IniFileSpec {
     KB_OBJECT(WinIniFileSpec)
-public:
+  public:
     WinIniFileSpec();
     std::string getString(const std::string& section, const std::string& key,
                           const core::Value& def = {}) override;
-    int64_t getInt(const std::string& section, const std::string& key, const core::Value& def = {}) override;
-    std::vector<std::pair<std::string, std::string>> getSection(const std::string& section) override;
+    int64_t getInt(const std::string& section, const std::string& key,
+                   const core::Value& def = {}) override;
+    std::vector<std::pair<std::string, std::string>> getSection(
+        const std::string& section) override;
 };
 
 }  // namespace kb::files

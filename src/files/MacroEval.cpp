@@ -32,7 +32,9 @@ std::string fit(const std::string& s, size_t n, bool left) {
     return left ? std::string(n - len, ' ') + s : s + std::string(n - len, ' ');
 }
 
-int lengthOf(const core::Value& v) { return v.isNumber() ? static_cast<int>(v.asNumber()) : 0; }
+int lengthOf(const core::Value& v) {
+    return v.isNumber() ? static_cast<int>(v.asNumber()) : 0;
+}
 
 std::set<std::string>& reportedNames() {
     static std::set<std::string> names;
@@ -59,7 +61,9 @@ MemVarStore& memVars() {
     return store;
 }
 
-bool isMemVar(const core::Symbol& name) { return memVars().find(name) != nullptr; }
+bool isMemVar(const core::Symbol& name) {
+    return memVars().find(name) != nullptr;
+}
 
 EvalVariable::EvalVariable(const core::Value& name, core::Value value, const core::Value& picture)
     : symName(symbolOf(name)), uValue(std::move(value)) {
@@ -78,7 +82,8 @@ std::string EvalVariable::getTextValue(const core::Value& lengthArg) {
             if (number && static_cast<int>(core::utf8Length(core::allTrim(text))) > length)
                 text = std::string(static_cast<size_t>(length), '*');
             else
-                text = fit(number ? core::allTrim(text) : text, static_cast<size_t>(length), number);
+                text =
+                    fit(number ? core::allTrim(text) : text, static_cast<size_t>(length), number);
         }
     }
     if (length > 0 && static_cast<int>(core::utf8Length(text)) != length)
@@ -90,19 +95,26 @@ std::string EvalVariable::getTextValue(const core::Value& lengthArg) {
 std::string EvalVarEx::asString(const core::Value& v, const core::Value& lengthArg) {
     int length = lengthOf(lengthArg);
     switch (v.type()) {
-        case core::ValueType::String: return v.asString();
-        case core::ValueType::Date: return v.asDate().empty() ? std::string() : v.asDate().toText();
-        case core::ValueType::Logical: return v.asLogical() ? ".T." : ".F.";
+        case core::ValueType::String:
+            return v.asString();
+        case core::ValueType::Date:
+            return v.asDate().empty() ? std::string() : v.asDate().toText();
+        case core::ValueType::Logical:
+            return v.asLogical() ? ".T." : ".F.";
         case core::ValueType::Number:
-            if (length > 0 && length < 5) return withRunDecimalSep(core::qStr(v, core::Value(length), core::Value(-1)));
+            if (length > 0 && length < 5)
+                return withRunDecimalSep(core::qStr(v, core::Value(length), core::Value(-1)));
             if (length >= 5) return core::bF(v, core::Value(length), core::Value(-1));
             return withRunDecimalSep(core::qStr(v, core::Value(-1), core::Value(-1)));
-        case core::ValueType::Symbol: return "#" + v.asSymbol().name();
-        default: return v.toText();
+        case core::ValueType::Symbol:
+            return "#" + v.asSymbol().name();
+        default:
+            return v.toText();
     }
 }
 
-EvalVarEx::EvalVarEx(const core::Value& name, const core::Value& server, const core::Value& length) {
+EvalVarEx::EvalVarEx(const core::Value& name, const core::Value& server,
+                     const core::Value& length) {
     symName = symbolOf(name);
     cName = symName.name();
     if (server.isObject()) oServer = server.asObject();
@@ -119,7 +131,8 @@ EvalVarEx::EvalVarEx(const core::Value& name, const core::Value& server, const c
         if (const core::Value* mv = memVars().find(symName)) {
             lMemVar = true;
             uValue = *mv;
-        } else if (oServer && oServer->isInstanceOf("DATASERVER") && oServer->respondsTo("FIELDPOS") &&
+        } else if (oServer && oServer->isInstanceOf("DATASERVER") &&
+                   oServer->respondsTo("FIELDPOS") &&
                    oServer->send("FIELDPOS", {core::Value(cName)}).asNumber() > 0) {
             lField = true;
             uValue = oServer->send("FIELDGET", {core::Value(cName)});
@@ -128,7 +141,9 @@ EvalVarEx::EvalVarEx(const core::Value& name, const core::Value& server, const c
             uValue = oServer->send(symName);
         } else {
             if (reportedNames().insert(cName).second)
-                core::errBox(core::Value(), core::parmSubst(core::resString(5280, "Variable %1 nicht gefunden!"), cName));
+                core::errBox(
+                    core::Value(),
+                    core::parmSubst(core::resString(5280, "Variable %1 nicht gefunden!"), cName));
             uValue = core::Value("**ERROR**");
             cValue = "**ERROR**";
         }
@@ -137,10 +152,14 @@ EvalVarEx::EvalVarEx(const core::Value& name, const core::Value& server, const c
 }
 
 std::string EvalVarEx::getTextValue(const core::Value& lengthArg) {
-    if (nArrPos != 0) cValue = evalVariableList()[nArrPos - 1]->getTextValue(lengthArg);
-    else if (lMemVar) cValue = asString(uValue, lengthArg);
-    else if (lField) cValue = oServer->send("FIELDGETFORMATTED", {core::Value(symName)}).asString();
-    else if (lIVar) cValue = asString(uValue, lengthArg);
+    if (nArrPos != 0)
+        cValue = evalVariableList()[nArrPos - 1]->getTextValue(lengthArg);
+    else if (lMemVar)
+        cValue = asString(uValue, lengthArg);
+    else if (lField)
+        cValue = oServer->send("FIELDGETFORMATTED", {core::Value(symName)}).asString();
+    else if (lIVar)
+        cValue = asString(uValue, lengthArg);
 
     int length = lengthOf(lengthArg);
     if (length > 0) {

@@ -18,7 +18,7 @@
 namespace kb::files {
 
 class EvalVariable {
-public:
+  public:
     EvalVariable(const core::Value& name, core::Value value, const core::Value& picture = {});
     std::string getTextValue(const core::Value& length = {});
 
@@ -41,8 +41,9 @@ MemVarStore& memVars();
 bool isMemVar(const core::Symbol& name);
 
 class EvalVarEx {
-public:
-    EvalVarEx(const core::Value& name, const core::Value& server = {}, const core::Value& length = {});
+  public:
+    EvalVarEx(const core::Value& name, const core::Value& server = {},
+              const core::Value& length = {});
     std::string getTextValue(const core::Value& length = {});
     static std::string asString(const core::Value& value, const core::Value& length = {});
 
@@ -58,7 +59,7 @@ public:
 };
 
 class GetEvalVariable {
-public:
+  public:
     explicit GetEvalVariable(const core::Symbol& name);
     std::vector<std::pair<core::Symbol, std::string>> variableList() const;
     std::shared_ptr<EvalVariable> oVar;

@@ -23,7 +23,9 @@ std::string withSlash(std::string s) {
     return s;
 }
 
-void trace(const std::string& line) { core::services().debugOutput(line); }
+void trace(const std::string& line) {
+    core::services().debugOutput(line);
+}
 
 std::vector<std::string> processArguments() {
     std::string all;
@@ -157,7 +159,8 @@ void QApp::start(const std::string& appName) {
     lSendWithThunderbird = oAppIni->getLogic("Settings", "SendWithThunderbird", core::Value(false));
     if (lSendWithThunderbird) {
         cThunderbirdPath = checkPath(oAppIni->getString("Settings", "ThunderbirdPath"));
-        if (!cThunderbirdPath.empty() && cThunderbirdPath.back() == '/') cThunderbirdPath.pop_back();
+        if (!cThunderbirdPath.empty() && cThunderbirdPath.back() == '/')
+            cThunderbirdPath.pop_back();
     }
 }
 
@@ -165,7 +168,8 @@ std::string QApp::checkPath(std::string folder) {
     folder = core::strTranI(folder, "@prgpath@", cPrgPath);
     folder = core::strTranI(folder, "@datapath@", cDataPath);
     // "@PrgPath@" stands for a folder with its trailing separator: "@PrgPath@/Mail" has two.
-    for (size_t p = folder.find("//"); p != std::string::npos; p = folder.find("//", p)) folder.erase(p, 1);
+    for (size_t p = folder.find("//"); p != std::string::npos; p = folder.find("//", p))
+        folder.erase(p, 1);
     if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     if (!folder.empty() && !isDirectory(folder)) os::makeDirectories(folder);
     return withSlash(folder);
@@ -179,7 +183,8 @@ bool QApp::setDataPath() {
     }
     std::string prgIni = cPrgPath + cIniFileName + ".ini";
     if (cDataPath.empty() && os::fileExists(prgIni)) {
-        cDataPath = core::strTranI(oPrgIni->getString("Directory", "Database"), "@PrgPath@", cPrgPath);
+        cDataPath =
+            core::strTranI(oPrgIni->getString("Directory", "Database"), "@PrgPath@", cPrgPath);
         trace("DataPath from PrgPath ini:" + cDataPath + " (" + prgIni + ")");
         cDataPath = withSlash(cDataPath);
     }
@@ -188,15 +193,19 @@ bool QApp::setDataPath() {
         trace("DataPath for StickMode:" + cDataPath);
     }
     if (cDataPath.empty()) {
-        cDataPath = core::strTranI(oAppIni->getString("Directory", "Database"), "@PrgPath@", cPrgPath);
+        cDataPath =
+            core::strTranI(oAppIni->getString("Directory", "Database"), "@PrgPath@", cPrgPath);
         trace("DataPath from user ini:" + cDataPath + " (" + oAppIni->fullPath() + ")");
         if (cDataPath.empty()) {
             cDataPath = cPrgPath + "dbf/";
-            if (isDirectory(cDataPath)) oAppIni->writeString("Directory", "Database", "@PrgPath@dbf/");
-            else os::makeDirectory(cDataPath.substr(0, cDataPath.size() - 1));
+            if (isDirectory(cDataPath))
+                oAppIni->writeString("Directory", "Database", "@PrgPath@dbf/");
+            else
+                os::makeDirectory(cDataPath.substr(0, cDataPath.size() - 1));
         } else if (!isDirectory(cDataPath)) {
             trace("DataPath does not exist:" + cDataPath);
-            if (lPrgPathChanged && !cLastPrgPath.empty() && startsWithNoCase(cDataPath, cLastPrgPath)) {
+            if (lPrgPathChanged && !cLastPrgPath.empty() &&
+                startsWithNoCase(cDataPath, cLastPrgPath)) {
                 std::string rest = cDataPath.substr(cLastPrgPath.size());
                 cDataPath = cPrgPath + rest;
                 oAppIni->writeString("Directory", "Database", "@PrgPath@" + rest);
@@ -219,7 +228,8 @@ bool QApp::setDictionaryPath() {
         cDictPath = cPrgPath;
     } else {
         std::string prgIni = cPrgPath + cIniFileName + ".ini";
-        std::string fromPrg = os::fileExists(prgIni) ? oPrgIni->getString("Directory", "Dictionary") : "";
+        std::string fromPrg =
+            os::fileExists(prgIni) ? oPrgIni->getString("Directory", "Dictionary") : "";
         if (!fromPrg.empty()) {
             cDictPath = core::strTranI(fromPrg, "@PrgPath@", cPrgPath);
         } else {

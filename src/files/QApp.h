@@ -19,7 +19,7 @@ namespace kb::files {
 
 class QApp : public core::Object {
     KB_OBJECT(QApp)
-public:
+  public:
     QApp();
 
     void start(const std::string& appName);
@@ -51,7 +51,7 @@ public:
     std::string cThunderbirdPath;
     std::string runtimeVersion = "01";
 
-private:
+  private:
     std::optional<std::vector<std::string>> arguments_;
 };
 

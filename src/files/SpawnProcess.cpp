@@ -56,7 +56,8 @@ std::vector<std::string> splitCommandLine(std::string_view s) {
 SpawnProcess::SpawnProcess(const core::Value& program, const core::Value& arguments,
                            const core::Value& showState, const core::Value& workingFolder) {
     if (program.isString()) program_ = program.asString();
-    if (arguments.isString() && !arguments.asString().empty()) arguments_ = " " + arguments.asString();
+    if (arguments.isString() && !arguments.asString().empty())
+        arguments_ = " " + arguments.asString();
     if (showState.isNumber()) showState_ = static_cast<int>(showState.asNumber());
     if (workingFolder.isString()) workingFolder_ = workingFolder.asString();
     if (!core::trimBlanksAndTabs(program_ + arguments_).empty()) initiate();
@@ -78,7 +79,9 @@ bool SpawnProcess::initiate() {
     return ok;
 }
 
-bool SpawnProcess::isStillActive() { return process_.isRunning(); }
+bool SpawnProcess::isStillActive() {
+    return process_.isRunning();
+}
 
 SpawnProcess& SpawnProcess::waitUntilFinished(const core::Value& window, const core::Value&) {
     if (window.isObject() && window.asObject())

@@ -22,7 +22,7 @@ namespace kb::files {
 std::vector<std::string> splitCommandLine(std::string_view commandLine);
 
 class SpawnProcess {
-public:
+  public:
     // Starts at once when program and arguments are not both empty.
     SpawnProcess(const core::Value& program = {}, const core::Value& arguments = {},
                  const core::Value& showState = {}, const core::Value& workingFolder = {});
@@ -40,11 +40,12 @@ public:
     bool isStillActive();
     // Returns when the program has ended; with a window given, pending window events run
     // between the polls.
-    SpawnProcess& waitUntilFinished(const core::Value& window = {}, const core::Value& activate = {});
+    SpawnProcess& waitUntilFinished(const core::Value& window = {},
+                                    const core::Value& activate = {});
     SpawnProcess& endProcess();
     void killProcess();
 
-private:
+  private:
     std::string program_;
     std::string arguments_;  // a blank in front of the arguments, or empty
     std::string workingFolder_;

@@ -8,8 +8,8 @@
 
 #include "platform/core/CodePage.h"
 #include "platform/core/Runtime.h"
-#include "platform/os/FileOps.h"
 #include "platform/core/StringFunctions.h"
+#include "platform/os/FileOps.h"
 #include "platform/os/Process.h"
 
 namespace kb::files {
@@ -104,8 +104,10 @@ size_t SylkFileSpec::addCellValue(const core::Value& rowArg, uint32_t col, const
     if ((value.isString() || value.isDate()) && value.empty()) return 0;
     uint32_t fontNo = font.isNumber() ? static_cast<uint32_t>(font.asNumber()) : 0;
     uint32_t pictureNo = 0;
-    if (picture.isNumber()) pictureNo = static_cast<uint32_t>(picture.asNumber());
-    else if (picture.isString()) pictureNo = addCellFormat(picture.asString());
+    if (picture.isNumber())
+        pictureNo = static_cast<uint32_t>(picture.asNumber());
+    else if (picture.isString())
+        pictureNo = addCellFormat(picture.asString());
 
     SylkCell cell(row, col, value);
     cell.nFont = 0;
@@ -113,17 +115,19 @@ size_t SylkFileSpec::addCellValue(const core::Value& rowArg, uint32_t col, const
                    (fontNo ? ";SM" + std::to_string(fontNo) : std::string());
     auto it = std::find_if(columns_.begin(), columns_.end(),
                            [&](const SylkColumn& c) { return c.nCol == col; });
-    if (it != columns_.end()) it->nWidth = std::max(it->nWidth, cell.nLen);
-    else columns_.push_back({col, cell.nLen});
+    if (it != columns_.end())
+        it->nWidth = std::max(it->nWidth, cell.nLen);
+    else
+        columns_.push_back({col, cell.nLen});
     maxRow_ = std::max(maxRow_, row);
     maxCol_ = std::max(maxCol_, col);
     cells_.push_back(std::move(cell));
     return cells_.size();
 }
 
-size_t SylkFileSpec::addCellFormula(const core::Value& row, uint32_t col, const core::Value& formula,
-                                    const core::Value& value, const core::Value& picture,
-                                    const core::Value& font) {
+size_t SylkFileSpec::addCellFormula(const core::Value& row, uint32_t col,
+                                    const core::Value& formula, const core::Value& value,
+                                    const core::Value& picture, const core::Value& font) {
     size_t n = addCellValue(row, col, value, picture, font);
     if (n && formula.isString()) cells_.back().cFtd += ";E" + formula.asString();
     return n;
@@ -171,8 +175,9 @@ bool SylkFileSpec::create(const std::string& path) {
 
     const SylkCell* previous = nullptr;
     for (const SylkCell* c : order) {
-        std::string y = (!previous || previous->nRow != c->nRow) ? "Y" + std::to_string(c->nRow) + ";"
-                                                                 : std::string();
+        std::string y = (!previous || previous->nRow != c->nRow)
+                            ? "Y" + std::to_string(c->nRow) + ";"
+                            : std::string();
         std::string x = "X" + std::to_string(c->nCol);
         if (c->uValue.isDate() && !c->uValue.asDate().empty())
             line("F;" + y + x + ";P " + std::to_string(datePicture_));
@@ -189,7 +194,9 @@ bool SylkFileSpec::create(const std::string& path) {
     return ok;
 }
 
-bool SylkFileSpec::execute() const { return os::openDocument(fullPath_, "open"); }
+bool SylkFileSpec::execute() const {
+    return os::openDocument(fullPath_, "open");
+}
 
 void SylkFileSpec::cleanup() {
     cells_.clear();
@@ -239,7 +246,8 @@ std::optional<std::vector<std::vector<core::Value>>> SylkFileSpec::read(const st
         size_t s = 0;
         for (;;) {
             size_t p = l.find(';', s);
-            std::string fld = core::rTrim(l.substr(s, p == std::string::npos ? std::string::npos : p - s));
+            std::string fld =
+                core::rTrim(l.substr(s, p == std::string::npos ? std::string::npos : p - s));
             fields.push_back(fld);
             if (p == std::string::npos) break;
             s = p + 1;
@@ -257,15 +265,19 @@ std::optional<std::vector<std::vector<core::Value>>> SylkFileSpec::read(const st
             for (size_t k = 1; k < fields.size(); ++k) {
                 const std::string& fld = fields[k];
                 if (fld.empty()) continue;
-                if (fld[0] == 'X') curCol = num(fld);
-                else if (fld[0] == 'Y') curRow = num(fld);
+                if (fld[0] == 'X')
+                    curCol = num(fld);
+                else if (fld[0] == 'Y')
+                    curRow = num(fld);
                 else if (type == 'C' && fld[0] == 'K') {
                     std::string rest = fld.substr(1);
                     core::Value v;
-                    if (rest == "\"\"" || rest == "\"") v = core::Value(std::string());
+                    if (rest == "\"\"" || rest == "\"")
+                        v = core::Value(std::string());
                     else if (!rest.empty() && rest[0] == '"')
                         v = core::Value(rest.substr(1, rest.size() >= 2 ? rest.size() - 2 : 0));
-                    else v = core::Value(std::strtod(rest.c_str(), nullptr));
+                    else
+                        v = core::Value(std::strtod(rest.c_str(), nullptr));
                     place(curRow, curCol, std::move(v));
                 }
             }

@@ -39,7 +39,7 @@ struct SylkFont {
 };
 
 class SylkFileSpec {
-public:
+  public:
     explicit SylkFileSpec(std::string fullPath = {}) : fullPath_(std::move(fullPath)) {}
 
     // Picture and font are optional: a number is a picture/font number, a text a picture to
@@ -79,7 +79,7 @@ public:
     // The identifier written after "ID;P".
     static constexpr const char* kProgramId = "Kerbato2";
 
-private:
+  private:
     std::string fullPath_;
     std::vector<SylkCell> cells_;
     std::vector<SylkColumn> columns_;

@@ -28,7 +28,8 @@ std::string distributionName() {
         while (std::getline(in, line)) {
             if (line.rfind("PRETTY_NAME=", 0) != 0) continue;
             std::string v = line.substr(12);
-            if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'')) v = v.substr(1, v.size() - 2);
+            if (v.size() >= 2 && (v.front() == '"' || v.front() == '\''))
+                v = v.substr(1, v.size() - 2);
             return v;
         }
     }
@@ -47,7 +48,8 @@ int32_t leadingInt(std::string_view s) {
     while (i < s.size() && s[i] == ' ') ++i;
     if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
     int64_t v = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9' && v < 1000000000) v = v * 10 + (s[i++] - '0');
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9' && v < 1000000000)
+        v = v * 10 + (s[i++] - '0');
     return static_cast<int32_t>(neg ? -v : v);
 }
 
@@ -71,7 +73,9 @@ QVersionInfo::QVersionInfo(const core::Value& fileName) {
     cDate = core::hex8(nDateMs) + ":" + core::hex8(nDateLs);
 }
 
-ClsOsVersion::ClsOsVersion() { refresh(); }
+ClsOsVersion::ClsOsVersion() {
+    refresh();
+}
 
 void ClsOsVersion::refresh() {
     struct utsname u {};
@@ -96,8 +100,8 @@ void ClsOsVersion::refresh() {
     nSuiteMask = 0;
     lTerminalServer = false;
     cOsName = distributionName() + "      Version:  " + std::to_string(nMajorVersion) + "." +
-              std::to_string(nMinorVersion) + "      SP:  0.0      Build:  " +
-              std::to_string(nBuildNumber);
+              std::to_string(nMinorVersion) +
+              "      SP:  0.0      Build:  " + std::to_string(nBuildNumber);
     checkXpu();
 }
 
@@ -132,8 +136,10 @@ QProgVersion::QProgVersion(const core::Value& text) {
         nMajor = leadingInt(std::string_view(s).substr(0, dot));
         nMinor = leadingInt(std::string_view(s).substr(dot + 1));
     }
-    if (s.empty() || (s.back() >= '0' && s.back() <= '9')) cPatchLevel = " ";
-    else cPatchLevel = std::string(1, s.back());
+    if (s.empty() || (s.back() >= '0' && s.back() <= '9'))
+        cPatchLevel = " ";
+    else
+        cPatchLevel = std::string(1, s.back());
 }
 
 bool QProgVersion::isNewer(const QProgVersion& other) const {

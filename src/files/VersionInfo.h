@@ -13,7 +13,7 @@
 namespace kb::files {
 
 class QVersionInfo {
-public:
+  public:
     // An empty name means the running program's own file.
     explicit QVersionInfo(const core::Value& fileName = {});
     // The text up to its first control character.
@@ -31,7 +31,7 @@ public:
 };
 
 class ClsOsVersion {
-public:
+  public:
     ClsOsVersion();
     void refresh();
     void checkXpu() {}  // no terminal-server add-on exists here
@@ -53,7 +53,7 @@ public:
 };
 
 class QProgVersion {
-public:
+  public:
     explicit QProgVersion(const core::Value& text = {});
     // True when `other` is newer than this version. A value that is neither a text nor a
     // QProgVersion raises an argument error and gives false.

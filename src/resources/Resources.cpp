@@ -23,8 +23,11 @@ int registerDialogTemplates() {
     int added = 0;
     for (const EmbeddedFile& f : dialogTemplateFiles()) {
         std::string error;
-        if (gui::TemplateRegistry::instance().add(f.text, &error)) ++added;
-        else core::services().debugOutput("dialog template " + std::string(f.fileName) + ": " + error);
+        if (gui::TemplateRegistry::instance().add(f.text, &error))
+            ++added;
+        else
+            core::services().debugOutput("dialog template " + std::string(f.fileName) + ": " +
+                                         error);
     }
     return added;
 }

@@ -12,7 +12,8 @@ KB_DEFINE_CLASS(AppShellWindow, gui::ShellWindow)
 AppShellWindow::AppShellWindow(app::EnhancedAppState& app, std::string captionText)
     : app_(app), captionText_(std::move(captionText)) {}
 
-std::string AppShellWindow::startCaption(const std::string& captionText, const std::string& dataPath) {
+std::string AppShellWindow::startCaption(const std::string& captionText,
+                                         const std::string& dataPath) {
     std::string text = std::string(kAppName) + " v" + kCaptionVersion;
     if (!captionText.empty()) text += " - " + captionText;
     return text + " [" + dataPath + "]";

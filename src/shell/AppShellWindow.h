@@ -28,7 +28,7 @@ inline constexpr const char* kAppName = "Kerbato2";
 
 class AppShellWindow : public gui::ShellWindow {
     KB_OBJECT(AppShellWindow)
-public:
+  public:
     AppShellWindow(app::EnhancedAppState& app, std::string captionText);
 
     app::EnhancedAppState& app() const { return app_; }
@@ -69,11 +69,11 @@ public:
     // hourglass, and ends with a message.
     void reorg();
 
-protected:
+  protected:
     void postInit() override;
     void closed() override;
 
-private:
+  private:
     app::EnhancedAppState& app_;
     std::string captionText_;
     bool closed_ = false;

@@ -64,7 +64,9 @@ std::string dataFolder() {
 void AppShellWindow::startChecks() {
     // Without the dictionary no table can be checked; choosing other folders is the folder
     // settings' business.
-    if (!os::fileExists(app_.cDictPath + "TABLES.DBF") && !os::fileExists(app_.cDictPath + "Tables.DBF")) return;
+    if (!os::fileExists(app_.cDictPath + "TABLES.DBF") &&
+        !os::fileExists(app_.cDictPath + "Tables.DBF"))
+        return;
     initServerInfo();
     checkDbf();
     data::checkNummernTabelle();
@@ -87,7 +89,8 @@ void AppShellWindow::initServerInfo() {
     for (const TableEntry& t : kTables) {
         if (t.documents && !app_.lMitDokumentVerwaltung) continue;
         const std::string caption = core::resString(t.captionId, t.caption);
-        dbServers_.push_back(std::make_shared<data::ServerInfo>(t.name, caption, core::Value(), core::Value(folder)));
+        dbServers_.push_back(std::make_shared<data::ServerInfo>(t.name, caption, core::Value(),
+                                                                core::Value(folder)));
     }
 }
 
@@ -102,7 +105,8 @@ bool AppShellWindow::checkDbf() {
     const core::ObjectPtr self = shared_from_this();
     bool failed = false;
     {
-        auto box = core::services().openWaitBox(self, {}, core::resString(1083, "Dateien werden geprüft ..."));
+        auto box = core::services().openWaitBox(
+            self, {}, core::resString(1083, "Dateien werden geprüft ..."));
         for (const auto& info : dbServers_) {
             if (box) box->setText(info->caption);
             if (!info->check(core::Value(self))) failed = true;

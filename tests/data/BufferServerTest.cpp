@@ -16,7 +16,7 @@ using core::Symbol;
 using core::Value;
 
 class Buffer : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         path = dir.file("PEOPLE.DBF");
         makePeople(path, {"ANNA", "BERT", "CARL"});

@@ -17,14 +17,17 @@ using core::Symbol;
 using core::Value;
 
 class Cache : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        addRow(folder, "KUNDEN", {{"KUNDENNR", Value(7)}, {"KNAME", Value("MEIER")}, {"ORT", Value("Bozen")}});
-        addRow(folder, "KUNDEN", {{"KUNDENNR", Value(8)}, {"KNAME", Value("HUBER")}, {"ORT", Value("Meran")}});
+        addRow(folder, "KUNDEN",
+               {{"KUNDENNR", Value(7)}, {"KNAME", Value("MEIER")}, {"ORT", Value("Bozen")}});
+        addRow(folder, "KUNDEN",
+               {{"KUNDENNR", Value(8)}, {"KNAME", Value("HUBER")}, {"ORT", Value("Meran")}});
         openByName("NUMMERN")->close();  // registers the table classes
     }
     std::unique_ptr<ClsCacheServer> byName(std::vector<Symbol> fields) {
-        auto cache = std::make_unique<ClsCacheServer>(Symbol("KUNDEN"), Symbol("KNAME"), std::move(fields), Value("KNAME"));
+        auto cache = std::make_unique<ClsCacheServer>(Symbol("KUNDEN"), Symbol("KNAME"),
+                                                      std::move(fields), Value("KNAME"));
         EXPECT_TRUE(cache->server() && cache->server()->used());
         return cache;
     }
@@ -64,7 +67,8 @@ TEST_F(Cache, AKeyNotFoundIsARowOfEmptyValues) {
     // A prefix of a stored name is no match.
     EXPECT_TRUE(cache->getValue(Value("MEI"), Symbol("ORT")).empty());
 
-    addRow(folder, "KUNDEN", {{"KUNDENNR", Value(9)}, {"KNAME", Value("NIEMAND")}, {"ORT", Value("Brixen")}});
+    addRow(folder, "KUNDEN",
+           {{"KUNDENNR", Value(9)}, {"KNAME", Value("NIEMAND")}, {"ORT", Value("Brixen")}});
     EXPECT_TRUE(cache->getValue(Value("NIEMAND"), Symbol("ORT")).empty());
     EXPECT_EQ(cache->rowCount(), 2u);
 }
@@ -99,7 +103,8 @@ TEST_F(Cache, AFieldThatWasNotCachedAbandonsTheOperation) {
 
 TEST_F(Cache, KeyBlockAndServerMembers) {
     addRow(folder, "FIRMA", {{"FIRMENNR", Value(7)}, {"FNAME", Value(" Muster ")}});
-    ClsCacheServer cache(Symbol("FIRMA"), Symbol("FIRMENNR"), {Symbol("SATZBESCHR"), Symbol("RECNO")}, Value("FirmenNr"));
+    ClsCacheServer cache(Symbol("FIRMA"), Symbol("FIRMENNR"),
+                         {Symbol("SATZBESCHR"), Symbol("RECNO")}, Value("FirmenNr"));
     cache.setEvalBlock([](const Value& key) { return Value(keyText(key.asNumber(), 4)); });
     EXPECT_EQ(cache.getValue(Value(7), Symbol("SATZBESCHR")).asString(), "Muster");
     EXPECT_EQ(cache.getValue(Value(7), Symbol("RECNO")).asNumber(), 1);

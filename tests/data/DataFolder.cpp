@@ -42,8 +42,12 @@ DataFolder::~DataFolder() {
     core::setGlobal(core::Symbol("DBFPATH"), core::Value(oldDbfPath_));
 }
 
-std::string DataFolder::folder() const { return data_.folder(); }
-std::string DataFolder::dictFolder() const { return dict_.folder(); }
+std::string DataFolder::folder() const {
+    return data_.folder();
+}
+std::string DataFolder::dictFolder() const {
+    return dict_.folder();
+}
 
 void DataFolder::createTable(const std::string& name) {
     const mk::TableDef* def = dictionary().table(name);

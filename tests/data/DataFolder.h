@@ -14,7 +14,7 @@
 namespace kb::data::test {
 
 class DataFolder {
-public:
+  public:
     // The named tables (upper case, as in the dictionary); every table when none is named.
     explicit DataFolder(const std::vector<std::string>& tables = {});
     ~DataFolder();
@@ -31,7 +31,7 @@ public:
     // Creates one more table of the dictionary in the data folder (with its tags).
     void createTable(const std::string& table);
 
-private:
+  private:
     kb::test::TempDir data_;
     kb::test::TempDir dict_;
     std::string oldDbfPath_;

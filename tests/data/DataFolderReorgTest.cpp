@@ -20,13 +20,13 @@ namespace {
 using core::Value;
 
 // The plan tables and the numbered tables whose counters the reorganisation repairs.
-const std::vector<std::string> kTables{"NUMMERN",  "POS",      "POSALLG",  "POSARB",   "POSPERS",
-                                       "POSSUB",   "POSGEFST", "ALLGEF",   "ARBAB",    "GEFSTOFF",
-                                       "LAERMESS", "MASCHGER", "PERSONEN", "SCHUTZA",  "SUBUNTER"};
+const std::vector<std::string> kTables{"NUMMERN",  "POS",      "POSALLG",  "POSARB",  "POSPERS",
+                                       "POSSUB",   "POSGEFST", "ALLGEF",   "ARBAB",   "GEFSTOFF",
+                                       "LAERMESS", "MASCHGER", "PERSONEN", "SCHUTZA", "SUBUNTER"};
 
 // Services that also keep the caption and the owner of every wait box.
 class WaitBoxServices : public kb::test::RecordingServices {
-public:
+  public:
     std::unique_ptr<core::WaitBox> openWaitBox(const core::ObjectPtr& owner,
                                                std::string_view caption,
                                                std::string_view text) override {
@@ -39,7 +39,7 @@ public:
 };
 
 class DataFolderReorg : public ::testing::Test {
-protected:
+  protected:
     ~DataFolderReorg() override { setCounterLockTimeout(std::chrono::milliseconds(10000)); }
 
     void add(const std::string& table, const Fields& fields) { addRow(folder, table, fields); }
@@ -106,7 +106,12 @@ TEST_F(DataFolderReorg, CountersMovePastTheNumbersInUse) {
         int64_t expectCounter;
     };
     const Case cases[] = {
-        {"numbers in use after the counter", true, 10, {10, 11, 12, 0, 0}, 0, {10, 11, 12, 14, 15},
+        {"numbers in use after the counter",
+         true,
+         10,
+         {10, 11, 12, 0, 0},
+         0,
+         {10, 11, 12, 14, 15},
          15},
         {"counter above every number", true, 20, {5, 0}, 0, {5, 21}, 21},
         {"no machines", true, 7, {}, 0, {}, 7},
@@ -184,10 +189,10 @@ TEST_F(DataFolderReorg, TheReorganisationRunsItsPhasesInOneWaitBox) {
     std::vector<std::string> phases;
     for (const std::string& t : services->waitTexts)
         if (t.rfind("Erstelle Index ", 0) != 0) phases.push_back(t);
-    EXPECT_EQ(phases, (std::vector<std::string>{"", "verwaiste Sätze löschen",
-                                                "Indexe werden aufgebaut",
-                                                "Optimiere Maschinen und Geräte...",
-                                                "fortlaufende Nummern werden kontrolliert"}));
+    EXPECT_EQ(phases,
+              (std::vector<std::string>{"", "verwaiste Sätze löschen", "Indexe werden aufgebaut",
+                                        "Optimiere Maschinen und Geräte...",
+                                        "fortlaufende Nummern werden kontrolliert"}));
     EXPECT_GT(services->waitTexts.size(), phases.size());
     EXPECT_TRUE(services->boxes.empty());
     EXPECT_FALSE(app::appState().oMaschGer);

@@ -14,7 +14,8 @@ TEST(DataRegistration, DescriptorsAndFiltersAreCreatedByName) {
     registerDataClasses();
     auto& registry = core::ClassRegistry::instance();
     const core::Value args[] = {core::Value("POSArb"), core::Value("Arbeitsabschnitte")};
-    auto info = std::dynamic_pointer_cast<ServerInfo>(registry.create(core::Symbol("SERVERINFO"), core::Args(args)));
+    auto info = std::dynamic_pointer_cast<ServerInfo>(
+        registry.create(core::Symbol("SERVERINFO"), core::Args(args)));
     ASSERT_TRUE(info);
     EXPECT_EQ(info->fullPath(), folder.folder() + "POSArb.DBF");
     EXPECT_FALSE(info->orders.empty());  // the tags of the dictionary

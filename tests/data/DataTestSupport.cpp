@@ -22,8 +22,9 @@ Value RecordingClient::notify(core::Args args) {
 using kb::test::row;
 
 void makePeople(const std::string& path, const std::vector<std::string>& names) {
-    ASSERT_TRUE(dbserver::DbServer::create(
-        path, Value::array({row("NAME", "C", 10), row("NUM", "N", 6, 2), row("DAT", "D", 8), row("OK", "L", 1)})));
+    ASSERT_TRUE(
+        dbserver::DbServer::create(path, Value::array({row("NAME", "C", 10), row("NUM", "N", 6, 2),
+                                                       row("DAT", "D", 8), row("OK", "L", 1)})));
     dbserver::DbServer s(path, false);
     ASSERT_TRUE(s.used());
     int n = 0;

@@ -14,7 +14,7 @@ namespace kb::data::test {
 // A window stand-in: records every notification it is told.
 class RecordingClient : public core::Object {
     KB_OBJECT(RecordingClient)
-public:
+  public:
     core::Value notify(core::Args args);
     std::vector<int> take() {
         std::vector<int> k;

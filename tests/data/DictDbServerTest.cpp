@@ -19,7 +19,7 @@ namespace kb::data::test {
 // A table class: named like its table, as the application's table classes are.
 class People : public DictDbServer {
     KB_OBJECT(People)
-public:
+  public:
     explicit People(const core::Value& file) : DictDbServer(file) {}
 };
 KB_DEFINE_CLASS(People, DictDbServer)
@@ -59,7 +59,7 @@ void addTag(const std::string& path, const char* tag, const char* key) {
 }
 
 class Dictionary : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { build(true); }
     void TearDown() override {
         dictForget();
@@ -104,11 +104,17 @@ protected:
         auto result = mk::writeDictionary(d, dictDir.path().string());
         ASSERT_TRUE(result.ok);
         std::string specs = dictDir.file("FIELDSPC.DBF");
-        addSpecRow(specs, {{"XFIELDSPEC", Value("UPPER")}, {"XCAPTION", Value("Großbuchstaben")},
-                           {"XPICTURE", Value("@!")}, {"XREQUIRED", Value(true)}, {"XMINLENGTH", Value(2)},
-                           {"XMAXRANGE", Value("ZZZ")}, {"XVALID", Value("{|x| !EMPTY(x)}")},
+        addSpecRow(specs, {{"XFIELDSPEC", Value("UPPER")},
+                           {"XCAPTION", Value("Großbuchstaben")},
+                           {"XPICTURE", Value("@!")},
+                           {"XREQUIRED", Value(true)},
+                           {"XMINLENGTH", Value(2)},
+                           {"XMAXRANGE", Value("ZZZ")},
+                           {"XVALID", Value("{|x| !EMPTY(x)}")},
                            {"XVALIDDIAG", Value("leer")}});
-        addSpecRow(specs, {{"XFIELDSPEC", Value("BADVALID")}, {"XVALID", Value("{|x| x +}")}, {"XMINLENGTH", Value(-1)}});
+        addSpecRow(specs, {{"XFIELDSPEC", Value("BADVALID")},
+                           {"XVALID", Value("{|x| x +}")},
+                           {"XMINLENGTH", Value(-1)}});
         if (withIndexes) {
             addTag(dictDir.file("TABLES.DBF"), "XTABLE", "XTABLE+STR(XPOS,3)");
             addTag(dictDir.file("FIELDSPC.DBF"), "XFIELDSPC", "UPPER(XFIELDSPEC)");
@@ -146,7 +152,8 @@ TEST_F(Dictionary, MissingTablesAreReportedAndBreakOff) {
     });
     EXPECT_FALSE(ranToEnd);
     ASSERT_EQ(rec->texts().size(), 1u);
-    EXPECT_EQ(rec->texts()[0], "Dictionary im Verzeichnis " + empty.path().string() + "/ nicht gefunden!");
+    EXPECT_EQ(rec->texts()[0],
+              "Dictionary im Verzeichnis " + empty.path().string() + "/ nicht gefunden!");
     EXPECT_FALSE(dictionaryIsOpen());
 }
 
@@ -275,7 +282,8 @@ TEST(DictValidBlockCheck, ARuleThatDoesNotCompilePassesWithItsMessage) {
 
 TEST_F(Dictionary, WorksWithoutTheDictionaryIndexes) {
     dictForget();
-    for (const char* cdx : {"TABLES.CDX", "FIELDSPC.CDX", "INDEXT.CDX"}) std::filesystem::remove(dictDir.file(cdx));
+    for (const char* cdx : {"TABLES.CDX", "FIELDSPC.CDX", "INDEXT.CDX"})
+        std::filesystem::remove(dictDir.file(cdx));
     kb::test::ScopedRecordingServices rec;
     auto s = openPeople();
     EXPECT_EQ(s->fieldCaption(Value("NAME")), "Name");

@@ -47,8 +47,9 @@ const Person kPeople[] = {
 // FILT: NAME C20, ORT C20, NR N4, DATUM D, AENDDATUM D, AENDZEIT C8, with a tag NAME.
 void makeTable(const std::string& path, size_t count = std::size(kPeople)) {
     ASSERT_TRUE(dbserver::DbServer::create(
-        path, Value::array({row("NAME", "C", 20), row("ORT", "C", 20), row("NR", "N", 4), row("DATUM", "D", 8),
-                            row("AENDDATUM", "D", 8), row("AENDZEIT", "C", 8)})));
+        path,
+        Value::array({row("NAME", "C", 20), row("ORT", "C", 20), row("NR", "N", 4),
+                      row("DATUM", "D", 8), row("AENDDATUM", "D", 8), row("AENDZEIT", "C", 8)})));
     {
         dbserver::DbServer s(path, false);
         ASSERT_TRUE(s.used());
@@ -89,7 +90,7 @@ Records visible(dbserver::DbServer& s) {
 }
 
 class FilterBlockTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         saved_ = core::runtime();
         core::runtime().deletedHidden = true;
@@ -117,7 +118,7 @@ protected:
     std::string path;
     std::shared_ptr<GeneralDbServer> server;
 
-private:
+  private:
     core::RuntimeSettings saved_;
 };
 
@@ -139,13 +140,13 @@ TEST_F(FilterBlockTest, TextForms) {
         {"'abc def'", {3}},
         {"\"abc\" \"def\"", {1, 2, 3, 5, 7}},  // a quote inside: words that lose their quotes
         {"\"xyz\" qqq", {4}},
-        {"\"ghi bau\"", {6}},  // record texts are searched in lower case
-        {"Abc", {}},           // a single word is compared as given
+        {"\"ghi bau\"", {6}},       // record texts are searched in lower case
+        {"Abc", {}},                // a single word is compared as given
         {"Abc QQQ", {1, 3, 5, 7}},  // words of a list are put in lower case
         {"-", {7}},
         {"bozen", {1, 3, 8}},
-        {"12:34", {}},         // AENDZEIT is not searched
-        {"/", {1}},            // empty dates give no text; AENDDATUM is not searched
+        {"12:34", {}},  // AENDZEIT is not searched
+        {"/", {1}},     // empty dates give no text; AENDDATUM is not searched
         {"15/01/2020", {1}},
         {"", {}},
     };
@@ -274,7 +275,7 @@ TEST_F(FilterBlockTest, KeyOnly) {
 
 class AccessServer : public GeneralDbServer {
     KB_OBJECT(AccessServer)
-public:
+  public:
     using GeneralDbServer::GeneralDbServer;
     Value kurz() { return Value("K-" + rTrim(fieldGet(Value("NAME")).asString())); }
 };
@@ -285,8 +286,8 @@ TEST_F(FilterBlockTest, ServerFieldsAndAccesses) {
     auto s = std::make_shared<AccessServer>(Value(path));
     ASSERT_TRUE(s->used());
     // By name, as the browsers create it.
-    const Value args[] = {Value(s), Value("k-xyz"), Value(false), Value(), Value(),
-                          Value::array({Value(core::Symbol("KURZ"))})};
+    const Value args[] = {Value(s), Value("k-xyz"), Value(false),
+                          Value(),  Value(),        Value::array({Value(core::Symbol("KURZ"))})};
     FilterBlock f{core::Args(args)};
     EXPECT_TRUE(f.useDbServer());
     EXPECT_EQ(setBits(f, 9), Records{4});
@@ -425,8 +426,9 @@ TEST_F(FilterBlockTest, WaitBoxOnlyWithAnActiveWindow) {
     EXPECT_TRUE(rec->waitTexts.empty());
     rec->active = std::make_shared<core::Object>();
     find("abc");
-    EXPECT_EQ(rec->waitTexts, (std::vector<std::string>{"Filter-Aufbau", "1 Sätze gefunden...", "2 Sätze gefunden...",
-                                                        "3 Sätze gefunden...", "4 Sätze gefunden..."}));
+    EXPECT_EQ(rec->waitTexts, (std::vector<std::string>{
+                                  "Filter-Aufbau", "1 Sätze gefunden...", "2 Sätze gefunden...",
+                                  "3 Sätze gefunden...", "4 Sätze gefunden..."}));
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include "data/DataRegistration.h"
 #include "data/GeneralDbServer.h"
 #include "platform/core/Error.h"
-#include "support/RecordingServices.h"
 #include "platform/core/Runtime.h"
+#include "support/RecordingServices.h"
 #include "support/TempDir.h"
 
 namespace kb::data::test {
@@ -40,13 +40,14 @@ TEST(GeneralDbServerOpen, MissingTableIsReportedOnceAndNotOpened) {
 
 class FileSpecStub : public core::Object {
     KB_OBJECT(FileSpecStub)
-public:
+  public:
     Value find() { return Value(found); }
     Value fullPath() { return Value(path); }
     bool found = false;
     std::string path;
 };
-KB_DEFINE_CLASS(FileSpecStub, core::Object, KB_METHOD(FileSpecStub, find), KB_METHOD(FileSpecStub, fullPath))
+KB_DEFINE_CLASS(FileSpecStub, core::Object, KB_METHOD(FileSpecStub, find),
+                KB_METHOD(FileSpecStub, fullPath))
 
 TEST(GeneralDbServerOpen, FileObjectIsTestedWithFindAndOpenedByItsFullPath) {
     kb::test::TempDir dir;
@@ -124,7 +125,8 @@ TEST(GeneralDbServerOpen, CreatedByNameWithTheFileArguments) {
     makePeople(dir.file("PEOPLE.DBF"), {"ANNA"});
     registerDataClasses();
     for (const char* cls : {"GENERALDBSERVER", "BUFFERSERVER"}) {
-        auto made = core::ClassRegistry::instance().create(cls, std::vector<Value>{Value(dir.file("PEOPLE"))});
+        auto made = core::ClassRegistry::instance().create(
+            cls, std::vector<Value>{Value(dir.file("PEOPLE"))});
         ASSERT_TRUE(made) << cls;
         EXPECT_TRUE(made->send("USED").asLogical()) << cls;
         made->send("CLOSE");
@@ -132,7 +134,7 @@ TEST(GeneralDbServerOpen, CreatedByNameWithTheFileArguments) {
 }
 
 class General : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         path = dir.file("PEOPLE.DBF");
         makePeople(path, {"ANNA", "BERT", "CARL", "DORA", "EMIL"});
@@ -213,12 +215,13 @@ TEST_F(General, UnregisterKeepsTheTableOpenWithoutAutoClose) {
 
 class CleanupCounter : public core::Object {
     KB_OBJECT(CleanupCounter)
-public:
+  public:
     Value eval() { return Value(true); }
     void cleanup() { ++cleanups; }
     int cleanups = 0;
 };
-KB_DEFINE_CLASS(CleanupCounter, core::Object, KB_METHOD(CleanupCounter, eval), KB_METHOD(CleanupCounter, cleanup))
+KB_DEFINE_CLASS(CleanupCounter, core::Object, KB_METHOD(CleanupCounter, eval),
+                KB_METHOD(CleanupCounter, cleanup))
 
 TEST_F(General, FilterObjectIsCleanedUpOnClearAndClose) {
     auto filter = std::make_shared<CleanupCounter>();
@@ -255,7 +258,7 @@ TEST_F(General, WildSeekWithBothScopesWalksTheOrder) {
 // A list-view item as the list views hand one over: texts by column symbol.
 class ListViewItem : public core::Object {
     KB_OBJECT(ListViewItem)
-public:
+  public:
     Value setText(core::Args a) {
         texts[a[1].asSymbol()] = a[0].asString();
         return Value();

@@ -33,15 +33,17 @@ constexpr CounterSpec kPersons{"PERSONENNR", "PERSONENNR", "PersonenNr"};
 
 // A numbered table class as the application's are: the number first, then the buffer's commit.
 class Numbered : public BufferServer {
-public:
-    Numbered(const std::string& path, const CounterSpec& spec) : BufferServer(Value(path)), spec_(spec) {}
+  public:
+    Numbered(const std::string& path, const CounterSpec& spec)
+        : BufferServer(Value(path)), spec_(spec) {}
     using BufferServer::commit;
-    bool commit(const Value& arg) override { return assignNumber(*this, spec_) && BufferServer::commit(arg); }
+    bool commit(const Value& arg) override {
+        return assignNumber(*this, spec_) && BufferServer::commit(arg);
+    }
 
-private:
+  private:
     CounterSpec spec_;
 };
-
 
 std::vector<int64_t> readNumbers(const std::string& path) {
     std::ifstream in(path);
@@ -51,7 +53,7 @@ std::vector<int64_t> readNumbers(const std::string& path) {
 }
 
 class KeyNumbering : public ::testing::Test {
-protected:
+  protected:
     ~KeyNumbering() override { setCounterLockTimeout(std::chrono::milliseconds(10000)); }
 
     int64_t counter(const char* field) {
@@ -71,12 +73,15 @@ protected:
         const uint32_t record = machines.recNo();
         machines.unlock();
         machines.close();
-        return ok ? static_cast<int64_t>(storedValue(folder, "MASCHGER", record, "MASCHGERNR").asNumber()) : -1;
+        return ok ? static_cast<int64_t>(
+                        storedValue(folder, "MASCHGER", record, "MASCHGERNR").asNumber())
+                  : -1;
     }
     std::vector<int64_t> personNumbers() {
         std::vector<int64_t> out;
         for (uint32_t r = 1; r <= records("PERSONEN"); ++r)
-            out.push_back(static_cast<int64_t>(storedValue(folder, "PERSONEN", r, "PERSONENNR").asNumber()));
+            out.push_back(
+                static_cast<int64_t>(storedValue(folder, "PERSONEN", r, "PERSONENNR").asNumber()));
         return out;
     }
 
@@ -139,7 +144,9 @@ TEST_F(KeyNumbering, NumberedCommit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DataFolder fresh{{"NUMMERN", "MASCHGER"}};
-        if (c.counterRecord) addRow(fresh, "NUMMERN", {{"MASCHGERNR", Value(c.counterValue)}, {"BAUSTNR", Value(999)}});
+        if (c.counterRecord)
+            addRow(fresh, "NUMMERN",
+                   {{"MASCHGERNR", Value(c.counterValue)}, {"BAUSTNR", Value(999)}});
         for (int64_t n : c.existing) addRow(fresh, "MASCHGER", {{"MASCHGERNR", Value(n)}});
 
         Numbered machines(fresh.file("MASCHGER.DBF"), kMachines);
@@ -155,7 +162,8 @@ TEST_F(KeyNumbering, NumberedCommit) {
         EXPECT_EQ(storedValue(fresh, "MASCHGER", record, "MASCHGERNR").asNumber(), c.expectKey);
         EXPECT_EQ(storedValue(fresh, "NUMMERN", 1, "MASCHGERNR").asNumber(), c.expectCounter);
         // A counter record made by the commit has every counter at 0.
-        EXPECT_EQ(storedValue(fresh, "NUMMERN", 1, "BAUSTNR").asNumber(), c.counterRecord ? 999 : 0);
+        EXPECT_EQ(storedValue(fresh, "NUMMERN", 1, "BAUSTNR").asNumber(),
+                  c.counterRecord ? 999 : 0);
     }
     EXPECT_TRUE(rec->boxes.empty());
 }
@@ -195,7 +203,8 @@ TEST_F(KeyNumbering, PersonsWithoutNumberAreNumberedAboveCounterAndHighestNumber
         SCOPED_TRACE(c.name);
         DataFolder fresh{{"NUMMERN", "PERSONEN"}};
         if (c.counterRecord) addRow(fresh, "NUMMERN", {{"PERSONENNR", Value(c.counterValue)}});
-        for (int64_t n : {0, 0, 7, 3, 0}) addRow(fresh, "PERSONEN", {{"PERSONENNR", Value(n)}, {"PNAME", Value("P")}});
+        for (int64_t n : {0, 0, 7, 3, 0})
+            addRow(fresh, "PERSONEN", {{"PERSONENNR", Value(n)}, {"PNAME", Value("P")}});
 
         dbserver::DbServer blocker(fresh.file("PERSONEN.DBF"), true, false);
         if (c.lockSecond) {
@@ -210,7 +219,8 @@ TEST_F(KeyNumbering, PersonsWithoutNumberAreNumberedAboveCounterAndHighestNumber
 
         std::vector<int64_t> got;
         for (uint32_t r = 1; r <= 5; ++r)
-            got.push_back(static_cast<int64_t>(storedValue(fresh, "PERSONEN", r, "PERSONENNR").asNumber()));
+            got.push_back(
+                static_cast<int64_t>(storedValue(fresh, "PERSONEN", r, "PERSONENNR").asNumber()));
         EXPECT_EQ(got, c.expect);
         EXPECT_EQ(storedValue(fresh, "NUMMERN", 1, "PERSONENNR").asNumber(), c.expectCounter);
     }
@@ -251,7 +261,10 @@ TEST_F(KeyNumbering, ThePlanCounterCheckRaisesTheCounterToTheHighestPlan) {
 // Another workstation holds the counter record: every operation gives up after the timeout with
 // the message, hands out nothing and writes no record with key 0.
 TEST_F(KeyNumbering, ALockedCounterFailsWithTheMessage) {
-    setCounters({{"FIRMENNR", Value(3)}, {"BAUSTNR", Value(999)}, {"MASCHGERNR", Value(7)}, {"PERSONENNR", Value(2)}});
+    setCounters({{"FIRMENNR", Value(3)},
+                 {"BAUSTNR", Value(999)},
+                 {"MASCHGERNR", Value(7)},
+                 {"PERSONENNR", Value(2)}});
     addRow(folder, "PERSONEN", {{"PNAME", Value("ohne Nummer")}});
     addRow(folder, "POS", {{"BAUSTNR", Value(1200)}});
     setCounterLockTimeout(std::chrono::milliseconds(150));
@@ -300,14 +313,14 @@ TEST_F(KeyNumbering, ALockedCounterFailsWithTheMessage) {
 
 // Services whose event processing lets another workstation release the counter after a while.
 class ReleasingServices : public kb::test::RecordingServices {
-public:
+  public:
     explicit ReleasingServices(dbserver::DbServer& holder) : holder_(holder) {}
     void processEvents() override {
         RecordingServices::processEvents();
         if (processEventsCalls == 3) holder_.unlock();
     }
 
-private:
+  private:
     dbserver::DbServer& holder_;
 };
 
@@ -383,7 +396,8 @@ TEST_F(KeyNumbering, ProcessesDrawingNumbersAtOnceNeverShareOne) {
     EXPECT_EQ(machines.size(), drawn);
     std::vector<int64_t> stored;
     for (uint32_t r = 1; r <= records("MASCHGER"); ++r)
-        stored.push_back(static_cast<int64_t>(storedValue(folder, "MASCHGER", r, "MASCHGERNR").asNumber()));
+        stored.push_back(
+            static_cast<int64_t>(storedValue(folder, "MASCHGER", r, "MASCHGERNR").asNumber()));
     std::sort(stored.begin(), stored.end());
     std::vector<int64_t> expected(drawn + imported.size());
     for (size_t k = 0; k < expected.size(); ++k) expected[k] = static_cast<int64_t>(k + 1);

@@ -29,22 +29,26 @@ using kb::test::Children;
 
 // A plan-row table class as the application's are.
 class PlanRows : public BufferServer {
-public:
+  public:
     explicit PlanRows(std::string path) : BufferServer(Value(path)), path_(std::move(path)) {}
     using BufferServer::commit;
-    bool commit(const Value& lRenumber) override { return planRowCommit(*this, lRenumber, factory()); }
+    bool commit(const Value& lRenumber) override {
+        return planRowCommit(*this, lRenumber, factory());
+    }
     bool deleteRecord() override { return planRowDelete(*this, factory()); }
 
-private:
+  private:
     ServerFactory factory() const {
-        return [p = path_] { return std::static_pointer_cast<BufferServer>(std::make_shared<PlanRows>(p)); };
+        return [p = path_] {
+            return std::static_pointer_cast<BufferServer>(std::make_shared<PlanRows>(p));
+        };
     }
     std::string path_;
 };
 
 // The catalogue's table class.
 class Catalogue : public BufferServer {
-public:
+  public:
     explicit Catalogue(std::string path) : BufferServer(Value(path)), path_(std::move(path)) {}
     using BufferServer::commit;
     bool commit(const Value&) override {
@@ -53,15 +57,14 @@ public:
         });
     }
 
-private:
+  private:
     std::string path_;
 };
-
 
 constexpr int64_t kPlan = 2000;
 
 class Positions : public ::testing::Test {
-protected:
+  protected:
     std::string rowsFile() const { return folder.file("POSARB.DBF"); }
     int64_t stored(const std::string& table, uint32_t record, const char* field) {
         return static_cast<int64_t>(storedValue(folder, table, record, field).asNumber());
@@ -69,10 +72,13 @@ protected:
     // The rows of a plan, added in the order given; answers their record numbers.
     std::vector<uint32_t> addPlan(int64_t plan, const std::vector<int64_t>& positions) {
         std::vector<uint32_t> records;
-        for (int64_t p : positions) records.push_back(addRow(folder, "POSARB", {{"BAUSTNR", Value(plan)}, {"POSNR", Value(p)}}));
+        for (int64_t p : positions)
+            records.push_back(
+                addRow(folder, "POSARB", {{"BAUSTNR", Value(plan)}, {"POSNR", Value(p)}}));
         return records;
     }
-    std::vector<int64_t> positionsOf(const std::vector<uint32_t>& records, const char* table = "POSARB") {
+    std::vector<int64_t> positionsOf(const std::vector<uint32_t>& records,
+                                     const char* table = "POSARB") {
         std::vector<int64_t> out;
         for (uint32_t r : records) out.push_back(stored(table, r, "POSNR"));
         return out;
@@ -104,8 +110,8 @@ TEST_F(Positions, PlanRowsStayInSequence) {
         const char* name;
         std::vector<int64_t> positions;
         Op op;
-        size_t row;      // index into positions
-        int64_t to;      // new position (Move*, Append)
+        size_t row;                   // index into positions
+        int64_t to;                   // new position (Move*, Append)
         std::vector<int64_t> expect;  // -1: the deleted row; an appended row comes last
         bool result;
     };
@@ -130,7 +136,8 @@ TEST_F(Positions, PlanRowsStayInSequence) {
         auto add = [&fresh](int64_t plan, const std::vector<int64_t>& positions) {
             std::vector<uint32_t> records;
             for (int64_t p : positions)
-                records.push_back(addRow(fresh, "POSARB", {{"BAUSTNR", Value(plan)}, {"POSNR", Value(p)}}));
+                records.push_back(
+                    addRow(fresh, "POSARB", {{"BAUSTNR", Value(plan)}, {"POSNR", Value(p)}}));
             return records;
         };
         // Neighbouring plans stay as they are.
@@ -157,7 +164,8 @@ TEST_F(Positions, PlanRowsStayInSequence) {
             ok = rows.deleteRecord();
             rows.unlock();
         } else {
-            ok = move(rows, records[c.row], c.to, c.op == Op::MoveNoRenumber ? Value(false) : Value());
+            ok = move(rows, records[c.row], c.to,
+                      c.op == Op::MoveNoRenumber ? Value(false) : Value());
         }
         rows.close();
         EXPECT_EQ(ok, c.result);
@@ -166,13 +174,16 @@ TEST_F(Positions, PlanRowsStayInSequence) {
         for (uint32_t r : records) {
             dbserver::DbServer check(fresh.file("POSARB.DBF"), true, true);
             check.goTo(r);
-            got.push_back(check.deleted() ? -1 : static_cast<int64_t>(check.fieldGet(Value("POSNR")).asNumber()));
+            got.push_back(check.deleted()
+                              ? -1
+                              : static_cast<int64_t>(check.fieldGet(Value("POSNR")).asNumber()));
             check.close();
         }
         EXPECT_EQ(got, c.expect);
         for (const auto& neighbour : {before, after})
             for (size_t k = 0; k < neighbour.size(); ++k)
-                EXPECT_EQ(storedValue(fresh, "POSARB", neighbour[k], "POSNR").asNumber(), static_cast<double>(k + 1));
+                EXPECT_EQ(storedValue(fresh, "POSARB", neighbour[k], "POSNR").asNumber(),
+                          static_cast<double>(k + 1));
     }
 }
 
@@ -218,30 +229,50 @@ TEST_F(Positions, CataloguePushesRowsOfTheSameKind) {
     const Case cases[] = {
         {"subsection push runs on to the first free position",
          {{"A", 201}, {"A", 202}, {"A", 203}, {"A", 205}, {"B", 201}, {"B", 202}},
-         2, 201, {202, 203, 201, 205, 201, 202}},
+         2,
+         201,
+         {202, 203, 201, 205, 201, 202}},
         {"new main section",
-         {{"A", 100}, {"A", 101}, {"A", 200}, {"A", 201}, {"A", 202}, {"A", 300}, {"A", 301}, {"B", 200}},
-         -1, 200, {100, 101, 300, 201, 202, 400, 301, 200, 200}},
+         {{"A", 100},
+          {"A", 101},
+          {"A", 200},
+          {"A", 201},
+          {"A", 202},
+          {"A", 300},
+          {"A", 301},
+          {"B", 200}},
+         -1,
+         200,
+         {100, 101, 300, 201, 202, 400, 301, 200, 200}},
         {"main section moved on",
          {{"A", 100}, {"A", 101}, {"A", 200}, {"A", 201}, {"A", 300}},
-         0, 200, {200, 101, 300, 201, 400}},
+         0,
+         200,
+         {200, 101, 300, 201, 400}},
         {"free position", {{"A", 201}, {"A", 202}, {"A", 205}}, 0, 203, {203, 202, 205}},
         {"subsection push stops before the main section",
          {{"A", 201}, {"A", 202}, {"A", 300}, {"A", 301}},
-         -1, 201, {202, 203, 300, 301, 201}},
+         -1,
+         201,
+         {202, 203, 300, 301, 201}},
         {"main-section push passes over subsections",
          {{"A", 100}, {"A", 200}, {"A", 201}, {"A", 300}},
-         -1, 100, {200, 300, 201, 400, 100}},
+         -1,
+         100,
+         {200, 300, 201, 400, 100}},
         {"equal positions are pushed one after the other",
          {{"A", 201}, {"A", 201}, {"A", 202}, {"A", 210}},
-         -1, 201, {202, 203, 204, 210, 201}},
+         -1,
+         201,
+         {202, 203, 204, 210, 201}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DataFolder fresh{{"ARBAB"}};
         std::vector<uint32_t> records;
         for (const auto& [category, pos] : c.rows)
-            records.push_back(addRow(fresh, "ARBAB", {{"FIRMKAT", Value(category)}, {"POSNR", Value(pos)}}));
+            records.push_back(
+                addRow(fresh, "ARBAB", {{"FIRMKAT", Value(category)}, {"POSNR", Value(pos)}}));
 
         Catalogue catalogue(fresh.file("ARBAB.DBF"));
         if (c.row < 0) {
@@ -258,14 +289,17 @@ TEST_F(Positions, CataloguePushesRowsOfTheSameKind) {
         catalogue.close();
 
         std::vector<int64_t> got;
-        for (uint32_t r : records) got.push_back(static_cast<int64_t>(storedValue(fresh, "ARBAB", r, "POSNR").asNumber()));
+        for (uint32_t r : records)
+            got.push_back(static_cast<int64_t>(storedValue(fresh, "ARBAB", r, "POSNR").asNumber()));
         EXPECT_EQ(got, c.expect);
     }
 }
 
 TEST_F(Positions, CatalogueRowWithItsPositionUnchangedPushesNothing) {
-    const uint32_t first = addRow(folder, "ARBAB", {{"FIRMKAT", Value("A")}, {"POSNR", Value(201)}});
-    const uint32_t second = addRow(folder, "ARBAB", {{"FIRMKAT", Value("A")}, {"POSNR", Value(201)}});
+    const uint32_t first =
+        addRow(folder, "ARBAB", {{"FIRMKAT", Value("A")}, {"POSNR", Value(201)}});
+    const uint32_t second =
+        addRow(folder, "ARBAB", {{"FIRMKAT", Value("A")}, {"POSNR", Value(201)}});
     Catalogue catalogue(folder.file("ARBAB.DBF"));
     ASSERT_TRUE(catalogue.goTo(first));
     ASSERT_TRUE(catalogue.lockCurrentRecord());
@@ -297,7 +331,8 @@ std::vector<std::pair<int64_t, uint32_t>> planInOrder(const std::string& file, i
     server.setOrder(Value("BaustNr"));
     for (server.goTop(); !server.eof(); server.skip(1))
         if (static_cast<int64_t>(server.fieldGet(Value("BAUSTNR")).asNumber()) == plan)
-            out.emplace_back(static_cast<int64_t>(server.fieldGet(Value("POSNR")).asNumber()), server.recNo());
+            out.emplace_back(static_cast<int64_t>(server.fieldGet(Value("POSNR")).asNumber()),
+                             server.recNo());
     server.close();
     return out;
 }
@@ -308,7 +343,8 @@ TEST_F(Positions, ProcessesRenumberingDifferentPlansAtOnce) {
     constexpr int kChildren = 5;
     constexpr int kSteps = 30;
     std::map<int64_t, std::vector<uint32_t>> initial;
-    for (int i = 0; i < kChildren; ++i) initial[3000 + i] = addPlan(3000 + i, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    for (int i = 0; i < kChildren; ++i)
+        initial[3000 + i] = addPlan(3000 + i, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
 
     Children children;
     for (int i = 0; i < kChildren; ++i) {
@@ -322,7 +358,8 @@ TEST_F(Positions, ProcessesRenumberingDifferentPlansAtOnce) {
                 const size_t size = order.size();
                 if (kind == 0 && size > 3) {
                     const size_t at = random() % size;
-                    if (!rows.goTo(order[at]) || !rows.lockCurrentRecord() || !rows.deleteRecord()) return 11;
+                    if (!rows.goTo(order[at]) || !rows.lockCurrentRecord() || !rows.deleteRecord())
+                        return 11;
                     rows.unlock();
                     order.erase(order.begin() + static_cast<long>(at));
                 } else if (kind == 1) {
@@ -346,14 +383,16 @@ TEST_F(Positions, ProcessesRenumberingDifferentPlansAtOnce) {
             const auto stored = planInOrder(rowsFile(), plan);
             if (stored.size() != order.size()) return 14;
             for (size_t k = 0; k < order.size(); ++k)
-                if (stored[k].first != static_cast<int64_t>(k + 1) || stored[k].second != order[k]) return 15;
+                if (stored[k].first != static_cast<int64_t>(k + 1) || stored[k].second != order[k])
+                    return 15;
             return rec->debugLines.empty() ? 0 : 16;
         });
     }
     EXPECT_EQ(children.run(), std::vector<int>(kChildren, 0));
     for (int i = 0; i < kChildren; ++i) {
         const auto stored = planInOrder(rowsFile(), 3000 + i);
-        for (size_t k = 0; k < stored.size(); ++k) EXPECT_EQ(stored[k].first, static_cast<int64_t>(k + 1)) << 3000 + i;
+        for (size_t k = 0; k < stored.size(); ++k)
+            EXPECT_EQ(stored[k].first, static_cast<int64_t>(k + 1)) << 3000 + i;
     }
 }
 

@@ -21,7 +21,7 @@ namespace kb::data {
 // Stands for a window that owns the boxes of a copy.
 class BoxHolder : public core::Object {
     KB_OBJECT(BoxHolder)
-public:
+  public:
     core::Value owner() { return core::Value(window); }
     core::ObjectPtr window = std::make_shared<core::Object>();
 };
@@ -42,7 +42,7 @@ const char* kItems =
 const char* kPlain = "table PLAIN\ncaption 2 Einfach\nfield NAME C 10\n";
 
 class Reorg : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         hidden_ = core::runtime().deletedHidden;
         core::runtime().deletedHidden = true;
@@ -121,9 +121,10 @@ TEST_F(Reorg, RemovesDeletedRecordsAndBuildsEveryTagOfTheDictionary) {
     rec->waitTexts.clear();
     EXPECT_TRUE(info.reorg(Value(), wait.get()));
     EXPECT_TRUE(rec->boxes.empty());
-    EXPECT_EQ(rec->waitTexts, (std::vector<std::string>{"Optimiere Artikel...", "Erstelle Index NAME für Artikel...",
-                                                        "Erstelle Index NUM für Artikel...",
-                                                        "Erstelle Index BIG für Artikel..."}));
+    EXPECT_EQ(rec->waitTexts,
+              (std::vector<std::string>{
+                  "Optimiere Artikel...", "Erstelle Index NAME für Artikel...",
+                  "Erstelle Index NUM für Artikel...", "Erstelle Index BIG für Artikel..."}));
     EXPECT_GE(rec->processEventsCalls, 3) << "after the copy, while building, at the end";
     EXPECT_TRUE(leftovers().empty());
 
@@ -205,7 +206,8 @@ TEST_F(Reorg, ATableWithoutTagsOrMemoEndsWithoutAnIndex) {
 TEST_F(Reorg, AFailingTagIsReportedAndTheOthersAreStillBuilt) {
     makeItems();
     ServerInfo info("Items", "Artikel", {}, Value(folder()));
-    info.orders.insert(info.orders.begin() + 1, std::make_shared<OrderInfo>(Value("BAD"), Value("NOSUCH +")));
+    info.orders.insert(info.orders.begin() + 1,
+                       std::make_shared<OrderInfo>(Value("BAD"), Value("NOSUCH +")));
     core::ErrorHandlerScope quiet([](core::Error&) { return Value(false); });
     EXPECT_FALSE(info.reorg(Value()));
     ASSERT_EQ(rec->boxes.size(), 1u);
@@ -231,7 +233,7 @@ TEST_F(Reorg, ATableHeldByAnotherWorkstationStaysUntouched) {
 TEST_F(Reorg, AFailingSwapPutsTheOldFilesBack) {
     struct Case {
         const char* from;
-        const char* to;     // "" : the erase of `from` fails
+        const char* to;      // "" : the erase of `from` fails
         bool rollbackFails;  // the way back fails too
     } cases[] = {
         {"ITEMS.DBF", "ITEMS.DBP", false},
@@ -256,7 +258,9 @@ TEST_F(Reorg, AFailingSwapPutsTheOldFilesBack) {
             if (c.rollbackFails && a == file("ITEMS.DBP")) return false;
             return real.rename(a, b);
         };
-        ops.erase = [&](const std::string& a) { return !(to.empty() && a == from) && real.erase(a); };
+        ops.erase = [&](const std::string& a) {
+            return !(to.empty() && a == from) && real.erase(a);
+        };
         ops.pause = [&](std::chrono::milliseconds) { ++pauses; };
         ScopedFileOperations scoped(ops);
 
@@ -264,8 +268,9 @@ TEST_F(Reorg, AFailingSwapPutsTheOldFilesBack) {
         EXPECT_FALSE(info.reorg(Value()));
         EXPECT_EQ(pauses, (c.rollbackFails ? 2 : 1) * (10 * 20 + 9)) << "10 passes of 20 attempts";
         ASSERT_FALSE(rec->boxes.empty());
-        EXPECT_EQ(rec->boxes[0].text, to.empty() ? "Fehler beim Löschen der Datei " + from + "!"
-                                                 : "Fehler beim Umbenennen der Datei " + from + " nach " + to + "!");
+        EXPECT_EQ(rec->boxes[0].text,
+                  to.empty() ? "Fehler beim Löschen der Datei " + from + "!"
+                             : "Fehler beim Umbenennen der Datei " + from + " nach " + to + "!");
 
         const std::string table = c.rollbackFails ? "ITEMS.DBP" : "ITEMS.DBF";
         auto t = rdd::DbfTable::open(file(table), rdd::OpenMode{true, true});
@@ -329,7 +334,8 @@ TEST_F(Reorg, DescriptorPathsAndDefaults) {
     const struct {
         const char* driver;
         const char* memo;
-    } drivers[] = {{"DBFCDX", "/d/ITEMS.FPT"}, {"AXDBFCDX", "/d/ITEMS.FPT"}, {"DBFNTX", "/d/ITEMS.DBT"}};
+    } drivers[] = {
+        {"DBFCDX", "/d/ITEMS.FPT"}, {"AXDBFCDX", "/d/ITEMS.FPT"}, {"DBFNTX", "/d/ITEMS.DBT"}};
     for (const auto& d : drivers) {
         ServerInfo info(" ITEMS ", "Artikel", Value("Lager"), Value("/d"), Value(d.driver));
         EXPECT_EQ(info.fullPathMemo(), d.memo) << d.driver;
@@ -352,12 +358,14 @@ TEST_F(Reorg, CopyDbCopiesTheVisibleRecordsAndReportsToTheOwnersWindow) {
     EXPECT_EQ(dbserver::DbServer::workAreas().areaOf("DBCRE0"), 0);
 
     core::ErrorHandlerScope quiet([](core::Error&) { return Value(false); });
-    EXPECT_FALSE(info.copyDb(source, file("no/such/folder/COPY.DBF"), "DBFCDX")) << "silent without a holder";
+    EXPECT_FALSE(info.copyDb(source, file("no/such/folder/COPY.DBF"), "DBFCDX"))
+        << "silent without a holder";
     EXPECT_TRUE(rec->boxes.empty());
     auto holder = std::make_shared<BoxHolder>();
     EXPECT_FALSE(info.copyDb(source, file("no/such/folder/COPY.DBF"), "DBFCDX", Value(holder)));
     ASSERT_EQ(rec->boxes.size(), 1u);
-    EXPECT_EQ(rec->boxes[0].text, "Fehler beim Erstellen der Datei " + file("no/such/folder/COPY.DBF") + "!");
+    EXPECT_EQ(rec->boxes[0].text,
+              "Fehler beim Erstellen der Datei " + file("no/such/folder/COPY.DBF") + "!");
     EXPECT_EQ(rec->boxes[0].owner, holder->window);
 }
 

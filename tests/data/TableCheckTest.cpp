@@ -27,7 +27,8 @@ using Row = std::tuple<const char*, const char*, int, int>;
 
 Value structure(std::initializer_list<Row> rows) {
     core::Array a;
-    for (const auto& [n, t, l, d] : rows) a.push_back(Value::array({Value(n), Value(t), Value(l), Value(d)}));
+    for (const auto& [n, t, l, d] : rows)
+        a.push_back(Value::array({Value(n), Value(t), Value(l), Value(d)}));
     return Value::array(std::move(a));
 }
 
@@ -36,10 +37,11 @@ std::string peopleSource(const std::string& fields, const std::string& tags) {
     return "table PEOPLE\ncaption 1 People\n" + fields + tags;
 }
 const std::string kFields = "field NAME C 10\nfield NUM N 6 2\nfield DAT D 8\n";
-const std::string kTags = "tag NAME\n key NAME\ntag NUM\n key STR(NUM,6,2)\n descending yes\n for NUM > 0\n";
+const std::string kTags =
+    "tag NAME\n key NAME\ntag NUM\n key STR(NUM,6,2)\n descending yes\n for NUM > 0\n";
 
 class TableCheck : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         hidden_ = core::runtime().deletedHidden;
         core::runtime().deletedHidden = true;
@@ -134,7 +136,8 @@ TEST_F(TableCheck, EqualTableWithEveryTagPassesSilently) {
     EXPECT_TRUE(info.check(Value()));
     EXPECT_TRUE(rec->boxes.empty());
     EXPECT_TRUE(rec->debugLines.empty());
-    EXPECT_EQ(dbserver::DbServer::workAreas().areaOf("PEOPLE"), 0) << "the check closes what it opened";
+    EXPECT_EQ(dbserver::DbServer::workAreas().areaOf("PEOPLE"), 0)
+        << "the check closes what it opened";
 }
 
 TEST_F(TableCheck, TableWithoutTagsPassesWhenEqualAndAsksForReorganisationWhenCreated) {
@@ -151,9 +154,11 @@ TEST_F(TableCheck, MissingOrDifferentTagsAskForReorganisation) {
     } cases[] = {
         {"tag NAME\n key NAME\ntag CITY\n key NAME\n", "1, DBOI_NUMBER check failed"},
         {"tag NAME\n key UPPER(NAME)\n", "1, DBOI_EXPRESSION check failed:NAME->UPPER(NAME)."},
-        {"tag NAME\n key NAME\n descending yes\n", "1, DBOI_EXPRESSION check failed on descending flag"},
+        {"tag NAME\n key NAME\n descending yes\n",
+         "1, DBOI_EXPRESSION check failed on descending flag"},
         {"tag NAME\n key NAME\n for NUM > 0\n", "1, DBOI_ISCOND check failed"},
-        {"tag NUM\n key STR(NUM,6,2)\n descending yes\n for NUM > 1\n", "1, DBOI_CONDITION check failed"},
+        {"tag NUM\n key STR(NUM,6,2)\n descending yes\n for NUM > 1\n",
+         "1, DBOI_CONDITION check failed"},
     };
     makeTable(kPeople, {{Value("ANNA")}}, true);
     for (const auto& c : cases) {
@@ -172,8 +177,9 @@ TEST_F(TableCheck, MissingOrDifferentTagsAskForReorganisation) {
 TEST_F(TableCheck, AddedAndRemovedFieldsAdaptTheTableAndKeepTheOldOneAsBackup) {
     // The dictionary drops DAT and adds CITY; the old records keep NAME and NUM.
     dictionary(peopleSource("field NAME C 10\nfield NUM N 6 2\nfield CITY C 20\n", kTags));
-    makeTable(kPeople, {{Value("ANNA"), Value(1.5), Value(core::Date::fromYmd(2020, 1, 2))},
-                        {Value("BERT"), Value(2.0)}},
+    makeTable(kPeople,
+              {{Value("ANNA"), Value(1.5), Value(core::Date::fromYmd(2020, 1, 2))},
+               {Value("BERT"), Value(2.0)}},
               true);
     ServerInfo info("PEOPLE", "Leute", {}, Value(folder()));
     EXPECT_FALSE(info.check(Value()));
@@ -196,12 +202,17 @@ TEST_F(TableCheck, AddedAndRemovedFieldsAdaptTheTableAndKeepTheOldOneAsBackup) {
 
 TEST_F(TableCheck, ChangedFieldTypesAreConvertedAndALossIsReportedOnce) {
     // NAME C -> N, NUM N -> C, DAT D -> C, CODE C -> D, FLAG L -> C.
-    dictionary(peopleSource("field NAME N 8 2\nfield NUM C 4\nfield DAT C 8\nfield CODE D 8\nfield FLAG C 3\n", ""));
-    const Value old = structure({{"NAME", "C", 10, 0}, {"NUM", "N", 6, 2}, {"DAT", "D", 8, 0}, {"CODE", "C", 8, 0},
+    dictionary(peopleSource(
+        "field NAME N 8 2\nfield NUM C 4\nfield DAT C 8\nfield CODE D 8\nfield FLAG C 3\n", ""));
+    const Value old = structure({{"NAME", "C", 10, 0},
+                                 {"NUM", "N", 6, 2},
+                                 {"DAT", "D", 8, 0},
+                                 {"CODE", "C", 8, 0},
                                  {"FLAG", "L", 1, 0}});
-    makeTable(old, {{Value("12.5"), Value(3.25), Value(core::Date::fromYmd(2021, 12, 31)), Value("20200229"), Value(true)},
-                     {Value("abc"), Value(123.5), Value(core::Date()), Value("x"), Value(true)},
-                     {Value(""), Value(0.5), Value(core::Date()), Value(""), Value(false)}});
+    makeTable(old, {{Value("12.5"), Value(3.25), Value(core::Date::fromYmd(2021, 12, 31)),
+                     Value("20200229"), Value(true)},
+                    {Value("abc"), Value(123.5), Value(core::Date()), Value("x"), Value(true)},
+                    {Value(""), Value(0.5), Value(core::Date()), Value(""), Value(false)}});
     ServerInfo info("PEOPLE", "Leute", {}, Value(folder()));
     EXPECT_FALSE(info.check(Value()));
 
@@ -218,7 +229,8 @@ TEST_F(TableCheck, ChangedFieldTypesAreConvertedAndALossIsReportedOnce) {
 
     // One note for all records: NAME, NUM, CODE and FLAG lost something.
     ASSERT_EQ(rec->boxes.size(), 2u);
-    EXPECT_EQ(rec->boxes[0].text, "Werte mit geändertem Feldtyp nicht übernommen: NAME, NUM, CODE, FLAG!");
+    EXPECT_EQ(rec->boxes[0].text,
+              "Werte mit geändertem Feldtyp nicht übernommen: NAME, NUM, CODE, FLAG!");
     EXPECT_EQ(rec->boxes[1].text, "Datenbank erfolgreich angepaßt:PEOPLE!");
 }
 
@@ -239,20 +251,26 @@ TEST_F(TableCheck, ATableGainingItsFirstMemoFieldGetsItsMemoFile) {
 }
 
 TEST_F(TableCheck, AFailingMoveBringsTheOldTableBackComplete) {
-    const Value old = structure({{"NAME", "C", 10, 0}, {"NUM", "N", 6, 2}, {"DAT", "D", 8, 0}, {"NOTE", "M", 10, 0}});
+    const Value old = structure(
+        {{"NAME", "C", 10, 0}, {"NUM", "N", 6, 2}, {"DAT", "D", 8, 0}, {"NOTE", "M", 10, 0}});
     struct Case {
         const char* from;
         const char* to;  // "" : the erase of `from` fails
     } cases[] = {
-        {"PEOPLE.DBF", "PEOPLE.DBA"}, {"PEOPLE.FPT", "PEOPLE.FPA"}, {"$$TEMP$$.DBF", "PEOPLE.DBF"},
-        {"$$TEMP$$.FPT", "PEOPLE.FPT"}, {"PEOPLE.CDX", ""},
+        {"PEOPLE.DBF", "PEOPLE.DBA"},
+        {"PEOPLE.FPT", "PEOPLE.FPA"},
+        {"$$TEMP$$.DBF", "PEOPLE.DBF"},
+        {"$$TEMP$$.FPT", "PEOPLE.FPT"},
+        {"PEOPLE.CDX", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.from) + " " + c.to);
         for (const auto& e : fs::directory_iterator(data.path())) fs::remove(e.path());
         rec->boxes.clear();
         dictionary(peopleSource(kFields + "field NOTE M 10\nfield CITY C 5\n", kTags));
-        makeTable(old, {{Value("ANNA"), Value(1.0), {}, Value("memo A")}, {Value("BERT"), Value(2.0), {}, Value("memo B")}},
+        makeTable(old,
+                  {{Value("ANNA"), Value(1.0), {}, Value("memo A")},
+                   {Value("BERT"), Value(2.0), {}, Value("memo B")}},
                   true);
         const std::string from = file(c.from);
         const std::string to = *c.to ? file(c.to) : std::string();
@@ -262,7 +280,9 @@ TEST_F(TableCheck, AFailingMoveBringsTheOldTableBackComplete) {
         ops.rename = [&](const std::string& a, const std::string& b) {
             return !(a == from && b == to) && real.rename(a, b);
         };
-        ops.erase = [&](const std::string& a) { return !(to.empty() && a == from) && real.erase(a); };
+        ops.erase = [&](const std::string& a) {
+            return !(to.empty() && a == from) && real.erase(a);
+        };
         ops.pause = [&](std::chrono::milliseconds) { ++pauses; };
         ScopedFileOperations scoped(ops);
 
@@ -271,8 +291,9 @@ TEST_F(TableCheck, AFailingMoveBringsTheOldTableBackComplete) {
         EXPECT_EQ(pauses, 20) << "one failing operation, retried";
         ASSERT_FALSE(rec->boxes.empty());
         const std::string shown = rec->boxes.back().text;
-        EXPECT_EQ(shown, to.empty() ? "Fehler beim Löschen der Datei " + from + "!"
-                                    : "Fehler beim Umbenennen der Datei " + from + " nach " + to + "!");
+        EXPECT_EQ(shown, to.empty()
+                             ? "Fehler beim Löschen der Datei " + from + "!"
+                             : "Fehler beim Umbenennen der Datei " + from + " nach " + to + "!");
 
         auto t = rdd::DbfTable::open(file("PEOPLE.DBF"), rdd::OpenMode{true, true});
         ASSERT_TRUE(t);

@@ -16,7 +16,7 @@ namespace {
 using core::Value;
 
 class TableClassNumbering : public ::testing::Test {
-protected:
+  protected:
     TableClassNumbering() { registerDataClasses(); }
     DataFolder folder;
     AppStateGuard state;
@@ -43,7 +43,8 @@ TEST_F(TableClassNumbering, ANewMachineIsNumberedPastTheNumbersInUse) {
 }
 
 TEST_F(TableClassNumbering, APlanRowMovedDownRenumbersItsPlan) {
-    for (int p = 1; p <= 4; ++p) addRow(folder, "POSARB", {{"BAUSTNR", Value(1000)}, {"POSNR", Value(p)}});
+    for (int p = 1; p <= 4; ++p)
+        addRow(folder, "POSARB", {{"BAUSTNR", Value(1000)}, {"POSNR", Value(p)}});
     PosArb rows;
     ASSERT_TRUE(rows.used());
     rows.setOrder(Value("BaustNr"));
@@ -53,7 +54,8 @@ TEST_F(TableClassNumbering, APlanRowMovedDownRenumbersItsPlan) {
     EXPECT_TRUE(rows.commit());
     rows.unlock();
     std::vector<double> byRecord;
-    for (uint32_t r = 1; r <= 4; ++r) byRecord.push_back(storedValue(folder, "POSARB", r, "POSNR").asNumber());
+    for (uint32_t r = 1; r <= 4; ++r)
+        byRecord.push_back(storedValue(folder, "POSARB", r, "POSNR").asNumber());
     EXPECT_EQ(byRecord, (std::vector<double>{3, 1, 2, 4}));
 
     // Deleting the row at position 1 closes the gap.
@@ -63,7 +65,8 @@ TEST_F(TableClassNumbering, APlanRowMovedDownRenumbersItsPlan) {
     EXPECT_TRUE(rows.deleteRecord());
     rows.unlock();
     byRecord.clear();
-    for (uint32_t r : {1u, 3u, 4u}) byRecord.push_back(storedValue(folder, "POSARB", r, "POSNR").asNumber());
+    for (uint32_t r : {1u, 3u, 4u})
+        byRecord.push_back(storedValue(folder, "POSARB", r, "POSNR").asNumber());
     EXPECT_EQ(byRecord, (std::vector<double>{2, 1, 3}));
 }
 

@@ -23,7 +23,7 @@ using core::Symbol;
 using core::Value;
 
 class Tables : public ::testing::Test {
-protected:
+  protected:
     // The last record of the table, opened through its class (shared, read-write).
     std::shared_ptr<AppDbServer> atLast(const std::string& table) {
         auto server = openByName(table);
@@ -133,29 +133,76 @@ struct TextCase {
 
 TEST_F(Tables, RecordTextsInTheProgramLanguage) {
     const std::vector<TextCase> cases = {
-        {"ALLGEF", "D", {{"BESCHRD", Value(" Sturz ")}, {"BESCHRI", Value("Caduta")}}, "SATZBESCHR", "Sturz"},
-        {"ALLGEF", "I", {{"BESCHRD", Value("Sturz")}, {"BESCHRI", Value("Caduta ")}}, "SATZBESCHR", "Caduta"},
+        {"ALLGEF",
+         "D",
+         {{"BESCHRD", Value(" Sturz ")}, {"BESCHRI", Value("Caduta")}},
+         "SATZBESCHR",
+         "Sturz"},
+        {"ALLGEF",
+         "I",
+         {{"BESCHRD", Value("Sturz")}, {"BESCHRI", Value("Caduta ")}},
+         "SATZBESCHR",
+         "Caduta"},
         {"GEFSTOFF", "I", {{"BESCHRI", Value("Cemento")}}, "SATZBESCHR", "Cemento"},
         {"MASCHGER", "D", {{"BESCHRD", Value("Kran")}}, "SATZBESCHR", "Kran"},
-        {"ARBAB", "D", {{"ARBABD", Value("Aushub ")}, {"ARBABI", Value("Scavo")}}, "SATZBESCHR", "Aushub"},
-        {"ARBAB", "I", {{"ARBABD", Value("Aushub")}, {"ARBABI", Value("Scavo")}}, "SATZBESCHR", "Scavo"},
+        {"ARBAB",
+         "D",
+         {{"ARBABD", Value("Aushub ")}, {"ARBABI", Value("Scavo")}},
+         "SATZBESCHR",
+         "Aushub"},
+        {"ARBAB",
+         "I",
+         {{"ARBABD", Value("Aushub")}, {"ARBABI", Value("Scavo")}},
+         "SATZBESCHR",
+         "Scavo"},
         // A damaged language letter counts as German.
-        {"ARBAB", "X", {{"ARBABD", Value("Aushub")}, {"ARBABI", Value("Scavo")}}, "SATZBESCHR", "Aushub"},
+        {"ARBAB",
+         "X",
+         {{"ARBABD", Value("Aushub")}, {"ARBABI", Value("Scavo")}},
+         "SATZBESCHR",
+         "Aushub"},
         {"SCHUTZA", "D", {{"SCHUTZAD", Value("Helm\r\nmit Kinnriemen")}}, "SATZBESCHR", "Helm"},
         {"SCHUTZA", "I", {{"SCHUTZAI", Value("Casco")}}, "SATZBESCHR", "Casco"},
-        {"FIRMA", "I", {{"FNAME", Value(" Bau AG ")}, {"FNAMEI", Value("Edil SpA")}}, "SATZBESCHR", "Bau AG"},
+        {"FIRMA",
+         "I",
+         {{"FNAME", Value(" Bau AG ")}, {"FNAMEI", Value("Edil SpA")}},
+         "SATZBESCHR",
+         "Bau AG"},
         {"SUBUNTER", "D", {{"FNAME", Value("Maler ")}}, "SATZBESCHR", "Maler"},
         {"PERSONEN", "D", {{"PNAME", Value("Huber Anna ")}}, "SATZBESCHR", "Huber Anna"},
         {"POS", "D", {{"BAUSTELLE", Value("Schule ")}}, "SATZBESCHR", "Schule"},
-        {"LAERMESS", "D", {{"DATUM", Value(Date::fromYmd(2026, 12, 20))}, {"ARTTAET", Value("BAU")}}, "SATZBESCHR",
+        {"LAERMESS",
+         "D",
+         {{"DATUM", Value(Date::fromYmd(2026, 12, 20))}, {"ARTTAET", Value("BAU")}},
+         "SATZBESCHR",
          "20/12/2026BAU"},
-        {"SUBUNTER", "I", {{"FNAME", Value("Maler")}, {"FNAMEI", Value(" Pittore ")}}, "GETFNAME", "Pittore"},
+        {"SUBUNTER",
+         "I",
+         {{"FNAME", Value("Maler")}, {"FNAMEI", Value(" Pittore ")}},
+         "GETFNAME",
+         "Pittore"},
         {"SUBUNTER", "I", {{"FNAME", Value("Maler ")}}, "GETFNAME", "Maler"},
-        {"SUBUNTER", "D", {{"FNAME", Value("Maler")}, {"FNAMEI", Value("Pittore")}}, "GETFNAME", "Maler"},
-        {"SUBUNTER", "X", {{"FNAME", Value("Maler")}, {"FNAMEI", Value("Pittore")}}, "GETFNAME", "Maler"},
-        {"DOKUMENT", "I", {{"DOKBESCHR", Value("Plan")}, {"DOKBESCHRI", Value(" Piano ")}}, "DOKBESCHREIBUNG", "Piano"},
+        {"SUBUNTER",
+         "D",
+         {{"FNAME", Value("Maler")}, {"FNAMEI", Value("Pittore")}},
+         "GETFNAME",
+         "Maler"},
+        {"SUBUNTER",
+         "X",
+         {{"FNAME", Value("Maler")}, {"FNAMEI", Value("Pittore")}},
+         "GETFNAME",
+         "Maler"},
+        {"DOKUMENT",
+         "I",
+         {{"DOKBESCHR", Value("Plan")}, {"DOKBESCHRI", Value(" Piano ")}},
+         "DOKBESCHREIBUNG",
+         "Piano"},
         {"DOKUMENT", "I", {{"DOKBESCHR", Value(" Plan ")}}, "DOKBESCHREIBUNG", "Plan"},
-        {"DOKUMENT", "D", {{"DOKBESCHR", Value("Plan")}, {"DOKBESCHRI", Value("Piano")}}, "DOKBESCHREIBUNG", "Plan"},
+        {"DOKUMENT",
+         "D",
+         {{"DOKBESCHR", Value("Plan")}, {"DOKBESCHRI", Value("Piano")}},
+         "DOKBESCHREIBUNG",
+         "Plan"},
         {"INFORM", "D", {{"TYP", Value("ALLG")}}, "TYPTEXT", "Allgemeine Informationen"},
         {"INFORM", "D", {{"TYP", Value("AUFW")}}, "TYPTEXT", "Informationen Auftragsweitergabe"},
         {"INFORM", "D", {{"TYP", Value("AL")}}, "TYPTEXT", "Allgemeine Informationen"},
@@ -185,8 +232,10 @@ TEST_F(Tables, PropertiesAreFieldsAfterTheTablesOwn) {
 }
 
 TEST_F(Tables, FirmLookupsOfPlansPersonsAndGroups) {
-    addRow(folder, "FIRMA", {{"FIRMENNR", Value(3)}, {"FNAME", Value("Andere")}, {"FIRMKAT", Value("TIEF")}});
-    addRow(folder, "FIRMA", {{"FIRMENNR", Value(7)}, {"FNAME", Value("Muster GmbH")}, {"FIRMKAT", Value("HOCH")}});
+    addRow(folder, "FIRMA",
+           {{"FIRMENNR", Value(3)}, {"FNAME", Value("Andere")}, {"FIRMKAT", Value("TIEF")}});
+    addRow(folder, "FIRMA",
+           {{"FIRMENNR", Value(7)}, {"FNAME", Value("Muster GmbH")}, {"FIRMKAT", Value("HOCH")}});
     const std::string muster = "Muster GmbH" + std::string(49, ' ');  // untrimmed, as stored
     struct Case {
         const char* table;
@@ -195,9 +244,15 @@ TEST_F(Tables, FirmLookupsOfPlansPersonsAndGroups) {
         std::string expected;
     };
     const Case cases[] = {
-        {"POS", 7, "FNAME", muster},          {"POS", 7, "FIRMKAT", "HOCH"},   {"POS", 3, "FNAME", "Andere" + std::string(54, ' ')},
-        {"POS", 8, "FNAME", ""},              {"POS", 8, "FIRMKAT", ""},       {"POS", 0, "FNAME", ""},
-        {"PERSONEN", 7, "FNAME", muster},     {"PERSONEN", 0, "FNAME", ""},    {"PERSONGR", 7, "FNAME", muster},
+        {"POS", 7, "FNAME", muster},
+        {"POS", 7, "FIRMKAT", "HOCH"},
+        {"POS", 3, "FNAME", "Andere" + std::string(54, ' ')},
+        {"POS", 8, "FNAME", ""},
+        {"POS", 8, "FIRMKAT", ""},
+        {"POS", 0, "FNAME", ""},
+        {"PERSONEN", 7, "FNAME", muster},
+        {"PERSONEN", 0, "FNAME", ""},
+        {"PERSONGR", 7, "FNAME", muster},
         {"PERSONGR", 9, "FNAME", ""},
     };
     for (const auto& c : cases) {
@@ -228,7 +283,8 @@ TEST_F(Tables, NoiseMeasurementNamesItsFirmFromTheFirmList) {
     addRow(folder, "LAERMESS", {{"FIRMENNR", Value(5)}});
     auto server = openByName("LAERMESS");
     std::vector<std::string> names;
-    for (server->goTop(); !server->eof(); server->skip(1)) names.push_back(server->send(Symbol("FNAME")).asString());
+    for (server->goTop(); !server->eof(); server->skip(1))
+        names.push_back(server->send(Symbol("FNAME")).asString());
     EXPECT_EQ(names, (std::vector<std::string>{"Andere", "", ""}));
     EXPECT_EQ(server->send(Symbol("FNAME")).asString(), "");  // at end of file
 }
@@ -239,15 +295,18 @@ TEST_F(Tables, SiteNameCategoriesAndCategoryTest) {
         const char* bbeschr;
         const char* expected;
     };
-    for (const auto& c : {NameCase{" Schule ", "Neubau", "Schule"}, NameCase{"", " Erste Zeile\r\nZweite", "Erste Zeile"},
-                          NameCase{"", "", ""}}) {
+    for (const auto& c :
+         {NameCase{" Schule ", "Neubau", "Schule"},
+          NameCase{"", " Erste Zeile\r\nZweite", "Erste Zeile"}, NameCase{"", "", ""}}) {
         SCOPED_TRACE(c.expected);
-        EXPECT_EQ(textOfNewRow("POS", {{"BAUSTELLE", Value(c.baustelle)}, {"BBESCHR", Value(c.bbeschr)}},
-                               "BAUSTELLNAME"),
-                  c.expected);
+        EXPECT_EQ(
+            textOfNewRow("POS", {{"BAUSTELLE", Value(c.baustelle)}, {"BBESCHR", Value(c.bbeschr)}},
+                         "BAUSTELLNAME"),
+            c.expected);
     }
 
-    addRow(folder, "POS", {{"FIRMKAT", Value("HOCH")}, {"FIRMKAT3", Value("TIEF")}, {"FIRMKAT4", Value("elek")}});
+    addRow(folder, "POS",
+           {{"FIRMKAT", Value("HOCH")}, {"FIRMKAT3", Value("TIEF")}, {"FIRMKAT4", Value("elek")}});
     auto pos = atLast("POS");
     auto cats = pos->send(Symbol("FIRMKATARRAY")).asArray();
     ASSERT_TRUE(cats);
@@ -259,9 +318,10 @@ TEST_F(Tables, SiteNameCategoriesAndCategoryTest) {
         Value kat;
         bool expected;
     };
-    const KatCase kats[] = {{Value(" hoch "), true}, {Value("TIEF"), true}, {Value("HOC"), false},
-                            {Value("HOCHX"), false}, {Value("elek"), false},  // the field's lower case never matches
-                            {Value(), false}};
+    const KatCase kats[] = {
+        {Value(" hoch "), true}, {Value("TIEF"), true},  {Value("HOC"), false},
+        {Value("HOCHX"), false}, {Value("elek"), false},  // the field's lower case never matches
+        {Value(), false}};
     for (const auto& k : kats) {
         SCOPED_TRACE(k.kat.toText());
         EXPECT_EQ(pos->send(Symbol("ISFIRMKAT"), {k.kat}).asLogical(), k.expected);
@@ -273,7 +333,8 @@ TEST_F(Tables, PrintDocumentList) {
         const char* stored;
         std::vector<double> expected;
     };
-    const Case cases[] = {{"12|0|Wort|7", {12, 7}}, {"", {}}, {"5", {5}}, {"3| 4 |-2|8x", {3, 4, 8}}};
+    const Case cases[] = {
+        {"12|0|Wort|7", {12, 7}}, {"", {}}, {"5", {5}}, {"3| 4 |-2|8x", {3, 4, 8}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         Value list = ofNewRow("POS", {{"DRUCKDOK", Value(c.stored)}}, "DRUCKDOKLISTE");
@@ -287,9 +348,11 @@ TEST_F(Tables, PrintDocumentList) {
 // A list-view item of the document choice: its value in column DOKNAME.
 class DocItem : public core::Object {
     KB_OBJECT(DocItem)
-public:
+  public:
     explicit DocItem(Value v) : value(std::move(v)) {}
-    Value getValue(core::Args a) { return core::argAt(a, 0).asSymbol() == Symbol("DOKNAME") ? value : Value(); }
+    Value getValue(core::Args a) {
+        return core::argAt(a, 0).asSymbol() == Symbol("DOKNAME") ? value : Value();
+    }
     Value value;
 };
 KB_DEFINE_CLASS(DocItem, core::Object, KB_METHOD(DocItem, getValue))
@@ -297,8 +360,9 @@ KB_DEFINE_CLASS(DocItem, core::Object, KB_METHOD(DocItem, getValue))
 TEST_F(Tables, SavingThePrintDocumentList) {
     const uint32_t record = addRow(folder, "POS", {{"DRUCKDOK", Value("1")}});
     auto pos = atLast("POS");
-    const Value docs = Value::array({Value(12), Value("Text"), Value(std::make_shared<DocItem>(Value(5))),
-                                     Value(std::make_shared<DocItem>(Value("x"))), Value(7)});
+    const Value docs =
+        Value::array({Value(12), Value("Text"), Value(std::make_shared<DocItem>(Value(5))),
+                      Value(std::make_shared<DocItem>(Value("x"))), Value(7)});
     Value self = pos->send(Symbol("SAVEDRUCKDOKLISTE"), {docs, Value(false)});
     EXPECT_EQ(self.asObject().get(), pos.get());
     EXPECT_EQ(pos->fgTrim(Value("DRUCKDOK")).asString(), "12|5|7");
@@ -358,7 +422,8 @@ TEST_F(Tables, BulletTextsOfHazards) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.method) + " " + c.stored);
-        EXPECT_EQ(textOfNewRow("GEFAHR", {{c.field, Value(c.stored)}}, c.method, {Value(c.lang)}), c.expected);
+        EXPECT_EQ(textOfNewRow("GEFAHR", {{c.field, Value(c.stored)}}, c.method, {Value(c.lang)}),
+                  c.expected);
     }
 }
 
@@ -370,14 +435,24 @@ TEST_F(Tables, AgreementsAndInsuranceNumbersOfFirms) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {{{"KOLLVERTI2", Value(" Edilizia ")}, {"KOLLVERTI5", Value("Legno")}, {"KOLLVERTD1", Value("Bau")}},
-         "GETKOLLVERT", Value("I"), "Edilizia / Legno"},
-        {{{"KOLLVERTD1", Value("Bau")}, {"KOLLVERTD2", Value("Holz")}, {"KOLLVERTD3", Value("Metall")}},
-         "GETKOLLVERT", Value("D"), "Bau / Holz / Metall"},
+        {{{"KOLLVERTI2", Value(" Edilizia ")},
+          {"KOLLVERTI5", Value("Legno")},
+          {"KOLLVERTD1", Value("Bau")}},
+         "GETKOLLVERT",
+         Value("I"),
+         "Edilizia / Legno"},
+        {{{"KOLLVERTD1", Value("Bau")},
+          {"KOLLVERTD2", Value("Holz")},
+          {"KOLLVERTD3", Value("Metall")}},
+         "GETKOLLVERT",
+         Value("D"),
+         "Bau / Holz / Metall"},
         {{{"KOLLVERTI1", Value("Edilizia")}}, "GETKOLLVERT", Value("D"), ""},
         // A language the firm keeps no agreements in.
         {{{"KOLLVERTD1", Value("Bau")}}, "GETKOLLVERT", Value("E"), ""},
-        {{{"INAILNR", Value("11")}, {"INAILNR3", Value(" 33 ")}, {"INAILNR5", Value("55")}}, "GETINAILNR", Value(),
+        {{{"INAILNR", Value("11")}, {"INAILNR3", Value(" 33 ")}, {"INAILNR5", Value("55")}},
+         "GETINAILNR",
+         Value(),
          "11 / 33 / 55"},
         {{}, "GETINAILNR", Value(), ""},
     };
@@ -389,7 +464,9 @@ TEST_F(Tables, AgreementsAndInsuranceNumbersOfFirms) {
 }
 
 TEST_F(Tables, CountingFirmsLeavesTheServerWhereItWas) {
-    for (int n : {1, 2, 3, 4}) addRow(folder, "FIRMA", {{"FIRMENNR", Value(n)}, {"FNAME", Value("F" + std::to_string(n))}});
+    for (int n : {1, 2, 3, 4})
+        addRow(folder, "FIRMA",
+               {{"FIRMENNR", Value(n)}, {"FNAME", Value("F" + std::to_string(n))}});
     auto firma = openByName("FIRMA");
     firma->setOrder(Value("FirmenNr"));
     firma->goTop();
@@ -434,7 +511,8 @@ TEST_F(Tables, DocumentPathIsSplitAtItsLastBackslash) {
 }
 
 TEST_F(Tables, MachineDescriptionsOfWorkSections) {
-    addRow(folder, "MASCHGER", {{"MASCHGERNR", Value(11)}, {"BESCHRD", Value("Kran ")}, {"BESCHRI", Value("Gru")}});
+    addRow(folder, "MASCHGER",
+           {{"MASCHGERNR", Value(11)}, {"BESCHRD", Value("Kran ")}, {"BESCHRI", Value("Gru")}});
     addRow(folder, "MASCHGER", {{"MASCHGERNR", Value(12)}, {"BESCHRD", Value("Bagger")}});
     struct Case {
         const char* maschinen;
@@ -443,16 +521,15 @@ TEST_F(Tables, MachineDescriptionsOfWorkSections) {
         std::string expected;
     };
     const Case cases[] = {
-        {" Hand ", "11", "", "Hand"},
-        {"", "", "", ""},
-        {"", "11|99", "", "Kran"},
-        {"", "12|11", "", "Bagger\r\nKran"},
+        {" Hand ", "11", "", "Hand"}, {"", "", "", ""},
+        {"", "11|99", "", "Kran"},    {"", "12|11", "", "Bagger\r\nKran"},
         {"", "11|12", "I", "Gru"},  // no Italian text for 12
         {"", "0|abc", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.numbers);
-        addRow(folder, "POSARB", {{"MASCHINEN", Value(c.maschinen)}, {"MASCHINENM", Value(c.numbers)}});
+        addRow(folder, "POSARB",
+               {{"MASCHINEN", Value(c.maschinen)}, {"MASCHINENM", Value(c.numbers)}});
         auto rows = atLast("POSARB");
         if (*c.spr) {
             EXPECT_TRUE(rows->send(Symbol("SETSPR"), {Value(c.spr)}).asLogical());
@@ -463,13 +540,15 @@ TEST_F(Tables, MachineDescriptionsOfWorkSections) {
     }
     // The program language when the rows have none.
     AppStateGuard::setLanguage("I");
-    EXPECT_EQ(textOfNewRow("POSARB", {{"MASCHINENM", Value("11")}}, "MASCHINENBESCHREIBUNG"), "Gru");
+    EXPECT_EQ(textOfNewRow("POSARB", {{"MASCHINENM", Value("11")}}, "MASCHINENBESCHREIBUNG"),
+              "Gru");
     EXPECT_TRUE(app::appState().oMaschGer);
     EXPECT_TRUE(rec->boxes.empty());
 }
 
 TEST_F(Tables, MachineCacheReadsEachMachineOncePerRun) {
-    const uint32_t kran = addRow(folder, "MASCHGER", {{"MASCHGERNR", Value(11)}, {"BESCHRD", Value("Kran")}});
+    const uint32_t kran =
+        addRow(folder, "MASCHGER", {{"MASCHGERNR", Value(11)}, {"BESCHRD", Value("Kran")}});
     addRow(folder, "MASCHGER", {{"MASCHGERNR", Value(12)}, {"BESCHRD", Value("Bagger")}});
     auto cache = std::make_shared<ClsMaschGer>();
     EXPECT_EQ(cache->getMaschGer(0), 0);

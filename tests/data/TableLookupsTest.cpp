@@ -16,7 +16,7 @@ namespace {
 using core::Value;
 
 class Lookups : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { registerDataClasses(); }
 
     DataFolder folder{{"FIRMA", "FIRMKAT"}};
@@ -30,19 +30,22 @@ TEST_F(Lookups, ReadsEveryRowInTheOrderGiven) {
     addRow(folder, "FIRMKAT", {{"FIRMKAT", Value("HOCH")}, {"BESCHRD", Value("Hochbau")}});
     TableLookups tables;
     std::vector<std::string> rows;
-    ASSERT_TRUE(tables.readAll("FIRMKAT", "BESCHRD", {"FIRMKAT", "BESCHRD"}, [&](const std::vector<Value>& row) {
-        ASSERT_EQ(row.size(), 2u);
-        rows.push_back(allTrim(row[0].asString()) + "=" + allTrim(row[1].asString()));
-    }));
+    ASSERT_TRUE(tables.readAll(
+        "FIRMKAT", "BESCHRD", {"FIRMKAT", "BESCHRD"}, [&](const std::vector<Value>& row) {
+            ASSERT_EQ(row.size(), 2u);
+            rows.push_back(allTrim(row[0].asString()) + "=" + allTrim(row[1].asString()));
+        }));
     EXPECT_EQ(rows, (std::vector<std::string>{"ELEK=Elektro", "HOCH=Hochbau", "TIEF=Tiefbau"}));
     rows.clear();
-    ASSERT_TRUE(tables.readAll("firmkat", "", {"FIRMKAT"},
-                               [&](const std::vector<Value>& row) { rows.push_back(allTrim(row[0].asString())); }));
+    ASSERT_TRUE(tables.readAll("firmkat", "", {"FIRMKAT"}, [&](const std::vector<Value>& row) {
+        rows.push_back(allTrim(row[0].asString()));
+    }));
     EXPECT_EQ(rows, (std::vector<std::string>{"TIEF", "ELEK", "HOCH"}));  // file order
     EXPECT_EQ(dbserver::DbServer::workAreas().count(), 3);  // only the dictionary stays open
     EXPECT_TRUE(rec->boxes.empty());
 
-    EXPECT_FALSE(tables.readAll("ARBAB", "", {"ARBABNR"}, [](const std::vector<Value>&) { FAIL(); }));
+    EXPECT_FALSE(
+        tables.readAll("ARBAB", "", {"ARBABNR"}, [](const std::vector<Value>&) { FAIL(); }));
     EXPECT_EQ(rec->boxes.size(), 1u);  // the missing table was reported by its open
     EXPECT_FALSE(tables.readAll("NOTABLE", "", {}, [](const std::vector<Value>&) { FAIL(); }));
 }
@@ -61,14 +64,18 @@ TEST_F(Lookups, TheFirmListOfTheApplicationComesFromTheTable) {
 }
 
 TEST_F(Lookups, OwnFirmIsTheOneWithTheLowestNumber) {
-    addRow(folder, "FIRMA", {{"FIRMENNR", Value(5)}, {"FNAME", Value("Zweite")}, {"FNAMEI", Value("Seconda")}});
-    addRow(folder, "FIRMA", {{"FIRMENNR", Value(1)}, {"FNAME", Value("  Eigene Bau")}, {"FNAMEI", Value("Edile  ")}});
+    addRow(folder, "FIRMA",
+           {{"FIRMENNR", Value(5)}, {"FNAME", Value("Zweite")}, {"FNAMEI", Value("Seconda")}});
+    addRow(
+        folder, "FIRMA",
+        {{"FIRMENNR", Value(1)}, {"FNAME", Value("  Eigene Bau")}, {"FNAMEI", Value("Edile  ")}});
     addRow(folder, "FIRMA", {{"FIRMENNR", Value(3)}, {"FNAME", Value("Dritte")}});
     struct Case {
         const char* language;
         std::string expected;
     };
-    for (const auto& c : {Case{"D", "  Eigene Bau"}, Case{"I", "Edile"}, Case{"X", "  Eigene Bau"}}) {
+    for (const auto& c :
+         {Case{"D", "  Eigene Bau"}, Case{"I", "Edile"}, Case{"X", "  Eigene Bau"}}) {
         SCOPED_TRACE(c.language);
         AppStateGuard::setLanguage(c.language);
         EXPECT_EQ(ownFirmName(app::appState()), c.expected);

@@ -21,7 +21,8 @@ uint32_t addRow(const DataFolder& folder, const std::string& table, const Fields
     return record;
 }
 
-Value storedValue(const DataFolder& folder, const std::string& table, uint32_t record, const std::string& field) {
+Value storedValue(const DataFolder& folder, const std::string& table, uint32_t record,
+                  const std::string& field) {
     dbserver::DbServer server(folder.file(table + ".DBF"), true, true);
     server.goTo(record);
     Value v = server.fieldGet(Value(field));
@@ -38,7 +39,8 @@ uint32_t recordCount(const DataFolder& folder, const std::string& table) {
 
 std::shared_ptr<AppDbServer> openByName(const std::string& table, core::Args args) {
     registerDataClasses();
-    return std::dynamic_pointer_cast<AppDbServer>(core::ClassRegistry::instance().create(core::Symbol(table), args));
+    return std::dynamic_pointer_cast<AppDbServer>(
+        core::ClassRegistry::instance().create(core::Symbol(table), args));
 }
 
 AppStateGuard::AppStateGuard() {

@@ -19,7 +19,8 @@ using Fields = std::vector<std::pair<std::string, core::Value>>;
 // Appends a record with the values, past every table class; answers its record number.
 uint32_t addRow(const DataFolder& folder, const std::string& table, const Fields& fields);
 // The stored value of a field of a record, read past every table class.
-core::Value storedValue(const DataFolder& folder, const std::string& table, uint32_t record, const std::string& field);
+core::Value storedValue(const DataFolder& folder, const std::string& table, uint32_t record,
+                        const std::string& field);
 
 // How many records the table holds, deleted ones included.
 uint32_t recordCount(const DataFolder& folder, const std::string& table);
@@ -30,13 +31,13 @@ std::shared_ptr<AppDbServer> openByName(const std::string& table, core::Args arg
 // Keeps the application state's language, description field, type, firm list and machine
 // cache, and puts them back.
 class AppStateGuard {
-public:
+  public:
     AppStateGuard();
     ~AppStateGuard();
     // Program language and the description field that goes with it.
     static void setLanguage(const std::string& letter);
 
-private:
+  private:
     std::string language_;
     core::Symbol beschr_;
     std::string typ_;

@@ -13,12 +13,16 @@ namespace kb::data::test {
 // A table class with a read-only text property, a read-only number and a writable one.
 class Versch : public VirtFieldDbServer {
     KB_OBJECT(Versch)
-public:
+  public:
     using VirtFieldDbServer::VirtFieldDbServer;
     std::vector<VirtualField> virtualFields() const override {
-        return {{core::Symbol("TYPTEXT"), false}, {core::Symbol("ANZAHL"), false}, {core::Symbol("NOTIZ"), true}};
+        return {{core::Symbol("TYPTEXT"), false},
+                {core::Symbol("ANZAHL"), false},
+                {core::Symbol("NOTIZ"), true}};
     }
-    core::Value typText() { return core::Value("Typ " + allTrim(fieldGet(core::Value("NAME")).asString())); }
+    core::Value typText() {
+        return core::Value("Typ " + allTrim(fieldGet(core::Value("NAME")).asString()));
+    }
     core::Value anzahl() { return core::Value(42); }
     core::Value notiz(core::Args a) {
         if (!a.empty()) note = a[0].toText();
@@ -35,7 +39,7 @@ using core::Symbol;
 using core::Value;
 
 class Virtual : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         tools::mkdict::Dictionary empty;
         ASSERT_TRUE(tools::mkdict::writeDictionary(empty, dictDir.path().string()).ok);

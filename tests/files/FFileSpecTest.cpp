@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/TempDir.h"
 #include <unistd.h>
+#include "support/TempDir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -17,7 +17,7 @@ using core::Value;
 using test::slurp;
 
 class FFileTest : public ::testing::Test {
-protected:
+  protected:
     std::string put(const char* name, const std::string& bytes) { return tmp_.put(name, bytes); }
     test::TempDir tmp_;
     fs::path dir_ = tmp_.path();
@@ -102,7 +102,9 @@ TEST_F(FFileTest, WritesAndStates) {
     ASSERT_TRUE(oem.create());
     oem.writeLineOem("Größe");
     oem.close();
-    EXPECT_EQ(slurp((dir_ / "o.txt").string()), "Gr\x94\xE1" "e\r\n");  // CP850 on disk
+    EXPECT_EQ(slurp((dir_ / "o.txt").string()),
+              "Gr\x94\xE1"
+              "e\r\n");  // CP850 on disk
     ASSERT_TRUE(oem.open());
     EXPECT_EQ(oem.readLineOem(), "Größe");
 

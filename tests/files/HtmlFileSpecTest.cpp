@@ -30,7 +30,7 @@ std::vector<std::string> splitLines(const std::string& s) {
 }
 
 class HtmlTest : public ::testing::Test {
-protected:
+  protected:
     test::TempDir tmp_;
     fs::path dir_ = tmp_.path();
 };
@@ -43,30 +43,52 @@ TEST_F(HtmlTest, ListExportWorkedExample) {
     para->addElement(std::make_shared<HtmlText>(Value("Firmen"), Value(4), Value(true)));
     doc.addElement(para);
     auto table = std::make_shared<HtmlTable>(Value(1), Value(2), Value(1));
-    table->addElement(Value(1), Value(1), std::make_shared<HtmlText>(Value("Firma"), Value(3), Value(true)));
-    table->addElement(Value(1), Value(2), std::make_shared<HtmlText>(Value("Ort"), Value(3), Value(true)));
-    table->addElement(Value(2), Value(1), std::make_shared<HtmlText>(Value("Holzbau Süd"), Value(2)));
+    table->addElement(Value(1), Value(1),
+                      std::make_shared<HtmlText>(Value("Firma"), Value(3), Value(true)));
+    table->addElement(Value(1), Value(2),
+                      std::make_shared<HtmlText>(Value("Ort"), Value(3), Value(true)));
+    table->addElement(Value(2), Value(1),
+                      std::make_shared<HtmlText>(Value("Holzbau Süd"), Value(2)));
     table->addElement(Value(2), Value(2), std::make_shared<HtmlText>(Value("Brixen"), Value(2)));
     doc.addElement(table);
     ASSERT_TRUE(doc.create((dir_ / "f.htm").string()));
 
     auto lines = splitLines(slurp(dir_ / "f.htm"));
     ASSERT_EQ(lines.size(), 29u);
-    EXPECT_TRUE(std::regex_match(lines[1], std::regex(R"(<!--last modified on \d\d/\d\d/\d{4} \d\d:\d\d:\d\d-->)")))
+    EXPECT_TRUE(std::regex_match(
+        lines[1], std::regex(R"(<!--last modified on \d\d/\d\d/\d{4} \d\d:\d\d:\d\d-->)")))
         << lines[1];
     lines[1] = "";
     const std::vector<std::string> expected = {
-        R"(<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 3.2//EN">)", "", "<HTML>", "", "<HEAD>",
+        R"(<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 3.2//EN">)",
+        "",
+        "<HTML>",
+        "",
+        "<HEAD>",
         "\t<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html;CHARSET=iso-8859-1\">",
         "\t<META NAME=\"GENERATOR\" Content=\"Kerbato2 HTML writer\">",
-        "\t<META NAME=\"Author\" Content=\"mario\">", "\t<TITLE>Firmen</TITLE>", "</HEAD>",
-        "<BODY>", "", "", "<P ALIGN=\"CENTER\">", "<FONT SIZE=\"4\"><B>Firmen</B></FONT>", "</P>",
+        "\t<META NAME=\"Author\" Content=\"mario\">",
+        "\t<TITLE>Firmen</TITLE>",
+        "</HEAD>",
+        "<BODY>",
+        "",
+        "",
+        "<P ALIGN=\"CENTER\">",
+        "<FONT SIZE=\"4\"><B>Firmen</B></FONT>",
+        "</P>",
         "<TABLE BORDER=\"1\" WIDTH=\"100%\">\t<TR>",
         "\t\t<TD WIDTH=\"50%\"><FONT SIZE=\"3\"><B>Firma</B></FONT></TD>",
-        "\t\t<TD><FONT SIZE=\"3\"><B>Ort</B></FONT></TD>", "\t</TR>", "\t<TR>",
+        "\t\t<TD><FONT SIZE=\"3\"><B>Ort</B></FONT></TD>",
+        "\t</TR>",
+        "\t<TR>",
         "\t\t<TD WIDTH=\"50%\"><FONT SIZE=\"2\">Holzbau S&uuml;d</FONT></TD>",
-        "\t\t<TD><FONT SIZE=\"2\">Brixen</FONT></TD>", "\t</TR>", "</TABLE>", "", "</BODY>",
-        "</HTML>", ""};
+        "\t\t<TD><FONT SIZE=\"2\">Brixen</FONT></TD>",
+        "\t</TR>",
+        "</TABLE>",
+        "",
+        "</BODY>",
+        "</HTML>",
+        ""};
     EXPECT_EQ(lines, expected);
 }
 
@@ -85,10 +107,13 @@ TEST_F(HtmlTest, EmptyDocumentAndWriteFailure) {
 TEST(HtmlElements, Tables) {
     auto cellsOf = [](const HtmlTable& t) { return t.getHtml(); };
     EXPECT_EQ(cellsOf(HtmlTable(Value(1), Value(1))),
-              "<TABLE BORDER=\"0\" WIDTH=\"100%\">\t<TR>\r\n\t\t<TD>&nbsp;</TD>\r\n\t</TR>\r\n</TABLE>\r\n");
+              "<TABLE BORDER=\"0\" "
+              "WIDTH=\"100%\">\t<TR>\r\n\t\t<TD>&nbsp;</TD>\r\n\t</TR>\r\n</TABLE>\r\n");
     std::string three = cellsOf(HtmlTable(Value(1), Value(3)));
-    EXPECT_EQ(three.find("<TD WIDTH=\"33%\">&nbsp;</TD>\r\n\t\t<TD WIDTH=\"33%\">&nbsp;</TD>\r\n\t\t<TD>&nbsp;"),
-              three.find("<TD WIDTH"));
+    EXPECT_EQ(
+        three.find(
+            "<TD WIDTH=\"33%\">&nbsp;</TD>\r\n\t\t<TD WIDTH=\"33%\">&nbsp;</TD>\r\n\t\t<TD>&nbsp;"),
+        three.find("<TD WIDTH"));
     std::string many = cellsOf(HtmlTable(Value(1), Value(101)));
     EXPECT_NE(many.find("<TD WIDTH=\"0%\">"), std::string::npos);
 
@@ -104,11 +129,15 @@ TEST(HtmlElements, Tables) {
     std::string html = t.getHtml();
     EXPECT_EQ(t.rowCount(), 5);
     EXPECT_EQ(html.rfind("<TABLE BORDER=\"0\" WIDTH=\"640\">", 0), 0u);
-    EXPECT_NE(html.find("\t\t<TD>&nbsp;</TD>\r\n\t\t<TD WIDTH=\"25%\">&nbsp;</TD>\r\n\t\t<TD WIDTH=\"120\">&nbsp;</TD>\r\n\t\t<TD>&nbsp;</TD>"),
+    EXPECT_NE(html.find("\t\t<TD>&nbsp;</TD>\r\n\t\t<TD WIDTH=\"25%\">&nbsp;</TD>\r\n\t\t<TD "
+                        "WIDTH=\"120\">&nbsp;</TD>\r\n\t\t<TD>&nbsp;</TD>"),
               std::string::npos);
     EXPECT_NE(html.find("<TD>xy</TD>"), std::string::npos);
     EXPECT_EQ(html.find("z"), std::string::npos);
-    EXPECT_EQ(HtmlTable(Value(1), Value(1), Value(), Value(0.5)).getHtml().rfind("<TABLE BORDER=\"0\" WIDTH=\"50%\">", 0), 0u);
+    EXPECT_EQ(HtmlTable(Value(1), Value(1), Value(), Value(0.5))
+                  .getHtml()
+                  .rfind("<TABLE BORDER=\"0\" WIDTH=\"50%\">", 0),
+              0u);
 
     HtmlTable sized(Value(1), Value(1));
     sized.addElement(Value(1), Value(1), std::make_shared<HtmlText>(Value(""), Value(2)));
@@ -119,7 +148,8 @@ TEST(HtmlElements, Tables) {
 }
 
 TEST(HtmlElements, TextParagraphDividerAndCharacters) {
-    EXPECT_EQ(HtmlText(Value("Süd"), Value(2), Value(true)).getHtml(), "<FONT SIZE=\"2\"><B>S&uuml;d</B></FONT>");
+    EXPECT_EQ(HtmlText(Value("Süd"), Value(2), Value(true)).getHtml(),
+              "<FONT SIZE=\"2\"><B>S&uuml;d</B></FONT>");
     EXPECT_EQ(HtmlText(Value("a\r\nb"), Value(), Value(), Value(true), Value("Arial")).getHtml(),
               "<FONT FACE=\"Arial\"><I>a<BR>b</I></FONT>");
     EXPECT_EQ(HtmlParagraph(Value(3)).getHtml(), "\r\n<P>\r\n</P>");

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/TempDir.h"
 #include <unistd.h>
+#include "support/TempDir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,7 +18,7 @@ using core::Date;
 using core::Value;
 
 class IniTest : public ::testing::Test {
-protected:
+  protected:
     void put(const std::string& content) { test::spit(path_, content); }
     std::string content() { return test::slurp(path_); }
     test::TempDir tmp_;
@@ -45,7 +45,8 @@ TEST_F(IniTest, ReadsWithTheEncodings) {
     EXPECT_EQ(ini.getDate("S", "D1"), Date::fromYmd(1900, 1, 1));
     EXPECT_EQ(ini.getDate("S", "D2"), Date::fromYmd(2000, 1, 1));
     EXPECT_TRUE(ini.getDate("S", "Zero").empty());
-    EXPECT_EQ(ini.getDate("S", "Missing", Value(Date::fromYmd(2026, 1, 2))), Date::fromYmd(2026, 1, 2));
+    EXPECT_EQ(ini.getDate("S", "Missing", Value(Date::fromYmd(2026, 1, 2))),
+              Date::fromYmd(2026, 1, 2));
     EXPECT_TRUE(ini.getDate("S", "Missing", Value(5)).empty());
 }
 
@@ -62,22 +63,29 @@ TEST_F(IniTest, CheckGettersStoreTheirDefault) {
     std::string before = content();
     EXPECT_TRUE(ini.getDateCheck("S", "NoDate", Value(3)).empty());  // default not a date
     EXPECT_EQ(content(), before);                                    // nothing written
-    EXPECT_EQ(ini.getDateCheck("S", "NewDate", Value(Date::fromYmd(2012, 5, 31))), Date::fromYmd(2012, 5, 31));
+    EXPECT_EQ(ini.getDateCheck("S", "NewDate", Value(Date::fromYmd(2012, 5, 31))),
+              Date::fromYmd(2012, 5, 31));
     EXPECT_EQ(ini.getString("S", "NewDate"), "41059");
     // A stored empty date reads back as the empty date.
-    EXPECT_TRUE(ini.getDateCheck("S", "StoredEmptyDate", Value(Date::fromYmd(2012, 5, 31))).empty());
+    EXPECT_TRUE(
+        ini.getDateCheck("S", "StoredEmptyDate", Value(Date::fromYmd(2012, 5, 31))).empty());
 }
 
 TEST_F(IniTest, WritesSectionsAndDeletes) {
     IniFileSpec ini(path_);
-    ini.writeDate("General", "Leer", Date{}).writeDate("General", "Tag", Date::fromYmd(2012, 5, 31));
-    ini.writeInt("General", "Neg", -5).writeLogic("General", "On", true).writeString("General", "Umlaut", "Größe");
+    ini.writeDate("General", "Leer", Date{})
+        .writeDate("General", "Tag", Date::fromYmd(2012, 5, 31));
+    ini.writeInt("General", "Neg", -5)
+        .writeLogic("General", "On", true)
+        .writeString("General", "Umlaut", "Größe");
     ini.writeString("B", "A", "1").writeString("B", "B", "");
     EXPECT_EQ(ini.getString("General", "Leer"), "0");
     EXPECT_EQ(ini.getString("General", "Tag"), "41059");
     EXPECT_EQ(ini.getInt("General", "Neg"), -5);
     EXPECT_EQ(ini.getString("General", "Umlaut"), "Größe");
-    EXPECT_NE(content().find("Gr\xF6\xDF" "e\r\n"), std::string::npos);  // CP1252 with CR LF on disk
+    EXPECT_NE(content().find("Gr\xF6\xDF"
+                             "e\r\n"),
+              std::string::npos);  // CP1252 with CR LF on disk
     auto section = ini.getSection("B");
     ASSERT_EQ(section.size(), 2u);
     EXPECT_EQ(section[0], (std::pair<std::string, std::string>{"A", "1"}));

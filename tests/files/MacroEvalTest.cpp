@@ -14,8 +14,10 @@ using core::Value;
 // A data server with one field NAME and a readable property NAME and ORT.
 class FakeServer : public core::Object {
     KB_OBJECT(FakeServer)
-public:
-    Value fieldPos(Args a) { return Value(a.size() && core::iequals(a[0].asString(), "NAME") ? 1 : 0); }
+  public:
+    Value fieldPos(Args a) {
+        return Value(a.size() && core::iequals(a[0].asString(), "NAME") ? 1 : 0);
+    }
     Value fieldGet(Args) { return Value("Feldwert  "); }
     Value fieldGetFormatted(Args) { return Value("Feldwert  "); }
     Value name() { return Value("Eigenschaft"); }
@@ -32,8 +34,9 @@ class DataServerBase : public core::Object {
 namespace kb::files {
 namespace {
 KB_DEFINE_CLASS_NAMED(DataServerBase, "DATASERVER", core::Object)
-KB_DEFINE_CLASS(FakeServer, DataServerBase, KB_METHOD(FakeServer, fieldPos), KB_METHOD(FakeServer, fieldGet),
-                KB_METHOD(FakeServer, fieldGetFormatted), KB_METHOD(FakeServer, name), KB_METHOD(FakeServer, ort))
+KB_DEFINE_CLASS(FakeServer, DataServerBase, KB_METHOD(FakeServer, fieldPos),
+                KB_METHOD(FakeServer, fieldGet), KB_METHOD(FakeServer, fieldGetFormatted),
+                KB_METHOD(FakeServer, name), KB_METHOD(FakeServer, ort))
 
 TEST(MacroEval, SourcesInOrder) {
     test::ScopedRecordingServices rec;

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/TempDir.h"
 #include <unistd.h>
+#include "support/TempDir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,7 +18,10 @@ namespace fs = std::filesystem;
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 TEST(QApp, ParsesSwitches) {
-    struct Case { const char* arg; Pairs pairs; };
+    struct Case {
+        const char* arg;
+        Pairs pairs;
+    };
     const Case cases[] = {
         {"/dC:\\Daten", {{"d", "C:\\Daten"}}},
         {"/n", {{"n", ""}}},
@@ -43,13 +46,9 @@ TEST(QApp, ParsesSwitches) {
 }
 
 class QAppFolders : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fs::create_directories(dir_ / "config");
-    }
-    void TearDown() override {
-        core::axitGlobal();
-    }
+  protected:
+    void SetUp() override { fs::create_directories(dir_ / "config"); }
+    void TearDown() override { core::axitGlobal(); }
     test::TempDir tmp_;
     fs::path dir_ = tmp_.path();
     test::ScopedEnv config_{"XDG_CONFIG_HOME", (dir_ / "config").string()};

@@ -14,7 +14,10 @@ using core::Value;
 using Args = std::vector<std::string>;
 
 TEST(SpawnProcess, SplitsCommandLinesByTheQuotingRules) {
-    struct Case { const char* line; Args args; };
+    struct Case {
+        const char* line;
+        Args args;
+    };
     const Case cases[] = {
         {"a b  c", {"a", "b", "c"}},
         {"  \"C:\\Program Files\\x.exe\" -s", {"C:\\Program Files\\x.exe", "-s"}},
@@ -40,15 +43,17 @@ TEST(SpawnProcess, StartsWaitsAndEnds) {
     const auto& dir = tmp.path();
     std::string out = (dir / "out.txt").string();
     // Program empty: the trimmed arguments are the whole command line.
-    SpawnProcess p(Value(), Value("  /bin/sh -c \"printf '%s|' \\\"$0\\\" \\\"$1\\\" > out.txt\" \"a b\" 'c'  "),
-                   Value("hidden"), Value(dir.string()));
+    SpawnProcess p(
+        Value(),
+        Value("  /bin/sh -c \"printf '%s|' \\\"$0\\\" \\\"$1\\\" > out.txt\" \"a b\" 'c'  "),
+        Value("hidden"), Value(dir.string()));
     EXPECT_EQ(p.showState(), 1);  // a show state given as text becomes 1
     ASSERT_TRUE(p.spawnedOk());
     EXPECT_GT(p.dwProcessId(), 0u);
     p.waitUntilFinished();
     EXPECT_FALSE(p.isStillActive());
     EXPECT_EQ(test::slurp(out), "a b|'c'|");  // each argument arrived whole, no shell split it
-    p.endProcess();  // ended already: nothing happens
+    p.endProcess();                           // ended already: nothing happens
     p.killProcess();
 
     SpawnProcess sleeper(Value("sleep"), Value("30"));

@@ -18,7 +18,7 @@ using test::slurp;
 using test::spit;
 
 class SylkTest : public ::testing::Test {
-protected:
+  protected:
     std::string path(const char* name) { return (dir_ / name).string(); }
     static std::string lines(std::initializer_list<const char*> ls) {
         std::string out;
@@ -76,14 +76,14 @@ TEST_F(SylkTest, EdgeCases) {
                                            "P;EArial;M200", "B;Y0;X0", "E"}));
 
     SylkFileSpec s = sheet();
-    EXPECT_EQ(s.addCellValue(1, 1, Value("   ")), 0u);             // empty text adds nothing
+    EXPECT_EQ(s.addCellValue(1, 1, Value("   ")), 0u);  // empty text adds nothing
     EXPECT_EQ(s.addCellValue(1, 1, Value(core::Date{})), 0u);
     s.addCellValue(1, 1, Value(2.00004));
-    s.addCellValue(1, 1, Value("doppelt"));                          // same position: one record
+    s.addCellValue(1, 1, Value("doppelt"));  // same position: one record
     s.addCellValue(2, 1, Value(1234.5));
     s.addCellValue(3, 1, Value("a\r\nb\rc"));
     s.addCellValue(4, 1, Value(std::string(300, 'x')));
-    s.addCellValue(0, 2, Value("Zeile 0"));                         // CURRENTROW is 0
+    s.addCellValue(0, 2, Value("Zeile 0"));  // CURRENTROW is 0
     s.setCurrentRow(7);
     s.skipLine(3);
     s.addCellValue(0, 3, Value("Ümlaut"));

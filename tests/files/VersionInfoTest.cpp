@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/RecordingServices.h"
 #include "platform/core/Error.h"
+#include "support/RecordingServices.h"
 
 namespace kb::files {
 namespace {
@@ -43,7 +43,11 @@ TEST(VersionInfo, ProgramVersionTexts) {
     EXPECT_EQ(v.cPatchLevel, "j");
     EXPECT_EQ(QProgVersion(Value("2.5")).cPatchLevel, " ");
     EXPECT_EQ(QProgVersion(Value("3.05")).nMinor, 5);
-    struct Case { const char* mine; const char* other; bool newer; };
+    struct Case {
+        const char* mine;
+        const char* other;
+        bool newer;
+    };
     const Case cases[] = {
         {"2.51j", "2.51j", false}, {"2.51j", "2.51k", true}, {"2.51j", "2.6", false},
         {"2.51j", "3.0", true},    {"2.51", "2.51a", true},  {"2.51J", "2.51j", false},

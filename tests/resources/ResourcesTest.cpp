@@ -45,7 +45,8 @@ TEST(DialogTemplateResources, EveryTemplateParsesAndRegisters) {
     EXPECT_EQ(kb::resources::registerDialogTemplates(), static_cast<int>(files.size()));
     for (const auto& f : files) {
         std::string name(f.fileName.substr(0, f.fileName.size() - 4));
-        EXPECT_NE(kb::gui::TemplateRegistry::instance().find(kb::core::Symbol(name)), nullptr) << name;
+        EXPECT_NE(kb::gui::TemplateRegistry::instance().find(kb::core::Symbol(name)), nullptr)
+            << name;
     }
 }
 
@@ -61,7 +62,8 @@ TEST(DialogTemplateResources, ErrorDialogTemplate) {
     EXPECT_EQ(t->fontFace, "MS Sans Serif");
     EXPECT_EQ(t->fontPoints, 8);
     ASSERT_EQ(t->items.size(), 6u);
-    const char* names[] = {"ERRORMESSAGE", "ERRORDETAIL", "CANCELBUTTON", "IGNOREBUTTON", "RETRYBUTTON", "PRINTBUTTON"};
+    const char* names[] = {"ERRORMESSAGE", "ERRORDETAIL", "CANCELBUTTON",
+                           "IGNOREBUTTON", "RETRYBUTTON", "PRINTBUTTON"};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(t->items[i].id, 100 + i);
         EXPECT_EQ(t->items[i].name.name(), names[i]);

@@ -57,7 +57,8 @@ bool Pipe::receiveBytes(void* data, size_t size, std::chrono::milliseconds limit
     const auto deadline = Clock::now() + limit;
     char* p = static_cast<char*>(data);
     while (size > 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() < 0) return false;
         pollfd pfd{fds_[0], POLLIN, 0};
         const int ready = ::poll(&pfd, 1, static_cast<int>(left.count()));
@@ -108,7 +109,8 @@ int Child::wait(std::chrono::milliseconds limit) {
         if (got == pid_) break;
         if (got < 0 && errno != EINTR) return -1;
         if (Clock::now() >= deadline) {
-            ADD_FAILURE() << "child " << pid_ << " still ran after " << limit.count() << " ms; killed";
+            ADD_FAILURE() << "child " << pid_ << " still ran after " << limit.count()
+                          << " ms; killed";
             ::kill(pid_, SIGKILL);
             while (::waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
             }

@@ -19,13 +19,13 @@ namespace kb::test {
 inline constexpr std::chrono::milliseconds kChildWaitLimit{120000};
 
 // Exit statuses besides the function's own result.
-inline constexpr int kChildNoGo = 2;       // the child never got its go
-inline constexpr int kChildThrew = 3;      // the child's function threw
-inline constexpr int kChildSignaled = 100; // + the signal that ended the child
+inline constexpr int kChildNoGo = 2;        // the child never got its go
+inline constexpr int kChildThrew = 3;       // the child's function threw
+inline constexpr int kChildSignaled = 100;  // + the signal that ended the child
 
 // A pipe for fixed-size messages; both processes keep both ends unless they close one.
 class Pipe {
-public:
+  public:
     Pipe();
     ~Pipe();
     Pipe(const Pipe&) = delete;
@@ -49,13 +49,13 @@ public:
     void closeWriting();
     void closeReading();
 
-private:
+  private:
     int fds_[2] = {-1, -1};
 };
 
 // A child process that runs body and exits with its result (kChildThrew when it threw).
 class Child {
-public:
+  public:
     explicit Child(const std::function<int()>& body);
     // A child still running is killed and reaped.
     ~Child();
@@ -68,7 +68,7 @@ public:
     // runs past the limit fails the test and is killed.
     int wait(std::chrono::milliseconds limit = kChildWaitLimit);
 
-private:
+  private:
     pid_t pid_ = -1;
     std::optional<int> status_;
 };
@@ -76,7 +76,7 @@ private:
 // Child processes that start their work together: each waits for the parent's go, so that the
 // work of several processes really overlaps.
 class Children {
-public:
+  public:
     Children() = default;
     Children(const Children&) = delete;
     Children& operator=(const Children&) = delete;
@@ -86,7 +86,7 @@ public:
     // (kChildNoGo when a child never got its go).
     std::vector<int> run(std::chrono::milliseconds limit = kChildWaitLimit);
 
-private:
+  private:
     Pipe go_;
     std::vector<std::unique_ptr<Child>> children_;
 };

@@ -9,7 +9,7 @@
 namespace kb::test {
 
 class ErrorRecorder {
-public:
+  public:
     ErrorRecorder()
         : scope_([this](core::Error& e) {
               errors.push_back(e);
@@ -27,7 +27,7 @@ public:
         return false;
     }
 
-private:
+  private:
     core::ErrorHandlerScope scope_;
 };
 

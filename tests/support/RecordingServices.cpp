@@ -6,14 +6,14 @@ namespace kb::test {
 
 namespace {
 class RecordingWaitBox : public core::WaitBox {
-public:
+  public:
     explicit RecordingWaitBox(RecordingServices& owner) : owner_(owner) {}
     void setText(std::string_view text) override { owner_.waitTexts.emplace_back(text); }
     void setCaption(std::string_view) override {}
     bool canceled() const override { return false; }
     void close() override {}
 
-private:
+  private:
     RecordingServices& owner_;
 };
 }  // namespace
@@ -48,6 +48,8 @@ std::vector<std::string> RecordingServices::texts() const {
 ScopedRecordingServices::ScopedRecordingServices()
     : rec_(std::make_shared<RecordingServices>()), previous_(core::installServices(rec_)) {}
 
-ScopedRecordingServices::~ScopedRecordingServices() { core::installServices(previous_); }
+ScopedRecordingServices::~ScopedRecordingServices() {
+    core::installServices(previous_);
+}
 
 }  // namespace kb::test

@@ -12,7 +12,7 @@
 namespace kb::test {
 
 class RecordingServices : public core::Services {
-public:
+  public:
     std::vector<core::BoxRequest> boxes;
     std::vector<std::string> debugLines;
     std::vector<std::string> waitTexts;
@@ -34,14 +34,15 @@ public:
     }
     core::ObjectPtr activeWindow() override { return active; }
     void processEvents() override { ++processEventsCalls; }
-    std::unique_ptr<core::WaitBox> openWaitBox(const core::ObjectPtr& owner, std::string_view caption,
+    std::unique_ptr<core::WaitBox> openWaitBox(const core::ObjectPtr& owner,
+                                               std::string_view caption,
                                                std::string_view text) override;
     void debugOutput(std::string_view line) override { debugLines.emplace_back(line); }
 
     // The texts of all boxes shown so far.
     std::vector<std::string> texts() const;
 
-private:
+  private:
     static constexpr int kEnter = -100;
     static constexpr int kEscape = -101;
     std::deque<int> script_;
@@ -49,13 +50,13 @@ private:
 
 // Installs a RecordingServices for the lifetime of the scope and puts back the previous one.
 class ScopedRecordingServices {
-public:
+  public:
     ScopedRecordingServices();
     ~ScopedRecordingServices();
     RecordingServices& operator*() { return *rec_; }
     RecordingServices* operator->() { return rec_.get(); }
 
-private:
+  private:
     std::shared_ptr<RecordingServices> rec_;
     std::shared_ptr<core::Services> previous_;
 };

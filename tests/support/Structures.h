@@ -10,7 +10,8 @@
 namespace kb::test {
 
 inline core::Value row(const char* name, const char* type, int len, int dec = 0) {
-    return core::Value::array({core::Value(name), core::Value(type), core::Value(len), core::Value(dec)});
+    return core::Value::array(
+        {core::Value(name), core::Value(type), core::Value(len), core::Value(dec)});
 }
 
 inline core::Value structureOf(std::initializer_list<core::Value> rows) {
@@ -18,8 +19,8 @@ inline core::Value structureOf(std::initializer_list<core::Value> rows) {
 }
 
 // An index tag: name, key and FOR expression, descending, unique.
-inline rdd::OrderSpec spec(const char* tag, const char* key, const char* cond = "", bool desc = false,
-                           bool unique = false) {
+inline rdd::OrderSpec spec(const char* tag, const char* key, const char* cond = "",
+                           bool desc = false, bool unique = false) {
     rdd::OrderSpec s;
     s.tag = tag;
     s.keyExpr = key;

@@ -17,9 +17,9 @@
 
 namespace {
 
-using kb::test::row;
 using kb::core::Value;
 using kb::dbserver::DbServer;
+using kb::test::row;
 
 constexpr uint32_t kRecords = 1000000;
 
@@ -32,7 +32,8 @@ kb::test::TempDir& folder() {
 const std::string& bigTable() {
     static const std::string path = [] {
         std::string p = folder().file("BIG.DBF");
-        DbServer::create(p, Value::array({row("NR", "N", 10, 0), row("NAME", "C", 40, 0), row("AKTIV", "L", 1, 0)}));
+        DbServer::create(p, Value::array({row("NR", "N", 10, 0), row("NAME", "C", 40, 0),
+                                          row("AKTIV", "L", 1, 0)}));
         auto t = kb::rdd::DbfTable::open(p, {false, false});
         for (uint32_t i = 1; i <= kRecords; ++i) {
             t->append();

@@ -18,7 +18,7 @@ using kb::core::Value;
 // column of fixed width 20 (blank padded, as a DBF character field) and a date column. The
 // current record is chosen by index; a field value is made when it is asked for.
 class ArrayContext : public kb::macro::EvalContext {
-public:
+  public:
     static constexpr size_t kTextWidth = 20;
 
     explicit ArrayContext(size_t records) : texts_(records * kTextWidth, ' ') {
@@ -28,7 +28,8 @@ public:
             numbers_.push_back(static_cast<double>(i % 1000000));
             std::string t = "Baustelle Nr " + std::to_string(i % 9973);
             texts_.replace(i * kTextWidth, t.size(), t);
-            dates_.push_back(kb::core::Date::fromYmd(2020 + static_cast<int>(i % 7), 1 + static_cast<int>(i % 12),
+            dates_.push_back(kb::core::Date::fromYmd(2020 + static_cast<int>(i % 7),
+                                                     1 + static_cast<int>(i % 12),
                                                      1 + static_cast<int>(i % 28)));
         }
     }
@@ -41,9 +42,12 @@ public:
     }
     Value fieldValue(int handle) override {
         switch (handle) {
-            case 0: return Value::number(numbers_[current], 10, 0);
-            case 1: return Value(std::string_view(texts_).substr(current * kTextWidth, kTextWidth));
-            default: return Value(dates_[current]);
+            case 0:
+                return Value::number(numbers_[current], 10, 0);
+            case 1:
+                return Value(std::string_view(texts_).substr(current * kTextWidth, kTextWidth));
+            default:
+                return Value(dates_[current]);
         }
     }
     bool fieldText(int handle, std::string_view& text) override {
@@ -56,7 +60,7 @@ public:
     size_t current = 0;
     size_t size() const { return numbers_.size(); }
 
-private:
+  private:
     std::vector<double> numbers_;
     std::string texts_;
     std::vector<kb::core::Date> dates_;
@@ -86,17 +90,25 @@ void evalKey(benchmark::State& state, const char* text) {
         }
     }
     state.counters["records"] = static_cast<double>(ctx.size());
-    state.counters["ns/record"] = benchmark::Counter(static_cast<double>(ctx.size()) * state.iterations(),
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns/record"] =
+        benchmark::Counter(static_cast<double>(ctx.size()) * state.iterations(),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     benchmark::DoNotOptimize(bytes);
 }
 
-void BM_KeyStrUpper(benchmark::State& state) { evalKey(state, "STR(N,10)+UPPER(C)"); }
-void BM_KeyStr(benchmark::State& state) { evalKey(state, "STR(N,10)"); }
-void BM_KeyUpperDtos(benchmark::State& state) { evalKey(state, "UPPER(C)+DTOS(D)"); }
+void BM_KeyStrUpper(benchmark::State& state) {
+    evalKey(state, "STR(N,10)+UPPER(C)");
+}
+void BM_KeyStr(benchmark::State& state) {
+    evalKey(state, "STR(N,10)");
+}
+void BM_KeyUpperDtos(benchmark::State& state) {
+    evalKey(state, "UPPER(C)+DTOS(D)");
+}
 void BM_FilterCondition(benchmark::State& state) {
     ArrayContext& ctx = records();
-    kb::macro::MacroBlockPtr block = kb::macro::compile("{|| 'NR 12' $ UPPER(C) .AND. N > 500}", &ctx);
+    kb::macro::MacroBlockPtr block =
+        kb::macro::compile("{|| 'NR 12' $ UPPER(C) .AND. N > 500}", &ctx);
     size_t hits = 0;
     for (auto _ : state) {
         for (size_t r = 0; r < ctx.size(); ++r) {
@@ -108,12 +120,15 @@ void BM_FilterCondition(benchmark::State& state) {
 }
 
 void BM_Compile(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(kb::macro::compile("STR(BAUSTNR,10)+STR(POSNR,4)"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kb::macro::compile("STR(BAUSTNR,10)+STR(POSNR,4)"));
 }
 
 // On a shared machine the fastest of several repetitions is the figure that tells the code's
 // speed: run with --benchmark_repetitions=10.
-double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double fastest(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
 
 BENCHMARK(BM_KeyStrUpper)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 BENCHMARK(BM_KeyStr)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);

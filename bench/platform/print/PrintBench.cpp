@@ -1,7 +1,7 @@
 // A plan-sized document: 200 pages of wrapped text rows, shaded boxes and rules, laid out and
 // written to PDF.
-#include <QGuiApplication>
 #include <QFile>
+#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +18,8 @@ namespace {
 const char* kSentences[] = {
     "Absturzsicherung an allen Deckenrändern, Öffnungen und Treppenaugen vor Beginn der Arbeiten.",
     "Gerüste dürfen nur nach Freigabe durch den Gerüstersteller benutzt werden.",
-    "Persönliche Schutzausrüstung: Helm, Sicherheitsschuhe S3, Warnweste, Gehörschutz bei Lärm über 85 dB(A).",
+    "Persönliche Schutzausrüstung: Helm, Sicherheitsschuhe S3, Warnweste, Gehörschutz bei Lärm "
+    "über 85 dB(A).",
     "Kurz.",
 };
 
@@ -29,7 +30,8 @@ void fillDocument(VpeDoc& d, int pages) {
         if (p % 20 == 1) d.setPortrait();
         const long L = 180, R = long(d.pageWidth()) - 150, B = long(d.pageHeight()) - 200;
         d.vpeSetOutRectSp(L, 110, R, B);
-        d.writeSp(L, 110, (L + R) / 2, -1, "[N 'Arial' S 10]Baustelle Hauptstraße " + std::to_string(p));
+        d.writeSp(L, 110, (L + R) / 2, -1,
+                  "[N 'Arial' S 10]Baustelle Hauptstraße " + std::to_string(p));
         d.writeSp((L + R) / 2, 110, R, -1, "[N 'Arial' S 10 R]Muster Bau GmbH");
         d.vpeSetBkgMode(0);
         d.vpeSetBkgColor(230 | 230 << 8 | 230 << 16);
@@ -38,7 +40,8 @@ void fillDocument(VpeDoc& d, int pages) {
         d.vpeSetBkgMode(1);
         long y = 340;
         for (int row = 0; y < B - 150; ++row) {
-            std::string text = std::string("[N 'Arial' S 9]") + kSentences[row % 4] + " " + kSentences[(row + 1) % 4];
+            std::string text = std::string("[N 'Arial' S 9]") + kSentences[row % 4] + " " +
+                               kSentences[(row + 1) % 4];
             d.renderSp(L + 320, y, R - 20, COORDFREE, text);
             long h = d.nRenderHeight() + 30;
             d.writeSp(L + 20, y + 10, L + 300, -1, "[N 'Arial' S 9 B]" + std::to_string(row + 1));
@@ -50,7 +53,8 @@ void fillDocument(VpeDoc& d, int pages) {
         }
         d.vpePenSize(1);
         d.vpeBox(L, 340, R, y);
-        d.writeSp(L, B + 10, R, -1, "[N 'Arial' S 8 R]Seite " + std::to_string(p) + " von " + std::to_string(pages));
+        d.writeSp(L, B + 10, R, -1,
+                  "[N 'Arial' S 8 R]Seite " + std::to_string(p) + " von " + std::to_string(pages));
     }
 }
 

@@ -16,11 +16,11 @@
 
 namespace {
 
-using kb::test::row;
-using kb::test::spec;
 using kb::core::Value;
 using kb::rdd::DbfTable;
 using kb::rdd::OrderSpec;
+using kb::test::row;
+using kb::test::spec;
 
 kb::test::TempDir& dir() {
     static kb::test::TempDir d;
@@ -35,7 +35,8 @@ Value structure() {
 }
 
 std::string nameOf(uint32_t i) {
-    static const char* const first[] = {"Huber", "Mair", "Gruber", "Pichler", "Egger", "Hofer", "Kofler", "Thaler"};
+    static const char* const first[] = {"Huber", "Mair",  "Gruber", "Pichler",
+                                        "Egger", "Hofer", "Kofler", "Thaler"};
     return std::string(first[i % 8]) + " Bau " + std::to_string(i * 2654435761u % 1000003u);
 }
 
@@ -51,13 +52,15 @@ const std::string& bigTable() {
         std::string p = dir().file("BIG.DBF");
         DbfTable::create(p, structure());
         auto t = DbfTable::open(p, {false, false});
-        static const char* const orte[] = {"Bozen", "Meran", "Brixen", "Lana", "Algund", "Sterzing", "Bruneck"};
+        static const char* const orte[] = {"Bozen",  "Meran",    "Brixen", "Lana",
+                                           "Algund", "Sterzing", "Bruneck"};
         for (uint32_t i = 1; i <= kRecords; ++i) {
             t->append();
             t->fieldPut(1, Value(static_cast<int>(i)));
             t->fieldPut(2, Value(nameOf(i)));
             t->fieldPut(3, Value(orte[i % 7]));
-            t->fieldPut(4, Value(kb::core::Date::fromJulian(2450000 + static_cast<int32_t>(i % 9000))));
+            t->fieldPut(
+                4, Value(kb::core::Date::fromJulian(2450000 + static_cast<int32_t>(i % 9000))));
         }
         t->commit();
         return p;
@@ -118,9 +121,13 @@ void seeks(benchmark::State& state, bool shared) {
     if (found != kSeeks) state.SkipWithError("a key was not found");
     state.SetItemsProcessed(state.iterations() * kSeeks);
 }
-void BM_Seek100kOnC40(benchmark::State& state) { seeks(state, false); }
+void BM_Seek100kOnC40(benchmark::State& state) {
+    seeks(state, false);
+}
 BENCHMARK(BM_Seek100kOnC40)->Unit(benchmark::kMillisecond);
-void BM_Seek100kOnC40Shared(benchmark::State& state) { seeks(state, true); }
+void BM_Seek100kOnC40Shared(benchmark::State& state) {
+    seeks(state, true);
+}
 BENCHMARK(BM_Seek100kOnC40Shared)->Unit(benchmark::kMillisecond);
 
 void skipInOrder(benchmark::State& state, const char* order) {
@@ -134,10 +141,14 @@ void skipInOrder(benchmark::State& state, const char* order) {
     if (n != kRecords) state.SkipWithError("wrong record count");
     state.SetItemsProcessed(state.iterations() * n);
 }
-void BM_SkipInOrder1M(benchmark::State& state) { skipInOrder(state, "NR"); }
+void BM_SkipInOrder1M(benchmark::State& state) {
+    skipInOrder(state, "NR");
+}
 BENCHMARK(BM_SkipInOrder1M)->Unit(benchmark::kMillisecond);
 // The records in the order of a tag that scatters them over the file.
-void BM_SkipInScatteredOrder1M(benchmark::State& state) { skipInOrder(state, "NAME"); }
+void BM_SkipInScatteredOrder1M(benchmark::State& state) {
+    skipInOrder(state, "NAME");
+}
 BENCHMARK(BM_SkipInScatteredOrder1M)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_SharedAppend20kThreeTags(benchmark::State& state) {

@@ -12,9 +12,9 @@
 
 namespace {
 
-using kb::test::row;
 using kb::core::Value;
 using kb::rdd::DbfTable;
+using kb::test::row;
 
 kb::test::TempDir& benchDir() {
     static kb::test::TempDir dir;
@@ -22,8 +22,8 @@ kb::test::TempDir& benchDir() {
 }
 
 Value structure() {
-    return Value::array({row("NAME", "C", 30, 0), row("AMT", "N", 12, 2), row("NR", "N", 8, 0), row("DAY", "D", 8, 0),
-                         row("OK", "L", 1, 0)});
+    return Value::array({row("NAME", "C", 30, 0), row("AMT", "N", 12, 2), row("NR", "N", 8, 0),
+                         row("DAY", "D", 8, 0), row("OK", "L", 1, 0)});
 }
 
 constexpr int kBulk = 1000000;

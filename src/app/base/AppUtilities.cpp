@@ -20,8 +20,12 @@ size_t charCount(std::string_view s) {
     return n;
 }
 
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 std::string withoutLeadingDash(std::string s) {
     if (!s.empty() && s.front() == '-') return core::allTrim(std::string_view(s).substr(1));
@@ -37,7 +41,9 @@ std::string adjustNumber(double number, int length) {
     return text;
 }
 
-std::string padNumber(double number, int length) { return adjustNumber(number, length); }
+std::string padNumber(double number, int length) {
+    return adjustNumber(number, length);
+}
 
 std::string firstLine(std::string_view text) {
     const auto end = text.find("\r\n");
@@ -80,7 +86,8 @@ ClsPlzOrt::ClsPlzOrt(std::string_view input) {
             // first four characters are the country code ("I39100", "CH8000").
             size_t letters = 0;
             while (letters < text.size() && isAsciiLetter(text[letters])) ++letters;
-            if (letters >= 1 && letters <= 3 && letters < text.size() && isAsciiDigit(text[letters])) {
+            if (letters >= 1 && letters <= 3 && letters < text.size() &&
+                isAsciiDigit(text[letters])) {
                 cLkz = text.substr(0, letters);
                 start = letters;
             }

@@ -31,7 +31,7 @@ long long maxWerte(const std::vector<double>& numbers);
 // one to three letters directly followed by a digit are the country code ("I39100 Bozen");
 // otherwise there is no country code and the post code starts at the front.
 class ClsPlzOrt {
-public:
+  public:
     ClsPlzOrt() = default;
     explicit ClsPlzOrt(std::string_view text);
 

@@ -31,6 +31,8 @@ std::string switchListText() {
            core::resString(1177, "/Ntest\tText für die Überschrift");
 }
 
-void showSwitchList() { core::msgBox(core::Value(), core::resString(1181, "Parameter"), switchListText()); }
+void showSwitchList() {
+    core::msgBox(core::Value(), core::resString(1181, "Parameter"), switchListText());
+}
 
 }  // namespace kb::app

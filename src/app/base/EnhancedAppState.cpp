@@ -41,11 +41,19 @@ EnhancedAppState& appState() {
     return registered ? *registered : builtIn;
 }
 
-void registerAppState(EnhancedAppState* state) { registered = state; }
+void registerAppState(EnhancedAppState* state) {
+    registered = state;
+}
 
-bool isEinzelVersion() { return appState().isEinzelVersion(); }
-bool isMultiVersion() { return appState().isMultiVersion(); }
-bool isSystemVersion() { return appState().isSystemVersion(); }
+bool isEinzelVersion() {
+    return appState().isEinzelVersion();
+}
+bool isMultiVersion() {
+    return appState().isMultiVersion();
+}
+bool isSystemVersion() {
+    return appState().isSystemVersion();
+}
 
 std::string normalizeLanguage(const std::string& stored) {
     // Only "I" is Italian: any other stored letter would build field names ("BESCHR" + letter)
@@ -121,7 +129,9 @@ std::string EnhancedAppState::defaultLanguage() {
     return language;
 }
 
-void EnhancedAppState::initLanguage() { cLanguage = normalizeLanguage(defaultLanguage()); }
+void EnhancedAppState::initLanguage() {
+    cLanguage = normalizeLanguage(defaultLanguage());
+}
 
 void EnhancedAppState::loadLanguageTexts() {
     symBeschr = core::Symbol("BESCHRD");
@@ -133,11 +143,14 @@ void EnhancedAppState::loadLanguageTexts() {
         core::unloadProgramModule();
         return;
     }
-    if (!core::loadLibraryModule(module)) core::stringTable().setLibraryModule(core::germanModule());
+    if (!core::loadLibraryModule(module))
+        core::stringTable().setLibraryModule(core::germanModule());
     symBeschr = core::Symbol("BESCHRI");
 }
 
-void EnhancedAppState::releaseLanguageTexts() { core::unloadLibraryModule(); }
+void EnhancedAppState::releaseLanguageTexts() {
+    core::unloadLibraryModule();
+}
 
 void EnhancedAppState::initProgramPath() {
     cPrgPath = programFolder();
@@ -149,7 +162,8 @@ void EnhancedAppState::initDriver() {
     cStdDriver = kStdDriver;
 }
 
-std::string EnhancedAppState::folderByRule(const std::string& key, const std::string& defaultFolder) {
+std::string EnhancedAppState::folderByRule(const std::string& key,
+                                           const std::string& defaultFolder) {
     std::string folder;
     const std::string prg = cPrgPath.empty() ? programFolder() : cPrgPath;
     const std::string programIni = os::findFileCaseInsensitive(prg, kProgramIniName);
@@ -197,7 +211,8 @@ void EnhancedAppState::initDataPath() {
 void EnhancedAppState::applyDataPathSwitch() {
     const auto switches = parseCommandLine(options.arguments);
     // The folder holds for this run only: the per-user INI is not changed.
-    if (switches.dataPath) bindDataFolder(*this, os::withTrailingSeparator(*switches.dataPath), true);
+    if (switches.dataPath)
+        bindDataFolder(*this, os::withTrailingSeparator(*switches.dataPath), true);
 }
 
 std::string EnhancedAppState::checkStartEnvironment() {
@@ -213,7 +228,9 @@ void EnhancedAppState::showSwitchHelp() {
     if (parseCommandLine(options.arguments).help) showSwitchList();
 }
 
-void EnhancedAppState::initServerPath() { core::setGlobal("SERVERPATH", core::getGlobal("DBFPATH")); }
+void EnhancedAppState::initServerPath() {
+    core::setGlobal("SERVERPATH", core::getGlobal("DBFPATH"));
+}
 
 void EnhancedAppState::initTempPath() {
     // TEMP, else TMPDIR, else /tmp: a missing TEMP must not make the root (which nobody may

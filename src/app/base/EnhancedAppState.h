@@ -72,7 +72,7 @@ struct StartUpOptions {
 };
 
 class EnhancedAppState {
-public:
+  public:
     EnhancedAppState() = default;
     explicit EnhancedAppState(StartUpOptions startOptions) : options(std::move(startOptions)) {}
     virtual ~EnhancedAppState() = default;

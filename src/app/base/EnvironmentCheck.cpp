@@ -13,7 +13,8 @@ std::string diskSpaceWarning(const std::string& drive, std::int64_t freeBytes) {
     char number[64];
     std::snprintf(number, sizeof number, "%.2f", static_cast<double>(freeBytes) / 1'048'576.0);
     std::string megabytes = number;
-    if (const auto dot = megabytes.find('.'); dot != std::string::npos) megabytes[dot] = core::runtime().decimalSep;
+    if (const auto dot = megabytes.find('.'); dot != std::string::npos)
+        megabytes[dot] = core::runtime().decimalSep;
     return core::parmSubst(core::resString(5630, "Auf Laufwerk %1 sind nur mehr %2 frei!"), drive,
                            megabytes + " MB");
 }
@@ -32,8 +33,8 @@ std::string shortOfSpace(const std::string& folder, const FreeSpaceFunction& fre
 }
 }  // namespace
 
-std::string checkEnvironment(const std::string& windowsFolder, const std::string& dataFolder, bool show,
-                             const FreeSpaceFunction& freeSpace) {
+std::string checkEnvironment(const std::string& windowsFolder, const std::string& dataFolder,
+                             bool show, const FreeSpaceFunction& freeSpace) {
     std::string warning = shortOfSpace(windowsFolder, freeSpace);
     // A network path without a drive letter, on Windows not tested, has no counterpart here:
     // a mounted share is an ordinary folder and is tested like any other.

@@ -23,7 +23,7 @@ std::string diskSpaceWarning(const std::string& drive, std::int64_t freeBytes);
 // is set). The Windows folder's file system is tested first; when it is short the data folder
 // is not looked at. An empty data folder, or one whose file system cannot be found, is not
 // tested. freeSpace defaults to os::freeDiskSpace.
-std::string checkEnvironment(const std::string& windowsFolder, const std::string& dataFolder, bool show,
-                             const FreeSpaceFunction& freeSpace = {});
+std::string checkEnvironment(const std::string& windowsFolder, const std::string& dataFolder,
+                             bool show, const FreeSpaceFunction& freeSpace = {});
 
 }  // namespace kb::app

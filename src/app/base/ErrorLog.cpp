@@ -21,7 +21,9 @@ namespace {
 
 const char* const kCrLf = "\r\n";
 
-std::string logical(bool b) { return core::Value(b).toText(); }
+std::string logical(bool b) {
+    return core::Value(b).toText();
+}
 
 // A label of 16 characters and the colon, then the value without a blank.
 void property(std::string& out, const char* label, const std::string& value) {
@@ -65,7 +67,8 @@ void currentDateTime(std::string& date, std::string& time) {
     }
     date = d.toText();
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", seconds / 3600 % 100, seconds / 60 % 60, seconds % 60);
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", seconds / 3600 % 100, seconds / 60 % 60,
+                  seconds % 60);
     time = buf;
 }
 
@@ -154,7 +157,8 @@ bool appendErrorLog(const std::string& logText, const core::Error& error) {
     if (fd >= 0) {
         bytes = kCrLf;
     } else if (errno == ENOENT) {
-        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0644);
         if (fd < 0) return false;
     } else {
         return false;
@@ -165,10 +169,16 @@ bool appendErrorLog(const std::string& logText, const core::Error& error) {
     return ok;
 }
 
-int reportedErrorCount() { return gReportedErrors; }
-void countReportedError() { ++gReportedErrors; }
+int reportedErrorCount() {
+    return gReportedErrors;
+}
+void countReportedError() {
+    ++gReportedErrors;
+}
 
-void setOpenWorkAreasHook(OpenWorkAreasHook hook) { gOpenWorkAreas = std::move(hook); }
+void setOpenWorkAreasHook(OpenWorkAreasHook hook) {
+    gOpenWorkAreas = std::move(hook);
+}
 std::vector<std::string> openWorkAreas() {
     if (!gOpenWorkAreas) return {};
     return gOpenWorkAreas();
@@ -200,17 +210,28 @@ void afMemoryInfos() {
 
 const char* type2String(int typeCode) {
     switch (typeCode) {
-        case 7: return "STRING";
-        case 5: return "ARRAY";
-        case 6: return "OBJECT";
-        case 3: return "FLOAT";
-        case 14: return "DWORD";
-        case 1: return "LONG";
-        case 12: return "SHORT";
-        case 15: return "REAL4";
-        case 16: return "REAL8";
-        case 0: return "VOID";
-        default: return "*UE*";
+        case 7:
+            return "STRING";
+        case 5:
+            return "ARRAY";
+        case 6:
+            return "OBJECT";
+        case 3:
+            return "FLOAT";
+        case 14:
+            return "DWORD";
+        case 1:
+            return "LONG";
+        case 12:
+            return "SHORT";
+        case 15:
+            return "REAL4";
+        case 16:
+            return "REAL8";
+        case 0:
+            return "VOID";
+        default:
+            return "*UE*";
     }
 }
 
@@ -224,7 +245,8 @@ bool afDump(const std::string& folder) {
     // run left referenced.
     auto areas = openWorkAreas();
     if (areas.size() > 100) areas.resize(100);
-    std::string out = "Active References TO Dynamic Memory: " + std::to_string(areas.size()) + kCrLf;
+    std::string out =
+        "Active References TO Dynamic Memory: " + std::to_string(areas.size()) + kCrLf;
     out += std::string(43, '-') + kCrLf;
     for (size_t i = 0; i < areas.size(); ++i) {
         out += std::to_string(i + 1) + "." + kCrLf;

@@ -89,12 +89,22 @@ EndProgramHook setEndProgramHook(EndProgramHook hook) {
     return hook;
 }
 
-void setCloseAllWorkAreasHook(std::function<void()> hook) { gCloseAllWorkAreas = std::move(hook); }
+void setCloseAllWorkAreasHook(std::function<void()> hook) {
+    gCloseAllWorkAreas = std::move(hook);
+}
 
-void setShutdown(bool on) { gShutdown = on; }
-bool isShutdown() { return gShutdown; }
-void setBeepOnError(bool on) { gBeepOnError = on; }
-bool beepOnError() { return gBeepOnError; }
+void setShutdown(bool on) {
+    gShutdown = on;
+}
+bool isShutdown() {
+    return gShutdown;
+}
+void setBeepOnError(bool on) {
+    gBeepOnError = on;
+}
+bool beepOnError() {
+    return gBeepOnError;
+}
 
 std::vector<std::string> callChainLines(int maxLevels) {
     std::vector<std::string> lines;
@@ -103,14 +113,17 @@ std::vector<std::string> callChainLines(int maxLevels) {
     lines.push_back(core::resString(5050, "Aufruf-Reihenfolge") + ": ");
     const std::string zeile = core::resString(5303, "Zeile");
     for (const auto& f : chain)
-        lines.push_back(std::string(f.name ? f.name : "") + " (" + zeile + ": " + std::to_string(f.line) + ")");
+        lines.push_back(std::string(f.name ? f.name : "") + " (" + zeile + ": " +
+                        std::to_string(f.line) + ")");
     return lines;
 }
 
 std::string qErrorMessage(const core::Error& e) {
     std::string out;
-    if (e.severity == 1) out = core::resString(5293, "Warnung") + " : " + " ";
-    else out = core::resString(5136, "Fehler-Code") + ": " + " ";
+    if (e.severity == 1)
+        out = core::resString(5293, "Warnung") + " : " + " ";
+    else
+        out = core::resString(5136, "Fehler-Code") + ": " + " ";
     if (e.genCode == core::kGenNone) {
         out += e.description;
     } else {
@@ -215,14 +228,16 @@ core::Value qDefError(core::Error& e) {
         return e.canSubstitute ? core::Value::emptyOf(e.substituteType) : core::Value(false);
     if (choice == kChoiceRetry) return core::Value(true);
     std::feclearexcept(FE_ALL_EXCEPT);
-    if (aborting && core::inProtectedBlock()) core::breakTo(core::Value(std::make_shared<core::ErrorObject>(e)));
+    if (aborting && core::inProtectedBlock())
+        core::breakTo(core::Value(std::make_shared<core::ErrorObject>(e)));
     gEndProgram(e.genCode);
     return core::Value(false);
 }
 
 core::Value qDefErrorValue(const core::Value& value) {
     if (value.isObject()) {
-        if (auto obj = std::dynamic_pointer_cast<core::ErrorObject>(value.asObject())) return qDefError(obj->error);
+        if (auto obj = std::dynamic_pointer_cast<core::ErrorObject>(value.asObject()))
+            return qDefError(obj->error);
     }
     if (gShutdown) return core::Value();
     core::Error e = recordOf(value);
@@ -237,7 +252,8 @@ void installDefaultErrorHandler() {
 
 // ---------------------------------------------------------------------------------------------
 
-ErrorDialogModel::ErrorDialogModel(std::optional<std::string> text, std::optional<std::string> caption,
+ErrorDialogModel::ErrorDialogModel(std::optional<std::string> text,
+                                   std::optional<std::string> caption,
                                    std::optional<std::vector<std::string>> details, int ignoreFlags,
                                    int retryFlags, int abortFlags) {
     originalText_ = core::resString(5080, "Der folgende Fehler ist aufgetreten:");
@@ -260,10 +276,18 @@ std::string ErrorDialogModel::detailText() const {
     return out;
 }
 
-std::string ErrorDialogModel::ignoreCaption() { return core::resString(5170, "Ignorieren"); }
-std::string ErrorDialogModel::retryCaption() { return core::resString(5294, "Wiederholen"); }
-std::string ErrorDialogModel::printCaption() { return core::resString(5088, "Drucken"); }
-std::string ErrorDialogModel::templateCaption() { return core::resString(5139, "Fehlermeldung"); }
+std::string ErrorDialogModel::ignoreCaption() {
+    return core::resString(5170, "Ignorieren");
+}
+std::string ErrorDialogModel::retryCaption() {
+    return core::resString(5294, "Wiederholen");
+}
+std::string ErrorDialogModel::printCaption() {
+    return core::resString(5088, "Drucken");
+}
+std::string ErrorDialogModel::templateCaption() {
+    return core::resString(5139, "Fehlermeldung");
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -279,7 +303,8 @@ size_t lastCharStart(const std::string& s) {
 }  // namespace
 
 std::vector<ErrorPrintLine> errorPrintLayout(const ErrorPrintMetrics& m, const std::string& caption,
-                                             const std::string& text, const std::vector<std::string>& details) {
+                                             const std::string& text,
+                                             const std::vector<std::string>& details) {
     std::vector<ErrorPrintLine> out;
     int y = m.top - 5;
     const int x = m.left + 5;

@@ -75,7 +75,7 @@ void installDefaultErrorHandler();
 // The state of the error dialog: which buttons are usable, the captions, and the choice the
 // user made. The GUI form shows it and calls ignore/retry/cancel from its buttons.
 class ErrorDialogModel {
-public:
+  public:
     // caption: nullopt when the caller gave no text (the caption becomes "Fehler").
     // details: nullopt when the caller gave no array (the detail box stays empty).
     ErrorDialogModel(std::optional<std::string> text, std::optional<std::string> caption,
@@ -107,7 +107,7 @@ public:
     void retry() { choice_ = kChoiceRetry; }
     void cancel() { choice_ = kChoiceAbort; }
 
-private:
+  private:
     std::string text_, caption_;
     std::string originalText_, originalCaption_;
     std::vector<std::string> details_;
@@ -120,11 +120,11 @@ private:
 // printable area (so every step down subtracts); no page break is made: lines below the area
 // are lost by the printer.
 struct ErrorPrintMetrics {
-    int left = 0;            // left of the printable area
-    int top = 0;             // top of the printable area
-    int width = 0;           // width of the printable area
-    int captionHeight = 0;   // height of "TestText" in the caption font
-    int bodyHeight = 0;      // height of "TestText" in the body font
+    int left = 0;           // left of the printable area
+    int top = 0;            // top of the printable area
+    int width = 0;          // width of the printable area
+    int captionHeight = 0;  // height of "TestText" in the caption font
+    int bodyHeight = 0;     // height of "TestText" in the body font
     // Printed width of a text in the body font.
     std::function<int(std::string_view)> bodyWidth;
 };
@@ -134,7 +134,8 @@ struct ErrorPrintLine {
     bool captionFont = false;
     std::string text;
 };
-std::vector<ErrorPrintLine> errorPrintLayout(const ErrorPrintMetrics& metrics, const std::string& caption,
-                                             const std::string& text, const std::vector<std::string>& details);
+std::vector<ErrorPrintLine> errorPrintLayout(const ErrorPrintMetrics& metrics,
+                                             const std::string& caption, const std::string& text,
+                                             const std::vector<std::string>& details);
 
 }  // namespace kb::app

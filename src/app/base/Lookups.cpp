@@ -8,21 +8,25 @@ namespace kb::app {
 
 namespace {
 
-std::string trimmed(const core::Value& v) { return core::allTrim(v.isString() ? v.asString() : v.toText()); }
+std::string trimmed(const core::Value& v) {
+    return core::allTrim(v.isString() ? v.asString() : v.toText());
+}
 
 // Reads a description/key table in the order of the program language.
-ChoiceArray readDescribed(EnhancedAppState& s, const std::string& table, const std::string& keyField) {
+ChoiceArray readDescribed(EnhancedAppState& s, const std::string& table,
+                          const std::string& keyField) {
     ChoiceArray pairs;
     if (!s.lookupTables) return pairs;
     const std::string description = s.isItalian() ? "BESCHRI" : "BESCHRD";
-    s.lookupTables->readAll(table, description, {description, keyField},
-                            [&](const std::vector<core::Value>& row) {
-                                pairs.emplace_back(trimmed(row.at(0)), core::Value(trimmed(row.at(1))));
-                            });
+    s.lookupTables->readAll(
+        table, description, {description, keyField}, [&](const std::vector<core::Value>& row) {
+            pairs.emplace_back(trimmed(row.at(0)), core::Value(trimmed(row.at(1))));
+        });
     return pairs;
 }
 
-ChoiceArray loaded(std::optional<ChoiceArray>& array, bool (EnhancedAppState::*fill)(), EnhancedAppState& s) {
+ChoiceArray loaded(std::optional<ChoiceArray>& array, bool (EnhancedAppState::*fill)(),
+                   EnhancedAppState& s) {
     // An array loaded empty stays empty: the tables are read once per run.
     if (!array) (s.*fill)();
     return *array;
@@ -67,19 +71,26 @@ bool EnhancedAppState::fillArtTaet() {
 bool EnhancedAppState::fillFirma() {
     ChoiceArray pairs;
     if (lookupTables) {
-        lookupTables->readAll("FIRMA", "FNAME", {"FNAME", "FIRMENNR"}, [&](const std::vector<core::Value>& row) {
-            const core::Value& name = row.at(0);
-            const core::Value& number = row.at(1);
-            pairs.emplace_back(name.isString() ? name.asString() : name.toText(),
-                               number.isNumber() ? number : core::Value(0));
-        });
+        lookupTables->readAll(
+            "FIRMA", "FNAME", {"FNAME", "FIRMENNR"}, [&](const std::vector<core::Value>& row) {
+                const core::Value& name = row.at(0);
+                const core::Value& number = row.at(1);
+                pairs.emplace_back(name.isString() ? name.asString() : name.toText(),
+                                   number.isNumber() ? number : core::Value(0));
+            });
     }
     aFirmaArray = std::move(pairs);
     return true;
 }
 
-ChoiceArray EnhancedAppState::getFirmKatArray() { return loaded(aFirmKatArray, &EnhancedAppState::fillFirmKat, *this); }
-ChoiceArray EnhancedAppState::getArtTaetArray() { return loaded(aArtTaetArray, &EnhancedAppState::fillArtTaet, *this); }
-ChoiceArray EnhancedAppState::getFirmaArray() { return loaded(aFirmaArray, &EnhancedAppState::fillFirma, *this); }
+ChoiceArray EnhancedAppState::getFirmKatArray() {
+    return loaded(aFirmKatArray, &EnhancedAppState::fillFirmKat, *this);
+}
+ChoiceArray EnhancedAppState::getArtTaetArray() {
+    return loaded(aArtTaetArray, &EnhancedAppState::fillArtTaet, *this);
+}
+ChoiceArray EnhancedAppState::getFirmaArray() {
+    return loaded(aFirmaArray, &EnhancedAppState::fillFirma, *this);
+}
 
 }  // namespace kb::app

@@ -20,7 +20,7 @@ using ChoiceArray = std::vector<ChoicePair>;
 
 // The tables behind the lookup arrays, as the data layer reads them.
 class LookupTables {
-public:
+  public:
     virtual ~LookupTables() = default;
     // Opens the table shared and read-only, sets the order (a tag name; empty: none), reads
     // every record from the top to the end and hands the values of the fields, in the order

@@ -88,7 +88,8 @@ void EnhancedAppState::initQualif() {
         std::vector<std::string> names;
         for (int n = 1; n <= 10; ++n) {
             const std::string def = defaultOf(n);
-            names.push_back(oSysIni ? oSysIni->getString(section, "Qualif" + std::to_string(n), def) : def);
+            names.push_back(oSysIni ? oSysIni->getString(section, "Qualif" + std::to_string(n), def)
+                                    : def);
         }
         return names;
     };

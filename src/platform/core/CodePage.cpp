@@ -38,8 +38,10 @@ std::string decodeWith(std::string_view bytes, const char16_t* high) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 4);
     for (unsigned char b : bytes) {
-        if (b < 0x80) out.push_back(static_cast<char>(b));
-        else utf8Append(out, high[b - 128]);
+        if (b < 0x80)
+            out.push_back(static_cast<char>(b));
+        else
+            utf8Append(out, high[b - 128]);
     }
     return out;
 }
@@ -87,11 +89,19 @@ std::string mapCase(std::string_view utf8) {
 
 }  // namespace
 
-char32_t cp1252ToUnicode(unsigned char b) { return b < 0x80 ? b : detail::kCp1252High[b - 128]; }
-char32_t cp850ToUnicode(unsigned char b) { return b < 0x80 ? b : detail::kCp850High[b - 128]; }
+char32_t cp1252ToUnicode(unsigned char b) {
+    return b < 0x80 ? b : detail::kCp1252High[b - 128];
+}
+char32_t cp850ToUnicode(unsigned char b) {
+    return b < 0x80 ? b : detail::kCp850High[b - 128];
+}
 
-int unicodeToCp1252(char32_t c) { return c < 0x80 ? static_cast<int>(c) : reverse1252().find(c); }
-int unicodeToCp850(char32_t c) { return c < 0x80 ? static_cast<int>(c) : reverse850().find(c); }
+int unicodeToCp1252(char32_t c) {
+    return c < 0x80 ? static_cast<int>(c) : reverse1252().find(c);
+}
+int unicodeToCp850(char32_t c) {
+    return c < 0x80 ? static_cast<int>(c) : reverse850().find(c);
+}
 
 char32_t utf8Decode(std::string_view s, size_t& i) {
     unsigned char b = static_cast<unsigned char>(s[i]);
@@ -100,9 +110,12 @@ char32_t utf8Decode(std::string_view s, size_t& i) {
         return b;
     }
     size_t n;  // continuation bytes
-    if (b >= 0xC2 && b < 0xE0) n = 1;
-    else if (b >= 0xE0 && b < 0xF0) n = 2;
-    else if (b >= 0xF0 && b < 0xF5) n = 3;
+    if (b >= 0xC2 && b < 0xE0)
+        n = 1;
+    else if (b >= 0xE0 && b < 0xF0)
+        n = 2;
+    else if (b >= 0xF0 && b < 0xF5)
+        n = 3;
     else {
         ++i;
         return 0xFFFD;
@@ -148,10 +161,18 @@ void utf8Append(std::string& out, char32_t c) {
     }
 }
 
-std::string cp1252ToUtf8(std::string_view bytes) { return decodeWith(bytes, detail::kCp1252High); }
-std::string cp850ToUtf8(std::string_view bytes) { return decodeWith(bytes, detail::kCp850High); }
-std::string utf8ToCp1252(std::string_view utf8) { return encodeWith(utf8, unicodeToCp1252); }
-std::string utf8ToCp850(std::string_view utf8) { return encodeWith(utf8, unicodeToCp850); }
+std::string cp1252ToUtf8(std::string_view bytes) {
+    return decodeWith(bytes, detail::kCp1252High);
+}
+std::string cp850ToUtf8(std::string_view bytes) {
+    return decodeWith(bytes, detail::kCp850High);
+}
+std::string utf8ToCp1252(std::string_view utf8) {
+    return encodeWith(utf8, unicodeToCp1252);
+}
+std::string utf8ToCp850(std::string_view utf8) {
+    return encodeWith(utf8, unicodeToCp850);
+}
 
 namespace {
 // Re-encodes the high half of a byte string from one code page into another.
@@ -169,10 +190,18 @@ std::string recode(std::string_view bytes) {
 }
 }  // namespace
 
-std::string ansiToOem(std::string_view cp1252) { return recode<cp1252ToUnicode, unicodeToCp850>(cp1252); }
-std::string oemToAnsi(std::string_view cp850) { return recode<cp850ToUnicode, unicodeToCp1252>(cp850); }
+std::string ansiToOem(std::string_view cp1252) {
+    return recode<cp1252ToUnicode, unicodeToCp850>(cp1252);
+}
+std::string oemToAnsi(std::string_view cp850) {
+    return recode<cp850ToUnicode, unicodeToCp1252>(cp850);
+}
 
-std::string upperAnsi(std::string_view utf8) { return mapCase<detail::kCp1252Upper>(utf8); }
-std::string lowerAnsi(std::string_view utf8) { return mapCase<detail::kCp1252Lower>(utf8); }
+std::string upperAnsi(std::string_view utf8) {
+    return mapCase<detail::kCp1252Upper>(utf8);
+}
+std::string lowerAnsi(std::string_view utf8) {
+    return mapCase<detail::kCp1252Lower>(utf8);
+}
 
 }  // namespace kb::core

@@ -25,7 +25,9 @@ RuntimeSettings& runtime() {
     return settings;
 }
 
-bool isLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool isLeapYear(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int daysInMonth(int y, int m) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -46,7 +48,10 @@ Date Date::today() {
 }
 
 void Date::ymd(int& y, int& m, int& d) const {
-    if (jd_ == 0) { y = m = d = 0; return; }
+    if (jd_ == 0) {
+        y = m = d = 0;
+        return;
+    }
     int64_t a = jd_ + 32044;
     int64_t b = (4 * a + 3) / 146097;
     int64_t c = a - 146097 * b / 4;
@@ -58,12 +63,28 @@ void Date::ymd(int& y, int& m, int& d) const {
     y = static_cast<int>(100 * b + dd - 4800 + mm / 10);
 }
 
-int Date::year() const { int y, m, d; ymd(y, m, d); return y; }
-int Date::month() const { int y, m, d; ymd(y, m, d); return m; }
-int Date::day() const { int y, m, d; ymd(y, m, d); return d; }
-int Date::dow() const { return jd_ == 0 ? 0 : static_cast<int>((jd_ + 1) % 7) + 1; }
+int Date::year() const {
+    int y, m, d;
+    ymd(y, m, d);
+    return y;
+}
+int Date::month() const {
+    int y, m, d;
+    ymd(y, m, d);
+    return m;
+}
+int Date::day() const {
+    int y, m, d;
+    ymd(y, m, d);
+    return d;
+}
+int Date::dow() const {
+    return jd_ == 0 ? 0 : static_cast<int>((jd_ + 1) % 7) + 1;
+}
 
-int64_t Date::iniDay() const { return jd_ == 0 ? 0 : jd_ - kJulian19000101 + 1; }
+int64_t Date::iniDay() const {
+    return jd_ == 0 ? 0 : jd_ - kJulian19000101 + 1;
+}
 
 Date Date::fromIniDay(int64_t n) {
     if (n <= 0) return Date{};
@@ -89,7 +110,9 @@ Date Date::fromDtos(std::string_view s) {
     return fromYmd(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]);
 }
 
-std::string Date::toText() const { return toText(runtime().dateFormat); }
+std::string Date::toText() const {
+    return toText(runtime().dateFormat);
+}
 
 std::string Date::toText(std::string_view format) const {
     std::string out;
@@ -130,8 +153,7 @@ Date Date::fromText(std::string_view s, std::string_view format, int epoch) {
     int nOrder = 0;
     for (size_t i = 0; i < format.size() && nOrder < 3; ++i) {
         char c = static_cast<char>(std::toupper(static_cast<unsigned char>(format[i])));
-        if ((c == 'D' || c == 'M' || c == 'Y') &&
-            (nOrder == 0 || order[nOrder - 1] != c))
+        if ((c == 'D' || c == 'M' || c == 'Y') && (nOrder == 0 || order[nOrder - 1] != c))
             order[nOrder++] = c;
     }
     if (nOrder != 3) return Date{};
@@ -157,8 +179,10 @@ Date Date::fromText(std::string_view s, std::string_view format, int epoch) {
     if (k < 3) return Date{};
     int y = 0, m = 0, d = 0;
     for (int j = 0; j < 3; ++j) {
-        if (order[j] == 'D') d = vals[j];
-        else if (order[j] == 'M') m = vals[j];
+        if (order[j] == 'D')
+            d = vals[j];
+        else if (order[j] == 'M')
+            m = vals[j];
         else {
             y = vals[j];
             if (lens[j] <= 2) {

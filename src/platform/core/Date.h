@@ -8,9 +8,13 @@
 namespace kb::core {
 
 class Date {
-public:
+  public:
     Date() = default;
-    static Date fromJulian(int32_t jd) { Date d; d.jd_ = jd; return d; }
+    static Date fromJulian(int32_t jd) {
+        Date d;
+        d.jd_ = jd;
+        return d;
+    }
     // An invalid combination gives the empty date.
     static Date fromYmd(int year, int month, int day);
     static Date today();
@@ -32,15 +36,18 @@ public:
     void ymd(int& y, int& m, int& d) const;
 
     std::string dtos() const;  // "YYYYMMDD", eight blanks when empty
-    std::string toText() const;  // runtime date format; blanks in the shape of the format when empty
+    std::string toText()
+        const;  // runtime date format; blanks in the shape of the format when empty
     std::string toText(std::string_view format) const;
 
-    Date addDays(int64_t n) const { return empty() ? *this : fromJulian(static_cast<int32_t>(jd_ + n)); }
+    Date addDays(int64_t n) const {
+        return empty() ? *this : fromJulian(static_cast<int32_t>(jd_ + n));
+    }
 
     friend bool operator==(Date a, Date b) { return a.jd_ == b.jd_; }
     friend auto operator<=>(Date a, Date b) { return a.jd_ <=> b.jd_; }
 
-private:
+  private:
     int32_t jd_ = 0;
 };
 

@@ -23,14 +23,40 @@ namespace kb::core {
 
 // Generic error codes.
 enum GenCode : int {
-    kGenNone = 0, kGenArg = 1, kGenBound = 2, kGenStrOverflow = 3, kGenNumOverflow = 4,
-    kGenZeroDiv = 5, kGenNumErr = 6, kGenSyntax = 7, kGenComplexity = 8, kGenMem = 11,
-    kGenNoFunc = 12, kGenNoMethod = 13, kGenNoVar = 14, kGenNoAlias = 15, kGenNoVarMethod = 16,
-    kGenCreate = 20, kGenOpen = 21, kGenClose = 22, kGenRead = 23, kGenWrite = 24,
-    kGenPrint = 25, kGenNotAnError = 28, kGenUnsupported = 30, kGenLimit = 31,
-    kGenCorruption = 32, kGenDataType = 33, kGenDataWidth = 34, kGenNoTable = 35,
-    kGenNoOrder = 36, kGenShared = 37, kGenUnlocked = 38, kGenReadOnly = 39,
-    kGenAppendLock = 40, kGenLock = 41,
+    kGenNone = 0,
+    kGenArg = 1,
+    kGenBound = 2,
+    kGenStrOverflow = 3,
+    kGenNumOverflow = 4,
+    kGenZeroDiv = 5,
+    kGenNumErr = 6,
+    kGenSyntax = 7,
+    kGenComplexity = 8,
+    kGenMem = 11,
+    kGenNoFunc = 12,
+    kGenNoMethod = 13,
+    kGenNoVar = 14,
+    kGenNoAlias = 15,
+    kGenNoVarMethod = 16,
+    kGenCreate = 20,
+    kGenOpen = 21,
+    kGenClose = 22,
+    kGenRead = 23,
+    kGenWrite = 24,
+    kGenPrint = 25,
+    kGenNotAnError = 28,
+    kGenUnsupported = 30,
+    kGenLimit = 31,
+    kGenCorruption = 32,
+    kGenDataType = 33,
+    kGenDataWidth = 34,
+    kGenNoTable = 35,
+    kGenNoOrder = 36,
+    kGenShared = 37,
+    kGenUnlocked = 38,
+    kGenReadOnly = 39,
+    kGenAppendLock = 40,
+    kGenLock = 41,
 };
 // The text of a generic code ("Open error", ...).
 std::string genCodeText(int genCode);
@@ -68,7 +94,7 @@ struct Error {
 // the recovery's parameter).
 class ErrorObject : public Object {
     KB_OBJECT(ErrorObject)
-public:
+  public:
     explicit ErrorObject(Error e) : error(std::move(e)) {}
     Error error;
 };
@@ -81,7 +107,9 @@ using ErrorHandler = std::function<Value(Error&)>;
 Value raiseError(Error& error);
 
 // Convenience for the common reading of an answer.
-inline bool answerIsRetry(const Value& v) { return v.isLogical() && v.asLogical(); }
+inline bool answerIsRetry(const Value& v) {
+    return v.isLogical() && v.asLogical();
+}
 
 // NETERR: the network-error flag. The default handler sets it when it answers an open that
 // failed on a sharing or lock violation quietly; the failing open reads it to tell its caller.
@@ -90,7 +118,7 @@ void setNetErr(bool on);
 
 // Installs a handler for the lifetime of the scope; handlers nest.
 class ErrorHandlerScope {
-public:
+  public:
     explicit ErrorHandlerScope(ErrorHandler handler);
     ~ErrorHandlerScope();
     ErrorHandlerScope(const ErrorHandlerScope&) = delete;
@@ -112,7 +140,8 @@ int protectedDepth();
 
 // BEGIN SEQUENCE ... RECOVER USING v ... END: runs body; a BREAK inside reaches recover(v).
 // Returns true when the body ran to its end.
-bool protect(const std::function<void()>& body, const std::function<void(const Value&)>& recover = {});
+bool protect(const std::function<void()>& body,
+             const std::function<void(const Value&)>& recover = {});
 
 // The chain of active routines, newest first. A routine that reports errors marks itself with
 // KB_ROUTINE("NAME"); the marker is a cheap RAII frame.
@@ -121,7 +150,7 @@ struct CallFrame {
     int line;
 };
 class RoutineMarker {
-public:
+  public:
     RoutineMarker(const char* name, int line);
     ~RoutineMarker();
     RoutineMarker(const RoutineMarker&) = delete;
@@ -133,6 +162,7 @@ int callDepth();
 
 #define KB_ROUTINE_CAT2(a, b) a##b
 #define KB_ROUTINE_CAT(a, b) KB_ROUTINE_CAT2(a, b)
-#define KB_ROUTINE(name) ::kb::core::RoutineMarker KB_ROUTINE_CAT(kbRoutine_, __LINE__)(name, __LINE__)
+#define KB_ROUTINE(name) \
+    ::kb::core::RoutineMarker KB_ROUTINE_CAT(kbRoutine_, __LINE__)(name, __LINE__)
 
 }  // namespace kb::core

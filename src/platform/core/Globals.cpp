@@ -29,7 +29,9 @@ GlobalStore& store() {
     return *s;
 }
 
-void axitAtExit() { axitGlobal(); }
+void axitAtExit() {
+    axitGlobal();
+}
 
 bool isOwned(const Value& v) {
     const ObjectPtr& o = v.asObject();
@@ -95,11 +97,17 @@ Value funGlobal(const Symbol& key, const Value& value, GlobalMode mode) {
     }
 }
 
-Value setGlobal(const Symbol& key, const Value& value) { return funGlobal(key, value, GlobalMode::Set); }
+Value setGlobal(const Symbol& key, const Value& value) {
+    return funGlobal(key, value, GlobalMode::Set);
+}
 
-Value getGlobal(const Symbol& key) { return funGlobal(key, Value(), GlobalMode::Get); }
+Value getGlobal(const Symbol& key) {
+    return funGlobal(key, Value(), GlobalMode::Get);
+}
 
-void axitGlobal() { funGlobal(Symbol(), Value(), GlobalMode::Axit); }
+void axitGlobal() {
+    funGlobal(Symbol(), Value(), GlobalMode::Axit);
+}
 
 bool isInstanceInList(const ObjectPtr& object, std::span<const Symbol> classNames) {
     if (!object) return false;

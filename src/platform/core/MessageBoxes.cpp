@@ -56,13 +56,13 @@ Value msgBox(const Value& owner, const Value& caption, const Value& text, const 
 }
 
 bool yesNoBox(const ObjectPtr& owner, std::string_view caption, std::string_view text) {
-    return show(owner, std::string(caption), std::string(text), BoxIcon::Question, BoxButtons::YesNo, 1,
-                false) == kReplyYes;
+    return show(owner, std::string(caption), std::string(text), BoxIcon::Question,
+                BoxButtons::YesNo, 1, false) == kReplyYes;
 }
 
 bool noYesBox(const ObjectPtr& owner, std::string_view caption, std::string_view text) {
-    return show(owner, std::string(caption), std::string(text), BoxIcon::Question, BoxButtons::YesNo, 2,
-                false) == kReplyYes;
+    return show(owner, std::string(caption), std::string(text), BoxIcon::Question,
+                BoxButtons::YesNo, 2, false) == kReplyYes;
 }
 
 bool retryCancelBox(const ObjectPtr& owner, std::string_view caption, std::string_view text,
@@ -73,7 +73,8 @@ bool retryCancelBox(const ObjectPtr& owner, std::string_view caption, std::strin
 
 bool msgBeep(const Value& sound) {
     int n = -1;
-    if (sound.isNumber() && std::isfinite(sound.asNumber()) && std::fabs(sound.asNumber()) < 4294967296.0)
+    if (sound.isNumber() && std::isfinite(sound.asNumber()) &&
+        std::fabs(sound.asNumber()) < 4294967296.0)
         n = static_cast<int>(static_cast<uint32_t>(static_cast<int64_t>(sound.asNumber())));
     return services().beep(n);
 }

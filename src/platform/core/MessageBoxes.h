@@ -21,7 +21,8 @@ namespace kb::core {
 int errBox(const Value& owner, const Value& text);
 // Caption when it is a string (else empty), information icon, OK. Beeps unless a logical is
 // given as quiet (TRUE and FALSE alike silence it). Answers NIL.
-Value msgBox(const Value& owner, const Value& caption, const Value& text, const Value& quiet = Value());
+Value msgBox(const Value& owner, const Value& caption, const Value& text,
+             const Value& quiet = Value());
 // Question icon, Yes and No, Yes preselected, no beep: true exactly when the reply is Yes.
 bool yesNoBox(const ObjectPtr& owner, std::string_view caption, std::string_view text);
 // As yesNoBox with No preselected.

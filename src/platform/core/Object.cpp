@@ -25,7 +25,9 @@ const ClassInfo& Object::staticClassInfo() {
     return info;
 }
 
-bool Object::respondsTo(const Symbol& method) const { return classInfo().find(method) != nullptr; }
+bool Object::respondsTo(const Symbol& method) const {
+    return classInfo().find(method) != nullptr;
+}
 
 Value Object::send(const Symbol& method, Args args) {
     const Method* m = classInfo().find(method);
@@ -81,9 +83,13 @@ ClassRegistry& ClassRegistry::instance() {
     return registry;
 }
 
-void ClassRegistry::add(const Symbol& name, Factory factory) { factories_[name] = std::move(factory); }
+void ClassRegistry::add(const Symbol& name, Factory factory) {
+    factories_[name] = std::move(factory);
+}
 
-bool ClassRegistry::has(const Symbol& name) const { return factories_.count(name) != 0; }
+bool ClassRegistry::has(const Symbol& name) const {
+    return factories_.count(name) != 0;
+}
 
 ObjectPtr ClassRegistry::create(const Symbol& name, Args args) const {
     auto it = factories_.find(name);

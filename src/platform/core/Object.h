@@ -101,7 +101,7 @@ struct ClassInfo {
 };
 
 class Object : public std::enable_shared_from_this<Object> {
-public:
+  public:
     virtual ~Object() = default;
 
     static const ClassInfo& staticClassInfo();
@@ -121,7 +121,7 @@ public:
     bool destroyed() const { return destroyed_; }
     virtual void destroy() { destroyed_ = true; }
 
-private:
+  private:
     bool destroyed_ = false;
 };
 
@@ -146,7 +146,8 @@ int readAs(const Value& v, T& out) {
         using I = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>,
                                               std::type_identity<T>>::type;
         double n = 0;
-        if (!integerArg(v, std::is_signed_v<I>, std::numeric_limits<I>::digits, n)) return kTypeLong;
+        if (!integerArg(v, std::is_signed_v<I>, std::numeric_limits<I>::digits, n))
+            return kTypeLong;
         out = static_cast<T>(static_cast<I>(n));
     } else if constexpr (std::is_same_v<T, double>) {
         if (!v.isNumber()) return kTypeFloat;
@@ -155,9 +156,12 @@ int readAs(const Value& v, T& out) {
         if (!v.isString()) return kTypeString;
         out = v.asString();  // a view looks at the caller's argument, which outlives the call
     } else if constexpr (std::is_same_v<T, Symbol>) {
-        if (v.isString()) out = Symbol(v.asString());
-        else if (v.isSymbol()) out = v.asSymbol();
-        else return kTypeSymbol;
+        if (v.isString())
+            out = Symbol(v.asString());
+        else if (v.isSymbol())
+            out = v.asSymbol();
+        else
+            return kTypeSymbol;
     } else if constexpr (std::is_same_v<T, Date>) {
         if (!v.isDate()) return kTypeDate;
         out = v.asDate();
@@ -180,17 +184,25 @@ int readAs(const Value& v, T& out) {
 template <class T>
 Value toValue(T&& r) {
     using R = std::remove_cvref_t<T>;
-    if constexpr (std::is_same_v<R, bool>) return Value(r);
-    else if constexpr (std::is_same_v<R, char>) return Value(std::string(1, r));
+    if constexpr (std::is_same_v<R, bool>)
+        return Value(r);
+    else if constexpr (std::is_same_v<R, char>)
+        return Value(std::string(1, r));
     else if constexpr (std::is_integral_v<R> || std::is_enum_v<R>)
         return Value(Number{static_cast<double>(r), -1, 0});
-    else if constexpr (requires { r.get(); r.use_count(); }) return r ? Value(r) : Value();
-    else if constexpr (std::is_base_of_v<Object, R>) return toValue(r.weak_from_this().lock());
+    else if constexpr (requires {
+                           r.get();
+                           r.use_count();
+                       })
+        return r ? Value(r) : Value();
+    else if constexpr (std::is_base_of_v<Object, R>)
+        return toValue(r.weak_from_this().lock());
     else if constexpr (!std::is_convertible_v<R, Value> && requires { r.begin(), r.end(); }) {
         Array items;
         for (const auto& item : r) items.push_back(toValue(item));
         return Value::array(std::move(items));
-    } else return Value(std::forward<T>(r));
+    } else
+        return Value(std::forward<T>(r));
 }
 
 // The parameter list of a member function pointer (none for a data member, which is read), or
@@ -219,8 +231,9 @@ struct LambdaSignature<R (L::*)(Self, P...) const> : Signature<R, P...> {};
 template <class F>
 struct SignatureOf : LambdaSignature<decltype(&F::operator())> {};
 template <class F>
-    requires std::is_member_pointer_v<F>
-struct SignatureOf<F> : MemberSignature<F> {};
+requires std::is_member_pointer_v<F>
+struct SignatureOf<F> : MemberSignature<F> {
+};
 
 struct Call {
     const Object& self;
@@ -293,14 +306,14 @@ constexpr auto memberOf(Sig B::*member) {
 using Factory = std::function<ObjectPtr(Args)>;
 
 class ClassRegistry {
-public:
+  public:
     static ClassRegistry& instance();
     void add(const Symbol& name, Factory factory);
     bool has(const Symbol& name) const;
     // A null pointer when no class of that name is registered.
     ObjectPtr create(const Symbol& name, Args args = {}) const;
 
-private:
+  private:
     std::unordered_map<Symbol, Factory> factories_;
 };
 
@@ -308,19 +321,23 @@ private:
 template <class C>
 void registerClass() {
     ClassRegistry::instance().add(C::staticClassInfo().name, [](Args args) -> ObjectPtr {
-        if constexpr (std::is_constructible_v<C, Args>) return std::make_shared<C>(args);
-        else return std::make_shared<C>();
+        if constexpr (std::is_constructible_v<C, Args>)
+            return std::make_shared<C>(args);
+        else
+            return std::make_shared<C>();
     });
 }
 
 }  // namespace kb::core
 
-#define KB_OBJECT(Cls)                                                              \
-public:                                                                             \
-    static const ::kb::core::ClassInfo& staticClassInfo();                          \
-    const ::kb::core::ClassInfo& classInfo() const override { return staticClassInfo(); } \
-                                                                                    \
-private:
+#define KB_OBJECT(Cls)                                        \
+  public:                                                     \
+    static const ::kb::core::ClassInfo& staticClassInfo();    \
+    const ::kb::core::ClassInfo& classInfo() const override { \
+        return staticClassInfo();                             \
+    }                                                         \
+                                                              \
+  private:
 
 // One entry of a method table; trailing arguments are the defaults of the last parameters.
 #define KB_METHOD(Cls, name, ...) \
@@ -333,9 +350,9 @@ private:
 // Defines the class's info under its C++ name upper-cased.
 #define KB_DEFINE_CLASS(Cls, Parent, ...) KB_DEFINE_CLASS_NAMED(Cls, #Cls, Parent, __VA_ARGS__)
 // Defines the class's info under another name ("_POSEDIT" for PosEditForm).
-#define KB_DEFINE_CLASS_NAMED(Cls, nameText, Parent, ...)                               \
-    const ::kb::core::ClassInfo& Cls::staticClassInfo() {                              \
-        static const ::kb::core::ClassInfo info = ::kb::core::detail::makeClassInfo(    \
-            nameText, &Parent::staticClassInfo(), {__VA_ARGS__});                       \
-        return info;                                                                    \
+#define KB_DEFINE_CLASS_NAMED(Cls, nameText, Parent, ...)                            \
+    const ::kb::core::ClassInfo& Cls::staticClassInfo() {                            \
+        static const ::kb::core::ClassInfo info = ::kb::core::detail::makeClassInfo( \
+            nameText, &Parent::staticClassInfo(), {__VA_ARGS__});                    \
+        return info;                                                                 \
     }

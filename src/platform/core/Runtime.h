@@ -25,7 +25,8 @@ RuntimeSettings& runtime();
 // A file name without any folder part, taken in the default folder; every other name as it is.
 inline std::string inDefaultFolder(const std::string& path) {
     const std::string& folder = runtime().defaultFolder;
-    if (folder.empty() || path.empty() || path.find_first_of("/\\") != std::string::npos) return path;
+    if (folder.empty() || path.empty() || path.find_first_of("/\\") != std::string::npos)
+        return path;
     return folder + path;
 }
 

@@ -7,18 +7,24 @@ namespace kb::core {
 
 int BoxRequest::enterReply() const {
     switch (buttons) {
-        case BoxButtons::Ok: return kReplyOk;
-        case BoxButtons::YesNo: return defaultButton == 2 ? kReplyNo : kReplyYes;
-        case BoxButtons::RetryCancel: return defaultButton == 2 ? kReplyCancel : kReplyRetry;
+        case BoxButtons::Ok:
+            return kReplyOk;
+        case BoxButtons::YesNo:
+            return defaultButton == 2 ? kReplyNo : kReplyYes;
+        case BoxButtons::RetryCancel:
+            return defaultButton == 2 ? kReplyCancel : kReplyRetry;
     }
     return kReplyOk;
 }
 
 int BoxRequest::escapeReply() const {
     switch (buttons) {
-        case BoxButtons::Ok: return kReplyOk;
-        case BoxButtons::YesNo: return kReplyNo;
-        case BoxButtons::RetryCancel: return kReplyCancel;
+        case BoxButtons::Ok:
+            return kReplyOk;
+        case BoxButtons::YesNo:
+            return kReplyNo;
+        case BoxButtons::RetryCancel:
+            return kReplyCancel;
     }
     return kReplyCancel;
 }
@@ -30,7 +36,7 @@ void Services::debugOutput(std::string_view line) {
 
 namespace {
 class NullWaitBox : public WaitBox {
-public:
+  public:
     void setText(std::string_view) override {}
     void setCaption(std::string_view) override {}
     bool canceled() const override { return false; }
@@ -53,7 +59,9 @@ std::unique_ptr<WaitBox> HeadlessServices::openWaitBox(const ObjectPtr&, std::st
     return std::make_unique<NullWaitBox>();
 }
 
-Services& services() { return *current(); }
+Services& services() {
+    return *current();
+}
 
 std::shared_ptr<Services> installServices(std::shared_ptr<Services> s) {
     auto old = current();

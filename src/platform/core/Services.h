@@ -15,8 +15,14 @@ namespace kb::core {
 enum class BoxIcon { None, Stop, Information, Question, Error, Exclamation };
 enum class BoxButtons { Ok, YesNo, RetryCancel };
 // Replies as the Windows message box numbers them.
-enum BoxReply : int { kReplyNone = 0, kReplyOk = 1, kReplyCancel = 2, kReplyRetry = 4,
-                      kReplyYes = 6, kReplyNo = 7 };
+enum BoxReply : int {
+    kReplyNone = 0,
+    kReplyOk = 1,
+    kReplyCancel = 2,
+    kReplyRetry = 4,
+    kReplyYes = 6,
+    kReplyNo = 7
+};
 
 enum class BoxModality { Owner, Task, System };
 
@@ -36,7 +42,7 @@ struct BoxRequest {
 };
 
 class WaitBox {
-public:
+  public:
     virtual ~WaitBox() = default;
     virtual void setText(std::string_view text) = 0;
     virtual void setCaption(std::string_view caption) = 0;
@@ -46,7 +52,7 @@ public:
 };
 
 class Services {
-public:
+  public:
     virtual ~Services() = default;
     virtual int messageBox(const BoxRequest& request) = 0;
     // The system beep (MessageBeep); -1 (all bits set) is the simple beep.
@@ -68,12 +74,13 @@ std::shared_ptr<Services> installServices(std::shared_ptr<Services> s);
 
 // The headless default, also a base for partial implementations.
 class HeadlessServices : public Services {
-public:
+  public:
     int messageBox(const BoxRequest& request) override;
     bool beep(int) override { return false; }
     ObjectPtr activeWindow() override { return nullptr; }
     void processEvents() override {}
-    std::unique_ptr<WaitBox> openWaitBox(const ObjectPtr&, std::string_view, std::string_view) override;
+    std::unique_ptr<WaitBox> openWaitBox(const ObjectPtr&, std::string_view,
+                                         std::string_view) override;
 };
 
 }  // namespace kb::core

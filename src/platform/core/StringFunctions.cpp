@@ -33,7 +33,8 @@ std::string fixedText(double v, int dec) {
     char buf[400];
     std::snprintf(buf, sizeof buf, "%.*f", dec, v);
     std::string s = buf;
-    if (!s.empty() && s[0] == '-' && s.find_first_not_of("0.", 1) == std::string::npos) s.erase(0, 1);
+    if (!s.empty() && s[0] == '-' && s.find_first_not_of("0.", 1) == std::string::npos)
+        s.erase(0, 1);
     return s;
 }
 
@@ -99,15 +100,20 @@ std::string bF(const Value& value, const Value& width, const Value& decimals) {
         std::string plain = qStr(Value(v), Value(w), Value(dec));
         size_t sep = plain.find(runtime().decimalSep);
         // The plain text is ASCII, so byte positions are character positions.
-        if (dec == -1) dec = sep == std::string::npos ? 0 : static_cast<int>(plain.size() - sep - 1);
+        if (dec == -1)
+            dec = sep == std::string::npos ? 0 : static_cast<int>(plain.size() - sep - 1);
         if (w < 1) w = static_cast<int>(sep == std::string::npos ? plain.size() : sep);
     }
     return padLeft(allTrim(pictureText(v, dec)), w);
 }
 
 namespace {
-bool isBlankOrTab(char c) { return c == ' ' || c == '\t'; }
-bool isBlank(char c) { return c == ' '; }
+bool isBlankOrTab(char c) {
+    return c == ' ' || c == '\t';
+}
+bool isBlank(char c) {
+    return c == ' ';
+}
 
 template <typename Strip>
 std::string_view trimFront(std::string_view s, Strip strip) {
@@ -122,21 +128,33 @@ std::string_view trimBack(std::string_view s, Strip strip) {
 }
 }  // namespace
 
-std::string allTrim(std::string_view text) { return std::string(allTrimView(text)); }
+std::string allTrim(std::string_view text) {
+    return std::string(allTrimView(text));
+}
 
-std::string_view allTrimView(std::string_view text) { return trimBack(trimFront(text, isBlank), isBlank); }
+std::string_view allTrimView(std::string_view text) {
+    return trimBack(trimFront(text, isBlank), isBlank);
+}
 
-std::string rTrim(std::string_view text) { return std::string(trimBack(text, isBlank)); }
+std::string rTrim(std::string_view text) {
+    return std::string(trimBack(text, isBlank));
+}
 
-std::string_view rTrimView(std::string_view text) { return trimBack(text, isBlank); }
+std::string_view rTrimView(std::string_view text) {
+    return trimBack(text, isBlank);
+}
 
 std::string trimBlanksAndTabs(std::string_view text) {
     return std::string(trimBack(trimFront(text, isBlankOrTab), isBlankOrTab));
 }
 
-std::string rTrimBlanksAndTabs(std::string_view text) { return std::string(trimBack(text, isBlankOrTab)); }
+std::string rTrimBlanksAndTabs(std::string_view text) {
+    return std::string(trimBack(text, isBlankOrTab));
+}
 
-std::string upperTrim(std::string_view text) { return upperAnsi(allTrim(text)); }
+std::string upperTrim(std::string_view text) {
+    return upperAnsi(allTrim(text));
+}
 
 std::vector<std::string_view> splitLines(std::string_view text) {
     std::vector<std::string_view> lines;
@@ -238,13 +256,14 @@ std::string strTranI(std::string_view text, std::string_view search, std::string
     }
     bounds.emplace_back(upper.size(), text.size());
     auto mapBack = [&](size_t upperOffset) -> size_t {
-        auto it = std::lower_bound(bounds.begin(), bounds.end(), std::pair<size_t, size_t>{upperOffset, 0});
+        auto it = std::lower_bound(bounds.begin(), bounds.end(),
+                                   std::pair<size_t, size_t>{upperOffset, 0});
         return it == bounds.end() ? text.size() : it->second;
     };
 
     std::string out;
-    size_t done = 0;       // text consumed so far
-    size_t searchAt = 0;   // in the copy
+    size_t done = 0;      // text consumed so far
+    size_t searchAt = 0;  // in the copy
     for (;;) {
         size_t f = upper.find(upperSearch, searchAt);
         if (f == std::string::npos) break;
@@ -283,7 +302,9 @@ bool isDestroyed(const Value& value) {
     return !o || o->destroyed();
 }
 
-Value doNothing() { return Value(); }
+Value doNothing() {
+    return Value();
+}
 
 void cleanupServer(Value& server) {
     if (!server.isObject()) return;

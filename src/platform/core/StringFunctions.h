@@ -74,7 +74,8 @@ std::string strAfter(std::string_view text, std::string_view search);
 ArrayPtr string2Array(std::string_view text, std::string_view delimiter = {});
 // Cuts the text at every delimiter ("," only when none is given), pieces untrimmed. An empty
 // delimiter cuts nothing.
-ArrayPtr listAsArray(std::string_view text, std::optional<std::string_view> delimiter = std::nullopt);
+ArrayPtr listAsArray(std::string_view text,
+                     std::optional<std::string_view> delimiter = std::nullopt);
 // The elements with the delimiter between each two; empty for a null or empty array. Elements
 // that are no text contribute their general text form.
 std::string array2String(const ArrayPtr& items, std::string_view delimiter);

@@ -37,11 +37,24 @@ std::string unescape(std::string_view s) {
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '\\' && i + 1 < s.size()) {
             switch (s[i + 1]) {
-                case 'r': out.push_back('\r'); ++i; continue;
-                case 'n': out.push_back('\n'); ++i; continue;
-                case 't': out.push_back('\t'); ++i; continue;
-                case '\\': out.push_back('\\'); ++i; continue;
-                default: break;
+                case 'r':
+                    out.push_back('\r');
+                    ++i;
+                    continue;
+                case 'n':
+                    out.push_back('\n');
+                    ++i;
+                    continue;
+                case 't':
+                    out.push_back('\t');
+                    ++i;
+                    continue;
+                case '\\':
+                    out.push_back('\\');
+                    ++i;
+                    continue;
+                default:
+                    break;
             }
         }
         out.push_back(s[i]);
@@ -61,8 +74,7 @@ std::shared_ptr<const StringModule> StringModule::parse(std::string_view text,
         if (line.empty() || line.front() == ';') continue;
 
         auto problem = [&](const char* what) {
-            if (problems)
-                problems->push_back("line " + std::to_string(lineNo) + ": " + what);
+            if (problems) problems->push_back("line " + std::to_string(lineNo) + ": " + what);
         };
         size_t eq = line.find('=');
         if (eq == std::string_view::npos || eq == 0) {
@@ -93,7 +105,8 @@ std::shared_ptr<const StringModule> StringModule::loadFile(const std::filesystem
     content << in.rdbuf();
     if (in.bad() || content.fail()) {
         // An empty file is a module without texts; anything else that fails is unreadable.
-        if (content.str().empty() && std::filesystem::file_size(file, ec) == 0 && !ec) return parse({});
+        if (content.str().empty() && std::filesystem::file_size(file, ec) == 0 && !ec)
+            return parse({});
         return nullptr;
     }
     std::vector<std::string> problems;
@@ -109,7 +122,8 @@ const std::string* StringModule::find(int id) const {
 }
 
 const std::shared_ptr<const StringModule>& germanModule() {
-    static const std::shared_ptr<const StringModule> m = StringModule::parse(detail::kGermanStringsText);
+    static const std::shared_ptr<const StringModule> m =
+        StringModule::parse(detail::kGermanStringsText);
     return m;
 }
 
@@ -130,7 +144,9 @@ StringTable& stringTable() {
     return table;
 }
 
-std::string resString(int id, std::string_view defaultText) { return stringTable().text(id, defaultText); }
+std::string resString(int id, std::string_view defaultText) {
+    return stringTable().text(id, defaultText);
+}
 
 bool loadLibraryModule(const std::filesystem::path& file) {
     auto m = StringModule::loadFile(file);
@@ -150,7 +166,9 @@ bool loadProgramModule(const std::filesystem::path& file) {
     return ok;
 }
 
-void unloadProgramModule() { stringTable().setProgramModule(germanModule()); }
+void unloadProgramModule() {
+    stringTable().setProgramModule(germanModule());
+}
 
 void startQLib() {
     setGlobal(Symbol("BALLOONS"), Value(true));
@@ -162,16 +180,20 @@ std::string parmSubst(std::string_view text, Args values) {
     for (size_t k = values.size(); k > 0; --k) {
         const Value& v = values[k - 1];
         std::string repl;
-        if (v.isString()) repl = v.asString();
+        if (v.isString())
+            repl = v.asString();
         else if (v.isNumber()) {
             repl = allTrim(bF(v));
-        } else if (v.isLogical()) repl = v.asLogical() ? ".t." : ".f.";
-        else repl = v.toText();
+        } else if (v.isLogical())
+            repl = v.asLogical() ? ".t." : ".f.";
+        else
+            repl = v.toText();
 
         const std::string placeholder = "%" + std::to_string(k);
         std::string next;
         size_t from = 0;
-        for (size_t p; (p = out.find(placeholder, from)) != std::string::npos; from = p + placeholder.size()) {
+        for (size_t p; (p = out.find(placeholder, from)) != std::string::npos;
+             from = p + placeholder.size()) {
             next.append(out, from, p - from);
             next += repl;
         }

@@ -25,7 +25,7 @@
 namespace kb::core {
 
 class StringModule {
-public:
+  public:
     // Parses the line format. Lines that are no entry are skipped and described in problems
     // (when given), with their line number.
     static std::shared_ptr<const StringModule> parse(std::string_view text,
@@ -37,7 +37,7 @@ public:
     const std::string* find(int id) const;
     size_t size() const { return texts_.size(); }
 
-private:
+  private:
     std::unordered_map<uint16_t, std::string> texts_;
 };
 
@@ -45,7 +45,7 @@ private:
 const std::shared_ptr<const StringModule>& germanModule();
 
 class StringTable {
-public:
+  public:
     // Which slot an id belongs to.
     static bool isLibraryId(int id);
 
@@ -56,7 +56,7 @@ public:
     void setLibraryModule(std::shared_ptr<const StringModule> m) { library_ = std::move(m); }
     void setProgramModule(std::shared_ptr<const StringModule> m) { program_ = std::move(m); }
 
-private:
+  private:
     std::shared_ptr<const StringModule> library_ = germanModule();
     std::shared_ptr<const StringModule> program_ = germanModule();
 };
@@ -87,12 +87,16 @@ void startQLib();
 // without a value stays; a value without a placeholder is dropped. With no values the text is
 // returned unchanged.
 std::string parmSubst(std::string_view text, Args values);
-inline std::string parmSubst() { return std::string(); }
+inline std::string parmSubst() {
+    return std::string();
+}
 namespace detail {
 template <class T>
 Value parmValue(const T& v) {
-    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) return Value(static_cast<int64_t>(v));
-    else return Value(v);
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>)
+        return Value(static_cast<int64_t>(v));
+    else
+        return Value(v);
 }
 }  // namespace detail
 template <class... V>

@@ -12,10 +12,10 @@ std::string asciiUpper(std::string_view s);
 bool iequals(std::string_view a, std::string_view b);
 
 class Symbol {
-public:
+  public:
     Symbol() = default;
-    Symbol(std::string_view name) : name_(asciiUpper(name)) {}  // NOLINT: implicit by design
-    Symbol(const char* name) : name_(asciiUpper(name)) {}       // NOLINT
+    Symbol(std::string_view name) : name_(asciiUpper(name)) {}    // NOLINT: implicit by design
+    Symbol(const char* name) : name_(asciiUpper(name)) {}         // NOLINT
     Symbol(const std::string& name) : name_(asciiUpper(name)) {}  // NOLINT
 
     const std::string& name() const { return name_; }
@@ -24,7 +24,7 @@ public:
     friend bool operator==(const Symbol& a, const Symbol& b) { return a.name_ == b.name_; }
     friend bool operator<(const Symbol& a, const Symbol& b) { return a.name_ < b.name_; }
 
-private:
+  private:
     std::string name_;
 };
 

@@ -12,23 +12,40 @@ namespace kb::core {
 
 const char* typeCodeName(int code) {
     switch (code) {
-        case kTypeVoid: return "VOID";
-        case kTypeLong: return "LONG";
-        case kTypeDate: return "DATE";
-        case kTypeFloat: return "FLOAT";
-        case kTypeArray: return "ARRAY";
-        case kTypeObject: return "OBJECT";
-        case kTypeString: return "STRING";
-        case kTypeLogic: return "LOGIC";
-        case kTypeCodeblock: return "CODEBLOCK";
-        case kTypeSymbol: return "SYMBOL";
-        case kTypeShort: return "SHORT";
-        case kTypeDword: return "DWORD";
-        case kTypeReal4: return "REAL4";
-        case kTypeReal8: return "REAL8";
-        case kTypePtr: return "PTR";
-        case kTypeUsual: return "USUAL";
-        default: return "*UE*";
+        case kTypeVoid:
+            return "VOID";
+        case kTypeLong:
+            return "LONG";
+        case kTypeDate:
+            return "DATE";
+        case kTypeFloat:
+            return "FLOAT";
+        case kTypeArray:
+            return "ARRAY";
+        case kTypeObject:
+            return "OBJECT";
+        case kTypeString:
+            return "STRING";
+        case kTypeLogic:
+            return "LOGIC";
+        case kTypeCodeblock:
+            return "CODEBLOCK";
+        case kTypeSymbol:
+            return "SYMBOL";
+        case kTypeShort:
+            return "SHORT";
+        case kTypeDword:
+            return "DWORD";
+        case kTypeReal4:
+            return "REAL4";
+        case kTypeReal8:
+            return "REAL8";
+        case kTypePtr:
+            return "PTR";
+        case kTypeUsual:
+            return "USUAL";
+        default:
+            return "*UE*";
     }
 }
 
@@ -39,15 +56,24 @@ char Value::typeLetter() const {
 
 int Value::typeCode() const {
     switch (type()) {
-        case ValueType::Nil: return kTypeVoid;
-        case ValueType::Logical: return kTypeLogic;
-        case ValueType::Number: return kTypeFloat;
-        case ValueType::Date: return kTypeDate;
-        case ValueType::String: return kTypeString;
-        case ValueType::Symbol: return kTypeSymbol;
-        case ValueType::Array: return kTypeArray;
-        case ValueType::Object: return kTypeObject;
-        case ValueType::Block: return kTypeCodeblock;
+        case ValueType::Nil:
+            return kTypeVoid;
+        case ValueType::Logical:
+            return kTypeLogic;
+        case ValueType::Number:
+            return kTypeFloat;
+        case ValueType::Date:
+            return kTypeDate;
+        case ValueType::String:
+            return kTypeString;
+        case ValueType::Symbol:
+            return kTypeSymbol;
+        case ValueType::Array:
+            return kTypeArray;
+        case ValueType::Object:
+            return kTypeObject;
+        case ValueType::Block:
+            return kTypeCodeblock;
     }
     return kTypeVoid;
 }
@@ -105,18 +131,26 @@ const BlockPtr& Value::asBlock() const {
 
 bool Value::empty() const {
     switch (type()) {
-        case ValueType::Nil: return true;
-        case ValueType::Logical: return !asLogical();
-        case ValueType::Number: return asNumber() == 0.0;
-        case ValueType::Date: return asDate().empty();
+        case ValueType::Nil:
+            return true;
+        case ValueType::Logical:
+            return !asLogical();
+        case ValueType::Number:
+            return asNumber() == 0.0;
+        case ValueType::Date:
+            return asDate().empty();
         case ValueType::String:
             for (char c : asString())
                 if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
             return true;
-        case ValueType::Symbol: return asSymbol().empty();
-        case ValueType::Array: return !asArray() || asArray()->empty();
-        case ValueType::Object: return !asObject();
-        case ValueType::Block: return !asBlock();
+        case ValueType::Symbol:
+            return asSymbol().empty();
+        case ValueType::Array:
+            return !asArray() || asArray()->empty();
+        case ValueType::Object:
+            return !asObject();
+        case ValueType::Block:
+            return !asBlock();
     }
     return true;
 }
@@ -147,44 +181,72 @@ std::string numberText(const Number& n) {
 
 std::string Value::toText() const {
     switch (type()) {
-        case ValueType::Nil: return "NIL";
-        case ValueType::Logical: return asLogical() ? ".T." : ".F.";
-        case ValueType::Number: return numberText(asNumberWithHints());
-        case ValueType::Date: return asDate().toText();
-        case ValueType::String: return asString();
-        case ValueType::Symbol: return asSymbol().name();
-        case ValueType::Array: return "{[" + std::to_string(asArray() ? asArray()->size() : 0) + "]}";
+        case ValueType::Nil:
+            return "NIL";
+        case ValueType::Logical:
+            return asLogical() ? ".T." : ".F.";
+        case ValueType::Number:
+            return numberText(asNumberWithHints());
+        case ValueType::Date:
+            return asDate().toText();
+        case ValueType::String:
+            return asString();
+        case ValueType::Symbol:
+            return asSymbol().name();
+        case ValueType::Array:
+            return "{[" + std::to_string(asArray() ? asArray()->size() : 0) + "]}";
         case ValueType::Object:
             return asObject() ? "{" + asObject()->className().name() + "}" : "{NULL_OBJECT}";
-        case ValueType::Block: return asBlock() ? asBlock()->text() : "{||}";
+        case ValueType::Block:
+            return asBlock() ? asBlock()->text() : "{||}";
     }
     return "";
 }
 
 Value Value::emptyOf(int code) {
     switch (code) {
-        case kTypeLogic: return emptyOf(ValueType::Logical);
-        case kTypeLong: case kTypeFloat: case kTypeShort: case kTypeDword: case kTypeReal4:
-        case kTypeReal8: return emptyOf(ValueType::Number);
-        case kTypeDate: return emptyOf(ValueType::Date);
-        case kTypeString: return emptyOf(ValueType::String);
-        case kTypeSymbol: return emptyOf(ValueType::Symbol);
-        case kTypeArray: return emptyOf(ValueType::Array);
-        case kTypeObject: return emptyOf(ValueType::Object);
-        default: return Value();
+        case kTypeLogic:
+            return emptyOf(ValueType::Logical);
+        case kTypeLong:
+        case kTypeFloat:
+        case kTypeShort:
+        case kTypeDword:
+        case kTypeReal4:
+        case kTypeReal8:
+            return emptyOf(ValueType::Number);
+        case kTypeDate:
+            return emptyOf(ValueType::Date);
+        case kTypeString:
+            return emptyOf(ValueType::String);
+        case kTypeSymbol:
+            return emptyOf(ValueType::Symbol);
+        case kTypeArray:
+            return emptyOf(ValueType::Array);
+        case kTypeObject:
+            return emptyOf(ValueType::Object);
+        default:
+            return Value();
     }
 }
 
 Value Value::emptyOf(ValueType t) {
     switch (t) {
-        case ValueType::Logical: return Value(false);
-        case ValueType::Number: return Value(0);
-        case ValueType::Date: return Value(Date{});
-        case ValueType::String: return Value(std::string());
-        case ValueType::Symbol: return Value(Symbol());
-        case ValueType::Array: return Value::array();
-        case ValueType::Object: return Value(ObjectPtr());
-        default: return Value();
+        case ValueType::Logical:
+            return Value(false);
+        case ValueType::Number:
+            return Value(0);
+        case ValueType::Date:
+            return Value(Date{});
+        case ValueType::String:
+            return Value(std::string());
+        case ValueType::Symbol:
+            return Value(Symbol());
+        case ValueType::Array:
+            return Value::array();
+        case ValueType::Object:
+            return Value(ObjectPtr());
+        default:
+            return Value();
     }
 }
 
@@ -216,10 +278,20 @@ int compareCp1252Order(std::string_view a, std::string_view b) {
         unsigned char ca = static_cast<unsigned char>(a[i]);
         unsigned char cb = static_cast<unsigned char>(b[j]);
         int x, y;
-        if (ca < 0x80) { x = ca; ++i; }
-        else { int v = unicodeToCp1252(utf8Decode(a, i)); x = v < 0 ? '?' : v; }
-        if (cb < 0x80) { y = cb; ++j; }
-        else { int v = unicodeToCp1252(utf8Decode(b, j)); y = v < 0 ? '?' : v; }
+        if (ca < 0x80) {
+            x = ca;
+            ++i;
+        } else {
+            int v = unicodeToCp1252(utf8Decode(a, i));
+            x = v < 0 ? '?' : v;
+        }
+        if (cb < 0x80) {
+            y = cb;
+            ++j;
+        } else {
+            int v = unicodeToCp1252(utf8Decode(b, j));
+            y = v < 0 ? '?' : v;
+        }
         if (x != y) return x < y ? -1 : 1;
     }
     if (i < a.size()) return 1;
@@ -228,7 +300,9 @@ int compareCp1252Order(std::string_view a, std::string_view b) {
 }
 
 namespace {
-int cmpNum(double a, double b) { return a < b ? -1 : a > b ? 1 : 0; }
+int cmpNum(double a, double b) {
+    return a < b ? -1 : a > b ? 1 : 0;
+}
 }  // namespace
 
 std::optional<int> compareValues(const Value& a, const Value& b, bool exact) {
@@ -237,10 +311,14 @@ std::optional<int> compareValues(const Value& a, const Value& b, bool exact) {
         return std::nullopt;
     }
     switch (a.type()) {
-        case ValueType::Nil: return 0;
-        case ValueType::Logical: return static_cast<int>(a.asLogical()) - static_cast<int>(b.asLogical());
-        case ValueType::Number: return cmpNum(a.asNumber(), b.asNumber());
-        case ValueType::Date: return cmpNum(a.asDate().julian(), b.asDate().julian());
+        case ValueType::Nil:
+            return 0;
+        case ValueType::Logical:
+            return static_cast<int>(a.asLogical()) - static_cast<int>(b.asLogical());
+        case ValueType::Number:
+            return cmpNum(a.asNumber(), b.asNumber());
+        case ValueType::Date:
+            return cmpNum(a.asDate().julian(), b.asDate().julian());
         case ValueType::String: {
             std::string_view x = a.asString(), y = b.asString();
             if (exact) {
@@ -258,17 +336,22 @@ std::optional<int> compareValues(const Value& a, const Value& b, bool exact) {
             const std::string& y = b.asSymbol().name();
             return x < y ? -1 : x > y ? 1 : 0;
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 
 std::optional<bool> valuesEqual(const Value& a, const Value& b) {
     if (a.type() == b.type()) {
         switch (a.type()) {
-            case ValueType::Array: return a.asArray() == b.asArray();
-            case ValueType::Object: return a.asObject() == b.asObject();
-            case ValueType::Block: return a.asBlock() == b.asBlock();
-            default: break;
+            case ValueType::Array:
+                return a.asArray() == b.asArray();
+            case ValueType::Object:
+                return a.asObject() == b.asObject();
+            case ValueType::Block:
+                return a.asBlock() == b.asBlock();
+            default:
+                break;
         }
     } else if (a.isNil() || b.isNil()) {
         return false;
@@ -282,10 +365,14 @@ std::optional<bool> valuesExactlyEqual(const Value& a, const Value& b) {
     if (a.isString() && b.isString()) return a.asString() == b.asString();
     if (a.type() == b.type()) {
         switch (a.type()) {
-            case ValueType::Array: return a.asArray() == b.asArray();
-            case ValueType::Object: return a.asObject() == b.asObject();
-            case ValueType::Block: return a.asBlock() == b.asBlock();
-            default: break;
+            case ValueType::Array:
+                return a.asArray() == b.asArray();
+            case ValueType::Object:
+                return a.asObject() == b.asObject();
+            case ValueType::Block:
+                return a.asBlock() == b.asBlock();
+            default:
+                break;
         }
     } else if (a.isNil() || b.isNil()) {
         return false;
@@ -296,7 +383,8 @@ std::optional<bool> valuesExactlyEqual(const Value& a, const Value& b) {
 }
 
 bool keyBegins(const Value& key, const Value& wanted) {
-    if (wanted.isString() && key.isString()) return key.asString().compare(0, wanted.asString().size(), wanted.asString()) == 0;
+    if (wanted.isString() && key.isString())
+        return key.asString().compare(0, wanted.asString().size(), wanted.asString()) == 0;
     const auto eq = valuesExactlyEqual(key, wanted);
     return eq && *eq;
 }

@@ -30,9 +30,22 @@ enum class ValueType : uint8_t { Nil, Logical, Number, Date, String, Symbol, Arr
 
 // Type codes as the error record's ARGTYPE and SUBSTITUTETYPE carry them.
 enum TypeCode : int {
-    kTypeVoid = 0, kTypeLong = 1, kTypeDate = 2, kTypeFloat = 3, kTypeArray = 5, kTypeObject = 6,
-    kTypeString = 7, kTypeLogic = 8, kTypeCodeblock = 9, kTypeSymbol = 10, kTypeShort = 12,
-    kTypeDword = 14, kTypeReal4 = 15, kTypeReal8 = 16, kTypePtr = 18, kTypeUsual = 20,
+    kTypeVoid = 0,
+    kTypeLong = 1,
+    kTypeDate = 2,
+    kTypeFloat = 3,
+    kTypeArray = 5,
+    kTypeObject = 6,
+    kTypeString = 7,
+    kTypeLogic = 8,
+    kTypeCodeblock = 9,
+    kTypeSymbol = 10,
+    kTypeShort = 12,
+    kTypeDword = 14,
+    kTypeReal4 = 15,
+    kTypeReal8 = 16,
+    kTypePtr = 18,
+    kTypeUsual = 20,
 };
 const char* typeCodeName(int code);
 
@@ -45,7 +58,7 @@ struct Number {
 };
 
 class CodeBlock {
-public:
+  public:
     virtual ~CodeBlock() = default;
     virtual Value eval(Args args) const = 0;
     virtual int paramCount() const { return 0; }
@@ -53,7 +66,7 @@ public:
 };
 
 class Value {
-public:
+  public:
     Value() = default;
     Value(std::nullptr_t) {}
     Value(bool b) : v_(b) {}
@@ -70,16 +83,19 @@ public:
     Value(ObjectPtr o) : v_(std::move(o)) {}
     Value(BlockPtr b) : v_(std::move(b)) {}
     template <class T>
-        requires std::is_base_of_v<Object, T>
-    Value(std::shared_ptr<T> o) : v_(ObjectPtr(std::move(o))) {}
+    requires std::is_base_of_v<Object, T> Value(std::shared_ptr<T> o)
+        : v_(ObjectPtr(std::move(o))) {}
     template <class T>
-        requires(std::is_base_of_v<CodeBlock, T> && !std::is_same_v<const T, const CodeBlock>)
-    Value(std::shared_ptr<T> b) : v_(BlockPtr(std::move(b))) {}
+    requires(std::is_base_of_v<CodeBlock, T> && !std::is_same_v<const T, const CodeBlock>)
+        Value(std::shared_ptr<T> b)
+        : v_(BlockPtr(std::move(b))) {}
 
     static Value number(double v, int width, int decimals) {
         return Value(Number{v, static_cast<int16_t>(width), static_cast<int16_t>(decimals)});
     }
-    static Value array(Array items = {}) { return Value(std::make_shared<Array>(std::move(items))); }
+    static Value array(Array items = {}) {
+        return Value(std::make_shared<Array>(std::move(items)));
+    }
 
     ValueType type() const { return static_cast<ValueType>(v_.index()); }
     // The type letter of VALTYPE: U L N D C S A O B.
@@ -120,7 +136,7 @@ public:
     static Value emptyOf(int typeCode);
     static Value emptyOf(ValueType type);
 
-private:
+  private:
     std::variant<std::monostate, bool, Number, Date, std::string, Symbol, ArrayPtr, ObjectPtr,
                  BlockPtr>
         v_;

@@ -16,9 +16,12 @@ int BindableServer::fieldPos(const Value& field) const {
         return pos >= 1 && pos <= fCount() ? pos : 0;
     }
     core::Symbol name;
-    if (field.isSymbol()) name = field.asSymbol();
-    else if (field.isString()) name = core::Symbol(field.asString());
-    else return 0;
+    if (field.isSymbol())
+        name = field.asSymbol();
+    else if (field.isString())
+        name = core::Symbol(field.asString());
+    else
+        return 0;
     for (int i = 1; i <= fCount(); ++i)
         if (fieldSym(i) == name) return i;
     return 0;
@@ -48,8 +51,8 @@ bool BindableServer::unregisterClient(const core::ObjectPtr& client, bool allowC
 }
 
 size_t BindableServer::clientCount() const {
-    return static_cast<size_t>(
-        std::count_if(clients_.begin(), clients_.end(), [](const auto& c) { return !c.expired(); }));
+    return static_cast<size_t>(std::count_if(clients_.begin(), clients_.end(),
+                                             [](const auto& c) { return !c.expired(); }));
 }
 
 bool BindableServer::notify(int kind, const Value& description) {

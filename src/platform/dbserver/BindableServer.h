@@ -39,10 +39,18 @@ struct FieldInfo {
 
 class BindableServer : public core::Object {
     KB_OBJECT(BindableServer)
-public:
+  public:
     enum Notification : int {
-        kFieldChange = -1, kClose = 0, kCompletion = 1, kIntentToMove = 2, kRecordChange = 3,
-        kGoBottom = 4, kGoTop = 5, kDelete = 6, kAppend = 7, kFileChange = 10,
+        kFieldChange = -1,
+        kClose = 0,
+        kCompletion = 1,
+        kIntentToMove = 2,
+        kRecordChange = 3,
+        kGoBottom = 4,
+        kGoTop = 5,
+        kDelete = 6,
+        kAppend = 7,
+        kFileChange = 10,
     };
 
     // --- fields: a field is given by position, symbol or name
@@ -76,7 +84,7 @@ public:
     }
     int notificationsSuspended() const { return suspended_; }
 
-private:
+  private:
     std::vector<std::weak_ptr<core::Object>> clients_;
     int suspended_ = 0;
 };
@@ -85,7 +93,7 @@ private:
 // handler while the object lives; the object detaches it when it goes.
 class ServerClient : public core::Object {
     KB_OBJECT(ServerClient)
-public:
+  public:
     using Handler = std::function<bool(int kind, const core::Value& description)>;
     explicit ServerClient(Handler handler) : handler_(std::move(handler)) {}
     void detach() { handler_ = nullptr; }
@@ -94,7 +102,7 @@ public:
         return !handler_ || handler_(kind, description);
     }
 
-private:
+  private:
     Handler handler_;
 };
 

@@ -13,7 +13,7 @@ namespace kb::dbserver {
 
 class DataField : public core::Object {
     KB_OBJECT(DataField)
-public:
+  public:
     // The name is the hyper label's name (or the field spec's when there is no label).
     DataField(HyperLabelPtr label, FieldSpecPtr spec);
     // From arguments: hyper label, field spec.
@@ -23,7 +23,7 @@ public:
     const FieldSpecPtr& fieldSpec() const { return spec_; }
     const HyperLabelPtr& hyperLabel() const { return label_; }
 
-private:
+  private:
     core::Symbol name_;
     HyperLabelPtr label_;
     FieldSpecPtr spec_;

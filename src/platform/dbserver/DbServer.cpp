@@ -15,64 +15,38 @@ using core::Value;
 KB_DEFINE_CLASS(DataServer, BindableServer)
 
 // By name SETFILTER ignores a text that is not one.
-KB_DEFINE_CLASS(DbServer, DataServer,
-                KB_METHOD(DbServer, used),
-                KB_METHOD(DbServer, close),
-                KB_METHOD(DbServer, fieldPos),
-                KB_METHOD(DbServer, fieldName),
-                KB_METHOD(DbServer, fieldSym),
-                KB_METHOD(DbServer, fieldGet),
-                KB_METHOD(DbServer, fieldPut),
-                KB_METHOD(DbServer, fieldGetFormatted),
-                KB_METHOD(DbServer, fieldSpec),
-                KB_METHOD(DbServer, dataField),
-                KB_METHOD(DbServer, setDataField),
-                KB_METHOD(DbServer, fCount),
-                KB_METHOD(DbServer, dbStruct),
-                KB_METHOD(DbServer, goTop),
-                KB_METHOD(DbServer, goBottom),
-                KB_METHOD(DbServer, skip, 1),
-                KB_METHOD(DbServer, goTo),
-                KB_METHOD(DbServer, recNo),
-                KB_METHOD(DbServer, recCount),
-                KB_METHOD(DbServer, lastRec),
-                KB_METHOD(DbServer, eof),
-                KB_METHOD(DbServer, bof),
-                KB_METHOD(DbServer, found),
-                KB_METHOD(DbServer, deleted),
-                KB_METHOD(DbServer, append, true),
-                KB_METHOD_AS(DbServer, "DELETE", deleteRecord),
-                KB_METHOD(DbServer, recall),
-                KB_METHOD(DbServer, commit),
-                KB_METHOD(DbServer, refresh),
-                KB_METHOD(DbServer, lockCurrentRecord),
-                KB_METHOD(DbServer, unlock),
-                KB_METHOD(DbServer, fLock),
-                KB_METHOD(DbServer, rLockList),
-                KB_METHOD(DbServer, notify),
-                KB_METHOD(DbServer, suspendNotification),
-                KB_METHOD(DbServer, resetNotification),
-                KB_METHOD(DbServer, registerClient),
-                KB_METHOD(DbServer, unregisterClient, true),
-                KB_METHOD(DbServer, info),
-                KB_METHOD(DbServer, orderInfo),
-                KB_METHOD(DbServer, setOrder),
-                KB_METHOD(DbServer, seek),
-                KB_METHOD_FN(DbServer, "SETFILTER", [](DbServer& s, const Value& filter, const Value& text) { return s.setFilter(filter, text.isString() ? text.asString() : std::string()); }),
-                KB_METHOD(DbServer, clearFilter),
-                KB_METHOD(DbServer, setSelectiveRelation),
-                KB_METHOD(DbServer, workArea),
-                KB_METHOD(DbServer, alias),
-                KB_METHOD(DbServer, nameSym),
-                KB_METHOD(DbServer, concurrencyControl),
-                KB_METHOD_AS(DbServer, "APPENDFROM", mAppendFrom),
-                KB_METHOD(DbServer, header),
-                KB_METHOD(DbServer, hyperLabel))
+KB_DEFINE_CLASS(
+    DbServer, DataServer, KB_METHOD(DbServer, used), KB_METHOD(DbServer, close),
+    KB_METHOD(DbServer, fieldPos), KB_METHOD(DbServer, fieldName), KB_METHOD(DbServer, fieldSym),
+    KB_METHOD(DbServer, fieldGet), KB_METHOD(DbServer, fieldPut),
+    KB_METHOD(DbServer, fieldGetFormatted), KB_METHOD(DbServer, fieldSpec),
+    KB_METHOD(DbServer, dataField), KB_METHOD(DbServer, setDataField), KB_METHOD(DbServer, fCount),
+    KB_METHOD(DbServer, dbStruct), KB_METHOD(DbServer, goTop), KB_METHOD(DbServer, goBottom),
+    KB_METHOD(DbServer, skip, 1), KB_METHOD(DbServer, goTo), KB_METHOD(DbServer, recNo),
+    KB_METHOD(DbServer, recCount), KB_METHOD(DbServer, lastRec), KB_METHOD(DbServer, eof),
+    KB_METHOD(DbServer, bof), KB_METHOD(DbServer, found), KB_METHOD(DbServer, deleted),
+    KB_METHOD(DbServer, append, true), KB_METHOD_AS(DbServer, "DELETE", deleteRecord),
+    KB_METHOD(DbServer, recall), KB_METHOD(DbServer, commit), KB_METHOD(DbServer, refresh),
+    KB_METHOD(DbServer, lockCurrentRecord), KB_METHOD(DbServer, unlock), KB_METHOD(DbServer, fLock),
+    KB_METHOD(DbServer, rLockList), KB_METHOD(DbServer, notify),
+    KB_METHOD(DbServer, suspendNotification), KB_METHOD(DbServer, resetNotification),
+    KB_METHOD(DbServer, registerClient), KB_METHOD(DbServer, unregisterClient, true),
+    KB_METHOD(DbServer, info), KB_METHOD(DbServer, orderInfo), KB_METHOD(DbServer, setOrder),
+    KB_METHOD(DbServer, seek),
+    KB_METHOD_FN(DbServer, "SETFILTER",
+                 [](DbServer& s, const Value& filter, const Value& text) {
+                     return s.setFilter(filter, text.isString() ? text.asString() : std::string());
+                 }),
+    KB_METHOD(DbServer, clearFilter), KB_METHOD(DbServer, setSelectiveRelation),
+    KB_METHOD(DbServer, workArea), KB_METHOD(DbServer, alias), KB_METHOD(DbServer, nameSym),
+    KB_METHOD(DbServer, concurrencyControl), KB_METHOD_AS(DbServer, "APPENDFROM", mAppendFrom),
+    KB_METHOD(DbServer, header), KB_METHOD(DbServer, hyperLabel))
 
 namespace {
 
-
-bool argLogical(Args a, size_t i, bool dflt) { return core::argAt(a, i).isLogical() ? core::argAt(a, i).asLogical() : dflt; }
+bool argLogical(Args a, size_t i, bool dflt) {
+    return core::argAt(a, i).isLogical() ? core::argAt(a, i).asLogical() : dflt;
+}
 
 // A table name without extension gets ".DBF" (or ".dbf" when only that file exists).
 std::string tablePath(const std::string& file) {
@@ -90,10 +64,13 @@ bool sameKind(char source, char target) {
     auto kind = [](char t) {
         switch (t) {
             case 'C':
-            case 'M': return 'C';
+            case 'M':
+                return 'C';
             case 'N':
-            case 'F': return 'N';
-            default: return t;
+            case 'F':
+                return 'N';
+            default:
+                return t;
         }
     };
     return kind(source) == kind(target);
@@ -127,7 +104,8 @@ Value ServerContext::fieldValue(int handle) {
 }
 
 char ServerContext::fieldType(int handle) {
-    rdd::DbfTable* t = handle < kOtherArea ? server_.table() : DbServer::workAreas().table(handle / kOtherArea);
+    rdd::DbfTable* t =
+        handle < kOtherArea ? server_.table() : DbServer::workAreas().table(handle / kOtherArea);
     const rdd::FieldInfo* f = t ? t->fieldInfo(handle % kOtherArea) : nullptr;
     return f ? f->type : 0;
 }
@@ -136,14 +114,19 @@ bool ServerContext::hasAlias(const core::Symbol& alias) {
     return alias == core::Symbol(server_.alias_) || DbServer::workAreas().aliasInUse(alias.name());
 }
 
-bool ServerContext::deleted() { return server_.deleted(); }
-int64_t ServerContext::recNo() { return server_.recNo(); }
+bool ServerContext::deleted() {
+    return server_.deleted();
+}
+int64_t ServerContext::recNo() {
+    return server_.recNo();
+}
 
 // --- open and close
 
 DbServer::DbServer() : context_(*this) {}
 
-DbServer::DbServer(const std::string& file, bool share, bool readOnly, std::string_view driver, std::string_view alias)
+DbServer::DbServer(const std::string& file, bool share, bool readOnly, std::string_view driver,
+                   std::string_view alias)
     : context_(*this) {
     open(file, share, readOnly, driver, alias);
 }
@@ -154,8 +137,10 @@ DbServer::DbServer(Args a) : context_(*this) {
         file = file.asObject()->send("FULLPATH");
     if (!file.isString()) return;
     open(file.asString(), argLogical(a, 1, true), argLogical(a, 2, false),
-         core::argAt(a, 3).isString() ? std::string_view(core::argAt(a, 3).asString()) : std::string_view("DBFCDX"),
-         core::argAt(a, 4).isString() ? std::string_view(core::argAt(a, 4).asString()) : std::string_view());
+         core::argAt(a, 3).isString() ? std::string_view(core::argAt(a, 3).asString())
+                                      : std::string_view("DBFCDX"),
+         core::argAt(a, 4).isString() ? std::string_view(core::argAt(a, 4).asString())
+                                      : std::string_view());
 }
 
 DbServer::~DbServer() {
@@ -167,12 +152,14 @@ rdd::WorkAreas& DbServer::workAreas() {
     return areas;
 }
 
-bool DbServer::open(const std::string& file, bool share, bool readOnly, std::string_view driver, std::string_view alias) {
+bool DbServer::open(const std::string& file, bool share, bool readOnly, std::string_view driver,
+                    std::string_view alias) {
     KB_ROUTINE("DBSERVER:INIT");
     if (area_) close();
     driver_ = driver.empty() ? std::string("DBFCDX") : core::asciiUpper(driver);
     std::string path = tablePath(file);
-    std::string name = alias.empty() ? rdd::WorkAreas::defaultAlias(path) : core::asciiUpper(core::allTrim(alias));
+    std::string name =
+        alias.empty() ? rdd::WorkAreas::defaultAlias(path) : core::asciiUpper(core::allTrim(alias));
     if (workAreas().aliasInUse(name)) {
         std::string base = name;
         for (int n = 2; workAreas().aliasInUse(name); ++n) name = base + "_" + std::to_string(n);
@@ -193,7 +180,9 @@ bool DbServer::open(const std::string& file, bool share, bool readOnly, std::str
     return true;
 }
 
-bool DbServer::used() const { return table() != nullptr; }
+bool DbServer::used() const {
+    return table() != nullptr;
+}
 
 bool DbServer::close() {
     if (!area_) return false;
@@ -216,7 +205,9 @@ std::string DbServer::fileName() const {
     return t ? t->fileName() : std::string();
 }
 
-rdd::DbfTable* DbServer::table() const { return area_ ? workAreas().table(area_) : nullptr; }
+rdd::DbfTable* DbServer::table() const {
+    return area_ ? workAreas().table(area_) : nullptr;
+}
 
 int DbServer::header() const {
     rdd::DbfTable* t = table();
@@ -355,7 +346,8 @@ std::string DbServer::fieldValidate(const Value& field, const Value& value) {
 
 bool DbServer::setDataField(int pos, DataFieldPtr field) {
     rdd::DbfTable* t = table();
-    if (!t || pos < 1 || pos > static_cast<int>(fields_.size()) || !field || !field->fieldSpec()) return false;
+    if (!t || pos < 1 || pos > static_cast<int>(fields_.size()) || !field || !field->fieldSpec())
+        return false;
     if (!sameKind(field->fieldSpec()->type(), t->fieldInfo(pos)->type)) return false;
     fields_[pos - 1] = std::move(field);
     return true;
@@ -382,7 +374,8 @@ bool DbServer::accept() {
 }
 
 bool DbServer::conditioned() const {
-    return compiledFilter_ || filter_.isObject() || (related_ && (relationEmpty_ || (!relatedByOrder_ && relationKey_)));
+    return compiledFilter_ || filter_.isObject() ||
+           (related_ && (relationEmpty_ || (!relatedByOrder_ && relationKey_)));
 }
 
 bool DbServer::settleForward() {
@@ -412,7 +405,8 @@ void DbServer::afterMove(int kind) {
             it = relations_.erase(it);
             continue;
         }
-        Value key = it->keyBlock ? it->keyBlock->eval({}) : (it->compiledKey ? it->compiledKey->eval({}) : Value());
+        Value key = it->keyBlock ? it->keyBlock->eval({})
+                                 : (it->compiledKey ? it->compiledKey->eval({}) : Value());
         child->followParent(key, eof());
         ++it;
     }
@@ -595,14 +589,19 @@ Value DbServer::info(int item, const Value& newValue) {
     rdd::DbfTable* t = table();
     if (!t) return Value();
     switch (item) {
-        case 7: return Value(t->recordLength());
-        case 23: return t->osHandle() >= 0 ? Value(t->osHandle()) : Value();
-        case 25: return Value(t->ansi());
-        default: return Value();
+        case 7:
+            return Value(t->recordLength());
+        case 23:
+            return t->osHandle() >= 0 ? Value(t->osHandle()) : Value();
+        case 25:
+            return Value(t->ansi());
+        default:
+            return Value();
     }
 }
 
-Value DbServer::orderInfo(int item, const Value& bag, const Value& order, const Value& newValue, bool setValue) {
+Value DbServer::orderInfo(int item, const Value& bag, const Value& order, const Value& newValue,
+                          bool setValue) {
     (void)bag;
     if (!table()) return Value();
     return orderInfoImpl(item, order, newValue, setValue);
@@ -633,7 +632,8 @@ bool DbServer::setFilter(const Value& filter, const std::string& text) {
     std::string shown = text;
     if (filter.isBlock()) {
         compiled = filter.asBlock();
-        if (auto mb = std::dynamic_pointer_cast<const macro::MacroBlock>(compiled); mb && !mb->context())
+        if (auto mb = std::dynamic_pointer_cast<const macro::MacroBlock>(compiled);
+            mb && !mb->context())
             compiled = mb->withContext(&context_);
         if (shown.empty()) shown = compiled->text();
     } else if (filter.isObject()) {
@@ -675,7 +675,8 @@ bool DbServer::setSelectiveRelation(const std::shared_ptr<DbServer>& child, core
         r.compiledKey = macro::compile(keyText, &context_);
         if (!r.compiledKey) return false;
     }
-    child->relationKey_ = core::allTrim(keyText).empty() ? nullptr : macro::compile(keyText, &child->context_);
+    child->relationKey_ =
+        core::allTrim(keyText).empty() ? nullptr : macro::compile(keyText, &child->context_);
     std::erase_if(relations_, [&](const Relation& x) { return x.child.lock() == child; });
     relations_.push_back(std::move(r));
     const Relation& added = relations_.back();
@@ -725,7 +726,8 @@ int64_t DbServer::appendFromTable(rdd::DbfTable& src, const std::function<bool()
     std::vector<std::pair<int, int>> map;  // target position, source position
     for (int i = 1; i <= t->fCount(); ++i) {
         int s = src.fieldPos(t->fieldName(i));
-        if (s > 0 && sameKind(src.fieldInfo(s)->type, t->fieldInfo(i)->type)) map.emplace_back(i, s);
+        if (s > 0 && sameKind(src.fieldInfo(s)->type, t->fieldInfo(i)->type))
+            map.emplace_back(i, s);
     }
     int64_t count = 0;
     while (!src.eof()) {
@@ -768,7 +770,8 @@ int64_t DbServer::appendFrom(DbServer& source) {
 
 int64_t DbServer::mAppendFrom(const Value& source) {
     if (source.isString()) return appendFrom(source.asString());
-    auto server = source.isObject() ? std::dynamic_pointer_cast<DbServer>(source.asObject()) : nullptr;
+    auto server =
+        source.isObject() ? std::dynamic_pointer_cast<DbServer>(source.asObject()) : nullptr;
     return server ? appendFrom(*server) : -1;
 }
 

@@ -42,7 +42,7 @@ class DbServer;
 // The expression context over a server's current record: bare field names and the server's
 // alias read its table; other aliases read the tables of the other work areas.
 class ServerContext : public macro::EvalContext {
-public:
+  public:
     explicit ServerContext(DbServer& server) : server_(server) {}
     int fieldHandle(const core::Symbol& alias, const core::Symbol& name) override;
     core::Value fieldValue(int handle) override;
@@ -51,13 +51,13 @@ public:
     bool deleted() override;
     int64_t recNo() override;
 
-private:
+  private:
     DbServer& server_;
 };
 
 class DbServer : public DataServer {
     KB_OBJECT(DbServer)
-public:
+  public:
     DbServer();
     // Opens at once (see open); test used().
     explicit DbServer(const std::string& file, bool share = true, bool readOnly = false,
@@ -76,8 +76,8 @@ public:
     // A table that another process holds exclusively fails with the driver's sharing error
     // (GENCODE 21, OSCODE 32, CANRETRY), raised to the installed handler; a retry answer
     // tries again. False when the table did not open.
-    bool open(const std::string& file, bool share = true, bool readOnly = false, std::string_view driver = "DBFCDX",
-              std::string_view alias = {});
+    bool open(const std::string& file, bool share = true, bool readOnly = false,
+              std::string_view driver = "DBFCDX", std::string_view alias = {});
     bool used() const;
     // Notifies kind 0, drops relations and filter, closes the work area.
     virtual bool close();
@@ -178,8 +178,9 @@ public:
 
     // --- relations: the child shows only the rows whose key begins with the parent's key
     // value (keyBlock evaluated on the parent's record, or keyText when no block), and follows
-    // the parent whenever it moves; while the parent stands at EOF the child shows no row. The child's key is its controlling order's key (the
-    // order's scopes then limit it), else keyText evaluated on the child's record.
+    // the parent whenever it moves; while the parent stands at EOF the child shows no row. The
+    // child's key is its controlling order's key (the order's scopes then limit it), else keyText
+    // evaluated on the child's record.
     bool setSelectiveRelation(const std::shared_ptr<DbServer>& child, core::BlockPtr keyBlock,
                               const std::string& keyText);
     void clearRelation();
@@ -194,16 +195,16 @@ public:
     int64_t appendFrom(const std::string& path);
     int64_t appendFrom(DbServer& source);
 
-protected:
+  protected:
     // Moves without the kind-2 question: used by the movements after it was asked.
     bool settleForward();
     bool settleBackward();
-    bool accept();  // the current record passes the filter and the relation condition
+    bool accept();             // the current record passes the filter and the relation condition
     bool conditioned() const;  // a filter or a relation condition is in force
     void afterMove(int kind);
     void followParent(const core::Value& keyValue, bool parentAtEof);
 
-private:
+  private:
     friend class ServerContext;
     struct Relation {
         std::weak_ptr<DbServer> child;
@@ -215,7 +216,8 @@ private:
     bool raiseNoField(const core::Value& field, const char* operation);
     int64_t appendFromTable(rdd::DbfTable& src, const std::function<bool()>& next);
     bool restrictByOrder(const core::Value& keyValue);  // with a controlling order
-    core::Value orderInfoImpl(int item, const core::Value& order, const core::Value& newValue, bool setValue);
+    core::Value orderInfoImpl(int item, const core::Value& order, const core::Value& newValue,
+                              bool setValue);
     bool setOrderImpl(const core::Value& order);
     bool seekImpl(const core::Value& key, bool soft, bool last);
 
@@ -249,7 +251,7 @@ void registerDbServerClasses();
 
 // Selects a server's work area for the life of the scope and then the one selected before.
 class AreaSelection {
-public:
+  public:
     explicit AreaSelection(DbServer& s) : previous_(s.select()) {}
     ~AreaSelection() {
         if (previous_) DbServer::workAreas().select(previous_);
@@ -257,7 +259,7 @@ public:
     AreaSelection(const AreaSelection&) = delete;
     AreaSelection& operator=(const AreaSelection&) = delete;
 
-private:
+  private:
     int previous_;
 };
 

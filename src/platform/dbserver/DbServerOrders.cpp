@@ -11,7 +11,8 @@ using core::Value;
 namespace {
 
 std::string trimmedText(const Value& v) {
-    return core::allTrim(v.isSymbol() ? std::string_view(v.asSymbol().name()) : std::string_view(v.asString()));
+    return core::allTrim(v.isSymbol() ? std::string_view(v.asSymbol().name())
+                                      : std::string_view(v.asString()));
 }
 
 // The tag number an ORDERINFO argument names: -1 the controlling order, 0 none.
@@ -31,7 +32,7 @@ int orderNumberOf(const rdd::DbfTable& t, const Value& order) {
 // Makes tag n the controlling order for the life of the scope (items that only the
 // controlling order answers); the record pointer does not move.
 class OrderSwitch {
-public:
+  public:
     OrderSwitch(rdd::DbfTable& t, int n) : t_(t), old_(t.order()) {
         if (n > 0 && n != old_) switched_ = t_.setOrder(n);
     }
@@ -39,7 +40,7 @@ public:
         if (switched_) t_.setOrder(old_);
     }
 
-private:
+  private:
     rdd::DbfTable& t_;
     int old_;
     bool switched_ = false;
@@ -53,25 +54,37 @@ Value DbServer::orderInfoImpl(int item, const Value& order, const Value& newValu
     if (n == 0) return Value();
     if (n == -1 && t.order() == 0 && item != 5 && item != 6) return Value();
     switch (item) {
-        case 1: return Value(t.orderFor(n));
-        case 2: return Value(t.orderKey(n));
-        case 5: return Value(t.orderName(n));
-        case 6: return Value(n == -1 ? t.order() : n);
-        case 22: return Value(t.orderDescending(n));
-        case 23: return Value(t.orderHasFor(n));
+        case 1:
+            return Value(t.orderFor(n));
+        case 2:
+            return Value(t.orderKey(n));
+        case 5:
+            return Value(t.orderName(n));
+        case 6:
+            return Value(n == -1 ? t.order() : n);
+        case 22:
+            return Value(t.orderDescending(n));
+        case 23:
+            return Value(t.orderHasFor(n));
         case 24: {
             char type = t.orderKeyType(n);
             return type ? Value(std::string(1, type)) : Value();
         }
-        case 25: return Value(t.orderKeyLength(n));
-        case 43: return Value(t.orderUnique(n));
-        default: break;
+        case 25:
+            return Value(t.orderKeyLength(n));
+        case 43:
+            return Value(t.orderUnique(n));
+        default:
+            break;
     }
     OrderSwitch focus(t, n);
     switch (item) {
-        case 3: return Value(t.orderKeyPosition());
-        case 26: return Value(t.orderKeyCount());
-        case 38: return t.orderKeyValue();
+        case 3:
+            return Value(t.orderKeyPosition());
+        case 26:
+            return Value(t.orderKeyCount());
+        case 38:
+            return t.orderKeyValue();
         case 39:
         case 40: {
             bool top = item == 39;
@@ -89,7 +102,8 @@ Value DbServer::orderInfoImpl(int item, const Value& order, const Value& newValu
             if (top ? t.setScopeTop(Value()) : t.setScopeBottom(Value())) notify(kFileChange);
             return old;
         }
-        default: return Value();
+        default:
+            return Value();
     }
 }
 
@@ -106,8 +120,10 @@ bool DbServer::seekImpl(const Value& key, bool soft, bool last) {
     bool found = t.seek(key, soft, last);
     if (t.eof() || accept()) return found;
     // The record found is not shown: the next one shown in the seek's direction.
-    if (last) settleBackward();
-    else settleForward();
+    if (last)
+        settleBackward();
+    else
+        settleForward();
     if (t.eof()) return false;
     if (!core::keyBegins(t.orderKeyValue(), key)) {
         if (!soft) t.goTo(t.recCount() + 1);

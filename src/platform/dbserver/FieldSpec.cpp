@@ -11,16 +11,16 @@ using core::Value;
 using core::ValueType;
 
 // PICTURE by name sets the picture when given a text, and answers it.
-KB_DEFINE_CLASS(FieldSpec, core::Object,
-                KB_METHOD(FieldSpec, performValidations),
+KB_DEFINE_CLASS(FieldSpec, core::Object, KB_METHOD(FieldSpec, performValidations),
                 KB_METHOD(FieldSpec, transform),
-                KB_METHOD_FN(FieldSpec, "PICTURE", [](FieldSpec& f, const Value& p) { if (p.isString()) f.setPicture(p.asString()); return f.picture(); }),
-                KB_METHOD(FieldSpec, hyperLabel),
-                KB_METHOD(FieldSpec, length),
-                KB_METHOD(FieldSpec, decimals),
-                KB_METHOD_AS(FieldSpec, "VALTYPE", type),
-                KB_METHOD(FieldSpec, status),
-                KB_METHOD(FieldSpec, name))
+                KB_METHOD_FN(FieldSpec, "PICTURE",
+                             [](FieldSpec& f, const Value& p) {
+                                 if (p.isString()) f.setPicture(p.asString());
+                                 return f.picture();
+                             }),
+                KB_METHOD(FieldSpec, hyperLabel), KB_METHOD(FieldSpec, length),
+                KB_METHOD(FieldSpec, decimals), KB_METHOD_AS(FieldSpec, "VALTYPE", type),
+                KB_METHOD(FieldSpec, status), KB_METHOD(FieldSpec, name))
 
 namespace {
 
@@ -29,7 +29,9 @@ char typeLetter(const Value& v) {
     return s.empty() ? 'C' : s[0];
 }
 
-bool blankBound(const Value& v) { return v.isNil() || (v.isString() && v.empty()); }
+bool blankBound(const Value& v) {
+    return v.isNil() || (v.isString() && v.empty());
+}
 
 // A text bound compared with a number or a date is read as one.
 Value boundFor(const Value& bound, const Value& value) {
@@ -53,9 +55,11 @@ FieldSpec::FieldSpec(HyperLabelPtr label, char type, int length, int decimals)
 
 FieldSpec::FieldSpec(core::Args args) {
     if (!args.empty()) {
-        if (args[0].isObject()) label_ = std::dynamic_pointer_cast<HyperLabel>(args[0].asObject());
+        if (args[0].isObject())
+            label_ = std::dynamic_pointer_cast<HyperLabel>(args[0].asObject());
         else if (args[0].isString() || args[0].isSymbol())
-            label_ = std::make_shared<HyperLabel>(args[0].isSymbol() ? args[0].asSymbol() : core::Symbol(args[0].asString()));
+            label_ = std::make_shared<HyperLabel>(
+                args[0].isSymbol() ? args[0].asSymbol() : core::Symbol(args[0].asString()));
     }
     if (args.size() > 1) type_ = typeLetter(args[1]);
     if (args.size() > 2) length_ = static_cast<int>(args[2].asNumber());
@@ -65,14 +69,19 @@ FieldSpec::FieldSpec(core::Args args) {
 ValueType FieldSpec::usualType() const {
     switch (type_) {
         case 'N':
-        case 'F': return ValueType::Number;
-        case 'D': return ValueType::Date;
-        case 'L': return ValueType::Logical;
-        default: return ValueType::String;
+        case 'F':
+            return ValueType::Number;
+        case 'D':
+            return ValueType::Date;
+        case 'L':
+            return ValueType::Logical;
+        default:
+            return ValueType::String;
     }
 }
 
-HyperLabelPtr FieldSpec::diagnostic(const HyperLabelPtr& given, const char* text, const char* help) const {
+HyperLabelPtr FieldSpec::diagnostic(const HyperLabelPtr& given, const char* text,
+                                    const char* help) const {
     if (given) return given;
     return std::make_shared<HyperLabel>(name(), std::string(), text, help);
 }
@@ -105,7 +114,8 @@ HyperLabelPtr FieldSpec::performValidations(const Value& value) {
             if (required_) return diagnostic(requiredDiag_, "Feld wird benötigt", "FS_REQUIRED");
             return nullptr;
         }
-        if (value.type() != usualType()) return diagnostic(typeDiag_, "Falscher Datentyp", "FS_TYPE");
+        if (value.type() != usualType())
+            return diagnostic(typeDiag_, "Falscher Datentyp", "FS_TYPE");
         if (value.isString()) {
             const std::string_view s = core::rTrimView(value.asString());
             size_t len = core::utf8Length(s);
@@ -114,7 +124,8 @@ HyperLabelPtr FieldSpec::performValidations(const Value& value) {
             if (minLength_ > 0 && len < static_cast<size_t>(minLength_))
                 return diagnostic(minLengthDiag_, "Eingabe ist zu kurz", "FS_MINLENGTH");
         } else if (value.isNumber() && length_ > 0) {
-            if (rdd::formatNumberField(value.asNumber(), length_, decimals_).find('*') != std::string::npos)
+            if (rdd::formatNumberField(value.asNumber(), length_, decimals_).find('*') !=
+                std::string::npos)
                 return diagnostic(lengthDiag_, "Zahl ist zu groß", "FS_LENGTH");
         }
         if (hasRange_) {
@@ -124,12 +135,14 @@ HyperLabelPtr FieldSpec::performValidations(const Value& value) {
                 return c && *c * sign < 0;
             };
             if (outside(lower_, 1) || outside(upper_, -1))
-                return diagnostic(rangeDiag_, "Wert liegt außerhalb des gültigen Bereichs", "FS_RANGE");
+                return diagnostic(rangeDiag_, "Wert liegt außerhalb des gültigen Bereichs",
+                                  "FS_RANGE");
         }
         if (validation_) {
             Value arg = value;
             Value r = validation_->eval(core::Args(&arg, 1));
-            if (r.isLogical() && !r.asLogical()) return diagnostic(validationDiag_, "Ungültige Eingabe", "FS_VALIDATION");
+            if (r.isLogical() && !r.asLogical())
+                return diagnostic(validationDiag_, "Ungültige Eingabe", "FS_VALIDATION");
         }
         return nullptr;
     }();

@@ -18,7 +18,7 @@ namespace kb::dbserver {
 
 class FieldSpec : public core::Object {
     KB_OBJECT(FieldSpec)
-public:
+  public:
     FieldSpec(HyperLabelPtr label, char type, int length, int decimals);
     // From arguments: hyper label (or name), type letter, length, decimals.
     explicit FieldSpec(core::Args args);
@@ -65,7 +65,7 @@ public:
     // the field's width and decimals).
     std::string transform(const core::Value& value) const;
 
-private:
+  private:
     HyperLabelPtr diagnostic(const HyperLabelPtr& given, const char* text, const char* help) const;
 
     HyperLabelPtr label_;
@@ -79,7 +79,8 @@ private:
     core::Value upper_;
     bool hasRange_ = false;
     core::BlockPtr validation_;
-    HyperLabelPtr typeDiag_, lengthDiag_, requiredDiag_, minLengthDiag_, rangeDiag_, validationDiag_;
+    HyperLabelPtr typeDiag_, lengthDiag_, requiredDiag_, minLengthDiag_, rangeDiag_,
+        validationDiag_;
     HyperLabelPtr status_;
 };
 

@@ -2,13 +2,12 @@
 
 namespace kb::dbserver {
 
-KB_DEFINE_CLASS(HyperLabel, core::Object,
-                KB_METHOD(HyperLabel, name),
-                KB_METHOD(HyperLabel, caption),
-                KB_METHOD(HyperLabel, description),
+KB_DEFINE_CLASS(HyperLabel, core::Object, KB_METHOD(HyperLabel, name),
+                KB_METHOD(HyperLabel, caption), KB_METHOD(HyperLabel, description),
                 KB_METHOD(HyperLabel, helpContext))
 
-HyperLabel::HyperLabel(core::Symbol name, std::string caption, std::string description, std::string helpContext)
+HyperLabel::HyperLabel(core::Symbol name, std::string caption, std::string description,
+                       std::string helpContext)
     : name_(std::move(name)),
       caption_(std::move(caption)),
       description_(std::move(description)),

@@ -12,7 +12,7 @@ namespace kb::dbserver {
 
 class HyperLabel : public core::Object {
     KB_OBJECT(HyperLabel)
-public:
+  public:
     HyperLabel() = default;
     explicit HyperLabel(core::Symbol name, std::string caption = {}, std::string description = {},
                         std::string helpContext = {});
@@ -27,7 +27,7 @@ public:
     void setDescription(std::string d) { description_ = std::move(d); }
     void setHelpContext(std::string h) { helpContext_ = std::move(h); }
 
-private:
+  private:
     core::Symbol name_;
     std::string caption_;
     std::string description_;

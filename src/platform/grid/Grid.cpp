@@ -36,20 +36,24 @@ std::optional<QColor>& paperColour() {
 
 // Suspends the server's notifications while the grid walks it to read rows.
 class QuietServer {
-public:
+  public:
     explicit QuietServer(dbserver::DbServer& s) : s_(s) { s_.suspendNotification(); }
     ~QuietServer() { s_.resetNotification(); }
     QuietServer(const QuietServer&) = delete;
     QuietServer& operator=(const QuietServer&) = delete;
 
-private:
+  private:
     dbserver::DbServer& s_;
 };
 
 }  // namespace
 
-void setBrowserPaperBackground(std::optional<QColor> colour) { paperColour() = colour; }
-std::optional<QColor> browserPaperBackground() { return paperColour(); }
+void setBrowserPaperBackground(std::optional<QColor> colour) {
+    paperColour() = colour;
+}
+std::optional<QColor> browserPaperBackground() {
+    return paperColour();
+}
 
 // --- Grid
 
@@ -87,13 +91,17 @@ Grid::Grid(QWidget* parent, GridOwner* owner) : QWidget(parent), owner_(owner) {
                 if (!syncing_ && now.isValid()) onViewCurrentChanged(now.row(), now.column());
             });
     connect(view_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (owner_ && index.isValid()) owner_->cellDoubleClick(cellEvent(index.row(), index.column()));
+        if (owner_ && index.isValid())
+            owner_->cellDoubleClick(cellEvent(index.row(), index.column()));
     });
-    connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-        if (!syncing_ && section >= 0 && section < columnCount()) open_[static_cast<size_t>(section)]->setWidth(size);
-        if (rowHeightVariable_) view_->resizeRowsToContents();
-    });
-    connect(vbar_, &QAbstractSlider::actionTriggered, this, [this](int action) { onScrollAction(action); });
+    connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int section, int, int size) {
+                if (!syncing_ && section >= 0 && section < columnCount())
+                    open_[static_cast<size_t>(section)]->setWidth(size);
+                if (rowHeightVariable_) view_->resizeRowsToContents();
+            });
+    connect(vbar_, &QAbstractSlider::actionTriggered, this,
+            [this](int action) { onScrollAction(action); });
     connect(vbar_, &QAbstractSlider::sliderReleased, this, [this] { onThumbReleased(); });
     if (auto paper = browserPaperBackground())
         backgrounds_ = {QBrush(palette().color(QPalette::Base)), QBrush(*paper)};
@@ -109,7 +117,8 @@ Grid::~Grid() {
     view_ = nullptr;
 }
 
-bool Grid::use(std::shared_ptr<dbserver::DbServer> server, std::optional<std::vector<Value>> columns) {
+bool Grid::use(std::shared_ptr<dbserver::DbServer> server,
+               std::optional<std::vector<Value>> columns) {
     if (!server || !server->used()) return false;
     if (server_) server_->unregisterClient(client_, false);
     server_ = std::move(server);
@@ -119,16 +128,20 @@ bool Grid::use(std::shared_ptr<dbserver::DbServer> server, std::optional<std::ve
     open_.clear();
     ++building_;
     if (!columns) {
-        for (int i = 1; i <= server_->fCount(); ++i) addSimpleColumn(Value(server_->fieldSym(i)), server_->fieldName(i));
+        for (int i = 1; i <= server_->fCount(); ++i)
+            addSimpleColumn(Value(server_->fieldSym(i)), server_->fieldName(i));
     } else {
-        for (const Value& f : *columns) addSimpleColumn(f, f.isSymbol() ? f.asSymbol().name() : core::Symbol(f.toText()).name());
+        for (const Value& f : *columns)
+            addSimpleColumn(f,
+                            f.isSymbol() ? f.asSymbol().name() : core::Symbol(f.toText()).name());
     }
     --building_;
     currentColumn_ = 1;
     fillAround(0);
     // Columns without a width of their own are sized from the rows read.
     for (int n = 1; n <= columnCount(); ++n)
-        if (open_[static_cast<size_t>(n - 1)]->width() == 0) open_[static_cast<size_t>(n - 1)]->setWidth(calculateWidth(n));
+        if (open_[static_cast<size_t>(n - 1)]->width() == 0)
+            open_[static_cast<size_t>(n - 1)]->setWidth(calculateWidth(n));
     applyColumnLayout();
     return true;
 }
@@ -139,7 +152,8 @@ void Grid::addColumn(GridColumnPtr column) {
 
 bool Grid::openColumn(const GridColumnPtr& column) {
     if (!column || std::find(open_.begin(), open_.end(), column) != open_.end()) return false;
-    if (std::find(columns_.begin(), columns_.end(), column) == columns_.end()) columns_.push_back(column);
+    if (std::find(columns_.begin(), columns_.end(), column) == columns_.end())
+        columns_.push_back(column);
     open_.push_back(column);
     if (server_ && building_ == 0) {
         for (Row& r : rows_) r.cells.resize(open_.size());
@@ -159,16 +173,20 @@ bool Grid::closeColumn(const GridColumnPtr& column) {
     return true;
 }
 
-GridColumnPtr Grid::addSimpleColumn(const Value& field, const std::string& caption, ColumnKind kind, int width, int alignment) {
+GridColumnPtr Grid::addSimpleColumn(const Value& field, const std::string& caption, ColumnKind kind,
+                                    int width, int alignment) {
     auto col = std::make_shared<GridColumn>(field, kind);
     col->setCaption(caption);
     col->setAlignment(alignment);
     bool memo = server_ && col->fieldType(*server_) == 'M';
     if (memo) col->setHeightVariable(true);
     addColumn(col);
-    if (width > 0) col->setWidth(width);
-    else if (memo) col->setWidth(300);
-    else col->setWidth(0);  // automatic, once rows are read
+    if (width > 0)
+        col->setWidth(width);
+    else if (memo)
+        col->setWidth(300);
+    else
+        col->setWidth(0);  // automatic, once rows are read
     openColumn(col);
     if (col->width() == 0 && building_ == 0) autoWidthColumn(columnCount());
     return col;
@@ -206,7 +224,9 @@ int Grid::calculateWidth(int n) const {
     }
     if (server_ && col->kind() == ColumnKind::Field) {
         if (auto spec = server_->fieldSpec(Value(col->fieldSym())); spec && spec->type() != 'M')
-            w = std::max(w, fm.horizontalAdvance(QString(std::min(spec->length(), 40), QChar('X'))) * 3 / 4 + 12);
+            w = std::max(
+                w, fm.horizontalAdvance(QString(std::min(spec->length(), 40), QChar('X'))) * 3 / 4 +
+                       12);
     }
     return w;
 }
@@ -226,7 +246,8 @@ void Grid::autoSize() {
 void Grid::applyColumnLayout() {
     syncing_ = true;
     model_->reset();
-    for (int c = 0; c < columnCount(); ++c) view_->setColumnWidth(c, open_[static_cast<size_t>(c)]->width());
+    for (int c = 0; c < columnCount(); ++c)
+        view_->setColumnWidth(c, open_[static_cast<size_t>(c)]->width());
     syncing_ = false;
     syncView();
 }
@@ -282,19 +303,23 @@ void Grid::fillAround(int wantRow) {
             // Nothing current: show the last page.
             if (s.goBottom() && !s.eof()) {
                 above.push_back(s.recNo());
-                while (static_cast<int>(above.size()) < cap && s.skip(-1) && !s.bof()) above.push_back(s.recNo());
+                while (static_cast<int>(above.size()) < cap && s.skip(-1) && !s.bof())
+                    above.push_back(s.recNo());
             }
             std::reverse(above.begin(), above.end());
         } else {
             int wantAbove = hidden ? wantRow : wantRow;
-            while (static_cast<int>(above.size()) < wantAbove && s.skip(-1) && !s.bof()) above.push_back(s.recNo());
+            while (static_cast<int>(above.size()) < wantAbove && s.skip(-1) && !s.bof())
+                above.push_back(s.recNo());
             s.goTo(current);
-            while (static_cast<int>(above.size() + below.size()) + (hidden ? 0 : 1) < cap && s.skip(1) && !s.eof())
+            while (static_cast<int>(above.size() + below.size()) + (hidden ? 0 : 1) < cap &&
+                   s.skip(1) && !s.eof())
                 below.push_back(s.recNo());
             // At the end of the table: fill the page from above.
             if (static_cast<int>(above.size() + below.size()) + (hidden ? 0 : 1) < cap) {
                 s.goTo(above.empty() ? current : above.back());
-                while (static_cast<int>(above.size() + below.size()) + (hidden ? 0 : 1) < cap && s.skip(-1) && !s.bof())
+                while (static_cast<int>(above.size() + below.size()) + (hidden ? 0 : 1) < cap &&
+                       s.skip(-1) && !s.bof())
                     above.push_back(s.recNo());
             }
             std::reverse(above.begin(), above.end());
@@ -302,7 +327,8 @@ void Grid::fillAround(int wantRow) {
                 cursor = static_cast<int>(above.size());
                 above.push_back(current);
             } else if (!below.empty() || !above.empty()) {
-                cursor = std::min(static_cast<int>(above.size()), static_cast<int>(above.size() + below.size()) - 1);
+                cursor = std::min(static_cast<int>(above.size()),
+                                  static_cast<int>(above.size() + below.size()) - 1);
             }
             above.insert(above.end(), below.begin(), below.end());
         }
@@ -339,7 +365,8 @@ void Grid::syncView() {
     syncing_ = true;
     if (cursor_ >= 0 && cursor_ < rowCount() && columnCount() > 0) {
         QModelIndex idx = model_->index(cursor_, std::clamp(currentColumn_, 1, columnCount()) - 1);
-        view_->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        view_->selectionModel()->setCurrentIndex(
+            idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     } else {
         view_->selectionModel()->clearSelection();
         view_->selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
@@ -359,7 +386,8 @@ void Grid::updateScrollBar() {
     if (order.isNumber() && order.asNumber() > 0) {
         // The driver finds the key position by walking the index; after the grid's own moves
         // without a filter the position is known from the move (a filter skips keys unseen).
-        const bool known = keyPosHint_ > 0 && server_->filterValue().isNil() && server_->filterText().empty();
+        const bool known =
+            keyPosHint_ > 0 && server_->filterValue().isNil() && server_->filterText().empty();
         pos = known ? keyPosHint_ : static_cast<int64_t>(server_->orderInfo(3).asNumber());
         // Counting the keys walks the index: it is done again only when records come or go or
         // the order, its scopes or the filter change.
@@ -388,7 +416,9 @@ uint32_t Grid::rowRecNo(int row) const {
 QString Grid::cellText(int row, int column) const {
     if (row < 1 || row > rowCount() || column < 1 || column > columnCount()) return {};
     const Row& r = rows_[static_cast<size_t>(row - 1)];
-    return static_cast<size_t>(column - 1) < r.cells.size() ? r.cells[static_cast<size_t>(column - 1)].text : QString();
+    return static_cast<size_t>(column - 1) < r.cells.size()
+               ? r.cells[static_cast<size_t>(column - 1)].text
+               : QString();
 }
 
 // --- navigation
@@ -428,8 +458,10 @@ bool Grid::skip(int64_t n) {
     });
     if (server_->recNo() == before || server_->eof()) {
         // Nowhere to go (at the end already, or nothing to show).
-        if (server_->eof()) fillAround(0);
-        else syncView();
+        if (server_->eof())
+            fillAround(0);
+        else
+            syncView();
         return false;
     }
     if (!edge && keyPos_ > 0) keyPosHint_ = keyPos_ + n;
@@ -484,7 +516,9 @@ bool Grid::goBottom() {
     return true;
 }
 
-void Grid::refresh() { fillAround(cursor_ < 0 ? 0 : cursor_); }
+void Grid::refresh() {
+    fillAround(cursor_ < 0 ? 0 : cursor_);
+}
 
 bool Grid::deleteRecord() {
     if (!server_ || !server_->used() || server_->eof()) return false;
@@ -549,7 +583,7 @@ bool Grid::serverNotify(int kind, const Value& description) {
             }
             scheduleFill(kind == dbserver::BindableServer::kGoTop      ? 0
                          : kind == dbserver::BindableServer::kGoBottom ? pageSize() - 1
-                                                                 : std::max(0, cursor_));
+                                                                       : std::max(0, cursor_));
             return true;
         }
         default:
@@ -579,7 +613,8 @@ void Grid::scheduleFill(int wantRow) {
 GridCellEvent Grid::cellEvent(int row, int column) const {
     GridCellEvent ev;
     ev.grid = const_cast<Grid*>(this);
-    ev.column = column >= 0 && column < columnCount() ? open_[static_cast<size_t>(column)].get() : nullptr;
+    ev.column =
+        column >= 0 && column < columnCount() ? open_[static_cast<size_t>(column)].get() : nullptr;
     ev.columnIndex = column + 1;
     ev.row = row + 1;
     ev.recNo = rowRecNo(row + 1);
@@ -594,33 +629,60 @@ void Grid::onViewCurrentChanged(int row, int column) {
         if (server_->recNo() == rec) cursor_ = row;
         updateScrollBar();
     }
-    QMetaObject::invokeMethod(this, [this] { syncView(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { syncView(); }, Qt::QueuedConnection);
     if (owner_ && cursor_ >= 0) owner_->cellSelect(cellEvent(cursor_, currentColumn_ - 1));
 }
 
 void Grid::onScrollAction(int action) {
     ScrollType type;
     switch (action) {
-        case QAbstractSlider::SliderSingleStepAdd: type = ScrollType::LineDown; break;
-        case QAbstractSlider::SliderSingleStepSub: type = ScrollType::LineUp; break;
-        case QAbstractSlider::SliderPageStepAdd: type = ScrollType::PageDown; break;
-        case QAbstractSlider::SliderPageStepSub: type = ScrollType::PageUp; break;
-        case QAbstractSlider::SliderToMinimum: type = ScrollType::Top; break;
-        case QAbstractSlider::SliderToMaximum: type = ScrollType::Bottom; break;
-        default: return;  // the thumb: handled when released
+        case QAbstractSlider::SliderSingleStepAdd:
+            type = ScrollType::LineDown;
+            break;
+        case QAbstractSlider::SliderSingleStepSub:
+            type = ScrollType::LineUp;
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            type = ScrollType::PageDown;
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            type = ScrollType::PageUp;
+            break;
+        case QAbstractSlider::SliderToMinimum:
+            type = ScrollType::Top;
+            break;
+        case QAbstractSlider::SliderToMaximum:
+            type = ScrollType::Bottom;
+            break;
+        default:
+            return;  // the thumb: handled when released
     }
     if (owner_ && owner_->verticalScroll(*this, type, vbar_->sliderPosition())) {
         updateScrollBar();
         return;
     }
     switch (type) {
-        case ScrollType::LineDown: skip(1); break;
-        case ScrollType::LineUp: skip(-1); break;
-        case ScrollType::PageDown: pageDown(); break;
-        case ScrollType::PageUp: pageUp(); break;
-        case ScrollType::Top: goTop(); break;
-        case ScrollType::Bottom: goBottom(); break;
-        default: break;
+        case ScrollType::LineDown:
+            skip(1);
+            break;
+        case ScrollType::LineUp:
+            skip(-1);
+            break;
+        case ScrollType::PageDown:
+            pageDown();
+            break;
+        case ScrollType::PageUp:
+            pageUp();
+            break;
+        case ScrollType::Top:
+            goTop();
+            break;
+        case ScrollType::Bottom:
+            goBottom();
+            break;
+        default:
+            break;
     }
     updateScrollBar();
 }
@@ -678,30 +740,49 @@ bool Grid::keyDown(const gui::KeyEvent& k) {
     if (owner_ && owner_->keyDown(*this, k.vk, qtModifiers(k.modifiers))) return true;
     const bool ctrl = k.modifiers.control;
     switch (k.vk) {
-        case gui::VK_UP: skip(-1); return true;
-        case gui::VK_DOWN: skip(1); return true;
-        case gui::VK_PRIOR: ctrl ? goTop() : pageUp(); return true;
-        case gui::VK_NEXT: ctrl ? goBottom() : pageDown(); return true;
+        case gui::VK_UP:
+            skip(-1);
+            return true;
+        case gui::VK_DOWN:
+            skip(1);
+            return true;
+        case gui::VK_PRIOR:
+            ctrl ? goTop() : pageUp();
+            return true;
+        case gui::VK_NEXT:
+            ctrl ? goBottom() : pageDown();
+            return true;
         case gui::VK_HOME:
-            if (ctrl) goTop();
-            else setCurrentColumn(1);
+            if (ctrl)
+                goTop();
+            else
+                setCurrentColumn(1);
             return true;
         case gui::VK_END:
-            if (ctrl) goBottom();
-            else setCurrentColumn(columnCount());
+            if (ctrl)
+                goBottom();
+            else
+                setCurrentColumn(columnCount());
             return true;
-        case gui::VK_LEFT: setCurrentColumn(currentColumn_ - 1); return true;
-        case gui::VK_RIGHT: setCurrentColumn(currentColumn_ + 1); return true;
+        case gui::VK_LEFT:
+            setCurrentColumn(currentColumn_ - 1);
+            return true;
+        case gui::VK_RIGHT:
+            setCurrentColumn(currentColumn_ + 1);
+            return true;
         case gui::VK_SPACE: {
             if (cursor_ < 0 || !isCheckBox(currentColumn_ - 1) ||
-                !(model_->flags(model_->index(cursor_, currentColumn_ - 1)) & Qt::ItemIsUserCheckable))
+                !(model_->flags(model_->index(cursor_, currentColumn_ - 1)) &
+                  Qt::ItemIsUserCheckable))
                 return false;
-            const Cell& cell = rows_[static_cast<size_t>(cursor_)].cells[static_cast<size_t>(currentColumn_ - 1)];
+            const Cell& cell =
+                rows_[static_cast<size_t>(cursor_)].cells[static_cast<size_t>(currentColumn_ - 1)];
             bool on = !(cell.value.isLogical() && cell.value.asLogical());
             writeCell(cursor_, currentColumn_ - 1, Value(on), on ? "T" : "F");
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -710,7 +791,8 @@ bool Grid::keyUp(const gui::KeyEvent& k) {
 }
 
 bool Grid::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == view_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+    if (watched == view_ &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         // On a window the grid's control hands the keys over along the window's key chain.
         if (controlled_) return false;
         const gui::KeyEvent k = gui::keyEventFrom(*static_cast<QKeyEvent*>(event));
@@ -718,7 +800,8 @@ bool Grid::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == view_->viewport() && event->type() == QEvent::Resize) {
         // More or fewer rows fit now.
-        if (server_ && server_->used() && pageSize() != rowCount()) scheduleFill(std::max(0, cursor_));
+        if (server_ && server_->used() && pageSize() != rowCount())
+            scheduleFill(std::max(0, cursor_));
         return false;
     }
     if (watched == view_->viewport() && event->type() == QEvent::Wheel) {
@@ -730,7 +813,9 @@ bool Grid::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void Grid::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }
+void Grid::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+}
 
 // --- editing
 
@@ -744,13 +829,17 @@ bool Grid::isMemo(int column) const {
     return open_[static_cast<size_t>(column)]->fieldType(*server_) == 'M';
 }
 
-QWidget* Grid::editCreate(GridColumn& column, int row, uint32_t recNo, const std::string& className, QWidget* parent) {
+QWidget* Grid::editCreate(GridColumn& column, int row, uint32_t recNo, const std::string& className,
+                          QWidget* parent) {
     (void)column, (void)row, (void)recNo;
     const core::Symbol cls(className);
     QWidget* w = nullptr;
-    if (cls == core::Symbol("BCOMBOEDIT")) w = new GridComboEdit(parent);
-    else if (cls == core::Symbol("BMEMOEDIT")) w = new QPlainTextEdit(parent);
-    else w = new QLineEdit(parent);
+    if (cls == core::Symbol("BCOMBOEDIT"))
+        w = new GridComboEdit(parent);
+    else if (cls == core::Symbol("BMEMOEDIT"))
+        w = new QPlainTextEdit(parent);
+    else
+        w = new QLineEdit(parent);
     w->setFont(view_->font());
     return w;
 }
@@ -762,12 +851,15 @@ Value Grid::valueFromText(const GridColumn& column, const QString& text) const {
             std::string t;
             const char dec = core::runtime().decimalSep;
             for (char c : s) {
-                if (c == dec) t += '.';
-                else if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+') t += c;
+                if (c == dec)
+                    t += '.';
+                else if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+')
+                    t += c;
             }
             return Value(t.empty() ? 0.0 : std::strtod(t.c_str(), nullptr));
         }
-        case 'D': return Value(core::Date::fromText(s));
+        case 'D':
+            return Value(core::Date::fromText(s));
         case 'L': {
             std::string u = core::asciiUpper(core::rTrim(s));
             return Value(u == "T" || u == "Y" || u == "J" || u == ".T.");
@@ -781,12 +873,14 @@ Value Grid::valueFromText(const GridColumn& column, const QString& text) const {
             }
             return Value(out);
         }
-        default: return Value(s);
+        default:
+            return Value(s);
     }
 }
 
 bool Grid::writeCell(int row, int column, const Value& value, const QString& text) {
-    if (!server_ || !server_->used() || column < 0 || column >= columnCount() || row != cursor_) return false;
+    if (!server_ || !server_->used() || column < 0 || column >= columnCount() || row != cursor_)
+        return false;
     GridColumn& col = *open_[static_cast<size_t>(column)];
     if (!col.editable() || !editable_) return false;
     GridEditEvent ev;
@@ -832,18 +926,24 @@ void Grid::setWordBreakInMemo(bool on) {
 
 void Grid::setRowHeightVariable(bool on) {
     rowHeightVariable_ = on;
-    view_->verticalHeader()->setSectionResizeMode(on ? QHeaderView::Interactive : QHeaderView::Fixed);
-    if (on) view_->resizeRowsToContents();
+    view_->verticalHeader()->setSectionResizeMode(on ? QHeaderView::Interactive
+                                                     : QHeaderView::Fixed);
+    if (on)
+        view_->resizeRowsToContents();
     else
-        for (int r = 0; r < rowCount(); ++r) view_->setRowHeight(r, view_->verticalHeader()->defaultSectionSize());
+        for (int r = 0; r < rowCount(); ++r)
+            view_->setRowHeight(r, view_->verticalHeader()->defaultSectionSize());
 }
 
 void Grid::setCurrentMode(CurrentMode mode) {
-    view_->setSelectionBehavior(mode == CurrentMode::Row ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    view_->setSelectionBehavior(mode == CurrentMode::Row ? QAbstractItemView::SelectRows
+                                                         : QAbstractItemView::SelectItems);
     syncView();
 }
 
-void Grid::setGridLines(bool on) { view_->setShowGrid(on); }
+void Grid::setGridLines(bool on) {
+    view_->setShowGrid(on);
+}
 
 void Grid::setGridInEmptyArea(bool on) {
     static_cast<GridView*>(view_)->linesInEmptyArea = on;
@@ -886,7 +986,8 @@ void Grid::restoreSettings(GridSettingsStore& store, const std::string& section)
             if (end == std::string::npos) end = order.size();
             std::string caption = order.substr(start, end - start);
             for (const auto& c : open_)
-                if (c->caption() == caption && std::find(sorted.begin(), sorted.end(), c) == sorted.end()) {
+                if (c->caption() == caption &&
+                    std::find(sorted.begin(), sorted.end(), c) == sorted.end()) {
                     sorted.push_back(c);
                     break;
                 }

@@ -51,12 +51,14 @@ class GridDelegate;
 
 // Where a grid keeps its settings (an INI section): the caller adapts its INI file to it.
 class GridSettingsStore {
-public:
+  public:
     virtual ~GridSettingsStore() = default;
     virtual int getInt(const std::string& section, const std::string& key, int def) = 0;
     virtual void writeInt(const std::string& section, const std::string& key, int value) = 0;
-    virtual std::string getString(const std::string& section, const std::string& key, const std::string& def) = 0;
-    virtual void writeString(const std::string& section, const std::string& key, const std::string& value) = 0;
+    virtual std::string getString(const std::string& section, const std::string& key,
+                                  const std::string& def) = 0;
+    virtual void writeString(const std::string& section, const std::string& key,
+                             const std::string& value) = 0;
 };
 
 // The paper colour of grids created afterwards (rows alternate between the neutral colour and
@@ -65,7 +67,7 @@ void setBrowserPaperBackground(std::optional<QColor> colour);
 std::optional<QColor> browserPaperBackground();
 
 class Grid : public QWidget {
-public:
+  public:
     enum class CurrentMode { Row, Cell };
     enum class FieldChangeMode { Stable };
 
@@ -78,7 +80,8 @@ public:
     // Binds an open server: without a column list one column per field; an empty list gives
     // no columns; a list holds field names or symbols. False (and nothing bound) when the
     // server is missing or closed.
-    bool use(std::shared_ptr<dbserver::DbServer> server, std::optional<std::vector<core::Value>> columns = std::nullopt);
+    bool use(std::shared_ptr<dbserver::DbServer> server,
+             std::optional<std::vector<core::Value>> columns = std::nullopt);
     const std::shared_ptr<dbserver::DbServer>& server() const { return server_; }
 
     // --- columns (indexes 1-based among the open columns)
@@ -88,8 +91,9 @@ public:
     bool closeColumn(const GridColumnPtr& column);
     // Adds and opens a column on a field (or, with kind Access, on a server property);
     // width 0 gives memos 300 pixels and other fields the automatic width.
-    GridColumnPtr addSimpleColumn(const core::Value& field, const std::string& caption, ColumnKind kind = ColumnKind::Field,
-                                  int width = 0, int alignment = kAlignDefault);
+    GridColumnPtr addSimpleColumn(const core::Value& field, const std::string& caption,
+                                  ColumnKind kind = ColumnKind::Field, int width = 0,
+                                  int alignment = kAlignDefault);
     int columnCount() const { return static_cast<int>(open_.size()); }
     GridColumnPtr getColumn(int n) const;
     GridColumnPtr getColumn(const core::Symbol& fieldSym) const;
@@ -150,7 +154,8 @@ public:
 
     // Creates a cell editor by class name: "BCOMBOEDIT" a combo box (GridComboEdit), "BMEMOEDIT"
     // a multi-line edit, anything else a single-line edit.
-    QWidget* editCreate(GridColumn& column, int row, uint32_t recNo, const std::string& className, QWidget* parent);
+    QWidget* editCreate(GridColumn& column, int row, uint32_t recNo, const std::string& className,
+                        QWidget* parent);
 
     // Keys as Windows virtual-key numbers: the owner's keyDown / keyUp first, then the grid's
     // navigation (arrows, Page Up/Down, Home/End, with Ctrl to the first or last record) and
@@ -167,11 +172,11 @@ public:
     // For the server client.
     bool serverNotify(int kind, const core::Value& description);
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     friend class GridModel;
     friend class GridDelegate;
     struct Cell {
@@ -215,17 +220,17 @@ private:
     int cursor_ = -1;
     int currentColumn_ = 1;
     int suspended_ = 0;
-    bool missed_ = false;   // a notification arrived while suspended
-    int64_t keyCount_ = -1;  // of the controlling order; -1: to be counted
-    int64_t keyPos_ = 0;     // the scroll bar's key position (1-based), 0: unknown
-    int64_t keyPosHint_ = 0; // the key position a move of the grid's own arrived at
-    int building_ = 0;       // columns are being set up: no reading yet
+    bool missed_ = false;     // a notification arrived while suspended
+    int64_t keyCount_ = -1;   // of the controlling order; -1: to be counted
+    int64_t keyPos_ = 0;      // the scroll bar's key position (1-based), 0: unknown
+    int64_t keyPosHint_ = 0;  // the key position a move of the grid's own arrived at
+    int building_ = 0;        // columns are being set up: no reading yet
     bool fillPending_ = false;
     bool editorOpen_ = false;
     int pendingRow_ = 0;
-    int ownMove_ = 0;       // the grid moves the server itself
-    bool editing_ = false;  // an in-cell edit writes into the server
-    bool syncing_ = false;  // the view's cursor is set by the grid
+    int ownMove_ = 0;          // the grid moves the server itself
+    bool editing_ = false;     // an in-cell edit writes into the server
+    bool syncing_ = false;     // the view's cursor is set by the grid
     bool controlled_ = false;  // a GridControl passes the keys
     bool editable_ = false;
     bool checkBoxes_ = false;

@@ -9,12 +9,15 @@ using core::Value;
 KB_DEFINE_CLASS(GridColumn, core::Object)
 
 GridColumn::GridColumn(const Value& field, ColumnKind kind) : kind_(kind) {
-    if (field.isSymbol()) sym_ = field.asSymbol();
-    else if (field.isString()) sym_ = core::Symbol(field.asString());
+    if (field.isSymbol())
+        sym_ = field.asSymbol();
+    else if (field.isString())
+        sym_ = core::Symbol(field.asString());
     caption_ = sym_.name();
 }
 
-GridColumn::GridColumn(core::BlockPtr block) : kind_(ColumnKind::Expression), block_(std::move(block)) {}
+GridColumn::GridColumn(core::BlockPtr block)
+    : kind_(ColumnKind::Expression), block_(std::move(block)) {}
 
 GridColumn::GridColumn(Expression expression)
     : kind_(ColumnKind::Expression), expression_(std::move(expression)) {}
@@ -58,7 +61,8 @@ std::string GridColumn::format(dbserver::DbServer& server, const Value& value) c
                 return out;
             }
             if (picture_.empty()) return spec->transform(value);
-            dbserver::FieldSpec withPicture(spec->hyperLabel(), spec->type(), spec->length(), spec->decimals());
+            dbserver::FieldSpec withPicture(spec->hyperLabel(), spec->type(), spec->length(),
+                                            spec->decimals());
             withPicture.setPicture(picture_);
             return withPicture.transform(value);
         }

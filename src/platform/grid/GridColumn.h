@@ -42,7 +42,7 @@ struct ColorCondition {
 
 class GridColumn : public core::Object {
     KB_OBJECT(GridColumn)
-public:
+  public:
     using Expression = std::function<core::Value(dbserver::DbServer&)>;
 
     // A field column (name or symbol) or, with kind Access, the server property of that name.
@@ -74,7 +74,9 @@ public:
     const ViewStyle& captionView() const { return captionView_; }
     void setAlignment(int alignment) { dataView_.alignment = alignment; }
 
-    void addColorCondition(ColorCondition condition) { conditions_.push_back(std::move(condition)); }
+    void addColorCondition(ColorCondition condition) {
+        conditions_.push_back(std::move(condition));
+    }
     const std::vector<ColorCondition>& colorConditions() const { return conditions_; }
 
     // The value for the server's current record (NIL when the field or property is missing).
@@ -84,7 +86,7 @@ public:
     // The field type letter (C N D L M) of a field column, 0 for the other kinds.
     char fieldType(dbserver::DbServer& server) const;
 
-private:
+  private:
     ColumnKind kind_ = ColumnKind::Field;
     core::Symbol sym_;
     core::BlockPtr block_;

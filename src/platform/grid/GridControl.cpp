@@ -15,7 +15,9 @@ GridControl::GridControl(gui::Window* owner, int id) : gui::Control(owner, id) {
     setWidget(g);
 }
 
-Grid* GridControl::grid() const { return static_cast<Grid*>(widget()); }
+Grid* GridControl::grid() const {
+    return static_cast<Grid*>(widget());
+}
 
 bool GridControl::use(std::shared_ptr<dbserver::BindableServer> server,
                       std::optional<std::vector<core::Value>> columns) {

@@ -25,7 +25,7 @@ namespace kb::grid {
 
 class GridControl : public gui::Control {
     KB_OBJECT(GridControl)
-public:
+  public:
     GridControl(gui::Window* owner, int id);
 
     // The control's widget; null once the window's widgets went.
@@ -38,7 +38,7 @@ public:
     bool keyDown(gui::KeyEvent& e) override;
     bool keyUp(gui::KeyEvent& e) override;
 
-protected:
+  protected:
     // The style's tab stop applies to the grid's view, which takes the focus.
     void applyStyle() override;
 };

@@ -22,7 +22,8 @@ QRect GridDelegate::checkRect(const QStyleOptionViewItem& option) {
     return QStyle::alignedRect(option.direction, Qt::AlignCenter, QSize(w, h), option.rect);
 }
 
-void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const {
     if (!g_->isCheckBox(index.column())) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
@@ -37,7 +38,8 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
     QStyleOptionViewItem check(opt);
     check.rect = checkRect(option);
-    check.state = (option.state & ~QStyle::State_HasFocus) | (on ? QStyle::State_On : QStyle::State_Off);
+    check.state =
+        (option.state & ~QStyle::State_HasFocus) | (on ? QStyle::State_On : QStyle::State_Off);
     style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, opt.widget);
 }
 
@@ -45,9 +47,11 @@ bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
                                const QStyleOptionViewItem& option, const QModelIndex& index) {
     if (!g_->isCheckBox(index.column()) || !(model->flags(index) & Qt::ItemIsUserCheckable))
         return QStyledItemDelegate::editorEvent(event, model, option, index);
-    if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick) {
+    if (event->type() == QEvent::MouseButtonRelease ||
+        event->type() == QEvent::MouseButtonDblClick) {
         auto* me = static_cast<QMouseEvent*>(event);
-        if (me->button() != Qt::LeftButton || !checkRect(option).contains(me->position().toPoint())) return false;
+        if (me->button() != Qt::LeftButton || !checkRect(option).contains(me->position().toPoint()))
+            return false;
         if (event->type() == QEvent::MouseButtonDblClick) return true;
         const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
         return model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
@@ -55,7 +59,8 @@ bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
     return false;
 }
 
-QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                    const QModelIndex& index) const {
     int r = index.row(), c = index.column();
     if (r != g_->cursor_) g_->onViewCurrentChanged(r, c);
     if (r != g_->cursor_) return nullptr;  // the server refused to move
@@ -68,8 +73,11 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         return nullptr;
     }
     QWidget* editor = ev.control;
-    if (editor) editor->setParent(parent);
-    else editor = g_->editCreate(*ev.column, ev.row, ev.recNo, g_->isMemo(c) ? "BMEMOEDIT" : "BEDIT", parent);
+    if (editor)
+        editor->setParent(parent);
+    else
+        editor = g_->editCreate(*ev.column, ev.row, ev.recNo, g_->isMemo(c) ? "BMEMOEDIT" : "BEDIT",
+                                parent);
     g_->editorOpen_ = true;
     return editor;
 }
@@ -86,25 +94,38 @@ void GridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) cons
 
 void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
     QString text = g_->cellText(index.row() + 1, index.column() + 1);
-    const Grid::Cell& cell = g_->rows_[static_cast<size_t>(index.row())].cells[static_cast<size_t>(index.column())];
-    if (cell.value.isString()) text = qs(core::rTrim(g_->isMemo(index.column()) ? cell.text.toStdString() : cell.value.asString()));
-    if (auto* e = qobject_cast<QLineEdit*>(editor)) e->setText(text);
-    else if (auto* m = qobject_cast<QPlainTextEdit*>(editor)) m->setPlainText(text);
+    const Grid::Cell& cell =
+        g_->rows_[static_cast<size_t>(index.row())].cells[static_cast<size_t>(index.column())];
+    if (cell.value.isString())
+        text = qs(core::rTrim(g_->isMemo(index.column()) ? cell.text.toStdString()
+                                                         : cell.value.asString()));
+    if (auto* e = qobject_cast<QLineEdit*>(editor))
+        e->setText(text);
+    else if (auto* m = qobject_cast<QPlainTextEdit*>(editor))
+        m->setPlainText(text);
     else if (auto* cb = qobject_cast<QComboBox*>(editor)) {
         int i = cb->findText(text);
-        if (i >= 0) cb->setCurrentIndex(i);
-        else if (cb->isEditable()) cb->setEditText(text);
+        if (i >= 0)
+            cb->setCurrentIndex(i);
+        else if (cb->isEditable())
+            cb->setEditText(text);
     }
 }
 
-void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const {
+void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
+                                const QModelIndex& index) const {
     QString text;
-    if (auto* e = qobject_cast<QLineEdit*>(editor)) text = e->text();
-    else if (auto* m = qobject_cast<QPlainTextEdit*>(editor)) text = m->toPlainText();
-    else if (auto* cb = qobject_cast<QComboBox*>(editor)) text = cb->currentText();
-    else return;
+    if (auto* e = qobject_cast<QLineEdit*>(editor))
+        text = e->text();
+    else if (auto* m = qobject_cast<QPlainTextEdit*>(editor))
+        text = m->toPlainText();
+    else if (auto* cb = qobject_cast<QComboBox*>(editor))
+        text = cb->currentText();
+    else
+        return;
     int c = index.column();
-    g_->writeCell(index.row(), c, g_->valueFromText(*g_->open_[static_cast<size_t>(c)], text), text);
+    g_->writeCell(index.row(), c, g_->valueFromText(*g_->open_[static_cast<size_t>(c)], text),
+                  text);
 }
 
 }  // namespace kb::grid

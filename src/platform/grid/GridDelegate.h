@@ -10,19 +10,22 @@
 namespace kb::grid {
 
 class GridDelegate : public QStyledItemDelegate {
-public:
+  public:
     explicit GridDelegate(Grid* g) : QStyledItemDelegate(g), g_(g) {}
     // Check boxes sit in the middle of their cell.
     static QRect checkRect(const QStyleOptionViewItem& option);
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex& index) const override;
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
-    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel*,
+                      const QModelIndex& index) const override;
 
-private:
+  private:
     Grid* g_;
 };
 

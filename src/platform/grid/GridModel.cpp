@@ -20,7 +20,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             if (g_->isCheckBox(c)) return {};
             return cell.text;
-        case Qt::EditRole: return cell.text;
+        case Qt::EditRole:
+            return cell.text;
         case Qt::CheckStateRole:
             if (!g_->isCheckBox(c)) return {};
             return cell.value.isLogical() && cell.value.asLogical() ? Qt::Checked : Qt::Unchecked;
@@ -29,7 +30,9 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
             if (a == kAlignDefault) a = cell.value.isNumber() ? kAlignRight : kAlignLeft;
             if (g_->isCheckBox(c)) a = kAlignCenter;
             Qt::Alignment v = g_->isMemo(c) ? Qt::AlignTop : Qt::AlignVCenter;
-            v |= a == kAlignRight ? Qt::AlignRight : a == kAlignCenter ? Qt::AlignHCenter : Qt::AlignLeft;
+            v |= a == kAlignRight    ? Qt::AlignRight
+                 : a == kAlignCenter ? Qt::AlignHCenter
+                                     : Qt::AlignLeft;
             return QVariant::fromValue(v);
         }
         case Qt::ForegroundRole:
@@ -39,9 +42,11 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         case Qt::BackgroundRole:
             if (cell.background.isValid()) return QBrush(cell.background);
             if (col.dataView().background.isValid()) return QBrush(col.dataView().background);
-            if (!g_->backgrounds_.empty()) return g_->backgrounds_[static_cast<size_t>(r) % g_->backgrounds_.size()];
+            if (!g_->backgrounds_.empty())
+                return g_->backgrounds_[static_cast<size_t>(r) % g_->backgrounds_.size()];
             return {};
-        default: return {};
+        default:
+            return {};
     }
 }
 
@@ -49,7 +54,8 @@ QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const {
     if (o != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
     const GridColumn& col = *g_->open_[static_cast<size_t>(section)];
     switch (role) {
-        case Qt::DisplayRole: return qs(col.caption());
+        case Qt::DisplayRole:
+            return qs(col.caption());
         case Qt::TextAlignmentRole: {
             int a = col.captionView().alignment;
             return QVariant::fromValue(Qt::AlignVCenter | (a == kAlignRight    ? Qt::AlignRight
@@ -57,10 +63,15 @@ QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const {
                                                                                : Qt::AlignLeft));
         }
         case Qt::ForegroundRole:
-            return col.captionView().foreground.isValid() ? QVariant(QBrush(col.captionView().foreground)) : QVariant();
+            return col.captionView().foreground.isValid()
+                       ? QVariant(QBrush(col.captionView().foreground))
+                       : QVariant();
         case Qt::BackgroundRole:
-            return col.captionView().background.isValid() ? QVariant(QBrush(col.captionView().background)) : QVariant();
-        default: return {};
+            return col.captionView().background.isValid()
+                       ? QVariant(QBrush(col.captionView().background))
+                       : QVariant();
+        default:
+            return {};
     }
 }
 

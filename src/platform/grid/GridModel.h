@@ -9,14 +9,15 @@
 namespace kb::grid {
 
 class GridModel : public QAbstractTableModel {
-public:
+  public:
     explicit GridModel(Grid* g) : QAbstractTableModel(g), g_(g) {}
     void reset() {
         beginResetModel();
         endResetModel();
     }
     void rowChanged(int row) {
-        if (row >= 0 && row < rowCount()) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        if (row >= 0 && row < rowCount())
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     }
     int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : static_cast<int>(g_->rows_.size());
@@ -29,7 +30,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& v, int role) override;
 
-private:
+  private:
     Grid* g_;
 };
 

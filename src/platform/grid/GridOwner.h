@@ -42,7 +42,7 @@ struct GridEditEvent : GridCellEvent {
 // What a grid tells its owner. Every method has a default, so an owner overrides what it
 // needs; key and scroll handlers return true to consume the event.
 class GridOwner {
-public:
+  public:
     virtual ~GridOwner() = default;
     // False refuses: no editor (mode 1), the value is not taken (mode 3).
     virtual bool cellEdit(GridEditEvent& event) {

@@ -16,8 +16,9 @@ void GridView::paintEvent(QPaintEvent* event) {
     QPainter p(viewport());
     QStyleOptionViewItem opt;
     initViewItemOption(&opt);
-    p.setPen(QPen(QColor(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &opt, this))), 0,
-                  gridStyle()));
+    p.setPen(QPen(
+        QColor(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &opt, this))),
+        0, gridStyle()));
     int right = 0;
     for (int c = 0; c < model()->columnCount(); ++c) {
         right = columnViewportPosition(c) + columnWidth(c) - 1;

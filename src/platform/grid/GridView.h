@@ -7,11 +7,11 @@
 namespace kb::grid {
 
 class GridView : public QTableView {
-public:
+  public:
     explicit GridView(QWidget* parent) : QTableView(parent) {}
     bool linesInEmptyArea = false;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 };
 

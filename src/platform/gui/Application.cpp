@@ -38,11 +38,19 @@ Application::~Application() {
     if (current() == this) current() = nullptr;
 }
 
-Application* Application::instance() { return current(); }
+Application* Application::instance() {
+    return current();
+}
 
-int Application::exec() { return QApplication::exec(); }
-void Application::quit(int code) { QApplication::exit(code); }
-void Application::processEvents() { QApplication::processEvents(); }
+int Application::exec() {
+    return QApplication::exec();
+}
+void Application::quit(int code) {
+    QApplication::exit(code);
+}
+void Application::processEvents() {
+    QApplication::processEvents();
+}
 
 Window* Application::activeWindow() {
     QWidget* w = QApplication::focusWidget();
@@ -54,25 +62,38 @@ Window* Application::activeWindow() {
 int GuiServices::messageBox(const core::BoxRequest& r) {
     if (r.beep) QApplication::beep();
     QWidget* parent = nullptr;
-    if (auto* w = dynamic_cast<Window*>(r.owner.get()); w && w->widget()) parent = w->widget()->window();
-    else if (Window* a = Application::activeWindow(); a && a->widget()) parent = a->widget()->window();
+    if (auto* w = dynamic_cast<Window*>(r.owner.get()); w && w->widget())
+        parent = w->widget()->window();
+    else if (Window* a = Application::activeWindow(); a && a->widget())
+        parent = a->widget()->window();
     QMessageBox box(parent);
     box.setWindowTitle(QString::fromStdString(r.caption));
     box.setText(QString::fromStdString(r.text));
     switch (r.icon) {
         case core::BoxIcon::Stop:
-        case core::BoxIcon::Error: box.setIcon(QMessageBox::Critical); break;
-        case core::BoxIcon::Information: box.setIcon(QMessageBox::Information); break;
-        case core::BoxIcon::Question: box.setIcon(QMessageBox::Question); break;
-        case core::BoxIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
-        case core::BoxIcon::None: break;
+        case core::BoxIcon::Error:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case core::BoxIcon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case core::BoxIcon::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case core::BoxIcon::Exclamation:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case core::BoxIcon::None:
+            break;
     }
     if (r.modality != core::BoxModality::Owner) box.setWindowModality(Qt::ApplicationModal);
     QPushButton* first = nullptr;
     QPushButton* second = nullptr;
     int firstReply = core::kReplyOk, secondReply = core::kReplyCancel;
     switch (r.buttons) {
-        case core::BoxButtons::Ok: first = box.addButton(QMessageBox::Ok); break;
+        case core::BoxButtons::Ok:
+            first = box.addButton(QMessageBox::Ok);
+            break;
         case core::BoxButtons::YesNo:
             first = box.addButton(QMessageBox::Yes);
             second = box.addButton(QMessageBox::No);
@@ -109,17 +130,23 @@ core::ObjectPtr GuiServices::activeWindow() {
     return w ? w->shared_from_this() : nullptr;
 }
 
-void GuiServices::processEvents() { QApplication::processEvents(); }
+void GuiServices::processEvents() {
+    QApplication::processEvents();
+}
 
-
-std::unique_ptr<core::WaitBox> GuiServices::openWaitBox(const core::ObjectPtr& owner, std::string_view caption,
+std::unique_ptr<core::WaitBox> GuiServices::openWaitBox(const core::ObjectPtr& owner,
+                                                        std::string_view caption,
                                                         std::string_view text) {
     return std::make_unique<GuiWaitBox>(dynamic_cast<Window*>(owner.get()), caption, text);
 }
 
 // ---------------------------------------------------------------------------------------------
-std::string clipboardText() { return QApplication::clipboard()->text().toStdString(); }
-void setClipboardText(const std::string& text) { QApplication::clipboard()->setText(QString::fromStdString(text)); }
+std::string clipboardText() {
+    return QApplication::clipboard()->text().toStdString();
+}
+void setClipboardText(const std::string& text) {
+    QApplication::clipboard()->setText(QString::fromStdString(text));
+}
 
 Dimension screenSize() {
     QScreen* s = QApplication::primaryScreen();

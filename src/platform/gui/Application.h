@@ -18,7 +18,7 @@ class Window;
 
 class Application : public core::Object {
     KB_OBJECT(Application)
-public:
+  public:
     // Uses the running QApplication when there is one, else makes it from argc/argv (which must
     // outlive the object).
     Application(int& argc, char** argv);
@@ -37,7 +37,7 @@ public:
     void setShell(std::shared_ptr<Window> shell) { shell_ = std::move(shell); }
     Window* shell() const { return shell_.get(); }
 
-private:
+  private:
     std::unique_ptr<QApplication> ownApp_;
     std::shared_ptr<core::Services> previous_;
     std::shared_ptr<Window> shell_;
@@ -45,12 +45,13 @@ private:
 
 // The core services on the toolkit: boxes run through the modal hook ("MESSAGEBOX").
 class GuiServices : public core::Services {
-public:
+  public:
     int messageBox(const core::BoxRequest& request) override;
     bool beep(int sound) override;
     core::ObjectPtr activeWindow() override;
     void processEvents() override;
-    std::unique_ptr<core::WaitBox> openWaitBox(const core::ObjectPtr& owner, std::string_view caption,
+    std::unique_ptr<core::WaitBox> openWaitBox(const core::ObjectPtr& owner,
+                                               std::string_view caption,
                                                std::string_view text) override;
 };
 

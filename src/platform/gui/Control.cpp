@@ -15,15 +15,16 @@ const char* const kControlProperty = "kbControl";
 }
 
 class ControlBridge : public QObject {
-public:
+  public:
     explicit ControlBridge(Control* c) : c_(c) {}
     bool eventFilter(QObject* target, QEvent* ev) override { return c_->handleEvent(target, ev); }
 
-private:
+  private:
     Control* c_;
 };
 
-Control::Control(Window* owner, int id) : owner_(owner), id_(id), bridge_(std::make_unique<ControlBridge>(this)) {}
+Control::Control(Window* owner, int id)
+    : owner_(owner), id_(id), bridge_(std::make_unique<ControlBridge>(this)) {}
 
 Control::~Control() {
     if (owner_) owner_->forgetControlFocus(this);
@@ -54,7 +55,8 @@ void Control::setWidget(QWidget* w) {
 
 void Control::setHyperLabel(const HyperLabel& h) {
     hyperLabel_ = h;
-    if (widget_ && (!owner_ || owner_->toolTipsEnabled())) widget_->setToolTip(QString::fromStdString(h.description));
+    if (widget_ && (!owner_ || owner_->toolTipsEnabled()))
+        widget_->setToolTip(QString::fromStdString(h.description));
 }
 
 void Control::setName(const core::Symbol& name) {
@@ -68,7 +70,9 @@ void Control::setStyleWord(uint32_t style) {
     applyStyle();
 }
 
-void Control::setStyle(uint32_t bits, bool on) { setStyleWord(on ? (style_ | bits) : (style_ & ~bits)); }
+void Control::setStyle(uint32_t bits, bool on) {
+    setStyleWord(on ? (style_ | bits) : (style_ & ~bits));
+}
 
 void Control::applyStyle() {
     if (!widget_) return;
@@ -86,19 +90,33 @@ void Control::setCaption(const std::string& text) {
     if (widget_) widget_->setWindowTitle(QString::fromStdString(text));
 }
 
-core::Value Control::value() const { return core::Value(textValue()); }
+core::Value Control::value() const {
+    return core::Value(textValue());
+}
 
 void Control::setValue(const core::Value& v) {
     setTextValue(v.isString() ? v.asString() : v.isNil() ? std::string() : v.toText());
     modified_ = false;
 }
 
-void Control::enable() { setStyle(WS_DISABLED, false); }
-void Control::disable() { setStyle(WS_DISABLED, true); }
-bool Control::isEnabled() const { return widget_ && widget_->isEnabled(); }
-void Control::show() { setStyle(WS_VISIBLE, true); }
-void Control::hide() { setStyle(WS_VISIBLE, false); }
-bool Control::isVisible() const { return widget_ && !widget_->isHidden(); }
+void Control::enable() {
+    setStyle(WS_DISABLED, false);
+}
+void Control::disable() {
+    setStyle(WS_DISABLED, true);
+}
+bool Control::isEnabled() const {
+    return widget_ && widget_->isEnabled();
+}
+void Control::show() {
+    setStyle(WS_VISIBLE, true);
+}
+void Control::hide() {
+    setStyle(WS_VISIBLE, false);
+}
+bool Control::isVisible() const {
+    return widget_ && !widget_->isHidden();
+}
 
 void Control::setFocus() {
     if (!widget_) return;
@@ -106,7 +124,9 @@ void Control::setFocus() {
     if (owner_) owner_->noteFocus(*this, true);
 }
 
-bool Control::hasFocus() const { return widget_ && widget_->hasFocus(); }
+bool Control::hasFocus() const {
+    return widget_ && widget_->hasFocus();
+}
 
 void Control::setBackground(const Brush& b) {
     if (!widget_) return;
@@ -178,7 +198,8 @@ bool Control::handleEvent(QObject* target, QEvent* ev) {
             if (!k.modifiers.control && !k.modifiers.alt) {
                 KeyBinding b = key(k.vk);
                 if (b) {
-                    if (b.handler) b.handler(this);
+                    if (b.handler)
+                        b.handler(this);
                     else if (b.block.isBlock()) {
                         core::Value self(shared_from_this());
                         b.block.asBlock()->eval(core::Args(&self, 1));
@@ -201,8 +222,8 @@ bool Control::handleEvent(QObject* target, QEvent* ev) {
         case QEvent::MouseButtonDblClick: {
             auto* m = static_cast<QMouseEvent*>(ev);
             MouseEvent e;
-            e.button = m->button() == Qt::LeftButton    ? MouseButton::Left
-                       : m->button() == Qt::RightButton ? MouseButton::Right
+            e.button = m->button() == Qt::LeftButton     ? MouseButton::Left
+                       : m->button() == Qt::RightButton  ? MouseButton::Right
                        : m->button() == Qt::MiddleButton ? MouseButton::Middle
                                                          : MouseButton::None;
             QPoint p = m->position().toPoint();
@@ -224,11 +245,13 @@ bool Control::handleEvent(QObject* target, QEvent* ev) {
         }
         case QEvent::Resize: {
             auto* r = static_cast<QResizeEvent*>(ev);
-            ResizeEvent e{{r->oldSize().width(), r->oldSize().height()}, {r->size().width(), r->size().height()}};
+            ResizeEvent e{{r->oldSize().width(), r->oldSize().height()},
+                          {r->size().width(), r->size().height()}};
             resized(e);
             return false;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -237,9 +260,13 @@ ControlFactory& ControlFactory::instance() {
     return f;
 }
 
-void ControlFactory::add(const core::Symbol& className, Maker maker) { makers_[className] = std::move(maker); }
+void ControlFactory::add(const core::Symbol& className, Maker maker) {
+    makers_[className] = std::move(maker);
+}
 
-bool ControlFactory::has(const core::Symbol& className) const { return makers_.count(className) != 0; }
+bool ControlFactory::has(const core::Symbol& className) const {
+    return makers_.count(className) != 0;
+}
 
 std::shared_ptr<Control> ControlFactory::create(Window& owner, const TemplateItem& item) const {
     auto it = makers_.find(item.className);

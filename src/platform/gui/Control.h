@@ -26,7 +26,7 @@ namespace kb::gui {
 
 class Control : public core::Object {
     KB_OBJECT(Control)
-public:
+  public:
     Control(Window* owner, int id);
     ~Control() override;
     Control(const Control&) = delete;
@@ -105,7 +105,7 @@ public:
     // The control of a widget (or of one of its parents up to a window surface), or null.
     static Control* of(const QWidget* w);
 
-protected:
+  protected:
     // Installs the widget: parent = owner's surface, event bridge, lookup property.
     void setWidget(QWidget* w);
     // Applies the style word to the widget; kinds extend it for their own bits.
@@ -113,7 +113,7 @@ protected:
     // Called by kinds when the user changed the value.
     void userChanged();
 
-private:
+  private:
     friend class Window;  // detaches its controls when it goes
     Window* owner_;
     int id_;
@@ -128,14 +128,14 @@ private:
 
 // Creates controls by class name for templates.
 class ControlFactory {
-public:
+  public:
     using Maker = std::function<std::shared_ptr<Control>(Window& owner, const TemplateItem& item)>;
     static ControlFactory& instance();
     void add(const core::Symbol& className, Maker maker);
     bool has(const core::Symbol& className) const;
     std::shared_ptr<Control> create(Window& owner, const TemplateItem& item) const;
 
-private:
+  private:
     ControlFactory();
     std::map<core::Symbol, Maker> makers_;
 };

@@ -42,14 +42,21 @@ KB_DEFINE_CLASS(ProgressBar, Control)
 KB_DEFINE_CLASS(EmbeddingContainer, Control)
 
 namespace {
-QString q(const std::string& s) { return QString::fromStdString(s); }
-std::string s(const QString& q) { return q.toStdString(); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+std::string s(const QString& q) {
+    return q.toStdString();
+}
 }  // namespace
 
 core::Date dateFromQt(const QDate& d) {
-    return d.isValid() ? core::Date::fromJulian(static_cast<int32_t>(d.toJulianDay())) : core::Date();
+    return d.isValid() ? core::Date::fromJulian(static_cast<int32_t>(d.toJulianDay()))
+                       : core::Date();
 }
-QDate dateToQt(core::Date d) { return d.empty() ? QDate() : QDate::fromJulianDay(d.julian()); }
+QDate dateToQt(core::Date d) {
+    return d.empty() ? QDate() : QDate::fromJulianDay(d.julian());
+}
 
 // ---------------------------------------------------------------------------------------------
 FixedText::FixedText(Window* owner, int id) : Control(owner, id) {
@@ -57,8 +64,12 @@ FixedText::FixedText(Window* owner, int id) : Control(owner, id) {
     l->setFocusPolicy(Qt::NoFocus);
     setWidget(l);
 }
-QLabel* FixedText::label() const { return static_cast<QLabel*>(widget()); }
-std::string FixedText::caption() const { return caption_; }
+QLabel* FixedText::label() const {
+    return static_cast<QLabel*>(widget());
+}
+std::string FixedText::caption() const {
+    return caption_;
+}
 void FixedText::setCaption(const std::string& t) {
     caption_ = t;
     std::string shown;
@@ -74,10 +85,13 @@ void FixedText::setCaption(const std::string& t) {
 void FixedText::applyStyle() {
     Control::applyStyle();
     uint32_t kind = style() & SS_TYPEMASK;
-    Qt::Alignment a = kind == SS_CENTER ? Qt::AlignHCenter : kind == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
+    Qt::Alignment a = kind == SS_CENTER  ? Qt::AlignHCenter
+                      : kind == SS_RIGHT ? Qt::AlignRight
+                                         : Qt::AlignLeft;
     label()->setAlignment(a | Qt::AlignTop);
     label()->setWordWrap(true);
-    label()->setFrameStyle(hasStyle(SS_SUNKEN) ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame);
+    label()->setFrameStyle(hasStyle(SS_SUNKEN) ? (QFrame::Panel | QFrame::Sunken)
+                                               : QFrame::NoFrame);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -86,8 +100,12 @@ GroupBox::GroupBox(Window* owner, int id) : Control(owner, id) {
     g->setFocusPolicy(Qt::NoFocus);
     setWidget(g);
 }
-std::string GroupBox::caption() const { return s(static_cast<QGroupBox*>(widget())->title()); }
-void GroupBox::setCaption(const std::string& t) { static_cast<QGroupBox*>(widget())->setTitle(q(t)); }
+std::string GroupBox::caption() const {
+    return s(static_cast<QGroupBox*>(widget())->title());
+}
+void GroupBox::setCaption(const std::string& t) {
+    static_cast<QGroupBox*>(widget())->setTitle(q(t));
+}
 
 // ---------------------------------------------------------------------------------------------
 SingleLineEdit::SingleLineEdit(Window* owner, int id) : Control(owner, id) {
@@ -95,8 +113,12 @@ SingleLineEdit::SingleLineEdit(Window* owner, int id) : Control(owner, id) {
     setWidget(e);
     QObject::connect(e, &QLineEdit::textEdited, e, [this] { userChanged(); });
 }
-QLineEdit* SingleLineEdit::lineEdit() const { return static_cast<QLineEdit*>(widget()); }
-std::string SingleLineEdit::textValue() const { return s(lineEdit()->text()); }
+QLineEdit* SingleLineEdit::lineEdit() const {
+    return static_cast<QLineEdit*>(widget());
+}
+std::string SingleLineEdit::textValue() const {
+    return s(lineEdit()->text());
+}
 void SingleLineEdit::setTextValue(const std::string& t) {
     QString text = q(t);
     if (upperCase()) text = text.toUpper();
@@ -117,7 +139,8 @@ void SingleLineEdit::setPicture(const std::string& picture) {
     std::string rest = picture;
     if (!rest.empty() && rest[0] == '@') {
         size_t blank = rest.find(' ');
-        std::string func = core::asciiUpper(rest.substr(1, blank == std::string::npos ? std::string::npos : blank - 1));
+        std::string func = core::asciiUpper(
+            rest.substr(1, blank == std::string::npos ? std::string::npos : blank - 1));
         if (func.find('!') != std::string::npos) pictureUpper_ = true;
         if (func.find('D') != std::string::npos) type_ = 'D';
         rest = blank == std::string::npos ? std::string() : rest.substr(blank + 1);
@@ -127,10 +150,18 @@ void SingleLineEdit::setPicture(const std::string& picture) {
     if (pictureUpper_) setTextValue(textValue());
 }
 
-void SingleLineEdit::setTextLimit(int n) { lineEdit()->setMaxLength(n > 0 ? n : 32767); }
-int SingleLineEdit::textLimit() const { return lineEdit()->maxLength() == 32767 ? 0 : lineEdit()->maxLength(); }
-bool SingleLineEdit::upperCase() const { return pictureUpper_ || hasStyle(ES_UPPERCASE); }
-void SingleLineEdit::setReadOnly(bool on) { setStyle(ES_READONLY, on); }
+void SingleLineEdit::setTextLimit(int n) {
+    lineEdit()->setMaxLength(n > 0 ? n : 32767);
+}
+int SingleLineEdit::textLimit() const {
+    return lineEdit()->maxLength() == 32767 ? 0 : lineEdit()->maxLength();
+}
+bool SingleLineEdit::upperCase() const {
+    return pictureUpper_ || hasStyle(ES_UPPERCASE);
+}
+void SingleLineEdit::setReadOnly(bool on) {
+    setStyle(ES_READONLY, on);
+}
 
 void SingleLineEdit::applyStyle() {
     Control::applyStyle();
@@ -138,7 +169,9 @@ void SingleLineEdit::applyStyle() {
     e->setEchoMode(hasStyle(ES_PASSWORD) ? QLineEdit::Password : QLineEdit::Normal);
     e->setReadOnly(hasStyle(ES_READONLY));
     uint32_t align = style() & 3;
-    e->setAlignment(align == ES_CENTER ? Qt::AlignHCenter : align == ES_RIGHT ? Qt::AlignRight : Qt::AlignLeft);
+    e->setAlignment(align == ES_CENTER  ? Qt::AlignHCenter
+                    : align == ES_RIGHT ? Qt::AlignRight
+                                        : Qt::AlignLeft);
     if (hasStyle(ES_UPPERCASE) && e->text() != e->text().toUpper()) e->setText(e->text().toUpper());
 }
 
@@ -156,7 +189,9 @@ void SingleLineEdit::setSelection(int start, int finish) {
     e->setSelection(start, finish - start);
 }
 
-std::string SingleLineEdit::selectedText() const { return s(lineEdit()->selectedText()); }
+std::string SingleLineEdit::selectedText() const {
+    return s(lineEdit()->selectedText());
+}
 
 core::Value SingleLineEdit::value() const {
     std::string t = textValue();
@@ -164,7 +199,9 @@ core::Value SingleLineEdit::value() const {
         case 'N': {
             std::string n;
             for (char c : t) {
-                if (c == core::runtime().thousandsSep && core::runtime().thousandsSep != core::runtime().decimalSep) continue;
+                if (c == core::runtime().thousandsSep &&
+                    core::runtime().thousandsSep != core::runtime().decimalSep)
+                    continue;
                 n += c == core::runtime().decimalSep ? '.' : c;
             }
             double v = 0;
@@ -175,12 +212,15 @@ core::Value SingleLineEdit::value() const {
             }
             return core::Value::number(v, length_ > 0 ? length_ : -1, decimals_);
         }
-        case 'D': return core::Value(core::Date::fromText(t));
+        case 'D':
+            return core::Value(core::Date::fromText(t));
         case 'L': {
             std::string u = core::asciiUpper(t);
-            return core::Value(!u.empty() && (u[0] == 'T' || u[0] == 'Y' || u[0] == 'J' || u[0] == 'S'));
+            return core::Value(!u.empty() &&
+                               (u[0] == 'T' || u[0] == 'Y' || u[0] == 'J' || u[0] == 'S'));
         }
-        default: return core::Value(t);
+        default:
+            return core::Value(t);
     }
 }
 
@@ -206,9 +246,13 @@ bool SingleLineEdit::acceptsAt(int pos, char32_t ch) const {
     char t = template_[static_cast<size_t>(pos)];
     bool digit = ch >= '0' && ch <= '9';
     switch (t) {
-        case '9': return digit || (type_ == 'N' && (ch == '-' || ch == ' '));
-        case '#': return digit || ch == ' ' || ch == '-' || ch == '+' || ch == static_cast<char32_t>(core::runtime().decimalSep);
-        default: return true;
+        case '9':
+            return digit || (type_ == 'N' && (ch == '-' || ch == ' '));
+        case '#':
+            return digit || ch == ' ' || ch == '-' || ch == '+' ||
+                   ch == static_cast<char32_t>(core::runtime().decimalSep);
+        default:
+            return true;
     }
 }
 
@@ -224,7 +268,8 @@ bool SingleLineEdit::charEvent(CharEvent& e) {
     if (e.code < 32 || e.modifiers.control || hasStyle(ES_READONLY)) return false;
     QLineEdit* le = lineEdit();
     QString text = QString::fromStdString(e.text);
-    bool overwrite = overwrite_ == kOverwriteAlways || (overwrite_ == kOverwriteOnKey && insertToggled_);
+    bool overwrite =
+        overwrite_ == kOverwriteAlways || (overwrite_ == kOverwriteOnKey && insertToggled_);
     int pos = le->hasSelectedText() ? le->selectionStart() : le->cursorPosition();
     if (!acceptsAt(pos, static_cast<char32_t>(text.at(0).unicode()))) return true;  // refused
     bool upper = upperCase() || (!template_.empty() && pos < static_cast<int>(template_.size()) &&
@@ -251,7 +296,9 @@ MultiLineEdit::MultiLineEdit(Window* owner, int id) : Control(owner, id) {
         if (e->hasFocus()) userChanged();
     });
 }
-QPlainTextEdit* MultiLineEdit::editor() const { return static_cast<QPlainTextEdit*>(widget()); }
+QPlainTextEdit* MultiLineEdit::editor() const {
+    return static_cast<QPlainTextEdit*>(widget());
+}
 std::string MultiLineEdit::textValue() const {
     // Lines end with CR LF in memo fields.
     return s(editor()->toPlainText().replace(QChar('\n'), QStringLiteral("\r\n")));
@@ -261,13 +308,17 @@ void MultiLineEdit::setTextValue(const std::string& t) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     editor()->setPlainText(text);
 }
-void MultiLineEdit::setReadOnly(bool on) { setStyle(ES_READONLY, on); }
+void MultiLineEdit::setReadOnly(bool on) {
+    setStyle(ES_READONLY, on);
+}
 void MultiLineEdit::applyStyle() {
     Control::applyStyle();
     editor()->setReadOnly(hasStyle(ES_READONLY));
-    editor()->setLineWrapMode(hasStyle(ES_AUTOHSCROLL) || hasStyle(WS_HSCROLL) ? QPlainTextEdit::NoWrap
-                                                                               : QPlainTextEdit::WidgetWidth);
-    editor()->setVerticalScrollBarPolicy(hasStyle(WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    editor()->setLineWrapMode(hasStyle(ES_AUTOHSCROLL) || hasStyle(WS_HSCROLL)
+                                  ? QPlainTextEdit::NoWrap
+                                  : QPlainTextEdit::WidgetWidth);
+    editor()->setVerticalScrollBarPolicy(hasStyle(WS_VSCROLL) ? Qt::ScrollBarAsNeeded
+                                                              : Qt::ScrollBarAlwaysOff);
 }
 std::pair<int, int> MultiLineEdit::selection() const {
     QTextCursor c = editor()->textCursor();
@@ -282,13 +333,19 @@ void MultiLineEdit::setSelection(int start, int finish) {
     editor()->setTextCursor(c);
     editor()->ensureCursorVisible();
 }
-void MultiLineEdit::setSelectedText(const std::string& t) { editor()->textCursor().insertText(q(t)); }
-int MultiLineEdit::lineCount() const { return editor()->document()->blockCount(); }
+void MultiLineEdit::setSelectedText(const std::string& t) {
+    editor()->textCursor().insertText(q(t));
+}
+int MultiLineEdit::lineCount() const {
+    return editor()->document()->blockCount();
+}
 int MultiLineEdit::lineIndex(int line) const {
     QTextBlock b = editor()->document()->findBlockByNumber(line);
     return b.isValid() ? b.position() : -1;
 }
-int MultiLineEdit::lineFromChar(int index) const { return editor()->document()->findBlock(index).blockNumber(); }
+int MultiLineEdit::lineFromChar(int index) const {
+    return editor()->document()->findBlock(index).blockNumber();
+}
 
 // ---------------------------------------------------------------------------------------------
 RichEdit::RichEdit(Window* owner, int id) : Control(owner, id) {
@@ -296,12 +353,17 @@ RichEdit::RichEdit(Window* owner, int id) : Control(owner, id) {
     e->setReadOnly(true);
     setWidget(e);
 }
-std::string RichEdit::textValue() const { return s(static_cast<QTextEdit*>(widget())->toPlainText()); }
+std::string RichEdit::textValue() const {
+    return s(static_cast<QTextEdit*>(widget())->toPlainText());
+}
 void RichEdit::setTextValue(const std::string& t) {
     auto* e = static_cast<QTextEdit*>(widget());
-    if (t.rfind("{\\rtf", 0) == 0) e->setPlainText(q(rtfToPlain(t)));
-    else if (Qt::mightBeRichText(q(t))) e->setHtml(q(t));
-    else e->setPlainText(q(t));
+    if (t.rfind("{\\rtf", 0) == 0)
+        e->setPlainText(q(rtfToPlain(t)));
+    else if (Qt::mightBeRichText(q(t)))
+        e->setHtml(q(t));
+    else
+        e->setPlainText(q(t));
 }
 
 std::string RichEdit::rtfToPlain(const std::string& rtf) {
@@ -320,7 +382,8 @@ std::string RichEdit::rtfToPlain(const std::string& rtf) {
             continue;
         }
         if (c == '\\') {
-            if (i + 1 < rtf.size() && (rtf[i + 1] == '\\' || rtf[i + 1] == '{' || rtf[i + 1] == '}')) {
+            if (i + 1 < rtf.size() &&
+                (rtf[i + 1] == '\\' || rtf[i + 1] == '{' || rtf[i + 1] == '}')) {
                 if (skipDepth < 0) out += rtf[i + 1];
                 ++i;
                 continue;
@@ -341,13 +404,19 @@ std::string RichEdit::rtfToPlain(const std::string& rtf) {
             }
             size_t j = i + 1;
             std::string word;
-            while (j < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[j]))) word += rtf[j++];
-            while (j < rtf.size() && (std::isdigit(static_cast<unsigned char>(rtf[j])) || rtf[j] == '-')) ++j;
+            while (j < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[j])))
+                word += rtf[j++];
+            while (j < rtf.size() &&
+                   (std::isdigit(static_cast<unsigned char>(rtf[j])) || rtf[j] == '-'))
+                ++j;
             if (j < rtf.size() && rtf[j] == ' ') ++j;
-            if (word == "fonttbl" || word == "colortbl" || word == "stylesheet" || word == "info") skipDepth = depth;
+            if (word == "fonttbl" || word == "colortbl" || word == "stylesheet" || word == "info")
+                skipDepth = depth;
             if (skipDepth < 0) {
-                if (word == "par" || word == "line") out += "\n";
-                else if (word == "tab") out += "\t";
+                if (word == "par" || word == "line")
+                    out += "\n";
+                else if (word == "tab")
+                    out += "\t";
             }
             i = j - 1;
             continue;
@@ -366,9 +435,15 @@ PushButton::PushButton(Window* owner, int id) : Control(owner, id) {
     setWidget(b);
     QObject::connect(b, &QPushButton::clicked, b, [this] { click(); });
 }
-QPushButton* PushButton::button() const { return static_cast<QPushButton*>(widget()); }
-std::string PushButton::caption() const { return s(button()->text()); }
-void PushButton::setCaption(const std::string& t) { button()->setText(q(t)); }
+QPushButton* PushButton::button() const {
+    return static_cast<QPushButton*>(widget());
+}
+std::string PushButton::caption() const {
+    return s(button()->text());
+}
+void PushButton::setCaption(const std::string& t) {
+    button()->setText(q(t));
+}
 void PushButton::click() {
     if (owner() && isEnabled()) owner()->buttonClick(*this);
 }
@@ -383,10 +458,18 @@ CheckBox::CheckBox(Window* owner, int id) : Control(owner, id) {
     setWidget(b);
     QObject::connect(b, &QCheckBox::clicked, b, [this] { userChanged(); });
 }
-std::string CheckBox::caption() const { return s(static_cast<QCheckBox*>(widget())->text()); }
-void CheckBox::setCaption(const std::string& t) { static_cast<QCheckBox*>(widget())->setText(q(t)); }
-bool CheckBox::checked() const { return static_cast<QCheckBox*>(widget())->isChecked(); }
-void CheckBox::setChecked(bool on) { static_cast<QCheckBox*>(widget())->setChecked(on); }
+std::string CheckBox::caption() const {
+    return s(static_cast<QCheckBox*>(widget())->text());
+}
+void CheckBox::setCaption(const std::string& t) {
+    static_cast<QCheckBox*>(widget())->setText(q(t));
+}
+bool CheckBox::checked() const {
+    return static_cast<QCheckBox*>(widget())->isChecked();
+}
+void CheckBox::setChecked(bool on) {
+    static_cast<QCheckBox*>(widget())->setChecked(on);
+}
 void CheckBox::setValue(const core::Value& v) {
     setChecked(v.asLogical());
     setModified(false);
@@ -403,11 +486,21 @@ RadioButton::RadioButton(Window* owner, int id) : Control(owner, id) {
     setWidget(b);
     QObject::connect(b, &QRadioButton::clicked, b, [this] { userChanged(); });
 }
-QRadioButton* RadioButton::button() const { return static_cast<QRadioButton*>(widget()); }
-std::string RadioButton::caption() const { return s(button()->text()); }
-void RadioButton::setCaption(const std::string& t) { button()->setText(q(t)); }
-bool RadioButton::pressed() const { return button()->isChecked(); }
-void RadioButton::setPressed(bool on) { button()->setChecked(on); }
+QRadioButton* RadioButton::button() const {
+    return static_cast<QRadioButton*>(widget());
+}
+std::string RadioButton::caption() const {
+    return s(button()->text());
+}
+void RadioButton::setCaption(const std::string& t) {
+    button()->setText(q(t));
+}
+bool RadioButton::pressed() const {
+    return button()->isChecked();
+}
+void RadioButton::setPressed(bool on) {
+    button()->setChecked(on);
+}
 
 void groupRadioButtons(Window& w) {
     QButtonGroup* group = nullptr;
@@ -434,8 +527,12 @@ RadioButtonGroup::RadioButtonGroup(Window* owner, int id) : Control(owner, id) {
     setWidget(g);
 }
 RadioButtonGroup::~RadioButtonGroup() = default;
-std::string RadioButtonGroup::caption() const { return s(static_cast<QGroupBox*>(widget())->title()); }
-void RadioButtonGroup::setCaption(const std::string& t) { static_cast<QGroupBox*>(widget())->setTitle(q(t)); }
+std::string RadioButtonGroup::caption() const {
+    return s(static_cast<QGroupBox*>(widget())->title());
+}
+void RadioButtonGroup::setCaption(const std::string& t) {
+    static_cast<QGroupBox*>(widget())->setTitle(q(t));
+}
 
 void RadioButtonGroup::fillUsing(const std::vector<std::pair<core::Symbol, core::Value>>& buttons) {
     buttons_ = buttons;
@@ -445,7 +542,8 @@ void RadioButtonGroup::fillUsing(const std::vector<std::pair<core::Symbol, core:
     for (const auto& [name, v] : buttons_) {
         if (auto* r = dynamic_cast<RadioButton*>(owner()->control(name))) {
             group_->addButton(r->button());
-            QObject::connect(r->button(), &QRadioButton::clicked, widget(), [this] { userChanged(); });
+            QObject::connect(r->button(), &QRadioButton::clicked, widget(),
+                             [this] { userChanged(); });
         }
     }
 }
@@ -453,7 +551,8 @@ void RadioButtonGroup::fillUsing(const std::vector<std::pair<core::Symbol, core:
 core::Value RadioButtonGroup::value() const {
     if (!owner()) return {};
     for (const auto& [name, v] : buttons_)
-        if (auto* r = dynamic_cast<RadioButton*>(owner()->control(name)); r && r->pressed()) return v;
+        if (auto* r = dynamic_cast<RadioButton*>(owner()->control(name)); r && r->pressed())
+            return v;
     return {};
 }
 
@@ -474,7 +573,9 @@ ComboBox::ComboBox(Window* owner, int id) : Control(owner, id) {
     setWidget(c);
     QObject::connect(c, QOverload<int>::of(&QComboBox::activated), c, [this] { userChanged(); });
 }
-QComboBox* ComboBox::combo() const { return static_cast<QComboBox*>(widget()); }
+QComboBox* ComboBox::combo() const {
+    return static_cast<QComboBox*>(widget());
+}
 void ComboBox::applyStyle() {
     Control::applyStyle();
     uint32_t kind = style() & 3;
@@ -490,8 +591,10 @@ void ComboBox::fillUsing(const core::Value& items) {
     std::vector<std::pair<std::string, core::Value>> list;
     if (items.isArray()) {
         for (const core::Value& e : *items.asArray()) {
-            if (e.isArray() && e.asArray()->size() >= 2) list.emplace_back((*e.asArray())[0].toText(), (*e.asArray())[1]);
-            else list.emplace_back(e.toText(), e);
+            if (e.isArray() && e.asArray()->size() >= 2)
+                list.emplace_back((*e.asArray())[0].toText(), (*e.asArray())[1]);
+            else
+                list.emplace_back(e.toText(), e);
         }
     }
     fillUsing(list);
@@ -505,35 +608,50 @@ void ComboBox::setTemplateGeometry(const QRect& r) {
     g.setHeight(std::min(r.height(), combo()->sizeHint().height()));
     widget()->setGeometry(g);
 }
-int ComboBox::itemCount() const { return combo()->count(); }
+int ComboBox::itemCount() const {
+    return combo()->count();
+}
 core::Value ComboBox::value() const {
     int i = combo()->currentIndex();
-    if (i >= 0 && i < static_cast<int>(values_.size()) && combo()->itemText(i) == combo()->currentText()) return values_[static_cast<size_t>(i)];
+    if (i >= 0 && i < static_cast<int>(values_.size()) &&
+        combo()->itemText(i) == combo()->currentText())
+        return values_[static_cast<size_t>(i)];
     if (combo()->isEditable()) return core::Value(s(combo()->currentText()));
     return {};
 }
 void ComboBox::setValue(const core::Value& v) {
     for (size_t i = 0; i < values_.size(); ++i) {
         auto eq = core::valuesExactlyEqual(values_[i], v);
-        if (!eq && values_[i].isString() && v.isString()) eq = values_[i].asString() == v.asString();
+        if (!eq && values_[i].isString() && v.isString())
+            eq = values_[i].asString() == v.asString();
         if (eq && *eq) {
             combo()->setCurrentIndex(static_cast<int>(i));
             setModified(false);
             return;
         }
     }
-    if (combo()->isEditable()) combo()->setEditText(v.isNil() ? QString() : q(v.isString() ? v.asString() : v.toText()));
-    else combo()->setCurrentIndex(-1);
+    if (combo()->isEditable())
+        combo()->setEditText(v.isNil() ? QString() : q(v.isString() ? v.asString() : v.toText()));
+    else
+        combo()->setCurrentIndex(-1);
     setModified(false);
 }
-std::string ComboBox::textValue() const { return s(combo()->currentText()); }
+std::string ComboBox::textValue() const {
+    return s(combo()->currentText());
+}
 void ComboBox::setTextValue(const std::string& t) {
     int i = combo()->findText(q(t));
-    if (i >= 0) combo()->setCurrentIndex(i);
-    else if (combo()->isEditable()) combo()->setEditText(q(t));
+    if (i >= 0)
+        combo()->setCurrentIndex(i);
+    else if (combo()->isEditable())
+        combo()->setEditText(q(t));
 }
-int ComboBox::currentItemNo() const { return combo()->currentIndex() + 1; }
-void ComboBox::setCurrentItemNo(int n) { combo()->setCurrentIndex(n - 1); }
+int ComboBox::currentItemNo() const {
+    return combo()->currentIndex() + 1;
+}
+void ComboBox::setCurrentItemNo(int n) {
+    combo()->setCurrentIndex(n - 1);
+}
 
 // ---------------------------------------------------------------------------------------------
 ListBox::ListBox(Window* owner, int id) : Control(owner, id) {
@@ -544,7 +662,9 @@ ListBox::ListBox(Window* owner, int id) : Control(owner, id) {
         if (this->owner()) this->owner()->controlValueChanged(*this);
     });
 }
-QListWidget* ListBox::list() const { return static_cast<QListWidget*>(widget()); }
+QListWidget* ListBox::list() const {
+    return static_cast<QListWidget*>(widget());
+}
 void ListBox::applyStyle() {
     Control::applyStyle();
     list()->setSelectionMode(hasStyle(LBS_MULTIPLESEL)   ? QAbstractItemView::MultiSelection
@@ -562,7 +682,9 @@ void ListBox::deleteAll() {
     list()->clear();
     values_.clear();
 }
-int ListBox::itemCount() const { return list()->count(); }
+int ListBox::itemCount() const {
+    return list()->count();
+}
 std::string ListBox::item(int n) const {
     QListWidgetItem* i = list()->item(n - 1);
     return i ? s(i->text()) : std::string();
@@ -571,12 +693,17 @@ int ListBox::findItem(const std::string& text, bool whole, int start) const {
     QString t = q(text);
     for (int i = std::max(0, start); i < list()->count(); ++i) {
         QString it = list()->item(i)->text();
-        if (whole ? it.compare(t, Qt::CaseInsensitive) == 0 : it.startsWith(t, Qt::CaseInsensitive)) return i + 1;
+        if (whole ? it.compare(t, Qt::CaseInsensitive) == 0 : it.startsWith(t, Qt::CaseInsensitive))
+            return i + 1;
     }
     return 0;
 }
-int ListBox::currentItemNo() const { return list()->currentRow() + 1; }
-void ListBox::setCurrentItemNo(int n) { list()->setCurrentRow(n - 1); }
+int ListBox::currentItemNo() const {
+    return list()->currentRow() + 1;
+}
+void ListBox::setCurrentItemNo(int n) {
+    list()->setCurrentRow(n - 1);
+}
 core::Value ListBox::value() const {
     QListWidgetItem* i = list()->currentItem();
     if (!i) return {};
@@ -584,7 +711,8 @@ core::Value ListBox::value() const {
 }
 void ListBox::setValue(const core::Value& v) {
     for (int r = 0; r < list()->count(); ++r) {
-        auto eq = core::valuesExactlyEqual(values_[static_cast<size_t>(list()->item(r)->data(Qt::UserRole).toInt())], v);
+        auto eq = core::valuesExactlyEqual(
+            values_[static_cast<size_t>(list()->item(r)->data(Qt::UserRole).toInt())], v);
         if (eq && *eq) {
             list()->setCurrentRow(r);
             return;
@@ -602,10 +730,14 @@ namespace {
 QString runtimeDateFormat() {
     QString out;
     for (char c : core::runtime().dateFormat) {
-        if (c == 'D' || c == 'd') out += 'd';
-        else if (c == 'M' || c == 'm') out += 'M';
-        else if (c == 'Y' || c == 'y') out += 'y';
-        else out += QChar(c);
+        if (c == 'D' || c == 'd')
+            out += 'd';
+        else if (c == 'M' || c == 'm')
+            out += 'M';
+        else if (c == 'Y' || c == 'y')
+            out += 'y';
+        else
+            out += QChar(c);
     }
     return out;
 }
@@ -622,15 +754,23 @@ DateTimePicker::DateTimePicker(Window* owner, int id) : Control(owner, id) {
     setWidget(e);
     QObject::connect(e, &QDateEdit::userDateChanged, e, [this] { userChanged(); });
 }
-QDateEdit* DateTimePicker::editor() const { return static_cast<QDateEdit*>(widget()); }
-core::Value DateTimePicker::value() const { return core::Value(dateFromQt(editor()->date())); }
+QDateEdit* DateTimePicker::editor() const {
+    return static_cast<QDateEdit*>(widget());
+}
+core::Value DateTimePicker::value() const {
+    return core::Value(dateFromQt(editor()->date()));
+}
 void DateTimePicker::setValue(const core::Value& v) {
     core::Date d = v.isDate() ? v.asDate() : core::Date::today();
     editor()->setDate(dateToQt(d.empty() ? core::Date::today() : d));
     setModified(false);
 }
-std::string DateTimePicker::textValue() const { return s(editor()->text()); }
-void DateTimePicker::setFormat(const std::string& f) { editor()->setDisplayFormat(q(f)); }
+std::string DateTimePicker::textValue() const {
+    return s(editor()->text());
+}
+void DateTimePicker::setFormat(const std::string& f) {
+    editor()->setDisplayFormat(q(f));
+}
 
 // ---------------------------------------------------------------------------------------------
 MonthCalendar::MonthCalendar(Window* owner, int id) : Control(owner, id) {
@@ -648,10 +788,13 @@ core::Value MonthCalendar::value() const {
     return core::Value(dateFromQt(static_cast<QCalendarWidget*>(widget())->selectedDate()));
 }
 void MonthCalendar::setValue(const core::Value& v) {
-    if (v.isDate() && !v.asDate().empty()) static_cast<QCalendarWidget*>(widget())->setSelectedDate(dateToQt(v.asDate()));
+    if (v.isDate() && !v.asDate().empty())
+        static_cast<QCalendarWidget*>(widget())->setSelectedDate(dateToQt(v.asDate()));
     setModified(false);
 }
-std::string MonthCalendar::textValue() const { return value().asDate().toText(); }
+std::string MonthCalendar::textValue() const {
+    return value().asDate().toText();
+}
 
 // ---------------------------------------------------------------------------------------------
 BitmapControl::BitmapControl(Window* owner, int id) : Control(owner, id) {
@@ -675,11 +818,18 @@ ScrollBar::ScrollBar(Window* owner, int id) : Control(owner, id) {
 }
 void ScrollBar::applyStyle() {
     Control::applyStyle();
-    static_cast<QScrollBar*>(widget())->setOrientation(hasStyle(SBS_VERT) ? Qt::Vertical : Qt::Horizontal);
+    static_cast<QScrollBar*>(widget())->setOrientation(hasStyle(SBS_VERT) ? Qt::Vertical
+                                                                          : Qt::Horizontal);
 }
-void ScrollBar::setRange(int min, int max) { static_cast<QScrollBar*>(widget())->setRange(min, max); }
-int ScrollBar::position() const { return static_cast<QScrollBar*>(widget())->value(); }
-void ScrollBar::setPosition(int p) { static_cast<QScrollBar*>(widget())->setValue(p); }
+void ScrollBar::setRange(int min, int max) {
+    static_cast<QScrollBar*>(widget())->setRange(min, max);
+}
+int ScrollBar::position() const {
+    return static_cast<QScrollBar*>(widget())->value();
+}
+void ScrollBar::setPosition(int p) {
+    static_cast<QScrollBar*>(widget())->setValue(p);
+}
 
 ProgressBar::ProgressBar(Window* owner, int id) : Control(owner, id) {
     auto* b = new QProgressBar();
@@ -688,9 +838,15 @@ ProgressBar::ProgressBar(Window* owner, int id) : Control(owner, id) {
     b->setValue(0);
     setWidget(b);
 }
-void ProgressBar::setRange(int min, int max) { static_cast<QProgressBar*>(widget())->setRange(min, max); }
-int ProgressBar::position() const { return static_cast<QProgressBar*>(widget())->value(); }
-void ProgressBar::setPosition(int p) { static_cast<QProgressBar*>(widget())->setValue(p); }
+void ProgressBar::setRange(int min, int max) {
+    static_cast<QProgressBar*>(widget())->setRange(min, max);
+}
+int ProgressBar::position() const {
+    return static_cast<QProgressBar*>(widget())->value();
+}
+void ProgressBar::setPosition(int p) {
+    static_cast<QProgressBar*>(widget())->setValue(p);
+}
 
 // ---------------------------------------------------------------------------------------------
 EmbeddingContainer::EmbeddingContainer(Window* owner, int id) : Control(owner, id) {

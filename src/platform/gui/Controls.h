@@ -31,23 +31,23 @@ namespace kb::gui {
 
 class FixedText : public Control {
     KB_OBJECT(FixedText)
-public:
+  public:
     FixedText(Window* owner, int id);
     // The caption keeps its "&" mnemonic marks; the label shows the text without them.
     std::string caption() const override;
     void setCaption(const std::string& t) override;
     QLabel* label() const;
 
-protected:
+  protected:
     void applyStyle() override;
 
-private:
+  private:
     std::string caption_;
 };
 
 class GroupBox : public Control {
     KB_OBJECT(GroupBox)
-public:
+  public:
     GroupBox(Window* owner, int id);
     std::string caption() const override;
     void setCaption(const std::string& t) override;
@@ -59,7 +59,7 @@ public:
 // template characters stand as they are. The field type (C, N, D, L) makes value() typed.
 class SingleLineEdit : public Control {
     KB_OBJECT(SingleLineEdit)
-public:
+  public:
     enum Overwrite { kOverwriteNever = 0, kOverwriteOnKey = 1, kOverwriteAlways = 2 };
     SingleLineEdit(Window* owner, int id);
 
@@ -89,12 +89,12 @@ public:
     bool keyDown(KeyEvent& e) override;
     bool charEvent(CharEvent& e) override;
 
-protected:
+  protected:
     void applyStyle() override;
     // Whether ch may stand at position pos under the picture template.
     bool acceptsAt(int pos, char32_t ch) const;
 
-private:
+  private:
     char type_ = 'C';
     int length_ = 0;
     int decimals_ = 0;
@@ -107,7 +107,7 @@ private:
 
 class MultiLineEdit : public Control {
     KB_OBJECT(MultiLineEdit)
-public:
+  public:
     MultiLineEdit(Window* owner, int id);
     std::string caption() const override { return textValue(); }
     void setCaption(const std::string& t) override { setTextValue(t); }
@@ -125,17 +125,17 @@ public:
     int lineFromChar(int index) const;
     QPlainTextEdit* editor() const;
 
-protected:
+  protected:
     void applyStyle() override;
 
-private:
+  private:
     int limit_ = 0;
 };
 
 // Rich-text display: accepts RTF (shown as its plain text), HTML or plain text.
 class RichEdit : public Control {
     KB_OBJECT(RichEdit)
-public:
+  public:
     RichEdit(Window* owner, int id);
     std::string textValue() const override;
     void setTextValue(const std::string& t) override;
@@ -148,20 +148,20 @@ public:
 // command.
 class PushButton : public Control {
     KB_OBJECT(PushButton)
-public:
+  public:
     PushButton(Window* owner, int id);
     std::string caption() const override;
     void setCaption(const std::string& t) override;
     void click();
     QPushButton* button() const;
 
-protected:
+  protected:
     void applyStyle() override;
 };
 
 class CheckBox : public Control {
     KB_OBJECT(CheckBox)
-public:
+  public:
     CheckBox(Window* owner, int id);
     std::string caption() const override;
     void setCaption(const std::string& t) override;
@@ -170,13 +170,13 @@ public:
     bool checked() const;
     void setChecked(bool on);
 
-protected:
+  protected:
     void applyStyle() override;
 };
 
 class RadioButton : public Control {
     KB_OBJECT(RadioButton)
-public:
+  public:
     RadioButton(Window* owner, int id);
     std::string caption() const override;
     void setCaption(const std::string& t) override;
@@ -190,7 +190,7 @@ public:
 // A group of radio buttons of the owner, each standing for a value: fillUsing({{name, value}}).
 class RadioButtonGroup : public Control {
     KB_OBJECT(RadioButtonGroup)
-public:
+  public:
     RadioButtonGroup(Window* owner, int id);
     ~RadioButtonGroup() override;
     std::string caption() const override;
@@ -199,7 +199,7 @@ public:
     core::Value value() const override;
     void setValue(const core::Value& v) override;
 
-private:
+  private:
     std::vector<std::pair<core::Symbol, core::Value>> buttons_;
     QButtonGroup* group_ = nullptr;
 };
@@ -207,7 +207,7 @@ private:
 // Combo box with items of text and value; value() is the chosen item's value.
 class ComboBox : public Control {
     KB_OBJECT(ComboBox)
-public:
+  public:
     ComboBox(Window* owner, int id);
     // Items as {text, value} pairs; a plain text item is its own value.
     void fillUsing(const std::vector<std::pair<std::string, core::Value>>& items);
@@ -224,16 +224,16 @@ public:
     // The template's height is the dropped-down height; the closed box keeps its own height.
     void setTemplateGeometry(const QRect& r) override;
 
-protected:
+  protected:
     void applyStyle() override;
 
-private:
+  private:
     std::vector<core::Value> values_;
 };
 
 class ListBox : public Control {
     KB_OBJECT(ListBox)
-public:
+  public:
     ListBox(Window* owner, int id);
     void addItem(const std::string& text, const core::Value& v = {});
     void deleteAll();
@@ -251,16 +251,16 @@ public:
     virtual void selectionChanged() {}
     QListWidget* list() const;
 
-protected:
+  protected:
     void applyStyle() override;
 
-private:
+  private:
     std::vector<core::Value> values_;
 };
 
 class DateTimePicker : public Control {
     KB_OBJECT(DateTimePicker)
-public:
+  public:
     DateTimePicker(Window* owner, int id);
     core::Value value() const override;
     void setValue(const core::Value& v) override;
@@ -272,7 +272,7 @@ public:
 
 class MonthCalendar : public Control {
     KB_OBJECT(MonthCalendar)
-public:
+  public:
     MonthCalendar(Window* owner, int id);
     core::Value value() const override;
     void setValue(const core::Value& v) override;
@@ -282,14 +282,14 @@ public:
 // Shows a bitmap file stretched into the control.
 class BitmapControl : public Control {
     KB_OBJECT(BitmapControl)
-public:
+  public:
     BitmapControl(Window* owner, int id);
     bool setBitmapFile(const std::string& path);
 };
 
 class ScrollBar : public Control {
     KB_OBJECT(ScrollBar)
-public:
+  public:
     ScrollBar(Window* owner, int id);
     void setRange(int min, int max);
     int position() const;
@@ -297,13 +297,13 @@ public:
     core::Value value() const override { return position(); }
     void setValue(const core::Value& v) override { setPosition(static_cast<int>(v.asNumber())); }
 
-protected:
+  protected:
     void applyStyle() override;
 };
 
 class ProgressBar : public Control {
     KB_OBJECT(ProgressBar)
-public:
+  public:
     ProgressBar(Window* owner, int id);
     void setRange(int min, int max);
     int position() const;
@@ -317,7 +317,7 @@ public:
 // take their fallback (opening an address in the desktop browser).
 class EmbeddingContainer : public Control {
     KB_OBJECT(EmbeddingContainer)
-public:
+  public:
     EmbeddingContainer(Window* owner, int id);
     bool createEmbedding(const std::string& programmaticId);
 };

@@ -9,10 +9,10 @@ KB_DEFINE_CLASS(CustomControl, Control)
 
 namespace {
 class PaintedWidget : public QWidget {
-public:
+  public:
     explicit PaintedWidget(CustomControl* c) : c_(c) {}
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         c_->paint(p);
@@ -29,11 +29,13 @@ protected:
     }
     void keyPressEvent(QKeyEvent* e) override {
         // Keys the control takes do not travel on to the window.
-        if (c_->wantAllKeys()) e->accept();
-        else QWidget::keyPressEvent(e);
+        if (c_->wantAllKeys())
+            e->accept();
+        else
+            QWidget::keyPressEvent(e);
     }
 
-private:
+  private:
     CustomControl* c_;
 };
 }  // namespace

@@ -11,7 +11,7 @@ namespace kb::gui {
 
 class CustomControl : public Control {
     KB_OBJECT(CustomControl)
-public:
+  public:
     CustomControl(Window* owner, int id);
     // Paints the control; the painter covers its client area (top-left origin).
     virtual void paint(QPainter& painter);
@@ -24,7 +24,7 @@ public:
     // A point of the client area in the platform's coordinates (y up from the bottom).
     Point toPlatform(Point client) const;
 
-private:
+  private:
     bool wantAllKeys_ = false;
 };
 

@@ -19,7 +19,9 @@ DataWindow::Placement choosePlacement(Window* owner, DataWindow::Placement p) {
     if (owner && owner->isInstanceOf("SHELLWINDOW")) return DataWindow::Placement::Child;
     return DataWindow::Placement::Dialog;
 }
-bool isEdit(const Control& c) { return c.isInstanceOf("SINGLELINEEDIT") || c.isInstanceOf("MULTILINEEDIT"); }
+bool isEdit(const Control& c) {
+    return c.isInstanceOf("SINGLELINEEDIT") || c.isInstanceOf("MULTILINEEDIT");
+}
 using dbserver::BindableServer;
 }  // namespace
 
@@ -32,14 +34,14 @@ DataWindow::DataWindow(Window* owner, std::shared_ptr<BindableServer> server, Pl
     setEscKeyClose(placement_ == Placement::Dialog || placement_ == Placement::ModelessDialog);
 }
 
-DataWindow::DataWindow(Window* owner, const core::Symbol& templateName, std::shared_ptr<BindableServer> server,
-                       Placement placement)
+DataWindow::DataWindow(Window* owner, const core::Symbol& templateName,
+                       std::shared_ptr<BindableServer> server, Placement placement)
     : DataWindow(owner, std::move(server), placement) {
     useTemplate(templateName);
 }
 
-DataWindow::DataWindow(Window* owner, const DialogTemplate& t, std::shared_ptr<BindableServer> server,
-                       Placement placement)
+DataWindow::DataWindow(Window* owner, const DialogTemplate& t,
+                       std::shared_ptr<BindableServer> server, Placement placement)
     : DataWindow(owner, std::move(server), placement) {
     setTemplate(t);
 }
@@ -71,7 +73,8 @@ void DataWindow::createWidgets() {
                 return;
             }
             setFrame(sub, surface);
-            sub->resize(surface->size() + QSize(sub->width() - scroll_->width(), sub->height() - scroll_->height()) +
+            sub->resize(surface->size() +
+                        QSize(sub->width() - scroll_->width(), sub->height() - scroll_->height()) +
                         QSize(4, 4));
             return;
         }
@@ -229,19 +232,27 @@ void DataWindow::controlValueChanged(Control& c) {
 bool DataWindow::notify(int kind, const core::Value& description) {
     switch (kind) {
         case BindableServer::kFieldChange:
-            if (!writing_ && description.isSymbol()) refreshField(description.asSymbol());
-            else if (!writing_ && description.isString()) refreshField(core::Symbol(description.asString()));
+            if (!writing_ && description.isSymbol())
+                refreshField(description.asSymbol());
+            else if (!writing_ && description.isString())
+                refreshField(core::Symbol(description.asString()));
             return true;
-        case BindableServer::kClose: unbind(); return true;
-        case BindableServer::kIntentToMove: return updateCurrent();
+        case BindableServer::kClose:
+            unbind();
+            return true;
+        case BindableServer::kIntentToMove:
+            return updateCurrent();
         case BindableServer::kCompletion:
         case BindableServer::kRecordChange:
         case BindableServer::kGoBottom:
         case BindableServer::kGoTop:
         case BindableServer::kDelete:
         case BindableServer::kAppend:
-        case BindableServer::kFileChange: refreshControls(); return true;
-        default: return true;
+        case BindableServer::kFileChange:
+            refreshControls();
+            return true;
+        default:
+            return true;
     }
 }
 
@@ -265,11 +276,13 @@ void DataWindow::show(int showState) {
 void DataWindow::endDialog(int result) {
     result_ = result;
     if (!widget()) return;
-    if (auto* d = dynamic_cast<QDialog*>(widget()); d && running_) d->done(result);
+    if (auto* d = dynamic_cast<QDialog*>(widget()); d && running_)
+        d->done(result);
     else if (placement_ == Placement::Child || placement_ == Placement::Page) {
         Window::endWindow();
         return;
-    } else widget()->hide();
+    } else
+        widget()->hide();
     result_ = result;
     closed();
 }
@@ -281,10 +294,12 @@ void DataWindow::cancel() {
 }
 
 void DataWindow::enableHorizontalScroll(bool on) {
-    if (scroll_) scroll_->setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    if (scroll_)
+        scroll_->setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 void DataWindow::enableVerticalScroll(bool on) {
-    if (scroll_) scroll_->setVerticalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    if (scroll_)
+        scroll_->setVerticalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
 }  // namespace kb::gui

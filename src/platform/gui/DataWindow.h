@@ -24,7 +24,7 @@ namespace kb::gui {
 
 class DataWindow : public Window {
     KB_OBJECT(DataWindow)
-public:
+  public:
     enum class Placement { Automatic, Child, Dialog, ModelessDialog, Page };
 
     DataWindow(Window* owner, const core::Symbol& templateName,
@@ -68,7 +68,7 @@ public:
     // A notification of the server (BindableServer::Notification); false refuses a move.
     virtual bool notify(int kind, const core::Value& description);
 
-protected:
+  protected:
     void createWidgets() override;
     void buildControls() override;
     void completeCreation() override;
@@ -81,9 +81,10 @@ protected:
     // focus back on the control.
     virtual void validationFailed(Control& c, const std::string& diagnostic);
 
-private:
+  private:
     // What both constructors share; the template comes after it.
-    DataWindow(Window* owner, std::shared_ptr<dbserver::BindableServer> server, Placement placement);
+    DataWindow(Window* owner, std::shared_ptr<dbserver::BindableServer> server,
+               Placement placement);
     void linkControls();
     void unbind();
     std::shared_ptr<dbserver::BindableServer> server_;

@@ -6,8 +6,8 @@
 
 #include "platform/core/StringFunctions.h"
 #include "platform/gui/DrawObjects.h"
-#include "platform/os/FileOps.h"
 #include "platform/gui/GuiTypes.h"
+#include "platform/os/FileOps.h"
 
 namespace kb::gui {
 
@@ -15,33 +15,70 @@ namespace {
 
 const std::map<std::string, uint32_t>& styleNames() {
     static const std::map<std::string, uint32_t> names = {
-        {"WS_POPUP", WS_POPUP}, {"WS_CHILD", WS_CHILD}, {"WS_VISIBLE", WS_VISIBLE},
-        {"WS_DISABLED", WS_DISABLED}, {"WS_CLIPSIBLINGS", WS_CLIPSIBLINGS},
-        {"WS_CLIPCHILDREN", WS_CLIPCHILDREN}, {"WS_CAPTION", WS_CAPTION}, {"WS_BORDER", WS_BORDER},
-        {"WS_DLGFRAME", WS_DLGFRAME}, {"WS_VSCROLL", WS_VSCROLL}, {"WS_HSCROLL", WS_HSCROLL},
-        {"WS_SYSMENU", WS_SYSMENU}, {"WS_THICKFRAME", WS_THICKFRAME}, {"WS_GROUP", WS_GROUP},
-        {"WS_TABSTOP", WS_TABSTOP}, {"WS_MINIMIZEBOX", WS_MINIMIZEBOX},
-        {"WS_MAXIMIZEBOX", WS_MAXIMIZEBOX}, {"DS_SETFONT", DS_SETFONT},
-        {"DS_MODALFRAME", DS_MODALFRAME}, {"DS_CENTER", DS_CENTER}, {"ES_LEFT", ES_LEFT},
-        {"ES_CENTER", ES_CENTER}, {"ES_RIGHT", ES_RIGHT}, {"ES_MULTILINE", ES_MULTILINE},
-        {"ES_UPPERCASE", ES_UPPERCASE}, {"ES_LOWERCASE", ES_LOWERCASE},
-        {"ES_PASSWORD", ES_PASSWORD}, {"ES_AUTOVSCROLL", ES_AUTOVSCROLL},
-        {"ES_AUTOHSCROLL", ES_AUTOHSCROLL}, {"ES_NOHIDESEL", ES_NOHIDESEL},
-        {"ES_READONLY", ES_READONLY}, {"ES_WANTRETURN", ES_WANTRETURN}, {"ES_NUMBER", ES_NUMBER},
-        {"BS_PUSHBUTTON", BS_PUSHBUTTON}, {"BS_DEFPUSHBUTTON", BS_DEFPUSHBUTTON},
-        {"BS_CHECKBOX", BS_CHECKBOX}, {"BS_AUTOCHECKBOX", BS_AUTOCHECKBOX},
-        {"BS_RADIOBUTTON", BS_RADIOBUTTON}, {"BS_GROUPBOX", BS_GROUPBOX},
-        {"BS_AUTORADIOBUTTON", BS_AUTORADIOBUTTON}, {"BS_LEFTTEXT", BS_LEFTTEXT},
-        {"BS_CENTER", BS_CENTER}, {"BS_MULTILINE", BS_MULTILINE}, {"SS_LEFT", SS_LEFT},
-        {"SS_CENTER", SS_CENTER}, {"SS_RIGHT", SS_RIGHT}, {"SS_SUNKEN", SS_SUNKEN},
-        {"CBS_SIMPLE", CBS_SIMPLE}, {"CBS_DROPDOWN", CBS_DROPDOWN},
-        {"CBS_DROPDOWNLIST", CBS_DROPDOWNLIST}, {"CBS_SORT", CBS_SORT}, {"LBS_NOTIFY", LBS_NOTIFY},
-        {"LBS_SORT", LBS_SORT}, {"LBS_MULTIPLESEL", LBS_MULTIPLESEL},
-        {"LBS_EXTENDEDSEL", LBS_EXTENDEDSEL}, {"LVS_REPORT", LVS_REPORT},
-        {"LVS_SINGLESEL", LVS_SINGLESEL}, {"LVS_SHOWSELALWAYS", LVS_SHOWSELALWAYS},
-        {"TVS_HASBUTTONS", TVS_HASBUTTONS}, {"TVS_HASLINES", TVS_HASLINES},
-        {"TVS_LINESATROOT", TVS_LINESATROOT}, {"TVS_CHECKBOXES", TVS_CHECKBOXES},
-        {"SBS_VERT", SBS_VERT}, {"PBS_VERTICAL", PBS_VERTICAL},
+        {"WS_POPUP", WS_POPUP},
+        {"WS_CHILD", WS_CHILD},
+        {"WS_VISIBLE", WS_VISIBLE},
+        {"WS_DISABLED", WS_DISABLED},
+        {"WS_CLIPSIBLINGS", WS_CLIPSIBLINGS},
+        {"WS_CLIPCHILDREN", WS_CLIPCHILDREN},
+        {"WS_CAPTION", WS_CAPTION},
+        {"WS_BORDER", WS_BORDER},
+        {"WS_DLGFRAME", WS_DLGFRAME},
+        {"WS_VSCROLL", WS_VSCROLL},
+        {"WS_HSCROLL", WS_HSCROLL},
+        {"WS_SYSMENU", WS_SYSMENU},
+        {"WS_THICKFRAME", WS_THICKFRAME},
+        {"WS_GROUP", WS_GROUP},
+        {"WS_TABSTOP", WS_TABSTOP},
+        {"WS_MINIMIZEBOX", WS_MINIMIZEBOX},
+        {"WS_MAXIMIZEBOX", WS_MAXIMIZEBOX},
+        {"DS_SETFONT", DS_SETFONT},
+        {"DS_MODALFRAME", DS_MODALFRAME},
+        {"DS_CENTER", DS_CENTER},
+        {"ES_LEFT", ES_LEFT},
+        {"ES_CENTER", ES_CENTER},
+        {"ES_RIGHT", ES_RIGHT},
+        {"ES_MULTILINE", ES_MULTILINE},
+        {"ES_UPPERCASE", ES_UPPERCASE},
+        {"ES_LOWERCASE", ES_LOWERCASE},
+        {"ES_PASSWORD", ES_PASSWORD},
+        {"ES_AUTOVSCROLL", ES_AUTOVSCROLL},
+        {"ES_AUTOHSCROLL", ES_AUTOHSCROLL},
+        {"ES_NOHIDESEL", ES_NOHIDESEL},
+        {"ES_READONLY", ES_READONLY},
+        {"ES_WANTRETURN", ES_WANTRETURN},
+        {"ES_NUMBER", ES_NUMBER},
+        {"BS_PUSHBUTTON", BS_PUSHBUTTON},
+        {"BS_DEFPUSHBUTTON", BS_DEFPUSHBUTTON},
+        {"BS_CHECKBOX", BS_CHECKBOX},
+        {"BS_AUTOCHECKBOX", BS_AUTOCHECKBOX},
+        {"BS_RADIOBUTTON", BS_RADIOBUTTON},
+        {"BS_GROUPBOX", BS_GROUPBOX},
+        {"BS_AUTORADIOBUTTON", BS_AUTORADIOBUTTON},
+        {"BS_LEFTTEXT", BS_LEFTTEXT},
+        {"BS_CENTER", BS_CENTER},
+        {"BS_MULTILINE", BS_MULTILINE},
+        {"SS_LEFT", SS_LEFT},
+        {"SS_CENTER", SS_CENTER},
+        {"SS_RIGHT", SS_RIGHT},
+        {"SS_SUNKEN", SS_SUNKEN},
+        {"CBS_SIMPLE", CBS_SIMPLE},
+        {"CBS_DROPDOWN", CBS_DROPDOWN},
+        {"CBS_DROPDOWNLIST", CBS_DROPDOWNLIST},
+        {"CBS_SORT", CBS_SORT},
+        {"LBS_NOTIFY", LBS_NOTIFY},
+        {"LBS_SORT", LBS_SORT},
+        {"LBS_MULTIPLESEL", LBS_MULTIPLESEL},
+        {"LBS_EXTENDEDSEL", LBS_EXTENDEDSEL},
+        {"LVS_REPORT", LVS_REPORT},
+        {"LVS_SINGLESEL", LVS_SINGLESEL},
+        {"LVS_SHOWSELALWAYS", LVS_SHOWSELALWAYS},
+        {"TVS_HASBUTTONS", TVS_HASBUTTONS},
+        {"TVS_HASLINES", TVS_HASLINES},
+        {"TVS_LINESATROOT", TVS_LINESATROOT},
+        {"TVS_CHECKBOXES", TVS_CHECKBOXES},
+        {"SBS_VERT", SBS_VERT},
+        {"PBS_VERTICAL", PBS_VERTICAL},
     };
     return names;
 }
@@ -75,7 +112,8 @@ bool tokenize(std::string_view line, std::vector<std::string>& out, std::vector<
             out.push_back(word);
             quoted.push_back(true);
         } else {
-            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) word += line[i++];
+            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
+                word += line[i++];
             out.push_back(word);
             quoted.push_back(false);
         }
@@ -101,9 +139,12 @@ std::optional<uint32_t> parseStyle(std::string_view text) {
     size_t start = 0;
     while (start <= text.size()) {
         size_t bar = text.find('|', start);
-        std::string part(text.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
-        while (!part.empty() && std::isspace(static_cast<unsigned char>(part.back()))) part.pop_back();
-        while (!part.empty() && std::isspace(static_cast<unsigned char>(part.front()))) part.erase(0, 1);
+        std::string part(text.substr(
+            start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
+        while (!part.empty() && std::isspace(static_cast<unsigned char>(part.back())))
+            part.pop_back();
+        while (!part.empty() && std::isspace(static_cast<unsigned char>(part.front())))
+            part.erase(0, 1);
         if (part.empty()) return std::nullopt;
         if (std::isdigit(static_cast<unsigned char>(part[0]))) {
             try {
@@ -188,7 +229,8 @@ std::optional<DialogTemplate> DialogTemplate::parse(std::string_view text, std::
             item.style = *s;
             item.text = w[8];
             if (w.size() == 10) item.name = w[9];
-            if (item.id != -1 && t.item(item.id)) return fail("control id " + w[1] + " is used twice");
+            if (item.id != -1 && t.item(item.id))
+                return fail("control id " + w[1] + " is used twice");
             t.items.push_back(std::move(item));
         } else {
             return fail("unknown statement \"" + w[0] + "\"");
@@ -201,7 +243,8 @@ std::optional<DialogTemplate> DialogTemplate::parse(std::string_view text, std::
     return t;
 }
 
-std::optional<DialogTemplate> DialogTemplate::loadFile(const std::string& path, std::string* error) {
+std::optional<DialogTemplate> DialogTemplate::loadFile(const std::string& path,
+                                                       std::string* error) {
     std::string text;
     if (!os::readWholeFile(path, text)) {
         if (error) *error = "cannot open dialog template " + path;
@@ -247,7 +290,9 @@ const DialogTemplate* TemplateRegistry::find(const core::Symbol& name) const {
     return it == templates_.end() ? nullptr : &it->second;
 }
 
-void TemplateRegistry::remove(const core::Symbol& name) { templates_.erase(name); }
+void TemplateRegistry::remove(const core::Symbol& name) {
+    templates_.erase(name);
+}
 
 int mulDiv(int a, int b, int c) {
     if (c == 0) return -1;
@@ -259,10 +304,13 @@ int mulDiv(int a, int b, int c) {
 
 BaseUnits baseUnitsOf(const QFont& font) {
     QFontMetrics fm(font);
-    int width = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    int width = fm.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return BaseUnits{(width / 26 + 1) / 2, fm.height()};
 }
 
-BaseUnits baseUnitsOf(const std::string& face, int points) { return baseUnitsOf(Font(face, points).qfont()); }
+BaseUnits baseUnitsOf(const std::string& face, int points) {
+    return baseUnitsOf(Font(face, points).qfont());
+}
 
 }  // namespace kb::gui

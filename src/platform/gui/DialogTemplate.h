@@ -13,16 +13,15 @@
 // controls. Each CONTROL line is one control: its id (-1 for a static text the code never
 // addresses), its class (FIXEDTEXT, GROUPBOX, SINGLELINEEDIT, MULTILINEEDIT, RICHEDIT,
 // PUSHBUTTON, CHECKBOX, RADIOBUTTON, COMBOBOX, LISTBOX, LISTVIEW, TREEVIEW, TABCONTROL,
-// DATETIMEPICKER, MONTHCALENDAR, BITMAP, SCROLLBAR, PROGRESSBAR, EMBEDDINGCONTAINER, RADIOBUTTONGROUP,
-// CUSTOMCONTROL
-// or a class that a library has
-// added to the control factory, as BBROWSER, the data grid of platform/grid), position and
-// size in dialog units relative to the top left of
-// the client area, the style word, the text, and optionally the control's name (the symbol
+// DATETIMEPICKER, MONTHCALENDAR, BITMAP, SCROLLBAR, PROGRESSBAR, EMBEDDINGCONTAINER,
+// RADIOBUTTONGROUP, CUSTOMCONTROL or a class that a library has added to the control factory, as
+// BBROWSER, the data grid of platform/grid), position and size in dialog units relative to the top
+// left of the client area, the style word, the text, and optionally the control's name (the symbol
 // that data binding and button commands use). The order of the lines is the tab order.
 //
 // WS_CHILD and WS_VISIBLE are added to every control's style (code hides a control that starts
-// hidden). A style word is a number (decimal or 0x hex) or names of Windows style constants joined with
+// hidden). A style word is a number (decimal or 0x hex) or names of Windows style constants joined
+// with
 // '|' ("WS_TABSTOP|ES_UPPERCASE|0x80"). In texts, \" is a quote, \\ a backslash, \t a tab and
 // \n a line break. Files are UTF-8.
 //
@@ -66,7 +65,8 @@ struct DialogTemplate {
     // Parses template text; on a fault gives nothing and sets *error to a message naming the
     // line.
     static std::optional<DialogTemplate> parse(std::string_view text, std::string* error = nullptr);
-    static std::optional<DialogTemplate> loadFile(const std::string& path, std::string* error = nullptr);
+    static std::optional<DialogTemplate> loadFile(const std::string& path,
+                                                  std::string* error = nullptr);
 };
 
 // A style word from its text form; nothing when a name is unknown.
@@ -75,7 +75,7 @@ std::optional<uint32_t> parseStyle(std::string_view text);
 // The templates embedded in the program, by name (case-insensitive). A build step fills it from
 // the template texts; tests add their own.
 class TemplateRegistry {
-public:
+  public:
     static TemplateRegistry& instance();
     // Adds a template text under the name of its DIALOG line; false (with *error) when it does
     // not parse.
@@ -85,7 +85,7 @@ public:
     const DialogTemplate* find(const core::Symbol& name) const;
     void remove(const core::Symbol& name);
 
-private:
+  private:
     std::map<core::Symbol, DialogTemplate> templates_;
 };
 
@@ -98,7 +98,11 @@ BaseUnits baseUnitsOf(const QFont& font);
 BaseUnits baseUnitsOf(const std::string& face, int points);
 // MulDiv as Windows rounds it (half away from zero).
 int mulDiv(int a, int b, int c);
-inline int dluToPixelsX(int x, BaseUnits u) { return mulDiv(x, u.cx, 4); }
-inline int dluToPixelsY(int y, BaseUnits u) { return mulDiv(y, u.cy, 8); }
+inline int dluToPixelsX(int x, BaseUnits u) {
+    return mulDiv(x, u.cx, 4);
+}
+inline int dluToPixelsY(int y, BaseUnits u) {
+    return mulDiv(y, u.cy, 8);
+}
 
 }  // namespace kb::gui

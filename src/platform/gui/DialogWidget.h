@@ -8,10 +8,10 @@
 namespace kb::gui::detail {
 
 class DialogWidget : public QDialog {
-public:
+  public:
     using QDialog::QDialog;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* e) override { QWidget::keyPressEvent(e); }
 };
 

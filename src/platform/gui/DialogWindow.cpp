@@ -18,18 +18,22 @@ DialogWindow::DialogWindow(Window* owner, const core::Symbol& templateName, bool
     setEscKeyClose(true);
 }
 
-DialogWindow::DialogWindow(Window* owner, const DialogTemplate& t, bool modal) : Window(owner), modal_(modal) {
+DialogWindow::DialogWindow(Window* owner, const DialogTemplate& t, bool modal)
+    : Window(owner), modal_(modal) {
     setTemplate(t);
     setEscKeyClose(true);
 }
 
-QDialog* DialogWindow::dialog() const { return static_cast<QDialog*>(widget()); }
+QDialog* DialogWindow::dialog() const {
+    return static_cast<QDialog*>(widget());
+}
 
 void DialogWindow::createWidgets() {
     QWidget* parent = owner() && owner()->widget() ? owner()->widget()->window() : nullptr;
     auto* d = new DialogWidget(parent);
     d->setModal(modal_);
-    if (dialogTemplate() && (dialogTemplate()->style & WS_THICKFRAME) == 0) d->setSizeGripEnabled(false);
+    if (dialogTemplate() && (dialogTemplate()->style & WS_THICKFRAME) == 0)
+        d->setSizeGripEnabled(false);
     QObject::connect(d, &QDialog::finished, d, [this](int r) {
         if (!running_) return;
         result_ = r;
@@ -50,7 +54,8 @@ void DialogWindow::buildControls() {
 void DialogWindow::show(int showState) {
     create();
     if (!dialog()) return;
-    if (showState == SHOW_CENTERED || (dialogTemplate() && (dialogTemplate()->style & DS_CENTER))) center();
+    if (showState == SHOW_CENTERED || (dialogTemplate() && (dialogTemplate()->style & DS_CENTER)))
+        center();
     if (!modal_) {
         Window::show(showState == SHOW_CENTERED ? SHOW_NORMAL : showState);
         return;
@@ -69,8 +74,10 @@ void DialogWindow::endDialog(int result) {
     result_ = result;
     if (!dialog()) return;
     bool wasRunning = running_;
-    if (wasRunning) dialog()->done(result);
-    else dialog()->hide();
+    if (wasRunning)
+        dialog()->done(result);
+    else
+        dialog()->hide();
     result_ = result;
     closed();
 }

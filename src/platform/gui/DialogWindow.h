@@ -11,7 +11,7 @@ namespace kb::gui {
 
 class DialogWindow : public Window {
     KB_OBJECT(DialogWindow)
-public:
+  public:
     // The template is looked up by name in the template registry.
     DialogWindow(Window* owner, const core::Symbol& templateName, bool modal = true);
     DialogWindow(Window* owner, const DialogTemplate& t, bool modal = true);
@@ -23,11 +23,11 @@ public:
     int result() const { return result_; }
     QDialog* dialog() const;
 
-protected:
+  protected:
     void createWidgets() override;
     void buildControls() override;
 
-private:
+  private:
     bool modal_;
     int result_ = 0;
     bool running_ = false;

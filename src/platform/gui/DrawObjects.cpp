@@ -20,7 +20,9 @@ Color Color::fromRgb(uint32_t rgb) {
     return Color(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF));
 }
 
-Brush Brush::hollow() { return Brush(); }
+Brush Brush::hollow() {
+    return Brush();
+}
 
 Brush Brush::disabled() {
     Brush b;
@@ -35,17 +37,25 @@ QBrush Brush::qbrush() const {
     return QBrush(color_.qcolor());
 }
 
-QPen Pen::qpen() const { return QPen(color_.qcolor(), width_); }
+QPen Pen::qpen() const {
+    return QPen(color_.qcolor(), width_);
+}
 
 std::string substituteFace(std::string_view face) {
     static const std::pair<const char*, const char*> kFaces[] = {
         {"", "Liberation Sans"},
-        {"MS SHELL DLG", "Liberation Sans"}, {"MS SHELL DLG 2", "Liberation Sans"},
-        {"MS SANS SERIF", "Liberation Sans"}, {"TAHOMA", "Liberation Sans"},
-        {"ARIAL", "Liberation Sans"},       {"SEGOE UI", "Liberation Sans"},
-        {"HELVETICA", "Liberation Sans"},   {"TIMES NEW ROMAN", "Liberation Serif"},
-        {"TIMES", "Liberation Serif"},      {"COURIER NEW", "Liberation Mono"},
-        {"COURIER", "Liberation Mono"},     {"MS LINEDRAW", "Liberation Mono"},
+        {"MS SHELL DLG", "Liberation Sans"},
+        {"MS SHELL DLG 2", "Liberation Sans"},
+        {"MS SANS SERIF", "Liberation Sans"},
+        {"TAHOMA", "Liberation Sans"},
+        {"ARIAL", "Liberation Sans"},
+        {"SEGOE UI", "Liberation Sans"},
+        {"HELVETICA", "Liberation Sans"},
+        {"TIMES NEW ROMAN", "Liberation Serif"},
+        {"TIMES", "Liberation Serif"},
+        {"COURIER NEW", "Liberation Mono"},
+        {"COURIER", "Liberation Mono"},
+        {"MS LINEDRAW", "Liberation Mono"},
     };
     const std::string upper = core::asciiUpper(face);
     for (const auto& [from, to] : kFaces)
@@ -106,7 +116,8 @@ std::string Font::realFace(const QPaintDevice* device) const {
 
 std::pair<int, int> Font::textExtent(const std::string& text) const {
     QFontMetrics fm(qfont());
-    QRect r = fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(text));
+    QRect r = fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop,
+                              QString::fromStdString(text));
     return {r.width(), std::max(r.height(), fm.height())};
 }
 

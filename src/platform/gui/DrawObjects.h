@@ -22,7 +22,7 @@ namespace kb::gui {
 
 class Color : public core::Object {
     KB_OBJECT(Color)
-public:
+  public:
     Color() = default;
     Color(int red, int green, int blue) : r_(red), g_(green), b_(blue) {}
     static Color fromRgb(uint32_t rgb);  // 0x00BBGGRR as Windows packs it
@@ -32,13 +32,13 @@ public:
     uint32_t rgb() const { return uint32_t(r_) | uint32_t(g_) << 8 | uint32_t(b_) << 16; }
     QColor qcolor() const { return QColor(r_, g_, b_); }
 
-private:
+  private:
     int r_ = 0, g_ = 0, b_ = 0;
 };
 
 class Brush : public core::Object {
     KB_OBJECT(Brush)
-public:
+  public:
     enum class Kind { Solid, Hollow, System };
     Brush() = default;
     explicit Brush(const Color& c) : kind_(Kind::Solid), color_(c) {}
@@ -49,21 +49,21 @@ public:
     const Color& color() const { return color_; }
     QBrush qbrush() const;
 
-private:
+  private:
     Kind kind_ = Kind::Hollow;
     Color color_;
 };
 
 class Pen : public core::Object {
     KB_OBJECT(Pen)
-public:
+  public:
     Pen() = default;
     Pen(const Color& c, int width = 1) : color_(c), width_(width) {}
     const Color& color() const { return color_; }
     int width() const { return width_; }
     QPen qpen() const;
 
-private:
+  private:
     Color color_;
     int width_ = 1;
 };
@@ -72,7 +72,7 @@ private:
 // Made without arguments it is the dialog font, "MS Shell Dlg" 8 points.
 class Font : public core::Object {
     KB_OBJECT(Font)
-public:
+  public:
     Font() = default;
     Font(std::string face, double pointSize, bool bold = false, bool italic = false)
         : face_(std::move(face)), pointSize_(pointSize), bold_(bold), italic_(italic) {}
@@ -108,7 +108,7 @@ public:
     // The family the device really uses (differs from the substituted face when it is missing).
     std::string realFace(const QPaintDevice* device) const;
 
-private:
+  private:
     std::string face_ = "MS Shell Dlg";
     double pointSize_ = 8;
     int pixelHeight_ = 0, pixelWidth_ = 0;

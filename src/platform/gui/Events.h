@@ -20,8 +20,8 @@ struct Modifiers {
 };
 
 struct KeyEvent {
-    int vk = 0;            // virtual-key code
-    std::string text;      // the characters the key produces (UTF-8), empty for non-character keys
+    int vk = 0;        // virtual-key code
+    std::string text;  // the characters the key produces (UTF-8), empty for non-character keys
     Modifiers modifiers;
     bool autoRepeat = false;
 };

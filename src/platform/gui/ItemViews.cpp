@@ -13,17 +13,33 @@ namespace kb::gui {
 // By name the text or value comes first, then the column; a text that is not one is shown as
 // its general text form. STATEIMAGEINDEX and CHECKED assign a number or a logical and read.
 KB_DEFINE_CLASS(ListViewItem, core::Object,
-                KB_METHOD_FN(ListViewItem, "SETTEXT", [](ListViewItem& i, const core::Value& text, core::Symbol column) { if (!text.isNil()) i.setText(column, text.toText()); }),
-                KB_METHOD_FN(ListViewItem, "SETVALUE", [](ListViewItem& i, const core::Value& v, core::Symbol column) { i.setValue(column, v); }),
-                KB_METHOD(ListViewItem, getText),
-                KB_METHOD(ListViewItem, getValue),
-                KB_METHOD_FN(ListViewItem, "STATEIMAGEINDEX", [](ListViewItem& i, const core::Value& n) { if (n.isNumber() && std::abs(n.asNumber()) < 1e9) i.setStateImageIndex(static_cast<int>(n.asNumber())); return i.stateImageIndex(); }),
-                KB_METHOD_FN(ListViewItem, "CHECKED", [](ListViewItem& i, const core::Value& on) { if (on.isLogical()) i.setChecked(on.asLogical()); return i.checked(); }),
+                KB_METHOD_FN(ListViewItem, "SETTEXT",
+                             [](ListViewItem& i, const core::Value& text, core::Symbol column) {
+                                 if (!text.isNil()) i.setText(column, text.toText());
+                             }),
+                KB_METHOD_FN(ListViewItem, "SETVALUE",
+                             [](ListViewItem& i, const core::Value& v, core::Symbol column) {
+                                 i.setValue(column, v);
+                             }),
+                KB_METHOD(ListViewItem, getText), KB_METHOD(ListViewItem, getValue),
+                KB_METHOD_FN(ListViewItem, "STATEIMAGEINDEX",
+                             [](ListViewItem& i, const core::Value& n) {
+                                 if (n.isNumber() && std::abs(n.asNumber()) < 1e9)
+                                     i.setStateImageIndex(static_cast<int>(n.asNumber()));
+                                 return i.stateImageIndex();
+                             }),
+                KB_METHOD_FN(ListViewItem, "CHECKED",
+                             [](ListViewItem& i, const core::Value& on) {
+                                 if (on.isLogical()) i.setChecked(on.asLogical());
+                                 return i.checked();
+                             }),
                 KB_METHOD(ListViewItem, itemIndex))
-KB_DEFINE_CLASS(ListView, Control,
-                KB_METHOD(ListView, itemCount),
+KB_DEFINE_CLASS(ListView, Control, KB_METHOD(ListView, itemCount),
                 KB_METHOD(ListView, getItemAttributes),
-                KB_METHOD_FN(ListView, "SETITEMATTRIBUTES", [](ListView& v, std::shared_ptr<ListViewItem> item) { return item && v.setItemAttributes(*item); }))
+                KB_METHOD_FN(ListView, "SETITEMATTRIBUTES",
+                             [](ListView& v, std::shared_ptr<ListViewItem> item) {
+                                 return item && v.setItemAttributes(*item);
+                             }))
 KB_DEFINE_CLASS(TreeView, Control)
 
 namespace {
@@ -45,8 +61,12 @@ Q_DECLARE_METATYPE(kb::gui::ValueHolder)
 namespace kb::gui {
 
 namespace {
-QVariant wrap(const core::Value& v) { return QVariant::fromValue(ValueHolder{v}); }
-core::Value unwrap(const QVariant& q) { return q.canConvert<ValueHolder>() ? q.value<ValueHolder>().v : core::Value(); }
+QVariant wrap(const core::Value& v) {
+    return QVariant::fromValue(ValueHolder{v});
+}
+core::Value unwrap(const QVariant& q) {
+    return q.canConvert<ValueHolder>() ? q.value<ValueHolder>().v : core::Value();
+}
 
 int stateImageOf(const QTreeWidgetItem* it) {
     QVariant check = it->data(0, Qt::CheckStateRole);
@@ -57,8 +77,10 @@ int stateImageOf(const QTreeWidgetItem* it) {
 // Index 1 and 2 show as the check box when the view has boxes; any other index shows none.
 void setStateImageOf(QTreeWidgetItem* it, int index, bool boxes) {
     it->setData(0, kStateImageRole, index);
-    if (boxes && (index == 1 || index == 2)) it->setCheckState(0, index == 2 ? Qt::Checked : Qt::Unchecked);
-    else it->setData(0, Qt::CheckStateRole, QVariant());
+    if (boxes && (index == 1 || index == 2))
+        it->setCheckState(0, index == 2 ? Qt::Checked : Qt::Unchecked);
+    else
+        it->setData(0, Qt::CheckStateRole, QVariant());
 }
 }  // namespace
 
@@ -73,10 +95,13 @@ ListView::ListView(Window* owner, int id) : Control(owner, id) {
     // Columns keep the widths given, as a report view does; a stretched last column would
     // also hand its stretched width to the next inserted column.
     v->header()->setStretchLastSection(false);
-    QObject::connect(v->header(), &QHeaderView::sectionClicked, v, [this](int col) { columnClick(col + 1); });
+    QObject::connect(v->header(), &QHeaderView::sectionClicked, v,
+                     [this](int col) { columnClick(col + 1); });
 }
 
-QTreeWidget* ListView::view() const { return static_cast<QTreeWidget*>(widget()); }
+QTreeWidget* ListView::view() const {
+    return static_cast<QTreeWidget*>(widget());
+}
 
 void ListView::applyStyle() {
     Control::applyStyle();
@@ -84,7 +109,9 @@ void ListView::applyStyle() {
                                                      : QAbstractItemView::ExtendedSelection);
 }
 
-void ListView::addColumn(const ListViewColumn& c) { insertColumn(columnCount() + 1, c); }
+void ListView::addColumn(const ListViewColumn& c) {
+    insertColumn(columnCount() + 1, c);
+}
 
 void ListView::insertColumn(int position, const ListViewColumn& c) {
     int at = std::clamp(position, 1, columnCount() + 1) - 1;
@@ -131,17 +158,24 @@ void ListView::setColumnOrder(const std::vector<int>& order) {
     }
 }
 
-int ListView::columnCount() const { return static_cast<int>(columns_.size()); }
+int ListView::columnCount() const {
+    return static_cast<int>(columns_.size());
+}
 core::Symbol ListView::columnName(int col) const {
-    return col >= 1 && col <= columnCount() ? columns_[static_cast<size_t>(col - 1)].name : core::Symbol();
+    return col >= 1 && col <= columnCount() ? columns_[static_cast<size_t>(col - 1)].name
+                                            : core::Symbol();
 }
 int ListView::columnIndex(const core::Symbol& name) const {
     for (size_t i = 0; i < columns_.size(); ++i)
         if (columns_[i].name == name) return static_cast<int>(i) + 1;
     return 0;
 }
-void ListView::setColumnWidth(int col, int px) { view()->setColumnWidth(col - 1, px); }
-int ListView::columnWidth(int col) const { return view()->columnWidth(col - 1); }
+void ListView::setColumnWidth(int col, int px) {
+    view()->setColumnWidth(col - 1, px);
+}
+int ListView::columnWidth(int col) const {
+    return view()->columnWidth(col - 1);
+}
 void ListView::autoSizeColumns() {
     for (int i = 0; i < columnCount(); ++i) view()->resizeColumnToContents(i);
 }
@@ -211,11 +245,15 @@ core::Value ListViewItem::getValue(const core::Symbol& column) const {
     return it == values_.end() ? core::Value() : it->second;
 }
 
-
-
-void ListView::deleteItem(int item) { delete itemAt(item); }
-void ListView::deleteAll() { view()->clear(); }
-int ListView::itemCount() const { return view()->topLevelItemCount(); }
+void ListView::deleteItem(int item) {
+    delete itemAt(item);
+}
+void ListView::deleteAll() {
+    view()->clear();
+}
+int ListView::itemCount() const {
+    return view()->topLevelItemCount();
+}
 
 std::string ListView::getText(int item, const core::Symbol& column) const {
     QTreeWidgetItem* it = itemAt(item);
@@ -242,8 +280,12 @@ void ListView::enableCheckBoxes(bool on) {
     checkBoxes_ = on;
     for (int i = 1; i <= itemCount(); ++i) setStateImageOf(itemAt(i), on ? 1 : 0, on);
 }
-bool ListView::checked(int item) const { return stateImageIndex(item) == 2; }
-void ListView::setChecked(int item, bool on) { setStateImageIndex(item, on ? 2 : 1); }
+bool ListView::checked(int item) const {
+    return stateImageIndex(item) == 2;
+}
+void ListView::setChecked(int item, bool on) {
+    setStateImageIndex(item, on ? 2 : 1);
+}
 int ListView::stateImageIndex(int item) const {
     QTreeWidgetItem* it = itemAt(item);
     return it ? stateImageOf(it) : 0;
@@ -290,7 +332,9 @@ std::pair<int, int> ListView::hitTest(Point p) const {
     return {idx.row() + 1, idx.column() + 1};
 }
 
-Point ListView::convertPoint(Point p) const { return {p.x, view()->viewport()->height() - p.y}; }
+Point ListView::convertPoint(Point p) const {
+    return {p.x, view()->viewport()->height() - p.y};
+}
 
 int ListView::itemAtPosition(Point platformPoint) const {
     Point c = convertPoint(platformPoint);
@@ -308,7 +352,8 @@ BoundingBox ListView::subItemBoundingBox(int item, const core::Symbol& column) c
 
 void ListView::columnClick(int column) {
     if (owner() && owner()->respondsTo("LISTVIEWCOLUMNCLICK"))
-        owner()->send("LISTVIEWCOLUMNCLICK", {core::Value(shared_from_this()), core::Value(columnName(column))});
+        owner()->send("LISTVIEWCOLUMNCLICK",
+                      {core::Value(shared_from_this()), core::Value(columnName(column))});
 }
 
 core::Value ListView::value() const {
@@ -324,7 +369,9 @@ TreeView::TreeView(Window* owner, int id) : Control(owner, id) {
     v->setColumnCount(1);
     setWidget(v);
 }
-QTreeWidget* TreeView::view() const { return static_cast<QTreeWidget*>(widget()); }
+QTreeWidget* TreeView::view() const {
+    return static_cast<QTreeWidget*>(widget());
+}
 
 void TreeView::applyStyle() {
     Control::applyStyle();
@@ -349,7 +396,8 @@ QTreeWidgetItem* TreeView::find(const core::Symbol& name) const {
     return nullptr;
 }
 
-bool TreeView::addItem(const core::Symbol& parent, const core::Symbol& name, const std::string& text, const core::Value& v) {
+bool TreeView::addItem(const core::Symbol& parent, const core::Symbol& name,
+                       const std::string& text, const core::Value& v) {
     if (name.empty() || find(name)) return false;
     QTreeWidgetItem* p = nullptr;
     if (!parent.empty() && !(p = find(parent))) return false;
@@ -358,11 +406,15 @@ bool TreeView::addItem(const core::Symbol& parent, const core::Symbol& name, con
     it->setData(0, kNameRole, QString::fromStdString(name.name()));
     it->setData(0, kValueRole, wrap(v));
     if (hasStyle(TVS_CHECKBOXES)) setStateImageOf(it, 1, true);
-    if (p) p->addChild(it);
-    else view()->addTopLevelItem(it);
+    if (p)
+        p->addChild(it);
+    else
+        view()->addTopLevelItem(it);
     return true;
 }
-bool TreeView::has(const core::Symbol& name) const { return find(name) != nullptr; }
+bool TreeView::has(const core::Symbol& name) const {
+    return find(name) != nullptr;
+}
 std::string TreeView::text(const core::Symbol& name) const {
     QTreeWidgetItem* it = find(name);
     return it ? it->text(0).toStdString() : std::string();
@@ -377,7 +429,8 @@ std::vector<core::Symbol> TreeView::children(const core::Symbol& parent) const {
         for (int i = 0; i < view()->topLevelItemCount(); ++i)
             r.emplace_back(view()->topLevelItem(i)->data(0, kNameRole).toString().toStdString());
     } else if (QTreeWidgetItem* p = find(parent)) {
-        for (int i = 0; i < p->childCount(); ++i) r.emplace_back(p->child(i)->data(0, kNameRole).toString().toStdString());
+        for (int i = 0; i < p->childCount(); ++i)
+            r.emplace_back(p->child(i)->data(0, kNameRole).toString().toStdString());
     }
     return r;
 }
@@ -386,7 +439,9 @@ core::Symbol nameOf(const QTreeWidgetItem* it) {
     return it ? core::Symbol(it->data(0, kNameRole).toString().toStdString()) : core::Symbol();
 }
 }  // namespace
-core::Symbol TreeView::rootItem() const { return nameOf(view()->topLevelItem(0)); }
+core::Symbol TreeView::rootItem() const {
+    return nameOf(view()->topLevelItem(0));
+}
 core::Symbol TreeView::firstChild(const core::Symbol& name) const {
     QTreeWidgetItem* it = find(name);
     return it ? nameOf(it->child(0)) : core::Symbol();
@@ -417,13 +472,16 @@ bool TreeView::setStateImageIndex(const core::Symbol& name, int index) {
     setStateImageOf(it, index, hasStyle(TVS_CHECKBOXES));
     return true;
 }
-void TreeView::deleteAll() { view()->clear(); }
+void TreeView::deleteAll() {
+    view()->clear();
+}
 core::Symbol TreeView::selectedItem() const {
     QTreeWidgetItem* it = view()->currentItem();
     return it ? core::Symbol(it->data(0, kNameRole).toString().toStdString()) : core::Symbol();
 }
 void TreeView::selectItem(const core::Symbol& name) {
-    if (QTreeWidgetItem* it = find(name)) view()->setCurrentItem(it, 0, QItemSelectionModel::ClearAndSelect);
+    if (QTreeWidgetItem* it = find(name))
+        view()->setCurrentItem(it, 0, QItemSelectionModel::ClearAndSelect);
 }
 
 }  // namespace kb::gui

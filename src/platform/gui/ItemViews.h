@@ -35,7 +35,7 @@ struct ListViewColumn {
 // STATEIMAGEINDEX and CHECKED (no argument reads, one argument assigns), ITEMINDEX.
 class ListViewItem : public core::Object {
     KB_OBJECT(ListViewItem)
-public:
+  public:
     void setText(const core::Symbol& column, const std::string& text) { texts_[column] = text; }
     void setValue(const core::Symbol& column, const core::Value& v) { values_[column] = v; }
     std::string getText(const core::Symbol& column) const;
@@ -49,8 +49,7 @@ public:
     int itemIndex() const { return itemIndex_; }
     void setItemIndex(int index) { itemIndex_ = index; }
 
-
-private:
+  private:
     std::unordered_map<core::Symbol, std::string> texts_;
     std::unordered_map<core::Symbol, core::Value> values_;
     int stateImage_ = 0;
@@ -59,7 +58,7 @@ private:
 
 class ListView : public Control {
     KB_OBJECT(ListView)
-public:
+  public:
     ListView(Window* owner, int id);
 
     // Columns: the width in characters of the dialog font.
@@ -70,7 +69,7 @@ public:
     std::vector<int> columnOrder() const;
     void setColumnOrder(const std::vector<int>& order);
     int columnCount() const;
-    core::Symbol columnName(int col) const;  // 1-based
+    core::Symbol columnName(int col) const;           // 1-based
     int columnIndex(const core::Symbol& name) const;  // 1-based, 0 when absent
     void setColumnWidth(int col, int pixels);
     int columnWidth(int col) const;
@@ -107,7 +106,7 @@ public:
     // 0). False when the number is not an item's.
     bool setItemAttributes(const ListViewItem& item);
     // By name: ITEMCOUNT, GETITEMATTRIBUTES(n) (NIL for no item), SETITEMATTRIBUTES(item).
-    int selectedItem() const;              // the first selected, 0 when none
+    int selectedItem() const;  // the first selected, 0 when none
     std::vector<int> selectedItems() const;
     void selectItem(int item, bool on = true);
     void ensureVisible(int item);
@@ -132,10 +131,10 @@ public:
     core::Value value() const override;
     QTreeWidget* view() const;
 
-protected:
+  protected:
     void applyStyle() override;
 
-private:
+  private:
     QTreeWidgetItem* itemAt(int item) const;
     std::vector<ListViewColumn> columns_;
     bool checkBoxes_ = false;
@@ -143,7 +142,7 @@ private:
 
 class TreeView : public Control {
     KB_OBJECT(TreeView)
-public:
+  public:
     TreeView(Window* owner, int id);
     // Adds an item under parent (empty symbol: at the root); false when the name is in use or
     // the parent is unknown.
@@ -172,10 +171,10 @@ public:
     void selectItem(const core::Symbol& name);
     QTreeWidget* view() const;
 
-protected:
+  protected:
     void applyStyle() override;
 
-private:
+  private:
     QTreeWidgetItem* find(const core::Symbol& name) const;
 };
 

@@ -13,14 +13,14 @@ struct KeyPair {
 };
 
 constexpr KeyPair kKeys[] = {
-    {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Tab, VK_TAB},       {Qt::Key_Backtab, VK_TAB},
-    {Qt::Key_Return, VK_RETURN},  {Qt::Key_Enter, VK_RETURN},  {Qt::Key_Shift, VK_SHIFT},
-    {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},     {Qt::Key_Pause, VK_PAUSE},
+    {Qt::Key_Backspace, VK_BACK},   {Qt::Key_Tab, VK_TAB},       {Qt::Key_Backtab, VK_TAB},
+    {Qt::Key_Return, VK_RETURN},    {Qt::Key_Enter, VK_RETURN},  {Qt::Key_Shift, VK_SHIFT},
+    {Qt::Key_Control, VK_CONTROL},  {Qt::Key_Alt, VK_MENU},      {Qt::Key_Pause, VK_PAUSE},
     {Qt::Key_CapsLock, VK_CAPITAL}, {Qt::Key_Escape, VK_ESCAPE}, {Qt::Key_Space, VK_SPACE},
-    {Qt::Key_PageUp, VK_PRIOR},   {Qt::Key_PageDown, VK_NEXT}, {Qt::Key_End, VK_END},
-    {Qt::Key_Home, VK_HOME},      {Qt::Key_Left, VK_LEFT},     {Qt::Key_Up, VK_UP},
-    {Qt::Key_Right, VK_RIGHT},    {Qt::Key_Down, VK_DOWN},     {Qt::Key_Print, VK_SNAPSHOT},
-    {Qt::Key_Insert, VK_INSERT},  {Qt::Key_Delete, VK_DELETE},
+    {Qt::Key_PageUp, VK_PRIOR},     {Qt::Key_PageDown, VK_NEXT}, {Qt::Key_End, VK_END},
+    {Qt::Key_Home, VK_HOME},        {Qt::Key_Left, VK_LEFT},     {Qt::Key_Up, VK_UP},
+    {Qt::Key_Right, VK_RIGHT},      {Qt::Key_Down, VK_DOWN},     {Qt::Key_Print, VK_SNAPSHOT},
+    {Qt::Key_Insert, VK_INSERT},    {Qt::Key_Delete, VK_DELETE},
 };
 
 }  // namespace
@@ -29,13 +29,19 @@ int vkFromQtKey(int key, bool keypad) {
     if (keypad) {
         if (key >= Qt::Key_0 && key <= Qt::Key_9) return VK_NUMPAD0 + (key - Qt::Key_0);
         switch (key) {
-            case Qt::Key_Asterisk: return VK_MULTIPLY;
-            case Qt::Key_Plus: return VK_ADD;
-            case Qt::Key_Minus: return VK_SUBTRACT;
+            case Qt::Key_Asterisk:
+                return VK_MULTIPLY;
+            case Qt::Key_Plus:
+                return VK_ADD;
+            case Qt::Key_Minus:
+                return VK_SUBTRACT;
             case Qt::Key_Period:
-            case Qt::Key_Comma: return VK_DECIMAL;
-            case Qt::Key_Slash: return VK_DIVIDE;
-            default: break;
+            case Qt::Key_Comma:
+                return VK_DECIMAL;
+            case Qt::Key_Slash:
+                return VK_DIVIDE;
+            default:
+                break;
         }
     }
     if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + (key - Qt::Key_A);
@@ -52,12 +58,18 @@ int qtKeyFromVk(int vk) {
     if (vk >= VK_F1 && vk <= VK_F1 + 23) return Qt::Key_F1 + (vk - VK_F1);
     if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return Qt::Key_0 + (vk - VK_NUMPAD0);
     switch (vk) {
-        case VK_MULTIPLY: return Qt::Key_Asterisk;
-        case VK_ADD: return Qt::Key_Plus;
-        case VK_SUBTRACT: return Qt::Key_Minus;
-        case VK_DECIMAL: return Qt::Key_Period;
-        case VK_DIVIDE: return Qt::Key_Slash;
-        default: break;
+        case VK_MULTIPLY:
+            return Qt::Key_Asterisk;
+        case VK_ADD:
+            return Qt::Key_Plus;
+        case VK_SUBTRACT:
+            return Qt::Key_Minus;
+        case VK_DECIMAL:
+            return Qt::Key_Period;
+        case VK_DIVIDE:
+            return Qt::Key_Slash;
+        default:
+            break;
     }
     for (const auto& p : kKeys)
         if (p.vk == vk) return p.qt;

@@ -12,7 +12,9 @@ KB_DEFINE_CLASS(Accelerator, core::Object)
 
 Menu::Menu() : menu_(new QMenu()) {}
 
-Menu::~Menu() { delete menu_; }
+Menu::~Menu() {
+    delete menu_;
+}
 
 void Menu::registerItem(int id, const HyperLabel& label) {
     for (auto& [i, l] : labels_)
@@ -52,7 +54,9 @@ HyperLabel Menu::hyperLabel(int id) const {
     return {};
 }
 
-void Menu::appendSeparator() { items_.push_back(Item{0, {}, nullptr, menu_->addSeparator()}); }
+void Menu::appendSeparator() {
+    items_.push_back(Item{0, {}, nullptr, menu_->addSeparator()});
+}
 
 void Menu::appendSubMenu(std::shared_ptr<Menu> sub, const std::string& caption) {
     sub->qmenu()->setTitle(QString::fromStdString(caption));
@@ -85,7 +89,9 @@ bool Menu::isItemEnabled(int id) const {
     QAction* a = findAction(id);
     return a && a->isEnabled();
 }
-bool Menu::hasItem(int id) const { return findItem(id) != nullptr; }
+bool Menu::hasItem(int id) const {
+    return findItem(id) != nullptr;
+}
 
 core::Symbol Menu::command(int id) const {
     for (const auto& [i, l] : labels_)
@@ -139,13 +145,20 @@ std::string Accelerator::keyText(const AcceleratorKey& k) {
     if (k.flags & FCONTROL) t += "Ctrl+";
     if (k.flags & FALT) t += "Alt+";
     if (k.flags & FSHIFT) t += "Shift+";
-    if (k.vk >= VK_F1 && k.vk <= VK_F1 + 23) t += "F" + std::to_string(k.vk - VK_F1 + 1);
-    else if ((k.vk >= 'A' && k.vk <= 'Z') || (k.vk >= '0' && k.vk <= '9')) t += static_cast<char>(k.vk);
-    else if (k.vk == VK_DELETE) t += "Del";
-    else if (k.vk == VK_INSERT) t += "Ins";
-    else if (k.vk == VK_RETURN) t += "Enter";
-    else if (k.vk == VK_ESCAPE) t += "Esc";
-    else t += "#" + std::to_string(k.vk);
+    if (k.vk >= VK_F1 && k.vk <= VK_F1 + 23)
+        t += "F" + std::to_string(k.vk - VK_F1 + 1);
+    else if ((k.vk >= 'A' && k.vk <= 'Z') || (k.vk >= '0' && k.vk <= '9'))
+        t += static_cast<char>(k.vk);
+    else if (k.vk == VK_DELETE)
+        t += "Del";
+    else if (k.vk == VK_INSERT)
+        t += "Ins";
+    else if (k.vk == VK_RETURN)
+        t += "Enter";
+    else if (k.vk == VK_ESCAPE)
+        t += "Esc";
+    else
+        t += "#" + std::to_string(k.vk);
     return t;
 }
 

@@ -26,7 +26,7 @@ class Window;
 
 class Menu : public core::Object {
     KB_OBJECT(Menu)
-public:
+  public:
     Menu();
     ~Menu() override;
     Menu(const Menu&) = delete;
@@ -34,7 +34,9 @@ public:
 
     // Gives an id its hyper label (the command symbol is its name).
     void registerItem(int id, const HyperLabel& label);
-    void registerItem(int id, const core::Symbol& command) { registerItem(id, HyperLabel{command, {}, {}, {}}); }
+    void registerItem(int id, const core::Symbol& command) {
+        registerItem(id, HyperLabel{command, {}, {}, {}});
+    }
     // Appends an item; the caption may hold "&" (mnemonic) and "\t" followed by the key text.
     // The id -1 appends a separator.
     void appendItem(int id, const std::string& caption);
@@ -72,7 +74,7 @@ public:
     };
     const std::vector<Item>& items() const { return items_; }
 
-private:
+  private:
     QAction* findAction(int id) const;
     const Item* findItem(int id) const;
     QMenu* menu_;
@@ -90,7 +92,7 @@ struct AcceleratorKey {
 
 class Accelerator : public core::Object {
     KB_OBJECT(Accelerator)
-public:
+  public:
     Accelerator() = default;
     explicit Accelerator(std::vector<AcceleratorKey> keys) : keys_(std::move(keys)) {}
     void add(const AcceleratorKey& k) { keys_.push_back(k); }
@@ -100,7 +102,7 @@ public:
     // The key text for a menu caption ("Ctrl+F5").
     static std::string keyText(const AcceleratorKey& k);
 
-private:
+  private:
     std::vector<AcceleratorKey> keys_;
 };
 

@@ -23,7 +23,8 @@ ModalHook setModalHook(ModalHook h) {
 }
 
 int runModal(QDialog& dialog, core::Object* window, std::string_view kind) {
-    ModalRequest request{&dialog, window, std::string(kind), dialog.windowTitle().toStdString(), {}};
+    ModalRequest request{
+        &dialog, window, std::string(kind), dialog.windowTitle().toStdString(), {}};
     if (auto* box = qobject_cast<QMessageBox*>(&dialog)) request.text = box->text().toStdString();
     struct Depth {
         Depth() { ++depth(); }
@@ -36,6 +37,8 @@ int runModal(QDialog& dialog, core::Object* window, std::string_view kind) {
     return dialog.exec();
 }
 
-int modalDepth() { return depth(); }
+int modalDepth() {
+    return depth();
+}
 
 }  // namespace kb::gui

@@ -18,12 +18,12 @@ class Object;
 namespace kb::gui {
 
 struct ModalRequest {
-    QDialog* dialog = nullptr;         // the toolkit dialog, already built
-    core::Object* window = nullptr;    // the window object that runs it, when there is one
-    std::string kind;                  // "DIALOGWINDOW", "MESSAGEBOX", "OPENFILE", "SAVEFILE",
-                                       // "FOLDER", "COLOR", "FONT", or the window's class name
+    QDialog* dialog = nullptr;       // the toolkit dialog, already built
+    core::Object* window = nullptr;  // the window object that runs it, when there is one
+    std::string kind;                // "DIALOGWINDOW", "MESSAGEBOX", "OPENFILE", "SAVEFILE",
+                                     // "FOLDER", "COLOR", "FONT", or the window's class name
     std::string caption;
-    std::string text;                  // a message box's text
+    std::string text;  // a message box's text
 };
 using ModalHook = std::function<int(ModalRequest&)>;
 

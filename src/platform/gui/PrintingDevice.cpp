@@ -12,8 +12,15 @@ namespace kb::gui {
 
 // ORIENTATION by name sets the orientation when given one (0 or NIL leaves it) and answers it.
 KB_DEFINE_CLASS(PrintingDevice, core::Object,
-                KB_METHOD_FN(PrintingDevice, "ORIENTATION", [](PrintingDevice& d, int o) { d.setOrientation(o); return d.orientation(); }),
-                KB_METHOD_FN(PrintingDevice, "SETUP", [](PrintingDevice& d, std::shared_ptr<Window> owner) { return d.setup(owner.get()); }),
+                KB_METHOD_FN(PrintingDevice, "ORIENTATION",
+                             [](PrintingDevice& d, int o) {
+                                 d.setOrientation(o);
+                                 return d.orientation();
+                             }),
+                KB_METHOD_FN(PrintingDevice, "SETUP",
+                             [](PrintingDevice& d, std::shared_ptr<Window> owner) {
+                                 return d.setup(owner.get());
+                             }),
                 KB_METHOD(PrintingDevice, isValid))
 
 PrintingDevice::PrintingDevice() : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
@@ -39,7 +46,8 @@ PrintingDevice PrintingDevice::pdfFile(const std::string& path) {
 }
 
 PrintingDevice::PrintingDevice(const PrintingDevice& other)
-    : core::Object(other), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)),
+    : core::Object(other),
+      printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)),
       requested_(other.requested_) {
     other.applyTo(*printer_);
 }
@@ -86,8 +94,10 @@ int PrintingDevice::orientation() const {
 }
 
 void PrintingDevice::setOrientation(int o) {
-    if (o == PORTRAIT) printer_->setPageOrientation(QPageLayout::Portrait);
-    else if (o == LANDSCAPE) printer_->setPageOrientation(QPageLayout::Landscape);
+    if (o == PORTRAIT)
+        printer_->setPageOrientation(QPageLayout::Portrait);
+    else if (o == LANDSCAPE)
+        printer_->setPageOrientation(QPageLayout::Landscape);
 }
 
 bool PrintingDevice::setup(Window* owner) {
@@ -99,7 +109,8 @@ bool PrintingDevice::setup(Window* owner) {
 }
 
 bool PrintingDevice::isValid() const {
-    if (printer_->outputFormat() == QPrinter::PdfFormat) return !printer_->outputFileName().isEmpty();
+    if (printer_->outputFormat() == QPrinter::PdfFormat)
+        return !printer_->outputFileName().isEmpty();
     const QString name = printer_->printerName();
     return printer_->isValid() && !name.isEmpty() && !QPrinterInfo::printerInfo(name).isNull() &&
            (requested_.empty() || name.toStdString() == requested_);

@@ -27,7 +27,7 @@ class Window;
 
 class PrintingDevice : public core::Object {
     KB_OBJECT(PrintingDevice)
-public:
+  public:
     static constexpr int PORTRAIT = 1;
     static constexpr int LANDSCAPE = 2;
 
@@ -57,7 +57,7 @@ public:
     // false when the device is not usable.
     bool setUp(QPrinter& printer) const;
 
-private:
+  private:
     // Copies queue or file, orientation and copy count, whether usable or not.
     void applyTo(QPrinter& printer) const;
 

@@ -26,13 +26,13 @@ uint32_t getDialogBaseUnits();
 std::optional<BaseUnits> setDialogBaseUnits(std::optional<BaseUnits> units);
 
 class ScopedDialogBaseUnits {
-public:
+  public:
     explicit ScopedDialogBaseUnits(BaseUnits units) : previous_(setDialogBaseUnits(units)) {}
     ~ScopedDialogBaseUnits() { setDialogBaseUnits(previous_); }
     ScopedDialogBaseUnits(const ScopedDialogBaseUnits&) = delete;
     ScopedDialogBaseUnits& operator=(const ScopedDialogBaseUnits&) = delete;
 
-private:
+  private:
     std::optional<BaseUnits> previous_;
 };
 

@@ -2,12 +2,12 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QSessionManager>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSessionManager>
 
 #include "platform/core/Services.h"
 #include "platform/gui/Menu.h"
@@ -41,7 +41,9 @@ void ShellWindow::createWidgets() {
     });
 }
 
-QMainWindow* ShellWindow::mainWindow() const { return static_cast<QMainWindow*>(widget()); }
+QMainWindow* ShellWindow::mainWindow() const {
+    return static_cast<QMainWindow*>(widget());
+}
 
 QMdiSubWindow* ShellWindow::embedChild(Window& child, QWidget* content) {
     create();
@@ -51,7 +53,8 @@ QMdiSubWindow* ShellWindow::embedChild(Window& child, QWidget* content) {
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     mdi_->addSubWindow(sub);
     children_.push_back(&child);
-    QObject::connect(sub, &QObject::destroyed, mdi_, [this, w = &child] { std::erase(children_, w); });
+    QObject::connect(sub, &QObject::destroyed, mdi_,
+                     [this, w = &child] { std::erase(children_, w); });
     return sub;
 }
 
@@ -68,13 +71,16 @@ Window* ShellWindow::activeChild() const {
 }
 
 void ShellWindow::activateChild(Window* w) {
-    if (auto* sub = w ? qobject_cast<QMdiSubWindow*>(w->widget()) : nullptr) mdi_->setActiveSubWindow(sub);
+    if (auto* sub = w ? qobject_cast<QMdiSubWindow*>(w->widget()) : nullptr)
+        mdi_->setActiveSubWindow(sub);
 }
 
 void ShellWindow::arrangeChildren(int style) {
     if (!mdi_) return;
-    if (style == 1) mdi_->cascadeSubWindows();
-    else if (style == 2) mdi_->tileSubWindows();
+    if (style == 1)
+        mdi_->cascadeSubWindows();
+    else if (style == 2)
+        mdi_->tileSubWindows();
     else {
         // Minimised children line up along the bottom of the area.
         int x = 0;
@@ -109,11 +115,13 @@ void ShellWindow::showMenuOf(Window* w) {
                 int n = 0;
                 for (Window* child : childWindows()) {
                     if (child->isHidden()) continue;  // closed or hidden children are not listed
-                    QAction* a = popup->addAction(QString::number(++n) + " " + QString::fromStdString(child->caption()));
+                    QAction* a = popup->addAction(QString::number(++n) + " " +
+                                                  QString::fromStdString(child->caption()));
                     a->setProperty("kbWindowList", true);
                     a->setCheckable(true);
                     a->setChecked(child == activeChild());
-                    QObject::connect(a, &QAction::triggered, mainWindow(), [this, child] { activateChild(child); });
+                    QObject::connect(a, &QAction::triggered, mainWindow(),
+                                     [this, child] { activateChild(child); });
                 }
             });
         }

@@ -17,7 +17,7 @@ class ToolBar;
 
 class ShellWindow : public Window {
     KB_OBJECT(ShellWindow)
-public:
+  public:
     explicit ShellWindow(Window* owner = nullptr);
     ~ShellWindow() override;
 
@@ -41,10 +41,10 @@ public:
     // Internal: puts a child's content into a new MDI sub-window.
     QMdiSubWindow* embedChild(Window& child, QWidget* content);
 
-protected:
+  protected:
     void createWidgets() override;
 
-private:
+  private:
     void showMenuOf(Window* w);
     QMdiArea* mdi_ = nullptr;
     std::vector<Window*> children_;

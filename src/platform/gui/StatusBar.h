@@ -11,14 +11,13 @@
 
 #include "platform/core/Object.h"
 
-
 namespace kb::gui {
 
 class Window;
 
 class StatusBar : public core::Object {
     KB_OBJECT(StatusBar)
-public:
+  public:
     StatusBar();
     ~StatusBar() override;
     void setMessage(const std::string& text);
@@ -26,23 +25,24 @@ public:
     std::string message() const;
     QStatusBar* qbar() const;
 
-private:
+  private:
     QPointer<QStatusBar> bar_;
 };
 
 class ToolBar : public core::Object {
     KB_OBJECT(ToolBar)
-public:
+  public:
     ToolBar();
     ~ToolBar() override;
-    void appendItem(const core::Symbol& command, const std::string& caption, const std::string& toolTip = {});
+    void appendItem(const core::Symbol& command, const std::string& caption,
+                    const std::string& toolTip = {});
     void appendSeparator();
     void enableItem(const core::Symbol& command, bool on = true);
     bool trigger(const core::Symbol& command);
     void setOwnerWindow(Window* w) { owner_ = w; }
     QToolBar* qbar() const { return bar_; }
 
-private:
+  private:
     QPointer<QToolBar> bar_;
     Window* owner_ = nullptr;
 };

@@ -13,7 +13,9 @@
 namespace kb::gui {
 
 namespace {
-QWidget* parentOf(Window* w) { return w && w->widget() ? w->widget()->window() : nullptr; }
+QWidget* parentOf(Window* w) {
+    return w && w->widget() ? w->widget()->window() : nullptr;
+}
 
 std::string runFileDialog(const FileDialogRequest& r, bool save) {
     QString before = QDir::currentPath();
@@ -43,10 +45,15 @@ std::string runFileDialog(const FileDialogRequest& r, bool save) {
 }
 }  // namespace
 
-std::string openFileDialog(const FileDialogRequest& r) { return runFileDialog(r, false); }
-std::string saveFileDialog(const FileDialogRequest& r) { return runFileDialog(r, true); }
+std::string openFileDialog(const FileDialogRequest& r) {
+    return runFileDialog(r, false);
+}
+std::string saveFileDialog(const FileDialogRequest& r) {
+    return runFileDialog(r, true);
+}
 
-std::string folderDialog(Window* owner, const std::string& caption, const std::string& startFolder) {
+std::string folderDialog(Window* owner, const std::string& caption,
+                         const std::string& startFolder) {
     QString before = QDir::currentPath();
     QFileDialog d(parentOf(owner), QString::fromStdString(caption));
     d.setOption(QFileDialog::DontUseNativeDialog, true);

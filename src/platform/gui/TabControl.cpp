@@ -19,9 +19,12 @@ TabControl::TabControl(Window* owner, int id) : Control(owner, id) {
     });
 }
 
-QTabWidget* TabControl::tabs() const { return static_cast<QTabWidget*>(widget()); }
+QTabWidget* TabControl::tabs() const {
+    return static_cast<QTabWidget*>(widget());
+}
 
-void TabControl::appendTab(const core::Symbol& tab, const std::string& caption, PageFactory factory) {
+void TabControl::appendTab(const core::Symbol& tab, const std::string& caption,
+                           PageFactory factory) {
     Tab t{tab, std::move(factory), nullptr, new QWidget()};
     auto* layout = new QVBoxLayout(t.slot);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -32,7 +35,8 @@ void TabControl::appendTab(const core::Symbol& tab, const std::string& caption, 
 
 void TabControl::appendDynamicTab(const core::Symbol& pageClass, const std::string& caption) {
     appendTab(pageClass, caption, [pageClass](Window* owner) -> std::shared_ptr<Window> {
-        core::Value args[] = {core::Value(owner ? owner->shared_from_this() : core::ObjectPtr()), core::Value(0)};
+        core::Value args[] = {core::Value(owner ? owner->shared_from_this() : core::ObjectPtr()),
+                              core::Value(0)};
         core::ObjectPtr o = core::ClassRegistry::instance().create(pageClass, core::Args(args, 2));
         auto w = std::dynamic_pointer_cast<Window>(o);
         if (!w) core::services().debugOutput("Class " + pageClass.name() + " not found!");
@@ -40,7 +44,9 @@ void TabControl::appendDynamicTab(const core::Symbol& pageClass, const std::stri
     });
 }
 
-int TabControl::tabCount() const { return static_cast<int>(tabs_.size()); }
+int TabControl::tabCount() const {
+    return static_cast<int>(tabs_.size());
+}
 
 int TabControl::tabIndex(const core::Symbol& tab) const {
     for (size_t i = 0; i < tabs_.size(); ++i)
@@ -49,7 +55,8 @@ int TabControl::tabIndex(const core::Symbol& tab) const {
 }
 
 core::Symbol TabControl::tabSymbol(int index) const {
-    return index >= 1 && index <= tabCount() ? tabs_[static_cast<size_t>(index - 1)].symbol : core::Symbol();
+    return index >= 1 && index <= tabCount() ? tabs_[static_cast<size_t>(index - 1)].symbol
+                                             : core::Symbol();
 }
 
 Window* TabControl::ensurePage(size_t index) {
@@ -84,7 +91,9 @@ Window* TabControl::currentPage() {
     return i >= 0 ? ensurePage(static_cast<size_t>(i)) : nullptr;
 }
 
-core::Symbol TabControl::selectedTab() const { return tabSymbol(tabs()->currentIndex() + 1); }
+core::Symbol TabControl::selectedTab() const {
+    return tabSymbol(tabs()->currentIndex() + 1);
+}
 
 bool TabControl::selectTab(const core::Symbol& tab) {
     int i = tabIndex(tab);
@@ -165,7 +174,8 @@ void TabControl::removeTipText(const core::Symbol& tab) {
 std::vector<TabControl::CreatedPage> TabControl::createdPages() const {
     std::vector<CreatedPage> r;
     for (size_t i = 0; i < tabs_.size(); ++i)
-        if (tabs_[i].page) r.push_back({tabs_[i].symbol, static_cast<int>(i) + 1, tabs_[i].page.get()});
+        if (tabs_[i].page)
+            r.push_back({tabs_[i].symbol, static_cast<int>(i) + 1, tabs_[i].page.get()});
     return r;
 }
 

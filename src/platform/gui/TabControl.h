@@ -17,7 +17,7 @@ namespace kb::gui {
 
 class TabControl : public Control {
     KB_OBJECT(TabControl)
-public:
+  public:
     using PageFactory = std::function<std::shared_ptr<Window>(Window* owner)>;
     TabControl(Window* owner, int id);
 
@@ -56,10 +56,10 @@ public:
     void focusPage();
     QTabWidget* tabs() const;
 
-protected:
+  protected:
     virtual void tabSelected(const core::Symbol& tab);
 
-private:
+  private:
     struct Tab {
         core::Symbol symbol;
         PageFactory factory;

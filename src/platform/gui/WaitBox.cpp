@@ -16,12 +16,15 @@ const DialogTemplate& waitTemplate() {
         "STYLE WS_POPUP|WS_CAPTION|WS_SYSMENU\n"
         "FONT 8 \"MS Sans Serif\"\n"
         "CONTROL 100 FIXEDTEXT 8 7 248 25 SS_CENTER \"\" WAITBOXTEXT\n"
-        "CONTROL 101 PUSHBUTTON 99 38 64 14 WS_TABSTOP|BS_DEFPUSHBUTTON \"Abbrechen\" CANCELBUTTON\n");
+        "CONTROL 101 PUSHBUTTON 99 38 64 14 WS_TABSTOP|BS_DEFPUSHBUTTON \"Abbrechen\" "
+        "CANCELBUTTON\n");
     return t;
 }
 }  // namespace
 
-WaitBoxWindow::WaitBoxWindow(Window* owner) : DialogWindow(owner, waitTemplate(), false) { setEscKeyClose(false); }
+WaitBoxWindow::WaitBoxWindow(Window* owner) : DialogWindow(owner, waitTemplate(), false) {
+    setEscKeyClose(false);
+}
 
 void WaitBoxWindow::setText(const std::string& text) {
     if (Control* c = control(100)) c->setCaption(text);
@@ -49,7 +52,9 @@ GuiWaitBox::GuiWaitBox(Window* owner, std::string_view caption, std::string_view
     window_->setText(std::string(text));
 }
 
-GuiWaitBox::~GuiWaitBox() { close(); }
+GuiWaitBox::~GuiWaitBox() {
+    close();
+}
 
 void GuiWaitBox::setText(std::string_view text) {
     if (window_) window_->setText(std::string(text));
@@ -59,7 +64,9 @@ void GuiWaitBox::setCaption(std::string_view caption) {
     if (window_) window_->setCaption(std::string(caption));
 }
 
-bool GuiWaitBox::canceled() const { return window_ && window_->canceled(); }
+bool GuiWaitBox::canceled() const {
+    return window_ && window_->canceled();
+}
 
 void GuiWaitBox::close() {
     if (!window_) return;

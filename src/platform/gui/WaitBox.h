@@ -15,7 +15,7 @@ namespace kb::gui {
 
 class WaitBoxWindow : public DialogWindow {
     KB_OBJECT(WaitBoxWindow)
-public:
+  public:
     explicit WaitBoxWindow(Window* owner);
     void setText(const std::string& text);
     std::string text() const;
@@ -24,12 +24,12 @@ public:
     void enableCancel(bool on = true);
     void cancelButton();
 
-private:
+  private:
     bool canceled_ = false;
 };
 
 class GuiWaitBox : public core::WaitBox {
-public:
+  public:
     GuiWaitBox(Window* owner, std::string_view caption, std::string_view text);
     ~GuiWaitBox() override;
     void setText(std::string_view text) override;
@@ -38,7 +38,7 @@ public:
     void close() override;
     WaitBoxWindow* window() const { return window_.get(); }
 
-private:
+  private:
     std::shared_ptr<WaitBoxWindow> window_;
 };
 

@@ -32,11 +32,11 @@ QRect screenRect() {
 }  // namespace
 
 class WindowBridge : public QObject {
-public:
+  public:
     explicit WindowBridge(Window* w) : w_(w) {}
     bool eventFilter(QObject* target, QEvent* ev) override { return w_->handleEvent(target, ev); }
 
-private:
+  private:
     Window* w_;
 };
 
@@ -71,8 +71,12 @@ Window::~Window() {
     delete frame_.data();
 }
 
-void Window::addOwned(Window* w) { owned_.push_back(w); }
-void Window::removeOwned(Window* w) { std::erase(owned_, w); }
+void Window::addOwned(Window* w) {
+    owned_.push_back(w);
+}
+void Window::removeOwned(Window* w) {
+    std::erase(owned_, w);
+}
 
 void Window::create() {
     if (created_) return;
@@ -103,7 +107,8 @@ void Window::setFrame(QWidget* frame, QWidget* surface) {
         QRect r = dluToPixels(0, 0, template_.cx, template_.cy);
         surface_->resize(r.size());
         if (frame_ == surface_ || frame_->isWindow()) frame_->resize(r.size());
-        if (!template_.caption.empty() && pendingCaption_.empty()) pendingCaption_ = template_.caption;
+        if (!template_.caption.empty() && pendingCaption_.empty())
+            pendingCaption_ = template_.caption;
     }
 }
 
@@ -127,7 +132,9 @@ QFont Window::dialogFont() const {
     return Font().qfont();
 }
 
-BaseUnits Window::baseUnits() const { return baseUnitsOf(dialogFont()); }
+BaseUnits Window::baseUnits() const {
+    return baseUnitsOf(dialogFont());
+}
 
 QRect Window::dluToPixels(int x, int y, int cx, int cy) const {
     BaseUnits u = baseUnits();
@@ -153,13 +160,15 @@ void Window::buildControls() {
         c->setStyleWord(item.style | WS_CHILD | WS_VISIBLE);
         if (!item.text.empty()) c->setCaption(item.text);
         if (std::find(controls_.begin(), controls_.end(), c) == controls_.end()) addControl(c);
-        if (previous && (c->widget()->focusPolicy() & Qt::TabFocus)) QWidget::setTabOrder(previous, c->widget());
+        if (previous && (c->widget()->focusPolicy() & Qt::TabFocus))
+            QWidget::setTabOrder(previous, c->widget());
         if (c->widget()->focusPolicy() & Qt::TabFocus) previous = c->widget();
     }
 }
 
 void Window::addControl(std::shared_ptr<Control> c) {
-    if (c && std::find(controls_.begin(), controls_.end(), c) == controls_.end()) controls_.push_back(std::move(c));
+    if (c && std::find(controls_.begin(), controls_.end(), c) == controls_.end())
+        controls_.push_back(std::move(c));
 }
 
 Control* Window::control(int id) const {
@@ -187,7 +196,8 @@ void Window::setCaption(const std::string& text) {
 
 Dimension Window::size() const {
     if (!frame_) return {};
-    QRect r = frame_->isWindow() && frame_->isVisible() ? frame_->frameGeometry() : frame_->geometry();
+    QRect r =
+        frame_->isWindow() && frame_->isVisible() ? frame_->frameGeometry() : frame_->geometry();
     return {r.width(), r.height()};
 }
 
@@ -198,22 +208,26 @@ void Window::setSize(Dimension d) {
         extra = frame_->frameGeometry().size() - frame_->geometry().size();
     QSize inner(d.width - extra.width(), d.height - extra.height());
     // A dialog without a sizing border has a fixed size for the user, not for the program.
-    if (frame_->minimumSize() == frame_->maximumSize()) frame_->setFixedSize(inner);
-    else frame_->resize(inner);
+    if (frame_->minimumSize() == frame_->maximumSize())
+        frame_->setFixedSize(inner);
+    else
+        frame_->resize(inner);
 }
 
 Point Window::origin() const {
     if (!frame_) return {};
     QRect r = frame_->isWindow() ? frame_->frameGeometry() : frame_->geometry();
-    int ownerHeight = frame_->isWindow() || !frame_->parentWidget() ? screenRect().height()
-                                                                    : frame_->parentWidget()->height();
+    int ownerHeight = frame_->isWindow() || !frame_->parentWidget()
+                          ? screenRect().height()
+                          : frame_->parentWidget()->height();
     return {r.x(), ownerHeight - (r.y() + r.height())};
 }
 
 void Window::setOrigin(Point p) {
     if (!frame_) return;
-    int ownerHeight = frame_->isWindow() || !frame_->parentWidget() ? screenRect().height()
-                                                                    : frame_->parentWidget()->height();
+    int ownerHeight = frame_->isWindow() || !frame_->parentWidget()
+                          ? screenRect().height()
+                          : frame_->parentWidget()->height();
     Dimension d = size();
     frame_->move(p.x, ownerHeight - p.y - d.height);
 }
@@ -230,7 +244,8 @@ void Window::center() {
         area = owner_->widget()->window()->frameGeometry();
     if (!frame_->isWindow() && frame_->parentWidget()) area = frame_->parentWidget()->rect();
     QRect r = frame_->frameGeometry();
-    frame_->move(area.x() + (area.width() - r.width()) / 2, area.y() + (area.height() - r.height()) / 2);
+    frame_->move(area.x() + (area.width() - r.width()) / 2,
+                 area.y() + (area.height() - r.height()) / 2);
 }
 
 void Window::show(int showState) {
@@ -238,8 +253,10 @@ void Window::show(int showState) {
     if (!frame_) return;
     bool wasHidden = beginShow();
     if (showState == SHOW_CENTERED) center();
-    if (showState == SHOW_MINIMIZED) frame_->showMinimized();
-    else frame_->show();
+    if (showState == SHOW_MINIMIZED)
+        frame_->showMinimized();
+    else
+        frame_->show();
     focusOnShow(wasHidden);
 }
 
@@ -250,8 +267,10 @@ bool Window::beginShow() {
 }
 
 void Window::focusOnShow(bool wasHidden) {
-    if (wasHidden && pendingFocus()) checkFocusControl();
-    else if (!current_ && !pendingFocus()) focusNext();
+    if (wasHidden && pendingFocus())
+        checkFocusControl();
+    else if (!current_ && !pendingFocus())
+        focusNext();
 }
 
 void Window::hide() {
@@ -259,7 +278,9 @@ void Window::hide() {
     if (frame_) frame_->hide();
 }
 
-bool Window::isHidden() const { return !frame_ || frame_->isHidden(); }
+bool Window::isHidden() const {
+    return !frame_ || frame_->isHidden();
+}
 
 void Window::toTop() {
     if (!frame_) return;
@@ -314,8 +335,10 @@ void Window::destroy() {
 void Window::setPointer(int p) {
     pointer_ = p;
     if (!frame_) return;
-    if (p == POINTER_HOURGLASS) frame_->setCursor(Qt::WaitCursor);
-    else frame_->setCursor(Qt::ArrowCursor);
+    if (p == POINTER_HOURGLASS)
+        frame_->setCursor(Qt::WaitCursor);
+    else
+        frame_->setCursor(Qt::ArrowCursor);
 }
 
 void Window::post(std::function<void()> action) {
@@ -418,7 +441,8 @@ void Window::delayedFocusMessage() {
 
 Control* Window::defaultButton() const {
     for (const auto& c : controls_)
-        if (c->isInstanceOf("PUSHBUTTON") && (c->style() & BS_TYPEMASK) == BS_DEFPUSHBUTTON) return c.get();
+        if (c->isInstanceOf("PUSHBUTTON") && (c->style() & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            return c.get();
     return nullptr;
 }
 
@@ -432,8 +456,10 @@ void Window::setDefaultButton(int id) {
 }
 
 void Window::setKey(int vk, KeyBinding binding) {
-    if (binding) keys_[vk] = std::move(binding);
-    else keys_.erase(vk);
+    if (binding)
+        keys_[vk] = std::move(binding);
+    else
+        keys_.erase(vk);
 }
 
 KeyBinding Window::key(int vk) const {
@@ -470,14 +496,18 @@ void Window::adopt(std::shared_ptr<Window> w) {
     if (w && w.get() != this) adopted_.push_back(std::move(w));
 }
 
-void Window::buttonClick(Control& button) { dispatchCommand(button.nameSym()); }
+void Window::buttonClick(Control& button) {
+    dispatchCommand(button.nameSym());
+}
 
 void Window::setMenu(std::shared_ptr<Menu> menu) {
     menu_ = std::move(menu);
     if (menu_) menu_->setOwnerWindow(this);
 }
 
-StatusBar* Window::statusBar() const { return nullptr; }
+StatusBar* Window::statusBar() const {
+    return nullptr;
+}
 
 void Window::statusMessage(const std::string& text) {
     for (const Window* w = this; w; w = w->owner()) {
@@ -491,10 +521,14 @@ void Window::statusMessage(const std::string& text) {
 void Window::enableToolTips(bool on) {
     toolTips_ = on;
     for (const auto& c : controls_)
-        if (c->widget()) c->widget()->setToolTip(on ? QString::fromStdString(c->hyperLabel().description) : QString());
+        if (c->widget())
+            c->widget()->setToolTip(on ? QString::fromStdString(c->hyperLabel().description)
+                                       : QString());
 }
 
-QPixmap Window::image() const { return frame_ ? frame_->grab() : QPixmap(); }
+QPixmap Window::image() const {
+    return frame_ ? frame_->grab() : QPixmap();
+}
 
 bool Window::print(PrintingDevice& device) {
     QPixmap picture = image();
@@ -520,7 +554,8 @@ bool Window::hasKeyBinding(int vk, const Control* focused) const {
     if (focused && focused->key(vk)) return true;
     for (const Window* w = this; w; w = w->owner_) {
         if (w->key(vk)) return true;
-        bool embedded = w->owner_ && w->frame_ && !w->frame_->isWindow() && !w->frame_->inherits("QMdiSubWindow");
+        bool embedded = w->owner_ && w->frame_ && !w->frame_->isWindow() &&
+                        !w->frame_->inherits("QMdiSubWindow");
         if (!embedded) break;
     }
     return false;
@@ -542,18 +577,24 @@ bool Window::keyDown(KeyEvent& e) {
     return false;
 }
 
-bool Window::keyUp(KeyEvent&) { return false; }
+bool Window::keyUp(KeyEvent&) {
+    return false;
+}
 
 void Window::escape() {
-    if (respondsTo("CANCELBUTTON")) send("CANCELBUTTON");
-    else if (respondsTo("CANCEL")) send("CANCEL");
-    else endWindow();
+    if (respondsTo("CANCELBUTTON"))
+        send("CANCELBUTTON");
+    else if (respondsTo("CANCEL"))
+        send("CANCEL");
+    else
+        endWindow();
 }
 
 bool Window::runKeyTable(int vk, Control* focused) {
     KeyBinding b = key(vk);
     if (!b) return false;
-    if (b.handler) b.handler(focused);
+    if (b.handler)
+        b.handler(focused);
     else if (b.block.isBlock()) {
         core::Value arg = focused ? core::Value(focused->shared_from_this()) : core::Value();
         b.block.asBlock()->eval(core::Args(&arg, 1));
@@ -575,12 +616,17 @@ const QEvent*& lastRelease() {
     return e;
 }
 }  // namespace
-void markKeyReleaseHandled(const QEvent* e) { lastRelease() = e; }
-bool keyReleaseHandled(const QEvent* e) { return e && lastRelease() == e; }
+void markKeyReleaseHandled(const QEvent* e) {
+    lastRelease() = e;
+}
+bool keyReleaseHandled(const QEvent* e) {
+    return e && lastRelease() == e;
+}
 }  // namespace detail
 
 void Window::controlFocusChanged(Control& c, bool gotFocus) {
-    if (c.isInstanceOf("SINGLELINEEDIT") || c.isInstanceOf("MULTILINEEDIT")) editFocusChange(c, gotFocus);
+    if (c.isInstanceOf("SINGLELINEEDIT") || c.isInstanceOf("MULTILINEEDIT"))
+        editFocusChange(c, gotFocus);
     if (gotFocus) {
         current_ = &c;
         lastFocus_ = &c;
@@ -639,7 +685,8 @@ bool Window::handleEvent(QObject* target, QEvent* ev) {
         case QEvent::Resize: {
             if (target != frame_) return false;
             auto* r = static_cast<QResizeEvent*>(ev);
-            ResizeEvent e{{r->oldSize().width(), r->oldSize().height()}, {r->size().width(), r->size().height()}};
+            ResizeEvent e{{r->oldSize().width(), r->oldSize().height()},
+                          {r->size().width(), r->size().height()}};
             resized(e);
             return false;
         }
@@ -684,7 +731,8 @@ bool Window::handleEvent(QObject* target, QEvent* ev) {
             drop(files);
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 

@@ -55,7 +55,7 @@ struct KeyBinding {
 
 class Window : public core::Object {
     KB_OBJECT(Window)
-public:
+  public:
     explicit Window(Window* owner = nullptr);
     ~Window() override;
     Window(const Window&) = delete;
@@ -160,7 +160,9 @@ public:
     // Keys.
     void setKey(int vk, KeyBinding binding);
     void setKey(int vk, core::Value block) { setKey(vk, KeyBinding{std::move(block), {}}); }
-    void setKey(int vk, std::function<void(Control*)> f) { setKey(vk, KeyBinding{{}, std::move(f)}); }
+    void setKey(int vk, std::function<void(Control*)> f) {
+        setKey(vk, KeyBinding{{}, std::move(f)});
+    }
     KeyBinding key(int vk) const;
     // True when the focused control's key table, this window's or (for a tab page) an owner's
     // binds the key; Esc and Enter then leave their built-in meaning to the binding.
@@ -235,7 +237,7 @@ public:
     // owner's. True when consumed.
     bool handleKeyUp(KeyEvent& e, Control* focused);
 
-protected:
+  protected:
     virtual void preInit() {}
     virtual void postInit() {}
     // Runs after postInit (a data window binds its server and shows the record here).
@@ -261,7 +263,7 @@ protected:
     void removeOwned(Window* w);
     void releaseAdopted() { adopted_.clear(); }
 
-private:
+  private:
     friend class WindowBridge;
     bool handleEvent(QObject* target, QEvent* ev);
     friend class Control;
@@ -315,13 +317,16 @@ std::shared_ptr<T> makeWindow(A&&... args) {
 // them, and creates the window.
 template <class T>
 void registerWindowClass() {
-    core::ClassRegistry::instance().add(T::staticClassInfo().name, [](core::Args args) -> core::ObjectPtr {
-        std::shared_ptr<T> w;
-        if constexpr (std::is_constructible_v<T, core::Args>) w = std::make_shared<T>(args);
-        else w = std::make_shared<T>();
-        w->create();
-        return w;
-    });
+    core::ClassRegistry::instance().add(T::staticClassInfo().name,
+                                        [](core::Args args) -> core::ObjectPtr {
+                                            std::shared_ptr<T> w;
+                                            if constexpr (std::is_constructible_v<T, core::Args>)
+                                                w = std::make_shared<T>(args);
+                                            else
+                                                w = std::make_shared<T>();
+                                            w->create();
+                                            return w;
+                                        });
 }
 
 namespace detail {

@@ -16,7 +16,7 @@
 namespace kb::macro {
 
 class EvalContext {
-public:
+  public:
     static constexpr int kNoField = -1;
 
     EvalContext();
@@ -34,18 +34,29 @@ public:
     // A view of a text field's value in the current record (UTF-8), valid until the record or
     // the context changes; false when the driver has none at hand (fieldValue is used then).
     // Index builds use it to make keys without copying the field first.
-    virtual bool fieldText(int handle, std::string_view& text) { (void)handle; (void)text; return false; }
+    virtual bool fieldText(int handle, std::string_view& text) {
+        (void)handle;
+        (void)text;
+        return false;
+    }
     // The field's type letter ("M" for a memo); 0 lets TYPE() take the value's type.
-    virtual char fieldType(int handle) { (void)handle; return 0; }
+    virtual char fieldType(int handle) {
+        (void)handle;
+        return 0;
+    }
     // Tells a missing alias (kGenNoAlias) from a missing field of an open one (kGenNoVar).
-    virtual bool hasAlias(const core::Symbol& alias) { (void)alias; return false; }
+    virtual bool hasAlias(const core::Symbol& alias) {
+        (void)alias;
+        return false;
+    }
     virtual bool deleted() { return false; }
     virtual int64_t recNo() { return 0; }
     // object:NAME, where the object came in as a block parameter (a column's "Server:NETTO").
     // Only reads: an implementation answers fields and accesses, never methods that change
     // anything. nullopt when the object has no such member.
     virtual std::optional<core::Value> member(const core::Value& object, const core::Symbol& name) {
-        (void)object; (void)name;
+        (void)object;
+        (void)name;
         return std::nullopt;
     }
 
@@ -53,7 +64,7 @@ public:
     uint64_t contextId() const { return id_; }
     void invalidateHandles();
 
-private:
+  private:
     uint64_t id_;
 };
 
@@ -62,7 +73,7 @@ using ValueMap = std::unordered_map<core::Symbol, core::Value>;
 // A context over a plain map of names to values (tests, criteria over arrays). The map is
 // copied; set() changes a value between evaluations.
 class MapContext : public EvalContext {
-public:
+  public:
     MapContext() = default;
     explicit MapContext(const ValueMap& values);
     void set(const core::Symbol& name, core::Value value);
@@ -71,7 +82,7 @@ public:
     core::Value fieldValue(int handle) override;
     bool fieldText(int handle, std::string_view& text) override;
 
-private:
+  private:
     std::vector<core::Symbol> names_;
     std::vector<core::Value> values_;
     std::unordered_map<core::Symbol, int> index_;

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/core/CodePage.h"
@@ -22,11 +22,14 @@ using core::Number;
 // Number texts
 
 namespace {
-constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 // |v| * 10^decimals rounded half away from zero. A tiny relative nudge makes 1.005 (stored as
 // 1.00499999...) round as written.
-double roundedScaled(double a) { return std::floor(a + 0.5 + a * 1e-13); }
+double roundedScaled(double a) {
+    return std::floor(a + 0.5 + a * 1e-13);
+}
 }  // namespace
 
 double roundHalfAway(double v, int decimals) {
@@ -44,8 +47,11 @@ void strDefaults(const Number& n, int& width, int& decimals) {
         decimals = std::max<int>(n.decimals, 0);
         return;
     }
-    if (n.decimals >= 0) decimals = n.decimals;
-    else decimals = std::fabs(n.value - std::trunc(n.value)) < 1e-9 ? 0 : core::runtime().defaultDecimals;
+    if (n.decimals >= 0)
+        decimals = n.decimals;
+    else
+        decimals =
+            std::fabs(n.value - std::trunc(n.value)) < 1e-9 ? 0 : core::runtime().defaultDecimals;
     width = 10 + (decimals > 0 ? decimals + 1 : 0);
 }
 
@@ -105,7 +111,8 @@ bool strNumberInto(char* end, double v, int width, int decimals) {
 std::string strNumber(double v, int width, int decimals) {
     if (width <= 0) return std::string();
     char buf[kMaxStrWidthInPlace];
-    if (strNumberInto(buf + sizeof buf, v, width, decimals)) return std::string(buf + sizeof buf - width, static_cast<size_t>(width));
+    if (strNumberInto(buf + sizeof buf, v, width, decimals))
+        return std::string(buf + sizeof buf - width, static_cast<size_t>(width));
     decimals = std::clamp(decimals, 0, 15);
     std::string big(400, '\0');
     int n = std::snprintf(big.data(), big.size(), "%.*f", decimals, roundHalfAway(v, decimals));
@@ -158,7 +165,10 @@ long long intArg(const Value& v) {
     return static_cast<long long>(std::trunc(d));
 }
 
-Value overflow(Call& c) { return raiseEvalError(c.f, core::kGenStrOverflow, c.name, std::string(c.name) + ": text too long"); }
+Value overflow(Call& c) {
+    return raiseEvalError(c.f, core::kGenStrOverflow, c.name,
+                          std::string(c.name) + ": text too long");
+}
 
 // The characters [first, first + count) of a UTF-8 text (0-based, clipped).
 std::string charSlice(std::string_view s, size_t first, size_t count) {
@@ -178,10 +188,14 @@ std::string strOfNumber(const Value& v) {
 
 // The text that the PAD functions pad: texts as they are, numbers and dates converted.
 bool padText(const Value& v, std::string& out) {
-    if (v.isString()) out = v.asString();
-    else if (v.isNumber()) out = strOfNumber(v);
-    else if (v.isDate()) out = v.asDate().toText();
-    else return false;
+    if (v.isString())
+        out = v.asString();
+    else if (v.isNumber())
+        out = strOfNumber(v);
+    else if (v.isDate())
+        out = v.asDate().toText();
+    else
+        return false;
     return true;
 }
 
@@ -207,7 +221,8 @@ Value fnStr(Call& c) {
     int width, dec;
     if (!strArgs(c, width, dec)) {
         for (size_t i = 0; i < c.count(); ++i)
-            if ((i == 0 || c.has(i)) && !c.args[i].isNumber()) return c.argError(static_cast<int>(i));
+            if ((i == 0 || c.has(i)) && !c.args[i].isNumber())
+                return c.argError(static_cast<int>(i));
     }
     return Value(strNumber(c.args[0].asNumber(), width, dec));
 }
@@ -249,8 +264,10 @@ Value fnStrZero(Call& c) {
     std::string t = s.asString();
     size_t b = t.find_first_not_of(' ');
     if (b == std::string::npos || t[b] == '*') return Value(t);
-    if (t[b] == '-') t = "-" + std::string(b, '0') + t.substr(b + 1);
-    else t = std::string(b, '0') + t.substr(b);
+    if (t[b] == '-')
+        t = "-" + std::string(b, '0') + t.substr(b + 1);
+    else
+        t = std::string(b, '0') + t.substr(b);
     return Value(t);
 }
 
@@ -289,8 +306,12 @@ Value mapCase(Call& c) {
     return Value(Upper ? core::upperAnsi(*s) : core::lowerAnsi(*s));
 }
 
-Value fnUpper(Call& c) { return mapCase<true>(c); }
-Value fnLower(Call& c) { return mapCase<false>(c); }
+Value fnUpper(Call& c) {
+    return mapCase<true>(c);
+}
+Value fnLower(Call& c) {
+    return mapCase<false>(c);
+}
 
 Value fnRTrim(Call& c) {
     std::string* s = c.args[0].stringPtr();
@@ -379,14 +400,17 @@ Value pad(Call& c, Pad how) {
     std::string fill = " ";
     if (c.has(2)) {
         if (!c.args[2].isString()) return c.argError(2);
-        if (!c.args[2].asString().empty()) fill = std::string(core::utf8Left(c.args[2].asString(), 1));
+        if (!c.args[2].asString().empty())
+            fill = std::string(core::utf8Left(c.args[2].asString(), 1));
     }
     long long n = intArg(c.args[1]);
     if (n <= 0) return Value(std::string());
     size_t len = core::utf8Length(s);
-    if (static_cast<size_t>(n) <= len) return Value(std::string(core::utf8Left(s, static_cast<size_t>(n))));
+    if (static_cast<size_t>(n) <= len)
+        return Value(std::string(core::utf8Left(s, static_cast<size_t>(n))));
     size_t missing = static_cast<size_t>(n) - len;
-    if (static_cast<double>(missing) * static_cast<double>(fill.size()) + static_cast<double>(s.size()) >
+    if (static_cast<double>(missing) * static_cast<double>(fill.size()) +
+            static_cast<double>(s.size()) >
         static_cast<double>(kMaxStringBytes))
         return overflow(c);
     auto rep = [&](size_t k) {
@@ -396,15 +420,24 @@ Value pad(Call& c, Pad how) {
         return r;
     };
     switch (how) {
-        case Pad::Left: return Value(rep(missing) + s);
-        case Pad::Right: return Value(s + rep(missing));
-        default: return Value(rep(missing / 2) + s + rep(missing - missing / 2));
+        case Pad::Left:
+            return Value(rep(missing) + s);
+        case Pad::Right:
+            return Value(s + rep(missing));
+        default:
+            return Value(rep(missing / 2) + s + rep(missing - missing / 2));
     }
 }
 
-Value fnPadL(Call& c) { return pad(c, Pad::Left); }
-Value fnPadR(Call& c) { return pad(c, Pad::Right); }
-Value fnPadC(Call& c) { return pad(c, Pad::Centre); }
+Value fnPadL(Call& c) {
+    return pad(c, Pad::Left);
+}
+Value fnPadR(Call& c) {
+    return pad(c, Pad::Right);
+}
+Value fnPadC(Call& c) {
+    return pad(c, Pad::Centre);
+}
 
 Value fnSpace(Call& c) {
     if (!c.args[0].isNumber()) return c.argError(0);
@@ -420,7 +453,8 @@ Value fnReplicate(Call& c) {
     long long n = intArg(c.args[1]);
     const std::string& s = c.args[0].asString();
     if (n <= 0 || s.empty()) return Value(std::string());
-    if (static_cast<double>(n) * static_cast<double>(s.size()) > static_cast<double>(kMaxStringBytes))
+    if (static_cast<double>(n) * static_cast<double>(s.size()) >
+        static_cast<double>(kMaxStringBytes))
         return overflow(c);
     std::string r;
     r.reserve(static_cast<size_t>(n) * s.size());
@@ -504,7 +538,9 @@ Value fnStod(Call& c) {
     return Value(Date::fromDtos(c.args[0].asString()));
 }
 
-Value fnDate(Call&) { return Value(Date::today()); }
+Value fnDate(Call&) {
+    return Value(Date::today());
+}
 
 Value datePart(Call& c, int which) {
     if (!c.args[0].isDate()) return c.argError(0);
@@ -512,17 +548,29 @@ Value datePart(Call& c, int which) {
     int y, m, dd;
     d.ymd(y, m, dd);
     switch (which) {
-        case 0: return Value(y);
-        case 1: return Value(m);
-        case 2: return Value(dd);
-        default: return Value(d.dow());
+        case 0:
+            return Value(y);
+        case 1:
+            return Value(m);
+        case 2:
+            return Value(dd);
+        default:
+            return Value(d.dow());
     }
 }
 
-Value fnYear(Call& c) { return datePart(c, 0); }
-Value fnMonth(Call& c) { return datePart(c, 1); }
-Value fnDay(Call& c) { return datePart(c, 2); }
-Value fnDow(Call& c) { return datePart(c, 3); }
+Value fnYear(Call& c) {
+    return datePart(c, 0);
+}
+Value fnMonth(Call& c) {
+    return datePart(c, 1);
+}
+Value fnDay(Call& c) {
+    return datePart(c, 2);
+}
+Value fnDow(Call& c) {
+    return datePart(c, 3);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Numbers
@@ -572,15 +620,23 @@ Value minMax(Call& c, bool max) {
     return c.argError(a.isNumber() || a.isDate() ? 1 : 0);
 }
 
-Value fnMax(Call& c) { return minMax(c, true); }
-Value fnMin(Call& c) { return minMax(c, false); }
+Value fnMax(Call& c) {
+    return minMax(c, true);
+}
+Value fnMin(Call& c) {
+    return minMax(c, false);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Values
 
-Value fnEmpty(Call& c) { return Value(c.args[0].empty()); }
+Value fnEmpty(Call& c) {
+    return Value(c.args[0].empty());
+}
 
-Value fnValType(Call& c) { return Value(std::string(1, c.args[0].typeLetter())); }
+Value fnValType(Call& c) {
+    return Value(std::string(1, c.args[0].typeLetter()));
+}
 
 Value fnType(Call& c) {
     if (!c.args[0].isString()) return c.argError(0);
@@ -599,7 +655,8 @@ Value fnDescend(Call& c) {
     switch (v.type()) {
         case core::ValueType::String: {
             std::string bytes = core::utf8ToCp1252(v.asString());
-            for (char& ch : bytes) ch = static_cast<char>((256 - static_cast<unsigned char>(ch)) & 0xFF);
+            for (char& ch : bytes)
+                ch = static_cast<char>((256 - static_cast<unsigned char>(ch)) & 0xFF);
             return Value(core::cp1252ToUtf8(bytes));
         }
         case core::ValueType::Number: {
@@ -608,27 +665,38 @@ Value fnDescend(Call& c) {
             return Value(n);
         }
         case core::ValueType::Date:
-            return Value(Number{v.asDate().empty() ? 0.0 : -static_cast<double>(v.asDate().julian()), -1, 0});
-        case core::ValueType::Logical: return Value(!v.asLogical());
-        case core::ValueType::Nil: return Value();
-        default: return c.argError(0);
+            return Value(Number{
+                v.asDate().empty() ? 0.0 : -static_cast<double>(v.asDate().julian()), -1, 0});
+        case core::ValueType::Logical:
+            return Value(!v.asLogical());
+        case core::ValueType::Nil:
+            return Value();
+        default:
+            return c.argError(0);
     }
 }
 
-Value fnDeleted(Call& c) { return Value(c.f.ctx ? c.f.ctx->deleted() : false); }
-Value fnRecNo(Call& c) { return Value(static_cast<int64_t>(c.f.ctx ? c.f.ctx->recNo() : 0)); }
+Value fnDeleted(Call& c) {
+    return Value(c.f.ctx ? c.f.ctx->deleted() : false);
+}
+Value fnRecNo(Call& c) {
+    return Value(static_cast<int64_t>(c.f.ctx ? c.f.ctx->recNo() : 0));
+}
 
 // Pictures are short; a longer one is refused rather than formatted character by character.
 constexpr size_t kMaxPictureBytes = 4096;
 
 Value fnTransform(Call& c) {
-    if (!c.args[1].isString() || c.args[1].asString().size() > kMaxPictureBytes) return c.argError(1);
+    if (!c.args[1].isString() || c.args[1].asString().size() > kMaxPictureBytes)
+        return c.argError(1);
     const Value& v = c.args[0];
     if (v.isArray() || v.isObject() || v.isBlock() || v.isSymbol()) return c.argError(0);
     return Value(transform(v, c.args[1].asString()));
 }
 
-Value fnNever(Call& c) { return c.argError(); }  // IIF and IF are compiled inline
+Value fnNever(Call& c) {
+    return c.argError();
+}  // IIF and IF are compiled inline
 
 // The allow-list, sorted by name.
 const FunctionDef kFunctions[] = {
@@ -684,8 +752,9 @@ const FunctionDef kFunctions[] = {
 }  // namespace
 
 const FunctionDef* findFunction(std::string_view upperName) {
-    auto it = std::lower_bound(std::begin(kFunctions), std::end(kFunctions), upperName,
-                               [](const FunctionDef& d, std::string_view n) { return std::string_view(d.name) < n; });
+    auto it = std::lower_bound(
+        std::begin(kFunctions), std::end(kFunctions), upperName,
+        [](const FunctionDef& d, std::string_view n) { return std::string_view(d.name) < n; });
     if (it == std::end(kFunctions) || std::string_view(it->name) != upperName) return nullptr;
     return &*it;
 }

@@ -22,7 +22,9 @@ std::atomic<uint64_t> gNextContextId{1};
 }
 
 EvalContext::EvalContext() : id_(gNextContextId++) {}
-void EvalContext::invalidateHandles() { id_ = gNextContextId++; }
+void EvalContext::invalidateHandles() {
+    id_ = gNextContextId++;
+}
 
 MapContext::MapContext(const ValueMap& values) {
     for (const auto& [name, value] : values) set(name, value);
@@ -51,7 +53,8 @@ Value MapContext::fieldValue(int handle) {
 }
 
 bool MapContext::fieldText(int handle, std::string_view& text) {
-    if (handle < 0 || handle >= static_cast<int>(values_.size()) || !values_[handle].isString()) return false;
+    if (handle < 0 || handle >= static_cast<int>(values_.size()) || !values_[handle].isString())
+        return false;
     text = values_[handle].asString();
     return true;
 }
@@ -79,8 +82,8 @@ bool acceptsSubstitute(const Value& answer, int substituteType) {
 }
 }  // namespace
 
-Value raiseEvalError(const Frame& f, int genCode, std::string_view operation, std::string_view detail,
-                     int substituteType, const Value* arg) {
+Value raiseEvalError(const Frame& f, int genCode, std::string_view operation,
+                     std::string_view detail, int substituteType, const Value* arg) {
     core::Error e;
     e.genCode = genCode;
     e.subSystem = "MACRO";
@@ -176,10 +179,13 @@ std::string typeOfText(std::string_view text, EvalContext* ctx) {
 // ---------------------------------------------------------------------------------------------
 // Blocks and entry points
 
-MacroBlock::MacroBlock(std::shared_ptr<const detail::Program> program, int node, EvalContext* context)
+MacroBlock::MacroBlock(std::shared_ptr<const detail::Program> program, int node,
+                       EvalContext* context)
     : program_(std::move(program)), node_(node), context_(context) {}
 
-Value MacroBlock::eval(core::Args args) const { return evalIn(context_, args); }
+Value MacroBlock::eval(core::Args args) const {
+    return evalIn(context_, args);
+}
 
 Value MacroBlock::evalIn(EvalContext* context, core::Args args) const {
     const detail::BlockDef& def = program_->blocks[node_];
@@ -196,14 +202,18 @@ Value MacroBlock::evalIn(EvalContext* context, core::Args args) const {
     return Value();
 }
 
-int MacroBlock::paramCount() const { return static_cast<int>(program_->blocks[node_].params.size()); }
+int MacroBlock::paramCount() const {
+    return static_cast<int>(program_->blocks[node_].params.size());
+}
 
 std::string MacroBlock::text() const {
     const detail::BlockDef& def = program_->blocks[node_];
     return def.text.empty() ? program_->source : def.text;
 }
 
-const std::string& MacroBlock::source() const { return program_->source; }
+const std::string& MacroBlock::source() const {
+    return program_->source;
+}
 
 MacroBlockPtr MacroBlock::withContext(EvalContext* context) const {
     return std::make_shared<MacroBlock>(program_, node_, context);
@@ -249,7 +259,8 @@ Value evaluate(std::string_view text, const ValueMap& values) {
     Value v = evaluate(text, &ctx);
     // A block literal must not keep the context that ends here.
     if (v.isBlock()) {
-        if (auto mb = std::dynamic_pointer_cast<const MacroBlock>(v.asBlock()); mb && mb->context() == &ctx)
+        if (auto mb = std::dynamic_pointer_cast<const MacroBlock>(v.asBlock());
+            mb && mb->context() == &ctx)
             return Value(mb->withContext(nullptr));
     }
     return v;
@@ -260,7 +271,9 @@ Value evalWithValues(const MacroBlock& block, const ValueMap& values, core::Args
     return block.evalIn(&ctx, args);
 }
 
-const std::vector<std::string>& functionNames() { return detail::libraryNames(); }
+const std::vector<std::string>& functionNames() {
+    return detail::libraryNames();
+}
 
 bool isFunction(std::string_view name) {
     std::string u = core::asciiUpper(name);

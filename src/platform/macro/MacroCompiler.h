@@ -44,7 +44,7 @@ struct Program;
 }
 
 class MacroBlock : public core::CodeBlock {
-public:
+  public:
     MacroBlock(std::shared_ptr<const detail::Program> program, int node, EvalContext* context);
 
     // Evaluates in the context given at compile time (none: every field is unknown).
@@ -60,7 +60,7 @@ public:
     // The same compiled block bound to another context.
     std::shared_ptr<const MacroBlock> withContext(EvalContext* context) const;
 
-private:
+  private:
     std::shared_ptr<const detail::Program> program_;
     int node_;
     EvalContext* context_;

@@ -63,8 +63,9 @@ struct Program {
 struct Abort {};
 
 // Raises an evaluation error; returns the handler's substitute or throws Abort.
-Value raiseEvalError(const Frame& f, int genCode, std::string_view operation, std::string_view detail,
-                     int substituteType = core::kTypeUsual, const Value* arg = nullptr);
+Value raiseEvalError(const Frame& f, int genCode, std::string_view operation,
+                     std::string_view detail, int substituteType = core::kTypeUsual,
+                     const Value* arg = nullptr);
 
 // A call of a library function: its arguments (evaluated, may be moved from).
 struct Call {

@@ -11,7 +11,7 @@ namespace kb::macro::detail {
 namespace {
 
 class Lexer {
-public:
+  public:
     explicit Lexer(std::string_view s) : s_(s) {}
 
     std::vector<Token> run() {
@@ -28,13 +28,16 @@ public:
             char c = s_[i_];
             bool afterOperand = !out.empty() && isOperandEnd(out.back());
             if (std::isdigit(static_cast<unsigned char>(c)) ||
-                (c == '.' && i_ + 1 < s_.size() && std::isdigit(static_cast<unsigned char>(s_[i_ + 1])))) {
+                (c == '.' && i_ + 1 < s_.size() &&
+                 std::isdigit(static_cast<unsigned char>(s_[i_ + 1])))) {
                 lexNumber(t);
             } else if (c == '"' || c == '\'' || (c == '[' && !afterOperand)) {
                 lexString(t, c == '[' ? ']' : c);
             } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
                 size_t b = i_;
-                while (i_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[i_])) || s_[i_] == '_')) ++i_;
+                while (i_ < s_.size() &&
+                       (std::isalnum(static_cast<unsigned char>(s_[i_])) || s_[i_] == '_'))
+                    ++i_;
                 t.kind = Tok::Ident;
                 t.text = core::asciiUpper(s_.substr(b, i_ - b));
             } else if (c == '.') {
@@ -46,26 +49,31 @@ public:
         }
     }
 
-private:
+  private:
     static bool isOperandEnd(const Token& t) {
-        if (t.kind == Tok::Ident || t.kind == Tok::Number || t.kind == Tok::String || t.kind == Tok::Logical)
+        if (t.kind == Tok::Ident || t.kind == Tok::Number || t.kind == Tok::String ||
+            t.kind == Tok::Logical)
             return true;
         return t.kind == Tok::Op && (t.text == ")" || t.text == "]" || t.text == "}");
     }
 
     [[noreturn]] void fail(const std::string& detail, std::string op = {}) {
-        throw ParseError{core::kGenSyntax, detail + " at position " + std::to_string(i_ + 1), std::move(op)};
+        throw ParseError{core::kGenSyntax, detail + " at position " + std::to_string(i_ + 1),
+                         std::move(op)};
     }
 
     void skipBlanks() {
-        while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\r' || s_[i_] == '\n')) ++i_;
+        while (i_ < s_.size() &&
+               (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\r' || s_[i_] == '\n'))
+            ++i_;
     }
 
     void lexNumber(Token& t) {
         size_t b = i_;
         while (i_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[i_]))) ++i_;
         int dec = 0;
-        if (i_ + 1 < s_.size() && s_[i_] == '.' && std::isdigit(static_cast<unsigned char>(s_[i_ + 1]))) {
+        if (i_ + 1 < s_.size() && s_[i_] == '.' &&
+            std::isdigit(static_cast<unsigned char>(s_[i_ + 1]))) {
             ++i_;
             size_t f = i_;
             while (i_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[i_]))) ++i_;
@@ -116,8 +124,8 @@ private:
         char c = at(0), n = at(1);
         std::string two{c, n};
         // What would change a value or compile text again is not part of the language.
-        if (two == ":=" || two == "+=" || two == "-=" || two == "*=" || two == "/=" || two == "%=" ||
-            two == "^=")
+        if (two == ":=" || two == "+=" || two == "-=" || two == "*=" || two == "/=" ||
+            two == "%=" || two == "^=")
             fail("assignment is not allowed", two);
         if (two == "++" || two == "--") fail("increment and decrement are not allowed", two);
         if (c == '&') fail("the macro operator is not allowed", "&");
@@ -145,6 +153,8 @@ private:
 
 }  // namespace
 
-std::vector<Token> tokenize(std::string_view text) { return Lexer(text).run(); }
+std::vector<Token> tokenize(std::string_view text) {
+    return Lexer(text).run();
+}
 
 }  // namespace kb::macro::detail

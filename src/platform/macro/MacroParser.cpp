@@ -12,7 +12,7 @@ using core::Symbol;
 namespace {
 
 class Parser {
-public:
+  public:
     Parser(std::string_view text, Program& program)
         : program_(program), text_(text), tokens_(tokenize(text)) {}
 
@@ -26,7 +26,7 @@ public:
         return n;
     }
 
-private:
+  private:
     static constexpr int kMaxDepth = 200;
 
     struct DepthGuard {
@@ -37,9 +37,13 @@ private:
         ~DepthGuard() { --d; }
     };
 
-    const Token& peek(size_t k = 0) const { return tokens_[std::min(pos_ + k, tokens_.size() - 1)]; }
+    const Token& peek(size_t k = 0) const {
+        return tokens_[std::min(pos_ + k, tokens_.size() - 1)];
+    }
     Token next() { return tokens_[pos_ < tokens_.size() - 1 ? pos_++ : pos_]; }
-    bool isOp(const char* op, size_t k = 0) const { return peek(k).kind == Tok::Op && peek(k).text == op; }
+    bool isOp(const char* op, size_t k = 0) const {
+        return peek(k).kind == Tok::Op && peek(k).text == op;
+    }
     bool accept(const char* op) {
         if (!isOp(op)) return false;
         ++pos_;
@@ -49,7 +53,8 @@ private:
         if (!accept(op)) unexpected(std::string("'") + op + "' expected");
     }
 
-    [[noreturn]] void fail(const std::string& detail, int gen = core::kGenSyntax, std::string op = {}) {
+    [[noreturn]] void fail(const std::string& detail, int gen = core::kGenSyntax,
+                           std::string op = {}) {
         throw ParseError{gen, detail, std::move(op)};
     }
     [[noreturn]] void unexpected(const std::string& why = {}) {
@@ -61,10 +66,14 @@ private:
     }
     static std::string tokenText(const Token& t) {
         switch (t.kind) {
-            case Tok::Number: return "number";
-            case Tok::String: return "\"" + t.text + "\"";
-            case Tok::Logical: return t.logical ? ".T." : ".F.";
-            default: return t.text;
+            case Tok::Number:
+                return "number";
+            case Tok::String:
+                return "\"" + t.text + "\"";
+            case Tok::Logical:
+                return t.logical ? ".T." : ".F.";
+            default:
+                return t.text;
         }
     }
 
@@ -101,15 +110,24 @@ private:
         NodePtr l = parseAdd();
         for (;;) {
             BinOp op;
-            if (accept("=")) op = BinOp::Eq;
-            else if (accept("==")) op = BinOp::ExactEq;
-            else if (accept("!=") || accept("<>") || accept("#")) op = BinOp::Ne;
-            else if (accept("<=")) op = BinOp::Le;
-            else if (accept(">=")) op = BinOp::Ge;
-            else if (accept("<")) op = BinOp::Lt;
-            else if (accept(">")) op = BinOp::Gt;
-            else if (accept("$")) op = BinOp::Contains;
-            else return l;
+            if (accept("="))
+                op = BinOp::Eq;
+            else if (accept("=="))
+                op = BinOp::ExactEq;
+            else if (accept("!=") || accept("<>") || accept("#"))
+                op = BinOp::Ne;
+            else if (accept("<="))
+                op = BinOp::Le;
+            else if (accept(">="))
+                op = BinOp::Ge;
+            else if (accept("<"))
+                op = BinOp::Lt;
+            else if (accept(">"))
+                op = BinOp::Gt;
+            else if (accept("$"))
+                op = BinOp::Contains;
+            else
+                return l;
             l = binaryNode(op, std::move(l), parseAdd());
         }
     }
@@ -120,19 +138,24 @@ private:
             if (accept("+")) {
                 NodePtr r = parseMul();
                 l = plusNode(std::move(l), std::move(r));
-            }
-            else if (accept("-")) l = binaryNode(BinOp::Sub, std::move(l), parseMul());
-            else return l;
+            } else if (accept("-"))
+                l = binaryNode(BinOp::Sub, std::move(l), parseMul());
+            else
+                return l;
         }
     }
 
     NodePtr parseMul() {
         NodePtr l = parsePow();
         for (;;) {
-            if (accept("*")) l = binaryNode(BinOp::Mul, std::move(l), parsePow());
-            else if (accept("/")) l = binaryNode(BinOp::Div, std::move(l), parsePow());
-            else if (accept("%")) l = binaryNode(BinOp::Mod, std::move(l), parsePow());
-            else return l;
+            if (accept("*"))
+                l = binaryNode(BinOp::Mul, std::move(l), parsePow());
+            else if (accept("/"))
+                l = binaryNode(BinOp::Div, std::move(l), parsePow());
+            else if (accept("%"))
+                l = binaryNode(BinOp::Mod, std::move(l), parsePow());
+            else
+                return l;
         }
     }
 
@@ -169,7 +192,9 @@ private:
             } else if (isOp(":") && peek(1).kind == Tok::Ident) {
                 ++pos_;
                 Symbol name = next().text;
-                if (isOp("(")) fail("method calls are not allowed: " + name.name(), core::kGenSyntax, name.name());
+                if (isOp("("))
+                    fail("method calls are not allowed: " + name.name(), core::kGenSyntax,
+                         name.name());
                 n = memberNode(std::move(n), name);
             } else {
                 return n;
@@ -186,9 +211,12 @@ private:
                 return constNode(
                     Value(core::Number{k.number, -1, static_cast<int16_t>(k.decimals)}));
             }
-            case Tok::String: return constNode(Value(next().text));
-            case Tok::Logical: return constNode(Value(next().logical));
-            case Tok::Ident: return parseName();
+            case Tok::String:
+                return constNode(Value(next().text));
+            case Tok::Logical:
+                return constNode(Value(next().logical));
+            case Tok::Ident:
+                return parseName();
             case Tok::Op:
                 if (accept("(")) {
                     NodePtr e = parseList();
@@ -200,7 +228,8 @@ private:
                     return parseBrace(open);
                 }
                 unexpected();
-            case Tok::End: unexpected();
+            case Tok::End:
+                unexpected();
         }
         unexpected();
     }
@@ -234,8 +263,10 @@ private:
         std::vector<NodePtr> items;
         if (!accept("}")) {
             for (;;) {
-                if (isOp(",") || isOp("}")) items.push_back(constNode(Value()));
-                else items.push_back(parseExpr());
+                if (isOp(",") || isOp("}"))
+                    items.push_back(constNode(Value()));
+                else
+                    items.push_back(parseExpr());
                 if (accept("}")) break;
                 expect(",");
             }
@@ -263,8 +294,10 @@ private:
         std::vector<NodePtr> args;
         if (!accept(")")) {
             for (;;) {
-                if (isOp(",") || isOp(")")) args.push_back(constNode(Value()));
-                else args.push_back(parseExpr());
+                if (isOp(",") || isOp(")"))
+                    args.push_back(constNode(Value()));
+                else
+                    args.push_back(parseExpr());
                 if (accept(")")) break;
                 expect(",");
             }
@@ -299,7 +332,9 @@ constexpr size_t kMaxTextBytes = 16 * 1024;
 
 Parsed parseText(std::string_view text) {
     if (text.size() > kMaxTextBytes)
-        throw ParseError{core::kGenComplexity, "expression longer than " + std::to_string(kMaxTextBytes) + " bytes", {}};
+        throw ParseError{core::kGenComplexity,
+                         "expression longer than " + std::to_string(kMaxTextBytes) + " bytes",
+                         {}};
     Parsed p;
     p.program = std::make_shared<Program>();
     p.program->source = std::string(text);

@@ -12,7 +12,7 @@ namespace kb::macro::detail {
 
 struct Parsed {
     std::shared_ptr<Program> program;
-    int exprDef = -1;   // the whole text as a block without parameters
+    int exprDef = -1;     // the whole text as a block without parameters
     int wholeBlock = -1;  // the text's own block when it is one block literal
 };
 

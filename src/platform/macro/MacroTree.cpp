@@ -19,26 +19,28 @@ namespace {
 using core::Args;
 
 class ConstNode : public Node {
-public:
+  public:
     explicit ConstNode(Value v) : v_(std::move(v)) {}
     Value eval(Frame&) const override { return v_; }
     const Value& value() const { return v_; }
 
-private:
+  private:
     Value v_;
 };
 
 class ParamNode : public Node {
-public:
+  public:
     explicit ParamNode(size_t index) : index_(index) {}
-    Value eval(Frame& f) const override { return index_ < f.args.size() ? f.args[index_] : Value(); }
+    Value eval(Frame& f) const override {
+        return index_ < f.args.size() ? f.args[index_] : Value();
+    }
 
-private:
+  private:
     size_t index_;
 };
 
 class FieldNode : public Node {
-public:
+  public:
     FieldNode(Symbol alias, Symbol name) : alias_(std::move(alias)), name_(std::move(name)) {}
 
     Value eval(Frame& f) const override {
@@ -72,7 +74,7 @@ public:
         return handle_;
     }
 
-private:
+  private:
     Value missing(Frame& f) const {
         std::string full = alias_.empty() ? name_.name() : alias_.name() + "->" + name_.name();
         if (!alias_.empty() && (!f.ctx || !f.ctx->hasAlias(alias_)))
@@ -87,16 +89,16 @@ private:
 
 // M->NAME and MEMVAR->NAME: expressions see no variables.
 class MemvarNode : public Node {
-public:
+  public:
     explicit MemvarNode(std::string name) : name_(std::move(name)) {}
     Value eval(Frame& f) const override { return raiseEvalError(f, core::kGenNoVar, name_, name_); }
 
-private:
+  private:
     std::string name_;
 };
 
 class MemberNode : public Node {
-public:
+  public:
     MemberNode(NodePtr object, Symbol name) : object_(std::move(object)), name_(std::move(name)) {}
     Value eval(Frame& f) const override {
         Value o = object_->eval(f);
@@ -104,16 +106,17 @@ public:
             if (auto v = f.ctx->member(o, name_)) return std::move(*v);
         }
         return raiseEvalError(f, core::kGenNoVarMethod, name_.name(),
-                              std::string("no readable member ") + name_.name(), core::kTypeUsual, &o);
+                              std::string("no readable member ") + name_.name(), core::kTypeUsual,
+                              &o);
     }
 
-private:
+  private:
     NodePtr object_;
     Symbol name_;
 };
 
 class ListNode : public Node {
-public:
+  public:
     explicit ListNode(std::vector<NodePtr> items) : items_(std::move(items)) {}
     Value eval(Frame& f) const override {
         Value v;
@@ -121,12 +124,12 @@ public:
         return v;
     }
 
-private:
+  private:
     std::vector<NodePtr> items_;
 };
 
 class ArrayNode : public Node {
-public:
+  public:
     explicit ArrayNode(std::vector<NodePtr> items) : items_(std::move(items)) {}
     Value eval(Frame& f) const override {
         core::Array a;
@@ -135,49 +138,55 @@ public:
         return Value::array(std::move(a));
     }
 
-private:
+  private:
     std::vector<NodePtr> items_;
 };
 
 class IndexNode : public Node {
-public:
+  public:
     IndexNode(NodePtr base, NodePtr index) : base_(std::move(base)), index_(std::move(index)) {}
     Value eval(Frame& f) const override {
         Value b = base_->eval(f);
         Value i = index_->eval(f);
         if (!b.isArray() || !b.asArray())
-            return raiseEvalError(f, core::kGenBound, "[]", "array access on a value of type " +
-                                                                std::string(1, b.typeLetter()),
-                                  core::kTypeUsual, &b);
+            return raiseEvalError(
+                f, core::kGenBound, "[]",
+                "array access on a value of type " + std::string(1, b.typeLetter()),
+                core::kTypeUsual, &b);
         if (!i.isNumber())
-            return raiseEvalError(f, core::kGenArg, "[]", "array index of type " + std::string(1, i.typeLetter()),
+            return raiseEvalError(f, core::kGenArg, "[]",
+                                  "array index of type " + std::string(1, i.typeLetter()),
                                   core::kTypeUsual, &i);
         double d = i.asNumber();
         const core::Array& a = *b.asArray();
         if (!(d >= 1) || d > static_cast<double>(a.size()))
-            return raiseEvalError(f, core::kGenBound, "[]",
-                                  "index " + i.toText() + " of an array of " + std::to_string(a.size()),
-                                  core::kTypeUsual, &i);
+            return raiseEvalError(
+                f, core::kGenBound, "[]",
+                "index " + i.toText() + " of an array of " + std::to_string(a.size()),
+                core::kTypeUsual, &i);
         return a[static_cast<size_t>(d) - 1];
     }
 
-private:
+  private:
     NodePtr base_, index_;
 };
 
 class BlockNode : public Node {
-public:
+  public:
     explicit BlockNode(int def) : def_(def) {}
-    Value eval(Frame& f) const override { return Value(std::make_shared<MacroBlock>(f.program, def_, f.ctx)); }
+    Value eval(Frame& f) const override {
+        return Value(std::make_shared<MacroBlock>(f.program, def_, f.ctx));
+    }
     int def() const { return def_; }
 
-private:
+  private:
     int def_;
 };
 
 class CallNode : public Node {
-public:
-    CallNode(const FunctionDef* def, std::vector<NodePtr> args) : def_(def), args_(std::move(args)) {}
+  public:
+    CallNode(const FunctionDef* def, std::vector<NodePtr> args)
+        : def_(def), args_(std::move(args)) {}
     Value eval(Frame& f) const override {
         return withArgs(f, [this](Call& c) { return def_->fn(c); });
     }
@@ -196,7 +205,7 @@ public:
         });
     }
 
-private:
+  private:
     template <class Body>
     std::invoke_result_t<Body&, Call&> withArgs(Frame& f, Body body) const {
         constexpr size_t kLocal = 6;
@@ -231,9 +240,12 @@ private:
 
 // UPPER() and LOWER(): as a part of a concatenation they write into the key's buffer.
 class CaseNode : public Node {
-public:
+  public:
     CaseNode(const FunctionDef* def, NodePtr arg, bool upper)
-        : def_(def), arg_(std::move(arg)), field_(dynamic_cast<const FieldNode*>(arg_->asField())), upper_(upper) {}
+        : def_(def),
+          arg_(std::move(arg)),
+          field_(dynamic_cast<const FieldNode*>(arg_->asField())),
+          upper_(upper) {}
     Value eval(Frame& f) const override {
         Value a = arg_->eval(f);
         Call c{f, std::span<Value>(&a, 1), def_->name};
@@ -253,7 +265,7 @@ public:
         return Node::appendTo(f, out, other);
     }
 
-private:
+  private:
     const FunctionDef* def_;
     NodePtr arg_;
     const FieldNode* field_;
@@ -262,25 +274,27 @@ private:
 
 // A non-logical operand of a logical operation: the substitute is the operation's result.
 Value logicalError(Frame& f, const Value& v, const char* op) {
-    return raiseEvalError(f, core::kGenArg, op, std::string(op) + " needs a logical, not type " + v.typeLetter(),
+    return raiseEvalError(f, core::kGenArg, op,
+                          std::string(op) + " needs a logical, not type " + v.typeLetter(),
                           core::kTypeLogic, &v);
 }
 
 class IifNode : public Node {
-public:
-    IifNode(NodePtr c, NodePtr a, NodePtr b) : c_(std::move(c)), a_(std::move(a)), b_(std::move(b)) {}
+  public:
+    IifNode(NodePtr c, NodePtr a, NodePtr b)
+        : c_(std::move(c)), a_(std::move(a)), b_(std::move(b)) {}
     Value eval(Frame& f) const override {
         Value c = c_->eval(f);
         if (!c.isLogical()) return logicalError(f, c, "IIF");
         return c.asLogical() ? a_->eval(f) : b_->eval(f);
     }
 
-private:
+  private:
     NodePtr c_, a_, b_;
 };
 
 class AndOrNode : public Node {
-public:
+  public:
     AndOrNode(bool isAnd, NodePtr l, NodePtr r) : and_(isAnd), l_(std::move(l)), r_(std::move(r)) {}
     Value eval(Frame& f) const override {
         const char* op = and_ ? ".AND." : ".OR.";
@@ -292,13 +306,13 @@ public:
         return r;
     }
 
-private:
+  private:
     bool and_;
     NodePtr l_, r_;
 };
 
 class NotNode : public Node {
-public:
+  public:
     explicit NotNode(NodePtr e) : e_(std::move(e)) {}
     Value eval(Frame& f) const override {
         Value v = e_->eval(f);
@@ -306,45 +320,60 @@ public:
         return Value(!v.asLogical());
     }
 
-private:
+  private:
     NodePtr e_;
 };
 
 class NegNode : public Node {
-public:
+  public:
     NegNode(NodePtr e, bool minus) : e_(std::move(e)), minus_(minus) {}
     Value eval(Frame& f) const override {
         Value v = e_->eval(f);
         if (!v.isNumber())
             return raiseEvalError(f, core::kGenArg, minus_ ? "-" : "+",
-                                  std::string("unary sign on type ") + v.typeLetter(), core::kTypeUsual, &v);
+                                  std::string("unary sign on type ") + v.typeLetter(),
+                                  core::kTypeUsual, &v);
         if (!minus_) return v;
         core::Number n = v.asNumberWithHints();
         n.value = -n.value;
         return Value(n);
     }
 
-private:
+  private:
     NodePtr e_;
     bool minus_;
 };
 
 const char* binOpText(BinOp op) {
     switch (op) {
-        case BinOp::Add: return "+";
-        case BinOp::Sub: return "-";
-        case BinOp::Mul: return "*";
-        case BinOp::Div: return "/";
-        case BinOp::Mod: return "%";
-        case BinOp::Pow: return "**";
-        case BinOp::Eq: return "=";
-        case BinOp::ExactEq: return "==";
-        case BinOp::Ne: return "!=";
-        case BinOp::Lt: return "<";
-        case BinOp::Gt: return ">";
-        case BinOp::Le: return "<=";
-        case BinOp::Ge: return ">=";
-        case BinOp::Contains: return "$";
+        case BinOp::Add:
+            return "+";
+        case BinOp::Sub:
+            return "-";
+        case BinOp::Mul:
+            return "*";
+        case BinOp::Div:
+            return "/";
+        case BinOp::Mod:
+            return "%";
+        case BinOp::Pow:
+            return "**";
+        case BinOp::Eq:
+            return "=";
+        case BinOp::ExactEq:
+            return "==";
+        case BinOp::Ne:
+            return "!=";
+        case BinOp::Lt:
+            return "<";
+        case BinOp::Gt:
+            return ">";
+        case BinOp::Le:
+            return "<=";
+        case BinOp::Ge:
+            return ">=";
+        case BinOp::Contains:
+            return "$";
     }
     return "?";
 }
@@ -355,7 +384,8 @@ int16_t maxDec(const core::Number& a, const core::Number& b) {
 }
 
 Value operandError(Frame& f, const char* op, const Value& a, const Value& b) {
-    std::string detail = std::string("operand types ") + a.typeLetter() + " " + op + " " + b.typeLetter();
+    std::string detail =
+        std::string("operand types ") + a.typeLetter() + " " + op + " " + b.typeLetter();
     return raiseEvalError(f, core::kGenArg, op, detail, core::kTypeUsual, &a);
 }
 
@@ -364,7 +394,8 @@ Value addValues(Frame& f, Value& a, Value& b) {
         std::string* s = a.stringPtr();
         std::string* t = b.stringPtr();
         size_t total = s->size() + t->size();
-        if (total > kMaxStringBytes) return raiseEvalError(f, core::kGenStrOverflow, "+", "text too long");
+        if (total > kMaxStringBytes)
+            return raiseEvalError(f, core::kGenStrOverflow, "+", "text too long");
         // Append into whichever buffer already has room.
         if (s->capacity() < total && t->capacity() >= total) {
             t->insert(0, *s);
@@ -378,15 +409,17 @@ Value addValues(Frame& f, Value& a, Value& b) {
         const auto& y = b.asNumberWithHints();
         return Value(core::Number{x.value + y.value, -1, maxDec(x, y)});
     }
-    if (a.isDate() && b.isNumber()) return Value(a.asDate().addDays(static_cast<int64_t>(b.asNumber())));
-    if (a.isNumber() && b.isDate()) return Value(b.asDate().addDays(static_cast<int64_t>(a.asNumber())));
+    if (a.isDate() && b.isNumber())
+        return Value(a.asDate().addDays(static_cast<int64_t>(b.asNumber())));
+    if (a.isNumber() && b.isDate())
+        return Value(b.asDate().addDays(static_cast<int64_t>(a.asNumber())));
     return operandError(f, "+", a, b);
 }
 
 // A chain of "+": when it starts with a text, the operands are appended into one buffer that
 // is reserved at the size the last evaluation needed.
 class ConcatNode : public Node {
-public:
+  public:
     explicit ConcatNode(NodePtr first) { ops_.push_back(std::move(first)); }
     void add(NodePtr next) { ops_.push_back(std::move(next)); }
 
@@ -397,7 +430,8 @@ public:
         size_t i = 0;
         for (; i < ops_.size(); ++i) {
             if (!ops_[i]->appendTo(f, out, acc)) break;
-            if (out.size() > kMaxStringBytes) return raiseEvalError(f, core::kGenStrOverflow, "+", "text too long");
+            if (out.size() > kMaxStringBytes)
+                return raiseEvalError(f, core::kGenStrOverflow, "+", "text too long");
         }
         if (i == ops_.size()) {
             hint_ = std::min<size_t>(out.size(), 4096);
@@ -415,32 +449,39 @@ public:
         return acc;
     }
 
-private:
+  private:
     std::vector<NodePtr> ops_;
     mutable size_t hint_ = 0;
 };
 
 class BinaryNode : public Node {
-public:
+  public:
     BinaryNode(BinOp op, NodePtr l, NodePtr r) : op_(op), l_(std::move(l)), r_(std::move(r)) {}
 
     Value eval(Frame& f) const override {
         Value a = l_->eval(f);
         Value b = r_->eval(f);
         switch (op_) {
-            case BinOp::Add: return add(f, a, b);
-            case BinOp::Sub: return sub(f, a, b);
+            case BinOp::Add:
+                return add(f, a, b);
+            case BinOp::Sub:
+                return sub(f, a, b);
             case BinOp::Mul:
             case BinOp::Div:
             case BinOp::Mod:
-            case BinOp::Pow: return arith(f, a, b);
-            case BinOp::Eq: return cmpEq(f, a, b, false, false);
-            case BinOp::ExactEq: return cmpEq(f, a, b, true, false);
-            case BinOp::Ne: return cmpEq(f, a, b, false, true);
+            case BinOp::Pow:
+                return arith(f, a, b);
+            case BinOp::Eq:
+                return cmpEq(f, a, b, false, false);
+            case BinOp::ExactEq:
+                return cmpEq(f, a, b, true, false);
+            case BinOp::Ne:
+                return cmpEq(f, a, b, false, true);
             case BinOp::Lt:
             case BinOp::Gt:
             case BinOp::Le:
-            case BinOp::Ge: return order(f, a, b);
+            case BinOp::Ge:
+                return order(f, a, b);
             case BinOp::Contains:
                 if (a.isString() && b.isString()) {
                     const std::string& x = a.asString();
@@ -451,10 +492,10 @@ public:
         return Value();
     }
 
-private:
+  private:
     Value typeError(Frame& f, const Value& a, const Value& b) const {
-        std::string detail = std::string("operand types ") + a.typeLetter() + " " + binOpText(op_) + " " +
-                             b.typeLetter();
+        std::string detail = std::string("operand types ") + a.typeLetter() + " " + binOpText(op_) +
+                             " " + b.typeLetter();
         return raiseEvalError(f, core::kGenArg, binOpText(op_), detail, core::kTypeUsual, &a);
     }
 
@@ -479,7 +520,8 @@ private:
             const auto& y = b.asNumberWithHints();
             return Value(core::Number{x.value - y.value, -1, maxDec(x, y)});
         }
-        if (a.isDate() && b.isNumber()) return Value(a.asDate().addDays(-static_cast<int64_t>(b.asNumber())));
+        if (a.isDate() && b.isNumber())
+            return Value(a.asDate().addDays(-static_cast<int64_t>(b.asNumber())));
         if (a.isDate() && b.isDate())
             return Value(static_cast<int64_t>(a.asDate().julian()) - b.asDate().julian());
         return typeError(f, a, b);
@@ -491,18 +533,23 @@ private:
         const auto& y = b.asNumberWithHints();
         switch (op_) {
             case BinOp::Mul: {
-                int16_t d = (x.decimals < 0 || y.decimals < 0) ? -1 : static_cast<int16_t>(x.decimals + y.decimals);
+                int16_t d = (x.decimals < 0 || y.decimals < 0)
+                                ? -1
+                                : static_cast<int16_t>(x.decimals + y.decimals);
                 return Value(core::Number{x.value * y.value, -1, d});
             }
             case BinOp::Div:
-                if (y.value == 0) return raiseEvalError(f, core::kGenZeroDiv, "/", "division by zero");
+                if (y.value == 0)
+                    return raiseEvalError(f, core::kGenZeroDiv, "/", "division by zero");
                 return Value(core::Number{x.value / y.value, -1, -1});
             case BinOp::Mod:
-                if (y.value == 0) return raiseEvalError(f, core::kGenZeroDiv, "%", "modulus by zero");
+                if (y.value == 0)
+                    return raiseEvalError(f, core::kGenZeroDiv, "%", "modulus by zero");
                 return Value(core::Number{std::fmod(x.value, y.value), -1, maxDec(x, y)});
             default: {
                 double r = std::pow(x.value, y.value);
-                if (!std::isfinite(r)) return raiseEvalError(f, core::kGenNumErr, "**", "result out of range");
+                if (!std::isfinite(r))
+                    return raiseEvalError(f, core::kGenNumErr, "**", "result out of range");
                 return Value(core::Number{r, -1, -1});
             }
         }
@@ -518,10 +565,14 @@ private:
         auto c = core::compareValues(a, b, core::runtime().exact);
         if (!c || a.isArray() || a.isObject() || a.isBlock()) return typeError(f, a, b);
         switch (op_) {
-            case BinOp::Lt: return Value(*c < 0);
-            case BinOp::Gt: return Value(*c > 0);
-            case BinOp::Le: return Value(*c <= 0);
-            default: return Value(*c >= 0);
+            case BinOp::Lt:
+                return Value(*c < 0);
+            case BinOp::Gt:
+                return Value(*c > 0);
+            case BinOp::Le:
+                return Value(*c <= 0);
+            default:
+                return Value(*c >= 0);
         }
     }
 
@@ -531,26 +582,55 @@ private:
 
 }  // namespace
 
-NodePtr constNode(Value v) { return std::make_unique<ConstNode>(std::move(v)); }
-NodePtr paramNode(size_t index) { return std::make_unique<ParamNode>(index); }
-NodePtr fieldNode(Symbol alias, Symbol name) { return std::make_unique<FieldNode>(std::move(alias), std::move(name)); }
-NodePtr memvarNode(std::string name) { return std::make_unique<MemvarNode>(std::move(name)); }
-NodePtr memberNode(NodePtr object, Symbol name) { return std::make_unique<MemberNode>(std::move(object), std::move(name)); }
-NodePtr listNode(std::vector<NodePtr> items) { return std::make_unique<ListNode>(std::move(items)); }
-NodePtr arrayNode(std::vector<NodePtr> items) { return std::make_unique<ArrayNode>(std::move(items)); }
-NodePtr indexNode(NodePtr base, NodePtr index) { return std::make_unique<IndexNode>(std::move(base), std::move(index)); }
-NodePtr blockNode(int def) { return std::make_unique<BlockNode>(def); }
-NodePtr callNode(const FunctionDef* def, std::vector<NodePtr> args) { return std::make_unique<CallNode>(def, std::move(args)); }
+NodePtr constNode(Value v) {
+    return std::make_unique<ConstNode>(std::move(v));
+}
+NodePtr paramNode(size_t index) {
+    return std::make_unique<ParamNode>(index);
+}
+NodePtr fieldNode(Symbol alias, Symbol name) {
+    return std::make_unique<FieldNode>(std::move(alias), std::move(name));
+}
+NodePtr memvarNode(std::string name) {
+    return std::make_unique<MemvarNode>(std::move(name));
+}
+NodePtr memberNode(NodePtr object, Symbol name) {
+    return std::make_unique<MemberNode>(std::move(object), std::move(name));
+}
+NodePtr listNode(std::vector<NodePtr> items) {
+    return std::make_unique<ListNode>(std::move(items));
+}
+NodePtr arrayNode(std::vector<NodePtr> items) {
+    return std::make_unique<ArrayNode>(std::move(items));
+}
+NodePtr indexNode(NodePtr base, NodePtr index) {
+    return std::make_unique<IndexNode>(std::move(base), std::move(index));
+}
+NodePtr blockNode(int def) {
+    return std::make_unique<BlockNode>(def);
+}
+NodePtr callNode(const FunctionDef* def, std::vector<NodePtr> args) {
+    return std::make_unique<CallNode>(def, std::move(args));
+}
 NodePtr caseNode(const FunctionDef* def, NodePtr arg, bool upper) {
     return std::make_unique<CaseNode>(def, std::move(arg), upper);
 }
 NodePtr iifNode(NodePtr condition, NodePtr whenTrue, NodePtr whenFalse) {
-    return std::make_unique<IifNode>(std::move(condition), std::move(whenTrue), std::move(whenFalse));
+    return std::make_unique<IifNode>(std::move(condition), std::move(whenTrue),
+                                     std::move(whenFalse));
 }
-NodePtr andOrNode(bool isAnd, NodePtr l, NodePtr r) { return std::make_unique<AndOrNode>(isAnd, std::move(l), std::move(r)); }
-NodePtr notNode(NodePtr e) { return std::make_unique<NotNode>(std::move(e)); }
-NodePtr signNode(NodePtr e, bool minus) { return std::make_unique<NegNode>(std::move(e), minus); }
-NodePtr binaryNode(BinOp op, NodePtr l, NodePtr r) { return std::make_unique<BinaryNode>(op, std::move(l), std::move(r)); }
+NodePtr andOrNode(bool isAnd, NodePtr l, NodePtr r) {
+    return std::make_unique<AndOrNode>(isAnd, std::move(l), std::move(r));
+}
+NodePtr notNode(NodePtr e) {
+    return std::make_unique<NotNode>(std::move(e));
+}
+NodePtr signNode(NodePtr e, bool minus) {
+    return std::make_unique<NegNode>(std::move(e), minus);
+}
+NodePtr binaryNode(BinOp op, NodePtr l, NodePtr r) {
+    return std::make_unique<BinaryNode>(op, std::move(l), std::move(r));
+}
 
 NodePtr plusNode(NodePtr l, NodePtr r) {
     if (auto* chain = dynamic_cast<ConcatNode*>(l.get())) {

@@ -34,23 +34,45 @@ void parsePicture(std::string_view picture, Functions& fn, std::string_view& tem
     templ = picture;
     if (picture.empty() || picture[0] != '@') return;
     size_t blank = picture.find(' ');
-    std::string_view funcs = picture.substr(1, blank == std::string_view::npos ? std::string_view::npos : blank - 1);
+    std::string_view funcs =
+        picture.substr(1, blank == std::string_view::npos ? std::string_view::npos : blank - 1);
     templ = blank == std::string_view::npos ? std::string_view() : picture.substr(blank + 1);
     for (size_t i = 0; i < funcs.size(); ++i) {
         switch (std::toupper(static_cast<unsigned char>(funcs[i]))) {
-            case '!': fn.upper = true; break;
-            case 'R': fn.insertLiterals = true; break;
-            case 'Z': fn.zeroBlank = true; break;
-            case 'E': fn.european = true; break;
-            case 'B': fn.left = true; break;
-            case '(': fn.parens = true; break;
-            case 'X': fn.debit = true; break;
-            case 'C': fn.credit = true; break;
-            case 'D': fn.date = true; break;
-            case 'S':  // a scroll width: an edit's matter, not the text's
-                while (i + 1 < funcs.size() && std::isdigit(static_cast<unsigned char>(funcs[i + 1]))) ++i;
+            case '!':
+                fn.upper = true;
                 break;
-            default: break;  // functions of edits (K, A, ...) change nothing in the text
+            case 'R':
+                fn.insertLiterals = true;
+                break;
+            case 'Z':
+                fn.zeroBlank = true;
+                break;
+            case 'E':
+                fn.european = true;
+                break;
+            case 'B':
+                fn.left = true;
+                break;
+            case '(':
+                fn.parens = true;
+                break;
+            case 'X':
+                fn.debit = true;
+                break;
+            case 'C':
+                fn.credit = true;
+                break;
+            case 'D':
+                fn.date = true;
+                break;
+            case 'S':  // a scroll width: an edit's matter, not the text's
+                while (i + 1 < funcs.size() &&
+                       std::isdigit(static_cast<unsigned char>(funcs[i + 1])))
+                    ++i;
+                break;
+            default:
+                break;  // functions of edits (K, A, ...) change nothing in the text
         }
     }
 }
@@ -86,9 +108,12 @@ std::string formatText(const std::string& s, std::string_view templ, const Funct
     return applyTextTemplate(s, templ, fn);
 }
 
-bool isDigitPosition(char c) { return c == '9' || c == '#' || c == '*' || c == '$'; }
+bool isDigitPosition(char c) {
+    return c == '9' || c == '#' || c == '*' || c == '$';
+}
 
-std::string formatNumberTemplate(double v, std::string_view templ, char decSep, char thouSep, bool showSign) {
+std::string formatNumberTemplate(double v, std::string_view templ, char decSep, char thouSep,
+                                 bool showSign) {
     std::vector<std::string> t = chars(templ);
     size_t point = t.size();
     for (size_t i = 0; i < t.size(); ++i)
@@ -130,11 +155,13 @@ std::string formatNumberTemplate(double v, std::string_view templ, char decSep, 
     for (size_t i = point; i-- > 0;) {
         const std::string& c = t[i];
         if (c.size() == 1 && isDigitPosition(c[0])) {
-            if (left > 0) out[i] = std::string(1, intDigits[--left]);
+            if (left > 0)
+                out[i] = std::string(1, intDigits[--left]);
             else if (!signDone) {
                 out[i] = "-";
                 signDone = true;
-            } else out[i] = std::string(1, fill);
+            } else
+                out[i] = std::string(1, fill);
         } else if (c == ",") {
             out[i] = left > 0 ? std::string(1, thouSep) : std::string(1, fill);
         } else {
@@ -145,9 +172,12 @@ std::string formatNumberTemplate(double v, std::string_view templ, char decSep, 
     size_t f = 0;
     for (size_t i = point; i < t.size(); ++i) {
         const std::string& c = t[i];
-        if (i == point) out[i] = std::string(1, decSep);
-        else if (c == "9" || c == "#") out[i] = f < fracDigits.size() ? std::string(1, fracDigits[f++]) : "0";
-        else out[i] = c;
+        if (i == point)
+            out[i] = std::string(1, decSep);
+        else if (c == "9" || c == "#")
+            out[i] = f < fracDigits.size() ? std::string(1, fracDigits[f++]) : "0";
+        else
+            out[i] = c;
     }
     std::string s;
     for (const auto& c : out) s += c;
@@ -177,8 +207,10 @@ std::string formatNumber(const Value& value, std::string_view templ, const Funct
     }
     if (negative && fn.parens) {
         size_t b = s.find_first_not_of(' ');
-        if (b != std::string::npos && b > 0) s[b - 1] = '(';
-        else s.insert(0, "(");
+        if (b != std::string::npos && b > 0)
+            s[b - 1] = '(';
+        else
+            s.insert(0, "(");
         s += ")";
     }
     if (negative && fn.debit) s += " DB";
@@ -194,7 +226,8 @@ std::string formatLogical(bool b, std::string_view templ) {
         if (!done && (c == "Y" || c == "y")) {
             out += b ? "Y" : "N";
             done = true;
-        } else if (!done && c.size() == 1 && std::string_view("L#X!9AN").find(c[0]) != std::string_view::npos) {
+        } else if (!done && c.size() == 1 &&
+                   std::string_view("L#X!9AN").find(c[0]) != std::string_view::npos) {
             out += b ? "T" : "F";
             done = true;
         } else {
@@ -211,15 +244,21 @@ std::string transform(const Value& value, std::string_view picture) {
     std::string_view templ;
     parsePicture(picture, fn, templ);
     switch (value.type()) {
-        case core::ValueType::String: return formatText(value.asString(), templ, fn);
-        case core::ValueType::Number: return formatNumber(value, templ, fn);
+        case core::ValueType::String:
+            return formatText(value.asString(), templ, fn);
+        case core::ValueType::Number:
+            return formatNumber(value, templ, fn);
         case core::ValueType::Date: {
-            std::string d = fn.european ? value.asDate().toText("DD/MM/YYYY") : value.asDate().toText();
+            std::string d =
+                fn.european ? value.asDate().toText("DD/MM/YYYY") : value.asDate().toText();
             return templ.empty() ? d : applyTextTemplate(d, templ, fn);
         }
-        case core::ValueType::Logical: return formatLogical(value.asLogical(), templ);
-        case core::ValueType::Nil: return std::string();
-        default: return value.toText();
+        case core::ValueType::Logical:
+            return formatLogical(value.asLogical(), templ);
+        case core::ValueType::Nil:
+            return std::string();
+        default:
+            return value.toText();
     }
 }
 

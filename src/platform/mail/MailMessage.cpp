@@ -27,7 +27,9 @@ std::string& programSetting() {
     return p;
 }
 
-bool isControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
+bool isControl(unsigned char c) {
+    return c < 0x20 || c == 0x7f;
+}
 
 // Every byte except the unreserved characters of URIs and "@" (as xdg-email keeps it).
 std::string percentEncode(std::string_view text) {
@@ -35,8 +37,8 @@ std::string percentEncode(std::string_view text) {
     std::string out;
     out.reserve(text.size() * 3);
     for (const unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-            c == '.' || c == '_' || c == '~' || c == '@') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == '-' || c == '.' || c == '_' || c == '~' || c == '@') {
             out += static_cast<char>(c);
         } else {
             out += '%';
@@ -71,10 +73,12 @@ bool fail(std::string* error, std::string text) {
 bool checkAddrSpec(std::string_view a, std::string* error) {
     const std::string shown = "\"" + std::string(a) + "\"";
     for (const unsigned char c : a)
-        if (isControl(c) || std::string_view(" \"()<>[],;:\\").find(static_cast<char>(c)) != std::string_view::npos)
+        if (isControl(c) ||
+            std::string_view(" \"()<>[],;:\\").find(static_cast<char>(c)) != std::string_view::npos)
             return fail(error, shown + " is not a mail address (character not allowed)");
     const auto at = a.find('@');
-    if (at == std::string_view::npos || at == 0 || at + 1 == a.size() || a.find('@', at + 1) != std::string_view::npos)
+    if (at == std::string_view::npos || at == 0 || at + 1 == a.size() ||
+        a.find('@', at + 1) != std::string_view::npos)
         return fail(error, shown + " is not a mail address");
     return true;
 }
@@ -102,17 +106,24 @@ std::string absolutePath(const std::string& path) {
 
 bool isExecutableFile(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
 }
 
 std::string exitText(int code) {
     switch (code) {
-        case 1: return "the mail program refused its command line";
-        case 2: return "an attachment does not exist";
-        case 3: return "no mail composer is set up for this user";
-        case 4: return "the mail composer could not be opened";
-        case 5: return "an attachment cannot be read";
-        default: return "the mail program ended with code " + std::to_string(code);
+        case 1:
+            return "the mail program refused its command line";
+        case 2:
+            return "an attachment does not exist";
+        case 3:
+            return "no mail composer is set up for this user";
+        case 4:
+            return "the mail composer could not be opened";
+        case 5:
+            return "an attachment cannot be read";
+        default:
+            return "the mail program ended with code " + std::to_string(code);
     }
 }
 
@@ -126,15 +137,18 @@ std::string formatMailbox(const MailRecipient& r, std::string* error) {
     const auto open = address.find('<');
     if (open != std::string::npos) {
         const auto close = address.find('>', open + 1);
-        if (close == std::string::npos || !core::trimBlanksAndTabs(std::string_view(address).substr(close + 1)).empty()) {
+        if (close == std::string::npos ||
+            !core::trimBlanksAndTabs(std::string_view(address).substr(close + 1)).empty()) {
             fail(error, "\"" + address + "\" is not a mail address");
             return {};
         }
         if (name.empty()) {
             name = core::trimBlanksAndTabs(std::string_view(address).substr(0, open));
-            if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+            if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+                name = name.substr(1, name.size() - 2);
         }
-        address = core::trimBlanksAndTabs(std::string_view(address).substr(open + 1, close - open - 1));
+        address =
+            core::trimBlanksAndTabs(std::string_view(address).substr(open + 1, close - open - 1));
     }
     if (!checkAddrSpec(address, error)) return {};
     const std::string shownName = displayName(name);
@@ -160,11 +174,15 @@ std::vector<std::string> MailMessage::arguments(MailResult& result) const {
         }
         switch (r.kind) {
             case RecipientKind::To:
-                if (firstTo) path = percentEncode(mailbox);
-                else fields.push_back("to=" + percentEncode(mailbox));
+                if (firstTo)
+                    path = percentEncode(mailbox);
+                else
+                    fields.push_back("to=" + percentEncode(mailbox));
                 firstTo = false;
                 break;
-            case RecipientKind::Cc: fields.push_back("cc=" + percentEncode(mailbox)); break;
+            case RecipientKind::Cc:
+                fields.push_back("cc=" + percentEncode(mailbox));
+                break;
             case RecipientKind::Bcc:
                 args.push_back("--bcc");
                 args.push_back(mailbox);
@@ -174,8 +192,10 @@ std::vector<std::string> MailMessage::arguments(MailResult& result) const {
     for (const std::string& file : attachments_) {
         const std::string abs = absolutePath(file);
         struct stat st {};
-        if (abs.empty() || ::stat(abs.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(abs.c_str(), R_OK) != 0) {
-            result = {MailError::MissingAttachment, "attachment " + file + " is not a readable file"};
+        if (abs.empty() || ::stat(abs.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            ::access(abs.c_str(), R_OK) != 0) {
+            result = {MailError::MissingAttachment,
+                      "attachment " + file + " is not a readable file"};
             return {};
         }
         args.push_back("--attach");
@@ -194,10 +214,12 @@ MailResult MailMessage::send(bool /*withDialog: the composer always opens*/) con
     const std::vector<std::string> args = arguments(result);
     if (!result) return result;
     const std::string& program = mailProgram();
-    if (!isMailAvailable()) return {MailError::NotAvailable, program + " is not installed (package xdg-utils)"};
+    if (!isMailAvailable())
+        return {MailError::NotAvailable, program + " is not installed (package xdg-utils)"};
     os::Process p;
     if (!p.start(program, args)) {
-        return {MailError::NotAvailable, program + " could not be started: " + os::lastOsErrorText(p.lastErrorCode())};
+        return {MailError::NotAvailable,
+                program + " could not be started: " + os::lastOsErrorText(p.lastErrorCode())};
     }
     if (!p.waitUntilFinished([] { core::services().processEvents(); }, kFailureWait)) return {};
     const int code = p.exitCode().value_or(-1);
@@ -207,9 +229,13 @@ MailResult MailMessage::send(bool /*withDialog: the composer always opens*/) con
     return failed;
 }
 
-void setMailProgram(std::string path) { programSetting() = path.empty() ? kDefaultProgram : std::move(path); }
+void setMailProgram(std::string path) {
+    programSetting() = path.empty() ? kDefaultProgram : std::move(path);
+}
 
-const std::string& mailProgram() { return programSetting(); }
+const std::string& mailProgram() {
+    return programSetting();
+}
 
 bool isMailAvailable() {
     const std::string& program = mailProgram();

@@ -54,10 +54,15 @@ struct MailResult {
 };
 
 class MailMessage {
-public:
-    void addRecipient(std::string address, std::string name = {}, RecipientKind kind = RecipientKind::To);
-    void addCc(std::string address, std::string name = {}) { addRecipient(std::move(address), std::move(name), RecipientKind::Cc); }
-    void addBcc(std::string address, std::string name = {}) { addRecipient(std::move(address), std::move(name), RecipientKind::Bcc); }
+  public:
+    void addRecipient(std::string address, std::string name = {},
+                      RecipientKind kind = RecipientKind::To);
+    void addCc(std::string address, std::string name = {}) {
+        addRecipient(std::move(address), std::move(name), RecipientKind::Cc);
+    }
+    void addBcc(std::string address, std::string name = {}) {
+        addRecipient(std::move(address), std::move(name), RecipientKind::Bcc);
+    }
     void addAttachment(std::string path) { attachments_.push_back(std::move(path)); }
     void setSubject(std::string subject) { subject_ = std::move(subject); }
     void setBody(std::string body) { body_ = std::move(body); }
@@ -76,7 +81,7 @@ public:
     // and counts as success. Failures come back as the result, never as an exception.
     MailResult send(bool withDialog = true) const;
 
-private:
+  private:
     std::vector<MailRecipient> recipients_;
     std::vector<std::string> attachments_;
     std::string subject_, body_;

@@ -31,10 +31,11 @@ std::string nameOf(const std::string& path) {
 
 // Renames without replacing an existing target.
 bool renameNoReplace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
     // A file system without the flag: a hard link cannot replace anything either.
-    struct stat st{};
+    struct stat st {};
     if (::lstat(from.c_str(), &st) != 0) return false;
     if (!S_ISDIR(st.st_mode)) {
         if (::link(from.c_str(), to.c_str()) != 0) return false;
@@ -52,7 +53,7 @@ bool renameNoReplace(const std::string& from, const std::string& to) {
 bool copyToTemporary(const std::string& from, const std::string& to, std::string& tempPath) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
         if (errno == 0 || S_ISDIR(st.st_mode)) errno = EISDIR;
         ::close(in);
@@ -106,7 +107,7 @@ bool copyNow(const std::string& from, const std::string& to, bool overwrite) {
 bool renameNow(const std::string& from, const std::string& to) {
     if (renameNoReplace(from, to)) return true;
     if (errno != EXDEV) return false;
-    struct stat st{};
+    struct stat st {};
     if (::lstat(from.c_str(), &st) != 0) return false;
     if (!S_ISREG(st.st_mode)) {
         errno = EXDEV;
@@ -167,7 +168,8 @@ int openUniqueFile(const std::string& folder, std::string_view prefix, std::stri
             const auto t = static_cast<unsigned long long>(
                 std::chrono::steady_clock::now().time_since_epoch().count());
             for (size_t i = 0; i < sizeof random; ++i)
-                random[i] = static_cast<unsigned char>((t >> (i * 8)) ^ (::getpid() >> i) ^ attempt);
+                random[i] =
+                    static_cast<unsigned char>((t >> (i * 8)) ^ (::getpid() >> i) ^ attempt);
         }
         std::string name = base;
         name += prefix;
@@ -227,7 +229,7 @@ bool copyFile(const std::string& from, const std::string& to, bool overwrite) {
 }
 
 bool writeFileAtomically(const std::string& path, std::string_view bytes) {
-    struct stat old{};
+    struct stat old {};
     const bool hadOld = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     std::string temp;
     const int fd = openUniqueFile(folderOf(path), "." + nameOf(path) + ".", ".tmp", temp, 0666);
@@ -259,7 +261,7 @@ bool readWholeFile(const std::string& path, std::string& bytes) {
     bytes.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         ::close(fd);
         errno = EISDIR;
@@ -284,12 +286,12 @@ bool readWholeFile(const std::string& path, std::string& bytes) {
 }
 
 bool fileExists(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool directoryExists(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -321,13 +323,13 @@ bool makeDirectories(const std::string& path) {
 }
 
 std::int64_t fileSize(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return -1;
     return static_cast<std::int64_t>(st.st_size);
 }
 
 std::time_t fileTime(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return static_cast<std::time_t>(-1);
     return st.st_mtime;
 }

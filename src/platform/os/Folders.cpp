@@ -34,7 +34,7 @@ std::string envText(const char* name) {
 std::string homeFolder() {
     std::string home = envText("HOME");
     if (!home.empty()) return home;
-    struct passwd pw{};
+    struct passwd pw {};
     struct passwd* found = nullptr;
     char buffer[4096];
     if (::getpwuid_r(::getuid(), &pw, buffer, sizeof buffer, &found) == 0 && found && pw.pw_dir)
@@ -57,7 +57,7 @@ std::string oneTrailingSeparator(std::string path) {
 }
 
 bool exists(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
 }
 
@@ -66,7 +66,7 @@ std::string nearestExisting(std::string path) {
     if (path.empty()) path = ".";
     for (;;) {
         while (path.size() > 1 && path.back() == '/') path.pop_back();
-        struct stat st{};
+        struct stat st {};
         if (::stat(path.c_str(), &st) == 0) return path;
         const auto slash = path.rfind('/');
         if (slash == std::string::npos) return path == "." ? std::string() : std::string(".");
@@ -78,7 +78,7 @@ std::string nearestExisting(std::string path) {
 bool isPrivateFolder(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
-    struct stat st{};
+    struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
     // Our own folder with too wide rights is narrowed; entries are only ever created in it with
     // O_EXCL and O_NOFOLLOW, so nothing planted earlier can be written through.
@@ -94,34 +94,52 @@ struct Language {
 
 // The languages the program knows by name. A language alone stands for its main country.
 constexpr Language kLanguages[] = {
-    {"de_DE", "German"}, {"de", "German"},
-    {"it_IT", "Italian"}, {"it", "Italian"},
-    {"cs_CZ", "Czech"}, {"cs", "Czech"},
-    {"da_DK", "Danish"}, {"da", "Danish"},
-    {"nl_NL", "Dutch"}, {"nl", "Dutch"},
+    {"de_DE", "German"},
+    {"de", "German"},
+    {"it_IT", "Italian"},
+    {"it", "Italian"},
+    {"cs_CZ", "Czech"},
+    {"cs", "Czech"},
+    {"da_DK", "Danish"},
+    {"da", "Danish"},
+    {"nl_NL", "Dutch"},
+    {"nl", "Dutch"},
     {"en_AU", "English (Australia)"},
     {"en_GB", "English (Britain)"},
     {"en_CA", "English (Canada)"},
     {"en_IE", "English (Ireland)"},
     {"en_NZ", "English (New Zealand)"},
     {"en_ZA", "English (South Africa)"},
-    {"en_US", "English (US)"}, {"en", "English (US)"},
-    {"fi_FI", "Finnish"}, {"fi", "Finnish"},
-    {"ja_JP", "Japanese"}, {"ja", "Japanese"},
-    {"ko_KR", "Korean"}, {"ko", "Korean"},
-    {"fr_FR", "French"}, {"fr", "French"},
-    {"el_GR", "Greece"}, {"el", "Greece"},
-    {"hu_HU", "Hungarian"}, {"hu", "Hungarian"},
-    {"nn_NO", "Norwegian"}, {"nn", "Norwegian"},
-    {"pl_PL", "Polish"}, {"pl", "Polish"},
+    {"en_US", "English (US)"},
+    {"en", "English (US)"},
+    {"fi_FI", "Finnish"},
+    {"fi", "Finnish"},
+    {"ja_JP", "Japanese"},
+    {"ja", "Japanese"},
+    {"ko_KR", "Korean"},
+    {"ko", "Korean"},
+    {"fr_FR", "French"},
+    {"fr", "French"},
+    {"el_GR", "Greece"},
+    {"el", "Greece"},
+    {"hu_HU", "Hungarian"},
+    {"hu", "Hungarian"},
+    {"nn_NO", "Norwegian"},
+    {"nn", "Norwegian"},
+    {"pl_PL", "Polish"},
+    {"pl", "Polish"},
     {"pt_PT", "Portuguese (Portugal)"},
-    {"pt_BR", "Portuguese (Brazil)"}, {"pt", "Portuguese (Brazil)"},
-    {"ru_RU", "Russian"}, {"ru", "Russian"},
+    {"pt_BR", "Portuguese (Brazil)"},
+    {"pt", "Portuguese (Brazil)"},
+    {"ru_RU", "Russian"},
+    {"ru", "Russian"},
     {"es_MX", "Spanish (Mexico)"},
     {"es_ES", "Spanish (Modern Sort)"},
     {"es", "Spanish (Traditional Sort)"},
-    {"sv_SE", "Swedish"}, {"sv", "Swedish"},
-    {"tr_TR", "Turkey"}, {"tr", "Turkey"},
+    {"sv_SE", "Swedish"},
+    {"sv", "Swedish"},
+    {"tr_TR", "Turkey"},
+    {"tr", "Turkey"},
     {"zh_CN", "Chinese (PRC)"},
     {"zh_TW", "Chinese (Taiwan)"},
 };
@@ -133,7 +151,8 @@ std::string exeFileName() {
     for (;;) {
         const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
         if (n < 0) return {};
-        if (static_cast<size_t>(n) < buffer.size()) return std::string(buffer.data(), static_cast<size_t>(n));
+        if (static_cast<size_t>(n) < buffer.size())
+            return std::string(buffer.data(), static_cast<size_t>(n));
         buffer.resize(buffer.size() * 2);
     }
 }
@@ -181,7 +200,8 @@ std::string privateTempDirectory() {
     const std::string base = tempDirectory();
     const std::string uid = std::to_string(::geteuid());
     const std::string path = base + "kerbato2-" + uid;
-    if ((::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) && isPrivateFolder(path)) return path + "/";
+    if ((::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) && isPrivateFolder(path))
+        return path + "/";
 
     std::lock_guard<std::mutex> lock(mutex);
     auto it = replacements.find(base);
@@ -203,7 +223,9 @@ std::string createTempFile(std::string_view extension) {
     return path;
 }
 
-std::string localSettingsPath() { return windowsPath(); }
+std::string localSettingsPath() {
+    return windowsPath();
+}
 
 std::string documentPath() {
     std::string home = homeFolder();
@@ -230,9 +252,14 @@ std::string getSpecialFolder(int folderNumber, bool create) {
     std::string folder;
     switch (folderNumber & 0xFF) {
         case 26:
-        case 28: folder = windowsPath(); break;
-        case 5: folder = documentPath(); break;
-        default: return {};
+        case 28:
+            folder = windowsPath();
+            break;
+        case 5:
+            folder = documentPath();
+            break;
+        default:
+            return {};
     }
     if (create) makeDirectories(folder);
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
@@ -247,20 +274,31 @@ std::string getLongName(std::string_view path) {
     return p;
 }
 
-std::string appIniFileName(std::string_view name) { return localSettingsPath() + std::string(name); }
+std::string appIniFileName(std::string_view name) {
+    return localSettingsPath() + std::string(name);
+}
 
-std::string registryString(RegistryRoot, std::string_view, std::string_view) { return {}; }
+std::string registryString(RegistryRoot, std::string_view, std::string_view) {
+    return {};
+}
 
-std::string lastOsErrorText() { return lastOsErrorText(errno); }
+std::string lastOsErrorText() {
+    return lastOsErrorText(errno);
+}
 
 std::string lastOsErrorText(int code) {
     if (code == 0) return {};
-    return std::string(std::strerror(code)) + " (" + core::hex8(static_cast<std::uint32_t>(code)) + ")";
+    return std::string(std::strerror(code)) + " (" + core::hex8(static_cast<std::uint32_t>(code)) +
+           ")";
 }
 
-int platformId() { return 2; }
+int platformId() {
+    return 2;
+}
 
-bool isWin9x() { return false; }
+bool isWin9x() {
+    return false;
+}
 
 std::string languageNameOfLocale(std::string_view locale) {
     // "de_DE.UTF-8@euro" -> "de_DE"
@@ -280,7 +318,7 @@ std::string systemLanguage() {
 }
 
 std::string currentUser(bool showError) {
-    struct passwd pw{};
+    struct passwd pw {};
     struct passwd* found = nullptr;
     char buffer[4096];
     const int rc = ::getpwuid_r(::geteuid(), &pw, buffer, sizeof buffer, &found);
@@ -291,7 +329,8 @@ std::string currentUser(bool showError) {
         if (::getlogin_r(login, sizeof login) == 0) name = login;
     }
     name = core::trimBlanksAndTabs(name);
-    if (const auto backslash = name.find('\\'); backslash != std::string::npos) name.erase(0, backslash + 1);
+    if (const auto backslash = name.find('\\'); backslash != std::string::npos)
+        name.erase(0, backslash + 1);
     if (!name.empty()) return name;
 
     const std::string message = "Unbekannter Fehler beim Feststellen des Benutzernamens (" +
@@ -308,13 +347,17 @@ std::string currentUser(bool showError) {
     return kUnknownUser;
 }
 
-bool isStartedFromIde() { return false; }
+bool isStartedFromIde() {
+    return false;
+}
 
-bool isDrive(std::string_view path) { return !nearestExisting(core::trimBlanksAndTabs(path)).empty(); }
+bool isDrive(std::string_view path) {
+    return !nearestExisting(core::trimBlanksAndTabs(path)).empty();
+}
 
 std::int64_t freeDiskSpace(const std::string& folder) {
     const std::string existing = nearestExisting(folder);
-    struct statvfs fs{};
+    struct statvfs fs {};
     if (existing.empty() || ::statvfs(existing.c_str(), &fs) != 0) return -1;
     return static_cast<std::int64_t>(fs.f_bavail) * static_cast<std::int64_t>(fs.f_frsize);
 }
@@ -326,12 +369,12 @@ std::string mountPointOf(const std::string& folder) {
     if (!real) return {};
     std::string path = real;
     std::free(real);
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return {};
     while (path != "/") {
         const auto slash = path.rfind('/');
         const std::string parent = slash == 0 ? std::string("/") : path.substr(0, slash);
-        struct stat ps{};
+        struct stat ps {};
         if (::stat(parent.c_str(), &ps) != 0 || ps.st_dev != st.st_dev) break;
         path = parent;
     }
@@ -339,7 +382,7 @@ std::string mountPointOf(const std::string& folder) {
 }
 
 std::string osVersionText() {
-    struct utsname u{};
+    struct utsname u {};
     if (::uname(&u) != 0) return {};
     return std::string(u.sysname) + " " + u.release + " " + u.machine;
 }

@@ -54,7 +54,8 @@ std::string appIniFileName(std::string_view name);
 
 // There is no registry: every value reads as the empty text.
 enum class RegistryRoot { ClassesRoot, CurrentUser, LocalMachine, Users };
-std::string registryString(RegistryRoot root, std::string_view subKey, std::string_view valueName = {});
+std::string registryString(RegistryRoot root, std::string_view subKey,
+                           std::string_view valueName = {});
 
 // "" when the code is 0; else the system's text for the error code followed by " (", the code
 // as eight hexadecimal digits and ")". Without an argument: the current errno.

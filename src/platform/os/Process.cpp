@@ -70,7 +70,8 @@ bool Process::start(const std::string& program, const std::vector<std::string>& 
     sigemptyset(&none);
     if (rc == 0) rc = posix_spawnattr_setsigdefault(&setup.attr, &all);
     if (rc == 0) rc = posix_spawnattr_setsigmask(&setup.attr, &none);
-    if (rc == 0) rc = posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    if (rc == 0)
+        rc = posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     if (rc != 0) {
         lastError_ = rc;
         return false;
@@ -93,9 +94,12 @@ bool Process::start(const std::string& program, const std::vector<std::string>& 
 
 void Process::noteStatus(int status) {
     reaped_ = true;
-    if (WIFEXITED(status)) exitCode_ = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status)) exitCode_ = 128 + WTERMSIG(status);
-    else exitCode_ = -1;
+    if (WIFEXITED(status))
+        exitCode_ = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        exitCode_ = 128 + WTERMSIG(status);
+    else
+        exitCode_ = -1;
 }
 
 bool Process::isRunning() {
@@ -106,14 +110,17 @@ bool Process::isRunning() {
         r = ::waitpid(pid_, &status, WNOHANG);
     } while (r < 0 && errno == EINTR);
     if (r == 0) return true;
-    if (r == pid_) noteStatus(status);
-    else reaped_ = true;  // reaped elsewhere: it has ended, its status is unknown
+    if (r == pid_)
+        noteStatus(status);
+    else
+        reaped_ = true;  // reaped elsewhere: it has ended, its status is unknown
     return false;
 }
 
 bool Process::waitUntilFinished(const std::function<void()>& betweenPolls,
                                 std::optional<std::chrono::milliseconds> timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout.value_or(std::chrono::milliseconds(0));
+    const auto deadline =
+        std::chrono::steady_clock::now() + timeout.value_or(std::chrono::milliseconds(0));
     auto pause = std::chrono::milliseconds(1);
     while (isRunning()) {
         if (timeout && std::chrono::steady_clock::now() >= deadline) return false;
@@ -137,15 +144,18 @@ bool isDirectlyPrintable(const std::string& path) {
     const auto dot = path.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
     const std::string ext = core::asciiUpper(std::string_view(path).substr(dot + 1));
-    for (const char* known : {"PDF", "PS", "EPS", "TXT", "JPG", "JPEG", "PNG", "GIF", "TIF", "TIFF", "BMP"})
+    for (const char* known :
+         {"PDF", "PS", "EPS", "TXT", "JPG", "JPEG", "PNG", "GIF", "TIF", "TIFF", "BMP"})
         if (ext == known) return true;
     return false;
 }
 
 bool openDocument(const std::string& path, const std::string& verb) {
     const char* program = nullptr;
-    if (verb.empty() || verb == "open") program = "xdg-open";
-    else if (verb == "print") program = "lp";
+    if (verb.empty() || verb == "open")
+        program = "xdg-open";
+    else if (verb == "print")
+        program = "lp";
     if (!program || path.empty()) return false;
     if (verb == "print" && !isDirectlyPrintable(path)) {
         core::services().debugOutput("no direct printing for " + path);
@@ -161,8 +171,8 @@ bool openDocument(const std::string& path, const std::string& verb) {
     }
     Process p;
     if (!p.start(program, {argument}, pathFromFileName(argument))) {
-        core::services().debugOutput(std::string(program) + " could not be started: " +
-                                     lastOsErrorText(p.lastErrorCode()));
+        core::services().debugOutput(
+            std::string(program) + " could not be started: " + lastOsErrorText(p.lastErrorCode()));
         return false;
     }
     if (!p.waitUntilFinished([] { core::services().processEvents(); }, std::chrono::seconds(5)))

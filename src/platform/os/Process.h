@@ -17,7 +17,7 @@
 namespace kb::os {
 
 class Process {
-public:
+  public:
     Process() = default;
     ~Process();
     Process(const Process&) = delete;
@@ -49,7 +49,7 @@ public:
     // Ends the program at once (SIGKILL); nothing when it has ended.
     void killProcess();
 
-private:
+  private:
     void noteStatus(int status);
 
     pid_t pid_ = 0;

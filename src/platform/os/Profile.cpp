@@ -27,9 +27,13 @@ struct Line {
     size_t valueStart = 0;
 };
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
-bool sameName(std::string_view a, std::string_view b) { return a == b || core::upperAnsi(a) == core::upperAnsi(b); }
+bool sameName(std::string_view a, std::string_view b) {
+    return a == b || core::upperAnsi(a) == core::upperAnsi(b);
+}
 
 Line parseLine(std::string text) {
     Line line;
@@ -39,11 +43,13 @@ Line parseLine(std::string text) {
         const size_t close = text.find(']', lead + 1);
         const size_t end = close == std::string::npos ? text.size() : close;
         line.kind = LineKind::Section;
-        line.name = std::string(core::trimBlanksAndTabs(std::string_view(text).substr(lead + 1, end - lead - 1)));
+        line.name = std::string(
+            core::trimBlanksAndTabs(std::string_view(text).substr(lead + 1, end - lead - 1)));
     } else if (lead < text.size() && text[lead] != ';') {
         const size_t eq = text.find('=', lead);
         if (eq != std::string::npos) {
-            const auto name = core::trimBlanksAndTabs(std::string_view(text).substr(lead, eq - lead));
+            const auto name =
+                core::trimBlanksAndTabs(std::string_view(text).substr(lead, eq - lead));
             if (!name.empty()) {
                 line.kind = LineKind::Key;
                 line.name = std::string(name);
@@ -59,7 +65,8 @@ Line parseLine(std::string text) {
 std::vector<Line> parseBytes(const std::string& bytes) {
     std::vector<Line> lines;
     const std::string text = core::cp1252ToUtf8(bytes);
-    for (std::string_view line : core::splitLines(text)) lines.push_back(parseLine(std::string(line)));
+    for (std::string_view line : core::splitLines(text))
+        lines.push_back(parseLine(std::string(line)));
     return lines;
 }
 
@@ -109,7 +116,8 @@ std::vector<Block> findSection(const std::vector<Line>& lines, std::string_view 
     return blocks;
 }
 
-const Line* findKey(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
+const Line* findKey(const std::vector<Line>& lines, std::string_view section,
+                    std::string_view key) {
     for (const Block& b : findSection(lines, section))
         for (size_t i = b.header + 1; i < b.end; ++i)
             if (lines[i].kind == LineKind::Key && sameName(lines[i].name, key)) return &lines[i];
@@ -137,15 +145,16 @@ bool validKeyName(std::string_view k) {
 
 // Serialises the writers of one INI file across processes and workstations.
 class ProfileLock {
-public:
+  public:
     explicit ProfileLock(const std::string& file) {
         const std::string lockPath = file + ".lck";
         fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
             // Whoever may write the INI must be able to lock it: the new lock file gets the
             // INI's permission bits.
-            struct stat st{};
-            if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::fchmod(fd_, st.st_mode & 0666) != 0)
+            struct stat st {};
+            if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                ::fchmod(fd_, st.st_mode & 0666) != 0)
                 core::services().debugOutput("INI lock file keeps its default mode: " + lockPath);
         } else if (errno == EEXIST) {
             fd_ = ::open(lockPath.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
@@ -155,17 +164,19 @@ public:
             // (another user's, in a folder we may still write) the write goes ahead unlocked.
             failed_ = errno == ENOENT || errno == ENOTDIR;
             if (!failed_)
-                core::services().debugOutput("INI lock file not usable, writing unlocked: " + lockPath);
+                core::services().debugOutput("INI lock file not usable, writing unlocked: " +
+                                             lockPath);
             return;
         }
-        struct flock fl{};
+        struct flock fl {};
         fl.l_type = F_WRLCK;
         fl.l_whence = SEEK_SET;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         for (;;) {
             if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return;
             if (errno != EAGAIN && errno != EACCES && errno != EINTR) {
-                core::services().debugOutput("INI lock not available, writing unlocked: " + lockPath);
+                core::services().debugOutput("INI lock not available, writing unlocked: " +
+                                             lockPath);
                 return;
             }
             if (std::chrono::steady_clock::now() > deadline) {
@@ -183,7 +194,7 @@ public:
     ProfileLock& operator=(const ProfileLock&) = delete;
     bool failed() const { return failed_; }
 
-private:
+  private:
     int fd_ = -1;
     bool failed_ = false;
 };
@@ -238,20 +249,21 @@ std::int64_t leadingNumber(std::string_view text) {
     return negative ? -n : n;
 }
 
-std::string getProfileString(const std::string& file, std::string_view section, std::string_view key,
-                             std::string_view defaultValue) {
+std::string getProfileString(const std::string& file, std::string_view section,
+                             std::string_view key, std::string_view defaultValue) {
     return readValue(file, section, key, defaultValue, false);
 }
 
-std::string getProfileStringRaw(const std::string& file, std::string_view section, std::string_view key,
-                                std::string_view defaultValue) {
+std::string getProfileStringRaw(const std::string& file, std::string_view section,
+                                std::string_view key, std::string_view defaultValue) {
     return readValue(file, section, key, defaultValue, true);
 }
 
 std::int64_t getProfileInt(const std::string& file, std::string_view section, std::string_view key,
                            std::int64_t defaultValue) {
     const auto lines = readLines(file);
-    if (const Line* l = findKey(lines, core::trimBlanksAndTabs(section), core::trimBlanksAndTabs(key)))
+    if (const Line* l =
+            findKey(lines, core::trimBlanksAndTabs(section), core::trimBlanksAndTabs(key)))
         return leadingNumber(trimmedValue(std::string_view(l->text).substr(l->valueStart)));
     return defaultValue;
 }
@@ -279,7 +291,8 @@ void setKey(std::vector<Line>& lines, const std::string& sec, const std::string&
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
         return;
     }
-    if (!lines.empty() && !core::trimBlanksAndTabs(lines.back().text).empty()) lines.push_back(parseLine(""));
+    if (!lines.empty() && !core::trimBlanksAndTabs(lines.back().text).empty())
+        lines.push_back(parseLine(""));
     lines.push_back(parseLine("[" + sec + "]"));
     lines.push_back(std::move(entry));
 }
@@ -313,7 +326,8 @@ bool writeProfileStrings(const std::string& file, std::string_view section,
     }
     if (entries.empty()) return true;
     return modifyProfile(file, true, [&](std::vector<Line>& lines) {
-        for (const auto& [key, value] : entries) setKey(lines, sec, std::string(core::trimBlanksAndTabs(key)), value);
+        for (const auto& [key, value] : entries)
+            setKey(lines, sec, std::string(core::trimBlanksAndTabs(key)), value);
         return true;
     });
 }
@@ -371,13 +385,17 @@ std::vector<std::string> listSections(const std::string& file) {
     return names;
 }
 
-std::string winIniFileName() { return windowsPath() + "win.ini"; }
+std::string winIniFileName() {
+    return windowsPath() + "win.ini";
+}
 
-std::string getWinProfileString(std::string_view section, std::string_view key, std::string_view defaultValue) {
+std::string getWinProfileString(std::string_view section, std::string_view key,
+                                std::string_view defaultValue) {
     return getProfileStringRaw(winIniFileName(), section, key, defaultValue);
 }
 
-std::int64_t getWinProfileInt(std::string_view section, std::string_view key, std::int64_t defaultValue) {
+std::int64_t getWinProfileInt(std::string_view section, std::string_view key,
+                              std::int64_t defaultValue) {
     return getProfileInt(winIniFileName(), section, key, defaultValue);
 }
 
@@ -385,6 +403,8 @@ bool writeWinProfileString(std::string_view section, std::string_view key, std::
     return writeProfileString(winIniFileName(), section, key, value);
 }
 
-std::vector<std::string> listWinKeys(std::string_view section) { return listKeys(winIniFileName(), section); }
+std::vector<std::string> listWinKeys(std::string_view section) {
+    return listKeys(winIniFileName(), section);
+}
 
 }  // namespace kb::os

@@ -33,8 +33,8 @@ namespace kb::os {
 // The most characters a value read gives (the 8192-byte buffer of the Windows functions).
 inline constexpr size_t kProfileValueMax = 8191;
 
-std::string getProfileString(const std::string& file, std::string_view section, std::string_view key,
-                             std::string_view defaultValue = {});
+std::string getProfileString(const std::string& file, std::string_view section,
+                             std::string_view key, std::string_view defaultValue = {});
 // The number at the start of the value ("12abc" -> 12, "abc" -> 0, "-5" -> -5); the default
 // when the key is missing.
 std::int64_t getProfileInt(const std::string& file, std::string_view section, std::string_view key,
@@ -65,12 +65,13 @@ std::string winIniFileName();
 // the default unchanged; the other functions are those above on winIniFileName().
 std::string getWinProfileString(std::string_view section, std::string_view key,
                                 std::string_view defaultValue = {});
-std::int64_t getWinProfileInt(std::string_view section, std::string_view key, std::int64_t defaultValue = 0);
+std::int64_t getWinProfileInt(std::string_view section, std::string_view key,
+                              std::int64_t defaultValue = 0);
 bool writeWinProfileString(std::string_view section, std::string_view key, std::string_view value);
 std::vector<std::string> listWinKeys(std::string_view section);
 
 // The untrimmed read on any file (what getWinProfileString does on WIN.INI).
-std::string getProfileStringRaw(const std::string& file, std::string_view section, std::string_view key,
-                                std::string_view defaultValue = {});
+std::string getProfileStringRaw(const std::string& file, std::string_view section,
+                                std::string_view key, std::string_view defaultValue = {});
 
 }  // namespace kb::os

@@ -10,7 +10,7 @@
 namespace kb::print {
 
 class DbServerRecordSource : public VpeRecordSource {
-public:
+  public:
     explicit DbServerRecordSource(dbserver::DbServer& server) : server_(server) {}
 
     core::Value fieldValue(const std::string& name) const override;
@@ -22,7 +22,7 @@ public:
     // A soft seek in the controlling order; false without one.
     bool seekKey(const std::string& key) override;
 
-private:
+  private:
     dbserver::DbServer& server_;
 };
 

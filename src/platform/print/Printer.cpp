@@ -9,7 +9,8 @@
 namespace kb::print {
 
 Printer::Printer(std::string jobName, PrintingDevice device)
-    : jobName_(std::move(jobName)), device_(std::move(device)),
+    : jobName_(std::move(jobName)),
+      device_(std::move(device)),
       printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     if (device_.setUp(*printer_)) printer_->setDocName(QString::fromStdString(jobName_));
 }
@@ -18,10 +19,16 @@ Printer::~Printer() {
     if (painter_ && painter_->isActive()) painter_->end();
 }
 
-bool Printer::isValid() const { return device_.isValid() && printer_->isValid(); }
+bool Printer::isValid() const {
+    return device_.isValid() && printer_->isValid();
+}
 
-int Printer::hRes() const { return printer_->logicalDpiX(); }
-int Printer::vRes() const { return printer_->logicalDpiY(); }
+int Printer::hRes() const {
+    return printer_->logicalDpiX();
+}
+int Printer::vRes() const {
+    return printer_->logicalDpiY();
+}
 
 QSize Printer::canvasSize() const {
     return printer_->pageLayout().paintRectPixels(printer_->resolution()).size();
@@ -44,9 +51,13 @@ void Printer::textOut(int x, int y, const std::string& text) {
     p.drawText(QPoint(x, y + fm.ascent()), QString::fromStdString(text));
 }
 
-int Printer::textWidth(const std::string& text) const { return font_.textWidth(printer_.get(), text); }
+int Printer::textWidth(const std::string& text) const {
+    return font_.textWidth(printer_.get(), text);
+}
 
-int Printer::lineHeight() const { return font_.metrics(printer_.get()).height; }
+int Printer::lineHeight() const {
+    return font_.metrics(printer_.get()).height;
+}
 
 void Printer::line(int x1, int y1, int x2, int y2) {
     QPainter& p = painter();

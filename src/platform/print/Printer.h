@@ -24,7 +24,7 @@ using gui::Font;
 using gui::PrintingDevice;
 
 class Printer {
-public:
+  public:
     explicit Printer(std::string jobName = "Printer", PrintingDevice device = {});
     virtual ~Printer();
     Printer(const Printer&) = delete;
@@ -51,11 +51,11 @@ public:
     int lineHeight() const;
     void line(int x1, int y1, int x2, int y2);
 
-protected:
+  protected:
     // Draws one page; true when another page follows.
     virtual bool printerExpose(int page) = 0;
 
-private:
+  private:
     std::string jobName_;
     PrintingDevice device_;
     std::unique_ptr<QPrinter> printer_;

@@ -27,7 +27,7 @@ std::string& lpPath() {
 // Writing to a pipe whose reader has gone raises SIGPIPE; it is blocked for this thread
 // while the job is written and a pending one is taken back afterwards.
 class SigpipeGuard {
-public:
+  public:
     SigpipeGuard() {
         sigemptyset(&set_);
         sigaddset(&set_, SIGPIPE);
@@ -43,20 +43,25 @@ public:
         pthread_sigmask(SIG_SETMASK, &old_, nullptr);
     }
 
-private:
+  private:
     sigset_t set_, old_;
 };
 
 }  // namespace
 
-void setLpProgram(std::string path) { lpPath() = path.empty() ? "lp" : std::move(path); }
-const std::string& lpProgram() { return lpPath(); }
+void setLpProgram(std::string path) {
+    lpPath() = path.empty() ? "lp" : std::move(path);
+}
+const std::string& lpProgram() {
+    return lpPath();
+}
 
 RawPrintResult printRaw(const std::string& printer, std::string_view bytes,
                         const std::string& documentName) {
     RawPrintResult r;
     // A queue name is one word; a leading "-" would be read as an option of lp.
-    if (!printer.empty() && (printer[0] == '-' || printer.find_first_of(" \t\r\n/") != std::string::npos)) {
+    if (!printer.empty() &&
+        (printer[0] == '-' || printer.find_first_of(" \t\r\n/") != std::string::npos)) {
         r.error = RawPrintError::Open;
         r.detail = "not a printer name: " + printer;
         return r;
@@ -107,7 +112,8 @@ RawPrintResult printRaw(const std::string& printer, std::string_view bytes,
         close(fds[1]);
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
     if (!written) {
         r.error = RawPrintError::Write;
         return r;

@@ -38,20 +38,30 @@ VpeDataPrinterColumn::VpeDataPrinterColumn(VpeRecordSource& source, std::string 
 }
 
 std::string VpeDataPrinterColumn::textOf(const core::Value& v) const {
-    if (!cPicture.empty() && !v.isNil()) return core::rTrimBlanksAndTabs(macro::transform(v, cPicture));
+    if (!cPicture.empty() && !v.isNil())
+        return core::rTrimBlanksAndTabs(macro::transform(v, cPicture));
     switch (v.type()) {
-        case core::ValueType::Nil: return {};
-        case core::ValueType::String: return core::rTrimBlanksAndTabs(v.asString());
-        case core::ValueType::Logical: return v.asLogical() ? "X" : "";
-        case core::ValueType::Number: return core::allTrim(v.toText());
-        default: return core::rTrimBlanksAndTabs(v.toText());
+        case core::ValueType::Nil:
+            return {};
+        case core::ValueType::String:
+            return core::rTrimBlanksAndTabs(v.asString());
+        case core::ValueType::Logical:
+            return v.asLogical() ? "X" : "";
+        case core::ValueType::Number:
+            return core::allTrim(v.toText());
+        default:
+            return core::rTrimBlanksAndTabs(v.toText());
     }
 }
 
-std::string VpeDataPrinterColumn::valueText() const { return textOf(value()); }
+std::string VpeDataPrinterColumn::valueText() const {
+    return textOf(value());
+}
 
 VpeDataPrinter::VpeDataPrinter(VpeRecordSource& source, std::string title, bool landscape)
-    : source_(&source), title_(std::move(title)), landscape_(landscape),
+    : source_(&source),
+      title_(std::move(title)),
+      landscape_(landscape),
       doc_(std::make_shared<VpeDoc>(title_)) {}
 
 VpeDataPrinter::~VpeDataPrinter() = default;
@@ -60,13 +70,17 @@ void VpeDataPrinter::addColumn(std::shared_ptr<VpeDataPrinterColumn> column) {
     if (column) columns_.push_back(std::move(column));
 }
 
-QString VpeDataPrinter::fitText(const TextMetrics& m, const TextStyle& st, QString text, double width) {
+QString VpeDataPrinter::fitText(const TextMetrics& m, const TextStyle& st, QString text,
+                                double width) {
     bool front = false;
     while (!text.isEmpty() && m.width(st, text) > width + 1e-6) {
-        if (st.align == HAlign::Right) text.remove(0, 1);
+        if (st.align == HAlign::Right)
+            text.remove(0, 1);
         else if (st.align == HAlign::Center) {
-            if (front) text.remove(0, 1);
-            else text.chop(1);
+            if (front)
+                text.remove(0, 1);
+            else
+                text.chop(1);
             front = !front;
         } else {
             text.chop(1);
@@ -88,7 +102,8 @@ void VpeDataPrinter::layoutColumns() {
     int row = 0;
     for (const auto& col : columns_) {
         double w;
-        if (col->nWidthMM > 0) w = col->nWidthMM * 10;
+        if (col->nWidthMM > 0)
+            w = col->nWidthMM * 10;
         else {
             // A field's text keeps its padding, so the first record gives the field's width.
             core::Value v = col->value();
@@ -104,9 +119,12 @@ void VpeDataPrinter::layoutColumns() {
         }
         HAlign a = HAlign::Left;
         const std::string& s = col->symAlign.name();
-        if (s == "RIGHT") a = HAlign::Right;
-        else if (s == "CENTER" || s == "CENTRE") a = HAlign::Center;
-        else if (s.empty() && col->value().isNumber()) a = HAlign::Right;
+        if (s == "RIGHT")
+            a = HAlign::Right;
+        else if (s == "CENTER" || s == "CENTRE")
+            a = HAlign::Center;
+        else if (s.empty() && col->value().isNumber())
+            a = HAlign::Right;
         cells_.push_back({col.get(), x, w, row, a});
         x += w + kGap;
     }
@@ -121,7 +139,10 @@ void VpeDataPrinter::writeCell(const Cell& c, double y, const std::string& text,
     st.align = c.align;
     QString fitted = fitText(doc_->metrics(), st, QString::fromStdString(text), c.width);
     std::string prefix = "[N '" + fontName + "' S " + pt(fontSize) + (bold ? " B" : "") +
-                         (c.align == HAlign::Right ? " R" : c.align == HAlign::Center ? " CE" : "") + "]";
+                         (c.align == HAlign::Right    ? " R"
+                          : c.align == HAlign::Center ? " CE"
+                                                      : "") +
+                         "]";
     doc_->writeSp(long(c.x), long(y + c.row * lineHeight_), long(c.x + c.width),
                   long(y + (c.row + 1) * lineHeight_), prefix + fitted.toStdString());
 }
@@ -137,7 +158,8 @@ void VpeDataPrinter::pageHead(int) {
 }
 
 void VpeDataPrinter::pageFoot(int page) {
-    const long left = doc_->nLeftMargin(), right = doc_->nRightMargin(), bottom = doc_->nBottomMargin();
+    const long left = doc_->nLeftMargin(), right = doc_->nRightMargin(),
+               bottom = doc_->nBottomMargin();
     const long lh = long(lineHeight_);
     doc_->vpePenSize(0);
     doc_->line(left, bottom - lh - 10, right, bottom - lh - 10);
@@ -196,7 +218,8 @@ bool VpeDataPrinter::start() {
         source_->skip(1);
     }
     if (!stopped) {
-        bool sums = std::any_of(columns_.begin(), columns_.end(), [](auto& c) { return c->lToSum; });
+        bool sums =
+            std::any_of(columns_.begin(), columns_.end(), [](auto& c) { return c->lToSum; });
         if (sums || lCount) {
             double need = 10 + blockH + (lCount ? lineHeight_ : 0);
             if (y + need > footTop && listed_ > 0 && !newPage()) stopped = true;

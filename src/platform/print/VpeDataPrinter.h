@@ -17,17 +17,17 @@
 namespace kb::print {
 
 class VpeDataPrinterColumn {
-public:
+  public:
     // The heading is the caption given, else the source's caption, else the field name in
     // proper case ("NAME1" -> "Name1").
     VpeDataPrinterColumn(VpeRecordSource& source, std::string fieldName, std::string caption = {});
 
     bool lToSum = false;
-    std::string cPicture;        // display picture (TRANSFORM); "" = the value's own text
+    std::string cPicture;  // display picture (TRANSFORM); "" = the value's own text
     std::string cCaption;
-    int nLen = 0;                // width in characters; 0 = from heading and first value
-    double nWidthMM = 0;         // width in millimetres; wins over nLen when set
-    core::Symbol symAlign;       // LEFT, RIGHT or CENTER; empty: numbers right, others left
+    int nLen = 0;           // width in characters; 0 = from heading and first value
+    double nWidthMM = 0;    // width in millimetres; wins over nLen when set
+    core::Symbol symAlign;  // LEFT, RIGHT or CENTER; empty: numbers right, others left
 
     const std::string& fieldName() const { return field_; }
     core::Value value() const { return source_->fieldValue(field_); }
@@ -35,13 +35,13 @@ public:
     std::string textOf(const core::Value& v) const;
     double nSum = 0;
 
-private:
+  private:
     VpeRecordSource* source_;
     std::string field_;
 };
 
 class VpeDataPrinter {
-public:
+  public:
     VpeDataPrinter(VpeRecordSource& source, std::string title, bool landscape = false);
     ~VpeDataPrinter();
 
@@ -50,14 +50,14 @@ public:
 
     std::string fontName = "Arial";
     double fontSize = 9;
-    bool lCount = false;           // print the number of listed records at the end
-    int maxPages = 0;              // 0: no limit
+    bool lCount = false;               // print the number of listed records at the end
+    int maxPages = 0;                  // 0: no limit
     std::function<bool()> checkBlock;  // a record is listed only when it answers true
     // Key values of the source's order that limit the list ("" = no limit): it starts at the
     // first key not below scopeTop and ends after the last key whose start is not above
     // scopeBottom.
     std::string scopeTop, scopeBottom;
-    std::string printDate;         // shown in the footer; default: today in the runtime format
+    std::string printDate;  // shown in the footer; default: today in the runtime format
 
     // Lays the list out; false when there is nothing to lay out (no columns).
     bool start();
@@ -71,7 +71,7 @@ public:
     // leading characters, left-aligned ones trailing characters, centred ones both.
     static QString fitText(const TextMetrics& m, const TextStyle& st, QString text, double width);
 
-private:
+  private:
     struct Cell {
         VpeDataPrinterColumn* col;
         double x, width;

@@ -26,11 +26,17 @@ namespace kb::print {
 
 namespace {
 
-QColor rgbColor(unsigned rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
+QColor rgbColor(unsigned rgb) {
+    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
 
-long roundUnits(double v) { return static_cast<long>(std::lround(v)); }
+long roundUnits(double v) {
+    return static_cast<long>(std::lround(v));
+}
 
-bool isWhite(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+bool isWhite(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
 
 // Breaks one paragraph (no line ends inside) into lines no wider than wrap: at blanks where
 // possible, inside a word that alone is wider than the line, always at least one character a
@@ -161,13 +167,16 @@ long VpeDoc::writeBoxSp(long x1, long y1, long x2, long y2, std::string_view tex
     Placed p = place(x1, y1, x2, y2, text);
     long bottom = roundUnits(p.op.box.top() + p.height);
     if (penSize_ > 0 || bkgMode_ == 0)
-        addOp(VpeBoxOp{p.op.box, penSize_ > 0 ? penWidth() : 0, bkgMode_ == 0, bkgColor_, penColor_});
+        addOp(
+            VpeBoxOp{p.op.box, penSize_ > 0 ? penWidth() : 0, bkgMode_ == 0, bkgColor_, penColor_});
     addOp(std::move(p.op));
     lastBottom_ = bottom;
     return bottom;
 }
 
-void VpeDoc::writeBox(Point from, Point to) { vpeBox(from.x, from.y, to.x, to.y); }
+void VpeDoc::writeBox(Point from, Point to) {
+    vpeBox(from.x, from.y, to.x, to.y);
+}
 
 void VpeDoc::renderSp(long x1, long y1, long x2, long y2, std::string_view text) {
     Placed p = place(x1, y1, x2, y2, text);
@@ -175,7 +184,9 @@ void VpeDoc::renderSp(long x1, long y1, long x2, long y2, std::string_view text)
     renderHeight_ = roundUnits(p.height);
 }
 
-double VpeDoc::penWidth() const { return penSize_ <= 0 ? 1.0 : 3.0 * penSize_; }
+double VpeDoc::penWidth() const {
+    return penSize_ <= 0 ? 1.0 : 3.0 * penSize_;
+}
 
 void VpeDoc::line(long x1, long y1, long x2, long y2) {
     y1 = resolveY(y1);
@@ -244,7 +255,9 @@ bool VpeDoc::picture(long x1, long y1, long x2, long y2, const std::string& file
     return true;
 }
 
-long VpeDoc::vpeGet(long code) const { return code == COORDLASTBOTTOM ? lastBottom_ : 0; }
+long VpeDoc::vpeGet(long code) const {
+    return code == COORDLASTBOTTOM ? lastBottom_ : 0;
+}
 
 void VpeDoc::vpeSetOutRectSp(long x1, long y1, long x2, long y2) {
     VpePage& p = page();
@@ -269,8 +282,12 @@ void VpeDoc::applyPaper(VpePage& p, Orientation o) const {
     p.height = o == Orientation::Portrait ? l : s;
 }
 
-void VpeDoc::setLandscape() { applyPaper(page(), Orientation::Landscape); }
-void VpeDoc::setPortrait() { applyPaper(page(), Orientation::Portrait); }
+void VpeDoc::setLandscape() {
+    applyPaper(page(), Orientation::Landscape);
+}
+void VpeDoc::setPortrait() {
+    applyPaper(page(), Orientation::Portrait);
+}
 
 void VpeDoc::setPageSize(double width, double height) {
     VpePage& p = page();
@@ -283,11 +300,16 @@ bool VpeDoc::setPageFormat(std::string_view name) {
     std::string u(name);
     for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     double w, h;
-    if (u == "A4") w = 2100, h = 2970;
-    else if (u == "A3") w = 2970, h = 4200;
-    else if (u == "A5") w = 1480, h = 2100;
-    else if (u == "LETTER") w = 2159, h = 2794;
-    else return false;
+    if (u == "A4")
+        w = 2100, h = 2970;
+    else if (u == "A3")
+        w = 2970, h = 4200;
+    else if (u == "A5")
+        w = 1480, h = 2100;
+    else if (u == "LETTER")
+        w = 2159, h = 2794;
+    else
+        return false;
     VpePage& p = page();
     bool land = p.orientation == Orientation::Landscape;
     p.width = land ? h : w;
@@ -341,7 +363,8 @@ void VpeDoc::paintPage(QPainter& painter, int n) const {
     auto fontFor = [&fonts](const TextStyle& st) -> const QFont& {
         for (const auto& f : fonts)
             if (f.first.fontName == st.fontName && f.first.pointSize == st.pointSize &&
-                f.first.bold == st.bold && f.first.italic == st.italic && f.first.underline == st.underline)
+                f.first.bold == st.bold && f.first.italic == st.italic &&
+                f.first.underline == st.underline)
                 return f.second;
         fonts.emplace_back(st, designFont(st));
         return fonts.back().second;
@@ -374,12 +397,16 @@ void VpeDoc::paintPage(QPainter& painter, int n) const {
             for (size_t i = 0; i < t->lines.size(); ++i) {
                 const VpeTextLine& l = t->lines[i];
                 double x = 0;
-                if (t->style.align == HAlign::Right) x = localW - l.width;
-                else if (t->style.align == HAlign::Center) x = (localW - l.width) / 2;
+                if (t->style.align == HAlign::Right)
+                    x = localW - l.width;
+                else if (t->style.align == HAlign::Center)
+                    x = (localW - l.width) / 2;
                 double y = t->lineHeight * static_cast<double>(i) + t->ascent;
                 // A fixed bottom edge shows whole lines only (the first one always).
-                if (t->clip && i > 0 && t->lineHeight * static_cast<double>(i + 1) > localH + 0.5) break;
-                painter.drawText(QPointF(x * kDesignPixelsPerUnit, y * kDesignPixelsPerUnit), l.text);
+                if (t->clip && i > 0 && t->lineHeight * static_cast<double>(i + 1) > localH + 0.5)
+                    break;
+                painter.drawText(QPointF(x * kDesignPixelsPerUnit, y * kDesignPixelsPerUnit),
+                                 l.text);
             }
             painter.restore();
         } else if (auto* l = std::get_if<VpeLineOp>(&op)) {
@@ -510,7 +537,8 @@ bool VpeDoc::writeDoc(const std::string& path) {
             } else if (auto* l = std::get_if<VpeLineOp>(&op)) {
                 s << l->x1 << l->y1 << l->x2 << l->y2 << l->penWidth << quint32(l->color);
             } else if (auto* b = std::get_if<VpeBoxOp>(&op)) {
-                s << b->rect << b->penWidth << b->fill << quint32(b->fillColor) << quint32(b->penColor);
+                s << b->rect << b->penWidth << b->fill << quint32(b->fillColor)
+                  << quint32(b->penColor);
             } else if (auto* pic = std::get_if<VpePictureOp>(&op)) {
                 s << pic->rect << pic->image;
             }
@@ -636,7 +664,8 @@ namespace {
 std::string mailFileName(const std::string& jobName) {
     std::string name;
     for (const unsigned char c : jobName)
-        name += (c < 0x20 || c == 0x7f || std::string_view("/\\:*?\"<>|").find(char(c)) != std::string_view::npos)
+        name += (c < 0x20 || c == 0x7f ||
+                 std::string_view("/\\:*?\"<>|").find(char(c)) != std::string_view::npos)
                     ? '_'
                     : char(c);
     if (name.size() > 200) {
@@ -652,7 +681,8 @@ std::string mailFileName(const std::string& jobName) {
 bool VpeDoc::addMailReceiver(const std::string& address, int kind) {
     lastError_.clear();
     if (kind < 1 || kind > 3) {
-        lastError_ = "mail receiver kind " + std::to_string(kind) + " is not 1 (To), 2 (CC) or 3 (BCC)";
+        lastError_ =
+            "mail receiver kind " + std::to_string(kind) + " is not 1 (To), 2 (CC) or 3 (BCC)";
         return false;
     }
     mail::MailRecipient r{{}, address, static_cast<mail::RecipientKind>(kind)};
@@ -691,7 +721,8 @@ bool VpeDoc::mailDoc() {
     if (!writePdf(file)) return false;
     lastMailFile_ = file;
     mail::MailMessage message;
-    for (mail::MailRecipient& r : receivers) message.addRecipient(std::move(r.address), std::move(r.name), r.kind);
+    for (mail::MailRecipient& r : receivers)
+        message.addRecipient(std::move(r.address), std::move(r.name), r.kind);
     message.setSubject(emailSubject);
     message.setBody(emailText);
     message.addAttachment(file);
@@ -703,8 +734,8 @@ bool VpeDoc::mailDoc() {
 QImage VpeDoc::renderPage(int n, double dpi) const {
     const VpePage& p = pageAt(n);
     double scale = dpi / 254.0;
-    QImage img(std::max(1, int(std::ceil(p.width * scale))), std::max(1, int(std::ceil(p.height * scale))),
-               QImage::Format_RGB32);
+    QImage img(std::max(1, int(std::ceil(p.width * scale))),
+               std::max(1, int(std::ceil(p.height * scale))), QImage::Format_RGB32);
     img.fill(Qt::white);
     img.setDotsPerMeterX(int(dpi / 0.0254));
     img.setDotsPerMeterY(int(dpi / 0.0254));

@@ -30,7 +30,9 @@ namespace kb::print {
 
 inline constexpr long COORDFREE = 0x80000063L;
 inline constexpr long COORDLASTBOTTOM = 0x8000005DL;
-inline bool isFreeCoord(long v) { return v == COORDFREE || v == -1; }
+inline bool isFreeCoord(long v) {
+    return v == COORDFREE || v == -1;
+}
 
 enum class Orientation { Portrait, Landscape };
 
@@ -83,7 +85,7 @@ struct VpeTextLayout {
 };
 
 class VpeDoc : public std::enable_shared_from_this<VpeDoc> {
-public:
+  public:
     explicit VpeDoc(std::string title = {});
     ~VpeDoc();
     VpeDoc(const VpeDoc&) = delete;
@@ -101,7 +103,9 @@ public:
     long writeBox(long x1, long y1, long x2, long y2, std::string_view text) {
         return writeBoxSp(x1, y1, x2, y2, text);
     }
-    struct Point { long x, y; };
+    struct Point {
+        long x, y;
+    };
     void writeBox(Point from, Point to);  // a box from two corners, as vpeBox
     // Measuring without drawing; sets nRenderWidth / nRenderHeight, last bottom unchanged.
     void renderSp(long x1, long y1, long x2, long y2, std::string_view text);
@@ -179,7 +183,9 @@ public:
     // user's mail program; the file stays there for the composer. The receivers serve one mail:
     // mailDoc forgets them whatever its result.
     bool addMailReceiver(const std::string& address, int kind = 1);
-    bool vpeAddMailReceiver(const std::string& address, int kind = 1) { return addMailReceiver(address, kind); }
+    bool vpeAddMailReceiver(const std::string& address, int kind = 1) {
+        return addMailReceiver(address, kind);
+    }
     bool mailDoc();
     bool vpeMailDoc() { return mailDoc(); }
     // The file the last mailDoc wrote ("" before).
@@ -195,7 +201,7 @@ public:
     bool writePdf(const std::string& path);
     bool writeDoc(const std::string& path);  // ".pdf" gives PDF, anything else the own format
     bool vpeWriteDoc(const std::string& path) { return writeDoc(path); }
-    bool readDoc(const std::string& path);   // the own format, replacing the pages
+    bool readDoc(const std::string& path);  // the own format, replacing the pages
     // Hands the document to the program's preview (see vpeHandOver in VpeInfo.h). A document
     // that no shared_ptr owns must outlive that preview.
     bool previewDoc();
@@ -213,7 +219,7 @@ public:
     void paintPage(QPainter& painter, int n) const;
     const std::string& lastError() const { return lastError_; }
 
-private:
+  private:
     VpePage& page() { return pages_[static_cast<size_t>(current_)]; }
     const VpePage& page() const { return pages_[static_cast<size_t>(current_)]; }
     void addOp(VpeOp op);

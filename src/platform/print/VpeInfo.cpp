@@ -64,29 +64,61 @@ VpePrintHandler& handler() {
 }
 }  // namespace
 
-std::string vpeIniFileName() { return os::windowsPath() + "vpe.ini"; }
+std::string vpeIniFileName() {
+    return os::windowsPath() + "vpe.ini";
+}
 
-bool VpeInfo::enablePdfExport() const { return options().pdfExport; }
-void VpeInfo::enablePdfExport(bool on) { options().pdfExport = on; }
-bool VpeInfo::enableEmailButton() const { return options().emailButton; }
-void VpeInfo::enableEmailButton(bool on) { options().emailButton = on; }
-const std::string& VpeInfo::exeFileName() const { return options().exeFile; }
-void VpeInfo::exeFileName(std::string path) { options().exeFile = std::move(path); }
+bool VpeInfo::enablePdfExport() const {
+    return options().pdfExport;
+}
+void VpeInfo::enablePdfExport(bool on) {
+    options().pdfExport = on;
+}
+bool VpeInfo::enableEmailButton() const {
+    return options().emailButton;
+}
+void VpeInfo::enableEmailButton(bool on) {
+    options().emailButton = on;
+}
+const std::string& VpeInfo::exeFileName() const {
+    return options().exeFile;
+}
+void VpeInfo::exeFileName(std::string path) {
+    options().exeFile = std::move(path);
+}
 
-const std::string& VpeInfo::getSendMailCmdLine() const { return stored().mailCmdLine; }
+const std::string& VpeInfo::getSendMailCmdLine() const {
+    return stored().mailCmdLine;
+}
 bool VpeInfo::setSendMailCmdLine(std::string t) {
     Stored& s = stored();
     s.mailCmdLine = std::move(t);
     return store(kMail, "SendMailCmdLine", "\"" + s.mailCmdLine + "\"");
 }
-bool VpeInfo::enableOwnMapi() const { return stored().ownMapi; }
-bool VpeInfo::enableOwnMapi(bool on) { return storeLogic(kMail, "OwnMapi", stored().ownMapi, on); }
-bool VpeInfo::enableOutlookOle() const { return stored().outlookOle; }
-bool VpeInfo::enableOutlookOle(bool on) { return storeLogic(kMail, "OutlookOle", stored().outlookOle, on); }
-bool VpeInfo::closeOwner() const { return stored().closeOwner; }
-bool VpeInfo::closeOwner(bool on) { return storeLogic(kPreview, "CloseOwner", stored().closeOwner, on); }
-bool VpeInfo::saveDisabled() const { return stored().saveDisabled; }
-bool VpeInfo::saveDisabled(bool on) { return storeLogic(kPreview, "SaveDisabled", stored().saveDisabled, on); }
+bool VpeInfo::enableOwnMapi() const {
+    return stored().ownMapi;
+}
+bool VpeInfo::enableOwnMapi(bool on) {
+    return storeLogic(kMail, "OwnMapi", stored().ownMapi, on);
+}
+bool VpeInfo::enableOutlookOle() const {
+    return stored().outlookOle;
+}
+bool VpeInfo::enableOutlookOle(bool on) {
+    return storeLogic(kMail, "OutlookOle", stored().outlookOle, on);
+}
+bool VpeInfo::closeOwner() const {
+    return stored().closeOwner;
+}
+bool VpeInfo::closeOwner(bool on) {
+    return storeLogic(kPreview, "CloseOwner", stored().closeOwner, on);
+}
+bool VpeInfo::saveDisabled() const {
+    return stored().saveDisabled;
+}
+bool VpeInfo::saveDisabled(bool on) {
+    return storeLogic(kPreview, "SaveDisabled", stored().saveDisabled, on);
+}
 
 int VpeInfo::vpeMapMessage(int message) const {
     return message == kVpePreviewClosed || message == kVpePreviewDestroyed ? message : 0;
@@ -94,12 +126,15 @@ int VpeInfo::vpeMapMessage(int message) const {
 
 bool vpeClassExists(std::string_view className) {
     const core::Symbol s(className);
-    for (const char* n : {"VPEDOC", "VPEREPORT", "VPEINFO", "VPEDATAPRINTER", "VPEDATAPRINTERCOLUMN"})
+    for (const char* n :
+         {"VPEDOC", "VPEREPORT", "VPEINFO", "VPEDATAPRINTER", "VPEDATAPRINTERCOLUMN"})
         if (s == core::Symbol(n)) return true;
     return false;
 }
 
-void setVpePrintHandler(VpePrintHandler h) { handler() = std::move(h); }
+void setVpePrintHandler(VpePrintHandler h) {
+    handler() = std::move(h);
+}
 
 bool vpeHandOver(std::shared_ptr<VpeDoc> doc, bool showPreview) {
     if (!doc) return false;

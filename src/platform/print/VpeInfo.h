@@ -22,7 +22,7 @@ inline constexpr int kVpePreviewDestroyed = 3336;
 // folder changes), written through by their setters. A missing file or key gives the default:
 // empty, or FALSE.
 class VpeInfo {
-public:
+  public:
     // Each getter reads, each setter writes the process-wide option.
     bool enablePdfExport() const;
     void enablePdfExport(bool on);

@@ -24,8 +24,8 @@ std::vector<std::string> tokenize(std::string_view s) {
             i = j < s.size() ? j + 1 : j;
         } else {
             size_t j = i;
-            while (j < s.size() && !std::isspace(static_cast<unsigned char>(s[j])) && s[j] != '\'' &&
-                   s[j] != '"')
+            while (j < s.size() && !std::isspace(static_cast<unsigned char>(s[j])) &&
+                   s[j] != '\'' && s[j] != '"')
                 ++j;
             out.emplace_back(s.substr(i, j - i));
             i = j;

@@ -16,8 +16,8 @@ struct TextStyle {
     bool italic = false;
     bool underline = false;
     HAlign align = HAlign::Left;
-    int rotation = 0;                // tenths of a degree, counter-clockwise (900 = 90 degrees)
-    unsigned textColor = 0;          // Windows RGB (r | g<<8 | b<<16)
+    int rotation = 0;        // tenths of a degree, counter-clockwise (900 = 90 degrees)
+    unsigned textColor = 0;  // Windows RGB (r | g<<8 | b<<16)
 
     bool operator==(const TextStyle&) const = default;
 };

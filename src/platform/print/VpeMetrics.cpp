@@ -11,10 +11,11 @@ namespace kb::print {
 
 QFont designFont(const TextStyle& style) {
     QFont f(QString::fromStdString(gui::substituteFace(style.fontName)));
-    f.setPixelSize(std::max(1, static_cast<int>(std::lround(style.pointSize * kUnitsPerPoint *
-                                                            kDesignPixelsPerUnit))));
+    f.setPixelSize(std::max(
+        1, static_cast<int>(std::lround(style.pointSize * kUnitsPerPoint * kDesignPixelsPerUnit))));
     f.setHintingPreference(QFont::PreferNoHinting);
-    f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::NoSubpixelAntialias | QFont::PreferNoShaping));
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::NoSubpixelAntialias |
+                                            QFont::PreferNoShaping));
     f.setBold(style.bold);
     f.setItalic(style.italic);
     f.setUnderline(style.underline);
@@ -49,7 +50,8 @@ const DesignMetrics::Entry& DesignMetrics::entry(const TextStyle& style) const {
     return *it->second;
 }
 
-void DesignMetrics::advances(const TextStyle& style, const QString& text, std::vector<double>& out) const {
+void DesignMetrics::advances(const TextStyle& style, const QString& text,
+                             std::vector<double>& out) const {
     Entry& e = const_cast<Entry&>(entry(style));
     std::lock_guard<std::mutex> lock(e.mutex);
     const qsizetype n = text.size();

@@ -14,7 +14,9 @@ namespace kb::print {
 
 namespace {
 constexpr int kFrame = 10;  // grey border around the paper, in pixels
-double pixelsPerUnit(double zoom) { return zoom * 96.0 / 254.0; }
+double pixelsPerUnit(double zoom) {
+    return zoom * 96.0 / 254.0;
+}
 }  // namespace
 
 VpePreview::VpePreview(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -54,7 +56,8 @@ void VpePreview::fitWidth() {
     if (!doc_) return;
     const double w = doc_->pageAt(page_).width;
     // The page is taller than wide, so the vertical scroll bar will take its room.
-    const int room = width() - 2 * frameWidth() - verticalScrollBar()->sizeHint().width() - 2 * kFrame - 2;
+    const int room =
+        width() - 2 * frameWidth() - verticalScrollBar()->sizeHint().width() - 2 * kFrame - 2;
     setZoom(std::max(1, room) / (w * pixelsPerUnit(1.0)));
 }
 
@@ -62,15 +65,32 @@ bool VpePreview::sendKey(int code) {
     QScrollBar* h = horizontalScrollBar();
     QScrollBar* v = verticalScrollBar();
     switch (code) {
-        case kVpeKeyFirstPage: setPage(1); return true;
-        case kVpeKeyPreviousPage: setPage(page_ - 1); return true;
-        case kVpeKeyNextPage: setPage(page_ + 1); return true;
-        case kVpeKeyLastPage: setPage(pageCount()); return true;
-        case kVpeKeyLeft: h->setValue(h->value() - h->singleStep()); return true;
-        case kVpeKeyRight: h->setValue(h->value() + h->singleStep()); return true;
-        case kVpeKeyUp: v->setValue(v->value() - v->singleStep()); return true;
-        case kVpeKeyDown: v->setValue(v->value() + v->singleStep()); return true;
-        default: return false;
+        case kVpeKeyFirstPage:
+            setPage(1);
+            return true;
+        case kVpeKeyPreviousPage:
+            setPage(page_ - 1);
+            return true;
+        case kVpeKeyNextPage:
+            setPage(page_ + 1);
+            return true;
+        case kVpeKeyLastPage:
+            setPage(pageCount());
+            return true;
+        case kVpeKeyLeft:
+            h->setValue(h->value() - h->singleStep());
+            return true;
+        case kVpeKeyRight:
+            h->setValue(h->value() + h->singleStep());
+            return true;
+        case kVpeKeyUp:
+            v->setValue(v->value() - v->singleStep());
+            return true;
+        case kVpeKeyDown:
+            v->setValue(v->value() + v->singleStep());
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -115,7 +135,8 @@ void VpePreview::paintEvent(QPaintEvent*) {
     const QImage& img = pageImage();
     const QSizeF size = img.deviceIndependentSize();
     double x = kFrame - horizontalScrollBar()->value();
-    if (size.width() + 2 * kFrame < viewport()->width()) x = (viewport()->width() - size.width()) / 2;
+    if (size.width() + 2 * kFrame < viewport()->width())
+        x = (viewport()->width() - size.width()) / 2;
     const double y = kFrame - verticalScrollBar()->value();
     painter.drawImage(QPointF(x, y), img);
 }
@@ -127,19 +148,45 @@ void VpePreview::resizeEvent(QResizeEvent* e) {
 
 void VpePreview::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
-        case Qt::Key_PageDown: sendKey(kVpeKeyNextPage); break;
-        case Qt::Key_PageUp: sendKey(kVpeKeyPreviousPage); break;
-        case Qt::Key_Home: sendKey(kVpeKeyFirstPage); break;
-        case Qt::Key_End: sendKey(kVpeKeyLastPage); break;
-        case Qt::Key_Left: sendKey(kVpeKeyLeft); break;
-        case Qt::Key_Right: sendKey(kVpeKeyRight); break;
-        case Qt::Key_Up: sendKey(kVpeKeyUp); break;
-        case Qt::Key_Down: sendKey(kVpeKeyDown); break;
-        case Qt::Key_F5: refresh(); break;
-        case Qt::Key_Plus: zoomIn(); break;
-        case Qt::Key_Minus: zoomOut(); break;
-        case Qt::Key_Escape: closePreview(); break;
-        default: QAbstractScrollArea::keyPressEvent(e); return;
+        case Qt::Key_PageDown:
+            sendKey(kVpeKeyNextPage);
+            break;
+        case Qt::Key_PageUp:
+            sendKey(kVpeKeyPreviousPage);
+            break;
+        case Qt::Key_Home:
+            sendKey(kVpeKeyFirstPage);
+            break;
+        case Qt::Key_End:
+            sendKey(kVpeKeyLastPage);
+            break;
+        case Qt::Key_Left:
+            sendKey(kVpeKeyLeft);
+            break;
+        case Qt::Key_Right:
+            sendKey(kVpeKeyRight);
+            break;
+        case Qt::Key_Up:
+            sendKey(kVpeKeyUp);
+            break;
+        case Qt::Key_Down:
+            sendKey(kVpeKeyDown);
+            break;
+        case Qt::Key_F5:
+            refresh();
+            break;
+        case Qt::Key_Plus:
+            zoomIn();
+            break;
+        case Qt::Key_Minus:
+            zoomOut();
+            break;
+        case Qt::Key_Escape:
+            closePreview();
+            break;
+        default:
+            QAbstractScrollArea::keyPressEvent(e);
+            return;
     }
     e->accept();
 }
@@ -148,9 +195,12 @@ void VpePreview::wheelEvent(QWheelEvent* e) {
     const int delta = e->angleDelta().y();
     const bool shift = e->modifiers() & Qt::ShiftModifier;
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
-    if (ctrl) delta > 0 ? zoomIn() : zoomOut();
-    else if (shift) sendKey(delta < 0 ? kVpeKeyNextPage : kVpeKeyPreviousPage);
-    else sendKey(delta < 0 ? kVpeKeyDown : kVpeKeyUp);
+    if (ctrl)
+        delta > 0 ? zoomIn() : zoomOut();
+    else if (shift)
+        sendKey(delta < 0 ? kVpeKeyNextPage : kVpeKeyPreviousPage);
+    else
+        sendKey(delta < 0 ? kVpeKeyDown : kVpeKeyUp);
     e->accept();
 }
 

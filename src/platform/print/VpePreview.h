@@ -14,12 +14,18 @@ namespace kb::print {
 
 // Engine key codes the host window sends.
 enum VpeKey : int {
-    kVpeKeyLeft = 0, kVpeKeyRight = 2, kVpeKeyUp = 4, kVpeKeyDown = 6,
-    kVpeKeyFirstPage = 17, kVpeKeyPreviousPage = 18, kVpeKeyNextPage = 19, kVpeKeyLastPage = 20,
+    kVpeKeyLeft = 0,
+    kVpeKeyRight = 2,
+    kVpeKeyUp = 4,
+    kVpeKeyDown = 6,
+    kVpeKeyFirstPage = 17,
+    kVpeKeyPreviousPage = 18,
+    kVpeKeyNextPage = 19,
+    kVpeKeyLastPage = 20,
 };
 
 class VpePreview : public QAbstractScrollArea {
-public:
+  public:
     explicit VpePreview(QWidget* parent = nullptr);
     ~VpePreview() override;
 
@@ -47,13 +53,13 @@ public:
 
     std::function<void(int code)> onEvent;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
     void wheelEvent(QWheelEvent*) override;
 
-private:
+  private:
     void updateScrollBars();
     const QImage& pageImage();
 

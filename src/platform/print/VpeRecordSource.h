@@ -8,7 +8,7 @@
 namespace kb::print {
 
 class VpeRecordSource {
-public:
+  public:
     virtual ~VpeRecordSource() = default;
     // The value of a field (or computed property) of the current record; NIL when unknown.
     virtual core::Value fieldValue(const std::string& name) const = 0;

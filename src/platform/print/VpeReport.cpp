@@ -1,6 +1,5 @@
 #include "platform/print/VpeReport.h"
 
-
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -15,7 +14,8 @@ namespace kb::print {
 namespace {
 
 // Splits a template line into words; a double-quoted word may hold blanks ("" is a quote).
-bool splitLine(const std::string& line, std::vector<std::string>& words, std::vector<bool>& quoted) {
+bool splitLine(const std::string& line, std::vector<std::string>& words,
+               std::vector<bool>& quoted) {
     size_t i = 0;
     while (i < line.size()) {
         while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
@@ -80,24 +80,34 @@ bool parseTemplate(const std::string& text, VpeTemplate& out, std::string& error
         if (key == "BAND") {
             if (band) return fail("BAND inside a band");
             std::string name = w.size() > 1 ? core::asciiUpper(w[1]) : "";
-            if (name == "HEADER") band = &t.header;
-            else if (name == "POSITION") band = &t.position;
-            else return fail("unknown band " + name);
+            if (name == "HEADER")
+                band = &t.header;
+            else if (name == "POSITION")
+                band = &t.position;
+            else
+                return fail("unknown band " + name);
         } else if (key == "END") {
             if (!band) return fail("END without BAND");
             band = nullptr;
         } else if (!band) {
             long v = 0;
-            if (key == "PAGEFORMAT" && w.size() == 2) t.pageFormat = w[1];
-            else if (key == "ORIENTATION" && w.size() == 2) t.landscape = core::asciiUpper(w[1]) == "LANDSCAPE";
-            else if (key == "POSSTART" && number(1, v)) t.posStart = v;
-            else if (key == "POSHEIGHT" && number(1, v)) t.posHeight = v;
-            else if (key == "ANZPOS" && number(1, v)) t.anzPos = v;
+            if (key == "PAGEFORMAT" && w.size() == 2)
+                t.pageFormat = w[1];
+            else if (key == "ORIENTATION" && w.size() == 2)
+                t.landscape = core::asciiUpper(w[1]) == "LANDSCAPE";
+            else if (key == "POSSTART" && number(1, v))
+                t.posStart = v;
+            else if (key == "POSHEIGHT" && number(1, v))
+                t.posHeight = v;
+            else if (key == "ANZPOS" && number(1, v))
+                t.anzPos = v;
             else if (key == "MARGINS" && w.size() == 5) {
                 for (int i = 0; i < 4; ++i)
-                    if (!number(size_t(i + 1), t.margins[i])) return fail("MARGINS needs four numbers");
+                    if (!number(size_t(i + 1), t.margins[i]))
+                        return fail("MARGINS needs four numbers");
                 t.hasMargins = true;
-            } else return fail("unknown setting " + w[0]);
+            } else
+                return fail("unknown setting " + w[0]);
         } else {
             VpeTemplateItem item{VpeTemplateItem::Kind::Text, {}, {}, 0, {}, {}};
             if (key == "WHEN") {
@@ -110,15 +120,24 @@ bool parseTemplate(const std::string& text, VpeTemplate& out, std::string& error
             const std::string instr = core::asciiUpper(w[0]);
             size_t ncoords = 4;
             bool needText = false;
-            if (instr == "TEXT") item.kind = VpeTemplateItem::Kind::Text, needText = true;
-            else if (instr == "TEXTBOX") item.kind = VpeTemplateItem::Kind::TextBox, needText = true;
-            else if (instr == "LINE") item.kind = VpeTemplateItem::Kind::Line;
-            else if (instr == "BOX") item.kind = VpeTemplateItem::Kind::Box;
-            else if (instr == "PICTURE") item.kind = VpeTemplateItem::Kind::Picture, needText = true;
-            else if (instr == "PEN") item.kind = VpeTemplateItem::Kind::Pen, ncoords = 0;
-            else if (instr == "BKGMODE") item.kind = VpeTemplateItem::Kind::BkgMode, ncoords = 0;
-            else if (instr == "BKGCOLOR") item.kind = VpeTemplateItem::Kind::BkgColor, ncoords = 0;
-            else return fail("unknown instruction " + w[0]);
+            if (instr == "TEXT")
+                item.kind = VpeTemplateItem::Kind::Text, needText = true;
+            else if (instr == "TEXTBOX")
+                item.kind = VpeTemplateItem::Kind::TextBox, needText = true;
+            else if (instr == "LINE")
+                item.kind = VpeTemplateItem::Kind::Line;
+            else if (instr == "BOX")
+                item.kind = VpeTemplateItem::Kind::Box;
+            else if (instr == "PICTURE")
+                item.kind = VpeTemplateItem::Kind::Picture, needText = true;
+            else if (instr == "PEN")
+                item.kind = VpeTemplateItem::Kind::Pen, ncoords = 0;
+            else if (instr == "BKGMODE")
+                item.kind = VpeTemplateItem::Kind::BkgMode, ncoords = 0;
+            else if (instr == "BKGCOLOR")
+                item.kind = VpeTemplateItem::Kind::BkgColor, ncoords = 0;
+            else
+                return fail("unknown instruction " + w[0]);
             if (ncoords == 0) {
                 long v = 0;
                 if (item.kind == VpeTemplateItem::Kind::BkgColor) {
@@ -165,7 +184,8 @@ VpeReport::VpeReport(const std::string& templatePath, std::string title)
     if (tpl_.landscape) doc_->setLandscape();
     doc_->setPageFormat(tpl_.pageFormat);
     if (tpl_.hasMargins)
-        doc_->vpeSetDefOutRectSp(tpl_.margins[0], tpl_.margins[1], tpl_.margins[2], tpl_.margins[3]);
+        doc_->vpeSetDefOutRectSp(tpl_.margins[0], tpl_.margins[1], tpl_.margins[2],
+                                 tpl_.margins[3]);
 }
 
 VpeReport::~VpeReport() = default;
@@ -193,8 +213,10 @@ std::string VpeReport::variableText(const core::Symbol& name) const {
             return s;
         }
         char buf[64];
-        if (n == std::floor(n) && std::fabs(n) < 1e15) std::snprintf(buf, sizeof buf, "%.0f", n);
-        else std::snprintf(buf, sizeof buf, "%g", n);
+        if (n == std::floor(n) && std::fabs(n) < 1e15)
+            std::snprintf(buf, sizeof buf, "%.0f", n);
+        else
+            std::snprintf(buf, sizeof buf, "%g", n);
         return buf;
     }
     std::string s = v.toText();
@@ -259,8 +281,8 @@ long VpeReport::runBand(const std::vector<VpeTemplateItem>& band, bool draw) {
     VpeDoc& d = *doc_;
     for (const VpeTemplateItem& it : band) {
         using K = VpeTemplateItem::Kind;
-        if (!it.whenVar.empty() &&
-            core::asciiUpper(variableText(core::Symbol(it.whenVar))) != core::asciiUpper(it.whenValue))
+        if (!it.whenVar.empty() && core::asciiUpper(variableText(core::Symbol(it.whenVar))) !=
+                                       core::asciiUpper(it.whenValue))
             continue;
         if (it.kind == K::Pen) {
             d.vpePenSize(int(it.value));
@@ -294,8 +316,10 @@ long VpeReport::runBand(const std::vector<VpeTemplateItem>& band, bool draw) {
                 d.renderSp(x1, y1, x2, y2, text);
                 bottom = std::max(bottom, double(y1 + d.nRenderHeight()));
                 if (draw) {
-                    if (it.kind == K::Text) d.writeSp(x1, y1, x2, y2, text);
-                    else d.writeBoxSp(x1, y1, x2, y2, text);
+                    if (it.kind == K::Text)
+                        d.writeSp(x1, y1, x2, y2, text);
+                    else
+                        d.writeBoxSp(x1, y1, x2, y2, text);
                 }
                 break;
             }
@@ -328,7 +352,9 @@ void VpeReport::executeHeader() {
     if (!error_) runBand(tpl_.header, true);
 }
 
-void VpeReport::renderPosition() { renderHeight_ = error_ ? 0 : runBand(tpl_.position, false); }
+void VpeReport::renderPosition() {
+    renderHeight_ = error_ ? 0 : runBand(tpl_.position, false);
+}
 
 void VpeReport::executePosition() {
     if (!error_) runBand(tpl_.position, true);
@@ -349,6 +375,8 @@ void VpeReport::abort() {
     if (doc_) doc_->vpeCloseDoc();
 }
 
-void VpeReport::cleanup() { doc_ = std::make_shared<VpeDoc>(title_); }
+void VpeReport::cleanup() {
+    doc_ = std::make_shared<VpeDoc>(title_);
+}
 
 }  // namespace kb::print

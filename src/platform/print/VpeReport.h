@@ -38,7 +38,7 @@ struct VpeTemplate {
 bool parseTemplate(const std::string& text, VpeTemplate& out, std::string& error);
 
 class VpeReport {
-public:
+  public:
     // The template is looked up case-insensitively; when it is missing or unreadable ERROR is
     // TRUE and the report draws nothing (the document still exists).
     explicit VpeReport(const std::string& templatePath, std::string title = {});
@@ -74,10 +74,11 @@ public:
     bool saveToFile(const std::string& path);
     // Hands the document over (vpeHandOver: the program's preview, else the default printer).
     bool print(bool showPreview = true);
-    void abort();    // the run is given up: the pages are discarded
-    void cleanup();  // lets go of the document (a preview that shows it keeps it); the report is spent
+    void abort();  // the run is given up: the pages are discarded
+    void
+    cleanup();  // lets go of the document (a preview that shows it keeps it); the report is spent
 
-private:
+  private:
     long eval(const std::string& expr, bool& free) const;
     std::string fill(const std::string& text) const;
     long runBand(const std::vector<VpeTemplateItem>& band, bool draw);

@@ -8,15 +8,15 @@
 // of the expressions (FOR, key, filter) reach the caller's handler as they are. A cursor step
 // that stays inside the leaf kept from its last call needs no handler: it cannot fail.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <functional>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/core/CodePage.h"
 #include "platform/core/Error.h"
@@ -42,7 +42,7 @@ constexpr size_t kScanBytes = 1024 * 1024;
 
 // Keeps the first error raised while it lives and answers "give up".
 class Capture {
-public:
+  public:
     Capture()
         : scope_([this](core::Error& e) {
               if (!error) error = e;
@@ -50,7 +50,7 @@ public:
           }) {}
     std::optional<core::Error> error;
 
-private:
+  private:
     core::ErrorHandlerScope scope_;
 };
 
@@ -73,7 +73,7 @@ bool step(IndexState& st, cdx::CdxCursor& c, bool forward) {
 // Holds the index lock for one operation (nested holds share it). Exclusive tables need none:
 // nobody else opens the files.
 class IndexLock {
-public:
+  public:
     IndexLock(IndexState& st, bool write, bool tableFileLocked) : st_(st) {
         if (!st.shared) {
             ok_ = true;
@@ -101,8 +101,8 @@ public:
             return;
         }
         if (!lockRangeWithin(st.lockFd, kLockBase, 1, kind, kIndexLockTimeoutMs)) {
-            raiseRddError(core::kGenLock, core::kOsLockViolation, st.path, "index file is locked by another user",
-                          write ? "ORDWRITE" : "ORDREAD");
+            raiseRddError(core::kGenLock, core::kOsLockViolation, st.path,
+                          "index file is locked by another user", write ? "ORDWRITE" : "ORDREAD");
             return;
         }
         if (st.lockDepth == 0 && !st.cacheUnderFileLock) {
@@ -125,7 +125,7 @@ public:
     IndexLock& operator=(const IndexLock&) = delete;
     bool ok() const { return ok_; }
 
-private:
+  private:
     IndexState& st_;
     bool ok_ = false;
     bool counted_ = false;
@@ -145,7 +145,8 @@ bool keyOf(IndexState& st, OrderState& o, const char* image, uint32_t recNo, std
     core::Value v = o.key->eval({});
     const size_t len = static_cast<size_t>(o.info.keyLength);
     if (o.info.keyType == cdx::kKeyChar && v.isString() &&
-        std::all_of(v.asString().begin(), v.asString().end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::all_of(v.asString().begin(), v.asString().end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
         // ASCII is the same in UTF-8 and CP1252: no conversion needed.
         const std::string& text = v.asString();
         key.assign(text, 0, std::min(len, text.size()));
@@ -153,7 +154,8 @@ bool keyOf(IndexState& st, OrderState& o, const char* image, uint32_t recNo, std
         return in;
     }
     key = cdx::keyFromValue(v, o.info.keyType, o.info.keyLength, false);
-    if (key.empty()) key.assign(static_cast<size_t>(o.info.keyLength), cdx::keyFillByte(o.info.keyType));
+    if (key.empty())
+        key.assign(static_cast<size_t>(o.info.keyLength), cdx::keyFillByte(o.info.keyType));
     return in;
 }
 
@@ -203,11 +205,16 @@ void positionAtEdge(IndexState& st, OrderState& o, cdx::CdxCursor& c, bool start
 
 core::Value valueOfKey(const std::string& key, char type) {
     switch (type) {
-        case cdx::kKeyChar: return core::Value(core::cp1252ToUtf8(key));
-        case cdx::kKeyNumber: return core::Value(cdx::numberFromKey(key));
-        case cdx::kKeyDate: return core::Value(core::Date::fromJulian(cdx::julianFromKey(key)));
-        case cdx::kKeyLogical: return core::Value(!key.empty() && key[0] == 'T');
-        default: return {};
+        case cdx::kKeyChar:
+            return core::Value(core::cp1252ToUtf8(key));
+        case cdx::kKeyNumber:
+            return core::Value(cdx::numberFromKey(key));
+        case cdx::kKeyDate:
+            return core::Value(core::Date::fromJulian(cdx::julianFromKey(key)));
+        case cdx::kKeyLogical:
+            return core::Value(!key.empty() && key[0] == 'T');
+        default:
+            return {};
     }
 }
 
@@ -260,11 +267,14 @@ struct FlatKeys {
         uint64_t chunk;  // key bytes [depth, depth + 8) big-endian, zero past the key's end
         uint32_t recno;
         uint32_t idx;
-        bool operator<(const Item& o) const { return chunk != o.chunk ? chunk < o.chunk : recno < o.recno; }
+        bool operator<(const Item& o) const {
+            return chunk != o.chunk ? chunk < o.chunk : recno < o.recno;
+        }
     };
 
     uint64_t chunkAt(uint32_t idx, size_t depth) const {
-        const unsigned char* k = reinterpret_cast<const unsigned char*>(bytes.data()) + static_cast<size_t>(idx) * len + depth;
+        const unsigned char* k = reinterpret_cast<const unsigned char*>(bytes.data()) +
+                                 static_cast<size_t>(idx) * len + depth;
         size_t n = std::min<size_t>(8, len - depth);
         if (n == 8) return getBe64(k);
         return getBeBytes(k, static_cast<int>(n)) << (8 * (8 - n));
@@ -273,9 +283,11 @@ struct FlatKeys {
     // Items [a, b) have equal key bytes before depth and are in record order.
     void sortRun(std::vector<Item>& items, size_t a, size_t b, size_t depth) const {
         for (size_t i = a; i < b; ++i) items[i].chunk = chunkAt(items[i].idx, depth);
-        auto first = items.begin() + static_cast<std::ptrdiff_t>(a), last = items.begin() + static_cast<std::ptrdiff_t>(b);
+        auto first = items.begin() + static_cast<std::ptrdiff_t>(a),
+             last = items.begin() + static_cast<std::ptrdiff_t>(b);
         if (!std::is_sorted(first, last)) std::sort(first, last);
-        if (depth + 8 < len) forEachTie(items, a, b, [&](size_t x, size_t y) { sortRun(items, x, y, depth + 8); });
+        if (depth + 8 < len)
+            forEachTie(items, a, b, [&](size_t x, size_t y) { sortRun(items, x, y, depth + 8); });
     }
 
     // Calls f for every run of two or more items of equal chunk in [a, b).
@@ -293,7 +305,9 @@ struct FlatKeys {
     std::vector<uint32_t> order() const {
         const size_t n = recnos.size();
         std::vector<Item> items(n);
-        for (size_t i = 0; i < n; ++i) items[i] = Item{chunkAt(static_cast<uint32_t>(i), 0), recnos[i], static_cast<uint32_t>(i)};
+        for (size_t i = 0; i < n; ++i)
+            items[i] =
+                Item{chunkAt(static_cast<uint32_t>(i), 0), recnos[i], static_cast<uint32_t>(i)};
         parallelSort(items, std::less<Item>());
         if (len > 8) {
             std::vector<std::pair<size_t, size_t>> ties;
@@ -308,7 +322,8 @@ struct FlatKeys {
                 std::vector<std::thread> workers;
                 for (size_t w = 0; w < threads; ++w)
                     workers.emplace_back([&] {
-                        for (size_t t; (t = next.fetch_add(1)) < ties.size();) sortRun(items, ties[t].first, ties[t].second, 8);
+                        for (size_t t; (t = next.fetch_add(1)) < ties.size();)
+                            sortRun(items, ties[t].first, ties[t].second, 8);
                     });
                 for (auto& w : workers) w.join();
             }
@@ -325,8 +340,10 @@ struct FlatKeys {
         std::vector<uint32_t> sortedRecnos(idx.size());
         constexpr size_t kAhead = 16;  // the keys are read in random order: ask for them early
         for (size_t i = 0; i < idx.size(); ++i) {
-            if (i + kAhead < idx.size()) __builtin_prefetch(bytes.data() + static_cast<size_t>(idx[i + kAhead]) * len);
-            std::memcpy(sortedBytes.data() + i * len, bytes.data() + static_cast<size_t>(idx[i]) * len, len);
+            if (i + kAhead < idx.size())
+                __builtin_prefetch(bytes.data() + static_cast<size_t>(idx[i + kAhead]) * len);
+            std::memcpy(sortedBytes.data() + i * len,
+                        bytes.data() + static_cast<size_t>(idx[i]) * len, len);
             sortedRecnos[i] = recnos[idx[i]];
         }
         bytes.swap(sortedBytes);
@@ -350,7 +367,8 @@ std::string baseName(const std::string& path) {
 namespace {
 
 // Compiles a tag's expressions and finds its key type from the blank record. "" when sound.
-std::string compileOrder(IndexState& st, OrderState& o, const std::string& blank, bool checkLength) {
+std::string compileOrder(IndexState& st, OrderState& o, const std::string& blank,
+                         bool checkLength) {
     Capture c;
     o.key = macro::compile(o.info.keyExpr, st.ctx.get());
     if (!o.key || c.error)
@@ -373,8 +391,8 @@ std::string compileOrder(IndexState& st, OrderState& o, const std::string& blank
             return "key expression of tag " + o.info.name + " does not fit its key length";
     } else {
         if (len < 1 || len > cdx::kMaxKeyLength)
-            return "key of tag " + o.info.name + " is " + std::to_string(len) + " bytes long (1 to " +
-                   std::to_string(cdx::kMaxKeyLength) + " allowed)";
+            return "key of tag " + o.info.name + " is " + std::to_string(len) +
+                   " bytes long (1 to " + std::to_string(cdx::kMaxKeyLength) + " allowed)";
         o.info.keyLength = len;
     }
     o.info.keyType = type;
@@ -405,7 +423,8 @@ bool DbfTable::openIndex() {
         int err = errno;
         index_ = std::move(st);
         index_->broken = true;
-        raiseRddError(core::kGenOpen, err, path, "cannot open index file: " + std::string(std::strerror(err)), "OPEN");
+        raiseRddError(core::kGenOpen, err, path,
+                      "cannot open index file: " + std::string(std::strerror(err)), "OPEN");
         return false;
     }
     if (!shared_) st->file->setKeepCache(true);
@@ -528,7 +547,8 @@ bool DbfTable::rebuildTags(std::vector<OrderState>& orders, const OrderSpec* pro
     for (uint32_t first = 1; first <= recCount_; first += chunk) {
         uint32_t n = std::min(chunk, recCount_ - first + 1);
         buf.resize(static_cast<size_t>(n) * len);
-        off_t at = static_cast<off_t>(headerLength_) + static_cast<off_t>(first - 1) * static_cast<off_t>(len);
+        off_t at = static_cast<off_t>(headerLength_) +
+                   static_cast<off_t>(first - 1) * static_cast<off_t>(len);
         if (preadFull(fd_, buf.data(), buf.size(), at) != static_cast<ssize_t>(buf.size()))
             return raise(core::kGenRead, errno, "cannot read records for the index", "ORDCREATE");
         for (uint32_t i = 0; i < n; ++i) {
@@ -584,7 +604,8 @@ bool DbfTable::createOrder(const OrderSpec& spec) {
         }
         st->lockFd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
         if (st->lockFd < 0)
-            return raise(core::kGenOpen, errno, "cannot open index file: " + std::string(std::strerror(errno)),
+            return raise(core::kGenOpen, errno,
+                         "cannot open index file: " + std::string(std::strerror(errno)),
                          "ORDCREATE");
         if (!shared_) st->file->setKeepCache(true);
         index_ = std::move(st);
@@ -614,13 +635,16 @@ bool DbfTable::createOrder(const OrderSpec& spec) {
 }
 
 bool DbfTable::deleteOrder(std::string_view tag) {
-    if (!index_ || index_->broken) return raise(core::kGenNoOrder, 0, "table has no production index", "ORDDESTROY");
+    if (!index_ || index_->broken)
+        return raise(core::kGenNoOrder, 0, "table has no production index", "ORDDESTROY");
     if (readOnly_) return raise(core::kGenReadOnly, 0, "table is open read-only", "ORDDESTROY");
     if (shared_) return raise(core::kGenShared, 0, "exclusive use required", "ORDDESTROY");
     if (orderNumber(tag) == 0)
-        return raise(core::kGenNoOrder, 0, "tag " + std::string(tag) + " does not exist", "ORDDESTROY");
+        return raise(core::kGenNoOrder, 0, "tag " + std::string(tag) + " does not exist",
+                     "ORDDESTROY");
     IndexState& st = *index_;
-    std::string current = order_ > 0 && !core::iequals(orderName(), tag) ? orderName() : std::string();
+    std::string current =
+        order_ > 0 && !core::iequals(orderName(), tag) ? orderName() : std::string();
     {
         IndexLock lock(st, true, fileLocked_);
         if (!lock.ok()) return false;
@@ -652,7 +676,9 @@ bool DbfTable::reindex() {
 
 // ---------------------------------------------------------------- order information
 
-std::string DbfTable::indexFileName() const { return index_ && !index_->broken ? index_->path : std::string(); }
+std::string DbfTable::indexFileName() const {
+    return index_ && !index_->broken ? index_->path : std::string();
+}
 
 int DbfTable::orderCount() const {
     return index_ && !index_->broken ? static_cast<int>(index_->orders.size()) : 0;
@@ -666,7 +692,8 @@ const OrderState* DbfTable::orderAt(int n) const {
 
 bool DbfTable::setOrder(int n) {
     if (n < 0 || n > orderCount())
-        return raise(core::kGenNoOrder, 0, "order " + std::to_string(n) + " does not exist", "ORDSETFOCUS");
+        return raise(core::kGenNoOrder, 0, "order " + std::to_string(n) + " does not exist",
+                     "ORDSETFOCUS");
     if (!flushCurrent()) return false;
     order_ = n;
     if (n > 0) {
@@ -681,7 +708,9 @@ bool DbfTable::setOrder(int n) {
 bool DbfTable::setOrder(std::string_view tag) {
     if (tag.empty()) return setOrder(0);
     int n = orderNumber(tag);
-    if (n == 0) return raise(core::kGenNoOrder, 0, "tag " + std::string(tag) + " does not exist", "ORDSETFOCUS");
+    if (n == 0)
+        return raise(core::kGenNoOrder, 0, "tag " + std::string(tag) + " does not exist",
+                     "ORDSETFOCUS");
     return setOrder(n);
 }
 
@@ -748,7 +777,9 @@ int64_t DbfTable::orderKeyPosition() {
             pos = 0;
         } else {
             positionAtEdge(st, o, c, true);
-            int64_t start = c.positioned() && scopeSide(o, c) == 0 ? engine(st, [&] { return c.position(); }) : 0;
+            int64_t start = c.positioned() && scopeSide(o, c) == 0
+                                ? engine(st, [&] { return c.position(); })
+                                : 0;
             pos = start > 0 ? pos - start + 1 : 0;
         }
     }
@@ -768,9 +799,11 @@ int64_t DbfTable::orderKeyCount() {
     } else {
         cdx::CdxCursor c(o.tag);
         positionAtEdge(st, o, c, true);
-        int64_t first = c.positioned() && scopeSide(o, c) == 0 ? engine(st, [&] { return c.position(); }) : 0;
+        int64_t first =
+            c.positioned() && scopeSide(o, c) == 0 ? engine(st, [&] { return c.position(); }) : 0;
         positionAtEdge(st, o, c, false);
-        int64_t last = c.positioned() && scopeSide(o, c) == 0 ? engine(st, [&] { return c.position(); }) : 0;
+        int64_t last =
+            c.positioned() && scopeSide(o, c) == 0 ? engine(st, [&] { return c.position(); }) : 0;
         count = first > 0 && last >= first ? last - first + 1 : 0;
     }
     if (indexFailed()) return 0;
@@ -786,7 +819,8 @@ bool DbfTable::setScope(bool top, const core::Value& value) {
     if (!value.isNil()) {
         key = cdx::keyFromValue(value, o.info.keyType, o.info.keyLength, true);
         if (key.empty() && o.info.keyType != cdx::kKeyChar)
-            return raise(core::kGenDataType, 0, "scope value does not fit the key of tag " + o.info.name, "ORDSCOPE");
+            return raise(core::kGenDataType, 0,
+                         "scope value does not fit the key of tag " + o.info.name, "ORDSCOPE");
     }
     (top ? o.top : o.bottom) = value;
     (top ? o.topKey : o.bottomKey) = key;
@@ -794,8 +828,12 @@ bool DbfTable::setScope(bool top, const core::Value& value) {
     return true;
 }
 
-bool DbfTable::setScopeTop(const core::Value& value) { return setScope(true, value); }
-bool DbfTable::setScopeBottom(const core::Value& value) { return setScope(false, value); }
+bool DbfTable::setScopeTop(const core::Value& value) {
+    return setScope(true, value);
+}
+bool DbfTable::setScopeBottom(const core::Value& value) {
+    return setScope(false, value);
+}
 
 core::Value DbfTable::scopeTop() const {
     const OrderState* o = orderAt(-1);
@@ -832,7 +870,8 @@ uint32_t DbfTable::orderSettle(bool forward) {
         if (take) {
             uint32_t r = c.recno();
             if (r > recCount_) rereadCount();
-            if (r >= 1 && r <= recCount_ && readRecordOrdered(r, rec_.data()) && visible(r, rec_.data())) {
+            if (r >= 1 && r <= recCount_ && readRecordOrdered(r, rec_.data()) &&
+                visible(r, rec_.data())) {
                 st.syncedRec = r;
                 return r;
             }
@@ -883,7 +922,8 @@ uint32_t DbfTable::orderStep(uint32_t from, bool forward) {
         std::string image(static_cast<size_t>(structure_.recordLength()), ' ');
         std::string key;
         if (!readRecord(from, image.data(), true)) return 0;
-        if (keyOf(st, o, image.data(), from, key, true) && engine(st, [&] { return c.goTo(key, from); })) {
+        if (keyOf(st, o, image.data(), from, key, true) &&
+            engine(st, [&] { return c.goTo(key, from); })) {
             // Standing on the record itself: the step follows.
         } else if (!st.pending) {
             // The record is not in the order (FOR): the walk goes on from where its key would be.
@@ -909,7 +949,8 @@ bool DbfTable::seek(const core::Value& value, bool soft, bool last) {
     OrderState& o = st.orders[static_cast<size_t>(order_ - 1)];
     std::string key = cdx::keyFromValue(value, o.info.keyType, o.info.keyLength, true);
     if (key.empty() && !(o.info.keyType == cdx::kKeyChar && value.isString()))
-        return raise(core::kGenDataType, 0, "seek value does not fit the key of tag " + o.info.name, "DBSEEK");
+        return raise(core::kGenDataType, 0, "seek value does not fit the key of tag " + o.info.name,
+                     "DBSEEK");
     rereadCount();
     dropCache();
     uint32_t r = 0;

@@ -22,7 +22,8 @@ DbfStructure::DbfStructure(std::vector<FieldInfo> fields) : fields_(std::move(fi
     recordLength_ = offset;
 }
 
-std::optional<DbfStructure> DbfStructure::fromArray(const core::Value& structure, std::string* problem) {
+std::optional<DbfStructure> DbfStructure::fromArray(const core::Value& structure,
+                                                    std::string* problem) {
     auto fail = [&](std::string text) -> std::optional<DbfStructure> {
         if (problem) *problem = std::move(text);
         return std::nullopt;
@@ -41,11 +42,23 @@ std::optional<DbfStructure> DbfStructure::fromArray(const core::Value& structure
         f.length = static_cast<int>(r[2].asNumber());
         f.decimals = r.size() > 3 && r[3].isNumber() ? static_cast<int>(r[3].asNumber()) : 0;
         switch (f.type) {
-            case 'D': f.length = 8; f.decimals = 0; break;
-            case 'L': f.length = 1; f.decimals = 0; break;
-            case 'M': f.length = 10; f.decimals = 0; break;
-            case 'C': f.decimals = 0; break;
-            default: break;
+            case 'D':
+                f.length = 8;
+                f.decimals = 0;
+                break;
+            case 'L':
+                f.length = 1;
+                f.decimals = 0;
+                break;
+            case 'M':
+                f.length = 10;
+                f.decimals = 0;
+                break;
+            case 'C':
+                f.decimals = 0;
+                break;
+            default:
+                break;
         }
         fields.push_back(std::move(f));
     }
@@ -99,9 +112,8 @@ core::Value DbfStructure::toArray() const {
     core::Array rows;
     rows.reserve(fields_.size());
     for (const auto& f : fields_)
-        rows.push_back(core::Value::array(
-            {core::Value(f.name), core::Value(std::string(1, f.type)), core::Value(f.length),
-             core::Value(f.decimals)}));
+        rows.push_back(core::Value::array({core::Value(f.name), core::Value(std::string(1, f.type)),
+                                           core::Value(f.length), core::Value(f.decimals)}));
     return core::Value::array(std::move(rows));
 }
 
@@ -123,7 +135,8 @@ bool DbfStructure::sameAs(const DbfStructure& other) const {
     for (size_t i = 0; i < fields_.size(); ++i) {
         const auto& a = fields_[i];
         const auto& b = other.fields_[i];
-        if (a.name != b.name || a.type != b.type || a.length != b.length || a.decimals != b.decimals)
+        if (a.name != b.name || a.type != b.type || a.length != b.length ||
+            a.decimals != b.decimals)
             return false;
     }
     return true;
@@ -154,7 +167,8 @@ std::string formatNumberField(double value, int length, int decimals) {
         char out[48];
         size_t n = 0;
         if (negative) out[n++] = '-';
-        size_t intDigits = d.size() > static_cast<size_t>(decimals) ? d.size() - static_cast<size_t>(decimals) : 0;
+        size_t intDigits =
+            d.size() > static_cast<size_t>(decimals) ? d.size() - static_cast<size_t>(decimals) : 0;
         if (intDigits == 0) {
             out[n++] = '0';
         } else {

@@ -18,17 +18,18 @@ struct FieldInfo {
     char type = 'C';   // C N F D L M
     int length = 0;
     int decimals = 0;
-    int offset = 0;    // within the record; byte 0 is the deletion flag
+    int offset = 0;  // within the record; byte 0 is the deletion flag
 };
 
 class DbfStructure {
-public:
+  public:
     DbfStructure() = default;
     explicit DbfStructure(std::vector<FieldInfo> fields);
 
     // From an array of {name, type, length, decimals} rows. D, L and M get their fixed
     // lengths. Absent with `problem` set when a row is not a valid field.
-    static std::optional<DbfStructure> fromArray(const core::Value& structure, std::string* problem);
+    static std::optional<DbfStructure> fromArray(const core::Value& structure,
+                                                 std::string* problem);
     // Checks names, types, lengths and decimals; empty when valid.
     std::string validate() const;
 
@@ -43,7 +44,7 @@ public:
     // Structures compare by count, names, types, lengths and decimals.
     bool sameAs(const DbfStructure& other) const;
 
-private:
+  private:
     std::vector<FieldInfo> fields_;
     int recordLength_ = 1;
 };

@@ -1,16 +1,16 @@
 #include "platform/rdd/DbfTable.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
-#include "platform/core/StringFunctions.h"
 #include "platform/core/CodePage.h"
 #include "platform/core/Error.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/StringFunctions.h"
 #include "platform/core/Symbol.h"
 #include "platform/os/Folders.h"
 #include "platform/rdd/FileIo.h"
@@ -31,7 +31,14 @@ constexpr unsigned char kCp1252Mark = 0x03;
 
 bool knownVersion(unsigned char v) {
     switch (v) {
-        case 0x02: case 0x03: case 0x30: case 0x31: case 0x83: case 0x8B: case 0xF5: case 0xFB:
+        case 0x02:
+        case 0x03:
+        case 0x30:
+        case 0x31:
+        case 0x83:
+        case 0x8B:
+        case 0xF5:
+        case 0xFB:
             return true;
         default:
             return false;
@@ -40,9 +47,13 @@ bool knownVersion(unsigned char v) {
 
 int osCodeOf(int err) {
     switch (err) {
-        case ENOENT: return 2;
-        case EACCES: case EPERM: return 5;
-        default: return err;
+        case ENOENT:
+            return 2;
+        case EACCES:
+        case EPERM:
+            return 5;
+        default:
+            return err;
     }
 }
 
@@ -70,16 +81,23 @@ namespace {
 std::string companionPath(const std::string& dbfPath, const char* lower, const char* upper) {
     size_t slash = dbfPath.find_last_of('/');
     size_t dot = dbfPath.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return dbfPath + lower;
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return dbfPath + lower;
     std::string ext = dbfPath.substr(dot + 1);
-    bool up = !ext.empty() && std::all_of(ext.begin(), ext.end(), [](char c) { return !std::islower(static_cast<unsigned char>(c)); });
+    bool up = !ext.empty() && std::all_of(ext.begin(), ext.end(), [](char c) {
+        return !std::islower(static_cast<unsigned char>(c));
+    });
     return dbfPath.substr(0, dot) + (up ? upper : lower);
 }
 
 }  // namespace
 
-std::string DbfTable::memoPathFor(const std::string& dbfPath) { return companionPath(dbfPath, ".fpt", ".FPT"); }
-std::string DbfTable::indexPathFor(const std::string& dbfPath) { return companionPath(dbfPath, ".cdx", ".CDX"); }
+std::string DbfTable::memoPathFor(const std::string& dbfPath) {
+    return companionPath(dbfPath, ".fpt", ".FPT");
+}
+std::string DbfTable::indexPathFor(const std::string& dbfPath) {
+    return companionPath(dbfPath, ".cdx", ".CDX");
+}
 
 bool DbfTable::create(const std::string& path, const core::Value& structure) {
     std::string problem;
@@ -101,14 +119,15 @@ bool DbfTable::create(const std::string& name, const DbfStructure& structure) {
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) {
         int err = errno;
-        raiseRddError(core::kGenCreate, osCodeOf(err), path, "cannot create table: " + std::string(std::strerror(err)),
-                      "CREATE");
+        raiseRddError(core::kGenCreate, osCodeOf(err), path,
+                      "cannot create table: " + std::string(std::strerror(err)), "CREATE");
         return false;
     }
     // A table that someone has open is never replaced under them.
     if (!tryLockRange(fd, kOpenModeByte, 1, LockKind::Write)) {
         ::close(fd);
-        raiseRddError(core::kGenCreate, core::kOsSharingViolation, path, "table is in use", "CREATE");
+        raiseRddError(core::kGenCreate, core::kOsSharingViolation, path, "table is in use",
+                      "CREATE");
         return false;
     }
     const auto& fields = structure.fields();
@@ -137,8 +156,8 @@ bool DbfTable::create(const std::string& name, const DbfStructure& structure) {
     if (!ok) {
         int err = errno;
         ::close(fd);
-        raiseRddError(core::kGenCreate, osCodeOf(err), path, "cannot write table: " + std::string(std::strerror(err)),
-                      "CREATE");
+        raiseRddError(core::kGenCreate, osCodeOf(err), path,
+                      "cannot write table: " + std::string(std::strerror(err)), "CREATE");
         return false;
     }
     if (structure.hasMemo() && !FptFile::create(memoPathFor(path))) {
@@ -184,8 +203,9 @@ bool DbfTable::openFiles(const std::string& path, OpenMode mode) {
             flags = O_RDONLY;
             continue;
         }
-        if (!raiseRddError(core::kGenOpen, osCodeOf(err), path, "cannot open table: " + std::string(std::strerror(err)),
-                           "OPEN", err != ENOENT))
+        if (!raiseRddError(core::kGenOpen, osCodeOf(err), path,
+                           "cannot open table: " + std::string(std::strerror(err)), "OPEN",
+                           err != ENOENT))
             return false;
     }
     fdReadOnly_ = flags == O_RDONLY;
@@ -193,8 +213,10 @@ bool DbfTable::openFiles(const std::string& path, OpenMode mode) {
     for (;;) {
         int err = 0;
         if (tryLockRange(fd_, kOpenModeByte, 1, kind, &err)) break;
-        int os = err == EAGAIN || err == EACCES ? core::kOsSharingViolation : core::kOsLockViolation;
-        std::string text = shared_ ? "table is open exclusively by another user" : "table is in use by another user";
+        int os =
+            err == EAGAIN || err == EACCES ? core::kOsSharingViolation : core::kOsLockViolation;
+        std::string text = shared_ ? "table is open exclusively by another user"
+                                   : "table is in use by another user";
         if (!raiseRddError(core::kGenOpen, os, path, text, "OPEN", true)) return false;
     }
     if (!readHeader(!shared_ && !readOnly_)) return false;
@@ -210,7 +232,9 @@ bool DbfTable::openFiles(const std::string& path, OpenMode mode) {
     return true;
 }
 
-DbfTable::~DbfTable() { close(); }
+DbfTable::~DbfTable() {
+    close();
+}
 
 void DbfTable::close() {
     if (fd_ < 0) return;
@@ -228,7 +252,8 @@ void DbfTable::close() {
     wbufCount_ = 0;
 }
 
-bool DbfTable::raise(int genCode, int osCode, const std::string& description, const char* operation) {
+bool DbfTable::raise(int genCode, int osCode, const std::string& description,
+                     const char* operation) {
     raiseRddError(genCode, osCode, path_, description, operation, false);
     return false;
 }
@@ -241,18 +266,22 @@ bool DbfTable::readHeader(bool repairAllowed) {
     uint64_t size = static_cast<uint64_t>(st.st_size);
     unsigned char h[32];
     if (size < 32 || preadFull(fd_, h, 32, 0) != 32)
-        return raise(core::kGenCorruption, 0, "table file is truncated (no complete header)", "OPEN");
-    if (!knownVersion(h[0])) return raise(core::kGenCorruption, 0, "not a DBF table (unknown version byte)", "OPEN");
+        return raise(core::kGenCorruption, 0, "table file is truncated (no complete header)",
+                     "OPEN");
+    if (!knownVersion(h[0]))
+        return raise(core::kGenCorruption, 0, "not a DBF table (unknown version byte)", "OPEN");
     version_ = h[0];
     int yy = h[1];
-    lastUpdate_ = core::Date::fromYmd(yy >= 100 ? 1900 + yy : (yy < 80 ? 2000 + yy : 1900 + yy), h[2], h[3]);
+    lastUpdate_ =
+        core::Date::fromYmd(yy >= 100 ? 1900 + yy : (yy < 80 ? 2000 + yy : 1900 + yy), h[2], h[3]);
     uint32_t count = getLe32(h + 4);
     int headerLength = getLe16(h + 8);
     int recordLength = getLe16(h + 10);
     codePageMark_ = h[29];
     if (headerLength < 32 + 32 + 1 || static_cast<uint64_t>(headerLength) > size)
         return raise(core::kGenCorruption, 0, "header length disagrees with the file", "OPEN");
-    if (recordLength < 2) return raise(core::kGenCorruption, 0, "record length out of range", "OPEN");
+    if (recordLength < 2)
+        return raise(core::kGenCorruption, 0, "record length out of range", "OPEN");
     std::vector<unsigned char> hdr(static_cast<size_t>(headerLength));
     if (preadFull(fd_, hdr.data(), hdr.size(), 0) != static_cast<ssize_t>(hdr.size()))
         return raise(core::kGenRead, errno, "cannot read table header", "OPEN");
@@ -269,36 +298,53 @@ bool DbfTable::readHeader(bool repairAllowed) {
         FieldInfo f;
         size_t n = 0;
         while (n < 11 && d[n] != 0) ++n;
-        f.name = core::asciiUpper(core::rTrimView(std::string_view(reinterpret_cast<const char*>(d), n)));
+        f.name = core::asciiUpper(
+            core::rTrimView(std::string_view(reinterpret_cast<const char*>(d), n)));
         f.type = static_cast<char>(std::toupper(d[11]));
         f.length = d[16];
         f.decimals = d[17];
         bool ok = !f.name.empty();
         switch (f.type) {
-            case 'C': ok = ok && f.length >= 1; f.decimals = 0; break;
-            case 'N': case 'F': ok = ok && f.length >= 1 && f.length <= 20 && f.decimals < f.length; break;
-            case 'D': ok = ok && f.length == 8; break;
-            case 'L': ok = ok && f.length == 1; break;
-            case 'M': ok = ok && (f.length == 10 || f.length == 4); break;
-            default: ok = false;
+            case 'C':
+                ok = ok && f.length >= 1;
+                f.decimals = 0;
+                break;
+            case 'N':
+            case 'F':
+                ok = ok && f.length >= 1 && f.length <= 20 && f.decimals < f.length;
+                break;
+            case 'D':
+                ok = ok && f.length == 8;
+                break;
+            case 'L':
+                ok = ok && f.length == 1;
+                break;
+            case 'M':
+                ok = ok && (f.length == 10 || f.length == 4);
+                break;
+            default:
+                ok = false;
         }
         if (!ok)
             return raise(core::kGenCorruption, 0,
-                         "field descriptor " + std::to_string(fields.size() + 1) + " out of range", "OPEN");
+                         "field descriptor " + std::to_string(fields.size() + 1) + " out of range",
+                         "OPEN");
         fields.push_back(std::move(f));
         pos += 32;
     }
     if (!terminated || fields.empty())
-        return raise(core::kGenCorruption, 0, "field descriptors do not end inside the header", "OPEN");
+        return raise(core::kGenCorruption, 0, "field descriptors do not end inside the header",
+                     "OPEN");
     structure_ = DbfStructure(std::move(fields));
     if (structure_.recordLength() != recordLength)
         return raise(core::kGenCorruption, 0, "record length disagrees with the fields", "OPEN");
     headerLength_ = headerLength;
-    uint64_t fileRecords = (size - static_cast<uint64_t>(headerLength)) / static_cast<uint64_t>(recordLength);
+    uint64_t fileRecords =
+        (size - static_cast<uint64_t>(headerLength)) / static_cast<uint64_t>(recordLength);
     if (count > fileRecords)
         return raise(core::kGenCorruption, 0,
-                     "table file is truncated: header says " + std::to_string(count) + " records, file holds " +
-                         std::to_string(fileRecords),
+                     "table file is truncated: header says " + std::to_string(count) +
+                         " records, file holds " + std::to_string(fileRecords),
                      "OPEN");
     recCount_ = count;
     if (fileRecords > count && repairAllowed) {
@@ -313,14 +359,18 @@ bool DbfTable::readHeader(bool repairAllowed) {
 bool DbfTable::rereadCount() {
     if (!shared_) return true;
     unsigned char c[4];
-    if (preadFull(fd_, c, 4, 4) != 4) return raise(core::kGenRead, errno, "cannot read table header", "READ");
+    if (preadFull(fd_, c, 4, 4) != 4)
+        return raise(core::kGenRead, errno, "cannot read table header", "READ");
     uint32_t count = getLe32(c);
     if (count != recCount_) {
         struct stat st {};
-        if (::fstat(fd_, &st) != 0) return raise(core::kGenRead, errno, "cannot read table", "READ");
-        uint64_t fileRecords = (static_cast<uint64_t>(st.st_size) - static_cast<uint64_t>(headerLength_)) /
-                               static_cast<uint64_t>(structure_.recordLength());
-        if (count > fileRecords) return raise(core::kGenCorruption, 0, "table file is truncated", "READ");
+        if (::fstat(fd_, &st) != 0)
+            return raise(core::kGenRead, errno, "cannot read table", "READ");
+        uint64_t fileRecords =
+            (static_cast<uint64_t>(st.st_size) - static_cast<uint64_t>(headerLength_)) /
+            static_cast<uint64_t>(structure_.recordLength());
+        if (count > fileRecords)
+            return raise(core::kGenCorruption, 0, "table file is truncated", "READ");
         recCount_ = count;
         dropCache();
     }
@@ -336,8 +386,8 @@ bool DbfTable::writeHeader(bool countToo) {
     h[3] = static_cast<unsigned char>(today.day());
     putLe32(h + 4, recCount_);
     if (!pwriteFull(fd_, h + 1, countToo ? 7 : 3, 1))
-        return raise(core::kGenWrite, errno, "cannot write table header: " + std::string(std::strerror(errno)),
-                     "COMMIT");
+        return raise(core::kGenWrite, errno,
+                     "cannot write table header: " + std::string(std::strerror(errno)), "COMMIT");
     lastUpdate_ = today;
     if (countToo) headerDirty_ = false;
     return true;
@@ -363,12 +413,16 @@ bool DbfTable::readRecord(uint32_t recNo, char* dst, bool forward) {
     size_t bytes = static_cast<size_t>(last - first + 1) * len;
     cache_.resize(bytes);
     ssize_t n = preadFull(fd_, cache_.data(), bytes,
-                          static_cast<off_t>(headerLength_) + static_cast<off_t>(first - 1) * static_cast<off_t>(len));
+                          static_cast<off_t>(headerLength_) +
+                              static_cast<off_t>(first - 1) * static_cast<off_t>(len));
     cacheCount_ = 0;
-    if (n < 0) return raise(core::kGenRead, errno, "cannot read record: " + std::string(std::strerror(errno)), "READ");
+    if (n < 0)
+        return raise(core::kGenRead, errno,
+                     "cannot read record: " + std::string(std::strerror(errno)), "READ");
     uint32_t got = static_cast<uint32_t>(static_cast<size_t>(n) / len);
     if (recNo >= first + got)
-        return raise(core::kGenCorruption, 0, "table file is shorter than its record count", "READ");
+        return raise(core::kGenCorruption, 0, "table file is shorter than its record count",
+                     "READ");
     cacheFirst_ = first;
     cacheCount_ = got;
     std::memcpy(dst, cache_.data() + (recNo - first) * len, len);
@@ -397,8 +451,11 @@ bool DbfTable::writeRecord(uint32_t recNo, const char* src) {
     }
     // Shared: the end-of-file mark is written only under the append lock, where the count is
     // known to be current; a record write never touches the byte after it.
-    if (!pwriteFull(fd_, src, len, static_cast<off_t>(headerLength_) + static_cast<off_t>(recNo - 1) * static_cast<off_t>(len)))
-        return raise(core::kGenWrite, errno, "cannot write record: " + std::string(std::strerror(errno)), "WRITE");
+    if (!pwriteFull(fd_, src, len,
+                    static_cast<off_t>(headerLength_) +
+                        static_cast<off_t>(recNo - 1) * static_cast<off_t>(len)))
+        return raise(core::kGenWrite, errno,
+                     "cannot write record: " + std::string(std::strerror(errno)), "WRITE");
     return true;
 }
 
@@ -408,11 +465,14 @@ bool DbfTable::flushWriteBehind() {
     bool atEnd = wbufFirst_ + wbufCount_ - 1 >= recCount_;
     if (atEnd) wbuf_.push_back(static_cast<char>(kEofMark));
     bool ok = pwriteFull(fd_, wbuf_.data(), wbuf_.size(),
-                         static_cast<off_t>(headerLength_) + static_cast<off_t>(wbufFirst_ - 1) * static_cast<off_t>(len));
+                         static_cast<off_t>(headerLength_) +
+                             static_cast<off_t>(wbufFirst_ - 1) * static_cast<off_t>(len));
     int err = errno;
     wbufCount_ = 0;
     wbuf_.clear();
-    if (!ok) return raise(core::kGenWrite, err, "cannot write records: " + std::string(std::strerror(err)), "WRITE");
+    if (!ok)
+        return raise(core::kGenWrite, err,
+                     "cannot write records: " + std::string(std::strerror(err)), "WRITE");
     return true;
 }
 
@@ -423,7 +483,7 @@ bool DbfTable::flushCurrent() {
         return true;
     }
     if (!notifyWriting(recNo_, old_, rec_)) return false;  // stays dirty: nothing is lost
-    if (!writeRecord(recNo_, rec_.data())) return false;  // stays dirty: nothing is lost
+    if (!writeRecord(recNo_, rec_.data())) return false;   // stays dirty: nothing is lost
     old_ = rec_;
     dirty_ = false;
     return true;
@@ -444,8 +504,12 @@ bool DbfTable::notifyWriting(uint32_t recNo, std::string_view oldImage, std::str
     return true;
 }
 
-void DbfTable::setFilter(core::BlockPtr block) { filter_ = std::move(block); }
-void DbfTable::clearFilter() { filter_.reset(); }
+void DbfTable::setFilter(core::BlockPtr block) {
+    filter_ = std::move(block);
+}
+void DbfTable::clearFilter() {
+    filter_.reset();
+}
 
 bool DbfTable::visible(uint32_t recNo, const char* rec) {
     if (core::runtime().deletedHidden && rec[0] == '*') return false;
@@ -467,9 +531,14 @@ bool DbfTable::readRecordOrdered(uint32_t recNo, char* dst) {
         return readRecord(recNo, dst, true);
     // Not in the write-behind buffer, so the file holds it.
     ssize_t n = preadFull(fd_, dst, len,
-                          static_cast<off_t>(headerLength_) + static_cast<off_t>(recNo - 1) * static_cast<off_t>(len));
-    if (n < 0) return raise(core::kGenRead, errno, "cannot read record: " + std::string(std::strerror(errno)), "READ");
-    if (static_cast<size_t>(n) != len) return raise(core::kGenCorruption, 0, "table file is shorter than its record count", "READ");
+                          static_cast<off_t>(headerLength_) +
+                              static_cast<off_t>(recNo - 1) * static_cast<off_t>(len));
+    if (n < 0)
+        return raise(core::kGenRead, errno,
+                     "cannot read record: " + std::string(std::strerror(errno)), "READ");
+    if (static_cast<size_t>(n) != len)
+        return raise(core::kGenCorruption, 0, "table file is shorter than its record count",
+                     "READ");
     // Start a window here, so that a walk that goes on in natural order reads ahead.
     cache_.assign(dst, len);
     cacheFirst_ = recNo;
@@ -477,8 +546,12 @@ bool DbfTable::readRecordOrdered(uint32_t recNo, char* dst) {
     return true;
 }
 
-uint32_t DbfTable::firstVisible() { return orderActive() ? orderFirst() : nextVisible(0); }
-uint32_t DbfTable::lastVisible() { return orderActive() ? orderLast() : prevVisible(recCount_ + 1); }
+uint32_t DbfTable::firstVisible() {
+    return orderActive() ? orderFirst() : nextVisible(0);
+}
+uint32_t DbfTable::lastVisible() {
+    return orderActive() ? orderLast() : prevVisible(recCount_ + 1);
+}
 
 uint32_t DbfTable::nextVisible(uint32_t from) {
     if (orderActive()) return orderStep(from, true);
@@ -513,8 +586,12 @@ bool DbfTable::loadCurrent() {
     return true;
 }
 
-bool DbfTable::goTop() { return goEdge(true); }
-bool DbfTable::goBottom() { return goEdge(false); }
+bool DbfTable::goTop() {
+    return goEdge(true);
+}
+bool DbfTable::goBottom() {
+    return goEdge(false);
+}
 
 bool DbfTable::goEdge(bool top) {
     if (fd_ < 0 || !flushCurrent()) return false;
@@ -634,9 +711,13 @@ bool DbfTable::memoBlock(const FieldInfo& f, const char* rec, uint32_t& block) {
             if (v != 0) break;  // trailing blanks after the digits
             continue;
         }
-        if (c < '0' || c > '9') return raise(core::kGenCorruption, 0, "memo pointer of field " + f.name + " is not a number", "READ");
+        if (c < '0' || c > '9')
+            return raise(core::kGenCorruption, 0,
+                         "memo pointer of field " + f.name + " is not a number", "READ");
         v = v * 10 + static_cast<uint64_t>(c - '0');
-        if (v > 0xFFFFFFFFull) return raise(core::kGenCorruption, 0, "memo pointer of field " + f.name + " out of range", "READ");
+        if (v > 0xFFFFFFFFull)
+            return raise(core::kGenCorruption, 0,
+                         "memo pointer of field " + f.name + " out of range", "READ");
     }
     block = static_cast<uint32_t>(v);
     return true;
@@ -645,7 +726,9 @@ bool DbfTable::memoBlock(const FieldInfo& f, const char* rec, uint32_t& block) {
 bool DbfTable::fieldGetRaw(int pos, std::string& out) {
     out.clear();
     const FieldInfo* f = fieldInfo(pos);
-    if (!f) return raise(core::kGenBound, 0, "field position " + std::to_string(pos) + " out of range", "FIELDGET");
+    if (!f)
+        return raise(core::kGenBound, 0, "field position " + std::to_string(pos) + " out of range",
+                     "FIELDGET");
     if (f->type != 'M') {
         out.assign(rec_.data() + f->offset, static_cast<size_t>(f->length));
         return true;
@@ -657,29 +740,38 @@ bool DbfTable::fieldGetRaw(int pos, std::string& out) {
     return memo_->read(block, out);
 }
 
-core::Value DbfTable::fieldGet(int pos) { return fieldFromImage(rec_, pos); }
+core::Value DbfTable::fieldGet(int pos) {
+    return fieldFromImage(rec_, pos);
+}
 
 core::Value DbfTable::fieldFromImage(std::string_view image, int pos) {
     const FieldInfo* f = fieldInfo(pos);
     if (!f || image.size() < static_cast<size_t>(structure_.recordLength())) {
-        raise(core::kGenBound, 0, "field position " + std::to_string(pos) + " out of range", "FIELDGET");
+        raise(core::kGenBound, 0, "field position " + std::to_string(pos) + " out of range",
+              "FIELDGET");
         return {};
     }
     const char* p = image.data() + f->offset;
     std::string_view text(p, static_cast<size_t>(f->length));
     switch (f->type) {
-        case 'C': return core::Value(isAscii(text) ? std::string(text) : core::cp1252ToUtf8(text));
+        case 'C':
+            return core::Value(isAscii(text) ? std::string(text) : core::cp1252ToUtf8(text));
         case 'N':
-        case 'F': return core::Value::number(parseNumberField(text), f->length, f->decimals);
-        case 'D': return core::Value(core::Date::fromDtos(text));
-        case 'L': return core::Value(p[0] == 'T' || p[0] == 't' || p[0] == 'Y' || p[0] == 'y');
+        case 'F':
+            return core::Value::number(parseNumberField(text), f->length, f->decimals);
+        case 'D':
+            return core::Value(core::Date::fromDtos(text));
+        case 'L':
+            return core::Value(p[0] == 'T' || p[0] == 't' || p[0] == 'Y' || p[0] == 'y');
         case 'M': {
             std::string bytes;
             uint32_t block = 0;
-            if (memoBlock(*f, image.data(), block) && block != 0 && memo_) memo_->read(block, bytes);
+            if (memoBlock(*f, image.data(), block) && block != 0 && memo_)
+                memo_->read(block, bytes);
             return core::Value(core::cp1252ToUtf8(bytes));
         }
-        default: return {};
+        default:
+            return {};
     }
 }
 
@@ -696,13 +788,16 @@ bool DbfTable::checkWritable(const char* operation) {
     if (fd_ < 0) return false;
     if (readOnly_) return raise(core::kGenReadOnly, 0, "table is open read-only", operation);
     if (shared_ && !fileLocked_ && !isLocked(recNo_))
-        return raise(core::kGenUnlocked, 0, "record " + std::to_string(recNo_) + " is not locked", operation);
+        return raise(core::kGenUnlocked, 0, "record " + std::to_string(recNo_) + " is not locked",
+                     operation);
     return true;
 }
 
 bool DbfTable::fieldPut(int pos, const core::Value& value) {
     const FieldInfo* f = fieldInfo(pos);
-    if (!f) return raise(core::kGenBound, 0, "field position " + std::to_string(pos) + " out of range", "FIELDPUT");
+    if (!f)
+        return raise(core::kGenBound, 0, "field position " + std::to_string(pos) + " out of range",
+                     "FIELDPUT");
     if (eof_) return false;  // the phantom record takes no values
     if (!checkWritable("FIELDPUT")) return false;
     auto typeError = [&] {
@@ -737,7 +832,8 @@ bool DbfTable::fieldPut(int pos, const core::Value& value) {
             break;
         case 'M': {
             if (!value.isString()) return typeError();
-            if (!memo_) return raise(core::kGenCorruption, 0, "memo field without memo file", "FIELDPUT");
+            if (!memo_)
+                return raise(core::kGenCorruption, 0, "memo field without memo file", "FIELDPUT");
             std::string bytes = core::utf8ToCp1252(value.asString());
             uint32_t block = 0;
             if (!bytes.empty()) {
@@ -753,7 +849,8 @@ bool DbfTable::fieldPut(int pos, const core::Value& value) {
             }
             break;
         }
-        default: return typeError();
+        default:
+            return typeError();
     }
     dirty_ = true;
     return true;
@@ -761,7 +858,9 @@ bool DbfTable::fieldPut(int pos, const core::Value& value) {
 
 bool DbfTable::fieldPut(std::string_view name, const core::Value& value) {
     int pos = fieldPos(name);
-    if (pos == 0) return raise(core::kGenNoVar, 0, "field " + std::string(name) + " does not exist", "FIELDPUT");
+    if (pos == 0)
+        return raise(core::kGenNoVar, 0, "field " + std::string(name) + " does not exist",
+                     "FIELDPUT");
     return fieldPut(pos, value);
 }
 
@@ -781,7 +880,8 @@ bool DbfTable::append(bool releaseLocks) {
         HeaderLockGuard guard(fd_, !fileLocked_, kAppendLockTimeoutMs);
         if (!guard.held()) return false;  // another workstation holds the append lock
         if (!rereadCount()) return false;
-        if (recCount_ >= kMaxLockRecords) return raise(core::kGenLimit, 0, "table is full", "APPEND");
+        if (recCount_ >= kMaxLockRecords)
+            return raise(core::kGenLimit, 0, "table is full", "APPEND");
         uint32_t newRec = recCount_ + 1;
         if (!fileLocked_) {
             if (!tryLockRange(fd_, recordLockOffset(newRec), 1, LockKind::Write)) return false;
@@ -794,10 +894,12 @@ bool DbfTable::append(bool releaseLocks) {
         std::string buf = blank_;
         buf.push_back(static_cast<char>(kEofMark));
         if (!pwriteFull(fd_, buf.data(), buf.size(),
-                        static_cast<off_t>(headerLength_) + static_cast<off_t>(newRec - 1) * static_cast<off_t>(len))) {
+                        static_cast<off_t>(headerLength_) +
+                            static_cast<off_t>(newRec - 1) * static_cast<off_t>(len))) {
             int err = errno;
             unlock(newRec);
-            return raise(core::kGenWrite, err, "cannot append record: " + std::string(std::strerror(err)), "APPEND");
+            return raise(core::kGenWrite, err,
+                         "cannot append record: " + std::string(std::strerror(err)), "APPEND");
         }
         recCount_ = newRec;
         if (!writeHeader(true)) return false;
@@ -807,7 +909,8 @@ bool DbfTable::append(bool releaseLocks) {
         old_ = blank_;
         dirty_ = false;
     } else {
-        if (recCount_ >= kMaxLockRecords) return raise(core::kGenLimit, 0, "table is full", "APPEND");
+        if (recCount_ >= kMaxLockRecords)
+            return raise(core::kGenLimit, 0, "table is full", "APPEND");
         uint32_t newRec = recCount_ + 1;
         if (!notifyWriting(newRec, {}, blank_)) return false;
         ++recCount_;
@@ -854,7 +957,8 @@ bool DbfTable::commit() {
         // The count was written under the append lock; a shared commit only dates the file.
         if (!writeHeader(false)) return false;
     }
-    if (::fdatasync(fd_) != 0) return raise(core::kGenWrite, errno, "cannot flush the table to disk", "COMMIT");
+    if (::fdatasync(fd_) != 0)
+        return raise(core::kGenWrite, errno, "cannot flush the table to disk", "COMMIT");
     if (memo_ && !memo_->sync()) return false;
     if (index_ && !index_->broken && index_->file && !index_->file->flush()) return false;
     return true;
@@ -892,20 +996,22 @@ bool DbfTable::pack() {
     for (uint32_t r = 1; r <= recCount_; r += chunk) {
         uint32_t n = std::min(chunk, recCount_ - r + 1);
         in.resize(n * len);
-        off_t at = static_cast<off_t>(headerLength_) + static_cast<off_t>(r - 1) * static_cast<off_t>(len);
+        off_t at =
+            static_cast<off_t>(headerLength_) + static_cast<off_t>(r - 1) * static_cast<off_t>(len);
         if (preadFull(fd_, in.data(), in.size(), at) != static_cast<ssize_t>(in.size()))
             return raise(core::kGenRead, errno, "cannot read records", "PACK");
         out.clear();
         for (uint32_t i = 0; i < n; ++i)
             if (in[i * len] != '*') out.append(in, i * len, len);
         // Writing at or before the place just read never overwrites unread records.
-        if (!out.empty() &&
-            !pwriteFull(fd_, out.data(), out.size(),
-                        static_cast<off_t>(headerLength_) + static_cast<off_t>(kept) * static_cast<off_t>(len)))
+        if (!out.empty() && !pwriteFull(fd_, out.data(), out.size(),
+                                        static_cast<off_t>(headerLength_) +
+                                            static_cast<off_t>(kept) * static_cast<off_t>(len)))
             return raise(core::kGenWrite, errno, "cannot write records", "PACK");
         kept += static_cast<uint32_t>(out.size() / len);
     }
-    off_t end = static_cast<off_t>(headerLength_) + static_cast<off_t>(kept) * static_cast<off_t>(len);
+    off_t end =
+        static_cast<off_t>(headerLength_) + static_cast<off_t>(kept) * static_cast<off_t>(len);
     unsigned char eofMark = kEofMark;
     recCount_ = kept;
     if (!writeHeader(true)) return false;
@@ -918,8 +1024,10 @@ bool DbfTable::pack() {
 
 bool DbfTable::copyTo(const std::string& path) {
     if (fd_ < 0 || !flushCurrent()) return false;
-    struct stat a {}, b {};
-    if (::fstat(fd_, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+    struct stat a {
+    }, b{};
+    if (::fstat(fd_, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+        a.st_ino == b.st_ino)
         return raise(core::kGenCreate, 0, "cannot copy a table onto itself", "COPY");
     if (!create(path, structure_)) return false;
     auto target = open(path, OpenMode{false, false});
@@ -953,10 +1061,12 @@ bool DbfTable::copyTo(const std::string& path) {
                     break;
                 }
                 if (f->length == 4) {
-                    putLe32(reinterpret_cast<unsigned char*>(target->rec_.data() + f->offset), block);
+                    putLe32(reinterpret_cast<unsigned char*>(target->rec_.data() + f->offset),
+                            block);
                 } else {
                     std::string text = std::to_string(block);
-                    std::memcpy(target->rec_.data() + f->offset + f->length - text.size(), text.data(), text.size());
+                    std::memcpy(target->rec_.data() + f->offset + f->length - text.size(),
+                                text.data(), text.size());
                 }
             }
         }
@@ -988,7 +1098,9 @@ bool DbfTable::rLock(uint32_t recNo) {
     if (fileLocked_ || isLocked(recNo)) return true;
     rereadCount();
     if (recNo > recCount_) return true;  // the phantom record: nothing to lock
-    if (!tryLockRange(fd_, recordLockOffset(recNo), 1, fdReadOnly_ ? LockKind::Read : LockKind::Write)) return false;
+    if (!tryLockRange(fd_, recordLockOffset(recNo), 1,
+                      fdReadOnly_ ? LockKind::Read : LockKind::Write))
+        return false;
     locks_.insert(std::upper_bound(locks_.begin(), locks_.end(), recNo), recNo);
     dropCache();
     if (recNo == recNo_ && !eof_ && !dirty_) refresh();  // what others committed before
@@ -1028,7 +1140,8 @@ bool DbfTable::fLock() {
         fileLocked_ = true;
         return true;
     }
-    if (!tryLockRange(fd_, kFileLockStart, kFileLockLength, fdReadOnly_ ? LockKind::Read : LockKind::Write))
+    if (!tryLockRange(fd_, kFileLockStart, kFileLockLength,
+                      fdReadOnly_ ? LockKind::Read : LockKind::Write))
         return false;
     fileLocked_ = true;
     locks_.clear();  // the file lock covers them

@@ -68,7 +68,7 @@ struct OrderSpec {
 
 // Told of every record the table writes, before it is written.
 class TableHooks {
-public:
+  public:
     virtual ~TableHooks() = default;
     // oldImage is empty for a record that is new with this write.
     virtual void recordWriting(DbfTable& table, uint32_t recNo, std::string_view oldImage,
@@ -81,7 +81,7 @@ struct OpenMode {
 };
 
 class DbfTable {
-public:
+  public:
     // Opens a table; null after the open error was raised and not answered with retry.
     // Sharing conflicts raise GENCODE 21 with OSCODE 32, CANRETRY and CANDEFAULT.
     static std::unique_ptr<DbfTable> open(const std::string& path, OpenMode mode = {});
@@ -188,14 +188,14 @@ public:
     bool setOrder(int n);                 // 0: natural order; false (raised) when n has no tag
     bool setOrder(std::string_view tag);  // case-insensitive; "" is natural order
     int order() const { return order_; }
-    std::string orderName(int n = -1) const;           // item 5 (controlling order's name)
-    int orderNumber(std::string_view tag) const;       // item 6; 0 when absent
-    std::string orderKey(int n = -1) const;            // item 2 (key expression)
-    std::string orderFor(int n = -1) const;            // item 1 (FOR text, "" when none)
-    bool orderDescending(int n = -1) const;            // item 22
-    bool orderHasFor(int n = -1) const;                // item 23
+    std::string orderName(int n = -1) const;      // item 5 (controlling order's name)
+    int orderNumber(std::string_view tag) const;  // item 6; 0 when absent
+    std::string orderKey(int n = -1) const;       // item 2 (key expression)
+    std::string orderFor(int n = -1) const;       // item 1 (FOR text, "" when none)
+    bool orderDescending(int n = -1) const;       // item 22
+    bool orderHasFor(int n = -1) const;           // item 23
     bool orderUnique(int n = -1) const;
-    char orderKeyType(int n = -1) const;               // C, N, D or L; 0 when none
+    char orderKeyType(int n = -1) const;  // C, N, D or L; 0 when none
     int orderKeyLength(int n = -1) const;
     // Item 3: logical position of the current record in the controlling order (within the
     // scopes); 0 at EOF, without an order or when the record is not in the order.
@@ -224,7 +224,7 @@ public:
     // Rebuilds every tag from the records.
     bool reindex();
 
-private:
+  private:
     DbfTable() = default;
     bool openFiles(const std::string& path, OpenMode mode);
     bool goEdge(bool top);

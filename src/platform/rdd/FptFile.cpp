@@ -1,10 +1,10 @@
 #include "platform/rdd/FptFile.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "platform/core/Error.h"
@@ -42,8 +42,8 @@ std::unique_ptr<FptFile> FptFile::open(const std::string& path, bool readOnly, b
 bool FptFile::create(const std::string& path, int blockSize) {
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) {
-        raiseRddError(core::kGenCreate, errno, path, "cannot create memo file: " + std::string(std::strerror(errno)),
-                      "CREATE");
+        raiseRddError(core::kGenCreate, errno, path,
+                      "cannot create memo file: " + std::string(std::strerror(errno)), "CREATE");
         return false;
     }
     unsigned char header[kHeaderSize] = {};
@@ -94,12 +94,14 @@ bool FptFile::read(uint32_t block, std::string& out, uint32_t* type) {
     uint64_t offset = static_cast<uint64_t>(block) * static_cast<uint64_t>(blockSize_);
     if (offset < static_cast<uint64_t>(kHeaderSize)) {
         raiseRddError(core::kGenCorruption, 0, path_,
-                      "memo pointer " + std::to_string(block) + " points into the memo file header", "READ");
+                      "memo pointer " + std::to_string(block) + " points into the memo file header",
+                      "READ");
         return false;
     }
     if (offset + 8 > size) {
         raiseRddError(core::kGenCorruption, 0, path_,
-                      "memo pointer " + std::to_string(block) + " lies outside the memo file", "READ");
+                      "memo pointer " + std::to_string(block) + " lies outside the memo file",
+                      "READ");
         return false;
     }
     unsigned char head[8];
@@ -110,12 +112,14 @@ bool FptFile::read(uint32_t block, std::string& out, uint32_t* type) {
     uint32_t length = getBe32(head + 4);
     if (static_cast<uint64_t>(length) > size - offset - 8) {
         raiseRddError(core::kGenCorruption, 0, path_,
-                      "memo block " + std::to_string(block) + " runs past the end of the memo file", "READ");
+                      "memo block " + std::to_string(block) + " runs past the end of the memo file",
+                      "READ");
         return false;
     }
     if (type) *type = getBe32(head);
     out.resize(length);
-    if (length && preadFull(fd_, out.data(), length, static_cast<off_t>(offset + 8)) != static_cast<ssize_t>(length)) {
+    if (length && preadFull(fd_, out.data(), length, static_cast<off_t>(offset + 8)) !=
+                      static_cast<ssize_t>(length)) {
         out.clear();
         raiseRddError(core::kGenRead, errno, path_, "cannot read memo block", "READ");
         return false;
@@ -131,7 +135,8 @@ uint32_t FptFile::write(std::string_view data, uint32_t type) {
     }
     HeaderLockGuard guard(fd_, shared_, kAllocLockTimeoutMs);
     if (!guard.held()) {
-        raiseRddError(core::kGenLock, core::kOsLockViolation, path_, "cannot lock the memo file for writing", "WRITE");
+        raiseRddError(core::kGenLock, core::kOsLockViolation, path_,
+                      "cannot lock the memo file for writing", "WRITE");
         return 0;
     }
     uint32_t nextFree = 0;
@@ -151,7 +156,8 @@ uint32_t FptFile::write(std::string_view data, uint32_t type) {
     putBe32(buf.data() + 4, static_cast<uint32_t>(data.size()));
     std::memcpy(buf.data() + 8, data.data(), data.size());
     if (!pwriteFull(fd_, buf.data(), buf.size(), static_cast<off_t>(block * bs))) {
-        raiseRddError(core::kGenWrite, errno, path_, "cannot write memo: " + std::string(std::strerror(errno)), "WRITE");
+        raiseRddError(core::kGenWrite, errno, path_,
+                      "cannot write memo: " + std::string(std::strerror(errno)), "WRITE");
         return 0;
     }
     unsigned char next[4];

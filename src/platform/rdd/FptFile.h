@@ -17,7 +17,7 @@
 namespace kb::rdd {
 
 class FptFile {
-public:
+  public:
     static constexpr int kHeaderSize = 512;
     static constexpr int kDefaultBlockSize = 64;
 
@@ -43,7 +43,7 @@ public:
     const std::string& fileName() const { return path_; }
     int fd() const { return fd_; }
 
-private:
+  private:
     FptFile() = default;
     bool readHeader(uint32_t& nextFree);
     uint64_t fileSize() const;

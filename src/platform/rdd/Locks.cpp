@@ -1,10 +1,10 @@
 #include "platform/rdd/Locks.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <chrono>
-#include <fcntl.h>
 #include <thread>
-#include <unistd.h>
 
 namespace kb::rdd {
 
@@ -45,7 +45,9 @@ bool lockRangeWithin(int fd, off_t start, off_t length, LockKind kind, int timeo
     }
 }
 
-void unlockRange(int fd, off_t start, off_t length) { setLock(fd, F_UNLCK, start, length, F_OFD_SETLK); }
+void unlockRange(int fd, off_t start, off_t length) {
+    setLock(fd, F_UNLCK, start, length, F_OFD_SETLK);
+}
 
 bool rangeLockedByOther(int fd, off_t start, off_t length, LockKind kind) {
     struct flock fl {};

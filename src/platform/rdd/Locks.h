@@ -19,8 +19,8 @@
 // survives closing another descriptor of the same file, and the kernel drops them when the
 // owning open is closed or the process dies. Offsets beyond the end of the file are fine.
 
-#include <cstdint>
 #include <sys/types.h>
+#include <cstdint>
 
 namespace kb::rdd {
 
@@ -28,7 +28,9 @@ constexpr off_t kLockBase = 0x7FFFFFFE;
 constexpr off_t kOpenModeByte = 0x7FFFFFFF;
 constexpr uint32_t kMaxLockRecords = 0x3FFFFFFE;
 
-inline off_t recordLockOffset(uint32_t recNo) { return kLockBase - static_cast<off_t>(recNo); }
+inline off_t recordLockOffset(uint32_t recNo) {
+    return kLockBase - static_cast<off_t>(recNo);
+}
 constexpr off_t kFileLockStart = kLockBase - static_cast<off_t>(kMaxLockRecords);
 constexpr off_t kFileLockLength = static_cast<off_t>(kMaxLockRecords) + 1;
 
@@ -44,14 +46,14 @@ bool rangeLockedByOther(int fd, off_t start, off_t length, LockKind kind);
 
 // Holds the header lock of a file for a scope (append, memo allocation, header update).
 class HeaderLockGuard {
-public:
+  public:
     HeaderLockGuard(int fd, bool needed, int timeoutMs, LockKind kind = LockKind::Write);
     ~HeaderLockGuard();
     HeaderLockGuard(const HeaderLockGuard&) = delete;
     HeaderLockGuard& operator=(const HeaderLockGuard&) = delete;
     bool held() const { return held_; }
 
-private:
+  private:
     int fd_;
     bool held_ = false;
     bool taken_ = false;

@@ -4,8 +4,8 @@
 
 namespace kb::rdd {
 
-bool raiseRddError(int genCode, int osCode, const std::string& fileName, const std::string& description,
-                   const char* operation, bool canRetry) {
+bool raiseRddError(int genCode, int osCode, const std::string& fileName,
+                   const std::string& description, const char* operation, bool canRetry) {
     core::Error e;
     e.genCode = genCode;
     e.osCode = osCode;

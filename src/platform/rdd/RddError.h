@@ -7,7 +7,7 @@
 namespace kb::rdd {
 
 // Raises the error; true when the handler answered "retry" (only possible when canRetry).
-bool raiseRddError(int genCode, int osCode, const std::string& fileName, const std::string& description,
-                   const char* operation, bool canRetry = false);
+bool raiseRddError(int genCode, int osCode, const std::string& fileName,
+                   const std::string& description, const char* operation, bool canRetry = false);
 
 }  // namespace kb::rdd

@@ -20,7 +20,8 @@ int RecordContext::fieldHandle(const core::Symbol& alias, const core::Symbol& na
 
 core::Value RecordContext::fieldValue(int handle) {
     if (!image_) return {};
-    return table_.fieldFromImage(std::string_view(image_, static_cast<size_t>(table_.recordLength())), handle + 1);
+    return table_.fieldFromImage(
+        std::string_view(image_, static_cast<size_t>(table_.recordLength())), handle + 1);
 }
 
 bool RecordContext::fieldText(int handle, std::string_view& text) {

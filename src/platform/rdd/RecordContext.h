@@ -15,7 +15,7 @@ namespace kb::rdd {
 class DbfTable;
 
 class RecordContext : public macro::EvalContext {
-public:
+  public:
     // alias: the name under which expressions may qualify the fields ("" = only bare names).
     RecordContext(DbfTable& table, std::string alias);
 
@@ -33,7 +33,7 @@ public:
     bool deleted() override { return image_ && image_[0] == '*'; }
     int64_t recNo() override { return recNo_; }
 
-private:
+  private:
     DbfTable& table_;
     std::string alias_;
     const char* image_ = nullptr;

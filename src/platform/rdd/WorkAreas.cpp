@@ -1,14 +1,16 @@
 #include "platform/rdd/WorkAreas.h"
 
-#include "platform/core/StringFunctions.h"
 #include "platform/core/Error.h"
+#include "platform/core/StringFunctions.h"
 #include "platform/core/Symbol.h"
 #include "platform/rdd/RddError.h"
 
 namespace kb::rdd {
 
 namespace {
-std::string trimmedUpper(std::string_view s) { return core::asciiUpper(core::allTrimView(s)); }
+std::string trimmedUpper(std::string_view s) {
+    return core::asciiUpper(core::allTrimView(s));
+}
 }  // namespace
 
 std::string WorkAreas::defaultAlias(const std::string& path) {
@@ -23,7 +25,8 @@ int WorkAreas::use(std::unique_ptr<DbfTable> table, std::string_view alias) {
     if (!table || !table->isOpen()) return 0;
     std::string name = alias.empty() ? defaultAlias(table->fileName()) : trimmedUpper(alias);
     if (name.empty() || aliasInUse(name)) {
-        raiseRddError(core::kGenNoAlias, 0, table->fileName(), "alias " + name + " is in use", "USE");
+        raiseRddError(core::kGenNoAlias, 0, table->fileName(), "alias " + name + " is in use",
+                      "USE");
         return 0;
     }
     int n = 1;

@@ -19,7 +19,7 @@ struct WorkArea {
 };
 
 class WorkAreas {
-public:
+  public:
     // The alias a table gets when none is given: the file's base name, upper-case.
     static std::string defaultAlias(const std::string& path);
 
@@ -52,7 +52,7 @@ public:
         return numbers;
     }
 
-private:
+  private:
     std::map<int, WorkArea> areas_;
     int selected_ = 1;
 };

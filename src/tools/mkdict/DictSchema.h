@@ -11,9 +11,9 @@
 namespace kb::tools::mkdict {
 
 struct DictTableSchema {
-    std::string fileName;    // "TABLES.DBF"
-    std::string tagName;     // controlling order
-    std::string tagKey;      // its key expression
+    std::string fileName;  // "TABLES.DBF"
+    std::string tagName;   // controlling order
+    std::string tagKey;    // its key expression
     rdd::DbfStructure structure;
 };
 

@@ -39,7 +39,8 @@ const TagDef* TableDef::tag(std::string_view name) const {
 core::Value TableDef::structureArray() const {
     core::Array rows;
     for (const auto& f : fields)
-        rows.push_back(Value::array({Value(f.name), Value(std::string(1, f.type)), Value(f.length), Value(f.decimals)}));
+        rows.push_back(Value::array(
+            {Value(f.name), Value(std::string(1, f.type)), Value(f.length), Value(f.decimals)}));
     return Value::array(std::move(rows));
 }
 
@@ -110,17 +111,27 @@ bool upperOutsideLiterals(std::string_view s) {
 // A record of the table with every field blank: the values a key is built from when its
 // length is checked.
 class BlankRecordContext : public macro::EvalContext {
-public:
+  public:
     explicit BlankRecordContext(const TableDef& table) {
         for (const auto& f : table.fields) {
             names_.push_back(core::Symbol(f.name));
             types_.push_back(f.type);
             switch (f.type) {
-                case 'C': values_.push_back(Value(std::string(f.length, ' '))); break;
-                case 'N': values_.push_back(Value::number(0, f.length, f.decimals)); break;
-                case 'D': values_.push_back(Value(core::Date())); break;
-                case 'L': values_.push_back(Value(false)); break;
-                default: values_.push_back(Value(std::string())); break;
+                case 'C':
+                    values_.push_back(Value(std::string(f.length, ' ')));
+                    break;
+                case 'N':
+                    values_.push_back(Value::number(0, f.length, f.decimals));
+                    break;
+                case 'D':
+                    values_.push_back(Value(core::Date()));
+                    break;
+                case 'L':
+                    values_.push_back(Value(false));
+                    break;
+                default:
+                    values_.push_back(Value(std::string()));
+                    break;
             }
         }
     }
@@ -131,10 +142,13 @@ public:
         return kNoField;
     }
     Value fieldValue(int handle) override {
-        return handle >= 0 && static_cast<size_t>(handle) < values_.size() ? values_[handle] : Value();
+        return handle >= 0 && static_cast<size_t>(handle) < values_.size() ? values_[handle]
+                                                                           : Value();
     }
     bool fieldText(int handle, std::string_view& text) override {
-        if (handle < 0 || static_cast<size_t>(handle) >= values_.size() || !values_[handle].isString()) return false;
+        if (handle < 0 || static_cast<size_t>(handle) >= values_.size() ||
+            !values_[handle].isString())
+            return false;
         text = values_[handle].asString();
         return true;
     }
@@ -142,7 +156,7 @@ public:
         return handle >= 0 && static_cast<size_t>(handle) < types_.size() ? types_[handle] : 0;
     }
 
-private:
+  private:
     std::vector<core::Symbol> names_;
     std::vector<char> types_;
     std::vector<Value> values_;
@@ -150,7 +164,8 @@ private:
 
 // Compiles and evaluates an expression on a blank record; the first error raised becomes the
 // message. False with `problem` set when it fails.
-bool tryExpression(const std::string& text, const TableDef& table, Value& result, std::string& problem) {
+bool tryExpression(const std::string& text, const TableDef& table, Value& result,
+                   std::string& problem) {
     std::vector<core::Error> errors;
     core::ErrorHandlerScope scope([&errors](core::Error& e) {
         errors.push_back(e);
@@ -200,7 +215,8 @@ struct Parser {
         }
         int width = columnWidth(schema, column);
         if (width > 0 && core::utf8Length(into) > static_cast<size_t>(width))
-            error(line, std::string(column) + " is longer than " + std::to_string(width) + " characters");
+            error(line,
+                  std::string(column) + " is longer than " + std::to_string(width) + " characters");
     }
 
     bool flag(int line, std::string_view value, bool& into) {
@@ -227,15 +243,19 @@ struct Parser {
             return;
         }
         if (!validName(name)) {
-            error(line, "field name " + name + " is not upper-case letters, digits and '_' beginning with a letter or '_'");
+            error(line,
+                  "field name " + name +
+                      " is not upper-case letters, digits and '_' beginning with a letter or '_'");
             return;
         }
         if (table.field(name)) {
-            error(line, "duplicate field " + name + " (first at line " + std::to_string(table.field(name)->line) + ")");
+            error(line, "duplicate field " + name + " (first at line " +
+                            std::to_string(table.field(name)->line) + ")");
             return;
         }
         if (type.size() != 1 || std::string_view("CNDLM").find(type[0]) == std::string_view::npos) {
-            error(line, "unknown field type '" + type + "' of field " + name + " (C, N, D, L or M)");
+            error(line,
+                  "unknown field type '" + type + "' of field " + name + " (C, N, D, L or M)");
             return;
         }
         f.type = type[0];
@@ -249,7 +269,8 @@ struct Parser {
                 if (f.length < 1 || f.length > 254) bad = "a C field has length 1 to 254";
                 break;
             case 'N':
-                if (f.length < 1 || f.length > 20) bad = "an N field has length 1 to 20";
+                if (f.length < 1 || f.length > 20)
+                    bad = "an N field has length 1 to 20";
                 else if (f.decimals < 0 || (f.decimals > 0 && f.decimals >= f.length - 1))
                     bad = "an N field has fewer decimals than its length minus 1";
                 break;
@@ -265,7 +286,8 @@ struct Parser {
         }
         if (bad.empty() && f.type != 'N' && f.decimals != 0) bad = "only an N field has decimals";
         if (!bad.empty()) {
-            error(line, "field " + name + " " + type + " " + len + (dec.empty() ? "" : " " + dec) + ": " + bad);
+            error(line, "field " + name + " " + type + " " + len + (dec.empty() ? "" : " " + dec) +
+                            ": " + bad);
             return;
         }
         table.fields.push_back(std::move(f));
@@ -282,11 +304,14 @@ struct Parser {
             return;
         }
         if (!validName(name)) {
-            error(line, "tag name " + name + " is not upper-case letters, digits and '_' beginning with a letter or '_'");
+            error(line,
+                  "tag name " + name +
+                      " is not upper-case letters, digits and '_' beginning with a letter or '_'");
             return;
         }
         if (const TagDef* t = table.tag(name)) {
-            error(line, "duplicate tag " + name + " (first at line " + std::to_string(t->line) + ")");
+            error(line,
+                  "duplicate tag " + name + " (first at line " + std::to_string(t->line) + ")");
             return;
         }
         TagDef t;
@@ -310,7 +335,9 @@ struct Parser {
                     error(line, "a table caption reads: caption STRING-ID TEXT");
                     return;
                 }
-                table.caption = sp == std::string_view::npos ? std::string() : core::trimBlanksAndTabs(value.substr(sp));
+                table.caption = sp == std::string_view::npos
+                                    ? std::string()
+                                    : core::trimBlanksAndTabs(value.substr(sp));
             } else if (key == "note") {
                 table.note = std::string(value);
             } else {
@@ -320,20 +347,34 @@ struct Parser {
         }
         if (owner == Owner::Field) {
             FieldDef& f = table.fields.back();
-            if (key == "caption") text(line, f.caption, value, ts, "XCAPTION");
-            else if (key == "captioni") text(line, f.captionI, value, ts, "XCAPTIONI");
-            else if (key == "descript") text(line, f.descript, value, ts, "XDESCRIPT");
-            else if (key == "descripti") text(line, f.descriptI, value, ts, "XDESCRIPTI");
-            else if (key == "helpcontx") text(line, f.helpContext, value, ts, "XHELPCONTX");
-            else if (key == "fieldspec") text(line, f.fieldSpec, value, ts, "XFIELDSPEC");
-            else if (key == "picture") text(line, f.picture, value, ts, "XPICTURE");
-            else if (key == "valid") text(line, f.valid, value, ts, "XVALID");
-            else if (key == "validdiag") text(line, f.validDiag, value, ts, "XVALIDDIAG");
-            else if (key == "lookup") text(line, f.lookup, value, ts, "XLOOKUP");
-            else if (key == "lookorder") text(line, f.lookOrder, value, ts, "XLOOKORDER");
-            else if (key == "lookexpr") text(line, f.lookExpr, value, ts, "XLOOKEXPR");
-            else if (key == "note") f.note = std::string(value);
-            else error(line, "unknown field attribute '" + key + "'");
+            if (key == "caption")
+                text(line, f.caption, value, ts, "XCAPTION");
+            else if (key == "captioni")
+                text(line, f.captionI, value, ts, "XCAPTIONI");
+            else if (key == "descript")
+                text(line, f.descript, value, ts, "XDESCRIPT");
+            else if (key == "descripti")
+                text(line, f.descriptI, value, ts, "XDESCRIPTI");
+            else if (key == "helpcontx")
+                text(line, f.helpContext, value, ts, "XHELPCONTX");
+            else if (key == "fieldspec")
+                text(line, f.fieldSpec, value, ts, "XFIELDSPEC");
+            else if (key == "picture")
+                text(line, f.picture, value, ts, "XPICTURE");
+            else if (key == "valid")
+                text(line, f.valid, value, ts, "XVALID");
+            else if (key == "validdiag")
+                text(line, f.validDiag, value, ts, "XVALIDDIAG");
+            else if (key == "lookup")
+                text(line, f.lookup, value, ts, "XLOOKUP");
+            else if (key == "lookorder")
+                text(line, f.lookOrder, value, ts, "XLOOKORDER");
+            else if (key == "lookexpr")
+                text(line, f.lookExpr, value, ts, "XLOOKEXPR");
+            else if (key == "note")
+                f.note = std::string(value);
+            else
+                error(line, "unknown field attribute '" + key + "'");
             return;
         }
         TagDef& t = table.tags.back();
@@ -343,11 +384,16 @@ struct Parser {
         } else if (key == "for") {
             t.forLine = line;
             text(line, t.condition, value, is, "XCOND");
-        } else if (key == "descending") flag(line, value, t.descending);
-        else if (key == "hidden") flag(line, value, t.hidden);
-        else if (key == "descript") text(line, t.descript, value, is, "XDESCRIPT");
-        else if (key == "descripti") text(line, t.descriptI, value, is, "XDESCRIPTI");
-        else error(line, "unknown tag attribute '" + key + "'");
+        } else if (key == "descending")
+            flag(line, value, t.descending);
+        else if (key == "hidden")
+            flag(line, value, t.hidden);
+        else if (key == "descript")
+            text(line, t.descript, value, is, "XDESCRIPT");
+        else if (key == "descripti")
+            text(line, t.descriptI, value, is, "XDESCRIPTI");
+        else
+            error(line, "unknown tag attribute '" + key + "'");
     }
 
     void checkTag(const TagDef& t) {
@@ -356,7 +402,8 @@ struct Parser {
             return;
         }
         const int kl = t.keyLine, fl = t.forLine;
-        if (!upperOutsideLiterals(t.key)) error(kl, "key expression of tag " + t.name + " is not written in upper case");
+        if (!upperOutsideLiterals(t.key))
+            error(kl, "key expression of tag " + t.name + " is not written in upper case");
         if (!upperOutsideLiterals(t.condition))
             error(fl, "FOR condition of tag " + t.name + " is not written in upper case");
         Value key;
@@ -366,12 +413,14 @@ struct Parser {
         } else if (key.isString()) {
             size_t bytes = core::utf8ToCp1252(key.asString()).size();
             if (bytes > static_cast<size_t>(kMaxKeyBytes))
-                error(kl, "key of tag " + t.name + " is " + std::to_string(bytes) + " bytes long, more than the " +
-                                  std::to_string(kMaxKeyBytes) + " an index key holds");
+                error(kl, "key of tag " + t.name + " is " + std::to_string(bytes) +
+                              " bytes long, more than the " + std::to_string(kMaxKeyBytes) +
+                              " an index key holds");
             else if (bytes == 0)
                 error(kl, "key of tag " + t.name + " is empty");
         } else if (!key.isNumber() && !key.isDate() && !key.isLogical()) {
-            error(kl, "key expression of tag " + t.name + " yields no text, number, date or logical");
+            error(kl,
+                  "key expression of tag " + t.name + " yields no text, number, date or logical");
         }
         if (!t.condition.empty()) {
             Value cond;
@@ -392,9 +441,12 @@ struct Parser {
             std::string_view line = lineText;
             if (line.empty() || line[0] == '#') continue;
             size_t sp = line.find_first_of(" \t");
-            std::string key = sp == std::string_view::npos ? std::string(line) : std::string(line.substr(0, sp));
+            std::string key =
+                sp == std::string_view::npos ? std::string(line) : std::string(line.substr(0, sp));
             for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            const std::string valueText = sp == std::string_view::npos ? std::string() : core::trimBlanksAndTabs(line.substr(sp));
+            const std::string valueText = sp == std::string_view::npos
+                                              ? std::string()
+                                              : core::trimBlanksAndTabs(line.substr(sp));
             std::string_view value = valueText;
             if (key == "table") {
                 if (haveTable) {
@@ -404,7 +456,8 @@ struct Parser {
                 std::string stem = fs::path(file).stem().string();
                 std::string name(value);
                 if (name.size() > 10 || !validName(name)) {
-                    error(lineNo, "table name '" + name + "' is not an upper-case name of at most 10 characters");
+                    error(lineNo, "table name '" + name +
+                                      "' is not an upper-case name of at most 10 characters");
                 } else if (name != core::asciiUpper(stem)) {
                     error(lineNo, "table " + name + " does not match the file name " + file);
                 }
@@ -436,10 +489,13 @@ struct Parser {
             error(0, "no table line");
             return;
         }
-        if (!sawField) error(tableLine, "table " + table.name + " has no fields");
-        else if (std::string why = table.structure().validate(); !why.empty() && !table.fields.empty())
+        if (!sawField)
+            error(tableLine, "table " + table.name + " has no fields");
+        else if (std::string why = table.structure().validate();
+                 !why.empty() && !table.fields.empty())
             error(tableLine, "table " + table.name + ": " + why);
-        if (table.tags.size() > 99) error(tableLine, "table " + table.name + " has more than 99 tags");
+        if (table.tags.size() > 99)
+            error(tableLine, "table " + table.name + " has more than 99 tags");
         if (into.table(table.name)) error(tableLine, "table " + table.name + " is defined twice");
         for (const auto& t : table.tags) checkTag(t);
         if (static_cast<int>(diags.size()) == errorsBefore) into.tables.push_back(std::move(table));

@@ -51,9 +51,9 @@ struct TagDef {
     bool hidden = false;
     std::string descript;   // German
     std::string descriptI;  // Italian
-    int line = 0;       // of the tag line
-    int keyLine = 0;    // of the key line
-    int forLine = 0;    // of the FOR line
+    int line = 0;           // of the tag line
+    int keyLine = 0;        // of the key line
+    int forLine = 0;        // of the FOR line
 };
 
 struct TableDef {
@@ -61,7 +61,7 @@ struct TableDef {
     int captionId = 0;    // string id of the table's caption
     std::string caption;  // the caption's German text
     std::string note;
-    std::string file;     // source file name
+    std::string file;              // source file name
     std::vector<FieldDef> fields;  // in DBF order
     std::vector<TagDef> tags;      // in build order
 

@@ -11,26 +11,34 @@ namespace kb::tools::mkdict {
 namespace fs = std::filesystem;
 using core::Value;
 
-std::string temporaryNameFor(const std::string& fileName) { return "~" + fileName; }
+std::string temporaryNameFor(const std::string& fileName) {
+    return "~" + fileName;
+}
 
 namespace {
 
-bool put(rdd::DbfTable& t, const char* field, const Value& v) { return t.fieldPut(field, v); }
+bool put(rdd::DbfTable& t, const char* field, const Value& v) {
+    return t.fieldPut(field, v);
+}
 
 bool writeTablesRows(rdd::DbfTable& t, const Dictionary& d) {
     for (const auto& table : d.tables) {
         int pos = 0;
         for (const auto& f : table.fields) {
             ++pos;
-            bool ok = t.append() && put(t, "XTABLE", Value(table.name)) && put(t, "XPOS", Value(pos)) &&
-                      put(t, "XFIELDNAME", Value(f.name)) && put(t, "XFIELDTYPE", Value(std::string(1, f.type))) &&
-                      put(t, "XFIELDLEN", Value(f.length)) && put(t, "XFIELDDEC", Value(f.decimals)) &&
-                      put(t, "XCAPTION", Value(f.caption)) && put(t, "XCAPTIONI", Value(f.captionI)) &&
-                      put(t, "XDESCRIPT", Value(f.descript)) && put(t, "XDESCRIPTI", Value(f.descriptI)) &&
-                      put(t, "XHELPCONTX", Value(f.helpContext)) && put(t, "XFIELDSPEC", Value(f.fieldSpec)) &&
-                      put(t, "XPICTURE", Value(f.picture)) && put(t, "XVALID", Value(f.valid)) &&
-                      put(t, "XVALIDDIAG", Value(f.validDiag)) && put(t, "XLOOKUP", Value(f.lookup)) &&
-                      put(t, "XLOOKORDER", Value(f.lookOrder)) && put(t, "XLOOKEXPR", Value(f.lookExpr));
+            bool ok =
+                t.append() && put(t, "XTABLE", Value(table.name)) && put(t, "XPOS", Value(pos)) &&
+                put(t, "XFIELDNAME", Value(f.name)) &&
+                put(t, "XFIELDTYPE", Value(std::string(1, f.type))) &&
+                put(t, "XFIELDLEN", Value(f.length)) && put(t, "XFIELDDEC", Value(f.decimals)) &&
+                put(t, "XCAPTION", Value(f.caption)) && put(t, "XCAPTIONI", Value(f.captionI)) &&
+                put(t, "XDESCRIPT", Value(f.descript)) &&
+                put(t, "XDESCRIPTI", Value(f.descriptI)) &&
+                put(t, "XHELPCONTX", Value(f.helpContext)) &&
+                put(t, "XFIELDSPEC", Value(f.fieldSpec)) && put(t, "XPICTURE", Value(f.picture)) &&
+                put(t, "XVALID", Value(f.valid)) && put(t, "XVALIDDIAG", Value(f.validDiag)) &&
+                put(t, "XLOOKUP", Value(f.lookup)) && put(t, "XLOOKORDER", Value(f.lookOrder)) &&
+                put(t, "XLOOKEXPR", Value(f.lookExpr));
             if (!ok) return false;
         }
     }
@@ -42,11 +50,12 @@ bool writeIndexRows(rdd::DbfTable& t, const Dictionary& d) {
         int nr = 0;
         for (const auto& tag : table.tags) {
             ++nr;
-            bool ok = t.append() && put(t, "XTABLE", Value(table.name)) && put(t, "XNR", Value(nr)) &&
-                      put(t, "XORDER", Value(tag.name)) && put(t, "XEXPR", Value(tag.key)) &&
-                      put(t, "XDESC", Value(tag.descending)) && put(t, "XCOND", Value(tag.condition)) &&
-                      put(t, "XHIDDEN", Value(tag.hidden)) && put(t, "XDESCRIPT", Value(tag.descript)) &&
-                      put(t, "XDESCRIPTI", Value(tag.descriptI));
+            bool ok =
+                t.append() && put(t, "XTABLE", Value(table.name)) && put(t, "XNR", Value(nr)) &&
+                put(t, "XORDER", Value(tag.name)) && put(t, "XEXPR", Value(tag.key)) &&
+                put(t, "XDESC", Value(tag.descending)) && put(t, "XCOND", Value(tag.condition)) &&
+                put(t, "XHIDDEN", Value(tag.hidden)) && put(t, "XDESCRIPT", Value(tag.descript)) &&
+                put(t, "XDESCRIPTI", Value(tag.descriptI));
             if (!ok) return false;
         }
     }
@@ -60,8 +69,10 @@ bool writeOne(const std::string& path, const DictTableSchema& schema, const Dict
     auto table = rdd::DbfTable::open(path, rdd::OpenMode{false, false});
     if (!table) return false;
     bool ok = true;
-    if (&schema == &tablesSchema()) ok = writeTablesRows(*table, d);
-    else if (&schema == &indexTagSchema()) ok = writeIndexRows(*table, d);
+    if (&schema == &tablesSchema())
+        ok = writeTablesRows(*table, d);
+    else if (&schema == &indexTagSchema())
+        ok = writeIndexRows(*table, d);
     ok = table->commit() && ok;
     // The controlling order the dictionary servers seek in ("XTABLE", "XFIELDSPC", "XINDEXT").
     rdd::OrderSpec order;
@@ -94,7 +105,8 @@ WriteResult writeDictionary(const Dictionary& dictionary, const std::string& tar
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec || !fs::is_directory(folder)) {
-        errors.push_back("cannot create the folder " + targetFolder + (ec ? ": " + ec.message() : ""));
+        errors.push_back("cannot create the folder " + targetFolder +
+                         (ec ? ": " + ec.message() : ""));
         return result;
     }
 
@@ -126,7 +138,8 @@ WriteResult writeDictionary(const Dictionary& dictionary, const std::string& tar
         fs::rename(tempIndex, finalIndex, ec);
         if (!ec) fs::rename(temps[i], final, ec);
         if (ec) {
-            errors.push_back("cannot rename " + temps[i].string() + " to " + final.string() + ": " + ec.message());
+            errors.push_back("cannot rename " + temps[i].string() + " to " + final.string() + ": " +
+                             ec.message());
             removeQuietly(finalIndex);
             for (size_t j = i; j < temps.size(); ++j) {
                 removeQuietly(temps[j]);

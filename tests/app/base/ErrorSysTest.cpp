@@ -17,7 +17,7 @@ using core::Error;
 using core::Value;
 
 class ToneServices : public test::RecordingServices {
-public:
+  public:
     std::vector<int> tones;
     void tone(int hertz, int) override { tones.push_back(hertz); }
 };
@@ -27,7 +27,7 @@ class WindowObject : public core::Object {};
 // A fixed environment for every test: the log in a temporary folder, a fixed clock and fixed
 // version texts, the handler installed, the dialog hook and the end of the program recorded.
 class ErrorSysTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         previous_ = core::installServices(rec_);
         auto& s = errorLogSettings();
@@ -98,7 +98,10 @@ TEST_F(ErrorSysTest, SharingOrLockViolationThatCanDefaultFailsQuietly) {
 }
 
 TEST_F(ErrorSysTest, OtherOpenErrorsAreLoggedAndAsked) {
-    struct Case { int os; bool canDefault; };
+    struct Case {
+        int os;
+        bool canDefault;
+    };
     for (Case c : {Case{2, true}, Case{32, false}, Case{33, false}}) {
         requests_.clear();
         dialogAnswers(kChoiceRetry);
@@ -114,10 +117,13 @@ TEST_F(ErrorSysTest, OtherOpenErrorsAreLoggedAndAsked) {
     // Three records, each after the first preceded by an empty line.
     const std::string text = log();
     size_t count = 0;
-    for (size_t p = text.find("*****ERROR"); p != std::string::npos; p = text.find("*****ERROR", p + 1)) ++count;
+    for (size_t p = text.find("*****ERROR"); p != std::string::npos;
+         p = text.find("*****ERROR", p + 1))
+        ++count;
     EXPECT_EQ(count, 3u);
     EXPECT_EQ(text.rfind(std::string(23, '*'), 0), 0u);
-    EXPECT_NE(text.find(std::string(20, '-') + "\r\n\r\n" + std::string(23, '*') + "ERROR"), std::string::npos);
+    EXPECT_NE(text.find(std::string(20, '-') + "\r\n\r\n" + std::string(23, '*') + "ERROR"),
+              std::string::npos);
     EXPECT_GE(reportedErrorCount(), 3);
 }
 
@@ -184,12 +190,14 @@ TEST_F(ErrorSysTest, MessageLayout) {
               "Fehler-Subcode: 1021 (Datentyp)\r\n"
               "Vorgang: FIELDPUT\r\n"
               "Funktion: FIELDPUT\r\n"
-              "Datei-Name: " + std::string(40, 'x') + "\r\n"
-              "Argument: abc\r\n"
-              "Typ: STRING\r\n"
-              "Nummer Argument: 2\r\n"
-              "Erforderlicher Typ: LONG\r\n"
-              "Beschreibung: Falscher Wert\r\n");
+              "Datei-Name: " +
+                  std::string(40, 'x') +
+                  "\r\n"
+                  "Argument: abc\r\n"
+                  "Typ: STRING\r\n"
+                  "Nummer Argument: 2\r\n"
+                  "Erforderlicher Typ: LONG\r\n"
+                  "Beschreibung: Falscher Wert\r\n");
 
     // Only what is set; a required type equal to the given one is not repeated.
     Error g;
@@ -197,7 +205,8 @@ TEST_F(ErrorSysTest, MessageLayout) {
     g.description = "Nichts gefunden";
     g.argType = core::kTypeLong;
     g.argTypeReq = core::kTypeLong;
-    EXPECT_EQ(qErrorMessage(g), "Fehler-Code:  Nichts gefunden\r\nBeschreibung: Nichts gefunden\r\n");
+    EXPECT_EQ(qErrorMessage(g),
+              "Fehler-Code:  Nichts gefunden\r\nBeschreibung: Nichts gefunden\r\n");
 }
 
 void nested(int depth, std::vector<std::string>& out) {
@@ -305,8 +314,9 @@ TEST_F(ErrorSysTest, WithoutWindowTheBoxAsksAndCancelAbortsThroughTheProtectedBl
     EXPECT_EQ(box.defaultButton, 2);
     EXPECT_EQ(box.modality, core::BoxModality::Task);
     EXPECT_FALSE(box.owner);
-    EXPECT_EQ(box.text, qErrorMessage(openError(2, true)) + "\r\rAufruf-Reihenfolge: \rOPENIT (Zeile: " +
-                            std::to_string(line) + ")");
+    EXPECT_EQ(box.text, qErrorMessage(openError(2, true)) +
+                            "\r\rAufruf-Reihenfolge: \rOPENIT (Zeile: " + std::to_string(line) +
+                            ")");
     EXPECT_TRUE(requests_.empty());
 
     rec_->answer(core::kReplyCancel);
@@ -353,7 +363,8 @@ TEST_F(ErrorSysTest, AnyOtherValueBecomesARecordThatCanDefault) {
     EXPECT_TRUE(v.isLogical() && !v.asLogical());
     ASSERT_EQ(requests_.size(), 1u);
     EXPECT_EQ(requests_[0].text,
-              "Fehler-Code:  UNKNOWN ERROR\r\nFunktion: DEFERROR\r\nArgument: abc\r\nNummer Argument: 1\r\n");
+              "Fehler-Code:  UNKNOWN ERROR\r\nFunktion: DEFERROR\r\nArgument: abc\r\nNummer "
+              "Argument: 1\r\n");
     EXPECT_EQ(requests_[0].ignoreFlags, 1);
 
     // An error object is handled as its own record.
@@ -365,7 +376,8 @@ TEST_F(ErrorSysTest, AnyOtherValueBecomesARecordThatCanDefault) {
 
 TEST_F(ErrorSysTest, AFailingDialogEndsInTheBoxWithTheTextAlone) {
     rec_->active = std::make_shared<WindowObject>();
-    setErrorDialogHook([](const ErrorDialogRequest&) -> int { throw std::runtime_error("no display"); });
+    setErrorDialogHook(
+        [](const ErrorDialogRequest&) -> int { throw std::runtime_error("no display"); });
     rec_->answer(core::kReplyRetry);
     KB_ROUTINE("CALLER");
     Error e = openError(2, false);
@@ -415,8 +427,9 @@ TEST(ExitDiagnosticsTest, ReportAndDumpTellWhatTheRunLeftOpen) {
     EXPECT_EQ(rec->boxes[0].caption, "Memory-Infos");
     EXPECT_EQ(rec->boxes[0].modality, core::BoxModality::System);
     EXPECT_EQ(rec->beeps, 1);
-    EXPECT_NE(rec->boxes[0].text.find("Open work areas\t\t\t1\r\n\tFIRMA (/daten/FIRMA.DBF)\r\n\r\n\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        rec->boxes[0].text.find("Open work areas\t\t\t1\r\n\tFIRMA (/daten/FIRMA.DBF)\r\n\r\n\r\n"),
+        std::string::npos);
     EXPECT_EQ(test::slurp(tmp.file(kDumpFileName)),
               "Active References TO Dynamic Memory: 1\r\n" + std::string(43, '-') +
                   "\r\n1.\r\n  Created by : RegisterKid()\r\n  Value Type : OBJECT\r\n"
@@ -512,7 +525,8 @@ TEST_F(ErrorSysTest, ProcessorExceptionRecordHasTheExceptionLines) {
     // Every property label with its colon is 17 characters wide.
     size_t start = record.find("--------------------\r\n") + 22;
     size_t end = record.rfind("--------------------");
-    for (size_t p = start; p < end; p = record.find("\r\n", p) + 2) EXPECT_EQ(record[p + 16], ':') << record.substr(p, 20);
+    for (size_t p = start; p < end; p = record.find("\r\n", p) + 2)
+        EXPECT_EQ(record[p + 16], ':') << record.substr(p, 20);
 }
 
 TEST_F(ErrorSysTest, LogIsWrittenInTheAnsiCodePageAndFailsSilently) {
@@ -520,7 +534,9 @@ TEST_F(ErrorSysTest, LogIsWrittenInTheAnsiCodePageAndFailsSilently) {
     Error e = openError(2, false);
     e.description = "Datei für Größe";
     qDefError(e);
-    EXPECT_NE(log().find("Datei f\xFCr Gr\xF6\xDF" "e"), std::string::npos);
+    EXPECT_NE(log().find("Datei f\xFCr Gr\xF6\xDF"
+                         "e"),
+              std::string::npos);
 
     // A folder that does not exist: no log, the dialog still asks.
     errorLogSettings().folder = tmp_.file("missing/");
@@ -553,16 +569,19 @@ TEST_F(ErrorSysTest, SecretArgumentIsNeverLoggedOrShown) {
 // ---------------------------------------------------------------------------------------------
 
 TEST(ErrorDialogModelTest, ButtonsFollowTheFlagBits) {
-    struct Case { int ignore, retry, abort; bool ignoreOn, retryOn; const char* cancel; };
+    struct Case {
+        int ignore, retry, abort;
+        bool ignoreOn, retryOn;
+        const char* cancel;
+    };
     const Case cases[] = {
-        {0, 0, 0, false, false, "Programm abbrechen"},
-        {1, 2, 3, true, true, "Abbrechen"},
-        {2, 1, 1, false, false, "Programm abbrechen"},
-        {3, 3, 2, true, true, "Programm abbrechen"},
+        {0, 0, 0, false, false, "Programm abbrechen"}, {1, 2, 3, true, true, "Abbrechen"},
+        {2, 1, 1, false, false, "Programm abbrechen"}, {3, 3, 2, true, true, "Programm abbrechen"},
         {1, 0, 7, true, false, "Abbrechen"},
     };
     for (const auto& c : cases) {
-        ErrorDialogModel m("Text", "Cap", std::vector<std::string>{"a", "b"}, c.ignore, c.retry, c.abort);
+        ErrorDialogModel m("Text", "Cap", std::vector<std::string>{"a", "b"}, c.ignore, c.retry,
+                           c.abort);
         EXPECT_EQ(m.ignoreEnabled(), c.ignoreOn) << c.ignore;
         EXPECT_EQ(m.retryEnabled(), c.retryOn) << c.retry;
         EXPECT_EQ(m.cancelCaption(), c.cancel) << c.abort;
@@ -591,7 +610,8 @@ TEST(ErrorDialogModelTest, TextsChoicesAndDefaults) {
     EXPECT_EQ(ErrorDialogModel::printCaption(), "Drucken");
     EXPECT_EQ(ErrorDialogModel::templateCaption(), "Fehlermeldung");
     // The button captions are in the compiled-in table, not only defaults of the code.
-    for (int id : {5029, 5080, 5088, 5139, 5170, 5232, 5294}) EXPECT_NE(core::germanModule()->find(id), nullptr) << id;
+    for (int id : {5029, 5080, 5088, 5139, 5170, 5232, 5294})
+        EXPECT_NE(core::germanModule()->find(id), nullptr) << id;
 }
 
 TEST_F(ErrorSysTest, PrintoutLayout) {
@@ -602,8 +622,12 @@ TEST_F(ErrorSysTest, PrintoutLayout) {
     m.captionHeight = 60;
     m.bodyHeight = 40;
     m.bodyWidth = [](std::string_view s) { return static_cast<int>(core::utf8Length(s)) * 10; };
-    auto lines = errorPrintLayout(m, "Fehler", "eins\r\nzwei\r\n", {"abcdefghijklmnopqrstuvwxy", "äöüäöüäöüäöü"});
-    struct L { int y; const char* text; };
+    auto lines = errorPrintLayout(m, "Fehler", "eins\r\nzwei\r\n",
+                                  {"abcdefghijklmnopqrstuvwxy", "äöüäöüäöüäöü"});
+    struct L {
+        int y;
+        const char* text;
+    };
     const L expected[] = {
         {5000 - 5 - 120, "Fehler"},
         {4875 - 80, "Program file: /opt/kerbato2/Kerbato2, version 2.51j"},

@@ -11,7 +11,7 @@ namespace {
 
 // Tables as the data layer would hand them over: rows per table and order, already sorted.
 class FakeTables : public LookupTables {
-public:
+  public:
     struct Call {
         std::string table, order;
         std::vector<std::string> fields;
@@ -19,7 +19,8 @@ public:
     std::map<std::pair<std::string, std::string>, std::vector<std::vector<core::Value>>> rows;
     std::vector<Call> calls;
 
-    bool readAll(const std::string& table, const std::string& order, const std::vector<std::string>& fields,
+    bool readAll(const std::string& table, const std::string& order,
+                 const std::vector<std::string>& fields,
                  const std::function<void(const std::vector<core::Value>&)>& row) override {
         calls.push_back({table, order, fields});
         auto it = rows.find({table, order});
@@ -30,7 +31,7 @@ public:
 };
 
 class LookupsTest : public ::testing::Test {
-protected:
+  protected:
     LookupsTest() {
         state.lookupTables = tables;
         tables->rows[{"FIRMKAT", "BESCHRD"}] = {{core::Value("  Elektriker "), core::Value("EL  ")},

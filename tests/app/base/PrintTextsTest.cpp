@@ -10,7 +10,7 @@ namespace kb::app {
 namespace {
 
 class PrintTextsTest : public ::testing::Test {
-protected:
+  protected:
     std::string path() const { return printTextIniPath(tmp_.path().string()); }
     test::TempDir tmp_;
 };

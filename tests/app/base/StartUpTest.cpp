@@ -22,7 +22,7 @@ constexpr std::int64_t kPlenty = std::int64_t{1} << 40;
 // A program folder, configuration folder and TEMP inside a temporary folder; the string table,
 // the runtime conventions and the global registry are put back afterwards.
 class StartUpTest : public ::testing::Test {
-protected:
+  protected:
     StartUpTest() {
         fs::create_directories(prg);
         state.options.programFolder = prg;
@@ -41,7 +41,8 @@ protected:
         return files::IniFileSpec(userIniPath());
     }
     // A value as stored, or "<none>" when the key is missing.
-    static std::string stored(const std::string& file, const std::string& section, const std::string& key) {
+    static std::string stored(const std::string& file, const std::string& section,
+                              const std::string& key) {
         return files::IniFileSpec(file).getString(section, key, std::string("<none>"));
     }
 
@@ -60,7 +61,9 @@ TEST_F(StartUpTest, FirstStartWritesTheDefaultsAndBindsEverything) {
     int red = -1, green = -1, blue = -1;
     state.options.setDictionaryPath = [&](const std::string& f) { dictHook = f; };
     state.options.setDefaultTableFolder = [&](const std::string& f) { tableFolderHook = f; };
-    state.options.setBrowserPaperBackground = [&](int r, int g, int b) { red = r, green = g, blue = b; };
+    state.options.setBrowserPaperBackground = [&](int r, int g, int b) {
+        red = r, green = g, blue = b;
+    };
     state.options.runMainWindow = [&](EnhancedAppState& s, const std::string& caption) {
         EXPECT_EQ(&s, &state);
         captionSeen = caption;
@@ -104,7 +107,8 @@ TEST_F(StartUpTest, FirstStartWritesTheDefaultsAndBindsEverything) {
     EXPECT_NE(sysIni, core::ObjectPtr(state.oSysIni));
     EXPECT_NE(sysIni, globalIni);
     EXPECT_EQ(state.oSysIni->fullPath(), data + "Kerbato2.INI");
-    EXPECT_EQ(std::static_pointer_cast<files::IniFileSpec>(sysIni)->fullPath(), data + "Kerbato2.INI");
+    EXPECT_EQ(std::static_pointer_cast<files::IniFileSpec>(sysIni)->fullPath(),
+              data + "Kerbato2.INI");
     EXPECT_EQ(state.oTexteIni->fullPath(), prg + "KerbatoT.ini");
     EXPECT_EQ(stored(prg + "KerbatoT.ini", "POSt", "T15D"), "Seite");
 
@@ -123,8 +127,9 @@ TEST_F(StartUpTest, FirstStartWritesTheDefaultsAndBindsEverything) {
     EXPECT_EQ(stored(sys, "General", "MitPosArbEditDialog"), "1");
     EXPECT_EQ(stored(sys, "General", "MitArbAbGruppen"), "0");
     EXPECT_EQ(stored(sys, "General", "Englisch"), "0");
-    for (const char* readOnly : {"PDFZusammenfassen", "DebugDokumenteSuche", "KeinSysDBImport",
-                                 "InformationenFreigeben", "MASelektionsDruck", "BaustellenImportZulassen"})
+    for (const char* readOnly :
+         {"PDFZusammenfassen", "DebugDokumenteSuche", "KeinSysDBImport", "InformationenFreigeben",
+          "MASelektionsDruck", "BaustellenImportZulassen"})
         EXPECT_EQ(stored(sys, "General", readOnly), "<none>") << readOnly;
     EXPECT_EQ(stored(userIniPath(), "Misc", "NoStatusBar"), "0");
     EXPECT_EQ(stored(userIniPath(), "Misc", "ProgrammTyp"), "<none>");
@@ -149,7 +154,8 @@ TEST_F(StartUpTest, FirstStartWritesTheDefaultsAndBindsEverything) {
 
 TEST_F(StartUpTest, DocumentManagementAddsItsKeysAtTheNextStart) {
     fs::create_directories(prg + "DBF");
-    files::IniFileSpec(prg + "DBF/Kerbato2.INI").writeString("General", "MitDokumentVerwaltung", "1");
+    files::IniFileSpec(prg + "DBF/Kerbato2.INI")
+        .writeString("General", "MitDokumentVerwaltung", "1");
     userIni().writeString("Misc", "Language", "D");
     int artLinks = 0;
     state.options.createArtLink = [&] {
@@ -302,7 +308,8 @@ TEST_F(StartUpTest, DataSwitchHoldsForThisRunOnly) {
     EXPECT_EQ(core::getGlobal("DBFPATH").asString(), other + "/");
     EXPECT_EQ(core::getGlobal("SERVERPATH").asString(), other + "/");
     EXPECT_EQ(state.oSysIni->fullPath(), other + "/Kerbato2.INI");
-    EXPECT_EQ(std::static_pointer_cast<files::IniFileSpec>(core::getGlobal("GLOBALINI").asObject())->fullPath(),
+    EXPECT_EQ(std::static_pointer_cast<files::IniFileSpec>(core::getGlobal("GLOBALINI").asObject())
+                  ->fullPath(),
               other + "/Kerbato2.INI");
     // The settings were read from that folder's INI; the per-user INI keeps the default.
     EXPECT_EQ(stored(other + "/Kerbato2.INI", "General", "OpenRW"), "0");
@@ -337,9 +344,10 @@ TEST_F(StartUpTest, CaptionSwitchAndSwitchListLetTheStartGoOn) {
         EXPECT_EQ(state.cCaptionText, "Bau Nord 2");
         ASSERT_EQ(rec->boxes.size(), 1u);
         EXPECT_EQ(rec->boxes[0].caption, "Parameter");
-        EXPECT_EQ(rec->boxes[0].text,
-                  "Die folgenden Parameter sind verfügbar:\r/Ddirectory\t\tVerzeichnis für Archive\r"
-                  "/Ntest\tText für die Überschrift");
+        EXPECT_EQ(
+            rec->boxes[0].text,
+            "Die folgenden Parameter sind verfügbar:\r/Ddirectory\t\tVerzeichnis für Archive\r"
+            "/Ntest\tText für die Überschrift");
         EXPECT_EQ(rec->boxes[0].buttons, core::BoxButtons::Ok);
     }
 }
@@ -427,12 +435,9 @@ TEST_F(StartUpTest, LanguageRule) {
         const char* storedAfter;
         const char* boxText;  // nullptr: no box
     } cases[] = {
-        {"I", "de_DE", "I", "I", nullptr},
-        {"D", "it_IT", "D", "D", nullptr},
-        {"X", "it_IT", "D", "X", nullptr},
-        {nullptr, "it_IT.UTF-8", "I", "I", "Italian"},
-        {nullptr, "fr_FR", "D", "D", "French"},
-        {nullptr, "it_CH", "D", "D", "Unknown"},
+        {"I", "de_DE", "I", "I", nullptr},      {"D", "it_IT", "D", "D", nullptr},
+        {"X", "it_IT", "D", "X", nullptr},      {nullptr, "it_IT.UTF-8", "I", "I", "Italian"},
+        {nullptr, "fr_FR", "D", "D", "French"}, {nullptr, "it_CH", "D", "D", "Unknown"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);

@@ -22,7 +22,7 @@ namespace {
 
 // Answers the expected error dialogs for a scope and counts them.
 class ScopedDialogAnswer : public test::ScopedModalHook {
-public:
+  public:
     explicit ScopedDialogAnswer(std::function<int(QErrorDialog&, gui::ModalRequest&)> answer)
         : ScopedModalHook([answer](gui::ModalRequest& r) {
               auto* d = dynamic_cast<QErrorDialog*>(r.window);
@@ -45,7 +45,9 @@ ErrorDialogRequest request(int ignore, int retry, int abort) {
 
 std::string pdfText(const std::string& pdf) {
     const std::string txt = pdf + ".txt";
-    EXPECT_EQ(QProcess::execute("pdftotext", {QString::fromStdString(pdf), QString::fromStdString(txt)}), 0);
+    EXPECT_EQ(
+        QProcess::execute("pdftotext", {QString::fromStdString(pdf), QString::fromStdString(txt)}),
+        0);
     return test::slurp(txt);
 }
 
@@ -55,13 +57,10 @@ TEST(QErrorDialog, ButtonStatesFollowTheFlags) {
         bool ignoreOn, retryOn;
         const char* cancel;
     } cases[] = {
-        {0, 0, 0, false, false, "Programm abbrechen"},
-        {1, 0, 3, true, false, "Abbrechen"},
-        {0, 2, 3, false, true, "Abbrechen"},
-        {1, 2, 0, true, true, "Programm abbrechen"},
+        {0, 0, 0, false, false, "Programm abbrechen"}, {1, 0, 3, true, false, "Abbrechen"},
+        {0, 2, 3, false, true, "Abbrechen"},           {1, 2, 0, true, true, "Programm abbrechen"},
         {3, 1, 1, true, false, "Programm abbrechen"},  // only the bits of value 1, 2, 1+2 count
-        {2, 3, 2, false, true, "Programm abbrechen"},
-        {0, 0, 7, false, false, "Abbrechen"},
+        {2, 3, 2, false, true, "Programm abbrechen"},  {0, 0, 7, false, false, "Abbrechen"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.ignore << "/" << c.retry << "/" << c.abort);
@@ -80,7 +79,8 @@ TEST(QErrorDialog, ButtonStatesFollowTheFlags) {
 TEST(QErrorDialog, ShowsTextCaptionAndDetails) {
     auto d = gui::makeWindow<QErrorDialog>(request(1, 2, 3));
     EXPECT_EQ(d->caption(), "Fehler");
-    EXPECT_EQ(d->errorMessageControl()->caption(), "Fehler-Code:  OPEN ERROR\r\nDatei-Name: POS.DBF\r\n");
+    EXPECT_EQ(d->errorMessageControl()->caption(),
+              "Fehler-Code:  OPEN ERROR\r\nDatei-Name: POS.DBF\r\n");
     EXPECT_EQ(d->errorDetailControl()->textValue(),
               "Aufruf-Reihenfolge: \r\nPOSEDIT:INIT (Zeile: 12)\r\nSTART (Zeile: 40)\r\n");
     EXPECT_EQ(d->ignoreButtonControl()->caption(), "Ignorieren");
@@ -91,7 +91,8 @@ TEST(QErrorDialog, ShowsTextCaptionAndDetails) {
     d->destroy();
 
     // Given nothing: the template's message, "Fehler", an empty detail box.
-    auto plain = gui::makeWindow<QErrorDialog>(nullptr, ErrorDialogModel(std::nullopt, std::nullopt, std::nullopt, 0, 0, 0));
+    auto plain = gui::makeWindow<QErrorDialog>(
+        nullptr, ErrorDialogModel(std::nullopt, std::nullopt, std::nullopt, 0, 0, 0));
     EXPECT_EQ(plain->caption(), "Fehler");
     EXPECT_EQ(plain->errorMessageControl()->caption(), "Der folgende Fehler ist aufgetreten:");
     EXPECT_EQ(plain->errorDetailControl()->textValue(), "");
@@ -160,8 +161,16 @@ TEST(QErrorDialog, PrintButtonPrintsTheReportAndKeepsTheDialogOpen) {
     ASSERT_TRUE(std::filesystem::exists(pdf));
 
     const std::string text = pdfText(pdf);
-    const char* inOrder[] = {"Fehler", "Program file: ", " - ", "Fehler-Code:", "OPEN ERROR", "Datei-Name: POS.DBF",
-                             "Aufruf-Reihenfolge:", "POSEDIT:INIT (Zeile: 12)", "START (Zeile: 40)", "WWW"};
+    const char* inOrder[] = {"Fehler",
+                             "Program file: ",
+                             " - ",
+                             "Fehler-Code:",
+                             "OPEN ERROR",
+                             "Datei-Name: POS.DBF",
+                             "Aufruf-Reihenfolge:",
+                             "POSEDIT:INIT (Zeile: 12)",
+                             "START (Zeile: 40)",
+                             "WWW"};
     size_t pos = 0;
     for (const char* s : inOrder) {
         size_t at = text.find(s, pos);
@@ -188,13 +197,15 @@ TEST(QErrorDialog, PrintButtonWithoutPrinterDoesNothing) {
 TEST(ErrorPrinter, TextLinesPrintBelowTheDateLine) {
     test::TempDir tmp;
     const std::string pdf = tmp.file("three.pdf");
-    ErrorPrinter p("Warnung", "erste\r\nzweite\r\ndritte", {"eins", "zwei"}, print::PrintingDevice::pdfFile(pdf));
+    ErrorPrinter p("Warnung", "erste\r\nzweite\r\ndritte", {"eins", "zwei"},
+                   print::PrintingDevice::pdfFile(pdf));
     ASSERT_TRUE(p.isValid());
     ASSERT_TRUE(p.start()) << p.lastError();
     const std::string text = pdfText(pdf);
     size_t date = text.find(" - ");
     ASSERT_NE(date, std::string::npos) << text;
-    size_t a = text.find("erste", date), b = text.find("zweite", date), c = text.find("dritte", date);
+    size_t a = text.find("erste", date), b = text.find("zweite", date),
+           c = text.find("dritte", date);
     size_t d1 = text.find("eins", date), d2 = text.find("zwei\n", date);
     EXPECT_LT(a, b);
     EXPECT_LT(b, c);
@@ -231,7 +242,8 @@ TEST(QErrorDialog, DefaultHandlerAsksThroughTheDialog) {
         EXPECT_TRUE(d.ignoreButtonControl()->isEnabled());
         EXPECT_TRUE(d.retryButtonControl()->isEnabled());
         EXPECT_EQ(d.cancelButtonControl()->caption(), "Programm abbrechen");
-        EXPECT_NE(d.errorDetailControl()->textValue().find("Aufruf-Reihenfolge: \r\nPOSEDIT:INIT (Zeile: "),
+        EXPECT_NE(d.errorDetailControl()->textValue().find(
+                      "Aufruf-Reihenfolge: \r\nPOSEDIT:INIT (Zeile: "),
                   std::string::npos);
         static bool saved = false;
         if (!saved) {
@@ -258,7 +270,8 @@ TEST(QErrorDialog, DefaultHandlerAsksThroughTheDialog) {
             d.cancelButtonControl()->click();
             return 0;
         });
-        core::protect([&] { qDefError(e); }, [&](const core::Value& v) { recovered = v.isObject(); });
+        core::protect([&] { qDefError(e); },
+                      [&](const core::Value& v) { recovered = v.isObject(); });
         EXPECT_EQ(abort.calls, 1);
     }
     EXPECT_TRUE(recovered);

@@ -43,7 +43,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const std::string& path) { return test::slurp(path); }
+std::string readFile(const std::string& path) {
+    return test::slurp(path);
+}
 
 std::string stored(const std::string& file, const std::string& section, const std::string& key) {
     return files::IniFileSpec(file).getString(section, key, std::string("<none>"));
@@ -52,7 +54,7 @@ std::string stored(const std::string& file, const std::string& section, const st
 // The program folder, configuration folder and TEMP inside a temporary folder; modal windows
 // go to answer(), which fails on any it does not expect; a watchdog ends a loop that hangs.
 class StartTest : public ::testing::Test {
-protected:
+  protected:
     StartTest() {
         fs::create_directories(prg);
         hooks.programFolder = prg;
@@ -99,8 +101,8 @@ protected:
     // language is preset.
     void installShippedFiles() const {
         const std::string bin = std::string(KB_TEST_BIN_DIR) + "/../bin/";
-        for (const char* f : {"TABLES.DBF", "TABLES.CDX", "FIELDSPC.DBF", "FIELDSPC.CDX", "INDEXT.DBF",
-                              "INDEXT.CDX", "Etikette.VOR"}) {
+        for (const char* f : {"TABLES.DBF", "TABLES.CDX", "FIELDSPC.DBF", "FIELDSPC.CDX",
+                              "INDEXT.DBF", "INDEXT.CDX", "Etikette.VOR"}) {
             ASSERT_TRUE(fs::exists(bin + f)) << f;
             fs::copy_file(bin + f, prg + f);
         }
@@ -129,7 +131,7 @@ protected:
     std::function<int(gui::ModalRequest&)> answer;
     std::vector<std::string> modals;
 
-private:
+  private:
     ErrorLogSettings savedLog_ = errorLogSettings();
     core::RuntimeSettings savedRuntime_ = core::runtime();
     gui::ModalHook previousHook_;
@@ -277,7 +279,9 @@ TEST_F(StartTest, TooLittleDiskSpaceEndsTheStartBeforeTheMainWindow) {
     };
     bool shown = false;
     hooks.mainWindowShown = [&](AppShellWindow&) { shown = true; };
-    answer = [](gui::ModalRequest& r) { return r.kind == "MESSAGEBOX" ? core::kReplyOk : unexpected(r); };
+    answer = [](gui::ModalRequest& r) {
+        return r.kind == "MESSAGEBOX" ? core::kReplyOk : unexpected(r);
+    };
     EXPECT_EQ(run(), 1);
     EXPECT_FALSE(shown);
     ASSERT_EQ(modals.size(), 1u);
@@ -295,7 +299,8 @@ TEST_F(StartTest, ARunThatDidNotUnwindWritesTheExitDiagnostics) {
         w.close();
     };
     answer = [](gui::ModalRequest& r) {
-        return r.kind == "MESSAGEBOX" && r.caption == "Memory-Infos" ? core::kReplyOk : unexpected(r);
+        return r.kind == "MESSAGEBOX" && r.caption == "Memory-Infos" ? core::kReplyOk
+                                                                     : unexpected(r);
     };
     EXPECT_EQ(run(), 0);
     delete leaked;
@@ -356,7 +361,8 @@ TEST_F(StartTest, TheReorganisationDropsOrphanRowsAndRepairsTheCounters) {
     std::vector<std::string> texts;
     answerEveryBox(texts);
     const std::string data = prg + "DBF/";
-    auto add = [&](const std::string& table, std::vector<std::pair<const char*, core::Value>> fields) {
+    auto add = [&](const std::string& table,
+                   std::vector<std::pair<const char*, core::Value>> fields) {
         data::BufferServer t(core::Value(data + table + ".DBF"));
         ASSERT_TRUE(t.used()) << table;
         t.append();
@@ -368,7 +374,8 @@ TEST_F(StartTest, TheReorganisationDropsOrphanRowsAndRepairsTheCounters) {
         data::BufferServer t(core::Value(data + table + ".DBF"), true, true);
         t.setOrder(core::Value(0));
         std::vector<double> values;
-        for (t.goTop(); !t.eof(); t.skip()) values.push_back(t.fieldGet(core::Value(field)).asNumber());
+        for (t.goTop(); !t.eof(); t.skip())
+            values.push_back(t.fieldGet(core::Value(field)).asNumber());
         t.close();
         return values;
     };
@@ -410,7 +417,8 @@ TEST_F(StartTest, TheProgramStartsAndRunsUntilItIsEnded) {
     ASSERT_TRUE(program.waitForStarted(5000));
     // The last start-up step before the main window writes the print texts.
     for (int i = 0; i < 100 && !fs::exists(prg + "DBF/Kerbato2.INI"); ++i) QThread::msleep(50);
-    for (int i = 0; i < 100 && stored(prg + "KerbatoT.ini", "POSt", "T15D") != "Seite"; ++i) QThread::msleep(50);
+    for (int i = 0; i < 100 && stored(prg + "KerbatoT.ini", "POSt", "T15D") != "Seite"; ++i)
+        QThread::msleep(50);
     QThread::msleep(500);
     EXPECT_EQ(program.state(), QProcess::Running);
     program.kill();

@@ -25,15 +25,19 @@ TEST(CodePage, EveryByteRoundTripsThroughUtf8) {
 TEST(CodePage, KnownCharacters) {
     EXPECT_EQ(cp1252ToUtf8("\x80\xE4\xDF"), "€äß");
     EXPECT_EQ(cp850ToUtf8("\x84\xE1\xC4"), "äß─");
-    EXPECT_EQ(utf8ToCp1252("Größe €"), "Gr\xF6\xDF" "e \x80");
-    EXPECT_EQ(utf8ToCp850("Größe"), "Gr\x94\xE1" "e");
+    EXPECT_EQ(utf8ToCp1252("Größe €"),
+              "Gr\xF6\xDF"
+              "e \x80");
+    EXPECT_EQ(utf8ToCp850("Größe"),
+              "Gr\x94\xE1"
+              "e");
 }
 
 TEST(CodePage, UnrepresentableCharactersBecomeQuestionMarks) {
     EXPECT_EQ(utf8ToCp1252("a日b"), "a?b");
     EXPECT_EQ(utf8ToCp1252("Ω😀"), "??");
-    EXPECT_EQ(utf8ToCp850("€"), "?");        // CP850 has no euro sign
-    EXPECT_EQ(utf8ToCp1252("─"), "?");       // nor CP1252 box drawing
+    EXPECT_EQ(utf8ToCp850("€"), "?");          // CP850 has no euro sign
+    EXPECT_EQ(utf8ToCp1252("─"), "?");         // nor CP1252 box drawing
     EXPECT_EQ(utf8ToCp1252("x\xFFy"), "x?y");  // a byte that is no UTF-8
 }
 

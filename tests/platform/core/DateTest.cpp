@@ -6,7 +6,8 @@ namespace kb::core {
 namespace {
 
 TEST(Date, CalendarRoundTrip) {
-    for (int jd = Date::fromYmd(1600, 1, 1).julian(); jd < Date::fromYmd(2400, 1, 1).julian(); jd += 37) {
+    for (int jd = Date::fromYmd(1600, 1, 1).julian(); jd < Date::fromYmd(2400, 1, 1).julian();
+         jd += 37) {
         Date d = Date::fromJulian(jd);
         EXPECT_EQ(Date::fromYmd(d.year(), d.month(), d.day()), d);
         EXPECT_EQ(Date::fromDtos(d.dtos()), d);

@@ -42,12 +42,14 @@ TEST(Protect, OtherExceptionsPassAndLeaveTheDepthRight) {
 }
 
 void recurse(int n, std::vector<CallFrame>& seen) {
-    static const char* const names[] = {"R0", "R1", "R2", "R3", "R4", "R5", "R6", "R7", "R8", "R9",
-                                        "R10", "R11", "R12", "R13", "R14", "R15", "R16", "R17", "R18",
-                                        "R19", "R20", "R21", "R22", "R23", "R24"};
+    static const char* const names[] = {
+        "R0",  "R1",  "R2",  "R3",  "R4",  "R5",  "R6",  "R7",  "R8",  "R9",  "R10", "R11", "R12",
+        "R13", "R14", "R15", "R16", "R17", "R18", "R19", "R20", "R21", "R22", "R23", "R24"};
     KB_ROUTINE(names[n]);
-    if (n == 24) seen = callChain();
-    else recurse(n + 1, seen);
+    if (n == 24)
+        seen = callChain();
+    else
+        recurse(n + 1, seen);
 }
 
 TEST(CallChain, InnermostFirstAndCutAtTwenty) {
@@ -126,7 +128,8 @@ TEST(ErrorHandlers, AnErrorInsideAHandlerReachesTheHandlerBelow) {
     Error again;
     again.description = "second";
     raiseError(again);
-    EXPECT_EQ(seen, (std::vector<std::string>{"top first", "below inside", "top second", "below inside"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"top first", "below inside", "top second",
+                                              "below inside"}));
 }
 
 TEST(ErrorHandlers, WithoutHandlerTheDefaultIsTaken) {

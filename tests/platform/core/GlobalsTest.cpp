@@ -32,7 +32,7 @@ KB_DEFINE_CLASS(HelpDisplay, Object)
 KB_DEFINE_CLASS(IniFile, Object)
 
 class Globals : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { axitGlobal(); }
     void TearDown() override { axitGlobal(); }
 };
@@ -103,7 +103,7 @@ TEST_F(Globals, IsInstanceInListLooksAtTheOwnClassOnly) {
 
 // The first store registers the clearing with the process exit.
 class LoudBrush : public Brush {
-public:
+  public:
     void destroy() override {
         Brush::destroy();
         std::fputs("brush destroyed at exit\n", stderr);

@@ -15,14 +15,15 @@ KB_DEFINE_CLASS(Window, Object)
 
 class HyperLabel : public Object {
     KB_OBJECT(HyperLabel)
-public:
+  public:
     Value description() { return Value("Die Beschreibung"); }
     Value caption() { return Value("Titel"); }
 };
-KB_DEFINE_CLASS(HyperLabel, Object, KB_METHOD(HyperLabel, description), KB_METHOD(HyperLabel, caption))
+KB_DEFINE_CLASS(HyperLabel, Object, KB_METHOD(HyperLabel, description),
+                KB_METHOD(HyperLabel, caption))
 
 class MessageBoxes : public ::testing::Test {
-protected:
+  protected:
     test::ScopedRecordingServices rec;
     std::shared_ptr<Window> active = std::make_shared<Window>();
     std::shared_ptr<Window> given = std::make_shared<Window>();
@@ -63,10 +64,10 @@ TEST_F(MessageBoxes, HyperLabelShowsItsDescription) {
 TEST_F(MessageBoxes, MsgBoxCaptionAndBeep) {
     rec->active = active;
     EXPECT_TRUE(msgBox(Value(), "Hinweis", "t").isNil());
-    msgBox(Value(), Value(5), "t");               // a caption that is no string: empty
-    msgBox(Value(), "Hinweis", "t", Value(true));  // a logical silences it...
+    msgBox(Value(), Value(5), "t");                 // a caption that is no string: empty
+    msgBox(Value(), "Hinweis", "t", Value(true));   // a logical silences it...
     msgBox(Value(), "Hinweis", "t", Value(false));  // ...whatever its value
-    msgBox(Value(), "Hinweis", "t", Value(1));       // a number does not
+    msgBox(Value(), "Hinweis", "t", Value(1));      // a number does not
     ASSERT_EQ(rec->boxes.size(), 5u);
     EXPECT_EQ(rec->boxes[0].caption, "Hinweis");
     EXPECT_EQ(rec->boxes[0].icon, BoxIcon::Information);
@@ -114,7 +115,7 @@ TEST_F(MessageBoxes, QuestionBoxes) {
 }
 
 class BeepRecorder : public test::RecordingServices {
-public:
+  public:
     std::vector<int> sounds;
     bool beep(int sound) override {
         sounds.push_back(sound);

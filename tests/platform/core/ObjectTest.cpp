@@ -15,25 +15,29 @@ namespace {
 
 class Animal : public Object {
     KB_OBJECT(Animal)
-public:
+  public:
     Value sound() { return Value("..."); }
     Value name() { return Value("Tier"); }
     int legs(Args) { return 4; }
 };
-KB_DEFINE_CLASS(Animal, Object, KB_METHOD(Animal, sound), KB_METHOD(Animal, name), KB_METHOD(Animal, legs))
+KB_DEFINE_CLASS(Animal, Object, KB_METHOD(Animal, sound), KB_METHOD(Animal, name),
+                KB_METHOD(Animal, legs))
 
 class Dog : public Animal {
     KB_OBJECT(Dog)
-public:
+  public:
     explicit Dog(Args args) : given(args.begin(), args.end()) {}
     Dog() = default;
     Value bark() { return Value("Wuff"); }
-    Value greet(Args args) { return Value("Hallo " + (args.empty() ? std::string() : args[0].asString())); }
+    Value greet(Args args) {
+        return Value("Hallo " + (args.empty() ? std::string() : args[0].asString()));
+    }
     void sit() { ++sits; }
     std::vector<Value> given;
     int sits = 0;
 };
-KB_DEFINE_CLASS(Dog, Animal, KB_METHOD_AS(Dog, "SOUND", bark), KB_METHOD(Dog, greet), KB_METHOD(Dog, sit))
+KB_DEFINE_CLASS(Dog, Animal, KB_METHOD_AS(Dog, "SOUND", bark), KB_METHOD(Dog, greet),
+                KB_METHOD(Dog, sit))
 
 class Form : public Object {
     KB_OBJECT(Form)
@@ -89,20 +93,19 @@ TEST(Object, ClassRegistryCreatesByName) {
     EXPECT_EQ(ClassRegistry::instance().create("NOSUCHCLASS"), nullptr);
 }
 
-
 // --- typed binding: every parameter type, the defaults, the argument error
 
 enum class Colour : int8_t { Red = 1, Blue = 2 };
 
 class ConstantBlock : public CodeBlock {
-public:
+  public:
     Value eval(Args) const override { return Value(1); }
 };
 
 // Each member stores what it received as a Value in `got`.
 class Typed : public Object {
     KB_OBJECT(Typed)
-public:
+  public:
     Value got = Value("untouched");
     void value(const Value& v) { got = v; }
     void logical(bool b) { got = b; }
@@ -142,7 +145,8 @@ KB_DEFINE_CLASS(Typed, Object, KB_METHOD(Typed, value), KB_METHOD(Typed, logical
                 KB_METHOD_AS(Typed, "SYMBOLDEFAULT", symbol, "dflt"),
                 KB_METHOD(Typed, seek, false, 1), KB_METHOD(Typed, rest),
                 KB_METHOD_FN(Typed, "FEEDPORTIONS", memberOf<void(int)>(&Typed::feed)),
-                KB_METHOD_FN(Typed, "FEEDFOOD", memberOf<void(const std::string&)>(&Typed::feed), "hay"),
+                KB_METHOD_FN(Typed, "FEEDFOOD", memberOf<void(const std::string&)>(&Typed::feed),
+                             "hay"),
                 KB_METHOD_FN(Typed, "FEEDTWICE", [](Typed& t, int n) { t.feed(2 * n); }))
 
 bool sameValue(const Value& a, const Value& b) {
@@ -213,7 +217,8 @@ TEST(ObjectBinding, ConvertsEachParameterTypeAndFillsDefaults) {
     test::ErrorRecorder errors;
     auto t = std::make_shared<Typed>();
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.method) + " with " + std::to_string(c.args.size()) + " arguments");
+        SCOPED_TRACE(std::string(c.method) + " with " + std::to_string(c.args.size()) +
+                     " arguments");
         t->got = Value("untouched");
         EXPECT_TRUE(t->send(c.method, Args(c.args)).isNil());
         EXPECT_TRUE(sameValue(t->got, c.expected)) << t->got.toText();
@@ -281,8 +286,8 @@ TEST(ObjectBinding, BreakOfTheHandlerUnwindsPastTheCall) {
         breakTo(Value(e.argNum));
         return Value(false);
     });
-    bool done = protect([&] { t->send("INTEGER", {Value("x")}); },
-                        [&](const Value& v) { recovered = v; });
+    bool done =
+        protect([&] { t->send("INTEGER", {Value("x")}); }, [&](const Value& v) { recovered = v; });
     EXPECT_FALSE(done);
     EXPECT_EQ(recovered.asNumber(), 1);
     EXPECT_TRUE(sameValue(t->got, Value("untouched")));
@@ -291,7 +296,7 @@ TEST(ObjectBinding, BreakOfTheHandlerUnwindsPastTheCall) {
 // Each member answers a value of another C++ type.
 class Answers : public Object {
     KB_OBJECT(Answers)
-public:
+  public:
     bool logical() const { return true; }
     uint32_t recNo() const { return 4000000000u; }
     size_t size() const { return 3; }
@@ -311,7 +316,7 @@ public:
     Answers& self() { return *this; }
     int64_t stored = 7;  // a data member, read by name
 
-private:
+  private:
     std::string text_ = "text";
 };
 KB_DEFINE_CLASS(Answers, Object, KB_METHOD(Answers, logical), KB_METHOD(Answers, recNo),

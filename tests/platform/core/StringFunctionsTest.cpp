@@ -31,18 +31,18 @@ TEST(NumberText, BfTable) {
         {0, {}, {}, "0"},
         {-1234, {}, {}, "-1.234"},
         {-123, {}, {}, "-123"},
-        {1.0005, {}, {}, "1"},            // fraction below 0.001: no decimals
-        {1234.5, {}, {}, "1.234,50"},     // decimals of the plain text
+        {1.0005, {}, {}, "1"},         // fraction below 0.001: no decimals
+        {1234.5, {}, {}, "1.234,50"},  // decimals of the plain text
         {0.5, {}, {}, "0,50"},
         {-0.4, {}, {}, "-0,40"},
-        {12.345, 2, 2, "12,35"},          // rounded half away from zero
-        {2.675, {}, 2, "2,68"},           // a half that binary stores just below
+        {12.345, 2, 2, "12,35"},  // rounded half away from zero
+        {2.675, {}, 2, "2,68"},   // a half that binary stores just below
         {-2.5, {}, 0, "-3"},
-        {1234, 7, 2, "1.234,00"},         // the width counts integer digits only
-        {12, 5, 1, " 12,0"},              // shorter than the width: padded to it
-        {1234567, 3, {}, "1.234.567"},    // too narrow a width: shown in full
-        {"abc", {}, {}, "0"},             // no number counts as 0
-        {1234, "x", "y", "1.234"},        // non-numeric width and decimals: not given
+        {1234, 7, 2, "1.234,00"},       // the width counts integer digits only
+        {12, 5, 1, " 12,0"},            // shorter than the width: padded to it
+        {1234567, 3, {}, "1.234.567"},  // too narrow a width: shown in full
+        {"abc", {}, {}, "0"},           // no number counts as 0
+        {1234, "x", "y", "1.234"},      // non-numeric width and decimals: not given
         {1234, Value(std::nan("")), Value(std::nan("")), "1.234"},  // NaN counts as not given
     };
     for (const auto& c : cases) {
@@ -57,14 +57,12 @@ TEST(NumberText, QStrTable) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {1234, -1, {}, "1234"},
-        {1234, {}, {}, "      1234"},          // the default width
-        {1.5, {}, {}, "         1,50"},        // default width and default decimals
-        {1.0005, -1, {}, "1,00"},              // keeps decimals: threshold 0.00001 here
-        {1.000001, -1, {}, "1"},
-        {3.14159, 8, 3, "   3,142"},
-        {-0.001, -1, 2, "0,00"},               // no negative zero
-        {123456, 3, 0, "123456"},              // too narrow: in full
+        {1234, -1, {}, "1234"},         {1234, {}, {}, "      1234"},  // the default width
+        {1.5, {}, {}, "         1,50"},  // default width and default decimals
+        {1.0005, -1, {}, "1,00"},        // keeps decimals: threshold 0.00001 here
+        {1.000001, -1, {}, "1"},        {3.14159, 8, 3, "   3,142"},
+        {-0.001, -1, 2, "0,00"},   // no negative zero
+        {123456, 3, 0, "123456"},  // too narrow: in full
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value.toText());
@@ -118,10 +116,10 @@ TEST(StringFunctions, SplitLines) {
         {"a\nb\r\nc", {"a", "b", "c"}},
         {"\n\n", {"", ""}},
         {"a\n\r\nb", {"a", "", "b"}},
-        {"a\rb\n", {"a\rb"}},       // a CR inside a line stays
-        {"a\r", {"a"}},             // a CR at the very end ends the line
-        {"a\r\r\n", {"a\r"}},       // one CR belongs to the line end
-        {" a \t\n", {" a \t"}},     // lines are not trimmed
+        {"a\rb\n", {"a\rb"}},    // a CR inside a line stays
+        {"a\r", {"a"}},          // a CR at the very end ends the line
+        {"a\r\r\n", {"a\r"}},    // one CR belongs to the line end
+        {" a \t\n", {" a \t"}},  // lines are not trimmed
     };
     for (const auto& [text, lines] : cases) {
         SCOPED_TRACE(testing::PrintToString(std::string(text)));
@@ -148,7 +146,7 @@ TEST(StringFunctions, UntilAndAfter) {
     EXPECT_EQ(strAfter(";abc", ";"), "abc");
     EXPECT_EQ(strUntil("Name=Wert=2", "="), "Name");
     EXPECT_EQ(strAfter("Name=Wert=2", "="), "Wert=2");
-    EXPECT_EQ(strAfter("a<>b", "<>"), ">b");  // after the first character of the occurrence
+    EXPECT_EQ(strAfter("a<>b", "<>"), ">b");       // after the first character of the occurrence
     EXPECT_EQ(strAfter("Größe§Maß", "§"), "Maß");  // a separator of two bytes is one character
     EXPECT_EQ(strUntil("Größe§Maß", "§"), "Größe");
 }
@@ -187,7 +185,8 @@ TEST(StringFunctions, StrTranI) {
     EXPECT_EQ(strTranI("ABab", "ab", "x"), "xx");
     EXPECT_EQ(strTranI("aa", "a", "ba"), "baba");
     EXPECT_EQ(strTranI("Straße MASSE masse", "masse", "Menge"), "Straße Menge Menge");
-    EXPECT_EQ(strTranI("Öl und öl", "öL", "Fett"), "Fett und Fett");  // umlauts compared in upper case
+    EXPECT_EQ(strTranI("Öl und öl", "öL", "Fett"),
+              "Fett und Fett");  // umlauts compared in upper case
     EXPECT_EQ(strTranI("abc", "", "x"), "abc");
     EXPECT_EQ(strTranI("abc", "abcd", "x"), "abc");
     EXPECT_EQ(strTranI("xAx", "a", ""), "xx");
@@ -200,14 +199,14 @@ TEST(StringFunctions, ACatAppendsTheValuesThemselves) {
     EXPECT_EQ(aCat(target, source), target);
     ASSERT_EQ(target->size(), 3u);
     EXPECT_EQ((*target)[2].asArray(), inner.asArray());  // the same array, not a copy
-    aCat(target, target);  // appending an array to itself doubles it
+    aCat(target, target);                                // appending an array to itself doubles it
     EXPECT_EQ(target->size(), 6u);
     EXPECT_EQ((*target)[3].asString(), "a");
 }
 
 class Server : public Object {
     KB_OBJECT(Server)
-public:
+  public:
     bool open = true;
     int closes = 0;
     Value used() { return Value(open); }
@@ -220,14 +219,14 @@ KB_DEFINE_CLASS(Server, Object, KB_METHOD(Server, used), KB_METHOD(Server, close
 
 class Evaluator : public Object {
     KB_OBJECT(Evaluator)
-public:
+  public:
     Value eval(Args) { return Value(); }
 };
 KB_DEFINE_CLASS(Evaluator, Object, KB_METHOD(Evaluator, eval))
 
 class Plain : public Object {
     KB_OBJECT(Plain)
-public:
+  public:
     void close() { closed = true; }
     bool closed = false;
 };

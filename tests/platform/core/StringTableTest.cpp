@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 // Every test leaves the table as the program starts with it.
 class StringTableTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         stringTable().setLibraryModule(germanModule());
         stringTable().setProgramModule(germanModule());
@@ -32,8 +32,8 @@ TEST_F(StringTableTest, GermanTableIsCompiledIn) {
     EXPECT_EQ(resString(5455 + 0x10000, "x"), "Fehler");  // only the low 16 bits count
     EXPECT_EQ(resString(5999, "Vorgabe"), "Vorgabe");
     // Every id the error texts use is in the table.
-    for (int id : {5293, 5120, 5136, 5266, 5140, 5288, 5161, 5077, 5049, 5273, 5219, 5105, 5058,
-                   5050, 5303, 5029, 5232, 5139, 5080, 5465})
+    for (int id : {5293, 5120, 5136, 5266, 5140, 5288, 5161, 5077, 5049, 5273,
+                   5219, 5105, 5058, 5050, 5303, 5029, 5232, 5139, 5080, 5465})
         EXPECT_NE(germanModule()->find(id), nullptr) << id;
 }
 
@@ -49,7 +49,8 @@ TEST_F(StringTableTest, ParsesTheLineFormat) {
         "70000=zu gross\n"
         "ohne Gleich\n"
         "1001=spaeter gewinnt\n"
-        "1004=Stra\xDF" "e\n",  // CP1252, not UTF-8
+        "1004=Stra\xDF"
+        "e\n",  // CP1252, not UTF-8
         &problems);
     EXPECT_EQ(*m->find(1001), "spaeter gewinnt");
     EXPECT_EQ(*m->find(1002), " mit Blanks = und Gleich ");
@@ -117,9 +118,9 @@ TEST(ParmSubst, Rules) {
         // Highest first: %12 is filled before %1 could match its first two characters.
         {"a l", parmSubst("%1 %12", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l")},
         // Numbers as bF gives them, trimmed; logicals .t./.f.; others their text form.
-        {"1.234 / 1.234,50 / .t. / .f. / NIL", parmSubst("%1 / %2 / %3 / %4 / %5", 1234,
-                                                         Value::number(1234.5, -1, 2), true, false,
-                                                         Value())},
+        {"1.234 / 1.234,50 / .t. / .f. / NIL",
+         parmSubst("%1 / %2 / %3 / %4 / %5", 1234, Value::number(1234.5, -1, 2), true, false,
+                   Value())},
         {"-5", parmSubst("%1", -5)},
         {"3 / 4.000.000.000", parmSubst("%1 / %2", size_t{3}, 4000000000u)},
         {"ABC", parmSubst("%1", Symbol("abc"))},

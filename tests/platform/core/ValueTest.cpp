@@ -16,15 +16,15 @@ struct CompareCase {
 
 TEST(Value, ComparisonTable) {
     const std::vector<CompareCase> cases = {
-        {"abc", "ab", true, false, 0},          // prefix rule: left begins with right
+        {"abc", "ab", true, false, 0},  // prefix rule: left begins with right
         {"ab", "abc", false, false, -1},
-        {"abc", "", true, false, 0},            // empty right text matches everything
+        {"abc", "", true, false, 0},  // empty right text matches everything
         {"", "abc", false, false, -1},
         {"abc", "abc", true, true, 0},
         {"abc ", "abc", true, false, 0},
-        {"Abc", "abc", false, false, -1},       // binary order: upper case first
-        {"Ärger", "Zebra", false, false, 1},    // CP1252 byte order: Ä (0xC4) after Z
-        {"€", "ä", false, false, -1},           // € is 0x80 in CP1252, below ä (0xE4)
+        {"Abc", "abc", false, false, -1},     // binary order: upper case first
+        {"Ärger", "Zebra", false, false, 1},  // CP1252 byte order: Ä (0xC4) after Z
+        {"€", "ä", false, false, -1},         // € is 0x80 in CP1252, below ä (0xE4)
         {Value(1), Value(1.0), true, true, 0},
         {Value(2), Value(10), false, false, -1},
         {Value(Date::fromYmd(2026, 12, 21)), Value(Date::fromYmd(2026, 12, 20)), false, false, 1},
@@ -60,14 +60,15 @@ TEST(Value, KeyBeginsWithTheWantedValue) {
         {Value("MEIER  "), Value("MEIER"), true},  // a text key begins with the wanted text
         {Value("MEIER"), Value(""), true},
         {Value("MEI"), Value("MEIER"), false},
-        {Value("meier"), Value("MEIER"), false},   // byte by byte
+        {Value("meier"), Value("MEIER"), false},  // byte by byte
         {Value(5), Value(5), true},
         {Value(5), Value(6), false},
-        {Value(5), Value("5"), false},             // other types only when exactly equal
+        {Value(5), Value("5"), false},  // other types only when exactly equal
     };
     for (bool exact : {false, true}) {
         runtime().exact = exact;  // SET EXACT does not change the rule
-        for (const auto& [key, wanted, begins] : cases) EXPECT_EQ(keyBegins(key, wanted), begins) << key.toText();
+        for (const auto& [key, wanted, begins] : cases)
+            EXPECT_EQ(keyBegins(key, wanted), begins) << key.toText();
     }
     runtime().exact = false;
 }
@@ -81,15 +82,25 @@ TEST(Value, ArraysAndObjectsCompareByIdentity) {
 }
 
 TEST(Value, EmptyAndTypeLetters) {
-    struct Case { Value v; bool empty; char letter; };
+    struct Case {
+        Value v;
+        bool empty;
+        char letter;
+    };
     const std::vector<Case> cases = {
-        {Value(), true, 'U'},           {Value(false), true, 'L'},
-        {Value(true), false, 'L'},      {Value(0), true, 'N'},
-        {Value(0.5), false, 'N'},       {Value(Date{}), true, 'D'},
+        {Value(), true, 'U'},
+        {Value(false), true, 'L'},
+        {Value(true), false, 'L'},
+        {Value(0), true, 'N'},
+        {Value(0.5), false, 'N'},
+        {Value(Date{}), true, 'D'},
         {Value(Date::today()), false, 'D'},
-        {Value(" \t\r\n"), true, 'C'},  {Value(" x"), false, 'C'},
-        {Value(Symbol("A")), false, 'S'}, {Value(Symbol()), true, 'S'},
-        {Value::array(), true, 'A'},    {Value::array({Value()}), false, 'A'},
+        {Value(" \t\r\n"), true, 'C'},
+        {Value(" x"), false, 'C'},
+        {Value(Symbol("A")), false, 'S'},
+        {Value(Symbol()), true, 'S'},
+        {Value::array(), true, 'A'},
+        {Value::array({Value()}), false, 'A'},
         {Value(ObjectPtr()), true, 'O'},
     };
     for (const auto& c : cases) {

@@ -16,7 +16,7 @@ using core::Symbol;
 using core::Value;
 
 class Server : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         path = dir.file("PEOPLE.DBF");
         makeTable(path, {"ANNA", "BERT", "CARL", "DORA", "EMIL"});
@@ -36,7 +36,8 @@ protected:
 TEST_F(Server, IsADataServerFoundByName) {
     EXPECT_TRUE(server->isInstanceOf("DATASERVER"));
     EXPECT_EQ(server->className().name(), "DBSERVER");
-    for (const char* m : {"FIELDPOS", "FIELDGET", "FIELDGETFORMATTED", "USED", "CLOSE", "NOTIFY", "ORDERINFO", "SEEK"})
+    for (const char* m : {"FIELDPOS", "FIELDGET", "FIELDGETFORMATTED", "USED", "CLOSE", "NOTIFY",
+                          "ORDERINFO", "SEEK"})
         EXPECT_TRUE(server->respondsTo(m)) << m;
     EXPECT_EQ(server->send("FIELDPOS", {Value("num")}).asNumber(), 2);
     EXPECT_EQ(server->send("FIELDPOS", {Value("  ")}).asNumber(), 0);
@@ -45,11 +46,13 @@ TEST_F(Server, IsADataServerFoundByName) {
     auto made = core::ClassRegistry::instance().create("DBSERVER", std::vector<Value>{Value(path)});
     ASSERT_TRUE(made);
     EXPECT_TRUE(made->send("USED").asLogical());
-    EXPECT_NE(std::static_pointer_cast<DbServer>(made)->alias(), server->alias());  // alias made unique
+    EXPECT_NE(std::static_pointer_cast<DbServer>(made)->alias(),
+              server->alias());  // alias made unique
 }
 
 TEST_F(Server, CalledByNameWithConvertedArguments) {
-    for (const auto& empty : {std::vector<Value>{}, {Value()}, {Value(0)}, {Value(false)}, {Value("")}})
+    for (const auto& empty :
+         {std::vector<Value>{}, {Value()}, {Value(0)}, {Value(false)}, {Value("")}})
         EXPECT_EQ(server->send("FIELDPOS", Args(empty)).asNumber(), 0);
     server->send("GOTOP");
     EXPECT_TRUE(server->send("SKIP").asLogical());  // one by default
@@ -67,7 +70,8 @@ TEST_F(Server, CalledByNameWithConvertedArguments) {
         EXPECT_EQ(errors.errors[1].argTypeReq, core::kTypeLong);
         EXPECT_EQ(server->recNo(), 1u);
     }
-    EXPECT_TRUE(server->send("SETFILTER", {Value("NUM > 3"), Value(5)}).asLogical());  // a text that is none is left out
+    EXPECT_TRUE(server->send("SETFILTER", {Value("NUM > 3"), Value(5)})
+                    .asLogical());  // a text that is none is left out
     EXPECT_EQ(server->filterText(), "NUM > 3");
     server->send("CLEARFILTER");
     EXPECT_TRUE(server->send("FIELDSPEC", {Value("NOFIELD")}).isNil());
@@ -121,7 +125,8 @@ TEST_F(Server, NavigationInNaturalOrder) {
     server->skip();
     EXPECT_TRUE(server->eof());
     EXPECT_EQ(server->recNo(), 6u);
-    EXPECT_TRUE(server->fieldGet(Value("NAME")).asString().find_first_not_of(' ') == std::string::npos);
+    EXPECT_TRUE(server->fieldGet(Value("NAME")).asString().find_first_not_of(' ') ==
+                std::string::npos);
     EXPECT_TRUE(server->goTo(4));
     EXPECT_EQ(name(), "DORA      ");
     EXPECT_FALSE(server->goTo(99));
@@ -185,7 +190,7 @@ TEST_F(Server, AClientCanRefuseTheMove) {
 
 // A derived server hears kind 2 before the pointer moves, on itself.
 class EditBuffer : public DbServer {
-public:
+  public:
     using DbServer::DbServer;
     bool notify(int kind, const Value& description) override {
         if (kind == 2) recordsAtIntent.push_back(recNo());
@@ -261,7 +266,8 @@ TEST_F(Server, BoundThroughTheBindableServerContract) {
     });
     ASSERT_TRUE(bound.registerClient(relay));
     server->skip();
-    EXPECT_EQ(kinds, (std::vector<int>{BindableServer::kIntentToMove, BindableServer::kRecordChange}));
+    EXPECT_EQ(kinds,
+              (std::vector<int>{BindableServer::kIntentToMove, BindableServer::kRecordChange}));
     refuse = true;
     EXPECT_FALSE(server->skip());
     EXPECT_EQ(server->recNo(), 2u);

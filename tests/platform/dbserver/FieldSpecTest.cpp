@@ -12,7 +12,9 @@ namespace {
 
 using core::Value;
 
-HyperLabelPtr diag(const char* text) { return std::make_shared<HyperLabel>(core::Symbol("F"), "", text, "H"); }
+HyperLabelPtr diag(const char* text) {
+    return std::make_shared<HyperLabel>(core::Symbol("F"), "", text, "H");
+}
 
 std::string check(FieldSpec& spec, const Value& v) {
     HyperLabelPtr d = spec.performValidations(v);
@@ -30,34 +32,53 @@ TEST(FieldSpecChecks, EachRuleAndItsDiagnostic) {
     };
     auto block = [](const char* text) { return core::BlockPtr(macro::compile(text)); };
     const std::vector<Case> cases = {
-        {"required empty", 'C', 5, 0, [](FieldSpec& s) { s.setRequired(true, diag("needed")); }, Value("   "), "needed"},
-        {"required default text", 'C', 5, 0, [](FieldSpec& s) { s.setRequired(true); }, Value(""), "Feld wird benötigt"},
-        {"required given", 'C', 5, 0, [](FieldSpec& s) { s.setRequired(true, diag("needed")); }, Value("A"), "ok"},
+        {"required empty", 'C', 5, 0, [](FieldSpec& s) { s.setRequired(true, diag("needed")); },
+         Value("   "), "needed"},
+        {"required default text", 'C', 5, 0, [](FieldSpec& s) { s.setRequired(true); }, Value(""),
+         "Feld wird benötigt"},
+        {"required given", 'C', 5, 0, [](FieldSpec& s) { s.setRequired(true, diag("needed")); },
+         Value("A"), "ok"},
         {"optional empty skips the rest", 'C', 5, 0,
-         [](FieldSpec& s) { s.setMinLength(3, diag("short")); s.setValidation(nullptr); }, Value(""), "ok"},
-        {"wrong type", 'C', 5, 0, [](FieldSpec& s) { s.setTypeDiagnostic(diag("type")); }, Value(3), "type"},
-        {"too long", 'C', 3, 0, [](FieldSpec& s) { s.setLengthDiagnostic(diag("long")); }, Value("ABCD"), "long"},
-        {"trailing blanks do not count", 'C', 3, 0, [](FieldSpec& s) { s.setLengthDiagnostic(diag("long")); },
-         Value("ABC   "), "ok"},
-        {"number too wide", 'N', 5, 2, [](FieldSpec& s) { s.setLengthDiagnostic(diag("long")); }, Value(1000), "long"},
-        {"number fits", 'N', 5, 2, [](FieldSpec& s) { s.setLengthDiagnostic(diag("long")); }, Value(99.99), "ok"},
-        {"too short", 'C', 10, 0, [](FieldSpec& s) { s.setMinLength(3, diag("short")); }, Value("AB "), "short"},
-        {"minimum reached", 'C', 10, 0, [](FieldSpec& s) { s.setMinLength(3, diag("short")); }, Value("ABC"), "ok"},
-        {"minimum 0", 'C', 10, 0, [](FieldSpec& s) { s.setMinLength(0, diag("short")); }, Value("A"), "ok"},
+         [](FieldSpec& s) {
+             s.setMinLength(3, diag("short"));
+             s.setValidation(nullptr);
+         },
+         Value(""), "ok"},
+        {"wrong type", 'C', 5, 0, [](FieldSpec& s) { s.setTypeDiagnostic(diag("type")); }, Value(3),
+         "type"},
+        {"too long", 'C', 3, 0, [](FieldSpec& s) { s.setLengthDiagnostic(diag("long")); },
+         Value("ABCD"), "long"},
+        {"trailing blanks do not count", 'C', 3, 0,
+         [](FieldSpec& s) { s.setLengthDiagnostic(diag("long")); }, Value("ABC   "), "ok"},
+        {"number too wide", 'N', 5, 2, [](FieldSpec& s) { s.setLengthDiagnostic(diag("long")); },
+         Value(1000), "long"},
+        {"number fits", 'N', 5, 2, [](FieldSpec& s) { s.setLengthDiagnostic(diag("long")); },
+         Value(99.99), "ok"},
+        {"too short", 'C', 10, 0, [](FieldSpec& s) { s.setMinLength(3, diag("short")); },
+         Value("AB "), "short"},
+        {"minimum reached", 'C', 10, 0, [](FieldSpec& s) { s.setMinLength(3, diag("short")); },
+         Value("ABC"), "ok"},
+        {"minimum 0", 'C', 10, 0, [](FieldSpec& s) { s.setMinLength(0, diag("short")); },
+         Value("A"), "ok"},
         {"above an upper bound, empty lower", 'N', 5, 0,
-         [](FieldSpec& s) { s.setRange(Value(""), Value(100), diag("range")); }, Value(150), "range"},
-        {"within, empty lower", 'N', 5, 0, [](FieldSpec& s) { s.setRange(Value(""), Value(100), diag("range")); },
-         Value(-5), "ok"},
-        {"text bounds of a number", 'N', 5, 0, [](FieldSpec& s) { s.setRange(Value("10"), Value("20"), diag("range")); },
-         Value(5), "range"},
-        {"text range", 'C', 5, 0, [](FieldSpec& s) { s.setRange(Value("B"), Value("D"), diag("range")); }, Value("E"),
+         [](FieldSpec& s) { s.setRange(Value(""), Value(100), diag("range")); }, Value(150),
          "range"},
-        {"validation fails", 'N', 5, 0, [&](FieldSpec& s) { s.setValidation(block("{|x| x > 2}"), diag("valid")); },
-         Value(1), "valid"},
-        {"validation passes", 'N', 5, 0, [&](FieldSpec& s) { s.setValidation(block("{|x| x > 2}"), diag("valid")); },
-         Value(3), "ok"},
-        {"a non-logical answer passes", 'N', 5, 0, [&](FieldSpec& s) { s.setValidation(block("{|x| 1}"), diag("valid")); },
-         Value(3), "ok"},
+        {"within, empty lower", 'N', 5, 0,
+         [](FieldSpec& s) { s.setRange(Value(""), Value(100), diag("range")); }, Value(-5), "ok"},
+        {"text bounds of a number", 'N', 5, 0,
+         [](FieldSpec& s) { s.setRange(Value("10"), Value("20"), diag("range")); }, Value(5),
+         "range"},
+        {"text range", 'C', 5, 0,
+         [](FieldSpec& s) { s.setRange(Value("B"), Value("D"), diag("range")); }, Value("E"),
+         "range"},
+        {"validation fails", 'N', 5, 0,
+         [&](FieldSpec& s) { s.setValidation(block("{|x| x > 2}"), diag("valid")); }, Value(1),
+         "valid"},
+        {"validation passes", 'N', 5, 0,
+         [&](FieldSpec& s) { s.setValidation(block("{|x| x > 2}"), diag("valid")); }, Value(3),
+         "ok"},
+        {"a non-logical answer passes", 'N', 5, 0,
+         [&](FieldSpec& s) { s.setValidation(block("{|x| 1}"), diag("valid")); }, Value(3), "ok"},
         {"length before validation", 'C', 2, 0,
          [&](FieldSpec& s) {
              s.setLengthDiagnostic(diag("long"));
@@ -66,7 +87,8 @@ TEST(FieldSpecChecks, EachRuleAndItsDiagnostic) {
          Value("ABC"), "long"},
     };
     for (const auto& c : cases) {
-        FieldSpec spec(std::make_shared<HyperLabel>(core::Symbol("F")), c.type, c.length, c.decimals);
+        FieldSpec spec(std::make_shared<HyperLabel>(core::Symbol("F")), c.type, c.length,
+                       c.decimals);
         c.setup(spec);
         EXPECT_EQ(check(spec, c.value), c.expected) << c.what;
     }
@@ -111,9 +133,11 @@ TEST(DataFields, ServerFieldsCarrySpecsAndTakeTheDictionarysOwn) {
     EXPECT_EQ(plain->fieldSpec()->type(), 'N');
     EXPECT_EQ(plain->fieldSpec()->length(), 6);
     EXPECT_EQ(plain->fieldSpec()->decimals(), 2);
-    EXPECT_EQ(server.fieldGetFormatted(Value("NUM")), std::string("  1") + core::runtime().decimalSep + "00");
+    EXPECT_EQ(server.fieldGetFormatted(Value("NUM")),
+              std::string("  1") + core::runtime().decimalSep + "00");
 
-    auto label = std::make_shared<HyperLabel>(core::Symbol("NAME"), "Name", "The person's name", "H_NAME");
+    auto label =
+        std::make_shared<HyperLabel>(core::Symbol("NAME"), "Name", "The person's name", "H_NAME");
     auto spec = std::make_shared<FieldSpec>(label, 'C', 10, 0);
     spec->setPicture("@!");
     EXPECT_TRUE(server.setDataField(1, std::make_shared<DataField>(label, spec)));
@@ -122,7 +146,8 @@ TEST(DataFields, ServerFieldsCarrySpecsAndTakeTheDictionarysOwn) {
     EXPECT_EQ(server.send("FIELDGETFORMATTED", {Value(1)}).asString(), "ANNA      ");
     Value viaSend = server.send("DATAFIELD", {Value("name")});
     ASSERT_TRUE(viaSend.isObject());
-    EXPECT_EQ(viaSend.asObject()->send("HYPERLABEL").asObject()->send("DESCRIPTION").asString(), "The person's name");
+    EXPECT_EQ(viaSend.asObject()->send("HYPERLABEL").asObject()->send("DESCRIPTION").asString(),
+              "The person's name");
 
     auto wrongType = std::make_shared<FieldSpec>(label, 'N', 10, 0);
     EXPECT_FALSE(server.setDataField(1, std::make_shared<DataField>(label, wrongType)));

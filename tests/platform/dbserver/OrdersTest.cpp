@@ -16,7 +16,7 @@ using core::Value;
 // A filter object as the record filter hands one over: it passes the records of its set.
 class RecordSet : public core::Object {
     KB_OBJECT(RecordSet)
-public:
+  public:
     RecordSet(DbServer& s, std::set<uint32_t> r) : server(s), records(std::move(r)) {}
     Value eval() { return Value(records.count(server.recNo()) > 0); }
     DbServer& server;
@@ -52,7 +52,7 @@ rdd::OrderSpec tag(const char* name, const char* key) {
 }
 
 class Ordered : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         path = dir.file("PEOPLE.DBF");
         makeTable(path, {"EMIL", "BERT", "ANNA", "BRUNO", "CARL", "BEATE"});
@@ -170,8 +170,9 @@ TEST_F(Ordered, SeekExactSoftAndLastPastTheFilter) {
         const char* name;  // "" at EOF
     };
     const std::vector<Case> cases = {
-        {"BERT", false, false, true, "BERT"},  {"B", false, false, true, "BEATE"}, {"B", false, true, true, "BRUNO"},
-        {"BX", false, false, false, ""},       {"BX", true, false, false, "CARL"}, {"ZZ", true, false, false, ""},
+        {"BERT", false, false, true, "BERT"}, {"B", false, false, true, "BEATE"},
+        {"B", false, true, true, "BRUNO"},    {"BX", false, false, false, ""},
+        {"BX", true, false, false, "CARL"},   {"ZZ", true, false, false, ""},
     };
     for (const auto& c : cases) {
         client->take();
@@ -195,18 +196,22 @@ TEST_F(Ordered, SeekExactSoftAndLastPastTheFilter) {
 
 // Plans and their rows: the rows server follows the plan server.
 class Related : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        ASSERT_TRUE(DbServer::create(dir.file("PLAN.DBF"), structureOf({row("BAUSTNR", "N", 10), row("NAME", "C", 10)})));
-        ASSERT_TRUE(DbServer::create(dir.file("ROWS.DBF"), structureOf({row("BAUSTNR", "N", 10), row("TXT", "C", 10)})));
+        ASSERT_TRUE(DbServer::create(dir.file("PLAN.DBF"),
+                                     structureOf({row("BAUSTNR", "N", 10), row("NAME", "C", 10)})));
+        ASSERT_TRUE(DbServer::create(dir.file("ROWS.DBF"),
+                                     structureOf({row("BAUSTNR", "N", 10), row("TXT", "C", 10)})));
         parent = std::make_shared<DbServer>(dir.file("PLAN.DBF"));
-        child = std::make_shared<DbServer>(dir.file("ROWS.DBF"), false);  // exclusive: it gets a tag
+        child =
+            std::make_shared<DbServer>(dir.file("ROWS.DBF"), false);  // exclusive: it gets a tag
         ASSERT_TRUE(parent->used() && child->used());
         for (int n : {1, 2, 3}) {
             parent->append();
             parent->fieldPut(Value("BAUSTNR"), Value(n));
         }
-        const std::vector<std::pair<int, const char*>> rows = {{2, "b1"}, {1, "a1"}, {2, "b2"}, {12, "l1"}, {0, "z0"}, {2, "b3"}, {1, "a2"}};
+        const std::vector<std::pair<int, const char*>> rows = {
+            {2, "b1"}, {1, "a1"}, {2, "b2"}, {12, "l1"}, {0, "z0"}, {2, "b3"}, {1, "a2"}};
         for (auto [n, t] : rows) {
             child->append();
             child->fieldPut(Value("BAUSTNR"), Value(n));
@@ -260,7 +265,8 @@ TEST_F(Related, TheChildFollowsItsParentWithAndWithoutAnOrder) {
 TEST_F(Related, AKeyBlockOnTheParentAndSendByName) {
     auto key = macro::compile("Str(BAUSTNR,10)", &parent->context());
     parent->goTo(2);
-    Value ok = parent->send("SETSELECTIVERELATION", {Value(child), Value(core::BlockPtr(key)), Value("Str(BaustNr,10)")});
+    Value ok = parent->send("SETSELECTIVERELATION",
+                            {Value(child), Value(core::BlockPtr(key)), Value("Str(BaustNr,10)")});
     EXPECT_TRUE(ok.asLogical());
     EXPECT_EQ(shown(*child, "TXT"), (Names{"b1", "b2", "b3"}));
     EXPECT_FALSE(parent->setSelectiveRelation(parent, nullptr, "BAUSTNR"));
@@ -275,14 +281,16 @@ TEST_F(Related, FiltersReadOtherWorkAreasThroughTheirAliases) {
     ErrorRecorder errors;
     EXPECT_FALSE(child->setFilter(Value("BAUSTNR = ")));
     EXPECT_FALSE(errors.errors.empty());
-    EXPECT_EQ(child->filterText(), "ROWS->BAUSTNR = PLAN->BAUSTNR .AND. TXT <> 'b2'");  // the old filter stays
+    EXPECT_EQ(child->filterText(),
+              "ROWS->BAUSTNR = PLAN->BAUSTNR .AND. TXT <> 'b2'");  // the old filter stays
 }
 
 TEST(AppendFrom, CopiesAnyTableByFieldName) {
     TempDir dir;
     std::string source = dir.file("SOURCE.DBF");
-    ASSERT_TRUE(DbServer::create(source, structureOf({row("EXTRA", "C", 5), row("NAME", "C", 20), row("NUM", "C", 6),
-                                                      row("OK", "L", 1), row("DAT", "D", 8)})));
+    ASSERT_TRUE(DbServer::create(
+        source, structureOf({row("EXTRA", "C", 5), row("NAME", "C", 20), row("NUM", "C", 6),
+                             row("OK", "L", 1), row("DAT", "D", 8)})));
     {
         DbServer s(source, false);
         for (const char* n : {"A LONG NAME THAT IS", "SECOND", "GONE"}) {

@@ -10,19 +10,19 @@
 
 #include "platform/core/Error.h"
 #include "platform/dbserver/DbServer.h"
+#include "support/ErrorRecorder.h"
 #include "support/Structures.h"
 #include "support/TempDir.h"
-#include "support/ErrorRecorder.h"
 
 namespace kb::dbserver::test {
 
-using kb::test::TempDir;
 using kb::test::ErrorRecorder;
+using kb::test::TempDir;
 
 // A window or grid stand-in: records the kinds it is told; answers `answer` to kind 2.
 class RecordingClient : public core::Object {
     KB_OBJECT(RecordingClient)
-public:
+  public:
     core::Value notify(core::Args args) {
         int kind = static_cast<int>(args[0].asNumber());
         kinds.push_back(kind);
@@ -47,8 +47,8 @@ using kb::test::structureOf;
 
 // Creates a table of NAME C10, NUM N 6 2, DAT D, OK L with the given names, NUM = 1, 2, ...
 inline void makeTable(const std::string& path, const std::vector<std::string>& names) {
-    ASSERT_TRUE(DbServer::create(path, structureOf({row("NAME", "C", 10), row("NUM", "N", 6, 2), row("DAT", "D", 8),
-                                                    row("OK", "L", 1)})));
+    ASSERT_TRUE(DbServer::create(path, structureOf({row("NAME", "C", 10), row("NUM", "N", 6, 2),
+                                                    row("DAT", "D", 8), row("OK", "L", 1)})));
     DbServer s(path, false);
     ASSERT_TRUE(s.used());
     int n = 0;

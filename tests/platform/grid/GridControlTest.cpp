@@ -45,11 +45,12 @@ struct KeyOwner : GridOwner {
 };
 
 class GridControlTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         registerGridClasses();
         path = tmp.file("PEOPLE.DBF");
-        Value structure = Value::array({Value::array({"NAME", "C", 20, 0}), Value::array({"NUM", "N", 6, 0})});
+        Value structure =
+            Value::array({Value::array({"NAME", "C", 20, 0}), Value::array({"NUM", "N", 6, 0})});
         ASSERT_TRUE(DbServer::create(path, structure));
         server = std::make_shared<DbServer>(path, false);
         ASSERT_TRUE(server->used());

@@ -5,12 +5,12 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTableView>
-#include <QKeyEvent>
-#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -26,9 +26,10 @@ namespace {
 using core::Value;
 using dbserver::DbServer;
 
-const char* const kNames[] = {"EMIL", "BERT", "ANNA",  "BRUNO", "CARL",   "BEATE", "DORA",   "FRANZ", "GRETE", "HANS",
-                              "IDA",  "JOSEF", "KARL", "LISA",  "MAX",    "NINA",  "OTTO",   "PAUL",  "RITA",  "SEPP",
-                              "TONI", "UDO",   "VERA", "WALTER", "XAVER", "YVONNE", "ZENZI", "ALOIS", "BIRGIT", "CILLI"};
+const char* const kNames[] = {
+    "EMIL", "BERT",  "ANNA", "BRUNO",  "CARL",  "BEATE",  "DORA",  "FRANZ", "GRETE",  "HANS",
+    "IDA",  "JOSEF", "KARL", "LISA",   "MAX",   "NINA",   "OTTO",  "PAUL",  "RITA",   "SEPP",
+    "TONI", "UDO",   "VERA", "WALTER", "XAVER", "YVONNE", "ZENZI", "ALOIS", "BIRGIT", "CILLI"};
 constexpr int kCount = 30;
 
 std::vector<std::string> sortedNames() {
@@ -37,7 +38,9 @@ std::vector<std::string> sortedNames() {
     return v;
 }
 
-std::string trimmed(const QString& s) { return s.trimmed().toStdString(); }
+std::string trimmed(const QString& s) {
+    return s.trimmed().toStdString();
+}
 
 // Runs the posted events (queued calls post further ones).
 void settle() {
@@ -57,9 +60,11 @@ void keyClick(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) 
 
 void mouseClick(QWidget* w, QPoint at) {
     QPointF local(at), global(w->mapToGlobal(at));
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(w, &release);
 }
 
@@ -112,20 +117,26 @@ struct MapStore : GridSettingsStore {
         auto it = values.find(s + "/" + k);
         return it == values.end() ? def : std::atoi(it->second.c_str());
     }
-    void writeInt(const std::string& s, const std::string& k, int v) override { values[s + "/" + k] = std::to_string(v); }
-    std::string getString(const std::string& s, const std::string& k, const std::string& def) override {
+    void writeInt(const std::string& s, const std::string& k, int v) override {
+        values[s + "/" + k] = std::to_string(v);
+    }
+    std::string getString(const std::string& s, const std::string& k,
+                          const std::string& def) override {
         auto it = values.find(s + "/" + k);
         return it == values.end() ? def : it->second;
     }
-    void writeString(const std::string& s, const std::string& k, const std::string& v) override { values[s + "/" + k] = v; }
+    void writeString(const std::string& s, const std::string& k, const std::string& v) override {
+        values[s + "/" + k] = v;
+    }
 };
 
 class GridTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         path = tmp.file("PEOPLE.DBF");
-        Value structure = Value::array({Value::array({"NAME", "C", 20, 0}), Value::array({"NUM", "N", 6, 0}),
-                                        Value::array({"ACTIVE", "L", 1, 0}), Value::array({"NOTES", "M", 10, 0})});
+        Value structure = Value::array(
+            {Value::array({"NAME", "C", 20, 0}), Value::array({"NUM", "N", 6, 0}),
+             Value::array({"ACTIVE", "L", 1, 0}), Value::array({"NOTES", "M", 10, 0})});
         ASSERT_TRUE(DbServer::create(path, structure));
         {
             DbServer builder(path, false);
@@ -135,7 +146,9 @@ protected:
                 builder.fieldPut(Value("NAME"), Value(kNames[i]));
                 builder.fieldPut(Value("NUM"), Value(i + 1));
                 builder.fieldPut(Value("ACTIVE"), Value(i % 3 == 0));
-                builder.fieldPut(Value("NOTES"), Value(i % 4 == 0 ? "Erste Zeile\r\nzweite Zeile des Vermerks" : ""));
+                builder.fieldPut(
+                    Value("NOTES"),
+                    Value(i % 4 == 0 ? "Erste Zeile\r\nzweite Zeile des Vermerks" : ""));
                 ASSERT_TRUE(builder.commit());
             }
             rdd::OrderSpec spec;
@@ -162,7 +175,11 @@ protected:
         return v;
     }
     std::string currentName() const { return trimmed(grid->cellText(grid->currentRow(), 1)); }
-    std::string serverName() const { return server->fieldGet(Value("NAME")).asString().substr(0, server->fieldGet(Value("NAME")).asString().find(' ')); }
+    std::string serverName() const {
+        return server->fieldGet(Value("NAME"))
+            .asString()
+            .substr(0, server->fieldGet(Value("NAME")).asString().find(' '));
+    }
 
     kb::test::TempDir tmp;
     std::string path;
@@ -204,9 +221,11 @@ TEST_F(GridTest, MovesTheServerAndFollowsItsMoves) {
     auto names = sortedNames();
     grid->skip(2);
     EXPECT_EQ(grid->currentRow(), 3);
-    EXPECT_EQ(trimmed(QString::fromStdString(server->fieldGet(Value("NAME")).asString())), names[2]);
+    EXPECT_EQ(trimmed(QString::fromStdString(server->fieldGet(Value("NAME")).asString())),
+              names[2]);
     grid->pageDown();
-    EXPECT_EQ(trimmed(QString::fromStdString(server->fieldGet(Value("NAME")).asString())), names[2 + page]);
+    EXPECT_EQ(trimmed(QString::fromStdString(server->fieldGet(Value("NAME")).asString())),
+              names[2 + page]);
     EXPECT_EQ(currentName(), names[2 + page]);
     EXPECT_EQ(grid->verticalBar()->value(), 2 + page);
     grid->goBottom();
@@ -272,7 +291,9 @@ TEST_F(GridTest, ScrollBarMovesTheRecordAndTellsTheOwner) {
     EXPECT_EQ(bar->value(), 1 + page);
     bar->triggerAction(QAbstractSlider::SliderToMaximum);
     EXPECT_EQ(currentName(), names.back());
-    EXPECT_EQ((std::vector<ScrollType>{ScrollType::LineDown, ScrollType::PageDown, ScrollType::Bottom}), owner.scrolls);
+    EXPECT_EQ(
+        (std::vector<ScrollType>{ScrollType::LineDown, ScrollType::PageDown, ScrollType::Bottom}),
+        owner.scrolls);
     // The owner consumes an event: nothing moves.
     owner.consumeScroll = true;
     bar->triggerAction(QAbstractSlider::SliderToMinimum);
@@ -291,11 +312,13 @@ TEST_F(GridTest, ScrollBarMovesTheRecordAndTellsTheOwner) {
     QModelIndex idx = grid->view()->model()->index(1, 1);
     QPoint at = grid->view()->visualRect(idx).center();
     mouseClick(grid->view()->viewport(), at);
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(at), QPointF(grid->view()->viewport()->mapToGlobal(at)),
-                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(at),
+                    QPointF(grid->view()->viewport()->mapToGlobal(at)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(grid->view()->viewport(), &dbl);
-    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(at), QPointF(grid->view()->viewport()->mapToGlobal(at)),
-                   Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(at),
+                   QPointF(grid->view()->viewport()->mapToGlobal(at)), Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
     QApplication::sendEvent(grid->view()->viewport(), &up);
     ASSERT_EQ(owner.doubleClicks.size(), 1u);
     EXPECT_EQ(owner.doubleClicks[0], grid->rowRecNo(2));
@@ -344,7 +367,8 @@ TEST_F(GridTest, FollowsAppendDeleteChangeFilterAndSuspension) {
     // A filter (the whole table changed).
     server->setFilter(Value(), "NUM > 25");
     settle();
-    EXPECT_EQ(shownNames(), (std::vector<std::string>{"ALOIS", "BIRGIT", "CILLI", "YVONNE", "ZENZI"}));
+    EXPECT_EQ(shownNames(),
+              (std::vector<std::string>{"ALOIS", "BIRGIT", "CILLI", "YVONNE", "ZENZI"}));
     server->clearFilter();
     settle();
 
@@ -523,13 +547,16 @@ TEST_F(GridTest, SavesAndRestoresWidthsAndOrder) {
 
 TEST_F(GridTest, ColumnsOfEveryKindAndColourConditions) {
     ASSERT_TRUE(grid->use(server, std::vector<Value>{}));
-    auto expr = std::make_shared<GridColumn>([](DbServer& s) { return Value(s.fieldGet(Value("NUM")).asNumber() * 2); });
+    auto expr = std::make_shared<GridColumn>(
+        [](DbServer& s) { return Value(s.fieldGet(Value("NUM")).asNumber() * 2); });
     expr->setCaption("DOUBLE");
-    expr->addColorCondition({[](DbServer& s) { return s.fieldGet(Value("NUM")).asNumber() > 20; }, {Qt::red, Qt::yellow, 0}});
+    expr->addColorCondition({[](DbServer& s) { return s.fieldGet(Value("NUM")).asNumber() > 20; },
+                             {Qt::red, Qt::yellow, 0}});
     grid->addColumn(expr);
     EXPECT_EQ(grid->columnCount(), 0);
     grid->openColumn(expr);
-    auto access = grid->addSimpleColumn(Value(core::Symbol("RECCOUNT")), "COUNT", ColumnKind::Access, 60, kAlignCenter);
+    auto access = grid->addSimpleColumn(Value(core::Symbol("RECCOUNT")), "COUNT",
+                                        ColumnKind::Access, 60, kAlignCenter);
     EXPECT_FALSE(access->editable());
     EXPECT_EQ(grid->columnCount(), 2);
     EXPECT_EQ(trimmed(grid->cellText(1, 1)), "56");  // ALOIS is record 28
@@ -539,7 +566,9 @@ TEST_F(GridTest, ColumnsOfEveryKindAndColourConditions) {
     EXPECT_GT(grid->calculateWidth(1), 10);
     // A code block column gets the server.
     struct RecNoBlock : core::CodeBlock {
-        Value eval(core::Args args) const override { return args.empty() ? Value() : args[0].asObject()->send("RECNO"); }
+        Value eval(core::Args args) const override {
+            return args.empty() ? Value() : args[0].asObject()->send("RECNO");
+        }
     };
     auto block = std::make_shared<GridColumn>(core::BlockPtr(std::make_shared<RecNoBlock>()));
     grid->openColumn(block);
@@ -566,17 +595,22 @@ TEST_F(GridTest, PaperBackgroundCheckBoxesAndMemosLookRight) {
     g.refresh();
     settle();
     ASSERT_EQ(g.rowBackgrounds().size(), 2u);
-    EXPECT_EQ(g.view()->model()->index(1, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 255, 128));
-    EXPECT_EQ(g.view()->model()->index(0, 1).data(Qt::CheckStateRole).toInt(), Qt::Checked);  // ALOIS
-    EXPECT_EQ(g.view()->model()->index(1, 1).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);  // BIRGIT
+    EXPECT_EQ(g.view()->model()->index(1, 0).data(Qt::BackgroundRole).value<QBrush>().color(),
+              QColor(255, 255, 128));
+    EXPECT_EQ(g.view()->model()->index(0, 1).data(Qt::CheckStateRole).toInt(),
+              Qt::Checked);  // ALOIS
+    EXPECT_EQ(g.view()->model()->index(1, 1).data(Qt::CheckStateRole).toInt(),
+              Qt::Unchecked);  // BIRGIT
     ASSERT_EQ(g.rowCount(), 7);
     // BIRGIT has a two-line memo: its row is higher than a plain one.
     ASSERT_EQ(trimmed(g.cellText(2, 1)), "BIRGIT");
     EXPECT_GT(g.view()->rowHeight(1), g.view()->rowHeight(0));
     QImage image = g.grab().toImage();
     // A grid line below the last row.
-    const int lastBottom = g.view()->rowViewportPosition(g.rowCount() - 1) + g.view()->rowHeight(g.rowCount() - 1);
-    const QPoint probe = g.view()->viewport()->mapTo(&g, QPoint(5, lastBottom + g.view()->verticalHeader()->defaultSectionSize() - 1));
+    const int lastBottom =
+        g.view()->rowViewportPosition(g.rowCount() - 1) + g.view()->rowHeight(g.rowCount() - 1);
+    const QPoint probe = g.view()->viewport()->mapTo(
+        &g, QPoint(5, lastBottom + g.view()->verticalHeader()->defaultSectionSize() - 1));
     ASSERT_LT(probe.y(), image.height());
     EXPECT_NE(image.pixelColor(probe), image.pixelColor(probe + QPoint(0, -3)));
     std::string file = std::string(KB_TEST_BIN_DIR) + "/grid_look.png";

@@ -41,7 +41,7 @@ DialogTemplate formTemplate() {
 // Records the events that reach it and consumes the letter Q.
 class EventEdit : public SingleLineEdit {
     KB_OBJECT(EventEdit)
-public:
+  public:
     using SingleLineEdit::SingleLineEdit;
     std::vector<std::string> log;
     bool keyDown(KeyEvent& e) override {
@@ -53,9 +53,12 @@ public:
         log.push_back("char " + std::to_string(e.code));
         return SingleLineEdit::charEvent(e);
     }
-    void focusChange(FocusEvent& e) override { log.push_back(e.gotFocus ? "got focus" : "lost focus"); }
+    void focusChange(FocusEvent& e) override {
+        log.push_back(e.gotFocus ? "got focus" : "lost focus");
+    }
     bool mouseButtonDown(MouseEvent& e) override {
-        log.push_back("mouse " + std::to_string(static_cast<int>(e.button)) + " at " + std::to_string(e.position.x));
+        log.push_back("mouse " + std::to_string(static_cast<int>(e.button)) + " at " +
+                      std::to_string(e.position.x));
         return true;
     }
     bool mouseWheel(WheelEvent& e) override {
@@ -67,33 +70,39 @@ KB_DEFINE_CLASS(EventEdit, SingleLineEdit)
 
 class CtlForm : public DialogWindow {
     KB_OBJECT(CtlForm)
-public:
+  public:
     CtlForm() : DialogWindow(nullptr, formTemplate(), false) {}
     bool allowClose = true;
     std::vector<std::string> log;
     bool queryClose() override { return allowClose; }
-    void drop(const std::vector<std::string>& files) override { log.insert(log.end(), files.begin(), files.end()); }
-    void resized(ResizeEvent& e) override { log.push_back("resize " + std::to_string(e.newSize.width)); }
+    void drop(const std::vector<std::string>& files) override {
+        log.insert(log.end(), files.begin(), files.end());
+    }
+    void resized(ResizeEvent& e) override {
+        log.push_back("resize " + std::to_string(e.newSize.width));
+    }
     void listViewColumnClick(core::Args a) { log.push_back("column " + a[1].asSymbol().name()); }
     void tabSelect(core::Args a) { log.push_back("tab " + a[1].asSymbol().name()); }
 
-protected:
+  protected:
     std::shared_ptr<Control> createControl(const TemplateItem& item) override {
         if (item.id == 101) return std::make_shared<EventEdit>(this, item.id);
         return DialogWindow::createControl(item);
     }
 };
-KB_DEFINE_CLASS(CtlForm, DialogWindow, KB_METHOD(CtlForm, listViewColumnClick), KB_METHOD(CtlForm, tabSelect))
+KB_DEFINE_CLASS(CtlForm, DialogWindow, KB_METHOD(CtlForm, listViewColumnClick),
+                KB_METHOD(CtlForm, tabSelect))
 
 class Page : public Window {
     KB_OBJECT(Page)
-public:
-    explicit Page(core::Args args) : Window(args.empty() ? nullptr : dynamic_cast<Window*>(args[0].asObject().get())) {}
+  public:
+    explicit Page(core::Args args)
+        : Window(args.empty() ? nullptr : dynamic_cast<Window*>(args[0].asObject().get())) {}
 };
 KB_DEFINE_CLASS(Page, Window)
 
 class ControlsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { form = makeWindow<CtlForm>(); }
     std::shared_ptr<CtlForm> form;
 };
@@ -151,15 +160,16 @@ TEST_F(ControlsTest, EventsReachTheHandlersWhichMayConsumeThem) {
     test::keyDown(e->widget(), 'Q', Qt::NoModifier, "q");  // consumed: no character, no text
     test::keyDown(e->widget(), 'V', Qt::ControlModifier, QString(QChar(22)));
     EXPECT_EQ(e->textValue(), "A");
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(7, 3), QPointF(7, 3), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(7, 3), QPointF(7, 3), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(e->widget(), &press);
-    QWheelEvent wheel(QPointF(1, 1), QPointF(1, 1), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(1, 1), QPointF(1, 1), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(e->widget(), &wheel);
     test::loseFocus(e->widget());
-    EXPECT_EQ(e->log, (std::vector<std::string>{"down 65 shift", "char 65", "down 81", "down 86", "char 22",
-                                                 "mouse 1 at 7", "wheel -120", "lost focus"}));
+    EXPECT_EQ(e->log,
+              (std::vector<std::string>{"down 65 shift", "char 65", "down 81", "down 86", "char 22",
+                                        "mouse 1 at 7", "wheel -120", "lost focus"}));
 }
 
 TEST_F(ControlsTest, RadioButtonGroupGivesTheValueOfThePressedButton) {
@@ -267,7 +277,7 @@ TEST_F(ControlsTest, WindowGeometryPointerCloseAndDrops) {
 
 class Swatch : public CustomControl {
     KB_OBJECT(Swatch)
-public:
+  public:
     using CustomControl::CustomControl;
     int paints = 0;
     std::vector<Point> clicks;
@@ -293,8 +303,8 @@ TEST_F(ControlsTest, CustomControlsPaintThemselvesAndMayTakeAllKeys) {
     EXPECT_GE(swatch->paints, 1);
     EXPECT_EQ(image.pixelColor(20, 10), QColor(255, 255, 0));
     EXPECT_EQ(image.pixelColor(0, 0), QColor(128, 128, 128));
-    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(5, 15), QPointF(5, 15), Qt::LeftButton, Qt::NoButton,
-                   Qt::NoModifier);
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(5, 15), QPointF(5, 15), Qt::LeftButton,
+                   Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(swatch->widget(), &up);
     EXPECT_EQ(swatch->clicks, (std::vector<Point>{{5, 5}}));
     swatch->setWantAllKeys(true);
@@ -304,7 +314,7 @@ TEST_F(ControlsTest, CustomControlsPaintThemselvesAndMayTakeAllKeys) {
 
 class ToolShell : public ShellWindow {
     KB_OBJECT(ToolShell)
-public:
+  public:
     int saves = 0;
     void save() { ++saves; }
 };

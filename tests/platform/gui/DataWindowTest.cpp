@@ -10,11 +10,11 @@
 
 #include "GuiTestSupport.h"
 #include "platform/core/Runtime.h"
-#include "support/RecordingServices.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/DataWindow.h"
 #include "platform/gui/ShellWindow.h"
 #include "platform/gui/TabControl.h"
+#include "support/RecordingServices.h"
 
 namespace kb::gui {
 namespace {
@@ -26,7 +26,7 @@ using dbserver::FieldInfo;
 // the table; the field check refuses an empty NAME and a negative SALARY.
 class FakeServer : public BindableServer {
     KB_OBJECT(FakeServer)
-public:
+  public:
     struct Field {
         core::Symbol name;
         FieldInfo info;
@@ -64,7 +64,8 @@ public:
     }
     int fCount() const override { return static_cast<int>(fields.size()); }
     core::Symbol fieldSym(int pos) const override {
-        return pos >= 1 && pos <= fCount() ? fields[static_cast<size_t>(pos - 1)].name : core::Symbol();
+        return pos >= 1 && pos <= fCount() ? fields[static_cast<size_t>(pos - 1)].name
+                                           : core::Symbol();
     }
     FieldInfo fieldInfo(const core::Value& field) const override {
         for (const auto& f : fields)
@@ -80,7 +81,8 @@ public:
     std::string fieldValidate(const core::Value& field, const core::Value& v) override {
         const core::Symbol name = sym(field);
         if (name == core::Symbol("NAME") && v.empty()) return "Der Name muß angegeben werden!";
-        if (name == core::Symbol("SALARY") && v.asNumber() < 0) return "Der Lohn darf nicht negativ sein!";
+        if (name == core::Symbol("SALARY") && v.asNumber() < 0)
+            return "Der Lohn darf nicht negativ sein!";
         return {};
     }
     bool commit() override {
@@ -106,21 +108,23 @@ const DialogTemplate& personTemplate() {
 
 class PersonEdit : public DataWindow {
     KB_OBJECT(PersonEdit)
-public:
-    PersonEdit(Window* owner, std::shared_ptr<BindableServer> server, Placement p = Placement::ModelessDialog)
+  public:
+    PersonEdit(Window* owner, std::shared_ptr<BindableServer> server,
+               Placement p = Placement::ModelessDialog)
         : DataWindow(owner, personTemplate(), std::move(server), p) {}
     void okButton() { committed = commit(); }
     bool committed = false;
 
-protected:
+  protected:
     void postInit() override {
-        controlAs<ComboBox>(102)->fillUsing({{"Bozen", core::Value("BZ")}, {"Meran", core::Value("ME")}});
+        controlAs<ComboBox>(102)->fillUsing(
+            {{"Bozen", core::Value("BZ")}, {"Meran", core::Value("ME")}});
     }
 };
 KB_DEFINE_CLASS(PersonEdit, DataWindow, KB_METHOD(PersonEdit, okButton))
 
 class DataWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         core::runtime().dateFormat = "DD.MM.YYYY";
         server = std::make_shared<FakeServer>();
@@ -239,7 +243,8 @@ TEST_F(DataWindowTest, ModalDataDialogAndMdiChildAndTabPages) {
     auto dlg = makeWindow<PersonEdit>(nullptr, server, DataWindow::Placement::Dialog);
     {
         test::ScopedModalHook hook([&](ModalRequest&) {
-            test::pressKey(dlg->control(101)->widget(), VK_RETURN, Qt::NoModifier, "\r");  // default button
+            test::pressKey(dlg->control(101)->widget(), VK_RETURN, Qt::NoModifier,
+                           "\r");  // default button
             dlg->endDialog(IDOK);
             return IDOK;
         });
@@ -259,7 +264,8 @@ TEST_F(DataWindowTest, ModalDataDialogAndMdiChildAndTabPages) {
     // As tab pages, made on first selection.
     DialogTemplate outer = *DialogTemplate::parse(
         "DIALOG OUTER 0 0 260 160\nCONTROL 50 TABCONTROL 5 5 250 150 WS_TABSTOP \"\" TABS\n");
-    auto host = makeWindow<DataWindow>(nullptr, outer, server, DataWindow::Placement::ModelessDialog);
+    auto host =
+        makeWindow<DataWindow>(nullptr, outer, server, DataWindow::Placement::ModelessDialog);
     auto* tabs = host->controlAs<TabControl>(50);
     int made = 0;
     for (const char* name : {"PAGE1", "PAGE2", "PAGE3"})

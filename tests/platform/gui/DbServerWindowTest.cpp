@@ -18,12 +18,13 @@ using core::Value;
 // A data window bound to a real table server: it shows the record, writes an edit into the
 // server, refuses what the field's specification refuses, and follows the server's moves.
 class DbServerWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         path = tmp.file("PERSON.DBF");
-        Value structure = Value::array({Value::array({"NAME", "C", 20, 0}), Value::array({"CITY", "C", 2, 0}),
-                                        Value::array({"SINCE", "D", 8, 0}), Value::array({"ACTIVE", "L", 1, 0}),
-                                        Value::array({"SALARY", "N", 10, 2}), Value::array({"NOTES", "M", 10, 0})});
+        Value structure = Value::array(
+            {Value::array({"NAME", "C", 20, 0}), Value::array({"CITY", "C", 2, 0}),
+             Value::array({"SINCE", "D", 8, 0}), Value::array({"ACTIVE", "L", 1, 0}),
+             Value::array({"SALARY", "N", 10, 2}), Value::array({"NOTES", "M", 10, 0})});
         ASSERT_TRUE(dbserver::DbServer::create(path, structure));
         server = std::make_shared<dbserver::DbServer>(path);
         ASSERT_TRUE(server->used());

@@ -23,7 +23,7 @@ DialogTemplate threeEdits() {
 // Logs every control that gains the focus.
 template <class Base>
 class Logged : public Base {
-public:
+  public:
     using Base::Base;
     std::vector<std::string> gained;
     void controlFocusChanged(Control& c, bool gotFocus) override {
@@ -35,9 +35,10 @@ using LoggedDataWindow = Logged<DataWindow>;
 using LoggedDialog = Logged<DialogWindow>;
 
 class DelayedFocus : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        w = makeWindow<LoggedDataWindow>(nullptr, threeEdits(), nullptr, DataWindow::Placement::ModelessDialog);
+        w = makeWindow<LoggedDataWindow>(nullptr, threeEdits(), nullptr,
+                                         DataWindow::Placement::ModelessDialog);
         w->show();
         QApplication::processEvents();
         w->gained.clear();

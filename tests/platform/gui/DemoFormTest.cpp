@@ -1,7 +1,7 @@
 #include <QApplication>
-#include <QImage>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,18 +34,18 @@ const DialogTemplate& demoTemplate() {
 // A form class: a page class for the tab control, and its own edit class on id 101.
 class UpperEdit : public SingleLineEdit {
     KB_OBJECT(UpperEdit)
-public:
+  public:
     using SingleLineEdit::SingleLineEdit;
 };
 KB_DEFINE_CLASS(UpperEdit, SingleLineEdit)
 
 class DemoForm : public DialogWindow {
     KB_OBJECT(DemoForm)
-public:
+  public:
     explicit DemoForm(Window* owner) : DialogWindow(owner, demoTemplate(), false) {}
     std::vector<std::string> calls;
 
-protected:
+  protected:
     void preInit() override { calls.push_back("preInit:" + std::to_string(controls().size())); }
     void postInit() override { calls.push_back("postInit:" + std::to_string(controls().size())); }
     std::shared_ptr<Control> createControl(const TemplateItem& item) override {
@@ -56,7 +56,7 @@ protected:
 KB_DEFINE_CLASS(DemoForm, DialogWindow)
 
 class DemoFormTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { form = makeWindow<DemoForm>(nullptr); }
     std::shared_ptr<DemoForm> form;
 };
@@ -65,7 +65,8 @@ TEST_F(DemoFormTest, EveryControlKindStandsAtItsDialogUnitPosition) {
     const DialogTemplate& t = demoTemplate();
     ASSERT_EQ(form->controls().size(), t.items.size());
     EXPECT_EQ(form->caption(), "Demonstration");
-    EXPECT_EQ(form->calls, (std::vector<std::string>{"preInit:0", "postInit:" + std::to_string(t.items.size())}));
+    EXPECT_EQ(form->calls, (std::vector<std::string>{
+                               "preInit:0", "postInit:" + std::to_string(t.items.size())}));
     BaseUnits u = form->baseUnits();
     for (size_t i = 0; i < t.items.size(); ++i) {
         const TemplateItem& item = t.items[i];
@@ -87,7 +88,8 @@ TEST_F(DemoFormTest, EveryControlKindStandsAtItsDialogUnitPosition) {
     EXPECT_TRUE(form->control(101)->isInstanceOf("SINGLELINEEDIT"));
     EXPECT_EQ(form->control(core::Symbol("name")), form->control(101));
     EXPECT_EQ(form->controls()[0]->caption(), "&Name:");
-    EXPECT_EQ(static_cast<FixedText*>(form->controls()[0].get())->label()->text(), QStringLiteral("Name:"));
+    EXPECT_EQ(static_cast<FixedText*>(form->controls()[0].get())->label()->text(),
+              QStringLiteral("Name:"));
     EXPECT_EQ(form->widget()->size(), QSize(dluToPixelsX(330, u), dluToPixelsY(250, u)));
 }
 
@@ -196,7 +198,8 @@ TEST_F(DemoFormTest, FilledFormScreenshot) {
     items->addItem({{"1", core::Value(1)}, {"Aushub", core::Value("A")}});
     items->addItem({{"2", core::Value(2)}, {"Kran", core::Value("K")}});
     items->sortItems([&](int a, int b) {
-        return static_cast<int>(items->getValue(a, "NR").asNumber() - items->getValue(b, "NR").asNumber());
+        return static_cast<int>(items->getValue(a, "NR").asNumber() -
+                                items->getValue(b, "NR").asNumber());
     });
     EXPECT_EQ(items->getText(1, "TEXT"), "Aushub");
     {
@@ -230,9 +233,11 @@ TEST_F(DemoFormTest, FilledFormScreenshot) {
     EXPECT_EQ(tree->children("ROOT"), (std::vector<core::Symbol>{"FALL", "STROM"}));
 
     form->controlAs<DateTimePicker>(130)->setValue(core::Value(core::Date::fromYmd(2026, 12, 21)));
-    EXPECT_EQ(form->controlAs<DateTimePicker>(130)->value().asDate(), core::Date::fromYmd(2026, 12, 21));
+    EXPECT_EQ(form->controlAs<DateTimePicker>(130)->value().asDate(),
+              core::Date::fromYmd(2026, 12, 21));
     form->controlAs<MonthCalendar>(131)->setValue(core::Value(core::Date::fromYmd(2026, 12, 21)));
-    EXPECT_EQ(form->controlAs<MonthCalendar>(131)->value().asDate(), core::Date::fromYmd(2026, 12, 21));
+    EXPECT_EQ(form->controlAs<MonthCalendar>(131)->value().asDate(),
+              core::Date::fromYmd(2026, 12, 21));
     form->controlAs<ProgressBar>(133)->setPosition(60);
     form->controlAs<ScrollBar>(134)->setRange(0, 10);
     form->controlAs<ScrollBar>(134)->setPosition(4);

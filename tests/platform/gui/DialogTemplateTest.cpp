@@ -49,7 +49,8 @@ TEST(DialogTemplate, RejectsBrokenTemplatesNamingTheLine) {
         {"DIALOG X 1 2 3", "line 1: DIALOG needs"},
         {"DIALOG X 1 2 3 4\nSTYLE WS_NOSUCH", "line 2: unknown style"},
         {"DIALOG X 1 2 3 4\nCONTROL 1 PUSHBUTTON 1 1 1 1 0 \"open", "line 2: unclosed quote"},
-        {"DIALOG X 1 2 3 4\nCONTROL 1 A 1 1 1 1 0 \"\"\nCONTROL 1 B 1 1 1 1 0 \"\"", "line 3: control id 1 is used twice"},
+        {"DIALOG X 1 2 3 4\nCONTROL 1 A 1 1 1 1 0 \"\"\nCONTROL 1 B 1 1 1 1 0 \"\"",
+         "line 3: control id 1 is used twice"},
         {"DIALOG X 1 2 3 4\nCONTROL one A 1 1 1 1 0 \"\"", "line 2: control id is not a number"},
         {"DIALOG X 1 2 3 4\nCONTROL 1 A 1 1 1 1 0 text", "line 2: CONTROL needs"},
         {"DIALOG X 1 2 3 4\nMENU \"x\"", "line 2: unknown statement"},
@@ -82,7 +83,8 @@ TEST(DialogUnits, BaseUnitsComeFromTheAlphabetAndTheCharacterHeight) {
     EXPECT_EQ(f.family(), QStringLiteral("Liberation Sans"));
     EXPECT_EQ(f.pixelSize(), 11);  // 8 pt at 96 dpi
     QFontMetrics fm(f);
-    int width = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    int width = fm.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     BaseUnits u = baseUnitsOf("MS Shell Dlg", 8);
     EXPECT_EQ(u.cx, (width / 26 + 1) / 2);
     EXPECT_EQ(u.cy, fm.height());

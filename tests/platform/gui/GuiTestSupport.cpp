@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QPixmap>
 
-
 #include "platform/gui/Events.h"
 
 namespace kb::gui::test {
@@ -46,6 +45,8 @@ std::string saveScreenshot(QWidget* w, const std::string& name) {
     return path;
 }
 
-std::string dialogFolder() { return std::string(KB_SOURCE_DIR) + "/tests/platform/gui/dialogs"; }
+std::string dialogFolder() {
+    return std::string(KB_SOURCE_DIR) + "/tests/platform/gui/dialogs";
+}
 
 }  // namespace kb::gui::test

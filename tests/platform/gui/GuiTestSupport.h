@@ -15,8 +15,10 @@ namespace kb::gui::test {
 using kb::test::ScopedModalHook;
 
 // Sends a key press and release (virtual-key number) to a widget, as the keyboard would.
-void pressKey(QWidget* w, int vk, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {});
-void keyDown(QWidget* w, int vk, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {});
+void pressKey(QWidget* w, int vk, Qt::KeyboardModifiers mods = Qt::NoModifier,
+              const QString& text = {});
+void keyDown(QWidget* w, int vk, Qt::KeyboardModifiers mods = Qt::NoModifier,
+             const QString& text = {});
 void keyUp(QWidget* w, int vk, Qt::KeyboardModifiers mods = Qt::NoModifier);
 void typeText(QWidget* w, const QString& text);
 // Sends a focus-out event (the control loses the focus).

@@ -12,13 +12,14 @@ namespace {
 using core::Value;
 
 class ItemState : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        w = makeWindow<DialogWindow>(nullptr,
-                                     *DialogTemplate::parse("DIALOG ITEMS 0 0 200 150\n"
-                                                            "CONTROL 120 LISTVIEW 5 5 190 60 WS_TABSTOP \"\" LIST\n"
-                                                            "CONTROL 130 TREEVIEW 5 70 190 60 WS_TABSTOP \"\" TREE\n"),
-                                     false);
+        w = makeWindow<DialogWindow>(
+            nullptr,
+            *DialogTemplate::parse("DIALOG ITEMS 0 0 200 150\n"
+                                   "CONTROL 120 LISTVIEW 5 5 190 60 WS_TABSTOP \"\" LIST\n"
+                                   "CONTROL 130 TREEVIEW 5 70 190 60 WS_TABSTOP \"\" TREE\n"),
+            false);
         list = w->controlAs<ListView>(120);
         tree = w->controlAs<TreeView>(130);
         list->addColumn({"NR", "Nr.", 4});
@@ -28,7 +29,9 @@ protected:
         list->addItem({{"3", Value(30)}, {"Pichler", Value("P")}});
     }
     // What the control shows: the item's check box, or none.
-    QVariant shownBox(int item) const { return list->view()->topLevelItem(item - 1)->data(0, Qt::CheckStateRole); }
+    QVariant shownBox(int item) const {
+        return list->view()->topLevelItem(item - 1)->data(0, Qt::CheckStateRole);
+    }
 
     std::shared_ptr<DialogWindow> w;
     ListView* list = nullptr;
@@ -163,15 +166,19 @@ TEST_F(ItemState, TreeItemsStateImages) {
 
 TEST_F(ItemState, TreeWalkByName) {
     EXPECT_TRUE(tree->rootItem().empty());
-    for (auto [parent, name] : {std::pair<const char*, const char*>{"", "R"}, {"", "S"}, {"R", "A"}, {"R", "B"}, {"A", "A1"}})
+    for (auto [parent, name] : {std::pair<const char*, const char*>{"", "R"},
+                                {"", "S"},
+                                {"R", "A"},
+                                {"R", "B"},
+                                {"A", "A1"}})
         ASSERT_TRUE(tree->addItem(core::Symbol(parent), core::Symbol(name), name));
     struct Case {
         const char* name;
         const char* firstChild;
         const char* nextSibling;
     };
-    for (const Case& c : {Case{"R", "A", "S"}, Case{"S", "", ""}, Case{"A", "A1", "B"}, Case{"B", "", ""},
-                          Case{"A1", "", ""}, Case{"NOSUCH", "", ""}}) {
+    for (const Case& c : {Case{"R", "A", "S"}, Case{"S", "", ""}, Case{"A", "A1", "B"},
+                          Case{"B", "", ""}, Case{"A1", "", ""}, Case{"NOSUCH", "", ""}}) {
         EXPECT_EQ(tree->firstChild(c.name), core::Symbol(c.firstChild)) << c.name;
         EXPECT_EQ(tree->nextSibling(c.name), core::Symbol(c.nextSibling)) << c.name;
     }

@@ -19,11 +19,11 @@ namespace kb::gui {
 namespace {
 
 class LambdaBlock : public core::CodeBlock {
-public:
+  public:
     explicit LambdaBlock(std::function<core::Value(core::Args)> f) : f_(std::move(f)) {}
     core::Value eval(core::Args args) const override { return f_(args); }
 
-private:
+  private:
     std::function<core::Value(core::Args)> f_;
 };
 
@@ -39,7 +39,7 @@ std::vector<std::string>& journal() {
 
 class KeyForm : public DialogWindow {
     KB_OBJECT(KeyForm)
-public:
+  public:
     KeyForm(Window* owner, bool modal) : DialogWindow(owner, keyTemplate(), modal) {}
     void okButton() {
         journal().push_back("OKBUTTON");
@@ -51,20 +51,20 @@ public:
     }
     void save() { journal().push_back("SAVE"); }
 };
-KB_DEFINE_CLASS(KeyForm, DialogWindow, KB_METHOD(KeyForm, okButton), KB_METHOD(KeyForm, cancelButton),
-                KB_METHOD(KeyForm, save))
+KB_DEFINE_CLASS(KeyForm, DialogWindow, KB_METHOD(KeyForm, okButton),
+                KB_METHOD(KeyForm, cancelButton), KB_METHOD(KeyForm, save))
 
 // A form without CANCELBUTTON: Esc ends it.
 class PlainForm : public DialogWindow {
     KB_OBJECT(PlainForm)
-public:
+  public:
     explicit PlainForm(Window* owner) : DialogWindow(owner, keyTemplate(), false) {}
 };
 KB_DEFINE_CLASS(PlainForm, DialogWindow)
 
 class Shell : public ShellWindow {
     KB_OBJECT(Shell)
-public:
+  public:
     void searchX() { journal().push_back("SHELL:SEARCHX"); }
     void print() { journal().push_back("SHELL:PRINT"); }
 };
@@ -73,14 +73,15 @@ KB_DEFINE_CLASS(Shell, ShellWindow, KB_METHOD(Shell, searchX), KB_METHOD(Shell, 
 // Created by name when a command names it.
 class CreatedByCommand : public DataWindow {
     KB_OBJECT(CreatedByCommand)
-public:
+  public:
     explicit CreatedByCommand(core::Args args)
-        : DataWindow(args.empty() ? nullptr : dynamic_cast<Window*>(args[0].asObject().get()), keyTemplate()) {}
+        : DataWindow(args.empty() ? nullptr : dynamic_cast<Window*>(args[0].asObject().get()),
+                     keyTemplate()) {}
 };
 KB_DEFINE_CLASS(CreatedByCommand, DataWindow)
 
 class KeysAndCommands : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { journal().clear(); }
 };
 
@@ -92,10 +93,10 @@ TEST_F(KeysAndCommands, F12EscAndEnterFromTheKeyTableAndTheDefaultButton) {
     // F12 bound to a block that gets the focused control and calls its owner's OKBUTTON.
     Control* seen = nullptr;
     form->setKey(VK_F12, core::Value(std::make_shared<LambdaBlock>([&](core::Args a) {
-        seen = a.empty() ? nullptr : dynamic_cast<Control*>(a[0].asObject().get());
-        if (seen) seen->owner()->send("OKBUTTON");
-        return core::Value();
-    })));
+                     seen = a.empty() ? nullptr : dynamic_cast<Control*>(a[0].asObject().get());
+                     if (seen) seen->owner()->send("OKBUTTON");
+                     return core::Value();
+                 })));
     test::keyDown(edit, VK_F12);
     EXPECT_TRUE(journal().empty()) << "key tables act on key release";
     test::keyUp(edit, VK_F12);
@@ -145,8 +146,8 @@ TEST_F(KeysAndCommands, EscAndEnterBoundInTheKeyTableActOnRelease) {
     test::keyUp(edit, VK_RETURN);
     test::keyUp(edit, VK_ESCAPE);
     test::pressKey(edit, VK_F12);
-    EXPECT_EQ(journal(), (std::vector<std::string>{"key SAVE", "SAVE", "key CANCELBUTTON", "CANCELBUTTON",
-                                                   "key OKBUTTON", "OKBUTTON"}));
+    EXPECT_EQ(journal(), (std::vector<std::string>{"key SAVE", "SAVE", "key CANCELBUTTON",
+                                                   "CANCELBUTTON", "key OKBUTTON", "OKBUTTON"}));
 }
 
 TEST_F(KeysAndCommands, EscEndsAWindowWithoutCancelButton) {
@@ -181,7 +182,9 @@ TEST_F(KeysAndCommands, ButtonsCallMethodsByNameAndUnknownOnesReachTheOwner) {
     auto shell = makeWindow<Shell>();
     auto form = makeWindow<KeyForm>(shell.get(), false);
     form->controlAs<PushButton>(104)->button()->click();  // SAVE: the form's own method
-    form->controlAs<PushButton>(103)->button()->click();  // SEARCHX: the form has none, the shell has
+    form->controlAs<PushButton>(103)
+        ->button()
+        ->click();  // SEARCHX: the form has none, the shell has
     EXPECT_EQ(journal(), (std::vector<std::string>{"SAVE", "SHELL:SEARCHX"}));
     // A disabled button does nothing.
     form->control(104)->disable();

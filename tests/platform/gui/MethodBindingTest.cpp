@@ -21,7 +21,7 @@ const DialogTemplate& keyTemplate() {
 
 class BoundForm : public DialogWindow {
     KB_OBJECT(BoundForm)
-public:
+  public:
     explicit BoundForm(Window* owner) : DialogWindow(owner, keyTemplate(), false) {}
 
     void setText(std::string_view text) { control(101)->setTextValue(std::string(text)); }
@@ -34,14 +34,11 @@ public:
     void save() { ++saves; }
     int saves = 0;
 
-private:
+  private:
     int64_t position_ = 0;
 };
-KB_DEFINE_CLASS(BoundForm, DialogWindow,
-                KB_METHOD(BoundForm, setText),
-                KB_METHOD(BoundForm, text),
-                KB_METHOD(BoundForm, moveBy, 1, false),
-                KB_METHOD(BoundForm, takeOwner),
+KB_DEFINE_CLASS(BoundForm, DialogWindow, KB_METHOD(BoundForm, setText), KB_METHOD(BoundForm, text),
+                KB_METHOD(BoundForm, moveBy, 1, false), KB_METHOD(BoundForm, takeOwner),
                 KB_METHOD(BoundForm, save))
 
 TEST(MethodBinding, AWindowIsCalledByNameWithTypedArguments) {
@@ -55,7 +52,7 @@ TEST(MethodBinding, AWindowIsCalledByNameWithTypedArguments) {
     EXPECT_EQ(form->send("MOVEBY").asNumber(), 1);  // both defaults
     EXPECT_EQ(form->send("MOVEBY", {core::Value(12), core::Value(true)}).asNumber(), 3);
     EXPECT_TRUE(form->send("TAKEOWNER", {core::Value(other)}).asLogical());
-    EXPECT_FALSE(form->send("TAKEOWNER").asLogical());  // NIL: a null window
+    EXPECT_FALSE(form->send("TAKEOWNER").asLogical());    // NIL: a null window
     form->controlAs<PushButton>(104)->button()->click();  // the SAVE button reaches save()
     EXPECT_EQ(form->saves, 1);
     EXPECT_TRUE(errors.errors.empty());

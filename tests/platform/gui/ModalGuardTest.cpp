@@ -32,7 +32,8 @@ TEST(ModalGuard, ADialogRunPastTheHookFailsTheTestAndEndsAtOnce) {
     QObject::connect(&rescue, &QTimer::timeout, &dialog, [&dialog] { dialog.done(42); });
     rescue.start(10000);
     int result = -1;
-    EXPECT_NONFATAL_FAILURE(result = dialog.exec(), "modal window shown outside the modal hook: QDialog \"Direkt\"");
+    EXPECT_NONFATAL_FAILURE(result = dialog.exec(),
+                            "modal window shown outside the modal hook: QDialog \"Direkt\"");
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_FALSE(dialog.isVisible());
 }
@@ -46,7 +47,8 @@ TEST(ModalGuard, AnExpectedWindowIsAnsweredByTheScopedHook) {
         EXPECT_EQ(hook.calls, 1);
     }
     int answer = -1;
-    EXPECT_NONFATAL_FAILURE(answer = runModal(dialog, nullptr, "DIALOGWINDOW"), "unexpected modal window");
+    EXPECT_NONFATAL_FAILURE(answer = runModal(dialog, nullptr, "DIALOGWINDOW"),
+                            "unexpected modal window");
     EXPECT_EQ(answer, 0);
 }
 

@@ -41,8 +41,9 @@ PdfInfo pdfInfo(const QString& pdf) {
 QImage renderFirstPage(const QString& pdf, const QString& folder) {
     QProcess p;
     QString base = folder + QStringLiteral("/page");
-    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"),
-                                         QStringLiteral("-singlefile"), pdf, base});
+    p.start(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"),
+             QStringLiteral("-singlefile"), pdf, base});
     if (!p.waitForFinished(20000)) return {};
     return QImage(base + QStringLiteral(".png"));
 }
@@ -57,8 +58,9 @@ QRect inkBox(const QImage& img) {
 }
 
 std::shared_ptr<DataWindow> darkWindow(int width, int height) {
-    auto w = makeWindow<DataWindow>(nullptr, *DialogTemplate::parse("DIALOG PRINTME 0 0 100 50\nCAPTION \"Druck\"\n"),
-                                    nullptr, DataWindow::Placement::ModelessDialog);
+    auto w = makeWindow<DataWindow>(
+        nullptr, *DialogTemplate::parse("DIALOG PRINTME 0 0 100 50\nCAPTION \"Druck\"\n"), nullptr,
+        DataWindow::Placement::ModelessDialog);
     w->widget()->setFixedSize(width, height);
     QPalette pal = w->widget()->palette();
     pal.setColor(QPalette::Window, Qt::black);

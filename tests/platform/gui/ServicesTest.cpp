@@ -14,11 +14,11 @@
 #include "GuiTestSupport.h"
 #include "platform/core/Object.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/DrawObjects.h"
 #include "platform/gui/GuiRegistration.h"
 #include "platform/gui/StdDialogs.h"
-#include "platform/gui/Controls.h"
 #include "platform/gui/WaitBox.h"
 #include "support/TempDir.h"
 
@@ -26,7 +26,8 @@ namespace kb::gui {
 namespace {
 
 TEST(ModalHook, AnUnexpectedModalDialogFailsTheTestInsteadOfHanging) {
-    auto form = makeWindow<DialogWindow>(nullptr, *DialogTemplate::parse("DIALOG X 0 0 50 50\nCAPTION \"Frage\"\n"));
+    auto form = makeWindow<DialogWindow>(
+        nullptr, *DialogTemplate::parse("DIALOG X 0 0 50 50\nCAPTION \"Frage\"\n"));
     EXPECT_NONFATAL_FAILURE(form->show(), "unexpected modal window: DIALOGWINDOW \"Frage\"");
     EXPECT_EQ(form->result(), 0);
 }
@@ -123,7 +124,8 @@ TEST(StdDialogs, OpenAndSaveFileKeepTheCurrentFolder) {
             auto* d = static_cast<QFileDialog*>(m.dialog);
             EXPECT_EQ(m.kind, "OPENFILE");
             EXPECT_EQ(d->windowTitle(), "Tabelle öffnen");
-            EXPECT_EQ(d->nameFilters(), (QStringList{"Tabellen (*.dbf *.DBF)", "Alle Dateien (*)"}));
+            EXPECT_EQ(d->nameFilters(),
+                      (QStringList{"Tabellen (*.dbf *.DBF)", "Alle Dateien (*)"}));
             QDir::setCurrent(QDir::tempPath());  // a dialog that moves the current folder
             d->selectFile(QString::fromStdString(folder + "/POS.DBF"));
             return static_cast<int>(QDialog::Accepted);

@@ -21,10 +21,12 @@ DialogTemplate smallTemplate() {
 
 class Server : public dbserver::BindableServer {
     KB_OBJECT(Server)
-public:
+  public:
     core::Value name = core::Value("ALT");
     int fCount() const override { return 1; }
-    core::Symbol fieldSym(int pos) const override { return pos == 1 ? core::Symbol("NAME") : core::Symbol(); }
+    core::Symbol fieldSym(int pos) const override {
+        return pos == 1 ? core::Symbol("NAME") : core::Symbol();
+    }
     dbserver::FieldInfo fieldInfo(const core::Value&) const override { return {}; }
     core::Value fieldGet(const core::Value&) override { return name; }
     core::Value fieldPut(const core::Value&, const core::Value& v) override {
@@ -36,7 +38,8 @@ public:
 KB_DEFINE_CLASS(Server, dbserver::BindableServer)
 
 TEST(WindowState, SystemCloseMinimumSizeAndDestroy) {
-    auto w = makeWindow<DataWindow>(nullptr, smallTemplate(), nullptr, DataWindow::Placement::ModelessDialog);
+    auto w = makeWindow<DataWindow>(nullptr, smallTemplate(), nullptr,
+                                    DataWindow::Placement::ModelessDialog);
     w->show();
     w->enableSysClose(false);
     EXPECT_FALSE(w->sysCloseEnabled());
@@ -65,7 +68,8 @@ TEST(WindowState, SystemCloseMinimumSizeAndDestroy) {
 
 TEST(WindowState, EscOnADataWindowDropsItsEditsThroughCancel) {
     auto server = std::make_shared<Server>();
-    auto w = makeWindow<DataWindow>(nullptr, smallTemplate(), server, DataWindow::Placement::ModelessDialog);
+    auto w = makeWindow<DataWindow>(nullptr, smallTemplate(), server,
+                                    DataWindow::Placement::ModelessDialog);
     w->show();
     auto* e = w->controlAs<SingleLineEdit>(101);
     EXPECT_EQ(e->textValue(), "ALT");
@@ -79,7 +83,7 @@ TEST(WindowState, EscOnADataWindowDropsItsEditsThroughCancel) {
 
 class Owner : public Window {
     KB_OBJECT(Owner)
-public:
+  public:
     int prints = 0;
     void print() { ++prints; }
 };
@@ -105,8 +109,10 @@ TEST(WindowState, MenusByPositionHyperLabelsAndTheOwnersAccelerator) {
     owner->setMenu(menu);
 
     // A child without a menu: its accelerator finds the command in the owner's menu.
-    auto child = makeWindow<DataWindow>(owner.get(), smallTemplate(), nullptr, DataWindow::Placement::ModelessDialog);
-    child->setAccelerator(std::make_shared<Accelerator>(std::vector<AcceleratorKey>{{FVIRTKEY | FCONTROL, 'P', 10}}));
+    auto child = makeWindow<DataWindow>(owner.get(), smallTemplate(), nullptr,
+                                        DataWindow::Placement::ModelessDialog);
+    child->setAccelerator(
+        std::make_shared<Accelerator>(std::vector<AcceleratorKey>{{FVIRTKEY | FCONTROL, 'P', 10}}));
     child->show();
     test::pressKey(child->control(101)->widget(), 'P', Qt::ControlModifier);
     EXPECT_EQ(owner->prints, 1);
@@ -120,7 +126,7 @@ TEST(WindowState, MenusByPositionHyperLabelsAndTheOwnersAccelerator) {
 
 class FocusLog : public DataWindow {
     KB_OBJECT(FocusLog)
-public:
+  public:
     FocusLog() : DataWindow(nullptr, smallTemplate(), nullptr, Placement::ModelessDialog) {}
     std::vector<std::string> log;
     void editFocusChange(Control& c, bool got) override {
@@ -148,7 +154,8 @@ TEST(WindowState, EditFocusChangesToolTipsAndImage) {
 
 TEST(WindowState, PostedActionsRunAfterThePendingEventsWhileTheWindowLives) {
     int runs = 0;
-    auto w = makeWindow<DataWindow>(nullptr, smallTemplate(), nullptr, DataWindow::Placement::ModelessDialog);
+    auto w = makeWindow<DataWindow>(nullptr, smallTemplate(), nullptr,
+                                    DataWindow::Placement::ModelessDialog);
     w->post([&] { ++runs; });
     EXPECT_EQ(runs, 0);
     QApplication::processEvents();
@@ -162,7 +169,8 @@ TEST(WindowState, PostedActionsRunAfterThePendingEventsWhileTheWindowLives) {
 TEST(WindowState, TheMessageLoopRunsUntilQuit) {
     int argc = 0;
     Application app(argc, nullptr);
-    QMetaObject::invokeMethod(qApp, [&] { app.quit(3); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&] { app.quit(3); }, Qt::QueuedConnection);
     EXPECT_EQ(app.exec(), 3);
 }
 

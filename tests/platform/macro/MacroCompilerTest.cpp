@@ -17,14 +17,10 @@ using test::RecordingHandler;
 
 ValueMap record() {
     return {
-        {"N", Value::number(42, 10, 0)},
-        {"P", Value::number(7, 6, 0)},
-        {"NAME", Value("Müller")},
-        {"DATUM", Value(Date::fromYmd(2026, 12, 21))},
-        {"NOTDATE", Value(Date{})},
-        {"BETRAG", Value::number(1234.5, 10, 2)},
-        {"AKTIV", Value(true)},
-        {"KODEX", Value("ab  ")},
+        {"N", Value::number(42, 10, 0)}, {"P", Value::number(7, 6, 0)},
+        {"NAME", Value("Müller")},       {"DATUM", Value(Date::fromYmd(2026, 12, 21))},
+        {"NOTDATE", Value(Date{})},      {"BETRAG", Value::number(1234.5, 10, 2)},
+        {"AKTIV", Value(true)},          {"KODEX", Value("ab  ")},
         {"LEER", Value("   ")},
     };
 }
@@ -51,7 +47,7 @@ void expectValue(const Value& got, const Value& want, const std::string& text) {
 
 // A context that has no text views at hand, so that every field is read as a value.
 class ValuesOnlyContext : public MapContext {
-public:
+  public:
     using MapContext::MapContext;
     bool fieldText(int, std::string_view&) override { return false; }
 };
@@ -64,7 +60,8 @@ void runTable(const std::vector<Case>& cases) {
         expectValue(evaluate(c.text, &views), c.expected, c.text);
         expectValue(evaluate(c.text, &values), c.expected, c.text);
     }
-    for (const auto& e : handler.errors) ADD_FAILURE() << "unexpected error: " << e.description << " in " << e.arg;
+    for (const auto& e : handler.errors)
+        ADD_FAILURE() << "unexpected error: " << e.description << " in " << e.arg;
 }
 
 TEST(MacroExpressions, KeyForms) {
@@ -240,7 +237,8 @@ TEST(MacroExpressions, DateNumberAndValueFunctions) {
         {"EMPTY(0)", Value(true)},
         {"EMPTY(NAME)", Value(false)},
         {"EMPTY({})", Value(true)},
-        {"VALTYPE(NAME) + VALTYPE(N) + VALTYPE(DATUM) + VALTYPE(AKTIV) + VALTYPE(NIL) + VALTYPE({})",
+        {"VALTYPE(NAME) + VALTYPE(N) + VALTYPE(DATUM) + VALTYPE(AKTIV) + VALTYPE(NIL) + "
+         "VALTYPE({})",
          Value("CNDLUA")},
         {"VALTYPE({|| 1})", Value("B")},
         {"TYPE('NAME')", Value("C")},
@@ -267,8 +265,9 @@ TEST(MacroExpressions, DescendReversesTheOrder) {
     for (const char* a : texts) {
         for (const char* b : texts) {
             int ab = core::compareCp1252Order(a, b);
-            int dd = core::compareCp1252Order(descend(Value(a)).asString(), descend(Value(b)).asString());
-            EXPECT_EQ(ab < 0, dd > 0) << a << " / " << b;
+            int dd = core::compareCp1252Order(descend(Value(a)).asString(),
+                                              descend(Value(b)).asString());
+            EXPECT_EQ(ab<0, dd> 0) << a << " / " << b;
             EXPECT_EQ(ab == 0, dd == 0) << a << " / " << b;
         }
     }
@@ -343,7 +342,7 @@ TEST(MacroBlocks, BlockLiteralsAndParameters) {
 }
 
 class ServerContext : public MapContext {
-public:
+  public:
     using MapContext::MapContext;
     std::optional<Value> member(const Value& object, const core::Symbol& name) override {
         if (object.isString() && object.asString() == "server" && name == core::Symbol("NETTO"))
@@ -375,24 +374,55 @@ TEST(MacroBlocks, ContextMembersDeletedAndRecno) {
 TEST(MacroBlocks, EveryKeyOfTheProgramsTablesCompiles) {
     // The index keys of the data dictionary's tables, with every field they name.
     const char* keys[] = {
-        "ARTLINK+STR(DOKLINKNR,10)+STR(DOKNR,10)", "ARTTAET", "FIRMKAT+STR(POSNR,6)",
-        "FIRMKAT+UPPER(BESCHRD)", "FIRMKAT+UPPER(DOKPFAD)", "FIRMKAT", "STR(ALLGEFNR,10)",
-        "STR(ARBABGRNR,10)", "STR(ARBABNR,10)", "STR(BAUSTELLNR,10)", "STR(BAUSTNR,10)+STR(POSNR,4)",
-        "STR(BAUSTNR,10)", "STR(DOKNR,10)", "STR(FIRMENNR,4)+UPPER(DOKPFAD)", "STR(FIRMENNR,4)",
-        "STR(GEFSTOFFNR,10)", "STR(KUNDENNR,10)", "STR(LAERMESSNR,10)", "STR(MASCHGERNR,10)",
-        "STR(PERSONENNR,10)", "STR(PERSONGRNR,10)", "STR(SCHUTZANR,10)", "STR(SUBUNTERNR,10)",
-        "TYP+FIRMKAT", "TYP+STR(PUNKT,2)", "UPPER(ARBABD)", "UPPER(ARBABI)", "UPPER(AUFGEBER)",
-        "UPPER(BAUSTELLE)", "UPPER(BESCHRD)", "UPPER(BESCHRI)", "UPPER(FNAME)", "UPPER(KNAME)",
-        "UPPER(KODEX)", "UPPER(PNAME)", "UPPER(XFIELDSPEC)", "UPPER(ZUORDNUNGD)", "UPPER(ZUORDNUNGI)",
-        "XTABLE+STR(XNR,2)", "XTABLE+STR(XPOS,3)",
+        "ARTLINK+STR(DOKLINKNR,10)+STR(DOKNR,10)",
+        "ARTTAET",
+        "FIRMKAT+STR(POSNR,6)",
+        "FIRMKAT+UPPER(BESCHRD)",
+        "FIRMKAT+UPPER(DOKPFAD)",
+        "FIRMKAT",
+        "STR(ALLGEFNR,10)",
+        "STR(ARBABGRNR,10)",
+        "STR(ARBABNR,10)",
+        "STR(BAUSTELLNR,10)",
+        "STR(BAUSTNR,10)+STR(POSNR,4)",
+        "STR(BAUSTNR,10)",
+        "STR(DOKNR,10)",
+        "STR(FIRMENNR,4)+UPPER(DOKPFAD)",
+        "STR(FIRMENNR,4)",
+        "STR(GEFSTOFFNR,10)",
+        "STR(KUNDENNR,10)",
+        "STR(LAERMESSNR,10)",
+        "STR(MASCHGERNR,10)",
+        "STR(PERSONENNR,10)",
+        "STR(PERSONGRNR,10)",
+        "STR(SCHUTZANR,10)",
+        "STR(SUBUNTERNR,10)",
+        "TYP+FIRMKAT",
+        "TYP+STR(PUNKT,2)",
+        "UPPER(ARBABD)",
+        "UPPER(ARBABI)",
+        "UPPER(AUFGEBER)",
+        "UPPER(BAUSTELLE)",
+        "UPPER(BESCHRD)",
+        "UPPER(BESCHRI)",
+        "UPPER(FNAME)",
+        "UPPER(KNAME)",
+        "UPPER(KODEX)",
+        "UPPER(PNAME)",
+        "UPPER(XFIELDSPEC)",
+        "UPPER(ZUORDNUNGD)",
+        "UPPER(ZUORDNUNGI)",
+        "XTABLE+STR(XNR,2)",
+        "XTABLE+STR(XPOS,3)",
     };
-    const char* numbers[] = {"DOKLINKNR", "DOKNR", "POSNR", "ALLGEFNR", "ARBABGRNR", "ARBABNR",
-                             "BAUSTELLNR", "BAUSTNR", "FIRMENNR", "GEFSTOFFNR", "KUNDENNR", "LAERMESSNR",
-                             "MASCHGERNR", "PERSONENNR", "PERSONGRNR", "SCHUTZANR", "SUBUNTERNR", "PUNKT",
-                             "XNR", "XPOS"};
-    const char* texts[] = {"ARTLINK", "ARTTAET", "FIRMKAT", "BESCHRD", "BESCHRI", "DOKPFAD", "TYP",
-                           "ARBABD", "ARBABI", "AUFGEBER", "BAUSTELLE", "FNAME", "KNAME", "KODEX",
-                           "PNAME", "XFIELDSPEC", "ZUORDNUNGD", "ZUORDNUNGI", "XTABLE"};
+    const char* numbers[] = {"DOKLINKNR", "DOKNR",      "POSNR",      "ALLGEFNR",   "ARBABGRNR",
+                             "ARBABNR",   "BAUSTELLNR", "BAUSTNR",    "FIRMENNR",   "GEFSTOFFNR",
+                             "KUNDENNR",  "LAERMESSNR", "MASCHGERNR", "PERSONENNR", "PERSONGRNR",
+                             "SCHUTZANR", "SUBUNTERNR", "PUNKT",      "XNR",        "XPOS"};
+    const char* texts[] = {"ARTLINK",    "ARTTAET",    "FIRMKAT",    "BESCHRD", "BESCHRI",
+                           "DOKPFAD",    "TYP",        "ARBABD",     "ARBABI",  "AUFGEBER",
+                           "BAUSTELLE",  "FNAME",      "KNAME",      "KODEX",   "PNAME",
+                           "XFIELDSPEC", "ZUORDNUNGD", "ZUORDNUNGI", "XTABLE"};
     MapContext ctx;
     for (const char* n : numbers) ctx.set(n, Value::number(12, 10, 0));
     for (const char* t : texts) ctx.set(t, Value("ab"));

@@ -17,7 +17,8 @@ struct ErrorCase {
 };
 
 TEST(MacroErrors, BecomeErrorRecordsWithTheText) {
-    MapContext ctx(ValueMap{{"N", Value(1)}, {"C", Value("abc")}, {"A", Value::array({Value(1), Value(2)})}});
+    MapContext ctx(
+        ValueMap{{"N", Value(1)}, {"C", Value("abc")}, {"A", Value::array({Value(1), Value(2)})}});
     const ErrorCase cases[] = {
         {"1 +", core::kGenSyntax, "", true},
         {"(1 + 2", core::kGenSyntax, "", true},
@@ -155,11 +156,13 @@ TEST(MacroErrors, DeepNestingIsASyntaxErrorNotACrash) {
 TEST(MacroErrors, MalformedTextsNeverCrash) {
     // Random texts from the language's own tokens: each either compiles or raises one error,
     // and evaluating what compiles never escapes the library.
-    const char* tokens[] = {"(", ")", "{", "}", "|", "[", "]", ",", "+", "-", "*", "/", "**", "=", "==",
-                            "<", ">=", "$", ".AND.", ".OR.", ".NOT.", "!", ".T.", "NIL", "1", "2.5",
-                            "'a'", "\"b", "[c]", "N", "C", "A", "->", ":", "X->N", "STR(", "UPPER(",
-                            "IIF(", "SUBSTR(", "DESCEND(", "TRANSFORM(", "'@R 99'", "{||", "{|a|", "a",
-                            " ", ".", "ä", "TYPE(", "'1+'"};
+    const char* tokens[] = {
+        "(",      ")",    "{",       "}",        "|",          "[",       "]",   ",",    "+",
+        "-",      "*",    "/",       "**",       "=",          "==",      "<",   ">=",   "$",
+        ".AND.",  ".OR.", ".NOT.",   "!",        ".T.",        "NIL",     "1",   "2.5",  "'a'",
+        "\"b",    "[c]",  "N",       "C",        "A",          "->",      ":",   "X->N", "STR(",
+        "UPPER(", "IIF(", "SUBSTR(", "DESCEND(", "TRANSFORM(", "'@R 99'", "{||", "{|a|", "a",
+        " ",      ".",    "ä",       "TYPE(",    "'1+'"};
     MapContext ctx(ValueMap{{"N", Value(1)}, {"C", Value("abc")}, {"A", Value::array({Value(1)})}});
     uint32_t seed = 12345;
     auto next = [&] {

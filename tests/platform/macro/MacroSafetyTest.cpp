@@ -12,12 +12,12 @@ TEST(MacroSafety, TheFunctionListIsAFixedAllowList) {
     // Every function here is pure: it reads its arguments, the current record's fields, its
     // DELETED() and RECNO() flags, or the date. A new entry must be just as harmless.
     const std::vector<std::string> allowed = {
-        "ABS",   "ALLTRIM", "ASC",   "AT",     "CHR",   "CTOD",    "DATE",     "DAY",     "DELETED",
-        "DESCEND", "DOW",   "DTOC",  "DTOS",   "EMPTY", "IF",      "IIF",      "INT",     "LEFT",
-        "LEN",   "LOWER",   "LTRIM", "MAX",    "MIN",   "MOD",     "MONTH",    "PADC",    "PADL",
-        "PADR",  "RAT",     "RECNO", "REPLICATE", "RIGHT", "ROUND", "RTRIM",   "SPACE",   "STOD",
-        "STR",   "STRTRAN", "STRZERO", "SUBSTR", "TRANSFORM", "TRIM", "TYPE",   "UPPER",   "VAL",
-        "VALTYPE", "YEAR",
+        "ABS",       "ALLTRIM", "ASC",   "AT",    "CHR",   "CTOD",    "DATE",      "DAY",
+        "DELETED",   "DESCEND", "DOW",   "DTOC",  "DTOS",  "EMPTY",   "IF",        "IIF",
+        "INT",       "LEFT",    "LEN",   "LOWER", "LTRIM", "MAX",     "MIN",       "MOD",
+        "MONTH",     "PADC",    "PADL",  "PADR",  "RAT",   "RECNO",   "REPLICATE", "RIGHT",
+        "ROUND",     "RTRIM",   "SPACE", "STOD",  "STR",   "STRTRAN", "STRZERO",   "SUBSTR",
+        "TRANSFORM", "TRIM",    "TYPE",  "UPPER", "VAL",   "VALTYPE", "YEAR",
     };
     EXPECT_EQ(functionNames(), allowed);
     EXPECT_TRUE(isFunction("substr"));
@@ -58,7 +58,8 @@ TEST(MacroSafety, SideEffectsAreRejectedAtCompileTime) {
         RecordingHandler handler;
         EXPECT_FALSE(compile(r.text)) << r.text;
         ASSERT_EQ(handler.errors.size(), 1u) << r.text;
-        EXPECT_EQ(handler.errors[0].genCode, r.genCode) << r.text << ": " << handler.errors[0].description;
+        EXPECT_EQ(handler.errors[0].genCode, r.genCode)
+            << r.text << ": " << handler.errors[0].description;
     }
 }
 

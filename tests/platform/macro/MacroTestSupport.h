@@ -12,7 +12,7 @@ namespace kb::macro::test {
 // Installs a handler that records every error and answers with a fixed value (false: the
 // operation gives up).
 class RecordingHandler {
-public:
+  public:
     explicit RecordingHandler(core::Value answer = core::Value(false))
         : answer_(std::move(answer)), scope_([this](core::Error& e) {
               errors.push_back(e);
@@ -21,7 +21,7 @@ public:
 
     std::vector<core::Error> errors;
 
-private:
+  private:
     core::Value answer_;
     core::ErrorHandlerScope scope_;
 };

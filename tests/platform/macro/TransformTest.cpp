@@ -67,7 +67,8 @@ TEST(Transform, PictureTable) {
         {Value(), "@!", ""},
     };
     for (const PictureCase& c : cases)
-        EXPECT_EQ(transform(c.value, c.picture), c.expected) << c.value.toText() << " with [" << c.picture << "]";
+        EXPECT_EQ(transform(c.value, c.picture), c.expected)
+            << c.value.toText() << " with [" << c.picture << "]";
 }
 
 TEST(Transform, FollowsTheRuntimeSeparators) {

@@ -54,7 +54,7 @@ TEST(MailMessage, AnEmptyMessageOpensAnEmptyComposer) {
 
 // Runs from a folder of the test, so that relative attachment paths are resolved there.
 class InFolder {
-public:
+  public:
     explicit InFolder(const std::string& folder) : old_(::getcwd(nullptr, 0)) {
         if (::chdir(folder.c_str()) != 0) ADD_FAILURE() << "cannot enter " << folder;
     }
@@ -63,7 +63,7 @@ public:
         std::free(old_);
     }
 
-private:
+  private:
     char* old_;
 };
 
@@ -82,8 +82,9 @@ TEST(MailMessage, ValuesThatLookLikeOptionsStayValues) {
     ASSERT_TRUE(m.send());
     // Each value follows its option or sits inside the URI; a subject "--help" anywhere as an
     // argument of its own would make xdg-email print its usage instead.
-    EXPECT_EQ(standIn.args(), (Args{"--utf8", "--bcc", "--bcc@firma.de", "--attach", files.file("--help"),
-                          "mailto:-x@firma.de?subject=--help&body=-n"}));
+    EXPECT_EQ(standIn.args(),
+              (Args{"--utf8", "--bcc", "--bcc@firma.de", "--attach", files.file("--help"),
+                    "mailto:-x@firma.de?subject=--help&body=-n"}));
 }
 
 TEST(MailMessage, TheSubjectStaysOneLine) {
@@ -98,8 +99,9 @@ TEST(MailMessage, FailuresComeBackAsResults) {
     kb::test::TempDir files;
     {
         MailStandIn standIn;
-        for (const char* bad : {"", "   ", "ohne-at", "a@b@c", "@firma.de", "hans@", "a@b.de, c@d.de", "a b@c.de",
-                                "mailto:a@b.de", "Hans <a@b.de", "Hans <a@b.de> x", "a\n@b.de"}) {
+        for (const char* bad :
+             {"", "   ", "ohne-at", "a@b@c", "@firma.de", "hans@", "a@b.de, c@d.de", "a b@c.de",
+              "mailto:a@b.de", "Hans <a@b.de", "Hans <a@b.de> x", "a\n@b.de"}) {
             MailMessage m;
             m.addRecipient(bad);
             const MailResult r = m.send();
@@ -163,7 +165,8 @@ TEST(MailMessage, Mailboxes) {
         {"", "x:a@b.de", ""},
         {"Hans", "", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(formatMailbox({c.name, c.address}), c.mailbox) << c.name << " / " << c.address;
+    for (const Case& c : cases)
+        EXPECT_EQ(formatMailbox({c.name, c.address}), c.mailbox) << c.name << " / " << c.address;
 }
 
 // The real xdg-email, stopped by its hook before it looks for a composer: it must read our
@@ -171,10 +174,12 @@ TEST(MailMessage, Mailboxes) {
 TEST(MailMessage, TheRealXdgEmailReadsTheArguments) {
     if (::access("/usr/bin/xdg-email", X_OK) != 0) GTEST_SKIP() << "xdg-email is not installed";
     kb::test::TempDir dir;
-    const std::string hook = dir.put("xdg-email-hook.sh", "#!/bin/sh\nprintf '%s' \"$1\" > '" + dir.file("uri") + "'\n");
+    const std::string hook =
+        dir.put("xdg-email-hook.sh", "#!/bin/sh\nprintf '%s' \"$1\" > '" + dir.file("uri") + "'\n");
     ::chmod(hook.c_str(), 0700);
     const char* oldPath = std::getenv("PATH");
-    kb::test::ScopedEnv path("PATH", dir.path().string() + ":" + (oldPath ? oldPath : "/usr/bin:/bin"));
+    kb::test::ScopedEnv path("PATH",
+                             dir.path().string() + ":" + (oldPath ? oldPath : "/usr/bin:/bin"));
     setMailProgram("/usr/bin/xdg-email");
     const std::string file = dir.put("Plan 1.pdf", "%PDF");
 
@@ -190,8 +195,9 @@ TEST(MailMessage, TheRealXdgEmailReadsTheArguments) {
     ASSERT_TRUE(r) << r.detail;
     // xdg-email encodes the attachment's full path itself: only its end is compared.
     const std::string uri = kb::test::slurp(dir.file("uri"));
-    const std::string head = "mailto:a@b.de?to=Hans%20%3Cc@d.de%3E&subject=--help&body=Zeile%5Cc1%0D%0AZeile%202"
-                             "&bcc=e@f.de&attach=";
+    const std::string head =
+        "mailto:a@b.de?to=Hans%20%3Cc@d.de%3E&subject=--help&body=Zeile%5Cc1%0D%0AZeile%202"
+        "&bcc=e@f.de&attach=";
     EXPECT_EQ(uri.substr(0, head.size()), head) << uri;
     EXPECT_EQ(uri.substr(uri.size() - 13), "/Plan%201.pdf") << uri;
 }

@@ -13,18 +13,22 @@
 namespace kb::mail::test {
 
 class MailStandIn {
-public:
+  public:
     explicit MailStandIn(int exitCode = 0) {
         script = dir.put("xdg-email",
                          "#!/bin/sh\n"
-                         "out='" + dir.path().string() + "'\n"
-                         "printf '%s\\0' \"$@\" > \"$out/args\"\n"
-                         "prev=; n=0\n"
-                         "for a in \"$@\"; do\n"
-                         "  if [ \"$prev\" = --attach ]; then n=$((n+1)); cat \"$a\" > \"$out/attachment$n\"; fi\n"
-                         "  prev=$a\n"
-                         "done\n"
-                         "exit " + std::to_string(exitCode) + "\n");
+                         "out='" +
+                             dir.path().string() +
+                             "'\n"
+                             "printf '%s\\0' \"$@\" > \"$out/args\"\n"
+                             "prev=; n=0\n"
+                             "for a in \"$@\"; do\n"
+                             "  if [ \"$prev\" = --attach ]; then n=$((n+1)); cat \"$a\" > "
+                             "\"$out/attachment$n\"; fi\n"
+                             "  prev=$a\n"
+                             "done\n"
+                             "exit " +
+                             std::to_string(exitCode) + "\n");
         ::chmod(script.c_str(), 0700);
         setMailProgram(script);
     }
@@ -46,7 +50,9 @@ public:
         return out;
     }
     // The content of the n-th attachment (from 1) as the program read it.
-    std::string attachment(int n) const { return kb::test::slurp(dir.file("attachment" + std::to_string(n))); }
+    std::string attachment(int n) const {
+        return kb::test::slurp(dir.file("attachment" + std::to_string(n)));
+    }
 
     kb::test::TempDir dir;
     std::string script;

@@ -25,20 +25,21 @@ TEST(Retries, TriesUntilSuccessWithPausesOnlyBetween) {
         bool ok;
     };
     const Case cases[] = {
-        {3, 1, 1, 0, true},    // at once: no pause
-        {3, 3, 3, 2, true},    // on the last try
-        {3, 0, 3, 2, false},   // never: no pause after the last try
-        {0, 0, 1, 0, false},   // fewer than one attempt still tries once
+        {3, 1, 1, 0, true},   // at once: no pause
+        {3, 3, 3, 2, true},   // on the last try
+        {3, 0, 3, 2, false},  // never: no pause after the last try
+        {0, 0, 1, 0, false},  // fewer than one attempt still tries once
         {-5, 1, 1, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.attempts << " attempts, success at " << c.succeedAt);
         int tries = 0, pauses = 0;
         const RetryOptions r{c.attempts, std::chrono::milliseconds(0), [&] { ++pauses; }};
-        EXPECT_EQ(withRetries(r, [&] {
-                      errno = ENOENT;
-                      return ++tries == c.succeedAt;
-                  }),
+        EXPECT_EQ(withRetries(r,
+                              [&] {
+                                  errno = ENOENT;
+                                  return ++tries == c.succeedAt;
+                              }),
                   c.ok);
         EXPECT_EQ(tries, c.tries);
         EXPECT_EQ(pauses, c.pauses);
@@ -105,7 +106,7 @@ TEST(Copy, ContentModeAndOverwriteRule) {
     ::chmod((dir / "src.txt").c_str(), 0640);
     ASSERT_TRUE(copyFile(dir / "src.txt", dir / "dst.txt"));
     EXPECT_EQ(slurp(dir / "dst.txt"), slurp(dir / "src.txt"));
-    struct stat st{};
+    struct stat st {};
     ::stat((dir / "dst.txt").c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     spit(dir / "keep.txt", "keep");
@@ -158,10 +159,18 @@ TEST(Folders, ExistMakeSizeTime) {
 
 TEST(Listing, WildcardsIgnoreCase) {
     const std::tuple<const char*, const char*, bool> cases[] = {
-        {"*.DBF", "tables.dbf", true},   {"*.DBF", "TABLES.DBF", true}, {"*.DBF", "tables.dbfx", false},
-        {"*.*", "noext", true},          {"*", "x.y", true},            {"?.txt", "a.txt", true},
-        {"?.txt", "ab.txt", false},      {"POS*.DBF", "posarb.DBF", true}, {"*a*b*", "xxaxxbxx", true},
-        {"*a*b", "xxaxxbxxc", false},    {"\xC3\x84*", "\xC3\xA4nderung", true}, {"", "x", false},
+        {"*.DBF", "tables.dbf", true},
+        {"*.DBF", "TABLES.DBF", true},
+        {"*.DBF", "tables.dbfx", false},
+        {"*.*", "noext", true},
+        {"*", "x.y", true},
+        {"?.txt", "a.txt", true},
+        {"?.txt", "ab.txt", false},
+        {"POS*.DBF", "posarb.DBF", true},
+        {"*a*b*", "xxaxxbxx", true},
+        {"*a*b", "xxaxxbxxc", false},
+        {"\xC3\x84*", "\xC3\xA4nderung", true},
+        {"", "x", false},
     };
     for (const auto& [pattern, name, expected] : cases)
         EXPECT_EQ(wildcardMatch(pattern, name), expected) << pattern << " " << name;
@@ -172,7 +181,8 @@ TEST(Listing, WildcardsIgnoreCase) {
     spit(dir / "c.txt", "");
     fs::create_directory(dir / "D.DBF");
     EXPECT_EQ(listFolder(dir.str(), "*.DBF"), (std::vector<std::string>{"B.DBF", "a.dbf"}));
-    EXPECT_EQ(listFolder(dir.str(), "*.dbf", true), (std::vector<std::string>{"B.DBF", "D.DBF", "a.dbf"}));
+    EXPECT_EQ(listFolder(dir.str(), "*.dbf", true),
+              (std::vector<std::string>{"B.DBF", "D.DBF", "a.dbf"}));
     EXPECT_EQ(listFolder(dir.str(), "*.*").size(), 3u);
     EXPECT_TRUE(listFolder(dir / "missing", "*.*").empty());
 }

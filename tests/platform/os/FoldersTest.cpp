@@ -19,7 +19,7 @@ using test::ScopedEnv;
 using test::TempDir;
 
 mode_t modeOf(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
     return st.st_mode;
 }
@@ -33,7 +33,8 @@ TEST(ProgramFile, PathNameAndFolderAgree) {
     EXPECT_EQ(folder.back(), '/');
     EXPECT_EQ(exe.compare(0, folder.size(), folder), 0);
     EXPECT_EQ(programFileName(), "kb_test_platform_os");
-    EXPECT_EQ(pathFromFileName(exe) + "/", folder) << "the folder of a file has no trailing separator";
+    EXPECT_EQ(pathFromFileName(exe) + "/", folder)
+        << "the folder of a file has no trailing separator";
     EXPECT_FALSE(isStartedFromIde());
 }
 
@@ -54,7 +55,8 @@ TEST(ConfigFolder, FromXdgConfigHomeOrHomeAndCreated) {
         EXPECT_EQ(modeOf(dir / "cfg/Kerbato2") & 0777, 0700u);
         EXPECT_EQ(localSettingsPath(), windowsPath());
         EXPECT_EQ(appIniFileName("Kerbato2.INI"), dir / "cfg/Kerbato2/Kerbato2.INI");
-        EXPECT_FALSE(fs::exists(dir / "cfg/Kerbato2/Kerbato2.INI")) << "the INI is not created here";
+        EXPECT_FALSE(fs::exists(dir / "cfg/Kerbato2/Kerbato2.INI"))
+            << "the INI is not created here";
     }
     ScopedEnv xdg("XDG_CONFIG_HOME", std::nullopt);
     ScopedEnv home("HOME", dir / "home");
@@ -135,14 +137,18 @@ TEST(DocumentFolder, XdgDocumentsThenDocumentsThenHome) {
     EXPECT_EQ(documentPath(), dir / "home/Documents/");
     fs::create_directory(dir / "home/Dokumente");
     test::spit(dir / "home/.config/user-dirs.dirs",
-               "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+               "# written by "
+               "xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/"
+               "Dokumente\"\n");
     EXPECT_EQ(documentPath(), dir / "home/Dokumente/");
 }
 
 TEST(SystemFacts, FixedAnswers) {
-    EXPECT_EQ(registryString(RegistryRoot::CurrentUser,
-                             "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Personal"),
-              "");
+    EXPECT_EQ(
+        registryString(RegistryRoot::CurrentUser,
+                       "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                       "Personal"),
+        "");
     EXPECT_EQ(platformId(), 2);
     EXPECT_FALSE(isWin9x());
     EXPECT_EQ(osVersionText().rfind("Linux ", 0), 0u) << osVersionText();
@@ -158,13 +164,24 @@ TEST(SystemFacts, LastOsErrorText) {
 
 TEST(SystemFacts, LanguageByLanguageAndCountry) {
     const std::pair<const char*, const char*> cases[] = {
-        {"de_DE.UTF-8", "German"},  {"de", "German"},        {"it_IT@euro", "Italian"},
-        {"it_CH.UTF-8", "Unknown"}, {"de_AT", "Unknown"},    {"en_US.UTF-8", "English (US)"},
-        {"en_GB", "English (Britain)"}, {"en_ZA", "English (South Africa)"}, {"pt_BR", "Portuguese (Brazil)"},
-        {"pt_PT", "Portuguese (Portugal)"}, {"es_MX", "Spanish (Mexico)"}, {"zh_TW", "Chinese (Taiwan)"},
-        {"C", "Unknown"},           {"POSIX", "Unknown"},    {"", "Unknown"},
+        {"de_DE.UTF-8", "German"},
+        {"de", "German"},
+        {"it_IT@euro", "Italian"},
+        {"it_CH.UTF-8", "Unknown"},
+        {"de_AT", "Unknown"},
+        {"en_US.UTF-8", "English (US)"},
+        {"en_GB", "English (Britain)"},
+        {"en_ZA", "English (South Africa)"},
+        {"pt_BR", "Portuguese (Brazil)"},
+        {"pt_PT", "Portuguese (Portugal)"},
+        {"es_MX", "Spanish (Mexico)"},
+        {"zh_TW", "Chinese (Taiwan)"},
+        {"C", "Unknown"},
+        {"POSIX", "Unknown"},
+        {"", "Unknown"},
     };
-    for (const auto& [locale, name] : cases) EXPECT_EQ(languageNameOfLocale(locale), name) << locale;
+    for (const auto& [locale, name] : cases)
+        EXPECT_EQ(languageNameOfLocale(locale), name) << locale;
     {
         ScopedEnv all("LC_ALL", "it_IT.UTF-8");
         ScopedEnv lang("LANG", "de_DE.UTF-8");
@@ -193,7 +210,8 @@ TEST(Disk, DriveSpaceAndMountPoint) {
     EXPECT_TRUE(isDrive(dir / "missing/deeper"));
     EXPECT_TRUE(isDrive(""));
     EXPECT_GT(freeDiskSpace(dir.str()), 0);
-    EXPECT_EQ(freeDiskSpace(dir / "missing/deeper") > 0, true) << "the nearest existing parent counts";
+    EXPECT_EQ(freeDiskSpace(dir / "missing/deeper") > 0, true)
+        << "the nearest existing parent counts";
     const std::string mount = mountPointOf(dir.str());
     ASSERT_FALSE(mount.empty());
     const std::string real = fs::canonical(dir.str()).string();
@@ -211,7 +229,8 @@ TEST(CaseInsensitiveLookup, FindsTheExistingSpelling) {
     EXPECT_EQ(findFileCaseInsensitive(base + "/DBF/", "Tables.DBF"), base + "/DBF/TABLES.DBF");
     EXPECT_EQ(findFileCaseInsensitive(base + "/DBF", "TABLES.DBF"), base + "/DBF/TABLES.DBF");
     EXPECT_EQ(findFileCaseInsensitive(base + "/dbf/", "tables.dbf"), base + "/DBF/TABLES.DBF");
-    EXPECT_EQ(findFileCaseInsensitive(base, "dbf/import/INDEXT.DBF"), base + "/DBF/Import/IndexT.dbf");
+    EXPECT_EQ(findFileCaseInsensitive(base, "dbf/import/INDEXT.DBF"),
+              base + "/DBF/Import/IndexT.dbf");
     EXPECT_EQ(findFileCaseInsensitive("", base + "/kerbato2.ini"), base + "/Kerbato2.INI");
     EXPECT_EQ(findFileCaseInsensitive(base + "/DBF/", "import/"), base + "/DBF/Import/");
     EXPECT_EQ(findFileCaseInsensitive(base + "/DBF/", "Missing.DBF"), "");

@@ -35,7 +35,8 @@ TEST(Process, ArgumentsArriveWholeAndNoShellReadsThem) {
     const std::string out = dir / "args.txt";
     const std::string tricky = "a b \"c\" 'd' $HOME `id`; rm -rf x";
     Process p;
-    ASSERT_TRUE(p.start("/bin/sh", {"-c", "printf '%s|' \"$#\" \"$1\" \"$2\" > \"$3\"", "sh", tricky, "", out}));
+    ASSERT_TRUE(p.start(
+        "/bin/sh", {"-c", "printf '%s|' \"$#\" \"$1\" \"$2\" > \"$3\"", "sh", tricky, "", out}));
     ASSERT_TRUE(p.waitUntilFinished({}, 10s));
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_EQ(slurp(out), "3|" + tricky + "||");
@@ -44,8 +45,9 @@ TEST(Process, ArgumentsArriveWholeAndNoShellReadsThem) {
 TEST(Process, WorkingFolderAndStdinFromDevNull) {
     TempDir dir;
     Process p;
-    ASSERT_TRUE(p.start("sh", {"-c", "pwd > where.txt; if read x; then echo line; else echo eof; fi >> where.txt"},
-                        dir.str()));
+    ASSERT_TRUE(p.start(
+        "sh", {"-c", "pwd > where.txt; if read x; then echo line; else echo eof; fi >> where.txt"},
+        dir.str()));
     ASSERT_TRUE(p.waitUntilFinished({}, 10s));
     EXPECT_EQ(slurp(dir / "where.txt"), fs::canonical(dir.str()).string() + "\neof\n");
 }
@@ -105,13 +107,16 @@ TEST(Process, DestroyedWhileRunningLeavesTheProgramRunning) {
 
 // Stand-ins for xdg-open and lp that write down how they were called.
 class OpenDocument : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fs::create_directory(dir_ / "bin");
         for (const char* tool : {"xdg-open", "lp"}) {
             const std::string path = dir_ / (std::string("bin/") + tool);
-            test::spit(path, std::string("#!/bin/sh\nprintf '%s|%s|%s' \"$#\" \"$1\" \"$(pwd)\" > \"$KB_TOOL_LOG.") +
-                                 tool + "\"\nexit ${KB_TOOL_EXIT:-0}\n");
+            test::spit(
+                path,
+                std::string(
+                    "#!/bin/sh\nprintf '%s|%s|%s' \"$#\" \"$1\" \"$(pwd)\" > \"$KB_TOOL_LOG.") +
+                    tool + "\"\nexit ${KB_TOOL_EXIT:-0}\n");
             ::chmod(path.c_str(), 0755);
         }
         path_ = std::make_unique<test::ScopedEnv>("PATH", dir_ / "bin:/usr/bin:/bin");

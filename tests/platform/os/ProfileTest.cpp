@@ -46,40 +46,59 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"missing key", "[A]\r\nother=1\r\n", "A", "k", "dflt", "dflt"},
         ReadCase{"missing section", "[B]\r\nk=1\r\n", "A", "k", "dflt", "dflt"},
         ReadCase{"default loses trailing blanks", std::nullopt, "A", "k", " ", ""},
-        ReadCase{"names ignore case", "[General]\r\nDataPath=x\r\n", "GENERAL", "datapath", "", "x"},
-        ReadCase{"umlauts in names ignore case", "[Gr\xD6\xDF" "e]\r\n\xC4nderung=1\r\n", "gr\xC3\xB6\xC3\x9F" "e",
+        ReadCase{"names ignore case", "[General]\r\nDataPath=x\r\n", "GENERAL", "datapath", "",
+                 "x"},
+        ReadCase{"umlauts in names ignore case",
+                 "[Gr\xD6\xDF"
+                 "e]\r\n\xC4nderung=1\r\n",
+                 "gr\xC3\xB6\xC3\x9F"
+                 "e",
                  "\xC3\xA4nderung", "", "1"},
-        ReadCase{"blanks around = and at the ends", "[A]\r\n  k  =   value  x  \t\r\n", "A", "k", "", "value  x"},
+        ReadCase{"blanks around = and at the ends", "[A]\r\n  k  =   value  x  \t\r\n", "A", "k",
+                 "", "value  x"},
         ReadCase{"blanks around the section name", "[ A ]\r\nk=1\r\n", "A", "k", "", "1"},
-        ReadCase{"double quotes removed", "[A]\r\nk=\"  quoted  \"\r\n", "A", "k", "", "  quoted  "},
+        ReadCase{"double quotes removed", "[A]\r\nk=\"  quoted  \"\r\n", "A", "k", "",
+                 "  quoted  "},
         ReadCase{"single quotes removed", "[A]\r\nk='single'\r\n", "A", "k", "", "single"},
         ReadCase{"one pair only", "[A]\r\nk=\"\"x\"\"\r\n", "A", "k", "", "\"x\""},
         ReadCase{"unbalanced quote kept", "[A]\r\nk=\"open\r\n", "A", "k", "", "\"open"},
         ReadCase{"mixed quotes kept", "[A]\r\nk=\"mixed'\r\n", "A", "k", "", "\"mixed'"},
         ReadCase{"empty value is not the default", "[A]\r\nk=\r\n", "A", "k", "dflt", ""},
-        ReadCase{"first of duplicate keys", "[A]\r\nk=first\r\nk=second\r\n", "A", "k", "", "first"},
-        ReadCase{"first of duplicate sections", "[A]\r\nk=1\r\n[B]\r\nk=2\r\n[a]\r\nk=3\r\n", "A", "k", "", "1"},
-        ReadCase{"later occurrence of a section", "[A]\r\nk=1\r\n[B]\r\n[a]\r\nm=4\r\n", "A", "m", "", "4"},
+        ReadCase{"first of duplicate keys", "[A]\r\nk=first\r\nk=second\r\n", "A", "k", "",
+                 "first"},
+        ReadCase{"first of duplicate sections", "[A]\r\nk=1\r\n[B]\r\nk=2\r\n[a]\r\nk=3\r\n", "A",
+                 "k", "", "1"},
+        ReadCase{"later occurrence of a section", "[A]\r\nk=1\r\n[B]\r\n[a]\r\nm=4\r\n", "A", "m",
+                 "", "4"},
         ReadCase{"LF line ends, no final line end", "[A]\nx=1\nk=v", "A", "k", "", "v"},
         ReadCase{"comment is no key", "[A]\r\n;k=comment\r\nk=v\r\n", "A", "k", "", "v"},
         ReadCase{"key before the first section", "k=0\r\n[A]\r\n", "A", "k", "dflt", "dflt"},
-        ReadCase{"a key does not leak into the next section", "[A]\r\n[B]\r\nk=1\r\n", "A", "k", "d", "d"},
-        ReadCase{"CP1252 value", "[A]\r\nk=Stra\xDF" "e \x80\r\n", "A", "k", "", "Stra\xC3\x9F" "e \xE2\x82\xAC"},
-        ReadCase{"value cut to 8191 characters", "[A]\r\nk=" + std::string(9000, 'x') + "\r\n", "A", "k", "",
-                 std::string(8191, 'x')},
-        ReadCase{"8191 umlauts count as characters", "[A]\r\nk=" + std::string(8200, '\xE4') + "\r\n", "A", "k", "",
+        ReadCase{"a key does not leak into the next section", "[A]\r\n[B]\r\nk=1\r\n", "A", "k",
+                 "d", "d"},
+        ReadCase{"CP1252 value",
+                 "[A]\r\nk=Stra\xDF"
+                 "e \x80\r\n",
+                 "A", "k", "",
+                 "Stra\xC3\x9F"
+                 "e \xE2\x82\xAC"},
+        ReadCase{"value cut to 8191 characters", "[A]\r\nk=" + std::string(9000, 'x') + "\r\n", "A",
+                 "k", "", std::string(8191, 'x')},
+        ReadCase{"8191 umlauts count as characters",
+                 "[A]\r\nk=" + std::string(8200, '\xE4') + "\r\n", "A", "k", "",
                  [] {
                      std::string s;
                      for (int i = 0; i < 8191; ++i) s += "\xC3\xA4";
                      return s;
                  }()},
-        ReadCase{"NUL bytes in a damaged file", std::string("[A]\r\nk=a\0b\r\n\0\0\0[B]\r\n", 20), "A", "k", "",
-                 std::string("a\0b", 3)}));
+        ReadCase{"NUL bytes in a damaged file", std::string("[A]\r\nk=a\0b\r\n\0\0\0[B]\r\n", 20),
+                 "A", "k", "", std::string("a\0b", 3)}));
 
 TEST(ProfileInt, ReadsTheLeadingNumber) {
     TempDir dir;
     const std::string ini = dir / "int.ini";
-    spit(ini, "[N]\r\na=12abc\r\nb=abc\r\nc=-5\r\nd=\r\ne= 7 \r\nf=\"42\"\r\ng=99999999999999999999999\r\n");
+    spit(ini,
+         "[N]\r\na=12abc\r\nb=abc\r\nc=-5\r\nd=\r\ne= 7 "
+         "\r\nf=\"42\"\r\ng=99999999999999999999999\r\n");
     EXPECT_EQ(getProfileInt(ini, "N", "a", 9), 12);
     EXPECT_EQ(getProfileInt(ini, "N", "b", 9), 0);
     EXPECT_EQ(getProfileInt(ini, "N", "c", 9), -5);
@@ -111,7 +130,8 @@ TEST(ProfileWrite, KeepsCommentsOtherSectionsAndOrder) {
     ASSERT_TRUE(writeProfileString(ini, "A", "X", "9"));
     ASSERT_TRUE(writeProfileString(ini, "b", "Y", "\xC3\xA4"));
     EXPECT_EQ(slurp(ini),
-              "; head comment\r\n[A]\r\nx=9\r\nz=3\r\n; inner comment\r\nstray line\r\n\r\n[B]\r\ny=\xE4\r\n");
+              "; head comment\r\n[A]\r\nx=9\r\nz=3\r\n; inner comment\r\nstray "
+              "line\r\n\r\n[B]\r\ny=\xE4\r\n");
     EXPECT_EQ(getProfileString(ini, "B", "y"), "\xC3\xA4");
 }
 
@@ -138,13 +158,32 @@ TEST(ProfileWrite, SeveralKeysInOneWriting) {
 TEST(ProfileWrite, UmlautsRoundTripAsCp1252) {
     TempDir dir;
     const std::string ini = dir / "cp.ini";
-    const std::string text = "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC \xC3\x84";  // "Größe € Ä"
-    ASSERT_TRUE(writeProfileString(ini, "S\xC3\xBC" "d", "K", text));
-    EXPECT_EQ(slurp(ini), "[S\xFC" "d]\r\nK=Gr\xF6\xDF" "e \x80 \xC4\r\n");
-    EXPECT_EQ(getProfileString(ini, "S\xC3\x9C" "D", "k"), text);
+    const std::string text =
+        "Gr\xC3\xB6\xC3\x9F"
+        "e \xE2\x82\xAC \xC3\x84";  // "Größe € Ä"
+    ASSERT_TRUE(writeProfileString(ini,
+                                   "S\xC3\xBC"
+                                   "d",
+                                   "K", text));
+    EXPECT_EQ(slurp(ini),
+              "[S\xFC"
+              "d]\r\nK=Gr\xF6\xDF"
+              "e \x80 \xC4\r\n");
+    EXPECT_EQ(getProfileString(ini,
+                               "S\xC3\x9C"
+                               "D",
+                               "k"),
+              text);
     // A character without a CP1252 byte becomes "?" and breaks nothing.
-    ASSERT_TRUE(writeProfileString(ini, "S\xC3\xBC" "d", "K", "\xE2\x98\x83"));
-    EXPECT_EQ(getProfileString(ini, "S\xC3\xBC" "d", "K"), "?");
+    ASSERT_TRUE(writeProfileString(ini,
+                                   "S\xC3\xBC"
+                                   "d",
+                                   "K", "\xE2\x98\x83"));
+    EXPECT_EQ(getProfileString(ini,
+                               "S\xC3\xBC"
+                               "d",
+                               "K"),
+              "?");
 }
 
 TEST(ProfileWrite, ValueLineEndsCannotAddLines) {
@@ -212,7 +251,7 @@ TEST(ProfileWrite, FullDiskLeavesFileUnchanged) {
     spit(ini, "[A]\r\nk=1\r\n");
     kb::test::Child child([&] {
         ::signal(SIGXFSZ, SIG_IGN);
-        const struct rlimit limit{4096, 4096};
+        const struct rlimit limit { 4096, 4096 };
         ::setrlimit(RLIMIT_FSIZE, &limit);
         const bool wrote = writeProfileString(ini, "A", "big", std::string(8000, 'x'));
         return wrote ? 1 : 0;
@@ -233,13 +272,14 @@ TEST(ProfileWrite, KeepsModeAndLeavesNoTemporaryFiles) {
     ::chmod(ini.c_str(), 0640);
     ASSERT_TRUE(writeProfileString(ini, "A", "k", "1"));
     ASSERT_TRUE(writeProfileString(ini, "A", "k", "1"));  // unchanged: no rewrite needed
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(ini.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     ASSERT_EQ(::stat((ini + ".lck").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u) << "who may write the INI may lock it";
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir.str())) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir.str()))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"mode.ini", "mode.ini.lck"}));
 }
@@ -295,7 +335,8 @@ TEST(ProfileConcurrency, WritersInSeveralProcessesLoseNothing) {
             int failures = 0;
             for (int k = 0; k < kKeys; ++k) {
                 const std::string section = w == 2 ? "Other" : "Shared";
-                if (!writeProfileString(ini, section, "W" + std::to_string(w) + "K" + std::to_string(k),
+                if (!writeProfileString(ini, section,
+                                        "W" + std::to_string(w) + "K" + std::to_string(k),
                                         std::to_string(k * 7)))
                     ++failures;
             }
@@ -310,8 +351,8 @@ TEST(ProfileConcurrency, WritersInSeveralProcessesLoseNothing) {
     EXPECT_EQ(listKeys(ini, "Other").size(), 1u * kKeys);
     for (int w = 0; w < kWriters; ++w)
         for (int k = 0; k < kKeys; ++k)
-            ASSERT_EQ(getProfileInt(ini, w == 2 ? "Other" : "Shared", "W" + std::to_string(w) + "K" + std::to_string(k),
-                                    -1),
+            ASSERT_EQ(getProfileInt(ini, w == 2 ? "Other" : "Shared",
+                                    "W" + std::to_string(w) + "K" + std::to_string(k), -1),
                       k * 7)
                 << "writer " << w << " key " << k;
 }

@@ -17,7 +17,8 @@ using kb::test::row;
 TEST(DbServerRecordSource, ListsTheRecordsOfAKeyRangeWithTheirSum) {
     kb::test::TempDir dir;
     const std::string path = dir.file("FIRMEN.DBF");
-    ASSERT_TRUE(rdd::DbfTable::create(path, core::Value::array({row("NAME", "C", 20), row("BETRAG", "N", 10, 2)})));
+    ASSERT_TRUE(rdd::DbfTable::create(
+        path, core::Value::array({row("NAME", "C", 20), row("BETRAG", "N", 10, 2)})));
     {
         auto t = rdd::DbfTable::open(path, rdd::OpenMode{false, false});
         ASSERT_TRUE(t);

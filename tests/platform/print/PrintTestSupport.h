@@ -12,8 +12,8 @@ namespace kb::print::test {
 // The text pdftotext reads from a PDF, pages in order ("" when the tool is missing).
 inline std::string pdfText(const std::string& pdf) {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QString::fromStdString(pdf),
-                                          QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-layout"), QString::fromStdString(pdf), QStringLiteral("-")});
     if (!p.waitForFinished(20000)) return {};
     return p.readAllStandardOutput().toStdString();
 }

@@ -14,7 +14,7 @@ namespace {
 
 // A stand-in for lp: records its arguments one a line and its standard input.
 class FakeLp {
-public:
+  public:
     explicit FakeLp(int exitCode = 0) {
         script = dir.file("lp");
         QFile f(QString::fromStdString(script));
@@ -38,8 +38,12 @@ public:
 
 TEST(RawPrint, BytesGoUnchangedToLpWithAnArgumentList) {
     FakeLp lp;
-    const std::string bytes = std::string("\x1b" "E", 2) + "Zeile 1\r\n\fZeile; $(rm -rf x) \"2\"\r\n" +
-                              std::string(1, '\0') + "\xff";
+    const std::string bytes = std::string(
+                                  "\x1b"
+                                  "E",
+                                  2) +
+                              "Zeile 1\r\n\fZeile; $(rm -rf x) \"2\"\r\n" + std::string(1, '\0') +
+                              "\xff";
     RawPrintResult r = printRaw("Kyocera_FS", bytes, "Etiketten-Druck; echo");
     ASSERT_TRUE(r) << r.detail;
     EXPECT_EQ(lp.read("args"), "-d\nKyocera_FS\n-o\nraw\n-t\nEtiketten-Druck; echo\n");
@@ -69,8 +73,7 @@ TEST(RawPrint, FailuresAreReported) {
         FakeLp lp;
         EXPECT_EQ(printRaw("-oevil", "x").error, RawPrintError::Open);  // would be an option
         EXPECT_EQ(lp.read("args"), "<missing>");
-        EXPECT_EQ(printRawFile("P1", lp.dir.file("none"), "").error,
-                  RawPrintError::Open);
+        EXPECT_EQ(printRawFile("P1", lp.dir.file("none"), "").error, RawPrintError::Open);
     }
     setLpProgram("/nonexistent/lp");
     RawPrintResult r = printRaw("P1", "x");
@@ -81,12 +84,12 @@ TEST(RawPrint, FailuresAreReported) {
 
 // A page loop that writes a numbered line on each of three pages.
 class ThreePages : public Printer {
-public:
+  public:
     using Printer::Printer;
     std::vector<int> pages;
     int lineHeightSeen = 0;
 
-protected:
+  protected:
     bool printerExpose(int page) override {
         pages.push_back(page);
         setFont(Font("Courier New", 12));

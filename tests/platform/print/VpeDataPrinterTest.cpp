@@ -1,6 +1,5 @@
 #include "platform/print/VpeDataPrinter.h"
 
-
 #include <gtest/gtest.h>
 
 #include "PrintTestSupport.h"
@@ -11,7 +10,7 @@ namespace {
 
 // Records in memory, one map of field values each.
 class MemorySource : public VpeRecordSource {
-public:
+  public:
     std::vector<std::map<std::string, core::Value>> rows;
     size_t pos = 0;
     core::Value fieldValue(const std::string& name) const override {

@@ -175,7 +175,8 @@ QRectF inkBox(const QImage& img, double dpi, QRectF area) {
     for (int y = int(area.top() * s); y < int(area.bottom() * s) && y < img.height(); ++y)
         for (int x = int(area.left() * s); x < int(area.right() * s) && x < img.width(); ++x)
             if (qGray(img.pixel(x, y)) < 128) {
-                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x),
+                y1 = std::max(y1, y);
             }
     if (x1 < 0) return {};
     return QRectF(x0 / s, y0 / s, (x1 - x0 + 1) / s, (y1 - y0 + 1) / s);
@@ -184,7 +185,8 @@ QRectF inkBox(const QImage& img, double dpi, QRectF area) {
 TEST(VpeDocRendering, RotationClippingAndHairlines) {
     VpeDoc d;
     d.writeSp(100, 100, COORDFREE, COORDFREE, "[N 'Arial' S 12 B Rot 900]Gedreht");
-    d.writeSp(600, 100, 1200, 150, "[N 'Arial' S 10]Zeile eins passt\nZeile zwei ist abgeschnitten");
+    d.writeSp(600, 100, 1200, 150,
+              "[N 'Arial' S 10]Zeile eins passt\nZeile zwei ist abgeschnitten");
     d.vpePenSize(0);
     d.line(100, 1000, 2000, 1000);
     const double dpi = 150;
@@ -218,8 +220,8 @@ TEST(VpeDocFonts, ArialIsMeasuredWithLiberationSans) {
     EXPECT_EQ(QFontInfo(designFont(parseMarkup("[N 'Arial' S 10]").style)).family(),
               QStringLiteral("Liberation Sans"));
     VpeDoc d;
-    // Liberation Sans is metric-compatible with Arial: "Hello" at 10 pt is 22.78 pt wide (H e l l o:
-    // 722+556+222+222+556 thousandths of an em) and the line spacing is 1.15 em.
+    // Liberation Sans is metric-compatible with Arial: "Hello" at 10 pt is 22.78 pt wide (H e l l
+    // o: 722+556+222+222+556 thousandths of an em) and the line spacing is 1.15 em.
     d.renderSp(0, 0, COORDFREE, COORDFREE, "[N 'Arial' S 10]Hello");
     EXPECT_NEAR(d.nRenderWidth(), 22.78 * kUnitsPerPoint, 1);
     EXPECT_NEAR(d.nRenderHeight(), 11.5 * kUnitsPerPoint, 2);
@@ -244,7 +246,8 @@ TEST(VpeDocOutput, PdfOfSeveralPagesReadsBackInOrder) {
     ASSERT_TRUE(d.writeDoc(pdf)) << d.lastError();
     EXPECT_EQ(test::pdfPageCount(pdf), 3);
     const std::string text = test::pdfText(pdf);
-    size_t a = text.find("Seite Erste"), b = text.find("Seite Zweite"), c = text.find("Seite Dritte");
+    size_t a = text.find("Seite Erste"), b = text.find("Seite Zweite"),
+           c = text.find("Seite Dritte");
     ASSERT_NE(a, std::string::npos) << text;
     ASSERT_NE(b, std::string::npos);
     ASSERT_NE(c, std::string::npos);

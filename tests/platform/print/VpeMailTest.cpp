@@ -43,11 +43,13 @@ TEST(VpeMail, TheDocumentGoesAsAPdfWithSubjectTextAndReceivers) {
                     "&subject=Ihr%20Plan&body=Guten%20Tag%2C%0D%0Aanbei%20der%20Plan."}));
     // What the mail program read is a PDF with the document's text; it stays for the composer.
     EXPECT_EQ(standIn.attachment(1), kb::test::slurp(file));
-    EXPECT_NE(test::pdfText(standIn.dir.file("attachment1")).find("Sicherheitsplan Baustelle"), std::string::npos);
+    EXPECT_NE(test::pdfText(standIn.dir.file("attachment1")).find("Sicherheitsplan Baustelle"),
+              std::string::npos);
 
     // The receivers served that mail; the next one has none, and a new folder.
     ASSERT_TRUE(doc.mailDoc());
-    EXPECT_EQ(standIn.args().back(), "mailto:?subject=Ihr%20Plan&body=Guten%20Tag%2C%0D%0Aanbei%20der%20Plan.");
+    EXPECT_EQ(standIn.args().back(),
+              "mailto:?subject=Ihr%20Plan&body=Guten%20Tag%2C%0D%0Aanbei%20der%20Plan.");
     EXPECT_NE(doc.lastMailFile(), file);
 
     // A mail folder written more than a day ago goes with the next mail; a recent one stays.
@@ -88,7 +90,7 @@ TEST(VpeMail, FailuresAreReported) {
 
 // A fresh configuration folder per test, so the stored options start from their defaults.
 class VpeStoredOptions : public ::testing::Test {
-protected:
+  protected:
     kb::test::TempDir config;
     kb::test::ScopedEnv env{"XDG_CONFIG_HOME", config.path().string()};
     std::string ini() const { return config.file("Kerbato2/vpe.ini"); }
@@ -128,7 +130,8 @@ TEST_F(VpeStoredOptions, DefaultsWithoutAFileAndValuesThatSurviveAReread) {
     EXPECT_TRUE(VpeInfo().closeOwner());
     EXPECT_FALSE(VpeInfo().saveDisabled());
     EXPECT_EQ(os::listSections(ini()), (std::vector<std::string>{"Mail", "Preview"}));
-    EXPECT_EQ(os::listKeys(ini(), "Mail"), (std::vector<std::string>{"SendMailCmdLine", "OwnMapi", "OutlookOle"}));
+    EXPECT_EQ(os::listKeys(ini(), "Mail"),
+              (std::vector<std::string>{"SendMailCmdLine", "OwnMapi", "OutlookOle"}));
     EXPECT_EQ(os::getProfileString(ini(), "Preview", "SaveDisabled"), "0");
     info.enablePdfExport(false);
 }
@@ -137,7 +140,8 @@ TEST_F(VpeStoredOptions, AnInstallationsFileIsReadOnFirstUse) {
     ASSERT_EQ(vpeIniFileName(), ini());  // makes the folder
     ASSERT_TRUE(os::writeProfileString(ini(), "Mail", "SendMailCmdLine", "mailer %f"));
     ASSERT_TRUE(os::writeProfileString(ini(), "Mail", "OwnMapi", "1"));
-    ASSERT_TRUE(os::writeProfileString(ini(), "Preview", "SaveDisabled", "yes"));  // not a number: FALSE
+    ASSERT_TRUE(
+        os::writeProfileString(ini(), "Preview", "SaveDisabled", "yes"));  // not a number: FALSE
     ASSERT_TRUE(os::writeProfileString(ini(), "Preview", "CloseOwner", "2"));
     rereadFromFile();
     VpeInfo info;

@@ -28,12 +28,12 @@ TEST(VpeReport, MissingOrBrokenTemplateSetsError) {
     EXPECT_TRUE(VpeReport(dir.file("none.vor")).error());
     EXPECT_TRUE(VpeReport(dir.file("no/folder/x.vor")).error());
     const char* broken[] = {
-        "BAND HEADER\nTEXT 1 2 3 \"x\"\nEND\n",         // a coordinate missing
-        "BAND HEADER\nTEXT 1 2 3 4 \"x\n",              // unclosed quote
-        "BAND HEADER\nLINE 1 2 3 4\n",                  // band not closed
-        "POSSTART many\n",                              // not a number
-        "BAND FOOTER\nEND\n",                           // unknown band
-        "BAND POSITION\nCIRCLE 1 2 3 4\nEND\n",         // unknown instruction
+        "BAND HEADER\nTEXT 1 2 3 \"x\"\nEND\n",  // a coordinate missing
+        "BAND HEADER\nTEXT 1 2 3 4 \"x\n",       // unclosed quote
+        "BAND HEADER\nLINE 1 2 3 4\n",           // band not closed
+        "POSSTART many\n",                       // not a number
+        "BAND FOOTER\nEND\n",                    // unknown band
+        "BAND POSITION\nCIRCLE 1 2 3 4\nEND\n",  // unknown instruction
     };
     for (const char* t : broken) {
         SCOPED_TRACE(t);
@@ -47,7 +47,7 @@ TEST(VpeReport, MissingOrBrokenTemplateSetsError) {
 TEST(VpeReport, VariablesWithPicturesAndLiteralValues) {
     kb::test::TempDir dir;
     kb::test::spit(dir.file("t.vor"),
-              "BAND HEADER\nTEXT 100 100 FREE FREE \"[N 'Arial' S 10 B]<{S}>{NAME}\"\nEND\n");
+                   "BAND HEADER\nTEXT 100 100 FREE FREE \"[N 'Arial' S 10 B]<{S}>{NAME}\"\nEND\n");
     VpeReport r(dir.file("t.vor"));
     ASSERT_FALSE(r.error()) << r.errorText();
     r.setVariable("S", core::Value(7), "999");
@@ -90,8 +90,10 @@ TEST(VpeReport, HeaderAndPositionsOverSeveralPages) {
         r.setVariable("AKTPOSHEIGHT", core::Value(10));
         r.setVariable("POS", core::Value(i), "99999");
         std::string text = "Dokument " + std::to_string(i);
-        if (i == 3) text += " mit einer sehr langen Beschreibung, die in der Spalte auf eine zweite Zeile "
-                            "umbrochen werden muss, weil sie nicht auf eine passt";
+        if (i == 3)
+            text +=
+                " mit einer sehr langen Beschreibung, die in der Spalte auf eine zweite Zeile "
+                "umbrochen werden muss, weil sie nicht auf eine passt";
         r.setVariable("DOKBESCHR", core::Value(text));
         r.renderPosition();
         long rh = std::max(r.renderHeight(), r.posHeight());
@@ -132,7 +134,9 @@ TEST(VpeReport, LabelsArePlacedAtTheirPositions) {
     r.setVariable("HORPOS", core::Value(1050));
     r.setVariable("HORPOSEND", core::Value(2080));
     r.setVariable("ZEILE1", core::Value(std::string("Herr")));
-    r.setVariable("ZEILE2", core::Value(std::string("Max Mustermann mit einem sehr langen Namen, der abgeschnitten wird")));
+    r.setVariable("ZEILE2",
+                  core::Value(std::string(
+                      "Max Mustermann mit einem sehr langen Namen, der abgeschnitten wird")));
     r.executePosition();
     const auto& ops = r.vpeDoc().pageAt(1).ops;
     ASSERT_EQ(ops.size(), 5u);

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <random>
 
 #include "RddTestSupport.h"
 #include "platform/rdd/FileIo.h"
@@ -18,11 +18,12 @@ namespace {
 using core::Value;
 
 class Damage : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         path = dir.file("DAMAGE.DBF");
         memoPath = dir.file("DAMAGE.FPT");
-        ASSERT_TRUE(DbfTable::create(path, structureOf({row("NAME", "C", 8), row("AMT", "N", 6, 2), row("NOTE", "M", 10)})));
+        ASSERT_TRUE(DbfTable::create(
+            path, structureOf({row("NAME", "C", 8), row("AMT", "N", 6, 2), row("NOTE", "M", 10)})));
         auto t = openExclusive(path);
         for (int i = 1; i <= 3; ++i) {
             t->append();
@@ -46,12 +47,14 @@ protected:
             ErrorRecorder errors;
             EXPECT_FALSE(DbfTable::open(path, {shared, false})) << what;
             ASSERT_FALSE(errors.errors.empty()) << what;
-            EXPECT_EQ(errors.errors[0].genCode, genCode) << what << ": " << errors.errors[0].description;
+            EXPECT_EQ(errors.errors[0].genCode, genCode)
+                << what << ": " << errors.errors[0].description;
             EXPECT_FALSE(errors.errors[0].fileName.empty()) << what;
         }
     }
     size_t recordOffset(int recNo) const {
-        return static_cast<size_t>(headerLength) + static_cast<size_t>(recNo - 1) * static_cast<size_t>(recordLength);
+        return static_cast<size_t>(headerLength) +
+               static_cast<size_t>(recNo - 1) * static_cast<size_t>(recordLength);
     }
     std::string memoField(int recNo, const std::string& pointer) {
         std::string p = pointer;
@@ -65,7 +68,9 @@ protected:
 };
 
 TEST_F(Damage, BrokenHeadersAreReportedAsCorruption) {
-    auto le16 = [](int v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
+    auto le16 = [](int v) {
+        return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+    };
     spit(path, original.substr(0, 20));
     expectOpenFails(core::kGenCorruption, "truncated header");
     patch(0, std::string(1, '\x42'));
@@ -117,7 +122,8 @@ TEST_F(Damage, BadMemoPointersAndBlocksAreReportedNotFollowed) {
         {"pointer beyond the file", [&] { memoField(2, "999999"); }},
         {"pointer into the header", [&] { memoField(2, "1"); }},
         {"pointer not a number", [&] { memoField(2, "12x"); }},
-        {"length past the end", [&] {
+        {"length past the end",
+         [&] {
              std::string m = slurp(memoPath);
              std::string ptr = original.substr(recordOffset(2) + 15, 10);
              size_t block = std::stoul(ptr);
@@ -169,7 +175,8 @@ TEST_F(Damage, RandomDamageNeverCrashes) {
             if (rng() % 3 == 0)
                 m[rng() % m.size()] = static_cast<char>(rng());
             else
-                b[rng() % std::min<size_t>(b.size(), static_cast<size_t>(headerLength) + 16)] = static_cast<char>(rng());
+                b[rng() % std::min<size_t>(b.size(), static_cast<size_t>(headerLength) + 16)] =
+                    static_cast<char>(rng());
         }
         if (rng() % 5 == 0) b.resize(rng() % b.size());
         spit(path, b);
@@ -201,7 +208,8 @@ TEST_F(Damage, ACommittedRecordSurvivesAKillAtAnyInstant) {
         uint32_t lastCommitted = 0;
         int reads = 0;
         int stopAfter = 20 + round * 37;
-        for (std::optional<uint32_t> rec; reads < stopAfter && (rec = report.receive<uint32_t>()); ++reads)
+        for (std::optional<uint32_t> rec; reads < stopAfter && (rec = report.receive<uint32_t>());
+             ++reads)
             lastCommitted = *rec;
         child.kill(SIGKILL);
         while (auto rec = report.receive<uint32_t>()) lastCommitted = *rec;
@@ -219,7 +227,8 @@ TEST_F(Damage, ACommittedRecordSurvivesAKillAtAnyInstant) {
                 continue;
             }
             int i = std::stoi(name.substr(1));
-            EXPECT_EQ(t->fieldGet("NOTE").asString(), std::string(static_cast<size_t>(i % 300), 'm'));
+            EXPECT_EQ(t->fieldGet("NOTE").asString(),
+                      std::string(static_cast<size_t>(i % 300), 'm'));
         }
         EXPECT_TRUE(errors.errors.empty());
     }

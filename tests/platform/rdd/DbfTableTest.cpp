@@ -15,17 +15,19 @@ using core::Date;
 using core::Value;
 
 class DeletedHidden {
-public:
-    explicit DeletedHidden(bool hidden) : saved_(core::runtime().deletedHidden) { core::runtime().deletedHidden = hidden; }
+  public:
+    explicit DeletedHidden(bool hidden) : saved_(core::runtime().deletedHidden) {
+        core::runtime().deletedHidden = hidden;
+    }
     ~DeletedHidden() { core::runtime().deletedHidden = saved_; }
 
-private:
+  private:
     bool saved_;
 };
 
 Value standardStructure() {
-    return structureOf({row("NAME", "C", 20), row("AMT", "N", 10, 2), row("CNT", "N", 5), row("DAY", "D", 8),
-                        row("OK", "L", 1), row("NOTE", "M", 10)});
+    return structureOf({row("NAME", "C", 20), row("AMT", "N", 10, 2), row("CNT", "N", 5),
+                        row("DAY", "D", 8), row("OK", "L", 1), row("NOTE", "M", 10)});
 }
 
 std::string allBytes() {
@@ -45,12 +47,14 @@ struct RowValues {
 
 std::vector<RowValues> sampleRows() {
     std::string longMemo;
-    for (int i = 0; i < 5000; ++i) longMemo += "Zeile " + std::to_string(i) + " mit Ümlaut äöüß\r\n";
+    for (int i = 0; i < 5000; ++i)
+        longMemo += "Zeile " + std::to_string(i) + " mit Ümlaut äöüß\r\n";
     return {
         {"Müller & Söhne", -1234.56, 42, Date::fromYmd(2024, 2, 29), true, longMemo},
         {"", 0, 0, Date(), false, ""},
         {"Größe €", 0.01, -9999, Date::fromYmd(1899, 12, 31), false, "kurz"},
-        {"binary", 99999.99, 99999, Date::fromYmd(2099, 12, 31), true, core::cp1252ToUtf8(allBytes())},
+        {"binary", 99999.99, 99999, Date::fromYmd(2099, 12, 31), true,
+         core::cp1252ToUtf8(allBytes())},
     };
 }
 
@@ -114,14 +118,27 @@ TEST(DbfTable, NumberFieldsAreFormattedAsXbaseDoes) {
         int len, dec;
         const char* text;
     } cases[] = {
-        {12.5, 8, 2, "   12.50"},     {-12.5, 8, 2, "  -12.50"},   {123456.789, 8, 2, "********"},
-        {1.005, 6, 2, "  1.01"},      {-0.001, 6, 2, "  0.00"},    {99999, 5, 0, "99999"},
-        {100000, 5, 0, "*****"},      {2.5, 3, 0, "  3"},          {-2.5, 3, 0, " -3"},
-        {0, 4, 1, " 0.0"},            {-99.9, 5, 1, "-99.9"},      {-100, 3, 0, "***"},
-        {0.05, 4, 2, "0.05"},         {-0.5, 5, 2, "-0.50"},       {1e20, 20, 0, "********************"},
-        {1e19, 20, 0, "10000000000000000000"}, {123.456, 7, 3, "123.456"}, {7, 6, 3, " 7.000"},
+        {12.5, 8, 2, "   12.50"},
+        {-12.5, 8, 2, "  -12.50"},
+        {123456.789, 8, 2, "********"},
+        {1.005, 6, 2, "  1.01"},
+        {-0.001, 6, 2, "  0.00"},
+        {99999, 5, 0, "99999"},
+        {100000, 5, 0, "*****"},
+        {2.5, 3, 0, "  3"},
+        {-2.5, 3, 0, " -3"},
+        {0, 4, 1, " 0.0"},
+        {-99.9, 5, 1, "-99.9"},
+        {-100, 3, 0, "***"},
+        {0.05, 4, 2, "0.05"},
+        {-0.5, 5, 2, "-0.50"},
+        {1e20, 20, 0, "********************"},
+        {1e19, 20, 0, "10000000000000000000"},
+        {123.456, 7, 3, "123.456"},
+        {7, 6, 3, " 7.000"},
     };
-    for (const auto& c : cases) EXPECT_EQ(formatNumberField(c.value, c.len, c.dec), c.text) << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(formatNumberField(c.value, c.len, c.dec), c.text) << c.value;
     EXPECT_DOUBLE_EQ(parseNumberField("  -12.50"), -12.5);
     EXPECT_DOUBLE_EQ(parseNumberField("        "), 0);
     EXPECT_DOUBLE_EQ(parseNumberField("*****"), 0);
@@ -172,7 +189,7 @@ TEST(DbfTable, ThePhantomRecordHoldsTheEmptyValueOfEveryType) {
 
 // Five records; 2 and 4 deleted.
 class Navigation : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         path = dir.file("NAV.DBF");
         ASSERT_TRUE(DbfTable::create(path, structureOf({row("N", "N", 3)})));
@@ -307,7 +324,8 @@ TEST(DbfTable, CopyToWritesTheVisibleRecordsWithTheirMemos) {
     std::vector<double> cnt;
     for (; !c->eof(); c->skip(1)) {
         cnt.push_back(c->fieldGet("CNT").asNumber());
-        EXPECT_EQ(c->fieldGet("NOTE").asString(), "memo " + std::string(static_cast<size_t>(cnt.back()) * 100, 'x'));
+        EXPECT_EQ(c->fieldGet("NOTE").asString(),
+                  "memo " + std::string(static_cast<size_t>(cnt.back()) * 100, 'x'));
     }
     EXPECT_EQ(cnt, (std::vector<double>{1, 2, 4}));
     EXPECT_FALSE(t->copyTo(path));  // never onto itself
@@ -414,7 +432,6 @@ TEST(DbfTable, CommitWritesRecordsThenTheHeaderCount) {
     EXPECT_EQ(static_cast<unsigned char>(bytes[3]), today.day());
 }
 
-
 TEST(DbfTable, AnAppendedRecordWhoseChangesAreDroppedStaysBlank) {
     TempDir dir;
     ErrorRecorder errors;
@@ -438,9 +455,11 @@ TEST(DbfTable, AnAppendedRecordWhoseChangesAreDroppedStaysBlank) {
 
 // What a later index maintenance sees: every record write with the image it replaces.
 class WriteLog : public TableHooks {
-public:
-    void recordWriting(DbfTable&, uint32_t recNo, std::string_view oldImage, std::string_view newImage) override {
-        writes.push_back(std::to_string(recNo) + ":" + std::string(oldImage) + ">" + std::string(newImage));
+  public:
+    void recordWriting(DbfTable&, uint32_t recNo, std::string_view oldImage,
+                       std::string_view newImage) override {
+        writes.push_back(std::to_string(recNo) + ":" + std::string(oldImage) + ">" +
+                         std::string(newImage));
     }
     std::vector<std::string> writes;
 };
@@ -464,10 +483,10 @@ TEST(DbfTable, HooksHearOfEveryRecordWriteWithTheOldImage) {
         t->goTo(1);  // the move writes the deletion
         t->fieldPut(1, Value("x"));
         t->unlock();
-        EXPECT_EQ(log.writes, (std::vector<std::string>{"1:>   ", "1:   > ab", "1: ab>*ab", "1:*ab>*x "}));
+        EXPECT_EQ(log.writes,
+                  (std::vector<std::string>{"1:>   ", "1:   > ab", "1: ab>*ab", "1:*ab>*x "}));
     }
 }
-
 
 TEST(DbfTable, OpeningAMissingTableIsAnOpenErrorThatCannotBeRetried) {
     TempDir dir;

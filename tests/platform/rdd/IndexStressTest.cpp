@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <functional>
 #include <random>
 #include <set>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "IndexSupport.h"
 #include "RddTestSupport.h"
@@ -20,15 +20,25 @@ namespace {
 
 using core::Value;
 
-const char* const kNames[] = {"Huber", "Mair", "Gruber", "Pichler", "Ämmer", "Zöggeler", "Egger", "Hofer",
-                              "Kofler", "Thaler", "Abendstern-Oberhollenzer"};
+const char* const kNames[] = {"Huber",
+                              "Mair",
+                              "Gruber",
+                              "Pichler",
+                              "Ämmer",
+                              "Zöggeler",
+                              "Egger",
+                              "Hofer",
+                              "Kofler",
+                              "Thaler",
+                              "Abendstern-Oberhollenzer"};
 const char* const kOrte[] = {"Bozen", "Meran", "Brixen", "Lana", "Algund", "Sterzing"};
 
 TEST(IndexStress, RandomWritesKeepEveryTagEqualToAFreshBuild) {
     TempDir dir;
     std::string path = dir.file("RND.DBF");
-    ASSERT_TRUE(DbfTable::create(path, structureOf({row("NR", "N", 8), row("NAME", "C", 30), row("ORT", "C", 10),
-                                                     row("DATUM", "D", 8), row("BETRAG", "N", 10, 2)})));
+    ASSERT_TRUE(DbfTable::create(
+        path, structureOf({row("NR", "N", 8), row("NAME", "C", 30), row("ORT", "C", 10),
+                           row("DATUM", "D", 8), row("BETRAG", "N", 10, 2)})));
     auto t = openExclusive(path);
     ASSERT_TRUE(t->createOrder(spec("NR", "STR(NR,10)")));
     ASSERT_TRUE(t->createOrder(spec("NAME", "UPPER(NAME)")));  // longer names are cut to the key
@@ -44,7 +54,9 @@ TEST(IndexStress, RandomWritesKeepEveryTagEqualToAFreshBuild) {
         if (pick(2)) t->fieldPut("NR", Value(pick(3000) - 100));
         if (pick(2)) t->fieldPut("NAME", Value(kNames[pick(11)]));
         if (pick(2)) t->fieldPut("ORT", Value(kOrte[pick(6)]));
-        if (pick(3) == 0) t->fieldPut("DATUM", Value(pick(5) ? core::Date::fromJulian(2459000 + pick(400)) : core::Date()));
+        if (pick(3) == 0)
+            t->fieldPut("DATUM", Value(pick(5) ? core::Date::fromJulian(2459000 + pick(400))
+                                               : core::Date()));
         if (pick(3) == 0) t->fieldPut("BETRAG", Value(pick(2000) / 100.0 - 5));
     };
     const int kOps = 100000;
@@ -80,11 +92,11 @@ TEST(IndexStress, RandomWritesKeepEveryTagEqualToAFreshBuild) {
     core::runtime().deletedHidden = true;
 }
 
-
 TEST(IndexSharing, TwoProcessesUpdateOneIndexedTableAndSeeEachOthersKeys) {
     TempDir dir;
     std::string path = dir.file("SHARED.DBF");
-    ASSERT_TRUE(DbfTable::create(path, structureOf({row("NR", "N", 8), row("NAME", "C", 20), row("WER", "N", 1)})));
+    ASSERT_TRUE(DbfTable::create(
+        path, structureOf({row("NR", "N", 8), row("NAME", "C", 20), row("WER", "N", 1)})));
     {
         auto t = openExclusive(path);
         ASSERT_TRUE(t->createOrder(spec("NR", "STR(NR,10)")));
@@ -109,8 +121,11 @@ TEST(IndexSharing, TwoProcessesUpdateOneIndexedTableAndSeeEachOthersKeys) {
             if (i % 3 == 0) {
                 if (!t->seek(Value(std::string(10 - std::to_string(who * 100000 + i).size(), ' ') +
                                    std::to_string(who * 100000 + i)))) {
-                    std::fprintf(stderr, "process %d: own key %d not found, %zu errors\n", who, i, rec.errors.size());
-                    for (auto& e : rec.errors) std::fprintf(stderr, "  %s %s\n", e.description.c_str(), e.fileName.c_str());
+                    std::fprintf(stderr, "process %d: own key %d not found, %zu errors\n", who, i,
+                                 rec.errors.size());
+                    for (auto& e : rec.errors)
+                        std::fprintf(stderr, "  %s %s\n", e.description.c_str(),
+                                     e.fileName.c_str());
                     return 5;
                 }
                 if (!t->rLock()) return 6;
@@ -164,10 +179,18 @@ TEST(IndexStress, LargeBuildOrdersKeysLikeAPlainSort) {
         for (uint32_t r = 1; r <= kRecords; ++r) {
             std::string name;
             switch (rng() % 4) {
-                case 0: name = "BAUSTELLE " + std::to_string(rng() % 3000); break;          // shared prefix, duplicates
-                case 1: name = "BAUSTELLE NORD UND SUED " + std::to_string(rng() % 100000); break;  // differs after byte 24
-                case 2: name = std::string(1, static_cast<char>('A' + rng() % 26)); break;  // mostly fill
-                default: name = "HOF"; break;                                               // one key, many records
+                case 0:
+                    name = "BAUSTELLE " + std::to_string(rng() % 3000);
+                    break;  // shared prefix, duplicates
+                case 1:
+                    name = "BAUSTELLE NORD UND SUED " + std::to_string(rng() % 100000);
+                    break;  // differs after byte 24
+                case 2:
+                    name = std::string(1, static_cast<char>('A' + rng() % 26));
+                    break;  // mostly fill
+                default:
+                    name = "HOF";
+                    break;  // one key, many records
             }
             ASSERT_TRUE(t->append());
             t->fieldPut("NAME", Value(name));
@@ -192,8 +215,7 @@ TEST(IndexStress, LargeBuildOrdersKeysLikeAPlainSort) {
     // The descending numeric tag walks backwards, equal keys included.
     Entries nrs = tagEntries(cdxPath, "NR", 'N');
     ASSERT_EQ(nrs.size(), kRecords);
-    for (size_t i = 1; i < nrs.size(); ++i)
-        ASSERT_TRUE(nrs[i - 1] > nrs[i]) << i;
+    for (size_t i = 1; i < nrs.size(); ++i) ASSERT_TRUE(nrs[i - 1] > nrs[i]) << i;
 }
 
 // A shared table's cursor keeps its leaf only within one index operation: the next skip sees a
@@ -275,7 +297,7 @@ TEST(IndexSharing, PagesKeptUnderTheFileLockAreDroppedAfterIt) {
 
 // A table whose index is damaged opens, reports the index file and works in natural order.
 class IndexDamage : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         path = dir.file("DMG.DBF");
         cdxPath = DbfTable::indexPathFor(path);
@@ -296,17 +318,21 @@ protected:
     }
     static uint32_t le32(const std::string& b, size_t at) {
         return static_cast<uint8_t>(b[at]) | (static_cast<uint8_t>(b[at + 1]) << 8) |
-               (static_cast<uint8_t>(b[at + 2]) << 16) | (static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24);
+               (static_cast<uint8_t>(b[at + 2]) << 16) |
+               (static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24);
     }
     static uint32_t be32(const std::string& b, size_t at) {
-        return (static_cast<uint32_t>(static_cast<uint8_t>(b[at])) << 24) | (static_cast<uint8_t>(b[at + 1]) << 16) |
-               (static_cast<uint8_t>(b[at + 2]) << 8) | static_cast<uint8_t>(b[at + 3]);
+        return (static_cast<uint32_t>(static_cast<uint8_t>(b[at])) << 24) |
+               (static_cast<uint8_t>(b[at + 1]) << 16) | (static_cast<uint8_t>(b[at + 2]) << 8) |
+               static_cast<uint8_t>(b[at + 3]);
     }
     static void putLe32(std::string& b, size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        for (int i = 0; i < 4; ++i)
+            b[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
     }
     static void putBe32(std::string& b, size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
+        for (int i = 0; i < 4; ++i)
+            b[at + static_cast<size_t>(i)] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
     }
 
     // Opens the table over the damaged index, uses it in every way and checks the outcome.
@@ -358,10 +384,15 @@ TEST_F(IndexDamage, DamagedPagesAreReportedAndLeaveNaturalOrder) {
     std::vector<Case> cases{
         {"truncated file", [](std::string& b) { b.resize(700); }},
         {"not an index", [](std::string& b) { b.assign(b.size(), 'x'); }},
-        {"root past the end", [](std::string& b) { putLe32(b, 1536, static_cast<uint32_t>(b.size() + 8192)); }},
+        {"root past the end",
+         [](std::string& b) { putLe32(b, 1536, static_cast<uint32_t>(b.size() + 8192)); }},
         {"child pointing at its parent", [&](std::string& b) { putBe32(b, root + 12 + 14, root); }},
-        {"child pointing into the header", [&](std::string& b) { putBe32(b, root + 12 + 14, 1536); }},
-        {"key longer than the tag", [&](std::string& b) { b[firstChild + 24 + static_cast<uint8_t>(b[firstChild + 23]) - 1] = '\xFF'; }},
+        {"child pointing into the header",
+         [&](std::string& b) { putBe32(b, root + 12 + 14, 1536); }},
+        {"key longer than the tag",
+         [&](std::string& b) {
+             b[firstChild + 24 + static_cast<uint8_t>(b[firstChild + 23]) - 1] = '\xFF';
+         }},
         {"bad node type", [&](std::string& b) { b[firstChild] = 9; }},
         {"loop between siblings", [&](std::string& b) { putLe32(b, firstChild + 8, firstChild); }},
     };
@@ -381,7 +412,8 @@ TEST_F(IndexDamage, RandomDamageNeverCrashes) {
     for (int round = 0; round < 60; ++round) {
         std::string bytes = good;
         int flips = 1 + static_cast<int>(rng() % 8);
-        for (int i = 0; i < flips; ++i) bytes[rng() % bytes.size()] = static_cast<char>(rng() & 0xFF);
+        for (int i = 0; i < flips; ++i)
+            bytes[rng() % bytes.size()] = static_cast<char>(rng() & 0xFF);
         spit(cdxPath, bytes);
         ErrorRecorder rec;
         auto t = DbfTable::open(path, {round % 2 == 0, false});

@@ -54,7 +54,8 @@ inline void expectTagsEqualFreshBuild(DbfTable& table, const std::string& scratc
     fs::copy_file(table.fileName(), dbf, fs::copy_options::overwrite_existing);
     fs::copy_file(table.indexFileName(), cdxPath, fs::copy_options::overwrite_existing);
     if (!table.memoFileName().empty())
-        fs::copy_file(table.memoFileName(), DbfTable::memoPathFor(dbf), fs::copy_options::overwrite_existing);
+        fs::copy_file(table.memoFileName(), DbfTable::memoPathFor(dbf),
+                      fs::copy_options::overwrite_existing);
     {
         auto fresh = DbfTable::open(dbf, {false, false});
         ASSERT_TRUE(fresh);

@@ -21,11 +21,11 @@ namespace {
 using core::Value;
 
 class FunctionBlock : public core::CodeBlock {
-public:
+  public:
     explicit FunctionBlock(std::function<Value(core::Args)> f) : f_(std::move(f)) {}
     Value eval(core::Args args) const override { return f_(args); }
 
-private:
+  private:
     std::function<Value(core::Args)> f_;
 };
 
@@ -46,12 +46,12 @@ const std::vector<Person> kPeople = {
 };
 
 class IndexTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         path = dir.file("PERS.DBF");
-        ASSERT_TRUE(DbfTable::create(path, structureOf({row("NR", "N", 6), row("NAME", "C", 12), row("ORT", "C", 8),
-                                                         row("DATUM", "D", 8), row("FLAG", "L", 1),
-                                                         row("NOTIZ", "M", 10)})));
+        ASSERT_TRUE(DbfTable::create(
+            path, structureOf({row("NR", "N", 6), row("NAME", "C", 12), row("ORT", "C", 8),
+                               row("DATUM", "D", 8), row("FLAG", "L", 1), row("NOTIZ", "M", 10)})));
         auto t = openExclusive(path);
         for (const auto& p : kPeople) append(*t, p);
         ASSERT_TRUE(t->commit());
@@ -63,10 +63,10 @@ protected:
         t.fieldPut("NR", Value(p.nr));
         t.fieldPut("NAME", Value(p.name));
         t.fieldPut("ORT", Value(p.ort));
-        t.fieldPut("DATUM", Value(p.year ? core::Date::fromYmd(p.year, p.month, p.day) : core::Date()));
+        t.fieldPut("DATUM",
+                   Value(p.year ? core::Date::fromYmd(p.year, p.month, p.day) : core::Date()));
         t.fieldPut("FLAG", Value(p.flag));
     }
-
 
     // Record numbers from top to bottom in the controlling order, and back.
     static std::vector<uint32_t> walk(DbfTable& t) {
@@ -180,8 +180,8 @@ TEST_F(IndexTest, NavigationFollowsEveryKeyType) {
 
 TEST_F(IndexTest, SeekExactByPrefixSoftAndLast) {
     auto t = openExclusive(path);
-    ASSERT_TRUE(t->createOrder(spec("NAME", "UPPER(NAME)")));     // 12 bytes
-    ASSERT_TRUE(t->createOrder(spec("SHORT", "LEFT(NAME,4)")));    // shorter than the names
+    ASSERT_TRUE(t->createOrder(spec("NAME", "UPPER(NAME)")));    // 12 bytes
+    ASSERT_TRUE(t->createOrder(spec("SHORT", "LEFT(NAME,4)")));  // shorter than the names
     ASSERT_TRUE(t->createOrder(spec("NR", "STR(NR,10)")));
     ASSERT_TRUE(t->createOrder(spec("NUM", "NR")));
     ASSERT_TRUE(t->createOrder(spec("DATUM", "DATUM")));
@@ -192,7 +192,7 @@ TEST_F(IndexTest, SeekExactByPrefixSoftAndLast) {
     EXPECT_EQ(t->recNo(), 1u);
     EXPECT_EQ(t->orderKeyValue().asString(), "HUBER       ");
     t->skip();
-    EXPECT_EQ(t->recNo(), 3u);  // the duplicate follows
+    EXPECT_EQ(t->recNo(), 3u);             // the duplicate follows
     EXPECT_TRUE(t->seek(Value("ABEND")));  // a prefix finds the first key that begins with it
     EXPECT_EQ(t->recNo(), 7u);
     EXPECT_TRUE(t->seek(Value("ABEND"), false, true));  // ... and the last
@@ -292,7 +292,8 @@ TEST_F(IndexTest, ForConditionDescendingAndUnique) {
     EXPECT_TRUE(t->eof());
 
     ASSERT_TRUE(t->setOrder("DESC"));
-    EXPECT_EQ(walk(*t), (std::vector<uint32_t>{6, 1, 7, 3, 4, 2, 5, 8}));  // equal keys backwards too
+    EXPECT_EQ(walk(*t),
+              (std::vector<uint32_t>{6, 1, 7, 3, 4, 2, 5, 8}));  // equal keys backwards too
     EXPECT_TRUE(t->seek(Value("        10")));
     EXPECT_EQ(t->recNo(), 4u);
     EXPECT_FALSE(t->seek(Value("        15"), true));  // soft goes on in descending order

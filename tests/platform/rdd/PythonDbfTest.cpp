@@ -64,10 +64,12 @@ struct Row {
 
 std::vector<Row> rows() {
     std::string longMemo;
-    for (int i = 0; i < 3000; ++i) longMemo += "Absatz " + std::to_string(i) + ": Überprüfung der Gerüste\r\n";
+    for (int i = 0; i < 3000; ++i)
+        longMemo += "Absatz " + std::to_string(i) + ": Überprüfung der Gerüste\r\n";
     std::string bytes;
     for (int c = 1; c < 256; ++c)
-        if (c != 0x81 && c != 0x8D && c != 0x8F && c != 0x90 && c != 0x9D) bytes.push_back(static_cast<char>(c));
+        if (c != 0x81 && c != 0x8D && c != 0x8F && c != 0x90 && c != 0x9D)
+            bytes.push_back(static_cast<char>(c));
     return {
         {"Müller", -1234.56, 42, Date::fromYmd(2024, 2, 29), true, longMemo},
         {"Jürgen Groß", 0, -7, Date(), false, ""},
@@ -80,8 +82,8 @@ std::string expectedLine(const Row& r) {
     char amt[64];
     std::snprintf(amt, sizeof amt, "%.2f", r.amt);
     std::string day = r.day.empty() ? "None" : r.day.dtos();
-    return hex(r.name) + "|" + amt + "|" + std::to_string(r.cnt) + "|" + day + "|" + (r.ok ? "True" : "False") + "|" +
-           hex(r.note);
+    return hex(r.name) + "|" + amt + "|" + std::to_string(r.cnt) + "|" + day + "|" +
+           (r.ok ? "True" : "False") + "|" + hex(r.note);
 }
 
 const char* kDumpScript = R"(
@@ -100,8 +102,9 @@ TEST(PythonDbf, ReadsOurTablesAndMemosAndAppendsToThem) {
     TempDir dir;
     ErrorRecorder errors;
     std::string path = dir.file("OURS.DBF");
-    ASSERT_TRUE(DbfTable::create(path, structureOf({row("NAME", "C", 20), row("AMT", "N", 10, 2), row("CNT", "N", 5),
-                                                     row("DAY", "D", 8), row("OK", "L", 1), row("NOTE", "M", 10)})));
+    ASSERT_TRUE(DbfTable::create(
+        path, structureOf({row("NAME", "C", 20), row("AMT", "N", 10, 2), row("CNT", "N", 5),
+                           row("DAY", "D", 8), row("OK", "L", 1), row("NOTE", "M", 10)})));
     {
         auto t = openShared(path);
         for (const auto& r : rows()) {
@@ -153,7 +156,9 @@ TEST(PythonDbf, WeReadTablesItWrites) {
     TempDir dir;
     ErrorRecorder errors;
     std::string path = dir.file("theirs.dbf");
-    std::string script = "import dbf, datetime\nt = dbf.Table('" + path + R"(', 'NAME C(20); AMT N(10,2); CNT N(5,0); DAY D; OK L; NOTE M', dbf_type='fp', codepage='cp1252')
+    std::string script =
+        "import dbf, datetime\nt = dbf.Table('" + path +
+        R"(', 'NAME C(20); AMT N(10,2); CNT N(5,0); DAY D; OK L; NOTE M', dbf_type='fp', codepage='cp1252')
 t.open(dbf.READ_WRITE)
 long = ''.join('Absatz %d: Überprüfung der Gerüste\r\n' % i for i in range(3000))
 t.append(('Müller', -1234.56, 42, datetime.date(2024, 2, 29), True, long))

@@ -29,7 +29,11 @@ using kb::test::TempDir;
 using kb::test::row;
 using kb::test::structureOf;
 
-inline std::unique_ptr<DbfTable> openShared(const std::string& path) { return DbfTable::open(path, {true, false}); }
-inline std::unique_ptr<DbfTable> openExclusive(const std::string& path) { return DbfTable::open(path, {false, false}); }
+inline std::unique_ptr<DbfTable> openShared(const std::string& path) {
+    return DbfTable::open(path, {true, false});
+}
+inline std::unique_ptr<DbfTable> openExclusive(const std::string& path) {
+    return DbfTable::open(path, {false, false});
+}
 
 }  // namespace kb::rdd::test

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <set>
+#include <thread>
 
 #include "RddTestSupport.h"
 #include "platform/rdd/Locks.h"
@@ -17,11 +17,12 @@ namespace {
 using core::Value;
 
 class Sharing : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         path = dir.file("SHARE.DBF");
-        ASSERT_TRUE(DbfTable::create(path, structureOf({row("PROC", "N", 3), row("SEQ", "N", 6), row("CNT", "N", 8),
-                                                         row("NOTE", "M", 10)})));
+        ASSERT_TRUE(
+            DbfTable::create(path, structureOf({row("PROC", "N", 3), row("SEQ", "N", 6),
+                                                row("CNT", "N", 8), row("NOTE", "M", 10)})));
         auto t = openExclusive(path);
         t->append();
         t->fieldPut("CNT", Value(0));
@@ -30,7 +31,6 @@ protected:
     TempDir dir;
     std::string path;
 };
-
 
 TEST_F(Sharing, ExclusiveAndSharedOpensExcludeEachOther) {
     auto shared = openShared(path);
@@ -204,7 +204,9 @@ TEST_F(Sharing, FourProcessesAppendAndUpdateWithoutLosingAnything) {
                     while (!t->append() && ++tries < 10000) std::this_thread::yield();
                     t->fieldPut("PROC", Value(p));
                     t->fieldPut("SEQ", Value(i));
-                    if (i % 50 == 0) t->fieldPut("NOTE", Value("p" + std::to_string(p) + " i" + std::to_string(i)));
+                    if (i % 50 == 0)
+                        t->fieldPut("NOTE",
+                                    Value("p" + std::to_string(p) + " i" + std::to_string(i)));
                 } else {
                     t->goTo(1);
                     int tries = 0;
@@ -229,16 +231,17 @@ TEST_F(Sharing, FourProcessesAppendAndUpdateWithoutLosingAnything) {
         int i = static_cast<int>(t->fieldGet("SEQ").asNumber());
         EXPECT_TRUE(seen.insert({p, i}).second) << p << "/" << i;
         if (i % 50 == 0) {
-            EXPECT_EQ(t->fieldGet("NOTE").asString(), "p" + std::to_string(p) + " i" + std::to_string(i));
+            EXPECT_EQ(t->fieldGet("NOTE").asString(),
+                      "p" + std::to_string(p) + " i" + std::to_string(i));
         }
     }
     EXPECT_EQ(seen.size(), static_cast<size_t>(kProcs * kCommits / 2));
     std::string bytes = slurp(path);
-    EXPECT_EQ(bytes.size(), static_cast<size_t>(t->header()) + t->recCount() * t->recordLength() + 1);
+    EXPECT_EQ(bytes.size(),
+              static_cast<size_t>(t->header()) + t->recCount() * t->recordLength() + 1);
     EXPECT_EQ(bytes.back(), '\x1A');
     EXPECT_TRUE(errors.errors.empty());
 }
-
 
 TEST_F(Sharing, ATableInUseIsNotReplacedByCreate) {
     auto t = openShared(path);

@@ -14,7 +14,9 @@ int failUnexpectedModal(gui::ModalRequest& r) {
     return 0;
 }
 
-void installFailingModalHook() { gui::setModalHook(failUnexpectedModal); }
+void installFailingModalHook() {
+    gui::setModalHook(failUnexpectedModal);
+}
 
 ScopedModalHook::ScopedModalHook(gui::ModalHook handler) {
     previous_ = gui::setModalHook([this, handler](gui::ModalRequest& r) {
@@ -23,15 +25,17 @@ ScopedModalHook::ScopedModalHook(gui::ModalHook handler) {
     });
 }
 
-ScopedModalHook::~ScopedModalHook() { gui::setModalHook(previous_); }
+ScopedModalHook::~ScopedModalHook() {
+    gui::setModalHook(previous_);
+}
 
 namespace {
 
 class ModalWindowGuard : public QObject {
-public:
+  public:
     using QObject::QObject;
 
-protected:
+  protected:
     bool eventFilter(QObject* object, QEvent* event) override {
         if (event->type() != QEvent::Show || gui::modalDepth() > 0) return false;
         auto* widget = qobject_cast<QWidget*>(object);
@@ -50,6 +54,8 @@ protected:
 
 }  // namespace
 
-void installModalWindowGuard() { qApp->installEventFilter(new ModalWindowGuard(qApp)); }
+void installModalWindowGuard() {
+    qApp->installEventFilter(new ModalWindowGuard(qApp));
+}
 
 }  // namespace kb::test

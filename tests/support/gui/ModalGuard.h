@@ -15,14 +15,14 @@ void installFailingModalHook();
 
 // Replaces the hook for a scope; the handler answers each modal window.
 class ScopedModalHook {
-public:
+  public:
     explicit ScopedModalHook(gui::ModalHook handler);
     ~ScopedModalHook();
     ScopedModalHook(const ScopedModalHook&) = delete;
     ScopedModalHook& operator=(const ScopedModalHook&) = delete;
     int calls = 0;
 
-private:
+  private:
     gui::ModalHook previous_;
 };
 

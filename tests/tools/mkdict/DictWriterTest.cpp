@@ -30,9 +30,9 @@ std::vector<std::string> expectedFieldRows(const Dictionary& d) {
     for (const auto& t : d.tables) {
         int pos = 0;
         for (const auto& f : t.fields)
-            rows.push_back(t.name + "|" + std::to_string(++pos) + "|" + f.name + "|" + f.type + "|" +
-                           std::to_string(f.length) + "|" + std::to_string(f.decimals) + "|" + f.caption + "|" +
-                           f.captionI);
+            rows.push_back(t.name + "|" + std::to_string(++pos) + "|" + f.name + "|" + f.type +
+                           "|" + std::to_string(f.length) + "|" + std::to_string(f.decimals) + "|" +
+                           f.caption + "|" + f.captionI);
     }
     return rows;
 }
@@ -43,17 +43,21 @@ std::vector<std::string> expectedTagRows(const Dictionary& d) {
         int nr = 0;
         for (const auto& g : t.tags)
             rows.push_back(t.name + "|" + std::to_string(++nr) + "|" + g.name + "|" + g.key + "|" +
-                           (g.descending ? "T" : "F") + "|" + g.condition + "|" + (g.hidden ? "T" : "F") + "|" +
-                           g.descript);
+                           (g.descending ? "T" : "F") + "|" + g.condition + "|" +
+                           (g.hidden ? "T" : "F") + "|" + g.descript);
     }
     return rows;
 }
 
-std::string num(const Value& v) { return std::to_string(static_cast<long>(v.asNumber())); }
-std::string flag(const Value& v) { return v.asLogical() ? "T" : "F"; }
+std::string num(const Value& v) {
+    return std::to_string(static_cast<long>(v.asNumber()));
+}
+std::string flag(const Value& v) {
+    return v.asLogical() ? "T" : "F";
+}
 
 class DictWriter : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(shippedSource().ok()); }
     const Dictionary& dict() { return shippedSource().dictionary; }
     TempDir dir;
@@ -68,10 +72,12 @@ TEST_F(DictWriter, TablesReadBackRowForRow) {
     EXPECT_TRUE(tables->structure().sameAs(tablesSchema().structure));
     std::vector<std::string> got;
     for (bool ok = tables->goTop(); ok && !tables->eof(); ok = tables->skip()) {
-        got.push_back(trimmed(tables->fieldGet("XTABLE")) + "|" + num(tables->fieldGet("XPOS")) + "|" +
-                      trimmed(tables->fieldGet("XFIELDNAME")) + "|" + trimmed(tables->fieldGet("XFIELDTYPE")) + "|" +
-                      num(tables->fieldGet("XFIELDLEN")) + "|" + num(tables->fieldGet("XFIELDDEC")) + "|" +
-                      trimmed(tables->fieldGet("XCAPTION")) + "|" + trimmed(tables->fieldGet("XCAPTIONI")));
+        got.push_back(
+            trimmed(tables->fieldGet("XTABLE")) + "|" + num(tables->fieldGet("XPOS")) + "|" +
+            trimmed(tables->fieldGet("XFIELDNAME")) + "|" +
+            trimmed(tables->fieldGet("XFIELDTYPE")) + "|" + num(tables->fieldGet("XFIELDLEN")) +
+            "|" + num(tables->fieldGet("XFIELDDEC")) + "|" + trimmed(tables->fieldGet("XCAPTION")) +
+            "|" + trimmed(tables->fieldGet("XCAPTIONI")));
         EXPECT_EQ(trimmed(tables->fieldGet("XFIELDSPEC")), "");
     }
     EXPECT_EQ(got, expectedFieldRows(dict()));
@@ -82,9 +88,10 @@ TEST_F(DictWriter, TablesReadBackRowForRow) {
     got.clear();
     for (bool ok = tags->goTop(); ok && !tags->eof(); ok = tags->skip())
         got.push_back(trimmed(tags->fieldGet("XTABLE")) + "|" + num(tags->fieldGet("XNR")) + "|" +
-                      trimmed(tags->fieldGet("XORDER")) + "|" + trimmed(tags->fieldGet("XEXPR")) + "|" +
-                      flag(tags->fieldGet("XDESC")) + "|" + trimmed(tags->fieldGet("XCOND")) + "|" +
-                      flag(tags->fieldGet("XHIDDEN")) + "|" + trimmed(tags->fieldGet("XDESCRIPT")));
+                      trimmed(tags->fieldGet("XORDER")) + "|" + trimmed(tags->fieldGet("XEXPR")) +
+                      "|" + flag(tags->fieldGet("XDESC")) + "|" + trimmed(tags->fieldGet("XCOND")) +
+                      "|" + flag(tags->fieldGet("XHIDDEN")) + "|" +
+                      trimmed(tags->fieldGet("XDESCRIPT")));
     EXPECT_EQ(got, expectedTagRows(dict()));
 
     auto specs = rdd::DbfTable::open(dir.file("FIELDSPC.DBF"), rdd::OpenMode{true, true});
@@ -99,7 +106,8 @@ TEST_F(DictWriter, TablesReadBackRowForRow) {
 // Runs a Python program on the written tables with Debian's dbf module; empty when the module
 // is not there.
 bool pythonDbfAvailable() {
-    return fs::exists("/usr/bin/python3") && std::system("/usr/bin/python3 -c 'import dbf' >/dev/null 2>&1") == 0;
+    return fs::exists("/usr/bin/python3") &&
+           std::system("/usr/bin/python3 -c 'import dbf' >/dev/null 2>&1") == 0;
 }
 
 std::vector<std::string> runPython(const std::string& script, const std::string& arg) {
@@ -131,22 +139,29 @@ TEST_F(DictWriter, AnIndependentReaderSeesTheSameRows) {
         "d = sys.argv[1]\n"
         "t = dbf.Table(d + \"/TABLES.DBF\", codepage=\"cp1252\"); t.open()\n"
         "for r in t:\n"
-        "    print(\"F\", \"|\".join([r.xtable.rstrip(), str(int(r.xpos)), r.xfieldname.rstrip(), r.xfieldtype.rstrip(),"
-        " str(int(r.xfieldlen)), str(int(r.xfielddec)), r.xcaption.rstrip(), r.xcaptioni.rstrip()]))\n"
+        "    print(\"F\", \"|\".join([r.xtable.rstrip(), str(int(r.xpos)), r.xfieldname.rstrip(), "
+        "r.xfieldtype.rstrip(),"
+        " str(int(r.xfieldlen)), str(int(r.xfielddec)), r.xcaption.rstrip(), "
+        "r.xcaptioni.rstrip()]))\n"
         "t.close()\n"
         "t = dbf.Table(d + \"/INDEXT.DBF\", codepage=\"cp1252\"); t.open()\n"
         "for r in t:\n"
-        "    print(\"T\", \"|\".join([r.xtable.rstrip(), str(int(r.xnr)), r.xorder.rstrip(), r.xexpr.rstrip(),"
-        " \"T\" if r.xdesc else \"F\", r.xcond.rstrip(), \"T\" if r.xhidden else \"F\", r.xdescript.rstrip()]))\n"
+        "    print(\"T\", \"|\".join([r.xtable.rstrip(), str(int(r.xnr)), r.xorder.rstrip(), "
+        "r.xexpr.rstrip(),"
+        " \"T\" if r.xdesc else \"F\", r.xcond.rstrip(), \"T\" if r.xhidden else \"F\", "
+        "r.xdescript.rstrip()]))\n"
         "t.close()\n"
         "t = dbf.Table(d + \"/FIELDSPC.DBF\"); t.open()\n"
         "print(\"S\", len(t), \"xlengthhel\" in t.field_names)\n"
         "t.close()\n";
     std::vector<std::string> fieldRows, tagRows, other;
     for (const auto& line : runPython(script, dir.path().string())) {
-        if (line.rfind("F ", 0) == 0) fieldRows.push_back(line.substr(2));
-        else if (line.rfind("T ", 0) == 0) tagRows.push_back(line.substr(2));
-        else other.push_back(line);
+        if (line.rfind("F ", 0) == 0)
+            fieldRows.push_back(line.substr(2));
+        else if (line.rfind("T ", 0) == 0)
+            tagRows.push_back(line.substr(2));
+        else
+            other.push_back(line);
     }
     EXPECT_EQ(fieldRows, expectedFieldRows(dict()));
     EXPECT_EQ(tagRows, expectedTagRows(dict()));

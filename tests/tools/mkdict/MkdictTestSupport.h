@@ -8,14 +8,16 @@
 #include <fstream>
 #include <string>
 
-#include "tools/mkdict/DictSource.h"
 #include "support/TempDir.h"
+#include "tools/mkdict/DictSource.h"
 
 namespace kb::tools::mkdict::test {
 
 using kb::test::TempDir;
 
-inline std::string shippedSourceFolder() { return std::string(KB_SOURCE_DIR) + "/resources/dictionary"; }
+inline std::string shippedSourceFolder() {
+    return std::string(KB_SOURCE_DIR) + "/resources/dictionary";
+}
 
 // The shipped source, parsed once per test program.
 inline const ParseResult& shippedSource() {

@@ -2,11 +2,13 @@
 // two builds (wall-clock figures vary too much for small changes):
 //
 //   kb_profile_rdd_index DIR RECORDS [build|seek|sharedseek|skip|append ...]
-//   valgrind --tool=callgrind --toggle-collect='kbprof::measure*' kb_profile_rdd_index DIR 100000 skip
+//   valgrind --tool=callgrind --toggle-collect='kbprof::measure*' kb_profile_rdd_index DIR 100000
+//   skip
 //
 // DIR receives the table (made once, kept for later runs); RECORDS/10 random seeks are made on
-// the 40-byte text tag (exclusive or shared), the skip walks the whole table in order twice on a freshly opened table
-// (pages read, then pages kept), the appends are RECORDS/50 shared appends to a new table.
+// the 40-byte text tag (exclusive or shared), the skip walks the whole table in order twice on a
+// freshly opened table (pages read, then pages kept), the appends are RECORDS/50 shared appends to
+// a new table.
 
 #include <cctype>
 #include <cstdio>
@@ -27,12 +29,16 @@ using kb::rdd::OrderSpec;
 namespace kbprof {
 
 Value structure() {
-    auto row = [](const char* n, const char* t, int l, int d) { return Value::array({Value(n), Value(t), Value(l), Value(d)}); };
-    return Value::array({row("NR", "N", 10, 0), row("NAME", "C", 40, 0), row("ORT", "C", 20, 0), row("DATUM", "D", 8, 0)});
+    auto row = [](const char* n, const char* t, int l, int d) {
+        return Value::array({Value(n), Value(t), Value(l), Value(d)});
+    };
+    return Value::array({row("NR", "N", 10, 0), row("NAME", "C", 40, 0), row("ORT", "C", 20, 0),
+                         row("DATUM", "D", 8, 0)});
 }
 
 std::string nameOf(uint32_t i) {
-    static const char* const first[] = {"Huber", "Mair", "Gruber", "Pichler", "Egger", "Hofer", "Kofler", "Thaler"};
+    static const char* const first[] = {"Huber", "Mair",  "Gruber", "Pichler",
+                                        "Egger", "Hofer", "Kofler", "Thaler"};
     return std::string(first[i % 8]) + " Bau " + std::to_string(i * 2654435761u % 1000003u);
 }
 
@@ -47,7 +53,8 @@ std::vector<OrderSpec> threeTags() {
 }
 
 void fill(DbfTable& t, uint32_t from, uint32_t to) {
-    static const char* const orte[] = {"Bozen", "Meran", "Brixen", "Lana", "Algund", "Sterzing", "Bruneck"};
+    static const char* const orte[] = {"Bozen",  "Meran",    "Brixen", "Lana",
+                                       "Algund", "Sterzing", "Bruneck"};
     for (uint32_t i = from; i <= to; ++i) {
         t.append();
         t.fieldPut(1, Value(static_cast<int>(i)));
@@ -94,7 +101,8 @@ __attribute__((noinline)) bool measureSharedAppends(DbfTable& t, int n) {
 int main(int argc, char** argv) {
     using namespace kbprof;
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s DIR RECORDS build|seek|sharedseek|skip|append ...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s DIR RECORDS build|seek|sharedseek|skip|append ...\n",
+                     argv[0]);
         return 2;
     }
     const std::filesystem::path dir = argv[1];
@@ -121,7 +129,8 @@ int main(int argc, char** argv) {
             std::vector<Value> keys;
             for (uint32_t i = 0; i < records / 10; ++i) {
                 std::string k = nameOf(1 + rng() % records);
-                for (char& c : k) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                for (char& c : k)
+                    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
                 keys.emplace_back(k);
             }
             failures += measureSeeks(*t, keys) == static_cast<int>(keys.size()) ? 0 : 1;

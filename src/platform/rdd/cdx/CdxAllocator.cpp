@@ -2,7 +2,9 @@
 
 namespace kb::rdd::cdx {
 
-uint32_t CdxAllocator::freeHead() { return getLe32(page(0).raw.data() + 4); }
+uint32_t CdxAllocator::freeHead() {
+    return getLe32(page(0).raw.data() + 4);
+}
 
 void CdxAllocator::setFreeHead(uint32_t v) {
     Page& h = page(0);
@@ -28,7 +30,8 @@ uint32_t CdxAllocator::allocPage() {
         return head;
     }
     uint32_t off = static_cast<uint32_t>(fileEnd);
-    if (fileEnd + kPage > 0xFFFFFE00ULL) throw Failure{core::kGenLimit, 0, "The index file is too large"};
+    if (fileEnd + kPage > 0xFFFFFE00ULL)
+        throw Failure{core::kGenLimit, 0, "The index file is too large"};
     fileEnd += kPage;
     allocatedNow.insert(off);
     Page p;

@@ -12,31 +12,39 @@ void CdxImpl::bulkBuild(TagCtx& t, std::vector<KeyEntry>& keys) {
     for (KeyEntry& k : keys) {
         if (k.key.size() != static_cast<size_t>(t.keyLength)) k.key = normalized(t, k.key);
     }
-    auto less = [](const KeyEntry& a, const KeyEntry& b) { return comparePair(a.key, a.recno, b.key, b.recno) < 0; };
+    auto less = [](const KeyEntry& a, const KeyEntry& b) {
+        return comparePair(a.key, a.recno, b.key, b.recno) < 0;
+    };
     if (!std::is_sorted(keys.begin(), keys.end(), less)) std::sort(keys.begin(), keys.end(), less);
     if (t.unique) {
-        auto last = std::unique(keys.begin(), keys.end(), [](const KeyEntry& a, const KeyEntry& b) { return a.key == b.key; });
+        auto last = std::unique(keys.begin(), keys.end(), [](const KeyEntry& a, const KeyEntry& b) {
+            return a.key == b.key;
+        });
         keys.erase(last, keys.end());
     }
-    buildTree(t, keys.size(), [&](size_t i) { return std::string_view(keys[i].key); }, [&](size_t i) { return keys[i].recno; },
-              false);
+    buildTree(
+        t, keys.size(), [&](size_t i) { return std::string_view(keys[i].key); },
+        [&](size_t i) { return keys[i].recno; }, false);
 }
 
 void CdxImpl::bulkBuild(TagCtx& t, const PackedKeys& keys) {
     const size_t kl = static_cast<size_t>(t.keyLength);
     const size_t count = keys.recnos.size();
-    if (keys.bytes.size() != count * kl) throw Failure{core::kGenArg, 0, "Packed keys do not fit the key length of the tag"};
+    if (keys.bytes.size() != count * kl)
+        throw Failure{core::kGenArg, 0, "Packed keys do not fit the key length of the tag"};
     auto keyAt = [&](size_t i) { return keys.bytes.substr(i * kl, kl); };
     if (!t.unique) {
-        buildTree(t, count, keyAt, [&](size_t i) { return keys.recnos[i]; }, true);
+        buildTree(
+            t, count, keyAt, [&](size_t i) { return keys.recnos[i]; }, true);
         return;
     }
     // A unique tag keeps the first record of each key.
     std::vector<uint32_t> firsts;
     for (size_t i = 0; i < count; ++i)
         if (i == 0 || keyAt(i) != keyAt(i - 1)) firsts.push_back(static_cast<uint32_t>(i));
-    buildTree(t, firsts.size(), [&](size_t i) { return keyAt(firsts[i]); }, [&](size_t i) { return keys.recnos[firsts[i]]; },
-              true);
+    buildTree(
+        t, firsts.size(), [&](size_t i) { return keyAt(firsts[i]); },
+        [&](size_t i) { return keys.recnos[firsts[i]]; }, true);
 }
 
 // Frees the tree of t and writes the count keys (of the key length, in order) into new pages
@@ -77,7 +85,8 @@ void CdxImpl::buildTree(TagCtx& t, size_t count, KeyAt keyAt, RecnoAt recnoAt, b
                 int c = i > from && dup < limit
                             ? static_cast<unsigned char>(k[static_cast<size_t>(dup)]) -
                                   static_cast<unsigned char>(prev[static_cast<size_t>(dup)])
-                            : compareKeyBytes(k.substr(static_cast<size_t>(dup)), prev.substr(static_cast<size_t>(dup)));
+                            : compareKeyBytes(k.substr(static_cast<size_t>(dup)),
+                                              prev.substr(static_cast<size_t>(dup)));
                 if (c < 0 || (c == 0 && recno <= recnoAt(i - 1)))
                     throw Failure{core::kGenArg, 0, "Keys for the tag are not in key order"};
             }
@@ -95,8 +104,10 @@ void CdxImpl::buildTree(TagCtx& t, size_t count, KeyAt keyAt, RecnoAt recnoAt, b
         bool only = from == 0 && i == count;
         Page& p = cache.at(cur);
         p.node.reset();
-        if (!encodeLeaf(p.raw.data(), static_cast<uint16_t>(kAttrLeaf | (only ? kAttrRoot : 0)), prevPage, next, kl, fill,
-                        i - from, [&](size_t j) { return keyAt(from + j); }, [&](size_t j) { return recnoAt(from + j); }))
+        if (!encodeLeaf(
+                p.raw.data(), static_cast<uint16_t>(kAttrLeaf | (only ? kAttrRoot : 0)), prevPage,
+                next, kl, fill, i - from, [&](size_t j) { return keyAt(from + j); },
+                [&](size_t j) { return recnoAt(from + j); }))
             throw Failure{core::kGenWrite, 0, "Index page overflow"};
         markDirty(cur, p);
         if (i > from) level.push_back(Child{keyAt(i - 1), recnoAt(i - 1), cur});
@@ -117,7 +128,8 @@ void CdxImpl::buildTree(TagCtx& t, size_t count, KeyAt keyAt, RecnoAt recnoAt, b
             n.attr = groups == 1 ? kAttrRoot : 0;
             n.left = prev;
             n.right = next;
-            for (size_t j = a; j < b; ++j) n.entries.push_back(Entry{KeyBytes(level[j].key), level[j].recno, level[j].page});
+            for (size_t j = a; j < b; ++j)
+                n.entries.push_back(Entry{KeyBytes(level[j].key), level[j].recno, level[j].page});
             Page& p = cache.at(off);
             p.node.reset();
             encodeInterior(p.raw.data(), n, kl);

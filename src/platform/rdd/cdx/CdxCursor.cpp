@@ -19,11 +19,13 @@ inline void CdxImpl::keepHint(CdxCursor& c, const TagCtx& t) {
 inline bool CdxImpl::keptStep(CdxCursor& c, bool forward) {
     if (!keepCache || c.hintEpoch_ != epoch || !c.hintPage_) return false;
     const Page& p = *static_cast<const Page*>(c.hintPage_);
-    if (!p.node || p.header || p.keyLength != static_cast<int>(c.key_.size()) || p.fill != c.hintFill_ || !p.node->leaf())
+    if (!p.node || p.header || p.keyLength != static_cast<int>(c.key_.size()) ||
+        p.fill != c.hintFill_ || !p.node->leaf())
         return false;
     const std::vector<Entry>& e = p.node->entries;
     int next = c.index_ + (forward != c.hintDescending_ ? 1 : -1);
-    if (c.index_ < 0 || static_cast<size_t>(c.index_) >= e.size() || next < 0 || static_cast<size_t>(next) >= e.size())
+    if (c.index_ < 0 || static_cast<size_t>(c.index_) >= e.size() || next < 0 ||
+        static_cast<size_t>(next) >= e.size())
         return false;
     if (e[static_cast<size_t>(c.index_)].recno != c.recno_) return false;
     const Entry& n = e[static_cast<size_t>(next)];
@@ -46,7 +48,9 @@ void CdxCursor::clear(bool eof, bool bof) {
     recno_ = 0;
 }
 
-int CdxCursor::comparePrefix(std::string_view bound) const { return comparePrefixBytes(key_, bound); }
+int CdxCursor::comparePrefix(std::string_view bound) const {
+    return comparePrefixBytes(key_, bound);
+}
 
 namespace {
 template <class F>
@@ -56,19 +60,19 @@ bool cursorOp(CdxImpl* impl, const char* op, F&& body) {
 }
 }  // namespace
 
-#define KB_CDX_SET(pos)                                  \
-    do {                                                 \
-        Pos p_ = (pos);                                  \
-        if (!p_.valid()) return false;                   \
-        const Entry& e_ = d->entryAt(t, p_);             \
-        key_ = e_.key;                                   \
-        recno_ = e_.recno;                               \
-        leaf_ = p_.page;                                 \
-        index_ = p_.index;                               \
-        d->keepHint(*this, t);                           \
-        positioned_ = true;                              \
-        eof_ = bof_ = false;                             \
-        return true;                                     \
+#define KB_CDX_SET(pos)                      \
+    do {                                     \
+        Pos p_ = (pos);                      \
+        if (!p_.valid()) return false;       \
+        const Entry& e_ = d->entryAt(t, p_); \
+        key_ = e_.key;                       \
+        recno_ = e_.recno;                   \
+        leaf_ = p_.page;                     \
+        index_ = p_.index;                   \
+        d->keepHint(*this, t);               \
+        positioned_ = true;                  \
+        eof_ = bof_ = false;                 \
+        return true;                         \
     } while (0)
 
 bool CdxCursor::first() {
@@ -93,29 +97,44 @@ bool CdxCursor::last() {
 
 namespace {
 // Steps physically from the cursor's entry; finds the entry again when the hint no longer holds.
-Pos physicalStep(CdxImpl* d, const TagCtx& t, const std::string& key, uint32_t recno, uint32_t leaf, int index, int dir) {
+Pos physicalStep(CdxImpl* d, const TagCtx& t, const std::string& key, uint32_t recno, uint32_t leaf,
+                 int index, int dir) {
     try {
-        if (leaf % kPage == 0 && leaf >= 2 * kPage && static_cast<uint64_t>(leaf) + kPage <= d->fileEnd) {
-            Node& n = d->node(t, leaf);  // a header page or a damaged one fails into the search below
+        if (leaf % kPage == 0 && leaf >= 2 * kPage &&
+            static_cast<uint64_t>(leaf) + kPage <= d->fileEnd) {
+            Node& n =
+                d->node(t, leaf);  // a header page or a damaged one fails into the search below
             if (n.leaf() && index >= 0 && index < static_cast<int>(n.entries.size()) &&
-                n.entries[static_cast<size_t>(index)].recno == recno && n.entries[static_cast<size_t>(index)].key == key)
+                n.entries[static_cast<size_t>(index)].recno == recno &&
+                n.entries[static_cast<size_t>(index)].key == key)
                 return d->stepFrom(t, leaf, n, index, dir);
         }
     } catch (const Failure&) {
         // A stale hint may point at a page that was freed and reused: search from the root.
     }
-    if (dir > 0) return d->firstWhere(t, [&](const Entry& e) { return comparePair(e.key, e.recno, key, recno) > 0; });
-    Pos p = d->firstWhere(t, [&](const Entry& e) { return comparePair(e.key, e.recno, key, recno) >= 0; });
+    if (dir > 0)
+        return d->firstWhere(
+            t, [&](const Entry& e) { return comparePair(e.key, e.recno, key, recno) > 0; });
+    Pos p = d->firstWhere(
+        t, [&](const Entry& e) { return comparePair(e.key, e.recno, key, recno) >= 0; });
     if (!p.valid()) return d->edge(t, true);
     return d->stepFrom(t, p.page, p.index, -1);
 }
 }  // namespace
 
-bool CdxCursor::tryNext() { return positioned_ && tag_.impl_ && tag_.impl_->keptStep(*this, true); }
-bool CdxCursor::tryPrev() { return positioned_ && tag_.impl_ && tag_.impl_->keptStep(*this, false); }
+bool CdxCursor::tryNext() {
+    return positioned_ && tag_.impl_ && tag_.impl_->keptStep(*this, true);
+}
+bool CdxCursor::tryPrev() {
+    return positioned_ && tag_.impl_ && tag_.impl_->keptStep(*this, false);
+}
 
-bool CdxCursor::next() { return step(true); }
-bool CdxCursor::prev() { return step(false); }
+bool CdxCursor::next() {
+    return step(true);
+}
+bool CdxCursor::prev() {
+    return step(false);
+}
 
 bool CdxCursor::step(bool forward) {
     CdxImpl* d = tag_.impl_;
@@ -126,7 +145,8 @@ bool CdxCursor::step(bool forward) {
     if (d && d->keptStep(*this, forward)) return true;
     bool ok = cursorOp(d, "SKIP", [&] {
         TagCtx t = d->tagCtx(tag_.header_);
-        KB_CDX_SET(physicalStep(d, t, key_, recno_, leaf_, index_, t.descending == forward ? -1 : +1));
+        KB_CDX_SET(
+            physicalStep(d, t, key_, recno_, leaf_, index_, t.descending == forward ? -1 : +1));
     });
     if (!ok) clear(forward, !forward);
     return ok;
@@ -142,7 +162,8 @@ Pos prefixEdge(CdxImpl* d, const TagCtx& t, std::string_view key, bool lowest, b
     if (lowest) {
         p = d->firstWhere(t, [&](const Entry& e) { return comparePrefixBytes(e.key, k) >= 0; });
     } else {
-        Pos after = d->firstWhere(t, [&](const Entry& e) { return comparePrefixBytes(e.key, k) > 0; });
+        Pos after =
+            d->firstWhere(t, [&](const Entry& e) { return comparePrefixBytes(e.key, k) > 0; });
         p = after.valid() ? d->stepFrom(t, after.page, after.index, -1) : d->edge(t, true);
     }
     found = p.valid() && comparePrefixBytes(d->entryAt(t, p).key, k) == 0;
@@ -182,7 +203,8 @@ bool CdxCursor::goTo(std::string_view key, uint32_t recno) {
         TagCtx t = d->tagCtx(tag_.header_);
         char buf[kMaxKeyLength];
         std::string_view k = CdxImpl::normalizedIn(t, key, buf);
-        Pos p = d->firstWhere(t, [&](const Entry& e) { return comparePair(e.key, e.recno, k, recno) >= 0; });
+        Pos p = d->firstWhere(
+            t, [&](const Entry& e) { return comparePair(e.key, e.recno, k, recno) >= 0; });
         if (!p.valid()) return false;
         const Entry& e = d->entryAt(t, p);
         if (e.key != k || e.recno != recno) return false;

@@ -30,7 +30,8 @@ TagCtx CdxImpl::readTagCtx(uint32_t header) {
     t.root = getLe32(r);
     t.keyLength = getLe16(r + 12);
     uint8_t opt = r[14];
-    if (t.keyLength < 1 || t.keyLength > kMaxKeyLength) corrupt("bad key length " + std::to_string(t.keyLength));
+    if (t.keyLength < 1 || t.keyLength > kMaxKeyLength)
+        corrupt("bad key length " + std::to_string(t.keyLength));
     if (!(opt & kOptCompact)) corrupt("not a compact index");
     t.unique = (opt & kOptUnique) != 0;
     t.descending = getLe16(r + 502) != 0;
@@ -91,7 +92,8 @@ std::vector<std::pair<std::string, uint32_t>> CdxImpl::directory() {
         out.emplace_back(trimName(e.key), e.recno);
         if (out.size() > limit) corrupt("loop in the tag directory");
     }
-    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    std::sort(out.begin(), out.end(),
+              [](const auto& a, const auto& b) { return a.second < b.second; });
     return out;
 }
 
@@ -109,7 +111,8 @@ void CdxImpl::dropTag(const std::string& name, uint32_t header) {
     collectPages(t, pages);
     for (uint32_t off : pages) freePage(off);
     TagCtx d = tagCtx(0);
-    if (!removeKey(d, charKey(name, kDirKeyLength), header)) corrupt("tag missing from the directory");
+    if (!removeKey(d, charKey(name, kDirKeyLength), header))
+        corrupt("tag missing from the directory");
     page(header).header = false;
     page(header + kPage).header = false;
     headerPages.erase(header + kPage);
@@ -122,7 +125,8 @@ void CdxImpl::dropTag(const std::string& name, uint32_t header) {
 uint32_t CdxImpl::newTag(const TagInfo& info, const std::string& name) {
     // The header takes two adjacent pages at the end of the file.
     uint32_t header = static_cast<uint32_t>(fileEnd);
-    if (fileEnd + 3 * kPage > 0xFFFFFE00ULL) throw Failure{core::kGenLimit, 0, "The index file is too large"};
+    if (fileEnd + 3 * kPage > 0xFFFFFE00ULL)
+        throw Failure{core::kGenLimit, 0, "The index file is too large"};
     fileEnd += 2 * kPage;
     for (uint32_t off : {header, header + kPage}) {
         Page p;
@@ -162,14 +166,19 @@ uint32_t CdxImpl::newTag(const TagInfo& info, const std::string& name) {
 
 std::string CdxImpl::checkTagInfo(const TagInfo& info, std::string& name) {
     name = core::asciiUpper(info.name);
-    if (name.empty() || name.size() > static_cast<size_t>(kMaxTagNameLength)) return "Bad tag name: " + info.name;
+    if (name.empty() || name.size() > static_cast<size_t>(kMaxTagNameLength))
+        return "Bad tag name: " + info.name;
     for (char c : name)
-        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return "Bad tag name: " + info.name;
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+            return "Bad tag name: " + info.name;
     if (name[0] >= '0' && name[0] <= '9') return "Bad tag name: " + info.name;
-    if (info.keyLength < 1 || info.keyLength > kMaxKeyLength) return "Bad key length for tag " + name;
+    if (info.keyLength < 1 || info.keyLength > kMaxKeyLength)
+        return "Bad key length for tag " + name;
     if (info.keyExpr.empty()) return "Missing key expression for tag " + name;
-    if (info.keyExpr.size() + info.forExpr.size() + 2 > kPage) return "Key and FOR expressions too long for tag " + name;
-    if (info.keyExpr.find('\0') != std::string::npos || info.forExpr.find('\0') != std::string::npos)
+    if (info.keyExpr.size() + info.forExpr.size() + 2 > kPage)
+        return "Key and FOR expressions too long for tag " + name;
+    if (info.keyExpr.find('\0') != std::string::npos ||
+        info.forExpr.find('\0') != std::string::npos)
         return "Bad expression for tag " + name;
     if (std::string("CNDL").find(info.keyType) == std::string::npos || info.keyType == '\0')
         return "Bad key type for tag " + name;
@@ -180,11 +189,13 @@ std::string CdxImpl::checkTagInfo(const TagInfo& info, std::string& name) {
 
 TagInfo CdxTag::info() const {
     if (!impl_) return {};
-    return impl_->run<TagInfo>("ORDERINFO", false, TagInfo{}, [&] { return impl_->readInfo(header_, name_); });
+    return impl_->run<TagInfo>("ORDERINFO", false, TagInfo{},
+                               [&] { return impl_->readInfo(header_, name_); });
 }
 
 void CdxTag::setKeyType(char keyType) {
-    if (impl_ && (keyType == kKeyChar || keyType == kKeyNumber || keyType == kKeyDate || keyType == kKeyLogical)) {
+    if (impl_ && (keyType == kKeyChar || keyType == kKeyNumber || keyType == kKeyDate ||
+                  keyType == kKeyLogical)) {
         impl_->keyTypes[header_] = keyType;
         impl_->dropCache();  // also forgets the kept tag contexts with their fill byte
         impl_->haveEnd = false;

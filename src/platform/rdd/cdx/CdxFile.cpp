@@ -16,8 +16,12 @@ namespace kb::rdd::cdx {
 CdxFile::CdxFile() : d_(std::make_unique<CdxImpl>()) {}
 CdxFile::~CdxFile() = default;
 
-const std::string& CdxFile::path() const { return d_->path; }
-bool CdxFile::readOnly() const { return d_->readOnly; }
+const std::string& CdxFile::path() const {
+    return d_->path;
+}
+bool CdxFile::readOnly() const {
+    return d_->readOnly;
+}
 
 std::unique_ptr<CdxFile> CdxFile::create(const std::string& path) {
     std::unique_ptr<CdxFile> f(new CdxFile());
@@ -25,7 +29,9 @@ std::unique_ptr<CdxFile> CdxFile::create(const std::string& path) {
     d.path = path;
     d.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (d.fd < 0) {
-        d.raise(Failure{core::kGenCreate, errno, std::string("Cannot create the index file: ") + std::strerror(errno)}, "CREATE");
+        d.raise(Failure{core::kGenCreate, errno,
+                        std::string("Cannot create the index file: ") + std::strerror(errno)},
+                "CREATE");
         return nullptr;
     }
     bool ok = d.run<bool>("CREATE", true, false, [&] {
@@ -63,7 +69,9 @@ std::unique_ptr<CdxFile> CdxFile::open(const std::string& path, bool readOnly) {
     d.readOnly = readOnly;
     d.fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOFOLLOW);
     if (d.fd < 0) {
-        d.raise(Failure{core::kGenOpen, errno, std::string("Cannot open the index file: ") + std::strerror(errno)}, "OPEN");
+        d.raise(Failure{core::kGenOpen, errno,
+                        std::string("Cannot open the index file: ") + std::strerror(errno)},
+                "OPEN");
         return nullptr;
     }
     bool ok = d.run<bool>("OPEN", false, false, [&] {
@@ -107,7 +115,9 @@ int CdxFile::tagNumber(std::string_view name) {
     });
 }
 
-CdxTag CdxFile::addTag(const TagInfo& info) { return addTag(info, {}); }
+CdxTag CdxFile::addTag(const TagInfo& info) {
+    return addTag(info, {});
+}
 
 namespace {
 template <class Keys>
@@ -141,7 +151,9 @@ bool reindexFrom(CdxImpl& d, std::string_view name, Keys& keys) {
 }
 }  // namespace
 
-CdxTag CdxFile::addTag(const TagInfo& info, std::vector<KeyEntry> keys) { return addTagFrom(*d_, info, keys, !keys.empty()); }
+CdxTag CdxFile::addTag(const TagInfo& info, std::vector<KeyEntry> keys) {
+    return addTagFrom(*d_, info, keys, !keys.empty());
+}
 
 CdxTag CdxFile::addTag(const TagInfo& info, const PackedKeys& keys) {
     return addTagFrom(*d_, info, keys, !keys.recnos.empty() || !keys.bytes.empty());
@@ -156,8 +168,12 @@ bool CdxFile::deleteTag(std::string_view name) {
     });
 }
 
-bool CdxFile::reindex(std::string_view name, std::vector<KeyEntry> keys) { return reindexFrom(*d_, name, keys); }
-bool CdxFile::reindex(std::string_view name, const PackedKeys& keys) { return reindexFrom(*d_, name, keys); }
+bool CdxFile::reindex(std::string_view name, std::vector<KeyEntry> keys) {
+    return reindexFrom(*d_, name, keys);
+}
+bool CdxFile::reindex(std::string_view name, const PackedKeys& keys) {
+    return reindexFrom(*d_, name, keys);
+}
 
 void CdxFile::setKeepCache(bool keep) {
     d_->keepCache = keep;
@@ -171,7 +187,8 @@ void CdxFile::beginRead() {
 
 bool CdxFile::flush() {
     return d_->run<bool>("COMMIT", false, false, [&] {
-        if (!d_->readOnly && ::fdatasync(d_->fd) != 0) throw Failure{core::kGenWrite, errno, "Cannot flush the index file"};
+        if (!d_->readOnly && ::fdatasync(d_->fd) != 0)
+            throw Failure{core::kGenWrite, errno, "Cannot flush the index file"};
         return true;
     });
 }

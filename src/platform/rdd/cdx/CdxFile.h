@@ -31,8 +31,9 @@
 // every call starts from the file as it stands, so another workstation's writes are seen once
 // it has released its lock. What the engine keeps between calls besides the pages (the tag
 // headers as read, a cursor's leaf) lives exactly as long as the kept pages and is forgotten
-// with every write, so it never outlives what the pages would show. Every writing call writes its pages before it returns (new pages
-// first, the pages they replace next, headers last); flush() makes them durable.
+// with every write, so it never outlives what the pages would show. Every writing call writes its
+// pages before it returns (new pages first, the pages they replace next, headers last); flush()
+// makes them durable.
 //
 // A tag handle names its header by file offset: a tag deleted by another writer while a handle
 // is held makes the handle's calls fail (as a damaged header) until the caller asks for it anew.
@@ -61,19 +62,20 @@ struct KeyEntry {
 // Keys of exactly the tag's key length packed side by side, one record number each, already in
 // (key, record number) order: the cheap form for building a large tag.
 struct PackedKeys {
-    PackedKeys(std::string_view keyBytes, std::span<const uint32_t> recordNumbers) : bytes(keyBytes), recnos(recordNumbers) {}
+    PackedKeys(std::string_view keyBytes, std::span<const uint32_t> recordNumbers)
+        : bytes(keyBytes), recnos(recordNumbers) {}
     std::string_view bytes;
     std::span<const uint32_t> recnos;
 };
 
 struct TagInfo {
-    std::string name;        // upper case, at most 10 characters
-    std::string keyExpr;     // the key expression as text
-    std::string forExpr;     // the FOR condition as text, "" when none
+    std::string name;     // upper case, at most 10 characters
+    std::string keyExpr;  // the key expression as text
+    std::string forExpr;  // the FOR condition as text, "" when none
     bool unique = false;
     bool descending = false;
-    int keyLength = 0;       // 1..240 bytes
-    char keyType = 'C';      // C, N, D or L; not stored in the file (see CdxTag::setKeyType)
+    int keyLength = 0;   // 1..240 bytes
+    char keyType = 'C';  // C, N, D or L; not stored in the file (see CdxTag::setKeyType)
 };
 
 class CdxFile;
@@ -81,7 +83,7 @@ struct CdxImpl;
 
 // A handle of one tag of an open file; valid while the file is open and the tag exists.
 class CdxTag {
-public:
+  public:
     CdxTag() = default;
     bool valid() const { return impl_ != nullptr; }
     const std::string& name() const { return name_; }
@@ -99,17 +101,19 @@ public:
     bool remove(std::string_view key, uint32_t recno);
     // Number of keys; -1 on error.
     int64_t keyCount();
-    // Logical (1-based, in the tag's direction) position of (key, recno); 0 when absent or on error.
+    // Logical (1-based, in the tag's direction) position of (key, recno); 0 when absent or on
+    // error.
     int64_t keyPosition(std::string_view key, uint32_t recno);
     // Checks the tree (order, child ranges, sibling links, counts, equal leaf depth, free space).
     // "" when sound, else the first fault found.
     std::string verify();
 
-private:
+  private:
     friend class CdxFile;
     friend class CdxCursor;
     friend struct CdxImpl;
-    CdxTag(CdxImpl* impl, uint32_t header, std::string name) : impl_(impl), header_(header), name_(std::move(name)) {}
+    CdxTag(CdxImpl* impl, uint32_t header, std::string name)
+        : impl_(impl), header_(header), name_(std::move(name)) {}
     CdxImpl* impl_ = nullptr;
     uint32_t header_ = 0;
     std::string name_;
@@ -118,14 +122,15 @@ private:
 // Navigation in a tag's logical order (descending tags backwards). The cursor keeps its entry
 // (key, recno) and finds it again after changes by anyone, so it can live across calls.
 class CdxCursor {
-public:
+  public:
     explicit CdxCursor(CdxTag tag) : tag_(std::move(tag)) {}
     const CdxTag& tag() const { return tag_; }
 
     bool first();
     bool last();
     // Next/previous entry; past the end the cursor is off the order with eof() (bof() before the
-    // first entry). next() from the bof state starts at the first entry, prev() from eof at the last.
+    // first entry). next() from the bof state starts at the first entry, prev() from eof at the
+    // last.
     bool next();
     bool prev();
     // next()/prev() when the step stays inside the leaf page kept from the cursor's last call and
@@ -153,7 +158,7 @@ public:
     // Logical position of the current entry, 0 when off the order.
     int64_t position();
 
-private:
+  private:
     friend struct CdxImpl;
     void clear(bool eof, bool bof);
     // One entry on in the order (forward) or back.
@@ -174,7 +179,7 @@ private:
 };
 
 class CdxFile {
-public:
+  public:
     // A new, empty file (an existing one is replaced); nullptr after the error was raised.
     static std::unique_ptr<CdxFile> create(const std::string& path);
     // An existing file; nullptr after the error was raised.
@@ -211,7 +216,7 @@ public:
     // Makes every written page durable (fdatasync); false after the error was raised.
     bool flush();
 
-private:
+  private:
     CdxFile();
     std::unique_ptr<CdxImpl> d_;
 };

@@ -53,7 +53,8 @@ struct CdxImpl : CdxAllocator {
             resetAllocations();
             beginCall();
             if (writes) {
-                if (readOnly) throw Failure{core::kGenReadOnly, 0, "The index file is open read-only"};
+                if (readOnly)
+                    throw Failure{core::kGenReadOnly, 0, "The index file is open read-only"};
                 changed();
             }
             R r = body();
@@ -91,7 +92,8 @@ struct CdxImpl : CdxAllocator {
     std::optional<std::pair<std::string, uint32_t>> findTag(std::string_view name);
     void dropTag(const std::string& name, uint32_t header);
     uint32_t newTag(const TagInfo& info, const std::string& name);
-    // "" when info describes a tag that can be made (name set to its upper-case form), else why not.
+    // "" when info describes a tag that can be made (name set to its upper-case form), else why
+    // not.
     static std::string checkTagInfo(const TagInfo& info, std::string& name);
     CdxTag makeTag(uint32_t header, const std::string& name) { return CdxTag(this, header, name); }
 
@@ -104,14 +106,16 @@ struct CdxImpl : CdxAllocator {
         for (int depth = 0;; ++depth) {
             if (depth > kMaxDepth) corrupt("loop in the tree");
             Node& n = node(t, off);
-            size_t first = static_cast<size_t>(
-                std::partition_point(n.entries.begin(), n.entries.end(), [&](const Entry& e) { return !pred(e); }) -
-                n.entries.begin());
+            size_t first =
+                static_cast<size_t>(std::partition_point(n.entries.begin(), n.entries.end(),
+                                                         [&](const Entry& e) { return !pred(e); }) -
+                                    n.entries.begin());
             if (n.leaf()) {
                 if (first < n.entries.size()) return Pos{off, static_cast<int>(first), &n};
-                // Not in this leaf (only in a tree whose interior keys are stale): go on rightwards.
-                for (Pos q = stepFrom(t, off, n, static_cast<int>(n.entries.size()) - 1, +1); q.valid();
-                     q = stepFrom(t, q.page, *q.node, q.index, +1)) {
+                // Not in this leaf (only in a tree whose interior keys are stale): go on
+                // rightwards.
+                for (Pos q = stepFrom(t, off, n, static_cast<int>(n.entries.size()) - 1, +1);
+                     q.valid(); q = stepFrom(t, q.page, *q.node, q.index, +1)) {
                     if (pred(q.node->entries[static_cast<size_t>(q.index)])) return q;
                 }
                 return Pos{};
@@ -138,7 +142,9 @@ struct CdxImpl : CdxAllocator {
     }
 
     // The entry after (dir +1) or before (dir -1) index in the leaf at off.
-    Pos stepFrom(const TagCtx& t, uint32_t off, int index, int dir) { return stepFrom(t, off, node(t, off), index, dir); }
+    Pos stepFrom(const TagCtx& t, uint32_t off, int index, int dir) {
+        return stepFrom(t, off, node(t, off), index, dir);
+    }
     // The same from the leaf's decoded node at hand.
     Pos stepFrom(const TagCtx& t, uint32_t off, Node& start, int index, int dir) {
         Node* n = &start;
@@ -148,7 +154,8 @@ struct CdxImpl : CdxAllocator {
         // sibling links (even one with matching back links) cannot be walked for ever. Its node
         // stays as it is while the siblings are read.
         const Entry* from = nullptr;
-        if (index >= 0 && index < static_cast<int>(n->entries.size())) from = &n->entries[static_cast<size_t>(index)];
+        if (index >= 0 && index < static_cast<int>(n->entries.size()))
+            from = &n->entries[static_cast<size_t>(index)];
         uint64_t limit = fileEnd / kPage;
         for (uint64_t steps = 0;; ++steps) {
             if (steps > limit) corrupt("loop in the sibling links");
@@ -156,7 +163,8 @@ struct CdxImpl : CdxAllocator {
             if (sib == kNone) return Pos{};
             Node& s = node(t, sib);
             if (!s.leaf()) corrupt("sibling of a leaf is no leaf (" + std::to_string(sib) + ")");
-            if ((dir > 0 ? s.left : s.right) != off) corrupt("broken sibling link at " + std::to_string(sib));
+            if ((dir > 0 ? s.left : s.right) != off)
+                corrupt("broken sibling link at " + std::to_string(sib));
             if (!s.entries.empty()) {
                 const Entry& e = dir > 0 ? s.entries.front() : s.entries.back();
                 if (from && comparePair(e.key, e.recno, from->key, from->recno) * dir <= 0)
@@ -170,7 +178,8 @@ struct CdxImpl : CdxAllocator {
 
     const Entry& entryAt(const TagCtx& t, Pos p) {
         Node& n = p.node ? *p.node : node(t, p.page);
-        if (static_cast<size_t>(p.index) >= n.entries.size()) corrupt("entry outside its page at " + std::to_string(p.page));
+        if (static_cast<size_t>(p.index) >= n.entries.size())
+            corrupt("entry outside its page at " + std::to_string(p.page));
         return n.entries[static_cast<size_t>(p.index)];
     }
 
@@ -202,7 +211,8 @@ struct CdxImpl : CdxAllocator {
     void fixUpRemove(TagCtx& t, const std::vector<Step>& path);
 
     // The key padded with the fill byte or cut to the key length, in buf when it must change.
-    static std::string_view normalizedIn(const TagCtx& t, std::string_view key, char (&buf)[kMaxKeyLength]) {
+    static std::string_view normalizedIn(const TagCtx& t, std::string_view key,
+                                         char (&buf)[kMaxKeyLength]) {
         const size_t kl = static_cast<size_t>(t.keyLength);
         if (key.size() == kl) return key;
         size_t n = std::min(key.size(), kl);

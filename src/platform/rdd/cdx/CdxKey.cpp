@@ -40,11 +40,17 @@ double numberFromKey(std::string_view key) {
     return v;
 }
 
-std::string dateKey(int32_t julian) { return numberKey(static_cast<double>(julian)); }
+std::string dateKey(int32_t julian) {
+    return numberKey(static_cast<double>(julian));
+}
 
-int32_t julianFromKey(std::string_view key) { return static_cast<int32_t>(numberFromKey(key)); }
+int32_t julianFromKey(std::string_view key) {
+    return static_cast<int32_t>(numberFromKey(key));
+}
 
-std::string logicalKey(bool value) { return value ? "T" : "F"; }
+std::string logicalKey(bool value) {
+    return value ? "T" : "F";
+}
 
 std::string keyFromValue(const core::Value& value, char keyType, int keyLength, bool forSearch) {
     switch (keyType) {
@@ -52,10 +58,13 @@ std::string keyFromValue(const core::Value& value, char keyType, int keyLength, 
             if (!value.isString()) return {};
             const std::string& text = value.asString();
             // ASCII reads the same in UTF-8 and CP1252.
-            bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-            std::string bytes = ascii ? text.substr(0, std::min(text.size(), static_cast<size_t>(keyLength)))
-                                      : core::utf8ToCp1252(text);
-            if (bytes.size() > static_cast<size_t>(keyLength)) bytes.resize(static_cast<size_t>(keyLength));
+            bool ascii = std::all_of(text.begin(), text.end(),
+                                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+            std::string bytes =
+                ascii ? text.substr(0, std::min(text.size(), static_cast<size_t>(keyLength)))
+                      : core::utf8ToCp1252(text);
+            if (bytes.size() > static_cast<size_t>(keyLength))
+                bytes.resize(static_cast<size_t>(keyLength));
             return forSearch ? bytes : charKey(bytes, keyLength);
         }
         case kKeyNumber:

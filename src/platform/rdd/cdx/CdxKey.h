@@ -27,7 +27,9 @@ inline constexpr char kKeyDate = 'D';
 inline constexpr char kKeyLogical = 'L';
 
 // The trailing fill byte of a key type.
-inline char keyFillByte(char keyType) { return keyType == kKeyChar ? ' ' : '\0'; }
+inline char keyFillByte(char keyType) {
+    return keyType == kKeyChar ? ' ' : '\0';
+}
 
 // A C key: bytes cut to keyLength or padded with blanks.
 std::string charKey(std::string_view cp1252, int keyLength);

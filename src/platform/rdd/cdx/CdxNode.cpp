@@ -2,7 +2,9 @@
 
 namespace kb::rdd::cdx {
 
-void corrupt(const std::string& what) { throw Failure{core::kGenCorruption, 0, "Corrupted index file: " + what}; }
+void corrupt(const std::string& what) {
+    throw Failure{core::kGenCorruption, 0, "Corrupted index file: " + what};
+}
 
 void encodeInterior(uint8_t* raw, const Node& n, int keyLength) {
     std::memset(raw, 0, kPage);
@@ -33,7 +35,9 @@ size_t leafBytes(const std::vector<Entry>& e, size_t from, size_t to, int keyLen
 }
 
 void decodeNode(const uint8_t* raw, int keyLength, char fill, Node& n, uint32_t offset) {
-    auto bad = [&](const std::string& what) { corrupt(what + " in page at offset " + std::to_string(offset)); };
+    auto bad = [&](const std::string& what) {
+        corrupt(what + " in page at offset " + std::to_string(offset));
+    };
     n.attr = getLe16(raw);
     if (n.attr > 3) bad("bad node type");
     uint32_t count = getLe16(raw + 2);
@@ -60,10 +64,11 @@ void decodeNode(const uint8_t* raw, int keyLength, char fill, Node& n, uint32_t 
         if (freeSpace > kPage - kLeafHead) bad("bad free space count");
         return;
     }
-    if (bytes < 1 || bytes > 8 || recBits + dupBits + trailBits > bytes * 8 || recBits > 32 || dupBits > 16 ||
-        trailBits > 16)
+    if (bytes < 1 || bytes > 8 || recBits + dupBits + trailBits > bytes * 8 || recBits > 32 ||
+        dupBits > 16 || trailBits > 16)
         bad("bad leaf bit widths");
-    if (kLeafHead + static_cast<uint64_t>(count) * static_cast<uint64_t>(bytes) > kPage) bad("too many keys");
+    if (kLeafHead + static_cast<uint64_t>(count) * static_cast<uint64_t>(bytes) > kPage)
+        bad("too many keys");
     uint64_t recMask = recBits >= 64 ? ~0ULL : ((1ULL << recBits) - 1);
     uint64_t dupMask = (1ULL << dupBits) - 1;
     uint64_t trailMask = (1ULL << trailBits) - 1;

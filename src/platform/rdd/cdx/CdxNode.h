@@ -44,14 +44,17 @@ struct Failure {
 
 inline int bitsFor(uint64_t v) {
     int b = 0;
-    while (v) { ++b; v >>= 1; }
+    while (v) {
+        ++b;
+        v >>= 1;
+    }
     return b;
 }
 
 // The bytes of one key in a decoded node: kept inside the entry up to kInline bytes (the common
 // key lengths), so that decoding a page needs no allocation per key; longer keys go to the heap.
 class KeyBytes {
-public:
+  public:
     static constexpr size_t kInline = 44;
     KeyBytes() {}  // not "= default": a vector of new entries would zero every inline buffer
     KeyBytes(std::string_view s) { assign(s.data(), s.size()); }
@@ -97,7 +100,7 @@ public:
     operator std::string_view() const { return view(); }
     friend bool operator==(const KeyBytes& a, std::string_view b) { return a.view() == b; }
 
-private:
+  private:
     // On the heap the inline bytes hold the capacity.
     size_t heapCapacity() const {
         uint32_t c;
@@ -194,8 +197,8 @@ inline int dupCount(std::string_view prev, std::string_view key, int limit) {
 
 // false when they do not fit into one page.
 template <class GetKey, class GetRecno>
-bool encodeLeaf(uint8_t* raw, uint16_t attr, uint32_t left, uint32_t right, int keyLength, char fill, size_t count,
-                GetKey getKey, GetRecno getRecno) {
+bool encodeLeaf(uint8_t* raw, uint16_t attr, uint32_t left, uint32_t right, int keyLength,
+                char fill, size_t count, GetKey getKey, GetRecno getRecno) {
     uint32_t maxRecno = 0;
     for (size_t i = 0; i < count; ++i) maxRecno = std::max(maxRecno, getRecno(i));
     LeafLayout l = leafLayout(keyLength, maxRecno);
@@ -222,7 +225,8 @@ bool encodeLeaf(uint8_t* raw, uint16_t attr, uint32_t left, uint32_t right, int 
         dataPos -= len;
         if (dataPos < infoEnd) return false;
         std::memcpy(raw + dataPos, k.data() + dup, static_cast<size_t>(len));
-        uint64_t info = static_cast<uint64_t>(getRecno(i)) | (static_cast<uint64_t>(dup) << l.recBits) |
+        uint64_t info = static_cast<uint64_t>(getRecno(i)) |
+                        (static_cast<uint64_t>(dup) << l.recBits) |
                         (static_cast<uint64_t>(trail) << (l.recBits + l.dupBits));
         uint8_t* ip = raw + kLeafHead + i * static_cast<size_t>(l.bytes);
         putLeBytes(ip, l.bytes, info);
@@ -235,7 +239,9 @@ bool encodeLeaf(uint8_t* raw, uint16_t attr, uint32_t left, uint32_t right, int 
 
 void encodeInterior(uint8_t* raw, const Node& n, int keyLength);
 
-inline size_t interiorCapacity(int keyLength) { return (kPage - kInteriorHead) / static_cast<size_t>(keyLength + 8); }
+inline size_t interiorCapacity(int keyLength) {
+    return (kPage - kInteriorHead) / static_cast<size_t>(keyLength + 8);
+}
 
 // Bytes a leaf of these entries needs (an upper bound given the layout of maxRecno).
 size_t leafBytes(const std::vector<Entry>& e, size_t from, size_t to, int keyLength, char fill);

@@ -39,9 +39,10 @@ void CdxPageCache::writeDirty() {
         if (p.node) {
             if (p.node->leaf()) {
                 const auto& e = p.node->entries;
-                if (!encodeLeaf(p.raw.data(), p.node->attr, p.node->left, p.node->right, p.keyLength, p.fill, e.size(),
-                                [&](size_t i) { return std::string_view(e[i].key); },
-                                [&](size_t i) { return e[i].recno; }))
+                if (!encodeLeaf(
+                        p.raw.data(), p.node->attr, p.node->left, p.node->right, p.keyLength,
+                        p.fill, e.size(), [&](size_t i) { return std::string_view(e[i].key); },
+                        [&](size_t i) { return e[i].recno; }))
                     throw Failure{core::kGenWrite, 0, "Index page overflow"};
             } else {
                 encodeInterior(p.raw.data(), *p.node, p.keyLength);
@@ -53,9 +54,12 @@ void CdxPageCache::writeDirty() {
     size_t i = 0;
     while (i < order.size()) {
         size_t j = i + 1;
-        while (j < order.size() && order[j] == order[j - 1] + kPage && rank(order[j]) == rank(order[i])) ++j;
+        while (j < order.size() && order[j] == order[j - 1] + kPage &&
+               rank(order[j]) == rank(order[i]))
+            ++j;
         buf.resize((j - i) * kPage);
-        for (size_t k = i; k < j; ++k) std::memcpy(buf.data() + (k - i) * kPage, cache.at(order[k]).raw.data(), kPage);
+        for (size_t k = i; k < j; ++k)
+            std::memcpy(buf.data() + (k - i) * kPage, cache.at(order[k]).raw.data(), kPage);
         if (!pwriteFull(fd, buf.data(), buf.size(), static_cast<off_t>(order[i])))
             throw Failure{core::kGenWrite, errno, "Cannot write the index file"};
         i = j;

@@ -90,27 +90,31 @@ struct CdxPageCache {
         }
         if (!haveEnd) {
             struct stat st {};
-            if (::fstat(fd, &st) != 0) throw Failure{core::kGenRead, errno, "Cannot read the index file"};
+            if (::fstat(fd, &st) != 0)
+                throw Failure{core::kGenRead, errno, "Cannot read the index file"};
             fileEnd = static_cast<uint64_t>(st.st_size);
             haveEnd = true;
         }
     }
 
     void checkOffset(uint32_t off, const char* what) const {
-        if (off == kNone || off % kPage != 0 || off < 2 * kPage || static_cast<uint64_t>(off) + kPage > fileEnd)
+        if (off == kNone || off % kPage != 0 || off < 2 * kPage ||
+            static_cast<uint64_t>(off) + kPage > fileEnd)
             corrupt(std::string(what) + " points outside the file (" + std::to_string(off) + ")");
     }
 
     Page& page(uint32_t off) {
         auto it = cache.find(off);
         if (it != cache.end()) return it->second;
-        if (static_cast<uint64_t>(off) + kPage > fileEnd) corrupt("page past the end of the file (" + std::to_string(off) + ")");
+        if (static_cast<uint64_t>(off) + kPage > fileEnd)
+            corrupt("page past the end of the file (" + std::to_string(off) + ")");
         Page p;
         // One pread: a page lies inside the file, so only a damaged file reads short (every shared
         // call reads its pages anew, so this stays the plain call).
         ssize_t n = ::pread(fd, p.raw.data(), kPage, static_cast<off_t>(off));
         if (n < 0) throw Failure{core::kGenRead, errno, "Cannot read the index file"};
-        if (n != static_cast<ssize_t>(kPage)) corrupt("short page at offset " + std::to_string(off));
+        if (n != static_cast<ssize_t>(kPage))
+            corrupt("short page at offset " + std::to_string(off));
         p.header = !headerPages.empty() && headerPages.count(off) != 0;
         return cache.emplace(off, std::move(p)).first->second;
     }

@@ -17,7 +17,8 @@ int64_t countLeaves(CdxImpl& d, const TagCtx& t, uint32_t stopAt, int64_t* befor
         Page& pg = d.page(off);
         const uint8_t* r = pg.raw.data();
         uint16_t attr = pg.node ? pg.node->attr : getLe16(r);
-        if (!(attr & kAttrLeaf) || attr > 3) corrupt("sibling of a leaf is no leaf (" + std::to_string(off) + ")");
+        if (!(attr & kAttrLeaf) || attr > 3)
+            corrupt("sibling of a leaf is no leaf (" + std::to_string(off) + ")");
         uint32_t left = pg.node ? pg.node->left : getLe32(r + 4);
         if (prev != kNone && left != prev) corrupt("broken sibling link at " + std::to_string(off));
         if (off == stopAt && before) *before = total;
@@ -43,7 +44,8 @@ int64_t CdxTag::keyPosition(std::string_view key, uint32_t recno) {
         TagCtx t = impl_->tagCtx(header_);
         char buf[kMaxKeyLength];
         std::string_view k = CdxImpl::normalizedIn(t, key, buf);
-        Pos p = impl_->firstWhere(t, [&](const Entry& e) { return comparePair(e.key, e.recno, k, recno) >= 0; });
+        Pos p = impl_->firstWhere(
+            t, [&](const Entry& e) { return comparePair(e.key, e.recno, k, recno) >= 0; });
         if (!p.valid()) return 0;
         const Entry& e = impl_->entryAt(t, p);
         if (e.key != k || e.recno != recno) return 0;

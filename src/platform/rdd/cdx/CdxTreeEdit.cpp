@@ -2,7 +2,8 @@
 
 namespace kb::rdd::cdx {
 
-std::vector<CdxImpl::Step> CdxImpl::descendFor(const TagCtx& t, std::string_view key, uint32_t recno) {
+std::vector<CdxImpl::Step> CdxImpl::descendFor(const TagCtx& t, std::string_view key,
+                                               uint32_t recno) {
     std::vector<Step> path;
     uint32_t off = t.root;
     for (int depth = 0;; ++depth) {
@@ -10,8 +11,9 @@ std::vector<CdxImpl::Step> CdxImpl::descendFor(const TagCtx& t, std::string_view
         Node& n = node(t, off);
         if (depth == 0 && !n.root()) corrupt("root node without the root flag");
         size_t i = static_cast<size_t>(
-            std::partition_point(n.entries.begin(), n.entries.end(),
-                                 [&](const Entry& e) { return comparePair(e.key, e.recno, key, recno) < 0; }) -
+            std::partition_point(
+                n.entries.begin(), n.entries.end(),
+                [&](const Entry& e) { return comparePair(e.key, e.recno, key, recno) < 0; }) -
             n.entries.begin());
         if (n.leaf()) {
             path.push_back({off, i});
@@ -40,7 +42,8 @@ bool CdxImpl::overflows(const TagCtx& t, const Node& n) {
 }
 
 // Inline: the split asks for every split point of the leaf.
-inline size_t CdxImpl::LeafSplitSizes::bytes(const TagCtx& t, const std::vector<Entry>& e, size_t from, size_t to) {
+inline size_t CdxImpl::LeafSplitSizes::bytes(const TagCtx& t, const std::vector<Entry>& e,
+                                             size_t from, size_t to) {
     if (entries != &e || full.size() != e.size()) {
         entries = &e;
         full.assign(e.size(), 0);
@@ -70,7 +73,8 @@ uint32_t CdxImpl::split(const TagCtx& t, uint32_t off) {
             size_t best = count / 2;
             size_t bestCost = SIZE_MAX;
             for (size_t i = 1; i < count; ++i) {
-                size_t a = splitSizes.bytes(t, n.entries, 0, i), b = splitSizes.bytes(t, n.entries, i, count);
+                size_t a = splitSizes.bytes(t, n.entries, 0, i),
+                       b = splitSizes.bytes(t, n.entries, i, count);
                 if (a <= kPage && b <= kPage && std::max(a, b) < bestCost) {
                     bestCost = std::max(a, b);
                     best = i;
@@ -136,7 +140,8 @@ void CdxImpl::fixUpInsert(TagCtx& t, const std::vector<Step>& path) {
             Node root;
             root.attr = kAttrRoot;
             root.entries.push_back(Entry{left.entries.back().key, left.entries.back().recno, off});
-            root.entries.push_back(Entry{right.entries.back().key, right.entries.back().recno, newRight});
+            root.entries.push_back(
+                Entry{right.entries.back().key, right.entries.back().recno, newRight});
             putNode(rootOff, std::move(root), t);
             setRoot(t, rootOff);
         }
@@ -162,8 +167,14 @@ void CdxImpl::fixUpRemove(TagCtx& t, const std::vector<Step>& path) {
         dropChild = false;
         if (n.entries.empty() && lvl > 0) {
             uint32_t l = n.left, r = n.right;
-            if (l != kNone) { node(t, l).right = r; touch(l); }
-            if (r != kNone) { node(t, r).left = l; touch(r); }
+            if (l != kNone) {
+                node(t, l).right = r;
+                touch(l);
+            }
+            if (r != kNone) {
+                node(t, r).left = l;
+                touch(r);
+            }
             freePage(off);
             dropChild = true;
         }
@@ -198,7 +209,8 @@ bool CdxImpl::insertKey(TagCtx& t, std::string_view rawKey, uint32_t recno) {
     auto path = descendFor(t, key, recno);
     Node& leaf = node(t, path.back().page);
     if (!leaf.leaf()) corrupt("interior node where a leaf belongs");
-    leaf.entries.insert(leaf.entries.begin() + static_cast<long>(path.back().index), Entry{KeyBytes(key), recno, 0});
+    leaf.entries.insert(leaf.entries.begin() + static_cast<long>(path.back().index),
+                        Entry{KeyBytes(key), recno, 0});
     fixUpInsert(t, path);
     return true;
 }
@@ -209,7 +221,8 @@ bool CdxImpl::removeKey(TagCtx& t, std::string_view rawKey, uint32_t recno) {
     auto path = descendFor(t, key, recno);
     Node& leaf = node(t, path.back().page);
     size_t i = path.back().index;
-    if (i >= leaf.entries.size() || leaf.entries[i].key != key || leaf.entries[i].recno != recno) return false;
+    if (i >= leaf.entries.size() || leaf.entries[i].key != key || leaf.entries[i].recno != recno)
+        return false;
     leaf.entries.erase(leaf.entries.begin() + static_cast<long>(i));
     fixUpRemove(t, path);
     return true;

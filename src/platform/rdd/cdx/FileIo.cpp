@@ -1,7 +1,7 @@
 #include "platform/rdd/cdx/FileIo.h"
 
-#include <cerrno>
 #include <unistd.h>
+#include <cerrno>
 
 namespace kb::rdd::cdx {
 

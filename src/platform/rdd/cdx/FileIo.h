@@ -2,8 +2,8 @@
 // Whole reads and writes at an offset, restarted after signals: the index engine's and the
 // table layer's (which has them through platform/rdd/FileIo.h).
 
-#include <cstddef>
 #include <sys/types.h>
+#include <cstddef>
 
 namespace kb::rdd::cdx {
 

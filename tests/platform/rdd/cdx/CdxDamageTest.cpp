@@ -10,11 +10,12 @@ namespace {
 
 // A file with one tag of two levels; damaged copies of it must fail cleanly.
 class CdxDamageTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         path = dir.file("D.CDX");
         std::vector<KeyEntry> keys;
-        for (uint32_t r = 1; r <= 1500; ++r) keys.push_back({charKey("K" + std::to_string(r * 7919 % 1511), 10), r});
+        for (uint32_t r = 1; r <= 1500; ++r)
+            keys.push_back({charKey("K" + std::to_string(r * 7919 % 1511), 10), r});
         auto file = CdxFile::create(path);
         ASSERT_TRUE(file);
         ASSERT_TRUE(file->addTag(charTag("NAME", 10), keys).valid());
@@ -71,13 +72,16 @@ TEST_F(CdxDamageTest, EachDamageIsReportedAsCorruption) {
         std::function<void(std::vector<uint8_t>&)> damage;
     };
     std::vector<Case> cases{
-        {"root past the end", [&](auto& b) { putLe32(&b[header], static_cast<uint32_t>(b.size() + 5120)); }},
+        {"root past the end",
+         [&](auto& b) { putLe32(&b[header], static_cast<uint32_t>(b.size() + 5120)); }},
         {"root not on a page", [&](auto& b) { putLe32(&b[header], 2600); }},
         {"child pointing at its parent", [&](auto& b) { putBe32(&b[root + 12 + 14], root); }},
         {"child pointing into the header", [&](auto& b) { putBe32(&b[root + 12 + 14], header); }},
         {"bad node type", [&](auto& b) { b[firstLeaf] = 9; }},
-        {"key longer than the tag", [&](auto& b) { b[firstLeaf + 24 + b[firstLeaf + 23] - 1] = 0xFF; }},
-        {"inconsistent key count", [&](auto& b) { b[firstLeaf + 2] = static_cast<uint8_t>(b[firstLeaf + 2] + 3); }},
+        {"key longer than the tag",
+         [&](auto& b) { b[firstLeaf + 24 + b[firstLeaf + 23] - 1] = 0xFF; }},
+        {"inconsistent key count",
+         [&](auto& b) { b[firstLeaf + 2] = static_cast<uint8_t>(b[firstLeaf + 2] + 3); }},
         {"sibling loop", [&](auto& b) { putLe32(&b[firstLeaf + 8], firstLeaf); }},
         {"sibling cycle with matching back links",
          [&](auto& b) {
@@ -86,7 +90,11 @@ TEST_F(CdxDamageTest, EachDamageIsReportedAsCorruption) {
              putLe32(&b[firstLeaf + 4], lastLeaf);
          }},
         {"sibling past the end", [&](auto& b) { putLe32(&b[firstLeaf + 8], 0x7FFFFE00); }},
-        {"bad key length", [&](auto& b) { b[header + 12] = 0xF4; b[header + 13] = 1; }},
+        {"bad key length",
+         [&](auto& b) {
+             b[header + 12] = 0xF4;
+             b[header + 13] = 1;
+         }},
         {"directory root past the end", [&](auto& b) { putLe32(&b[0], 0x10000000); }},
         {"truncated file", [&](auto& b) { b.resize(b.size() / 2); }},
     };

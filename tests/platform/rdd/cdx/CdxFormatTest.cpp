@@ -13,7 +13,8 @@ TEST(CdxFormat, SmallFileHasTheDocumentedLayout) {
         auto file = CdxFile::create(path);
         ASSERT_TRUE(file);
         CdxTag tag = file->addTag(charTag("NAME", 6, "UPPER(NAME)"));
-        for (auto& [k, r] : Pairs{{"B", 4}, {"ABD", 3}, {"ABC", 1}, {"ABD", 2}}) ASSERT_TRUE(tag.insert(k, r));
+        for (auto& [k, r] : Pairs{{"B", 4}, {"ABD", 3}, {"ABC", 1}, {"ABD", 2}})
+            ASSERT_TRUE(tag.insert(k, r));
     }
     auto b = slurpBytes(path);
     ASSERT_EQ(b.size(), 3072u);
@@ -58,8 +59,12 @@ TEST(CdxFormat, SmallFileHasTheDocumentedLayout) {
     EXPECT_EQ(b[leaf + 21], 3);
     EXPECT_EQ(b[leaf + 22], 3);
     EXPECT_EQ(b[leaf + 23], 2);
-    auto entry = [&](int i) { return static_cast<uint32_t>(getLe16(&b[leaf + 24 + 2 * static_cast<size_t>(i)])); };
-    auto make = [](uint32_t rec, uint32_t dup, uint32_t trail) { return rec | (dup << 10) | (trail << 13); };
+    auto entry = [&](int i) {
+        return static_cast<uint32_t>(getLe16(&b[leaf + 24 + 2 * static_cast<size_t>(i)]));
+    };
+    auto make = [](uint32_t rec, uint32_t dup, uint32_t trail) {
+        return rec | (dup << 10) | (trail << 13);
+    };
     EXPECT_EQ(entry(0), make(1, 0, 3));  // "ABC"
     EXPECT_EQ(entry(1), make(2, 2, 3));  // "D" after "AB"
     EXPECT_EQ(entry(2), make(3, 3, 3));  // nothing: equal to the previous key
@@ -88,13 +93,14 @@ TEST(CdxFormat, InteriorNodesHoldBigEndianNumbersAndTheLastKeyOfEachChild) {
         size_t e = root + 12 + static_cast<size_t>(i) * 16;
         uint32_t rec = getBe32(&b[e + 8]), child = getBe32(&b[e + 12]);
         EXPECT_EQ(std::string(b.begin() + e, b.begin() + e + 8), keys[rec - 1].key);
-        EXPECT_EQ(getLe16(&b[child]), 2);                  // a leaf
-        EXPECT_EQ(getLe32(&b[child + 4]), prevChild);      // left sibling
+        EXPECT_EQ(getLe16(&b[child]), 2);              // a leaf
+        EXPECT_EQ(getLe32(&b[child + 4]), prevChild);  // left sibling
         uint32_t count = getLe16(&b[child + 2]);
         uint32_t infoBytes = b[child + 23];
         uint32_t last = 0;
-        for (uint32_t k = 0; k < infoBytes; ++k) last |= static_cast<uint32_t>(b[child + 24 + (count - 1) * infoBytes + k]) << (8 * k);
-        EXPECT_EQ(last & getLe32(&b[child + 14]), rec);    // the child's last record
+        for (uint32_t k = 0; k < infoBytes; ++k)
+            last |= static_cast<uint32_t>(b[child + 24 + (count - 1) * infoBytes + k]) << (8 * k);
+        EXPECT_EQ(last & getLe32(&b[child + 14]), rec);  // the child's last record
         prevChild = child;
     }
 }

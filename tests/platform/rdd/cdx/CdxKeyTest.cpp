@@ -11,7 +11,8 @@ namespace kb::rdd::cdx {
 namespace {
 
 TEST(CdxKey, NumberKeysSortBytewiseInValueOrder) {
-    std::vector<double> values{-1e300, -12345.5, -1, -0.5, -1e-300, 0, 1e-300, 0.25, 1, 2, 10, 1e15, 1e300};
+    std::vector<double> values{-1e300, -12345.5, -1, -0.5, -1e-300, 0,    1e-300,
+                               0.25,   1,        2,  10,   1e15,    1e300};
     for (size_t i = 0; i + 1 < values.size(); ++i)
         EXPECT_LT(compareKeyBytes(numberKey(values[i]), numberKey(values[i + 1])), 0) << values[i];
     for (double v : values) EXPECT_EQ(numberFromKey(numberKey(v)), v);

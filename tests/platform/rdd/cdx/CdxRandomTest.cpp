@@ -11,8 +11,8 @@ namespace {
 
 // Random inserts and removes with many duplicates against a std::multiset; after each batch the
 // tag's iteration must equal the model and the tree's invariants must hold.
-void randomRun(bool keepCache, int operations, int batch, int keyLength, unsigned seed, bool unique = false,
-               bool descending = false) {
+void randomRun(bool keepCache, int operations, int batch, int keyLength, unsigned seed,
+               bool unique = false, bool descending = false) {
     TempDir dir;
     auto file = CdxFile::create(dir.file("R.CDX"));
     ASSERT_TRUE(file);
@@ -29,10 +29,15 @@ void randomRun(bool keepCache, int operations, int batch, int keyLength, unsigne
         // Few distinct keys of varying length: long runs of duplicates, shared prefixes, blanks.
         int kind = static_cast<int>(rng() % 4);
         std::string k;
-        if (kind == 0) k = "DUP";
-        else if (kind == 1) k = "P" + std::to_string(rng() % 40);
-        else if (kind == 2) k = std::string(rng() % static_cast<unsigned>(keyLength), 'x') + static_cast<char>('a' + rng() % 26);
-        else k = std::to_string(rng() % 100000);
+        if (kind == 0)
+            k = "DUP";
+        else if (kind == 1)
+            k = "P" + std::to_string(rng() % 40);
+        else if (kind == 2)
+            k = std::string(rng() % static_cast<unsigned>(keyLength), 'x') +
+                static_cast<char>('a' + rng() % 26);
+        else
+            k = std::to_string(rng() % 100000);
         return charKey(k, keyLength);
     };
     for (int op = 1; op <= operations; ++op) {
@@ -77,15 +82,25 @@ void randomRun(bool keepCache, int operations, int batch, int keyLength, unsigne
     EXPECT_FALSE(c.first());
 }
 
-TEST(CdxRandom, HundredThousandOperationsWithKeptCache) { randomRun(true, 100000, 5000, 12, 1); }
+TEST(CdxRandom, HundredThousandOperationsWithKeptCache) {
+    randomRun(true, 100000, 5000, 12, 1);
+}
 
-TEST(CdxRandom, UncachedOperationsOnLongKeys) { randomRun(false, 20000, 2500, 60, 2); }
+TEST(CdxRandom, UncachedOperationsOnLongKeys) {
+    randomRun(false, 20000, 2500, 60, 2);
+}
 
-TEST(CdxRandom, ShortKeysDeepTree) { randomRun(true, 20000, 2000, 4, 3); }
+TEST(CdxRandom, ShortKeysDeepTree) {
+    randomRun(true, 20000, 2000, 4, 3);
+}
 
-TEST(CdxRandom, UniqueTag) { randomRun(true, 20000, 2000, 10, 4, true); }
+TEST(CdxRandom, UniqueTag) {
+    randomRun(true, 20000, 2000, 10, 4, true);
+}
 
-TEST(CdxRandom, DescendingTag) { randomRun(true, 20000, 2000, 10, 5, false, true); }
+TEST(CdxRandom, DescendingTag) {
+    randomRun(true, 20000, 2000, 10, 5, false, true);
+}
 
 }  // namespace
 }  // namespace kb::rdd::cdx::test

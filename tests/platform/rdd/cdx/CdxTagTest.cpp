@@ -12,7 +12,7 @@ namespace kb::rdd::cdx::test {
 namespace {
 
 class CdxTagTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         file = CdxFile::create(dir.file("T.CDX"));
         ASSERT_TRUE(file);
@@ -26,10 +26,11 @@ TEST_F(CdxTagTest, SeekAndSkipOnCharKeysWithDuplicatesAndPrefixes) {
     ASSERT_TRUE(tag.valid());
     // Inserted out of order; duplicates order by record number; long keys are cut.
     const std::vector<std::pair<std::string, uint32_t>> input{
-        {"MEIER", 5}, {"ABC", 2}, {"MEIER", 1}, {"ABCDEFGH", 7}, {"B", 3}, {"MEIER", 3}, {"", 9}, {"ZZ", 4}};
+        {"MEIER", 5}, {"ABC", 2},   {"MEIER", 1}, {"ABCDEFGH", 7},
+        {"B", 3},     {"MEIER", 3}, {"", 9},      {"ZZ", 4}};
     for (auto& [k, r] : input) EXPECT_TRUE(tag.insert(k, r));
-    Pairs expect{{"      ", 9}, {"ABC   ", 2}, {"ABCDEF", 7}, {"B     ", 3}, {"MEIER ", 1},
-                 {"MEIER ", 3}, {"MEIER ", 5}, {"ZZ    ", 4}};
+    Pairs expect{{"      ", 9}, {"ABC   ", 2}, {"ABCDEF", 7}, {"B     ", 3},
+                 {"MEIER ", 1}, {"MEIER ", 3}, {"MEIER ", 5}, {"ZZ    ", 4}};
     EXPECT_EQ(walk(tag), expect);
     Pairs back(expect.rbegin(), expect.rend());
     EXPECT_EQ(walkBack(tag), back);
@@ -75,7 +76,8 @@ TEST_F(CdxTagTest, SeekAndSkipOnCharKeysWithDuplicatesAndPrefixes) {
 
     // Scope checks on the cursor: from "B" to "MEIER".
     Pairs scoped;
-    for (bool ok = c.seek("B", true); ok && c.comparePrefix("MEIER") <= 0; ok = c.next()) scoped.emplace_back(c.key(), c.recno());
+    for (bool ok = c.seek("B", true); ok && c.comparePrefix("MEIER") <= 0; ok = c.next())
+        scoped.emplace_back(c.key(), c.recno());
     EXPECT_EQ(scoped.size(), 4u);
 
     EXPECT_TRUE(tag.remove("MEIER", 3));
@@ -90,7 +92,8 @@ TEST_F(CdxTagTest, NumberDateAndLogicalKeys) {
     n.keyType = kKeyNumber;
     CdxTag num = file->addTag(n);
     std::vector<double> values{3, -2.5, 0, 1e6, -1e6, 3, 0.001, -0.001};
-    for (size_t i = 0; i < values.size(); ++i) ASSERT_TRUE(num.insert(numberKey(values[i]), static_cast<uint32_t>(i + 1)));
+    for (size_t i = 0; i < values.size(); ++i)
+        ASSERT_TRUE(num.insert(numberKey(values[i]), static_cast<uint32_t>(i + 1)));
     std::vector<double> got;
     for (auto& [k, r] : walk(num)) got.push_back(numberFromKey(k));
     std::vector<double> sorted = values;
@@ -175,8 +178,13 @@ TEST_F(CdxTagTest, UniqueKeepsTheFirstRecordOfAKey) {
     EXPECT_FALSE(tag.insert("K", 2));
     EXPECT_TRUE(tag.insert("L", 1));
     EXPECT_EQ(walk(tag), (Pairs{{"K   ", 5}, {"L   ", 1}}));
-    CdxTag bulk = file->addTag([&] { TagInfo i = info; i.name = "UNI2"; return i; }(),
-                               {{"K", 9}, {"K", 3}, {"M", 4}, {"K", 7}});
+    CdxTag bulk = file->addTag(
+        [&] {
+            TagInfo i = info;
+            i.name = "UNI2";
+            return i;
+        }(),
+        {{"K", 9}, {"K", 3}, {"M", 4}, {"K", 7}});
     EXPECT_EQ(walk(bulk), (Pairs{{"K   ", 3}, {"M   ", 4}}));
     EXPECT_TRUE(file->tags()[0].unique);
     EXPECT_EQ(bulk.verify(), "");
@@ -232,7 +240,8 @@ TEST_F(CdxTagTest, BulkBuildEqualsIncrementalInsertsAndReopens) {
 TEST_F(CdxTagTest, PackedKeysBuildLikeEntriesAndRefuseDisorder) {
     std::mt19937 rng(9);
     std::vector<KeyEntry> keys;
-    for (uint32_t r = 1; r <= 5000; ++r) keys.push_back({charKey("P" + std::to_string(rng() % 700), 12), r});
+    for (uint32_t r = 1; r <= 5000; ++r)
+        keys.push_back({charKey("P" + std::to_string(rng() % 700), 12), r});
     std::vector<KeyEntry> ordered = keys;
     std::sort(ordered.begin(), ordered.end(), [](const KeyEntry& a, const KeyEntry& b) {
         return std::tie(a.key, a.recno) < std::tie(b.key, b.recno);
@@ -254,12 +263,14 @@ TEST_F(CdxTagTest, PackedKeysBuildLikeEntriesAndRefuseDisorder) {
         EXPECT_EQ(packed.verify(), "");
         EXPECT_EQ(walk(packed), walk(fromEntries));
     }
-    ASSERT_TRUE(file->reindex("PACKED", PackedKeys(std::string_view(bytes).substr(0, 120), std::span(recnos).first(10))));
+    ASSERT_TRUE(file->reindex(
+        "PACKED", PackedKeys(std::string_view(bytes).substr(0, 120), std::span(recnos).first(10))));
     EXPECT_EQ(file->tag("PACKED").keyCount(), 10);
 
     auto before = slurpBytes(dir.file("T.CDX"));
     std::string swapped = bytes;
-    std::swap_ranges(swapped.begin() + 12 * 100, swapped.begin() + 12 * 101, swapped.begin() + 12 * 4000);
+    std::swap_ranges(swapped.begin() + 12 * 100, swapped.begin() + 12 * 101,
+                     swapped.begin() + 12 * 4000);
     std::vector<uint32_t> backwards(recnos.rbegin(), recnos.rend());
     std::string equalKeys;
     for (size_t i = 0; i < recnos.size(); ++i) equalKeys += charKey("SAME", 12);
@@ -270,7 +281,8 @@ TEST_F(CdxTagTest, PackedKeysBuildLikeEntriesAndRefuseDisorder) {
     } cases[] = {
         {"two keys swapped", swapped, recnos},
         {"equal keys with falling record numbers", equalKeys, backwards},
-        {"keys shorter than the tag's", std::string_view(bytes).substr(0, bytes.size() - 1), recnos},
+        {"keys shorter than the tag's", std::string_view(bytes).substr(0, bytes.size() - 1),
+         recnos},
     };
     for (const Bad& c : cases) {
         SCOPED_TRACE(c.what);
@@ -326,7 +338,8 @@ TEST_F(CdxTagTest, TagsWithExpressionsDeleteReindexAndPageReuse) {
 
 TEST_F(CdxTagTest, ManyTagsAndLongKeys) {
     // Enough tags for a directory of several pages, and 240-byte keys with two keys per node.
-    for (int i = 0; i < 60; ++i) ASSERT_TRUE(file->addTag(charTag("T" + std::to_string(i), 4 + i)).valid());
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(file->addTag(charTag("T" + std::to_string(i), 4 + i)).valid());
     CdxTag big = file->addTag(charTag("BIG", 240));
     std::mt19937 rng(3);
     std::multiset<std::pair<std::string, uint32_t>> model;
