@@ -57,7 +57,8 @@ int64_t numberOf(const Value& v) {
 
 // One process of the load. Its log, one line per event, tells the parent what it committed:
 //   N number record step a new plan (named with the step as its version)
-//   S k step             an update of shared plan k (its memo line is memoLine(process, step))
+//   S k step             an update of shared plan k (number k + 1), whose memo line is
+//                        memoLine(process, step)
 //   O record version     an update of an own plan
 //   T drawn waits refusals counterRetries counterRefusals   the tallies, at the end
 //   F text               a failure: a commit, an error raised, an unexpected box
@@ -76,7 +77,7 @@ class Workstation {
         core::installServices(services);
         kb::test::ErrorRecorder errors;
         Pos plans;
-        if (!plans.used()) return 20;
+        if (!plans.used() || !plans.setOrder(Value("BAUSTNR"))) return 20;
         for (int step = 0; step < load_.commitsPerProcess; ++step) {
             const int roll = static_cast<int>(random_() % 4);
             if (own_.empty() || roll == 0)
@@ -124,7 +125,8 @@ class Workstation {
 
     void updateOwn(Pos& plans, int step) {
         const auto [record, number] = own_[random_() % own_.size()];
-        if (!plans.goTo(record) || !plans.lockCurrentRecord()) {
+        if (!find(plans, number, record)) return;
+        if (!plans.lockCurrentRecord()) {
             log_ << "F own plan " << record << " could not be locked\n";
             return;
         }
@@ -139,10 +141,7 @@ class Workstation {
 
     void updateShared(Pos& plans, int step) {
         const int k = static_cast<int>(random_() % shared_.size());
-        if (!plans.goTo(shared_[k])) {
-            log_ << "F shared plan " << k << " not found\n";
-            return;
-        }
+        if (!find(plans, k + 1, shared_[k])) return;
         if (!lockWithin(plans)) {
             ++refusals_;
             return;
@@ -159,6 +158,14 @@ class Workstation {
         else
             log_ << "F commit of shared plan " << k << '\n';
         plans.unlock();
+    }
+
+    // Seeks the plan by its number, as a window finds it, while the others write the tags.
+    bool find(Pos& plans, int64_t number, uint32_t record) {
+        if (plans.seek(Value(keyText(static_cast<double>(number), 10))) && plans.recNo() == record)
+            return true;
+        log_ << "F plan " << number << " not found by its number (record " << record << ")\n";
+        return false;
     }
 
     // The record lock of the current plan, asked for as a window's user would, until the limit.
