@@ -90,6 +90,10 @@ class ServerInfo : public core::Object {
     bool lMemo = false;
     std::vector<core::Symbol> aExcluded;  // fields left out of the structure check
 
+    // Erases the copy files of an earlier reorganisation of this table (ZZPACZZ_<name> with
+    // ".DBF", ".FPT", ".CDX"); false when one stays (its box was shown).
+    bool removeCopyLeftovers(const core::Value& owner) const;
+
   private:
     void init(const std::string& name, const std::string& caption, const core::Value& description,
               const core::Value& folder, const core::Value& driver);
