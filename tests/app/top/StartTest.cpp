@@ -490,6 +490,56 @@ TEST_F(StartTest, TheFirstStartAfterADamageRepairsItOnce) {
     EXPECT_EQ(records(inform), texts4);
 }
 
+// A table of the firms that is no table at all: its open is refused as ever (the check's box),
+// and the start takes no first run from it but says why.
+TEST_F(StartTest, AnUnreadableTableOfTheFirmsMakesNoFirstRun) {
+    installShippedFiles();
+    std::vector<std::string> texts;
+    answerEveryBox(texts);
+    bool initial = true;
+    hooks.mainWindowShown = [&](AppShellWindow& w) {
+        initial = appState().lInitial;
+        w.post([&] { EXPECT_TRUE(w.close()); });
+    };
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(initial);
+    const std::string firma = os::findFileCaseInsensitive(prg + "DBF/", "FIRMA.DBF");
+    ASSERT_NE(firma, "");
+    {
+        std::fstream f(firma, std::ios::in | std::ios::out | std::ios::binary);
+        f.write("\x7F", 1);
+    }
+    texts.clear();
+    EXPECT_EQ(run(), 0);
+    EXPECT_FALSE(initial);
+    ASSERT_EQ(texts.size(), 2u) << ::testing::PrintToString(texts);
+    EXPECT_EQ(texts[0], "Kann Datenbank nicht öffnen:Firma!");
+    EXPECT_EQ(texts[1].rfind("Die Tabelle FIRMA kann nicht gelesen werden.", 0), 0u);
+}
+
+// The reorganisation's end box names the table that could not be rebuilt, and says nothing of
+// an end that went well.
+TEST_F(StartTest, TheReorganisationsEndBoxNamesTheTablesThatFailed) {
+    installShippedFiles();
+    std::vector<std::string> texts;
+    answerEveryBox(texts);
+    hooks.mainWindowShown = [&](AppShellWindow& w) {
+        // Another workstation has the table open.
+        data::BufferServer holder(
+            core::Value(os::findFileCaseInsensitive(prg + "DBF/", "VERSCH.DBF")), true, true);
+        ASSERT_TRUE(holder.used());
+        texts.clear();
+        w.reorg();
+        holder.close();
+        w.post([&] { EXPECT_TRUE(w.close()); });
+    };
+    EXPECT_EQ(run(), 0);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "Die Reorganisation ist fehlgeschlagen für: Versch");
+    for (const std::string& t : texts)
+        EXPECT_EQ(t.find("Die Reorganisation der Daten ist beendet"), std::string::npos) << t;
+}
+
 TEST_F(StartTest, TheProgramStartsAndRunsUntilItIsEnded) {
     presetLanguage();
     const std::string exe = prg + "Kerbato2";
