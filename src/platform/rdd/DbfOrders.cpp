@@ -681,6 +681,15 @@ std::string DbfTable::indexFault(const std::string& dbfPath) {
     const std::string path =
         os::findFileCaseInsensitive({}, indexPathFor(core::inDefaultFolder(dbfPath)));
     if (path.empty()) return {};
+    // Read under the index lock, as every reader does, so that a write of another workstation
+    // is never taken for damage; an index held too long is not judged.
+    const int lockFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (lockFd < 0) return {};
+    struct Held {
+        int fd;
+        ~Held() { ::close(fd); }  // closing the open drops its lock
+    } held{lockFd};
+    if (!lockRangeWithin(lockFd, kLockBase, 1, LockKind::Read, kIndexLockTimeoutMs)) return {};
     Capture c;
     auto fault = [&c](const std::string& what) {
         return c.error && !c.error->description.empty() ? c.error->description : what;
