@@ -66,25 +66,31 @@ bool repairKeyCounters() {
          numbered<SubUnter>("SUBUNTERNR")});
 }
 
-bool reorgDataFolder(const std::vector<ServerInfoPtr>& tables, const core::ObjectPtr& owner) {
+bool reorgDataFolder(const std::vector<ServerInfoPtr>& tables, const core::ObjectPtr& owner,
+                     std::vector<std::string>* failed) {
     auto box = core::services().openWaitBox(owner, core::resString(1197, "Reorganisation"), {});
     app::appState().oMaschGer.reset();
     auto phase = [&box](int id, const char* text) {
         if (box) box->setText(core::resString(id, text));
     };
+    std::vector<std::string> failures;
+    // The copies of an earlier run that failed go before anything is touched.
+    for (const auto& info : tables) info->removeCopyLeftovers(Value(owner));
 
     phase(1354, "verwaiste Sätze löschen");
-    bool ok = deleteOrphanPlanRows();
+    if (!deleteOrphanPlanRows()) failures.emplace_back("POS");
 
     phase(1152, "Indexe werden aufgebaut");
     for (const auto& info : tables) {
-        if (!info->reorg(Value(owner), box.get())) ok = false;
+        if (!info->reorg(Value(owner), box.get())) failures.push_back(info->name);
     }
 
     phase(1422, "fortlaufende Nummern werden kontrolliert");
-    if (!repairKeyCounters()) ok = false;
+    if (!repairKeyCounters()) failures.emplace_back("NUMMERN");
 
     if (box) box->close();
+    const bool ok = failures.empty();
+    if (failed) *failed = std::move(failures);
     return ok;
 }
 

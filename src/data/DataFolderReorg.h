@@ -5,6 +5,7 @@
 // Headless: the progress is shown in a wait box of the services interface, failures in the
 // boxes of the table layer; the window that asked shows the end.
 
+#include <string>
 #include <vector>
 
 #include "data/ServerInfo.h"
@@ -15,9 +16,13 @@ namespace kb::data {
 // The three phases in one wait box with the title 1197 "Reorganisation", owned by owner; each
 // phase names itself in it ("verwaiste Sätze löschen", "Indexe werden aufgebaut",
 // "fortlaufende Nummern werden kontrolliert"), the tables their steps. The run's cache of
-// machine descriptions is dropped first. True when every phase succeeded (each phase runs in
-// any case).
-bool reorgDataFolder(const std::vector<ServerInfoPtr>& tables, const core::ObjectPtr& owner);
+// machine descriptions is dropped first, and the copy files that an earlier failed run left
+// (ServerInfo::removeCopyLeftovers). True when every phase succeeded (each phase runs in any
+// case); failed (when given) receives the tables that failed: "POS" when the orphaned rows
+// could not be looked for, the name of each descriptor whose table was not rebuilt, "NUMMERN"
+// when the counters could not be repaired.
+bool reorgDataFolder(const std::vector<ServerInfoPtr>& tables, const core::ObjectPtr& owner,
+                     std::vector<std::string>* failed = nullptr);
 
 // Deletes the rows of POSALLG, POSARB, POSPERS and POSSUB whose plan number BAUSTNR no plan of
 // POS has; POSGEFST keeps its rows, and a row locked elsewhere stays. Nothing is deleted when

@@ -10,6 +10,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/Globals.h"
 #include "platform/core/MessageBoxes.h"
+#include "platform/core/Runtime.h"
 #include "platform/core/StringTable.h"
 #include "platform/os/FileOps.h"
 
@@ -55,6 +56,24 @@ bool inPasses(const std::function<bool()>& pass) {
                                       fileOperations().pause(std::chrono::milliseconds(kPauseMs));
                                   }};
     return os::withRetries(passes, pass);
+}
+
+// Opens the table exclusively without its production index; a header count that claims
+// records the file does not hold is set to the whole records. The open's errors are kept
+// from the handler (the caller reports the failure); a few attempts, since a workstation
+// that is just closing the table lets it go at once. 0 when it did not open.
+int openForReorg(const std::string& dbf, const std::string& alias) {
+    constexpr int kOpenAttempts = 5;
+    rdd::OpenMode mode{false, false};
+    mode.withIndex = false;
+    mode.fixCount = true;
+    core::ErrorHandlerScope quiet([](core::Error&) { return Value(false); });
+    int area = 0;
+    os::withRetries({kOpenAttempts, std::chrono::milliseconds(0), {}}, [&] {
+        area = dbserver::DbServer::workAreas().open(dbf, mode, alias);
+        return area != 0;
+    });
+    return area;
 }
 
 }  // namespace
@@ -194,6 +213,9 @@ bool ServerInfo::check(const Value& owner) {
         }
         tables->goTo(saved);
     }
+    // A header that claims records the file does not hold refuses every shared open; only
+    // the reorganisation, which opens the table exclusively, can mend it.
+    if (rdd::DbfTable::missingRecordsIn(resolvePath(base + ".DBF")) > 0) return false;
     const CheckResult c = dbfCheck(owner, pathName, name, Value::array(std::move(rows)));
     const std::string index = base + ".CDX";
     if (c == CheckResult::Ok && (orders.empty() || fileThere(index))) result = true;
@@ -247,39 +269,69 @@ bool ServerInfo::copyDb(dbserver::DbServer& source, const std::string& target,
     return true;
 }
 
+bool ServerInfo::removeCopyLeftovers(const Value& owner) const {
+    const std::string z = pathName + "ZZPACZZ_" + name;
+    bool all = true;
+    for (const char* ext : {".DBF", ".FPT", ".CDX"}) {
+        const std::string f = resolvePath(z + ext);
+        if (fileExist(f) && !fileErase(f)) {
+            reportEraseFailure(owner, f);
+            all = false;
+        }
+    }
+    return all;
+}
+
 bool ServerInfo::reorg(const Value& owner, core::WaitBox* wait) {
     KB_ROUTINE("SERVERINFO:REORG");
     const std::string t = pathName + name;
     const std::string z = pathName + "ZZPACZZ_" + name;
     const std::string dbf = resolvePath(t + ".DBF");
-    const std::string copyDbf = resolvePath(z + ".DBF");
-    const std::string copyMemo = resolvePath(z + ".FPT");
 
     // What an interrupted run left behind.
-    for (const std::string& f : {copyDbf, copyMemo}) {
-        if (fileExist(f) && !fileErase(f)) {
-            reportEraseFailure(owner, f);
-            return false;
-        }
-    }
+    if (!removeCopyLeftovers(owner)) return false;
 
-    // The live records into the copy, in record order.
-    auto server = std::make_unique<GeneralDbServer>(Value(dbf), false, false, cDriver);
-    if (!server->used()) {
+    // The live records into the copy, in record order. The table opens without its index,
+    // which is built anew below (a damaged one goes aside first, with its message).
+    if (setAsideDamagedIndex(owner, dbf, name) == CheckResult::Error) return false;
+    const int area = openForReorg(dbf, getFreeAlias(name));
+    rdd::DbfTable* source = dbserver::DbServer::workAreas().table(area);
+    if (!source) {
         core::errBox(owner, Value(core::resString(5457, "Fehler beim exklusiven Öffnen von") + " " +
                                   t + ".DBF"));
         return false;
     }
-    server->setOrder(Value(0));
+    if (const uint32_t missing = source->missingRecords()) {
+        core::msgBox(owner, Value(core::resString(1197, "Reorganisation")),
+                     Value(core::parmSubst(
+                         core::resString(1652,
+                                         "Tabelle %1: der Dateikopf nannte %2 Sätze mehr, "
+                                         "als die Datei enthält; die %3 vollständigen "
+                                         "Sätze sind erhalten."),
+                         name, std::to_string(missing), std::to_string(source->recCount()))));
+    }
     if (wait) wait->setText(core::resString(5464, "Optimiere") + " " + description + "...");
-    if (!server->copyTo(z + ".DBF")) {
+    std::vector<uint32_t> unreadableMemos;
+    const bool copied = source->copyTo(core::inDefaultFolder(z + ".DBF"), &unreadableMemos);
+    dbserver::DbServer::workAreas().close(area);
+    if (!copied) {
         core::errBox(owner, Value(core::resString(5450, "Fehler bei CopyDB von") + " " + t +
                                   ".DBF " + core::resString(5451, "nach") + " " + z + ".DBF!"));
-        server->close();
+        removeCopyLeftovers(owner);
         return false;
     }
-    server->close();
-    server.reset();
+    if (!unreadableMemos.empty()) {
+        std::string records;
+        for (uint32_t r : unreadableMemos)
+            records += (records.empty() ? "" : ", ") + std::to_string(r);
+        core::msgBox(
+            owner, Value(core::resString(1197, "Reorganisation")),
+            Value(core::parmSubst(
+                core::resString(1651,
+                                "Tabelle %1: Memos außerhalb der Memodatei, leer übernommen in den "
+                                "Sätzen %2."),
+                name, records)));
+    }
     core::services().processEvents();
 
     // Old files of an earlier run.
@@ -319,7 +371,7 @@ bool ServerInfo::reorg(const Value& owner, core::WaitBox* wait) {
     }
 
     // Every tag of the dictionary built anew on the fresh file.
-    server = std::make_unique<GeneralDbServer>(Value(dbf), false, false, cDriver);
+    auto server = std::make_unique<GeneralDbServer>(Value(dbf), false, false, cDriver);
     if (!server->used()) {
         core::errBox(owner,
                      Value(core::resString(5458, "Fehler beim exklusiven Öffnen nach CopyDB von") +

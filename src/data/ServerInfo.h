@@ -10,6 +10,12 @@
 // stand in place is the old production index erased and are the old files removed. When a
 // step fails every file goes back under its old name and the result is false.
 //
+// Damaged files: the table check asks for the reorganisation when the table's header claims
+// records the file does not hold (dbfCheck sets an unreadable index aside). reorg opens the
+// table exclusively without its index (an unreadable one is first set aside), sets such a
+// header to the whole records (box 1652), copies a memo that cannot be read as an empty one
+// (box 1651 names the records), and erases its copy files when the copy fails.
+//
 // By name: a ServerInfo is created with (name, caption, description, folder, driver) and
 // answers ADDORDER, FULLPATH, FULLPATHMEMO, CHECK, REORG (owner; the wait box cannot be passed
 // by name), COPYDB, FILEEXIST, FILERENAME, FILEERASE and its members (NAME, NAMESYM, CAPTION,
@@ -89,6 +95,10 @@ class ServerInfo : public core::Object {
     std::string cDriver = "DBFCDX";
     bool lMemo = false;
     std::vector<core::Symbol> aExcluded;  // fields left out of the structure check
+
+    // Erases the copy files of an earlier reorganisation of this table (ZZPACZZ_<name> with
+    // ".DBF", ".FPT", ".CDX"); false when one stays (its box was shown).
+    bool removeCopyLeftovers(const core::Value& owner) const;
 
   private:
     void init(const std::string& name, const std::string& caption, const core::Value& description,

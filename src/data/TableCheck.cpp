@@ -424,6 +424,37 @@ bool dbServerCopy(const Value& owner, int sourceArea, int targetArea) {
     return ok;
 }
 
+// --- damaged files
+
+std::string damagedIndexName(const std::string& indexFile) {
+    return indexFile + ".damaged";
+}
+
+CheckResult setAsideDamagedIndex(const Value& owner, const std::string& dbf,
+                                 const std::string& table) {
+    const std::string fault = rdd::DbfTable::indexFault(dbf);
+    if (fault.empty()) return CheckResult::Ok;
+    const std::string index = resolvePath(rdd::DbfTable::indexPathFor(resolvePath(dbf)));
+    const std::string aside = damagedIndexName(index);
+    if (!fEraseSafe(aside, kAttempts, kPauseMs)) {
+        reportEraseFailure(owner, aside);
+        return CheckResult::Error;
+    }
+    if (!fRenameSafe(index, aside, kAttempts, kPauseMs)) {
+        reportRenameFailure(owner, index, aside);
+        return CheckResult::Error;
+    }
+    core::services().debugOutput("damaged index " + index + ": " + fault);
+    core::msgBox(owner, Value(core::resString(5388, "Anpassung")),
+                 Value(core::parmSubst(
+                     core::resString(1650,
+                                     "Der Index %1 der Tabelle %2 war beschädigt (%3). Er "
+                                     "wurde als %4 beiseitegelegt; alle Indexe der Tabelle "
+                                     "werden neu aufgebaut."),
+                     index, table, fault, aside)));
+    return CheckResult::Update;
+}
+
 // --- the check
 
 CheckResult dbfCheck(const Value& owner, const std::string& folder, const std::string& table,
@@ -448,6 +479,8 @@ CheckResult dbfCheck(const Value& owner, const std::string& folder, const std::s
         return CheckResult::Error;
     }
 
+    // A damaged index would be met at every open; it goes aside before the table is opened.
+    if (setAsideDamagedIndex(owner, dbf, table) == CheckResult::Error) return CheckResult::Error;
     AreaGuard old(areas().open(dbf, rdd::OpenMode{true, false}, alias1));
     if (!old.table()) {
         core::errBox(owner,

@@ -97,6 +97,16 @@ bool dbServerCopy(const core::Value& owner, int sourceArea, int targetArea);
 CheckResult dbfCheck(const core::Value& owner, const std::string& folder, const std::string& table,
                      const core::Value& structure);
 
+// A production index that cannot be read (rdd::DbfTable::indexFault) is set aside as its
+// file name + ".damaged" (an older file of that name goes first), and box 1650 names the
+// table, the fault and the new name; the table then opens without an index, and the
+// reorganisation builds every tag of the dictionary anew. Ok: the index is readable or
+// absent; Update: it was set aside; Error: it could not be (the failure was shown).
+CheckResult setAsideDamagedIndex(const core::Value& owner, const std::string& dbf,
+                                 const std::string& table);
+// The name under which setAsideDamagedIndex keeps a damaged index file.
+std::string damagedIndexName(const std::string& indexFile);
+
 // Creates an empty table from a structure array; no work area stays open. The driver name is
 // that of the platform's one driver.
 bool createDbFile(const std::string& file, const core::Value& structure, const std::string& driver);

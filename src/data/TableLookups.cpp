@@ -32,14 +32,15 @@ bool TableLookups::readAll(const std::string& table, const std::string& order,
     return true;
 }
 
-std::string ownFirmName(const app::EnhancedAppState& state) {
+std::optional<std::string> ownFirmName(const app::EnhancedAppState& state) {
     // A missing table is no error here: the table check creates it later in the start.
     const Value folder = core::getGlobal(core::Symbol("DBFPATH"));
     if (os::findFileCaseInsensitive(folder.isString() ? folder.asString() : std::string(),
                                     "FIRMA.DBF")
             .empty())
-        return {};
+        return std::string();
     auto firma = openTable<Firma>(true);
+    if (!firma->used()) return std::nullopt;
     std::string name;
     bool found = false;
     double lowest = 0;

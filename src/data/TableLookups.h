@@ -2,6 +2,7 @@
 // What the application state reads from the tables: the rows behind its lookup arrays and the
 // name of the own contractor firm.
 
+#include <optional>
 #include <string>
 
 #include "app/base/EnhancedAppState.h"
@@ -18,7 +19,8 @@ class TableLookups : public app::LookupTables {
 };
 
 // The own contractor firm: the FIRMA row with the lowest FIRMENNR; its FNAMEI in the Italian
-// program when filled, else FNAME; right-trimmed. "" when the table is missing or empty.
-std::string ownFirmName(const app::EnhancedAppState& state);
+// program when filled, else FNAME; right-trimmed. "" when the table is missing or empty;
+// none when the table is there but does not open (a damaged table is not an empty one).
+std::optional<std::string> ownFirmName(const app::EnhancedAppState& state);
 
 }  // namespace kb::data

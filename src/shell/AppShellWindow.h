@@ -66,8 +66,13 @@ class AppShellWindow : public gui::ShellWindow {
     // has none.
     void provideLabelTemplate();
     // Reorganises the data folder with the descriptor list (data::reorgDataFolder) under the
-    // hourglass, and ends with a message.
+    // hourglass, and ends with a message: 1105 when every table was rebuilt, else 1653 with
+    // the names of the tables that failed.
     void reorg();
+    // After the table check: the own firm read again, LINITIAL set on a first run (no own firm
+    // and a readable table of the firms); a table of the firms that still cannot be read is
+    // said in box 1654 and makes no first run.
+    void decideFirstRun();
 
   protected:
     void postInit() override;

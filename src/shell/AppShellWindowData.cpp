@@ -69,8 +69,28 @@ void AppShellWindow::startChecks() {
         return;
     initServerInfo();
     checkDbf();
+    decideFirstRun();
     data::checkNummernTabelle();
     provideLabelTemplate();
+}
+
+void AppShellWindow::decideFirstRun() {
+    // The check may have repaired the table of the firms: its own firm is read again.
+    const std::string before = app_.cFName;
+    app_.readOwnFirm();
+    if (app_.cFName != before && !app_.cFName.empty()) refreshCaption();
+    if (app_.lFirmaUnreadable) {
+        core::BoxRequest request;
+        request.owner = shared_from_this();
+        request.caption = core::resString(1056, "Auftragnehmer");
+        request.text = core::resString(1654,
+                                       "Die Tabelle FIRMA kann nicht gelesen werden. Die eigene "
+                                       "Firma wird nicht neu erfasst, bis die Tabelle wieder "
+                                       "lesbar ist.");
+        request.icon = core::BoxIcon::Exclamation;
+        core::services().messageBox(request);
+    }
+    app_.lInitial = app_.firstRun();
 }
 
 void AppShellWindow::provideLabelTemplate() {
@@ -120,10 +140,17 @@ bool AppShellWindow::checkDbf() {
 void AppShellWindow::reorg() {
     const core::ObjectPtr self = shared_from_this();
     setPointer(gui::POINTER_HOURGLASS);
-    data::reorgDataFolder(dbServers_, self);
+    std::vector<std::string> failed;
+    data::reorgDataFolder(dbServers_, self, &failed);
     setPointer(gui::POINTER_ARROW);
 
-    const std::string done = core::resString(1105, "Die Reorganisation der Daten ist beendet!");
+    // The end message says that all went well only when it did.
+    std::string done = core::resString(1105, "Die Reorganisation der Daten ist beendet!");
+    if (!failed.empty()) {
+        std::string names;
+        for (const std::string& t : failed) names += (names.empty() ? "" : ", ") + t;
+        done = core::resString(1653, "Die Reorganisation ist fehlgeschlagen für:") + " " + names;
+    }
     statusMessage(done);
     core::BoxRequest request;
     request.owner = self;

@@ -60,8 +60,9 @@ struct StartUpOptions {
     // The data layer: the default folder of table files.
     std::function<void(const std::string& folder)> setDefaultTableFolder;
     // The data layer: the name of the own contractor firm (FIRMA, lowest FIRMENNR, FNAMEI in
-    // Italian, else FNAME, right-trimmed); empty when the table is missing or empty.
-    std::function<std::string(const EnhancedAppState& state)> ownFirmName;
+    // Italian, else FNAME, right-trimmed); empty when the table is missing or empty, none
+    // when the table is there but cannot be read.
+    std::function<std::optional<std::string>(const EnhancedAppState& state)> ownFirmName;
     // Document management: the table of document-link kinds.
     std::function<core::ObjectPtr()> createArtLink;
     // The grid layer: the paper-background colour of every grid created afterwards.
@@ -122,6 +123,10 @@ class EnhancedAppState {
     std::vector<std::string> aQualifE;
     core::ObjectPtr oMaschGer;
 
+    // The table of the firms is there but could not be read when the own firm's name was
+    // last read: no first run is taken from its missing firm.
+    bool lFirmaUnreadable = false;
+
     // The caption text of the "/N" switch (empty without it), for the main window.
     std::string cCaptionText;
     // The tables of the lookup arrays; installed by the data layer. Without them the arrays
@@ -152,6 +157,11 @@ class EnhancedAppState {
     void initTempPath();
     void initSettings();
     void initQualif();
+    // CFNAME and lFirmaUnreadable from the data layer (options.ownFirmName).
+    void readOwnFirm();
+    // No own contractor firm entered yet: the name is empty and the table of the firms was
+    // readable (a table that cannot be read is no empty one).
+    bool firstRun() const { return cFName.empty() && !lFirmaUnreadable; }
     void loadDruckTexte();
     void releaseLanguageTexts();
 

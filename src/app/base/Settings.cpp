@@ -43,7 +43,7 @@ void EnhancedAppState::initSettings() {
     cSuperTyp = cTyp;
 
     lVersion25Features = true;
-    cFName = options.ownFirmName ? options.ownFirmName(*this) : std::string();
+    readOwnFirm();
 
     lOpenRW = sys.getLogicCheck("General", "OpenRW", false);
 
@@ -80,6 +80,13 @@ void EnhancedAppState::initSettings() {
     const auto green = static_cast<int>(user.getInt("Vorgaben", "PaperBackgroundG", 255));
     const auto blue = static_cast<int>(user.getInt("Vorgaben", "PaperBackgroundB", 128));
     if (options.setBrowserPaperBackground) options.setBrowserPaperBackground(red, green, blue);
+}
+
+void EnhancedAppState::readOwnFirm() {
+    const std::optional<std::string> name =
+        options.ownFirmName ? options.ownFirmName(*this) : std::optional<std::string>("");
+    cFName = name.value_or(std::string());
+    lFirmaUnreadable = !name;
 }
 
 void EnhancedAppState::initQualif() {

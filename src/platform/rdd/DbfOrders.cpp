@@ -20,6 +20,7 @@
 
 #include "platform/core/CodePage.h"
 #include "platform/core/Error.h"
+#include "platform/core/Runtime.h"
 #include "platform/core/Symbol.h"
 #include "platform/os/Folders.h"
 #include "platform/rdd/DbfTable.h"
@@ -675,6 +676,42 @@ bool DbfTable::reindex() {
 }
 
 // ---------------------------------------------------------------- order information
+
+std::string DbfTable::indexFault(const std::string& dbfPath) {
+    const std::string path =
+        os::findFileCaseInsensitive({}, indexPathFor(core::inDefaultFolder(dbfPath)));
+    if (path.empty()) return {};
+    // Read under the index lock, as every reader does, so that a write of another workstation
+    // is never taken for damage; an index held too long is not judged.
+    const int lockFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (lockFd < 0) return {};
+    struct Held {
+        int fd;
+        ~Held() { ::close(fd); }  // closing the open drops its lock
+    } held{lockFd};
+    if (!lockRangeWithin(lockFd, kLockBase, 1, LockKind::Read, kIndexLockTimeoutMs)) return {};
+    Capture c;
+    auto fault = [&c](const std::string& what) {
+        return c.error && !c.error->description.empty() ? c.error->description : what;
+    };
+    std::unique_ptr<cdx::CdxFile> file = cdx::CdxFile::open(path, true);
+    if (!file) return fault("the index cannot be opened");
+    std::vector<cdx::TagInfo> tags = file->tags();
+    if (c.error) return fault("the tag directory cannot be read");
+    for (const cdx::TagInfo& ti : tags) {
+        cdx::CdxTag tag = file->tag(ti.name);
+        if (!tag.valid() || c.error) return fault("tag " + ti.name + " cannot be read");
+        const cdx::TagInfo header = tag.info();
+        if (c.error || header.name.empty() || header.keyExpr.empty() || header.keyLength < 1)
+            return fault("the header of tag " + ti.name + " cannot be read");
+        // An empty tag has no first key; only a failure to read counts.
+        cdx::CdxCursor cursor(tag);
+        cursor.first();
+        cursor.last();
+        if (c.error) return fault("the tree of tag " + ti.name + " cannot be read");
+    }
+    return {};
+}
 
 std::string DbfTable::indexFileName() const {
     return index_ && !index_->broken ? index_->path : std::string();

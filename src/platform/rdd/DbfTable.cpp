@@ -176,6 +176,24 @@ bool DbfTable::create(const std::string& name, const DbfStructure& structure) {
     return true;
 }
 
+uint32_t DbfTable::missingRecordsIn(const std::string& path) {
+    const std::string file = core::inDefaultFolder(path);
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return 0;
+    unsigned char h[12];
+    struct stat st {};
+    const bool read = ::fstat(fd, &st) == 0 && preadFull(fd, h, sizeof h, 0) == sizeof h;
+    ::close(fd);
+    if (!read) return 0;
+    const uint32_t count = getLe32(h + 4);
+    const uint64_t headerLength = getLe16(h + 8);
+    const uint64_t recordLength = getLe16(h + 10);
+    const auto size = static_cast<uint64_t>(st.st_size);
+    if (recordLength == 0 || headerLength > size) return 0;
+    const uint64_t whole = (size - headerLength) / recordLength;
+    return count > whole ? static_cast<uint32_t>(count - whole) : 0;
+}
+
 std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, OpenMode mode) {
     std::unique_ptr<DbfTable> t(new DbfTable());
     if (!t->openFiles(core::inDefaultFolder(path), mode)) {
@@ -184,7 +202,8 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, OpenMode mode)
         t->fd_ = -1;
         return nullptr;
     }
-    t->openIndex();  // a damaged index is reported and leaves the table in natural order
+    // A damaged index is reported and leaves the table in natural order.
+    if (mode.withIndex) t->openIndex();
     t->goTop();
     return t;
 }
@@ -193,6 +212,7 @@ bool DbfTable::openFiles(const std::string& path, OpenMode mode) {
     path_ = path;
     shared_ = mode.shared;
     readOnly_ = mode.readOnly;
+    fixCount_ = mode.fixCount && !mode.shared && !mode.readOnly;
     // An exclusive open needs a descriptor that can take a write lock, even to read.
     int flags = readOnly_ && shared_ ? O_RDONLY : O_RDWR;
     for (;;) {
@@ -341,6 +361,14 @@ bool DbfTable::readHeader(bool repairAllowed) {
     headerLength_ = headerLength;
     uint64_t fileRecords =
         (size - static_cast<uint64_t>(headerLength)) / static_cast<uint64_t>(recordLength);
+    if (count > fileRecords && fixCount_) {
+        // Every whole record stays; the ones the header claimed in vain are counted.
+        missingRecords_ = count - static_cast<uint32_t>(fileRecords);
+        recCount_ = static_cast<uint32_t>(fileRecords);
+        if (!writeHeader(true)) return false;
+        ::fdatasync(fd_);
+        return true;
+    }
     if (count > fileRecords)
         return raise(core::kGenCorruption, 0,
                      "table file is truncated: header says " + std::to_string(count) +
@@ -1022,7 +1050,7 @@ bool DbfTable::pack() {
     return goTop();
 }
 
-bool DbfTable::copyTo(const std::string& path) {
+bool DbfTable::copyTo(const std::string& path, std::vector<uint32_t>* unreadableMemos) {
     if (fd_ < 0 || !flushCurrent()) return false;
     struct stat a {
     }, b{};
@@ -1048,7 +1076,22 @@ bool DbfTable::copyTo(const std::string& path) {
         target->dirty_ = true;
         for (const FieldInfo* f : memos) {
             int pos = fieldPos(f->name);
-            if (!fieldGetRaw(pos, bytes)) {
+            if (unreadableMemos) {
+                // The memo's failure is kept here; the record goes on with the memo empty.
+                bool failed = false;
+                {
+                    core::ErrorHandlerScope quiet([&failed](core::Error&) {
+                        failed = true;
+                        return core::Value(false);
+                    });
+                    failed = !fieldGetRaw(pos, bytes) || failed;
+                }
+                if (failed) {
+                    bytes.clear();
+                    if (unreadableMemos->empty() || unreadableMemos->back() != recNo_)
+                        unreadableMemos->push_back(recNo_);
+                }
+            } else if (!fieldGetRaw(pos, bytes)) {
                 ok = false;
                 break;
             }

@@ -78,6 +78,13 @@ class TableHooks {
 struct OpenMode {
     bool shared = true;
     bool readOnly = false;
+    // false: the production index stays closed (a damaged one is then neither read nor
+    // reported; the table is in natural order and createOrder makes a new index).
+    bool withIndex = true;
+    // Exclusive read-write only: a header that claims more records than the file holds is
+    // set to the whole records the file holds (missingRecords() tells how many were claimed
+    // in vain) instead of refusing the file.
+    bool fixCount = false;
 };
 
 class DbfTable {
@@ -93,6 +100,13 @@ class DbfTable {
     static std::string memoPathFor(const std::string& dbfPath);
     // The production index file name ("x.dbf" -> "x.cdx", "X.DBF" -> "X.CDX").
     static std::string indexPathFor(const std::string& dbfPath);
+    // Reads the production index of the table file (whatever the case of its name) as far as
+    // its tag directory, every tag's header and the root and edge pages of every tree: ""
+    // when it is readable or absent, else what is wrong. Nothing is raised.
+    static std::string indexFault(const std::string& dbfPath);
+    // The records that the table file's header claims beyond the whole records the file
+    // holds (0 when it holds them all or the header cannot be read). Nothing is raised.
+    static uint32_t missingRecordsIn(const std::string& path);
 
     ~DbfTable();
     DbfTable(const DbfTable&) = delete;
@@ -120,6 +134,9 @@ class DbfTable {
     int osHandle() const { return fd_; }
     bool ansi() const { return true; }
     core::Date lastUpdate() const { return lastUpdate_; }
+    // The records that the header claimed and the file did not hold when an open with
+    // fixCount set the count to the whole records (0 otherwise).
+    uint32_t missingRecords() const { return missingRecords_; }
 
     // --- navigation in natural order
     bool goTop();
@@ -160,8 +177,10 @@ class DbfTable {
     bool zap();
     bool pack();
     // Copies the visible records (deleted ones skipped while they are hidden) into a new table
-    // of the same structure. The record pointer is restored.
-    bool copyTo(const std::string& path);
+    // of the same structure. The record pointer is restored. With unreadableMemos a memo that
+    // cannot be read (its pointer outside the memo file or no number) is copied empty and the
+    // record number noted there, once per record, without raising; without it the copy fails.
+    bool copyTo(const std::string& path, std::vector<uint32_t>* unreadableMemos = nullptr);
 
     // --- locks
     bool rLock(uint32_t recNo);  // the phantom record locks harmlessly (no lock is taken)
@@ -279,6 +298,8 @@ class DbfTable {
     int headerLength_ = 0;
     uint32_t recCount_ = 0;
     bool headerDirty_ = false;
+    bool fixCount_ = false;
+    uint32_t missingRecords_ = 0;
 
     uint32_t recNo_ = 1;
     bool eof_ = true;

@@ -34,6 +34,7 @@
 #include "platform/gui/ModalHook.h"
 #include "platform/gui/StatusBar.h"
 #include "platform/os/Folders.h"
+#include "platform/rdd/DbfTable.h"
 #include "shell/AppShellWindow.h"
 #include "support/TempDir.h"
 #include "support/gui/ModalGuard.h"
@@ -400,6 +401,143 @@ TEST_F(StartTest, TheReorganisationDropsOrphanRowsAndRepairsTheCounters) {
     EXPECT_EQ(texts, std::vector<std::string>{"Die Reorganisation der Daten ist beendet!"});
     EXPECT_EQ(column("POSARB", "BAUSTNR"), std::vector<double>{1000});
     EXPECT_EQ(column("MASCHGER", "MASCHGERNR"), (std::vector<double>{10, 11, 12, 14, 15}));
+}
+
+// Damaged files met by the start: the check finds an index that cannot be read and a table of
+// the firms whose header claims a firm the file does not hold; the first start repairs both,
+// one message each, before the reorganisation's end message, and takes no first run from the
+// firms it could not read at first. The second start shows nothing; every record stays.
+TEST_F(StartTest, TheFirstStartAfterADamageRepairsItOnce) {
+    installShippedFiles();
+    std::vector<std::string> texts;
+    answerEveryBox(texts);
+    bool initial = false;
+    std::string ownFirm;
+    hooks.mainWindowShown = [&](AppShellWindow& w) {
+        initial = appState().lInitial;
+        ownFirm = appState().cFName;
+        w.post([&] { EXPECT_TRUE(w.close()); });
+    };
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(initial);  // no firm yet
+    const std::string data = prg + "DBF/";
+    const std::string firma = os::findFileCaseInsensitive(data, "FIRMA.DBF");
+    const std::string inform = os::findFileCaseInsensitive(data, "INFORM.DBF");
+    ASSERT_NE(firma, "");
+    ASSERT_NE(inform, "");
+    auto add = [](const std::string& file,
+                  std::vector<std::pair<const char*, core::Value>> fields) {
+        data::BufferServer t{core::Value(file)};
+        ASSERT_TRUE(t.used()) << file;
+        t.append();
+        for (auto& [name, value] : fields) t.fieldPut(core::Value(name), value);
+        t.commit();
+        t.close();
+    };
+    // Every record as stored, field by field (memos as their text).
+    auto records = [](const std::string& file) {
+        std::vector<std::vector<std::string>> out;
+        auto t = rdd::DbfTable::open(file, rdd::OpenMode{true, true, false});
+        EXPECT_TRUE(t) << file;
+        std::string raw;
+        for (uint32_t r = 1; t && r <= t->recCount(); ++r) {
+            t->goTo(r);
+            out.emplace_back();
+            for (int i = 1; i <= t->fCount(); ++i) {
+                t->fieldGetRaw(i, raw);
+                out.back().push_back(raw);
+            }
+        }
+        return out;
+    };
+    add(firma, {{"FIRMENNR", core::Value(1)}, {"FNAME", core::Value("Eigene Bau")}});
+    add(firma, {{"FIRMENNR", core::Value(2)}, {"FNAME", core::Value("Zweite Bau")}});
+    for (int i = 1; i <= 4; ++i)
+        add(inform, {{"TYP", core::Value("ALLG")},
+                     {"PUNKT", core::Value(i)},
+                     {"TEXTD", core::Value("Text " + std::to_string(i))}});
+    const auto firms = records(firma);
+    const auto texts4 = records(inform);
+    {
+        // The tag directory of the index points past the file's end; the header claims a third
+        // firm.
+        std::fstream index(rdd::DbfTable::indexPathFor(inform),
+                           std::ios::in | std::ios::out | std::ios::binary);
+        index.write("\xF0\xFF\xFF\x7F", 4);
+        std::fstream header(firma, std::ios::in | std::ios::out | std::ios::binary);
+        header.seekp(4);
+        header.write("\x03", 1);
+    }
+
+    texts.clear();
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(texts.size(), 3u) << ::testing::PrintToString(texts);
+    EXPECT_EQ(texts[0].rfind("Der Index " + rdd::DbfTable::indexPathFor(inform), 0), 0u);
+    EXPECT_NE(texts[0].find("beiseitegelegt"), std::string::npos);
+    EXPECT_EQ(texts[1],
+              "Tabelle Firma: der Dateikopf nannte 1 Sätze mehr, als die Datei "
+              "enthält; die 2 vollständigen Sätze sind erhalten.");
+    EXPECT_EQ(texts[2], "Die Reorganisation der Daten ist beendet!");
+    EXPECT_FALSE(initial);
+    EXPECT_EQ(ownFirm, "Eigene Bau");
+    EXPECT_EQ(records(firma), firms);
+    EXPECT_EQ(records(inform), texts4);
+
+    texts.clear();
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(texts, std::vector<std::string>{});
+    EXPECT_EQ(records(firma), firms);
+    EXPECT_EQ(records(inform), texts4);
+}
+
+// A table of the firms that is no table at all: its open is refused as ever (the check's box),
+// and the start takes no first run from it but says why.
+TEST_F(StartTest, AnUnreadableTableOfTheFirmsMakesNoFirstRun) {
+    installShippedFiles();
+    std::vector<std::string> texts;
+    answerEveryBox(texts);
+    bool initial = true;
+    hooks.mainWindowShown = [&](AppShellWindow& w) {
+        initial = appState().lInitial;
+        w.post([&] { EXPECT_TRUE(w.close()); });
+    };
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(initial);
+    const std::string firma = os::findFileCaseInsensitive(prg + "DBF/", "FIRMA.DBF");
+    ASSERT_NE(firma, "");
+    {
+        std::fstream f(firma, std::ios::in | std::ios::out | std::ios::binary);
+        f.write("\x7F", 1);
+    }
+    texts.clear();
+    EXPECT_EQ(run(), 0);
+    EXPECT_FALSE(initial);
+    ASSERT_EQ(texts.size(), 2u) << ::testing::PrintToString(texts);
+    EXPECT_EQ(texts[0], "Kann Datenbank nicht öffnen:Firma!");
+    EXPECT_EQ(texts[1].rfind("Die Tabelle FIRMA kann nicht gelesen werden.", 0), 0u);
+}
+
+// The reorganisation's end box names the table that could not be rebuilt, and says nothing of
+// an end that went well.
+TEST_F(StartTest, TheReorganisationsEndBoxNamesTheTablesThatFailed) {
+    installShippedFiles();
+    std::vector<std::string> texts;
+    answerEveryBox(texts);
+    hooks.mainWindowShown = [&](AppShellWindow& w) {
+        // Another workstation has the table open.
+        data::BufferServer holder(
+            core::Value(os::findFileCaseInsensitive(prg + "DBF/", "VERSCH.DBF")), true, true);
+        ASSERT_TRUE(holder.used());
+        texts.clear();
+        w.reorg();
+        holder.close();
+        w.post([&] { EXPECT_TRUE(w.close()); });
+    };
+    EXPECT_EQ(run(), 0);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "Die Reorganisation ist fehlgeschlagen für: Versch");
+    for (const std::string& t : texts)
+        EXPECT_EQ(t.find("Die Reorganisation der Daten ist beendet"), std::string::npos) << t;
 }
 
 TEST_F(StartTest, TheProgramStartsAndRunsUntilItIsEnded) {

@@ -114,6 +114,97 @@ TEST_F(Damage, ALowRecordCountIsRepairedExclusivelyAndToleratedShared) {
     EXPECT_EQ(static_cast<unsigned char>(slurp(path)[4]), 3);
 }
 
+// A header that counts a record the file lost (half of it left): refused by every open but the
+// exclusive one that asks for the count to be set to the whole records.
+TEST_F(Damage, AHighRecordCountIsSetToTheWholeRecordsOnlyWhenAsked) {
+    spit(path, original.substr(0, recordOffset(3) + 5));
+    EXPECT_EQ(DbfTable::missingRecordsIn(path), 1u);
+    OpenMode fix{false, false};
+    fix.fixCount = true;
+    OpenMode fixReadOnly = fix;
+    fixReadOnly.readOnly = true;
+    for (OpenMode mode : {OpenMode{true, false}, OpenMode{false, false}, fixReadOnly}) {
+        ErrorRecorder errors;
+        EXPECT_FALSE(DbfTable::open(path, mode));
+        EXPECT_EQ(errors.errors.size(), 1u);
+    }
+    {
+        ErrorRecorder errors;
+        auto t = DbfTable::open(path, fix);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->missingRecords(), 1u);
+        EXPECT_EQ(t->recCount(), 2u);
+        t->goTo(2);
+        EXPECT_EQ(t->fieldGet("NOTE").asString(), "memo of row 2");
+        EXPECT_TRUE(errors.errors.empty());
+    }
+    EXPECT_EQ(DbfTable::missingRecordsIn(path), 0u);
+    EXPECT_EQ(slurp(path).substr(0, recordOffset(3)), [&] {
+        std::string b = original.substr(0, recordOffset(3));
+        b[4] = 2;
+        b.replace(1, 3, slurp(path).substr(1, 3));  // the date of the update
+        return b;
+    }());
+    auto t = openShared(path);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->missingRecords(), 0u);
+}
+
+// A copy told to go on past unreadable memos copies them empty and names their records; one
+// that is not told fails.
+TEST_F(Damage, ACopyCanTakeUnreadableMemosAsEmpty) {
+    for (const char* pointer : {"999999", "12x"}) {
+        SCOPED_TRACE(pointer);
+        memoField(2, pointer);
+        auto t = openShared(path);
+        ASSERT_TRUE(t);
+        {
+            ErrorRecorder errors;
+            EXPECT_FALSE(t->copyTo(dir.file("COPY.DBF")));
+            EXPECT_EQ(errors.errors.size(), 1u);
+        }
+        ErrorRecorder errors;
+        std::vector<uint32_t> unreadable;
+        ASSERT_TRUE(t->copyTo(dir.file("COPY.DBF"), &unreadable));
+        EXPECT_EQ(unreadable, std::vector<uint32_t>{2});
+        EXPECT_TRUE(errors.errors.empty());
+        auto copy = openShared(dir.file("COPY.DBF"));
+        ASSERT_TRUE(copy);
+        ASSERT_EQ(copy->recCount(), 3u);
+        for (uint32_t r : {1u, 2u, 3u}) {
+            copy->goTo(r);
+            EXPECT_EQ(copy->fieldGet("NAME").asString(), "row" + std::to_string(r) + "    ");
+            EXPECT_EQ(copy->fieldGet("NOTE").asString(),
+                      r == 2 ? std::string() : "memo of row " + std::to_string(r));
+        }
+    }
+}
+
+// Without its index a table opens in natural order and nothing of a damaged index is read.
+TEST_F(Damage, ATableOpensWithoutItsIndexWhenAsked) {
+    {
+        auto t = openExclusive(path);
+        ASSERT_TRUE(t->createOrder(OrderSpec{"NAME", "NAME", "", false, false, {}, 500}));
+    }
+    const std::string index = DbfTable::indexPathFor(path);
+    EXPECT_EQ(DbfTable::indexFault(path), "");
+    std::string bytes = slurp(index);
+    bytes.replace(0, 4, "\xF0\xFF\xFF\x7F");
+    spit(index, bytes);
+    EXPECT_NE(DbfTable::indexFault(path), "");
+    OpenMode without{true, false};
+    without.withIndex = false;
+    ErrorRecorder errors;
+    auto t = DbfTable::open(path, without);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->orderCount(), 0);
+    EXPECT_EQ(t->indexFileName(), "");
+    EXPECT_TRUE(errors.errors.empty());
+    t.reset();
+    EXPECT_TRUE(DbfTable::open(path, {true, false}));
+    EXPECT_EQ(errors.errors.size(), 1u);  // the damaged index, when it is opened
+}
+
 TEST_F(Damage, BadMemoPointersAndBlocksAreReportedNotFollowed) {
     struct Case {
         const char* what;

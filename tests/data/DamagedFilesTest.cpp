@@ -1,0 +1,299 @@
+// Damaged table files as the table check and the reorganisation meet them: a production index
+// that cannot be read, memo pointers outside the memo file, a header that claims more records
+// than the file holds, and a table of the firms that cannot be opened. Each is repaired once
+// with one message, and every record that was whole stays as it was.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "TableTestSupport.h"
+#include "data/DataFolderReorg.h"
+#include "data/DataRegistration.h"
+#include "data/ServerInfo.h"
+#include "data/TableCheck.h"
+#include "data/TableLookups.h"
+#include "platform/core/Error.h"
+#include "platform/dbserver/DbServer.h"
+#include "platform/rdd/DbfTable.h"
+#include "support/RecordingServices.h"
+
+namespace kb::data::test {
+namespace {
+
+using core::Value;
+namespace fs = std::filesystem;
+using Records = std::vector<std::vector<std::string>>;
+
+// Every record as stored, field by field (a memo as its text), with its deletion flag first.
+Records records(const std::string& dbf) {
+    auto t = rdd::DbfTable::open(dbf, rdd::OpenMode{true, true, false});
+    EXPECT_TRUE(t) << dbf;
+    Records out;
+    if (!t) return out;
+    std::string raw;
+    for (uint32_t r = 1; r <= t->recCount(); ++r) {
+        t->goTo(r);
+        std::vector<std::string> row{t->deleted() ? "*" : " "};
+        for (int i = 1; i <= t->fCount(); ++i) {
+            EXPECT_TRUE(t->fieldGetRaw(i, raw)) << r << " " << t->fieldName(i);
+            row.push_back(raw);
+        }
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+void patch(const std::string& file, std::streamoff offset, const std::string& bytes) {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(f) << file;
+    f.seekp(offset);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Where a field of a record lies in the table file.
+std::streamoff fieldOffset(const std::string& dbf, uint32_t record, const char* field) {
+    auto t = rdd::DbfTable::open(dbf, rdd::OpenMode{true, true, false});
+    EXPECT_TRUE(t);
+    if (!t) return 0;
+    const rdd::FieldInfo* f = t->fieldInfo(t->fieldPos(field));
+    return t->header() + static_cast<std::streamoff>(record - 1) * t->recordLength() + f->offset;
+}
+
+class DamagedFiles : public ::testing::Test {
+  protected:
+    DamagedFiles()
+        : errors_([this](core::Error& e) {
+              errors.push_back(e.description);
+              return Value(false);
+          }) {
+        registerDataClasses();
+    }
+    ~DamagedFiles() override { dbserver::DbServer::workAreas().closeAll(); }
+
+    std::shared_ptr<ServerInfo> info(const std::string& table) const {
+        return std::make_shared<ServerInfo>(table, table, Value(), Value(folder.folder()));
+    }
+    std::string dbf(const std::string& table) const { return folder.file(table + ".DBF"); }
+    // INFORM with five numbered texts, each with its memo.
+    void fillInform() {
+        for (int i = 1; i <= 5; ++i)
+            addRow(folder, "INFORM",
+                   {{"TYP", Value("ALLG")},
+                    {"PUNKT", Value(i)},
+                    {"BESCHRD", Value("Punkt " + std::to_string(i))},
+                    {"TEXTD", Value("Text " + std::to_string(i))},
+                    {"TEXTI", Value("Testo " + std::to_string(i))}});
+    }
+    std::vector<std::string> leftovers() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(folder.folder())) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind("ZZPACZZ_", 0) == 0 || name.ends_with(".DBP") || name.ends_with(".FPP"))
+                out.push_back(name);
+        }
+        return out;
+    }
+
+    DataFolder folder{{"INFORM", "FIRMA"}};
+    AppStateGuard state;
+    kb::test::ScopedRecordingServices rec;
+    // What reached the error handler: at start every raised error would be a dialog.
+    std::vector<std::string> errors;
+
+  private:
+    core::ErrorHandlerScope errors_;
+};
+
+// The check finds the damage before anything opens the index, sets the file aside and asks
+// for the reorganisation, which builds every tag anew; the next check finds nothing.
+TEST_F(DamagedFiles, AnUnreadableIndexIsSetAsideAndBuiltAnew) {
+    struct Case {
+        const char* what;
+        bool atEnd;  // the bytes go over the last page, else over the file's header
+        std::string bytes;
+    };
+    for (const Case& c : {Case{"tag directory pointer", false, std::string("\xF0\xFF\xFF\x7F", 4)},
+                          Case{"last page", true, std::string(512, '\xFF')}}) {
+        SCOPED_TRACE(c.what);
+        fillInform();
+        const Records before = records(dbf("INFORM"));
+        const std::string index = folder.file("INFORM.CDX");
+        patch(index, c.atEnd ? static_cast<std::streamoff>(fs::file_size(index)) - 512 : 0,
+              c.bytes);
+        ASSERT_NE(rdd::DbfTable::indexFault(dbf("INFORM")), "");
+
+        rec->boxes.clear();
+        auto inform = info("INFORM");
+        EXPECT_FALSE(inform->check(Value()));
+        ASSERT_EQ(rec->texts().size(), 1u);
+        EXPECT_EQ(
+            rec->texts()[0].rfind("Der Index " + index + " der Tabelle INFORM war beschädigt", 0),
+            0u)
+            << rec->texts()[0];
+        EXPECT_NE(rec->texts()[0].find("als " + damagedIndexName(index) + " beiseitegelegt"),
+                  std::string::npos);
+        EXPECT_TRUE(fs::exists(damagedIndexName(index)));
+
+        EXPECT_TRUE(inform->reorg(Value()));
+        EXPECT_EQ(rec->texts().size(), 1u);
+        EXPECT_EQ(rdd::DbfTable::indexFault(dbf("INFORM")), "");
+        EXPECT_EQ(records(dbf("INFORM")), before);
+        {
+            dbserver::DbServer t(dbf("INFORM"), true, true);
+            ASSERT_TRUE(t.table());
+            EXPECT_GT(t.table()->orderNumber("TYP"), 0);
+            t.setOrder(Value("TYP"));
+            EXPECT_TRUE(t.seek(Value("ALLG 3")));
+            EXPECT_EQ(t.recNo(), 3u);
+        }
+
+        rec->boxes.clear();
+        EXPECT_TRUE(inform->check(Value()));
+        EXPECT_TRUE(rec->boxes.empty());
+        EXPECT_TRUE(leftovers().empty());
+        EXPECT_TRUE(errors.empty()) << errors.front();
+        // The next case starts from an empty table.
+        fs::remove(damagedIndexName(index));
+        folder.createTable("INFORM");
+    }
+}
+
+// Memo pointers outside the memo file, or no number at all: the records are copied with those
+// memos empty, the table and the records named in one message.
+TEST_F(DamagedFiles, MemosOutsideTheMemoFileAreCopiedEmpty) {
+    fillInform();
+    Records expected = records(dbf("INFORM"));
+    patch(dbf("INFORM"), fieldOffset(dbf("INFORM"), 3, "TEXTD"), "  99999999");
+    patch(dbf("INFORM"), fieldOffset(dbf("INFORM"), 5, "TEXTI"), "ABCDEFGHIJ");
+    auto t = rdd::DbfTable::open(dbf("INFORM"), rdd::OpenMode{true, true, false});
+    const int textd = t->fieldPos("TEXTD");
+    const int texti = t->fieldPos("TEXTI");
+    t.reset();
+    expected[2][static_cast<size_t>(textd)] = "";
+    expected[4][static_cast<size_t>(texti)] = "";
+
+    auto inform = info("INFORM");
+    EXPECT_TRUE(inform->reorg(Value()));
+    EXPECT_EQ(rec->texts(), std::vector<std::string>{"Tabelle INFORM: Memos außerhalb der "
+                                                     "Memodatei, leer übernommen in den Sätzen "
+                                                     "3, 5."});
+    EXPECT_EQ(records(dbf("INFORM")), expected);
+    EXPECT_TRUE(leftovers().empty());
+
+    rec->boxes.clear();
+    EXPECT_TRUE(inform->check(Value()));
+    EXPECT_TRUE(inform->reorg(Value()));
+    EXPECT_TRUE(rec->boxes.empty());
+    EXPECT_EQ(records(dbf("INFORM")), expected);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// A header that claims records the file does not hold (the end of the file lost, half a record
+// left): shared opens refuse it as before; the check asks for the reorganisation, which keeps
+// every whole record and sets the count to them.
+TEST_F(DamagedFiles, AHeaderThatClaimsTooManyRecordsKeepsTheWholeOnes) {
+    fillInform();
+    Records expected = records(dbf("INFORM"));
+    expected.resize(3);
+    const std::streamoff cut = fieldOffset(dbf("INFORM"), 4, "TYP") - 1 + 7;
+    fs::resize_file(dbf("INFORM"), static_cast<uintmax_t>(cut));
+    EXPECT_EQ(rdd::DbfTable::missingRecordsIn(dbf("INFORM")), 2u);
+    EXPECT_FALSE(rdd::DbfTable::open(dbf("INFORM"), rdd::OpenMode{true, false}));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("header says 5 records, file holds 3"), std::string::npos);
+    errors.clear();
+
+    auto inform = info("INFORM");
+    EXPECT_FALSE(inform->check(Value()));
+    EXPECT_TRUE(rec->boxes.empty());
+    EXPECT_TRUE(inform->reorg(Value()));
+    EXPECT_EQ(rec->texts(), std::vector<std::string>{"Tabelle INFORM: der Dateikopf nannte 2 "
+                                                     "Sätze mehr, als die Datei enthält; die 3 "
+                                                     "vollständigen Sätze sind erhalten."});
+    EXPECT_EQ(records(dbf("INFORM")), expected);
+    EXPECT_EQ(rdd::DbfTable::missingRecordsIn(dbf("INFORM")), 0u);
+
+    rec->boxes.clear();
+    EXPECT_TRUE(inform->check(Value()));
+    EXPECT_TRUE(rec->boxes.empty());
+    EXPECT_TRUE(leftovers().empty());
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// A table of the firms that cannot be opened is no empty one: no first run comes of it. Once
+// the reorganisation has mended it, its own firm is there again.
+TEST_F(DamagedFiles, AnUnreadableTableOfTheFirmsMakesNoFirstRun) {
+    app::EnhancedAppState& s = app::appState();
+    const auto savedOption = s.options.ownFirmName;
+    const std::string savedName = s.cFName;
+    s.options.ownFirmName = ownFirmName;
+    auto decide = [&s] {
+        s.readOwnFirm();
+        return s.firstRun();
+    };
+
+    EXPECT_TRUE(decide());  // empty
+    EXPECT_FALSE(s.lFirmaUnreadable);
+    addRow(folder, "FIRMA", {{"FIRMENNR", Value(1)}, {"FNAME", Value("Eigene Bau")}});
+    addRow(folder, "FIRMA", {{"FIRMENNR", Value(2)}, {"FNAME", Value("Zweite")}});
+    EXPECT_FALSE(decide());
+    EXPECT_EQ(s.cFName, "Eigene Bau");
+
+    // Not a table at all.
+    const std::string firma = dbf("FIRMA");
+    patch(firma, 0, "\x7F");
+    EXPECT_EQ(ownFirmName(s), std::nullopt);
+    EXPECT_FALSE(decide());
+    EXPECT_TRUE(s.lFirmaUnreadable);
+    EXPECT_EQ(s.cFName, "");
+    patch(firma, 0, "\x03");
+
+    // Its header claims a third firm that the file does not hold.
+    patch(firma, 4, std::string("\x03", 1));
+    EXPECT_FALSE(decide());
+    EXPECT_TRUE(s.lFirmaUnreadable);
+    EXPECT_TRUE(info("FIRMA")->reorg(Value()));
+    EXPECT_FALSE(decide());
+    EXPECT_FALSE(s.lFirmaUnreadable);
+    EXPECT_EQ(s.cFName, "Eigene Bau");
+    EXPECT_EQ(rec->texts().size(), 1u);
+
+    std::filesystem::remove(firma);
+    EXPECT_TRUE(decide());  // missing
+    errors.clear();         // the open of the table that was no table
+    s.options.ownFirmName = savedOption;
+    s.cFName = savedName;
+    s.lFirmaUnreadable = false;
+}
+
+// The reorganisation of the data folder removes the copies of an earlier failed run first and
+// names the tables that failed.
+TEST_F(DamagedFiles, TheFolderReorganisationNamesTheTablesThatFailed) {
+    fillInform();
+    for (const char* f : {"ZZPACZZ_FIRMA.DBF", "ZZPACZZ_FIRMA.FPT", "ZZPACZZ_FIRMA.CDX"})
+        std::ofstream(folder.file(f)) << "left over";
+    // Another workstation has INFORM open: it cannot be rebuilt.
+    dbserver::DbServer holder(dbf("INFORM"), true, true);
+    ASSERT_TRUE(holder.used());
+    const std::vector<ServerInfoPtr> tables{info("INFORM"), info("FIRMA")};
+    std::vector<std::string> failed;
+    EXPECT_FALSE(reorgDataFolder(tables, nullptr, &failed));
+    // Without POS no orphaned row can be looked for, without NUMMERN no counter repaired.
+    EXPECT_EQ(failed, (std::vector<std::string>{"POS", "INFORM", "NUMMERN"}));
+    EXPECT_TRUE(leftovers().empty());
+    holder.close();
+
+    failed.assign({"stale"});
+    folder.createTable("POS");
+    folder.createTable("NUMMERN");
+    EXPECT_TRUE(reorgDataFolder(tables, nullptr, &failed));
+    EXPECT_TRUE(failed.empty());
+    errors.clear();
+}
+
+}  // namespace
+}  // namespace kb::data::test
