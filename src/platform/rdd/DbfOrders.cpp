@@ -429,7 +429,22 @@ bool DbfTable::openIndex() {
     }
     if (!shared_) st->file->setKeepCache(true);
     index_ = std::move(st);
-    return loadOrders();
+    if (!loadOrders()) return false;
+    bool stale = engine(*index_, [&] { return index_->file->stale(); });
+    if (indexFailed()) return false;
+    if (stale) {
+        // A write failed while the index was kept: its keys may not match the records. It is
+        // not used until every tag is rebuilt (reindex).
+        index_->broken = index_->stale = true;
+        index_->cursor.reset();
+        order_ = 0;
+        raiseRddError(core::kGenCorruption, 0, index_->path,
+                      "index is out of step with its table after a failed write and must be "
+                      "rebuilt",
+                      "OPEN");
+        return false;
+    }
+    return true;
 }
 
 bool DbfTable::loadOrders() {
@@ -480,14 +495,30 @@ bool DbfTable::indexFailed() {
     index_->cursor.reset();
     order_ = 0;
     if (e.fileName.empty()) e.fileName = index_->path;
+    indexSetAside_ = true;
+    markIndexStale();
     core::raiseError(e);
     return true;
+}
+
+void DbfTable::markIndexStale() {
+    IndexState& st = *index_;
+    if (st.stale || !st.file || fdReadOnly_ || readOnly_) return;
+    // Best effort: when even this small write fails, the failure already raised stands.
+    Capture quiet;
+    IndexLock lock(st, true, fileLocked_);
+    st.stale = lock.ok() && st.file->setStale(true);
 }
 
 // ---------------------------------------------------------------- maintenance
 
 bool DbfTable::indexWriting(uint32_t recNo, std::string_view oldImage, std::string_view newImage) {
-    if (!index_ || index_->broken || index_->orders.empty()) return true;
+    if (index_ && index_->broken) {
+        // Records written past an index that was set aside leave it out of step.
+        markIndexStale();
+        return true;
+    }
+    if (!index_ || index_->orders.empty()) return true;
     IndexState& st = *index_;
     IndexLock lock(st, true, fileLocked_);
     if (!lock.ok()) return false;  // the record is not written either
@@ -496,7 +527,7 @@ bool DbfTable::indexWriting(uint32_t recNo, std::string_view oldImage, std::stri
     std::string other(static_cast<size_t>(structure_.recordLength()), ' ');
     for (OrderState& o : st.orders) {
         bool hadOld = !oldImage.empty() && keyOf(st, o, oldImage.data(), recNo, oldKey);
-        bool hasNew = keyOf(st, o, newImage.data(), recNo, newKey);
+        bool hasNew = !newImage.empty() && keyOf(st, o, newImage.data(), recNo, newKey);
         if (hadOld && hasNew && oldKey == newKey) continue;
         if (hadOld) {
             bool removed = engine(st, [&] { return o.tag.remove(oldKey, recNo); });
@@ -658,7 +689,8 @@ bool DbfTable::deleteOrder(std::string_view tag) {
 }
 
 bool DbfTable::reindex() {
-    if (!index_ || index_->broken || index_->orders.empty()) return true;
+    // An index that is only out of step (its tags read well) is rebuilt like a sound one.
+    if (!index_ || (index_->broken && !index_->stale) || index_->orders.empty()) return true;
     if (readOnly_) return raise(core::kGenReadOnly, 0, "table is open read-only", "ORDLISTREBUILD");
     if (shared_) return raise(core::kGenShared, 0, "exclusive use required", "ORDLISTREBUILD");
     if (!flushCurrent() || !flushWriteBehind()) return false;
@@ -670,6 +702,13 @@ bool DbfTable::reindex() {
     if (!rebuildTags(st.orders, nullptr)) {
         indexFailed();
         return false;
+    }
+    if (st.stale) {
+        if (!engine(st, [&] { return st.file->setStale(false); })) {
+            indexFailed();
+            return false;
+        }
+        st.stale = st.broken = false;
     }
     return true;
 }

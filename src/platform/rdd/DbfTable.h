@@ -234,6 +234,9 @@ class DbfTable {
     bool readRecord(uint32_t recNo, char* dst, bool forward);
     bool writeRecord(uint32_t recNo, const char* src);
     bool flushWriteBehind();
+    // After a failed write of records first.. (images side by side): the index takes back
+    // their keys and the count stops at the records the file holds.
+    void dropUnwritten(uint32_t first, uint32_t count, const std::string& images);
     bool flushCurrent();
     void dropCache() { cacheCount_ = 0; }
     bool loadCurrent();
@@ -251,7 +254,8 @@ class DbfTable {
     uint32_t orderStep(uint32_t from, bool forward);
     uint32_t orderSettle(bool forward);
     bool loadOrders();
-    bool indexFailed();  // sets a failed index aside and reports its failure; true when it did
+    bool indexFailed();     // sets a failed index aside and reports its failure; true when it did
+    void markIndexStale();  // puts the out-of-step mark on the index file, once
     const OrderState* orderAt(int n) const;
     bool setScope(bool top, const core::Value& value);
     bool rebuildTags(std::vector<OrderState>& orders, const OrderSpec* progressFrom);
@@ -301,6 +305,7 @@ class DbfTable {
 
     core::BlockPtr filter_;
     std::unique_ptr<IndexState> index_;
+    bool indexSetAside_ = false;  // the index failed since the last commit
     int order_ = 0;
     bool found_ = false;
 };
