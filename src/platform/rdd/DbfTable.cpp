@@ -60,6 +60,13 @@ int osCodeOf(int err) {
 
 // Field texts are mostly ASCII, which reads the same in CP1252 and UTF-8: checked eight bytes
 // at a time, they need no conversion.
+// Runs f when the scope ends.
+template <class F>
+struct AtScopeEnd {
+    F f;
+    ~AtScopeEnd() { f(); }
+};
+
 bool isAscii(std::string_view s) {
     size_t i = 0;
     for (; i + 8 <= s.size(); i += 8) {
@@ -117,7 +124,13 @@ bool DbfTable::create(const std::string& name, const DbfStructure& structure) {
         raiseRddError(core::kGenCreate, 0, path, "invalid structure: " + problem, "CREATE");
         return false;
     }
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    // Whether the file is new here: a file that is not ours to replace is never removed.
+    bool made = true;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        made = false;
+        fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    }
     if (fd < 0) {
         int err = errno;
         raiseRddError(core::kGenCreate, osCodeOf(err), path,
@@ -127,6 +140,7 @@ bool DbfTable::create(const std::string& name, const DbfStructure& structure) {
     // A table that someone has open is never replaced under them.
     if (!tryLockRange(fd, kOpenModeByte, 1, LockKind::Write)) {
         ::close(fd);
+        if (made) ::unlink(path.c_str());
         raiseRddError(core::kGenCreate, core::kOsSharingViolation, path, "table is in use",
                       "CREATE");
         return false;
@@ -1040,6 +1054,11 @@ bool DbfTable::zap() {
     wbuf_.clear();
     dirty_ = false;
     dropCache();
+    // Until the tags are rebuilt below, a failure leaves the index out of step.
+    bool rebuilt = false;
+    AtScopeEnd markIfFailed{[&] {
+        if (!rebuilt && index_) markIndexStale();
+    }};
     unsigned char eofMark = kEofMark;
     if (os::io::ftruncate(fd_, headerLength_) != 0 || !pwriteFull(fd_, &eofMark, 1, headerLength_))
         return raise(core::kGenWrite, errno, "cannot empty the table", "ZAP");
@@ -1049,6 +1068,7 @@ bool DbfTable::zap() {
     if (os::io::fdatasync(fd_) != 0)
         return raise(core::kGenWrite, errno, "cannot flush the table to disk", "ZAP");
     if (!reindex()) return false;
+    rebuilt = true;
     return goTop();
 }
 
@@ -1058,6 +1078,11 @@ bool DbfTable::pack() {
     if (shared_) return raise(core::kGenShared, 0, "exclusive use required", "PACK");
     if (!flushCurrent() || !flushWriteBehind()) return false;
     dropCache();
+    // Until the tags are rebuilt below, a failure leaves the index out of step.
+    bool rebuilt = false;
+    AtScopeEnd markIfFailed{[&] {
+        if (!rebuilt && index_) markIndexStale();
+    }};
     const size_t len = static_cast<size_t>(structure_.recordLength());
     const uint32_t chunk = static_cast<uint32_t>(std::max<size_t>(1, kWriteBehindBytes / len));
     std::string in, out;
@@ -1089,6 +1114,7 @@ bool DbfTable::pack() {
     if (os::io::fdatasync(fd_) != 0)
         return raise(core::kGenWrite, errno, "cannot flush the table to disk", "PACK");
     if (!reindex()) return false;
+    rebuilt = true;
     return goTop();
 }
 
@@ -1100,8 +1126,17 @@ bool DbfTable::copyTo(const std::string& path) {
         a.st_ino == b.st_ino)
         return raise(core::kGenCreate, 0, "cannot copy a table onto itself", "COPY");
     if (!create(path, structure_)) return false;
+    // A copy that could not be made whole is not left to be taken for data.
+    const std::string targetPath = core::inDefaultFolder(path);
+    auto removeCopy = [&] {
+        ::unlink(targetPath.c_str());
+        if (structure_.hasMemo()) ::unlink(memoPathFor(targetPath).c_str());
+    };
     auto target = open(path, OpenMode{false, false});
-    if (!target) return false;
+    if (!target) {
+        removeCopy();
+        return false;
+    }
     uint32_t saved = recNo_;
     bool wasEof = eof_;
     bool ok = goTop();
@@ -1144,6 +1179,7 @@ bool DbfTable::copyTo(const std::string& path) {
     }
     if (ok) ok = target->commit();
     target->close();
+    if (!ok) removeCopy();
     if (wasEof)
         goTo(recCount_ + 1);
     else
