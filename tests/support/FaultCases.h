@@ -20,9 +20,11 @@ struct FaultCase {
     os::fault::Call kind;
     long n;
     int err;
+    os::fault::Mode mode = os::fault::Mode::Once;
     std::string describe() const {
         return std::string(os::fault::callName(kind)) + " call " + std::to_string(n) +
-               " fails with " + std::strerror(err);
+               (mode == os::fault::Mode::Once ? "" : " and every later one") + " fails with " +
+               std::strerror(err);
     }
 };
 
@@ -46,6 +48,15 @@ inline std::vector<FaultCase> faultCasesOf(const std::function<void()>& operatio
             }
         }
     }
+    return cases;
+}
+
+// The same cases for a disk that stays full: from every write on, every write fails (ENOSPC).
+inline std::vector<FaultCase> diskFullCasesOf(const std::function<void()>& operation) {
+    std::vector<FaultCase> cases;
+    for (const auto& c : faultCasesOf(operation))
+        if (c.kind == os::fault::Call::Write && c.err == EIO)
+            cases.push_back({c.kind, c.n, ENOSPC, os::fault::Mode::FromThenOn});
     return cases;
 }
 
@@ -74,7 +85,7 @@ struct Injected {
 template <class F>
 auto withFailure(const FaultCase& c, F&& operation) -> Injected<decltype(operation())> {
     ErrorRecorder errors;
-    os::fault::FailNth fail(c.kind, c.n, c.err);
+    os::fault::FailNth fail(c.kind, c.n, c.err, c.mode);
     auto result = operation();
     EXPECT_TRUE(fail.fired());
     return {result, !errors.errors.empty()};

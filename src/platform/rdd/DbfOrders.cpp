@@ -429,22 +429,7 @@ bool DbfTable::openIndex() {
     }
     if (!shared_) st->file->setKeepCache(true);
     index_ = std::move(st);
-    if (!loadOrders()) return false;
-    bool stale = engine(*index_, [&] { return index_->file->stale(); });
-    if (indexFailed()) return false;
-    if (stale) {
-        // A write failed while the index was kept: its keys may not match the records. It is
-        // not used until every tag is rebuilt (reindex).
-        index_->broken = index_->stale = true;
-        index_->cursor.reset();
-        order_ = 0;
-        raiseRddError(core::kGenCorruption, 0, index_->path,
-                      "index is out of step with its table after a failed write and must be "
-                      "rebuilt",
-                      "OPEN");
-        return false;
-    }
-    return true;
+    return loadOrders();
 }
 
 bool DbfTable::loadOrders() {
@@ -457,6 +442,7 @@ bool DbfTable::loadOrders() {
     st.syncedRec = 0;
     order_ = 0;
     std::string problem;
+    bool stale = false;
     {
         IndexLock lock(st, false, fileLocked_);
         if (!lock.ok()) {
@@ -464,6 +450,7 @@ bool DbfTable::loadOrders() {
             return false;
         }
         std::vector<cdx::TagInfo> tags = engine(st, [&] { return st.file->tags(); });
+        if (!st.pending) stale = engine(st, [&] { return st.file->stale(); });
         for (const auto& ti : tags) {
             if (st.pending) break;
             OrderState o;
@@ -481,6 +468,16 @@ bool DbfTable::loadOrders() {
         st.broken = true;
         st.orders.clear();
         raiseRddError(core::kGenCorruption, 0, st.path, problem, "OPEN");
+        return false;
+    }
+    if (stale) {
+        // A write failed while the index was kept: its keys may not match the records. It is
+        // not used until every tag is rebuilt (reindex).
+        st.broken = st.stale = true;
+        raiseRddError(core::kGenCorruption, 0, st.path,
+                      "index is out of step with its table after a failed write and must be "
+                      "rebuilt",
+                      "OPEN");
         return false;
     }
     if (!current.empty()) setOrder(current);

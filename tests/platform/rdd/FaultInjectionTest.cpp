@@ -84,13 +84,20 @@ class FaultInjectionTest : public ::testing::Test {
 
     // Every failure of every call of the operation, each on a fresh copy of the fixture.
     // changed: the record the operation rewrites (0 for none); appends: it adds a record.
-    void runEveryFailure(const std::function<bool()>& operation, uint32_t changed, bool appends) {
+    // With diskFull, every write from the nth on fails, so the driver cannot mark an index that
+    // fell out of step either: then only the records are checked.
+    void runEveryFailure(const std::function<bool()>& operation, uint32_t changed, bool appends,
+                         bool diskFull = false) {
         const std::vector<Row> after = rowsAfter(operation);
         ASSERT_EQ(after.size(), before.size() + (appends ? 1 : 0));
         restore();
-        const auto cases = kb::test::faultCasesOf([&] { EXPECT_TRUE(operation()); });
+        auto countOnce = [&] { EXPECT_TRUE(operation()); };
+        const auto cases =
+            diskFull ? kb::test::diskFullCasesOf(countOnce) : kb::test::faultCasesOf(countOnce);
         ASSERT_GE(kb::test::callsOf(cases, Call::Write), 2);
-        ASSERT_GE(kb::test::callsOf(cases, Call::Sync), 1);
+        if (!diskFull) {
+            ASSERT_GE(kb::test::callsOf(cases, Call::Sync), 1);
+        }
         for (const auto& c : cases) {
             SCOPED_TRACE(c.describe());
             restore();
@@ -101,19 +108,22 @@ class FaultInjectionTest : public ::testing::Test {
             if (ok) {
                 EXPECT_TRUE(run.successAllowed(c));
             }
-            checkTable(after, changed, appends, ok);
+            checkTable(after, changed, appends, ok, !diskFull);
         }
     }
 
-    void checkTable(const std::vector<Row>& after, uint32_t changed, bool appends, bool ok) {
+    void checkTable(const std::vector<Row>& after, uint32_t changed, bool appends, bool ok,
+                    bool checkIndex) {
         ErrorRecorder errors;
         auto t = openShared(path);
         ASSERT_TRUE(t) << "the table does not open";
         bool outOfStep = false;
         for (const auto& e : errors.errors)
             outOfStep = outOfStep || e.description.find("out of step") != std::string::npos;
-        EXPECT_EQ(errors.errors.size(), outOfStep ? 1u : 0u)
-            << (errors.errors.empty() ? "" : errors.errors.front().description);
+        if (checkIndex) {
+            EXPECT_EQ(errors.errors.size(), outOfStep ? 1u : 0u)
+                << (errors.errors.empty() ? "" : errors.errors.front().description);
+        }
         const std::vector<Row> rows = rowsOf(*t);
         if (ok) {
             EXPECT_TRUE(rows == after) << "a success that did not write everything";
@@ -140,6 +150,7 @@ class FaultInjectionTest : public ::testing::Test {
                     << "field " << fi->name << " holds " << g;
             }
         }
+        if (!checkIndex) return;
         if (outOfStep) {
             EXPECT_EQ(t->orderCount(), 0) << "an index out of step is not used";
             t.reset();
@@ -196,6 +207,12 @@ TEST_F(FaultInjectionTest, SharedAppendWithAMemo) {
 
 TEST_F(FaultInjectionTest, ExclusiveAppendWithAMemo) {
     runEveryFailure([&] { return appendWithMemo(path, false); }, 0, true);
+}
+
+TEST_F(FaultInjectionTest, ADiskThatStaysFullLosesNoRecord) {
+    runEveryFailure([&] { return commitChange(path); }, 3, false, true);
+    runEveryFailure([&] { return appendWithMemo(path, true); }, 0, true, true);
+    runEveryFailure([&] { return appendWithMemo(path, false); }, 0, true, true);
 }
 
 TEST_F(FaultInjectionTest, RebuildOfEveryTag) {
