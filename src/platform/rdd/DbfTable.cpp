@@ -268,11 +268,12 @@ DbfTable::~DbfTable() {
     close();
 }
 
-void DbfTable::close() {
-    if (fd_ < 0) return;
-    flushCurrent();
-    flushWriteBehind();
-    if (!shared_ && headerDirty_) writeHeader(true);
+bool DbfTable::close() {
+    if (fd_ < 0) return true;
+    bool ok = flushCurrent();
+    ok = flushWriteBehind() && ok;
+    if (!shared_ && headerDirty_) ok = writeHeader(true) && ok;
+    indexSetAside_ = false;
     index_.reset();
     order_ = 0;
     memo_.reset();
@@ -282,6 +283,7 @@ void DbfTable::close() {
     fileLocked_ = false;
     cacheCount_ = 0;
     wbufCount_ = 0;
+    return ok;
 }
 
 bool DbfTable::raise(int genCode, int osCode, const std::string& description,

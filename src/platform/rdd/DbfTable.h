@@ -98,8 +98,9 @@ class DbfTable {
     DbfTable(const DbfTable&) = delete;
     DbfTable& operator=(const DbfTable&) = delete;
 
-    // Writes what is pending, releases every lock and closes the files.
-    void close();
+    // Writes what is pending, releases every lock and closes the files; false when something
+    // pending could not be written (the error was raised; the files are closed all the same).
+    bool close();
     bool isOpen() const { return fd_ >= 0; }
 
     // --- information

@@ -181,8 +181,7 @@ bool commitChange(const std::string& path) {
     ok = ok && t->fieldPut("NR", Value(99)) && t->fieldPut("NAME", Value("Neumann")) &&
          t->fieldPut("ORT", Value("Brixen")) && t->commit();
     ok = t->unlock() && ok;
-    t->close();
-    return ok;
+    return t->close() && ok;
 }
 
 // Adds a record with a memo of two blocks and commits.
@@ -193,8 +192,7 @@ bool appendWithMemo(const std::string& path, bool shared) {
               t->fieldPut("ORT", Value("Lana")) && t->fieldPut("NOTIZ", Value(kLongMemo + "!")) &&
               t->commit();
     ok = t->unlock() && ok;
-    t->close();
-    return ok;
+    return t->close() && ok;
 }
 
 TEST_F(FaultInjectionTest, CommitOfARecordWithThreeTags) {
