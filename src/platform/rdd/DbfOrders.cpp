@@ -500,7 +500,10 @@ bool DbfTable::indexFailed() {
 
 void DbfTable::markIndexStale() {
     IndexState& st = *index_;
-    if (st.stale || !st.file || fdReadOnly_ || readOnly_) return;
+    // One try per session: a lock that another workstation holds, or a disk that refuses
+    // the write, would hold up every record write after it.
+    if (st.stale || st.markTried || !st.file || fdReadOnly_ || readOnly_) return;
+    st.markTried = true;
     // Best effort: when even this small write fails, the failure already raised stands.
     Capture quiet;
     IndexLock lock(st, true, fileLocked_);
@@ -705,7 +708,7 @@ bool DbfTable::reindex() {
             indexFailed();
             return false;
         }
-        st.stale = st.broken = false;
+        st.stale = st.broken = st.markTried = false;
     }
     return true;
 }

@@ -152,6 +152,7 @@ class FaultInjectionTest : public ::testing::Test {
         }
         if (!checkIndex) return;
         if (outOfStep) {
+            ++outOfStepSeen;
             EXPECT_EQ(t->orderCount(), 0) << "an index out of step is not used";
             t.reset();
             auto x = openExclusive(path);
@@ -171,6 +172,7 @@ class FaultInjectionTest : public ::testing::Test {
     std::string path;
     std::vector<Row> before;
     std::vector<std::string> saved;
+    int outOfStepSeen = 0;  // cases whose index was reported out of step on open
 };
 
 // Rewrites the keys of all three tags of record 3 and commits.
@@ -197,6 +199,7 @@ bool appendWithMemo(const std::string& path, bool shared) {
 
 TEST_F(FaultInjectionTest, CommitOfARecordWithThreeTags) {
     runEveryFailure([&] { return commitChange(path); }, 3, false);
+    EXPECT_GT(outOfStepSeen, 0);  // a failed index write is met again on open, not forgotten
 }
 
 TEST_F(FaultInjectionTest, SharedAppendWithAMemo) {
@@ -220,6 +223,7 @@ TEST_F(FaultInjectionTest, RebuildOfEveryTag) {
             return t && t->reindex() && t->commit();
         },
         0, false);
+    EXPECT_GT(outOfStepSeen, 0);
 }
 
 // A copy of the table under every failure: it answers false, leaves no part of the copy and
