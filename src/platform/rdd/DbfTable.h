@@ -33,7 +33,9 @@
 // file, and its pages are cached only while that lock is held (or while this table holds the
 // file lock, when nobody else can write); exclusive use keeps the pages cached. A damaged index
 // or a tag expression that does not compile is reported once (an error naming the index file)
-// and the table goes on in natural order without the index until it is rebuilt. A record
+// and the table goes on in natural order without the index until it is rebuilt; a writable
+// table puts the out-of-step mark on it (CdxFile::stale), so that every later open reports it
+// until reindex() or a new index replaces it (see README.md, "Write failures"). A record
 // whose keys cannot be written because another workstation holds the index lock too long is
 // not written either: it stays pending, and the write reports the lock error.
 
