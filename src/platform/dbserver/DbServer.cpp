@@ -730,16 +730,30 @@ int64_t DbServer::appendFromTable(rdd::DbfTable& src, const std::function<bool()
             map.emplace_back(i, s);
     }
     int64_t count = 0;
-    while (!src.eof()) {
-        if (!t->append(true)) break;
-        for (auto [target, source] : map) t->fieldPut(target, src.fieldGet(source));
+    bool ok = true;
+    while (ok && !src.eof()) {
+        if (!t->append(true)) {
+            ok = false;
+            break;
+        }
+        for (auto [target, source] : map) {
+            if (!t->fieldPut(target, src.fieldGet(source))) {
+                // The half-filled record is not kept as data: it goes as deleted.
+                t->deleteRecord();
+                ok = false;
+                break;
+            }
+        }
+        if (!ok) break;
         ++count;
-        if (count % 100 == 0) t->commit();
-        if (!next()) break;
+        if (count % 100 == 0) ok = t->commit();
+        if (ok && !next()) break;
     }
-    t->commit();
-    t->unlock();
-    return count;
+    // A record that could not be written fails the whole call (its error was raised); the
+    // records committed before it stay.
+    if (!t->commit()) ok = false;
+    if (!t->unlock()) ok = false;
+    return ok ? count : -1;
 }
 
 int64_t DbServer::appendFrom(const std::string& path) {

@@ -191,7 +191,9 @@ class DbServer : public DataServer {
     bool copyTo(const std::string& path);
     // Appends every visible record of the DBF file `path`, field by field by name (fields of
     // another type are converted where a text, number, date or logical can be read; otherwise
-    // left empty); answers the count appended, -1 when the source did not open. Notifies 10.
+    // left empty); answers the count appended, -1 when the source did not open or a record
+    // could not be written (the driver raised the error; the records committed before it stay
+    // and a half-written one is deleted). Notifies 10.
     int64_t appendFrom(const std::string& path);
     int64_t appendFrom(DbServer& source);
 

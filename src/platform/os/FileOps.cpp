@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/core/CodePage.h"
+#include "platform/os/FaultInjection.h"
 
 namespace kb::os {
 
@@ -31,7 +32,7 @@ std::string nameOf(const std::string& path) {
 
 // Renames without replacing an existing target.
 bool renameNoReplace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    if (io::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
     // A file system without the flag: a hard link cannot replace anything either.
@@ -39,14 +40,17 @@ bool renameNoReplace(const std::string& from, const std::string& to) {
     if (::lstat(from.c_str(), &st) != 0) return false;
     if (!S_ISDIR(st.st_mode)) {
         if (::link(from.c_str(), to.c_str()) != 0) return false;
-        ::unlink(from.c_str());
-        return true;
+        if (::unlink(from.c_str()) == 0) return true;
+        const int saved = errno;  // the file would stand under both names: take the new one back
+        ::unlink(to.c_str());
+        errno = saved;
+        return false;
     }
     if (::lstat(to.c_str(), &st) == 0) {
         errno = EEXIST;
         return false;
     }
-    return ::rename(from.c_str(), to.c_str()) == 0;
+    return io::rename(from.c_str(), to.c_str()) == 0;
 }
 
 // Writes the source's content into a new unique file beside the target; returns its path.
@@ -81,7 +85,7 @@ bool copyToTemporary(const std::string& from, const std::string& to, std::string
             break;
         }
     }
-    if (ok) ok = ::fchmod(out, st.st_mode & 07777) == 0 && ::fsync(out) == 0;
+    if (ok) ok = ::fchmod(out, st.st_mode & 07777) == 0 && io::fsync(out) == 0;
     const int saved = errno;
     if (::close(out) != 0) ok = false;
     ::close(in);
@@ -95,7 +99,8 @@ bool copyToTemporary(const std::string& from, const std::string& to, std::string
 bool copyNow(const std::string& from, const std::string& to, bool overwrite) {
     std::string temp;
     if (!copyToTemporary(from, to, temp)) return false;
-    const bool ok = overwrite ? ::rename(temp.c_str(), to.c_str()) == 0 : renameNoReplace(temp, to);
+    const bool ok =
+        overwrite ? io::rename(temp.c_str(), to.c_str()) == 0 : renameNoReplace(temp, to);
     if (!ok) {
         const int saved = errno;
         ::unlink(temp.c_str());
@@ -193,7 +198,7 @@ int openUniqueFile(const std::string& folder, std::string_view prefix, std::stri
 bool writeAll(int fd, std::string_view bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = io::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -240,13 +245,13 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes) {
         if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) errno = 0;
         ok = ::fchmod(fd, old.st_mode & 07777) == 0;
     }
-    if (ok) ok = ::fsync(fd) == 0;
+    if (ok) ok = io::fsync(fd) == 0;
     int saved = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
         saved = errno;
     }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+    if (ok && io::rename(temp.c_str(), path.c_str()) != 0) {
         ok = false;
         saved = errno;
     }

@@ -11,6 +11,7 @@
 #include "platform/core/CodePage.h"
 #include "platform/core/Services.h"
 #include "platform/core/StringFunctions.h"
+#include "platform/os/FaultInjection.h"
 #include "platform/os/FileOps.h"
 #include "platform/os/Folders.h"
 
@@ -173,10 +174,15 @@ class ProfileLock {
         fl.l_whence = SEEK_SET;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         for (;;) {
-            if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return;
-            if (errno != EAGAIN && errno != EACCES && errno != EINTR) {
+            if (io::lock(fd_, F_OFD_SETLK, &fl) == 0) return;
+            if (errno == EINVAL || errno == ENOLCK || errno == EOPNOTSUPP) {
+                // A file system without these locks: the write goes ahead unlocked.
                 core::services().debugOutput("INI lock not available, writing unlocked: " +
                                              lockPath);
+                return;
+            }
+            if (errno != EAGAIN && errno != EACCES && errno != EINTR) {
+                failed_ = true;  // the lock call itself failed: nothing is written
                 return;
             }
             if (std::chrono::steady_clock::now() > deadline) {

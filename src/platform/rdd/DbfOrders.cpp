@@ -443,6 +443,7 @@ bool DbfTable::loadOrders() {
     st.syncedRec = 0;
     order_ = 0;
     std::string problem;
+    bool stale = false;
     {
         IndexLock lock(st, false, fileLocked_);
         if (!lock.ok()) {
@@ -450,6 +451,7 @@ bool DbfTable::loadOrders() {
             return false;
         }
         std::vector<cdx::TagInfo> tags = engine(st, [&] { return st.file->tags(); });
+        if (!st.pending) stale = engine(st, [&] { return st.file->stale(); });
         for (const auto& ti : tags) {
             if (st.pending) break;
             OrderState o;
@@ -469,6 +471,16 @@ bool DbfTable::loadOrders() {
         raiseRddError(core::kGenCorruption, 0, st.path, problem, "OPEN");
         return false;
     }
+    if (stale) {
+        // A write failed while the index was kept: its keys may not match the records. It is
+        // not used until every tag is rebuilt (reindex).
+        st.broken = st.stale = true;
+        raiseRddError(core::kGenCorruption, 0, st.path,
+                      "index is out of step with its table after a failed write and must be "
+                      "rebuilt",
+                      "OPEN");
+        return false;
+    }
     if (!current.empty()) setOrder(current);
     return true;
 }
@@ -481,14 +493,33 @@ bool DbfTable::indexFailed() {
     index_->cursor.reset();
     order_ = 0;
     if (e.fileName.empty()) e.fileName = index_->path;
+    indexSetAside_ = true;
+    markIndexStale();
     core::raiseError(e);
     return true;
+}
+
+void DbfTable::markIndexStale() {
+    IndexState& st = *index_;
+    // One try per session: a lock that another workstation holds, or a disk that refuses
+    // the write, would hold up every record write after it.
+    if (st.stale || st.markTried || !st.file || fdReadOnly_ || readOnly_) return;
+    st.markTried = true;
+    // Best effort: when even this small write fails, the failure already raised stands.
+    Capture quiet;
+    IndexLock lock(st, true, fileLocked_);
+    st.stale = lock.ok() && st.file->setStale(true);
 }
 
 // ---------------------------------------------------------------- maintenance
 
 bool DbfTable::indexWriting(uint32_t recNo, std::string_view oldImage, std::string_view newImage) {
-    if (!index_ || index_->broken || index_->orders.empty()) return true;
+    if (index_ && index_->broken) {
+        // Records written past an index that was set aside leave it out of step.
+        markIndexStale();
+        return true;
+    }
+    if (!index_ || index_->orders.empty()) return true;
     IndexState& st = *index_;
     IndexLock lock(st, true, fileLocked_);
     if (!lock.ok()) return false;  // the record is not written either
@@ -497,7 +528,7 @@ bool DbfTable::indexWriting(uint32_t recNo, std::string_view oldImage, std::stri
     std::string other(static_cast<size_t>(structure_.recordLength()), ' ');
     for (OrderState& o : st.orders) {
         bool hadOld = !oldImage.empty() && keyOf(st, o, oldImage.data(), recNo, oldKey);
-        bool hasNew = keyOf(st, o, newImage.data(), recNo, newKey);
+        bool hasNew = !newImage.empty() && keyOf(st, o, newImage.data(), recNo, newKey);
         if (hadOld && hasNew && oldKey == newKey) continue;
         if (hadOld) {
             bool removed = engine(st, [&] { return o.tag.remove(oldKey, recNo); });
@@ -659,7 +690,8 @@ bool DbfTable::deleteOrder(std::string_view tag) {
 }
 
 bool DbfTable::reindex() {
-    if (!index_ || index_->broken || index_->orders.empty()) return true;
+    // An index that is only out of step (its tags read well) is rebuilt like a sound one.
+    if (!index_ || (index_->broken && !index_->stale) || index_->orders.empty()) return true;
     if (readOnly_) return raise(core::kGenReadOnly, 0, "table is open read-only", "ORDLISTREBUILD");
     if (shared_) return raise(core::kGenShared, 0, "exclusive use required", "ORDLISTREBUILD");
     if (!flushCurrent() || !flushWriteBehind()) return false;
@@ -671,6 +703,13 @@ bool DbfTable::reindex() {
     if (!rebuildTags(st.orders, nullptr)) {
         indexFailed();
         return false;
+    }
+    if (st.stale) {
+        if (!engine(st, [&] { return st.file->setStale(false); })) {
+            indexFailed();
+            return false;
+        }
+        st.stale = st.broken = st.markTried = false;
     }
     return true;
 }

@@ -12,6 +12,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/StringFunctions.h"
 #include "platform/core/Symbol.h"
+#include "platform/os/FaultInjection.h"
 #include "platform/os/Folders.h"
 #include "platform/rdd/FileIo.h"
 #include "platform/rdd/IndexState.h"
@@ -59,6 +60,13 @@ int osCodeOf(int err) {
 
 // Field texts are mostly ASCII, which reads the same in CP1252 and UTF-8: checked eight bytes
 // at a time, they need no conversion.
+// Runs f when the scope ends.
+template <class F>
+struct AtScopeEnd {
+    F f;
+    ~AtScopeEnd() { f(); }
+};
+
 bool isAscii(std::string_view s) {
     size_t i = 0;
     for (; i + 8 <= s.size(); i += 8) {
@@ -116,7 +124,13 @@ bool DbfTable::create(const std::string& name, const DbfStructure& structure) {
         raiseRddError(core::kGenCreate, 0, path, "invalid structure: " + problem, "CREATE");
         return false;
     }
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    // Whether the file is new here: a file that is not ours to replace is never removed.
+    bool made = true;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        made = false;
+        fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    }
     if (fd < 0) {
         int err = errno;
         raiseRddError(core::kGenCreate, osCodeOf(err), path,
@@ -126,6 +140,7 @@ bool DbfTable::create(const std::string& name, const DbfStructure& structure) {
     // A table that someone has open is never replaced under them.
     if (!tryLockRange(fd, kOpenModeByte, 1, LockKind::Write)) {
         ::close(fd);
+        if (made) ::unlink(path.c_str());
         raiseRddError(core::kGenCreate, core::kOsSharingViolation, path, "table is in use",
                       "CREATE");
         return false;
@@ -152,27 +167,44 @@ bool DbfTable::create(const std::string& name, const DbfStructure& structure) {
     }
     buf[headerLength - 1] = 0x0D;
     buf[headerLength] = kEofMark;
-    bool ok = ::ftruncate(fd, 0) == 0 && pwriteFull(fd, buf.data(), buf.size(), 0);
-    if (!ok) {
+    // A table that could not be made whole is taken away again (what it replaced was emptied
+    // already), so that no half-written file is met later as a damaged table.
+    const std::string memoPath = memoPathFor(path);
+    auto fail = [&](const char* what, bool memoMade) {
         int err = errno;
         ::close(fd);
+        ::unlink(path.c_str());
+        if (memoMade) ::unlink(memoPath.c_str());
         raiseRddError(core::kGenCreate, osCodeOf(err), path,
-                      "cannot write table: " + std::string(std::strerror(err)), "CREATE");
+                      std::string(what) + ": " + std::strerror(err), "CREATE");
         return false;
-    }
-    if (structure.hasMemo() && !FptFile::create(memoPathFor(path))) {
+    };
+    if (os::io::ftruncate(fd, 0) != 0 || !pwriteFull(fd, buf.data(), buf.size(), 0))
+        return fail("cannot write table", false);
+    if (structure.hasMemo() && !FptFile::create(memoPath)) {
         ::close(fd);
+        ::unlink(path.c_str());
         return false;
     }
     // An index left beside the file belongs to the table it replaces; the new table would
     // otherwise open it as its production index and keep keys of records it never had.
     std::string index = indexPathFor(path);
-    ::unlink(index.c_str());
     size_t dot = index.find_last_of('.');
-    index = index.substr(0, dot) + (index.substr(dot) == ".CDX" ? ".cdx" : ".CDX");
-    ::unlink(index.c_str());
-    ::fdatasync(fd);
-    ::close(fd);
+    std::string otherCase = index.substr(0, dot) + (index.substr(dot) == ".CDX" ? ".cdx" : ".CDX");
+    for (const std::string& old : {index, otherCase})
+        if (::unlink(old.c_str()) != 0 && errno != ENOENT)
+            return fail("cannot remove the old index", structure.hasMemo());
+    if (os::io::fdatasync(fd) != 0)
+        return fail("cannot flush the table to disk", structure.hasMemo());
+    if (::close(fd) != 0) {
+        fd = -1;
+        int err = errno;
+        ::unlink(path.c_str());
+        if (structure.hasMemo()) ::unlink(memoPath.c_str());
+        raiseRddError(core::kGenCreate, osCodeOf(err), path,
+                      "cannot write table: " + std::string(std::strerror(err)), "CREATE");
+        return false;
+    }
     return true;
 }
 
@@ -256,11 +288,12 @@ DbfTable::~DbfTable() {
     close();
 }
 
-void DbfTable::close() {
-    if (fd_ < 0) return;
-    flushCurrent();
-    flushWriteBehind();
-    if (!shared_ && headerDirty_) writeHeader(true);
+bool DbfTable::close() {
+    if (fd_ < 0) return true;
+    bool ok = flushCurrent();
+    ok = flushWriteBehind() && ok;
+    if (!shared_ && headerDirty_) ok = writeHeader(true) && ok;
+    indexSetAside_ = false;
     index_.reset();
     order_ = 0;
     memo_.reset();
@@ -270,6 +303,7 @@ void DbfTable::close() {
     fileLocked_ = false;
     cacheCount_ = 0;
     wbufCount_ = 0;
+    return ok;
 }
 
 bool DbfTable::raise(int genCode, int osCode, const std::string& description,
@@ -379,7 +413,8 @@ bool DbfTable::readHeader(bool repairAllowed) {
         // A record was written but its header update was lost: take the record in.
         recCount_ = static_cast<uint32_t>(std::min<uint64_t>(fileRecords, kMaxLockRecords));
         if (!writeHeader(true)) return false;
-        ::fdatasync(fd_);
+        if (os::io::fdatasync(fd_) != 0)
+            return raise(core::kGenWrite, errno, "cannot flush the table to disk", "OPEN");
     }
     return true;
 }
@@ -466,10 +501,11 @@ bool DbfTable::writeRecord(uint32_t recNo, const char* src) {
             std::memcpy(wbuf_.data() + (recNo - wbufFirst_) * len, src, len);
             return true;
         }
-        if (wbufCount_ && recNo == wbufFirst_ + wbufCount_) {
+        if (wbufCount_ && recNo == wbufFirst_ + wbufCount_ &&
+            wbuf_.size() + len <= kWriteBehindBytes) {
             wbuf_.append(src, len);
             ++wbufCount_;
-            return wbuf_.size() < kWriteBehindBytes || flushWriteBehind();
+            return true;
         }
         if (!flushWriteBehind()) return false;
         wbuf_.assign(src, len);
@@ -496,12 +532,38 @@ bool DbfTable::flushWriteBehind() {
                          static_cast<off_t>(headerLength_) +
                              static_cast<off_t>(wbufFirst_ - 1) * static_cast<off_t>(len));
     int err = errno;
+    if (atEnd) wbuf_.pop_back();
+    if (!ok) dropUnwritten(wbufFirst_, wbufCount_, wbuf_);
     wbufCount_ = 0;
     wbuf_.clear();
     if (!ok)
         return raise(core::kGenWrite, err,
                      "cannot write records: " + std::string(std::strerror(err)), "WRITE");
     return true;
+}
+
+void DbfTable::dropUnwritten(uint32_t first, uint32_t count, const std::string& images) {
+    const size_t len = static_cast<size_t>(structure_.recordLength());
+    struct stat st {};
+    uint64_t inFile = 0;
+    if (::fstat(fd_, &st) == 0 &&
+        static_cast<uint64_t>(st.st_size) > static_cast<uint64_t>(headerLength_))
+        inFile = (static_cast<uint64_t>(st.st_size) - static_cast<uint64_t>(headerLength_)) / len;
+    std::string image(len, ' ');
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t r = first + i;
+        std::string_view written(images.data() + static_cast<size_t>(i) * len, len);
+        bool there =
+            r <= inFile && preadFull(fd_, image.data(), len,
+                                     static_cast<off_t>(headerLength_) +
+                                         static_cast<off_t>(r - 1) * static_cast<off_t>(len)) ==
+                               static_cast<ssize_t>(len);
+        // The index takes back the keys of the image that did not reach the file.
+        indexWriting(r, written, there ? std::string_view(image) : std::string_view());
+    }
+    if (recCount_ > inFile) recCount_ = static_cast<uint32_t>(inFile);
+    dropCache();
+    if (recNo_ > recCount_ && !eof_) toPhantom();
 }
 
 bool DbfTable::flushCurrent() {
@@ -511,7 +573,11 @@ bool DbfTable::flushCurrent() {
         return true;
     }
     if (!notifyWriting(recNo_, old_, rec_)) return false;  // stays dirty: nothing is lost
-    if (!writeRecord(recNo_, rec_.data())) return false;   // stays dirty: nothing is lost
+    if (!writeRecord(recNo_, rec_.data())) {
+        // Stays dirty, and the index takes back the keys of the image that was not written.
+        if (!eof_) indexWriting(recNo_, rec_, old_);
+        return false;
+    }
     old_ = rec_;
     dirty_ = false;
     return true;
@@ -921,16 +987,27 @@ bool DbfTable::append(bool releaseLocks) {
         }
         std::string buf = blank_;
         buf.push_back(static_cast<char>(kEofMark));
-        if (!pwriteFull(fd_, buf.data(), buf.size(),
-                        static_cast<off_t>(headerLength_) +
-                            static_cast<off_t>(newRec - 1) * static_cast<off_t>(len))) {
-            int err = errno;
+        const off_t at = static_cast<off_t>(headerLength_) +
+                         static_cast<off_t>(newRec - 1) * static_cast<off_t>(len);
+        // A record that could not be added leaves no keys and no bytes behind.
+        auto takeBack = [&] {
+            indexWriting(newRec, blank_, {});
+            const unsigned char eofMark = kEofMark;
+            if (pwriteFull(fd_, &eofMark, 1, at)) os::io::ftruncate(fd_, at + 1);
+            recCount_ = newRec - 1;
             unlock(newRec);
+        };
+        if (!pwriteFull(fd_, buf.data(), buf.size(), at)) {
+            int err = errno;
+            takeBack();
             return raise(core::kGenWrite, err,
                          "cannot append record: " + std::string(std::strerror(err)), "APPEND");
         }
         recCount_ = newRec;
-        if (!writeHeader(true)) return false;
+        if (!writeHeader(true)) {
+            takeBack();
+            return false;
+        }
         dropCache();
         recNo_ = newRec;
         rec_ = blank_;
@@ -945,7 +1022,8 @@ bool DbfTable::append(bool releaseLocks) {
         headerDirty_ = true;
         // Into the write-behind buffer, so the record exists even if its changes are dropped.
         if (!writeRecord(newRec, blank_.data())) {
-            --recCount_;
+            indexWriting(newRec, blank_, {});
+            if (recCount_ >= newRec) recCount_ = newRec - 1;
             return false;
         }
         recNo_ = newRec;
@@ -985,10 +1063,16 @@ bool DbfTable::commit() {
         // The count was written under the append lock; a shared commit only dates the file.
         if (!writeHeader(false)) return false;
     }
-    if (::fdatasync(fd_) != 0)
+    if (os::io::fdatasync(fd_) != 0)
         return raise(core::kGenWrite, errno, "cannot flush the table to disk", "COMMIT");
     if (memo_ && !memo_->sync()) return false;
     if (index_ && !index_->broken && index_->file && !index_->file->flush()) return false;
+    // The records are written, but an index that failed on the way is out of step: the
+    // failure was raised and the commit does not pass for a success.
+    if (indexSetAside_) {
+        indexSetAside_ = false;
+        return false;
+    }
     return true;
 }
 
@@ -1000,14 +1084,21 @@ bool DbfTable::zap() {
     wbuf_.clear();
     dirty_ = false;
     dropCache();
+    // Until the tags are rebuilt below, a failure leaves the index out of step.
+    bool rebuilt = false;
+    AtScopeEnd markIfFailed{[&] {
+        if (!rebuilt && index_) markIndexStale();
+    }};
     unsigned char eofMark = kEofMark;
-    if (::ftruncate(fd_, headerLength_) != 0 || !pwriteFull(fd_, &eofMark, 1, headerLength_))
+    if (os::io::ftruncate(fd_, headerLength_) != 0 || !pwriteFull(fd_, &eofMark, 1, headerLength_))
         return raise(core::kGenWrite, errno, "cannot empty the table", "ZAP");
     recCount_ = 0;
     if (!writeHeader(true)) return false;
     if (memo_ && !memo_->reset()) return false;
-    ::fdatasync(fd_);
+    if (os::io::fdatasync(fd_) != 0)
+        return raise(core::kGenWrite, errno, "cannot flush the table to disk", "ZAP");
     if (!reindex()) return false;
+    rebuilt = true;
     return goTop();
 }
 
@@ -1017,6 +1108,11 @@ bool DbfTable::pack() {
     if (shared_) return raise(core::kGenShared, 0, "exclusive use required", "PACK");
     if (!flushCurrent() || !flushWriteBehind()) return false;
     dropCache();
+    // Until the tags are rebuilt below, a failure leaves the index out of step.
+    bool rebuilt = false;
+    AtScopeEnd markIfFailed{[&] {
+        if (!rebuilt && index_) markIndexStale();
+    }};
     const size_t len = static_cast<size_t>(structure_.recordLength());
     const uint32_t chunk = static_cast<uint32_t>(std::max<size_t>(1, kWriteBehindBytes / len));
     std::string in, out;
@@ -1043,10 +1139,12 @@ bool DbfTable::pack() {
     unsigned char eofMark = kEofMark;
     recCount_ = kept;
     if (!writeHeader(true)) return false;
-    if (!pwriteFull(fd_, &eofMark, 1, end) || ::ftruncate(fd_, end + 1) != 0)
+    if (!pwriteFull(fd_, &eofMark, 1, end) || os::io::ftruncate(fd_, end + 1) != 0)
         return raise(core::kGenWrite, errno, "cannot shorten the table", "PACK");
-    ::fdatasync(fd_);
+    if (os::io::fdatasync(fd_) != 0)
+        return raise(core::kGenWrite, errno, "cannot flush the table to disk", "PACK");
     if (!reindex()) return false;
+    rebuilt = true;
     return goTop();
 }
 
@@ -1058,8 +1156,17 @@ bool DbfTable::copyTo(const std::string& path, std::vector<uint32_t>* unreadable
         a.st_ino == b.st_ino)
         return raise(core::kGenCreate, 0, "cannot copy a table onto itself", "COPY");
     if (!create(path, structure_)) return false;
+    // A copy that could not be made whole is not left to be taken for data.
+    const std::string targetPath = core::inDefaultFolder(path);
+    auto removeCopy = [&] {
+        ::unlink(targetPath.c_str());
+        if (structure_.hasMemo()) ::unlink(memoPathFor(targetPath).c_str());
+    };
     auto target = open(path, OpenMode{false, false});
-    if (!target) return false;
+    if (!target) {
+        removeCopy();
+        return false;
+    }
     uint32_t saved = recNo_;
     bool wasEof = eof_;
     bool ok = goTop();
@@ -1117,6 +1224,7 @@ bool DbfTable::copyTo(const std::string& path, std::vector<uint32_t>* unreadable
     }
     if (ok) ok = target->commit();
     target->close();
+    if (!ok) removeCopy();
     if (wasEof)
         goTo(recCount_ + 1);
     else

@@ -33,7 +33,9 @@
 // file, and its pages are cached only while that lock is held (or while this table holds the
 // file lock, when nobody else can write); exclusive use keeps the pages cached. A damaged index
 // or a tag expression that does not compile is reported once (an error naming the index file)
-// and the table goes on in natural order without the index until it is rebuilt. A record
+// and the table goes on in natural order without the index until it is rebuilt; a writable
+// table puts the out-of-step mark on it (CdxFile::stale), so that every later open reports it
+// until reindex() or a new index replaces it (see README.md, "Write failures"). A record
 // whose keys cannot be written because another workstation holds the index lock too long is
 // not written either: it stays pending, and the write reports the lock error.
 
@@ -112,8 +114,9 @@ class DbfTable {
     DbfTable(const DbfTable&) = delete;
     DbfTable& operator=(const DbfTable&) = delete;
 
-    // Writes what is pending, releases every lock and closes the files.
-    void close();
+    // Writes what is pending, releases every lock and closes the files; false when something
+    // pending could not be written (the error was raised; the files are closed all the same).
+    bool close();
     bool isOpen() const { return fd_ >= 0; }
 
     // --- information
@@ -253,6 +256,9 @@ class DbfTable {
     bool readRecord(uint32_t recNo, char* dst, bool forward);
     bool writeRecord(uint32_t recNo, const char* src);
     bool flushWriteBehind();
+    // After a failed write of records first.. (images side by side): the index takes back
+    // their keys and the count stops at the records the file holds.
+    void dropUnwritten(uint32_t first, uint32_t count, const std::string& images);
     bool flushCurrent();
     void dropCache() { cacheCount_ = 0; }
     bool loadCurrent();
@@ -270,7 +276,8 @@ class DbfTable {
     uint32_t orderStep(uint32_t from, bool forward);
     uint32_t orderSettle(bool forward);
     bool loadOrders();
-    bool indexFailed();  // sets a failed index aside and reports its failure; true when it did
+    bool indexFailed();     // sets a failed index aside and reports its failure; true when it did
+    void markIndexStale();  // puts the out-of-step mark on the index file, once
     const OrderState* orderAt(int n) const;
     bool setScope(bool top, const core::Value& value);
     bool rebuildTags(std::vector<OrderState>& orders, const OrderSpec* progressFrom);
@@ -322,6 +329,7 @@ class DbfTable {
 
     core::BlockPtr filter_;
     std::unique_ptr<IndexState> index_;
+    bool indexSetAside_ = false;  // the index failed since the last commit
     int order_ = 0;
     bool found_ = false;
 };

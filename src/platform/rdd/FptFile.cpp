@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/Error.h"
+#include "platform/os/FaultInjection.h"
 #include "platform/rdd/FileIo.h"
 #include "platform/rdd/Locks.h"
 #include "platform/rdd/RddError.h"
@@ -50,10 +51,20 @@ bool FptFile::create(const std::string& path, int blockSize) {
     uint32_t first = (kHeaderSize + blockSize - 1) / blockSize;
     putBe32(header, first);
     putBe16(header + 6, static_cast<uint16_t>(blockSize));
-    bool ok = pwriteFull(fd, header, sizeof header, 0);
-    if (!ok) raiseRddError(core::kGenWrite, errno, path, "cannot write memo file header", "CREATE");
-    ::close(fd);
-    return ok;
+    const char* problem = nullptr;
+    if (!pwriteFull(fd, header, sizeof header, 0))
+        problem = "cannot write memo file header";
+    else if (os::io::fdatasync(fd) != 0)
+        problem = "cannot flush the memo file";
+    int err = errno;
+    if (::close(fd) != 0 && !problem) {
+        problem = "cannot write memo file header";
+        err = errno;
+    }
+    if (!problem) return true;
+    ::unlink(path.c_str());  // no half-made memo file stays behind
+    raiseRddError(core::kGenWrite, err, path, problem, "CREATE");
+    return false;
 }
 
 FptFile::~FptFile() {
@@ -173,7 +184,7 @@ bool FptFile::reset() {
     uint32_t first = (kHeaderSize + blockSize_ - 1) / blockSize_;
     unsigned char next[4];
     putBe32(next, first);
-    if (::ftruncate(fd_, kHeaderSize) != 0 || !pwriteFull(fd_, next, 4, 0)) {
+    if (os::io::ftruncate(fd_, kHeaderSize) != 0 || !pwriteFull(fd_, next, 4, 0)) {
         raiseRddError(core::kGenWrite, errno, path_, "cannot empty the memo file", "ZAP");
         return false;
     }
@@ -182,7 +193,7 @@ bool FptFile::reset() {
 
 bool FptFile::sync() {
     if (readOnly_) return true;
-    if (::fdatasync(fd_) != 0) {
+    if (os::io::fdatasync(fd_) != 0) {
         raiseRddError(core::kGenWrite, errno, path_, "cannot flush the memo file", "COMMIT");
         return false;
     }

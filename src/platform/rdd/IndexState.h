@@ -30,6 +30,8 @@ struct IndexState {
     int lockFd = -1;
     bool shared = true;
     bool broken = false;
+    bool stale = false;      // the file carries the out-of-step mark (CdxFile::stale)
+    bool markTried = false;  // this session tried to put the mark on
     std::vector<OrderState> orders;
     std::unique_ptr<RecordContext> ctx;
     std::optional<cdx::CdxCursor> cursor;  // on the controlling order's tag

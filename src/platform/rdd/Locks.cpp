@@ -6,6 +6,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/os/FaultInjection.h"
+
 namespace kb::rdd {
 
 namespace {
@@ -19,7 +21,7 @@ int setLock(int fd, short type, off_t start, off_t length, int cmd) {
     fl.l_pid = 0;  // required for OFD locks
     int rc;
     do {
-        rc = ::fcntl(fd, cmd, &fl);
+        rc = os::io::lock(fd, cmd, &fl);
     } while (rc == -1 && errno == EINTR);
     return rc == -1 ? errno : 0;
 }

@@ -77,9 +77,9 @@ bool WorkAreas::select(std::string_view alias) {
 bool WorkAreas::close(int area) {
     auto it = areas_.find(area);
     if (it == areas_.end()) return false;
-    if (it->second.table) it->second.table->close();
+    const bool ok = !it->second.table || it->second.table->close();
     areas_.erase(it);
-    return true;
+    return ok;
 }
 
 void WorkAreas::closeAll() {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/core/Symbol.h"
+#include "platform/os/FaultInjection.h"
 #include "platform/rdd/cdx/CdxImpl.h"
 
 namespace kb::rdd::cdx {
@@ -185,9 +186,36 @@ void CdxFile::beginRead() {
     d_->haveEnd = false;
 }
 
+namespace {
+// Bytes 16 to 19 of the file header lie in its reserved area.
+constexpr uint32_t kStaleMarkOffset = 16;
+constexpr uint8_t kStaleMark[4] = {'K', 'B', 'S', 'T'};
+}  // namespace
+
+bool CdxFile::stale() {
+    return d_->run<bool>("OPEN", false, false, [&] {
+        return std::memcmp(d_->page(0).raw.data() + kStaleMarkOffset, kStaleMark, 4) == 0;
+    });
+}
+
+bool CdxFile::setStale(bool stale) {
+    return d_->run<bool>("COMMIT", true, false, [&] {
+        Page& p = d_->page(0);
+        if (stale)
+            std::memcpy(p.raw.data() + kStaleMarkOffset, kStaleMark, 4);
+        else
+            std::memset(p.raw.data() + kStaleMarkOffset, 0, 4);
+        d_->markDirty(0, p);
+        d_->writeDirty();
+        if (os::io::fdatasync(d_->fd) != 0)
+            throw Failure{core::kGenWrite, errno, "Cannot flush the index file"};
+        return true;
+    });
+}
+
 bool CdxFile::flush() {
     return d_->run<bool>("COMMIT", false, false, [&] {
-        if (!d_->readOnly && ::fdatasync(d_->fd) != 0)
+        if (!d_->readOnly && os::io::fdatasync(d_->fd) != 0)
             throw Failure{core::kGenWrite, errno, "Cannot flush the index file"};
         return true;
     });

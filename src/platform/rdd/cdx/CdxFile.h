@@ -216,6 +216,14 @@ class CdxFile {
     // Makes every written page durable (fdatasync); false after the error was raised.
     bool flush();
 
+    // The out-of-step mark: a write of the table or of this file failed, so the keys may no
+    // longer match the records until every tag is rebuilt. It lives in reserved bytes of the
+    // file header (other programs leave them zero and ignore them), so it stays with the file
+    // wherever it is moved. stale() reads it from the file; false on a read error (raised).
+    bool stale();
+    // Sets or clears the mark and makes it durable; false after the error was raised.
+    bool setStale(bool stale);
+
   private:
     CdxFile();
     std::unique_ptr<CdxImpl> d_;

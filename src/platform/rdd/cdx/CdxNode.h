@@ -79,8 +79,11 @@ class KeyBytes {
 
     void assign(const char* p, size_t n) {
         if (n <= kInline) {
-            release();
+            // The source may lie in the heap buffer: it is copied before that buffer goes.
+            char* old = heap_;
             std::memmove(inline_, p, n);
+            heap_ = nullptr;
+            delete[] old;
         } else {
             if (!heap_ || heapCapacity() < n) {
                 char* h = new char[n];

@@ -3,6 +3,8 @@
 #include <unistd.h>
 #include <cerrno>
 
+#include "platform/os/FaultInjection.h"
+
 namespace kb::rdd::cdx {
 
 ssize_t preadFull(int fd, void* buf, size_t n, off_t offset) {
@@ -24,7 +26,7 @@ bool pwriteFull(int fd, const void* buf, size_t n, off_t offset) {
     size_t done = 0;
     const auto* p = static_cast<const char*>(buf);
     while (done < n) {
-        ssize_t r = ::pwrite(fd, p + done, n - done, offset + static_cast<off_t>(done));
+        ssize_t r = os::io::pwrite(fd, p + done, n - done, offset + static_cast<off_t>(done));
         if (r < 0) {
             if (errno == EINTR) continue;
             return false;

@@ -6,9 +6,28 @@
 #include "platform/core/Date.h"
 #include "platform/core/Value.h"
 #include "platform/rdd/cdx/CdxKey.h"
+#include "platform/rdd/cdx/CdxNode.h"
 
 namespace kb::rdd::cdx {
 namespace {
+
+// A key may take a part of itself: from the heap into the inline bytes (the heap buffer is
+// freed only after the copy), within the heap, and within the inline bytes.
+TEST(KeyBytes, AssignFromAPartOfItself) {
+    std::string longKey;
+    for (int i = 0; i < 120; ++i) longKey.push_back(static_cast<char>('A' + i % 26));
+    struct Case {
+        size_t size, from, length;
+    };
+    for (Case c : {Case{120, 0, 40}, Case{120, 7, KeyBytes::kInline}, Case{120, 10, 100},
+                   Case{120, 0, 120}, Case{30, 5, 20}}) {
+        const std::string source = longKey.substr(0, c.size);
+        KeyBytes k(source);
+        k.assign(k.data() + c.from, c.length);
+        EXPECT_EQ(k.view(), source.substr(c.from, c.length))
+            << c.size << " bytes, part " << c.from << "+" << c.length;
+    }
+}
 
 TEST(CdxKey, NumberKeysSortBytewiseInValueOrder) {
     std::vector<double> values{-1e300, -12345.5, -1, -0.5, -1e-300, 0,    1e-300,
