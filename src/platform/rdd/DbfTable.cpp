@@ -400,7 +400,8 @@ bool DbfTable::readHeader(bool repairAllowed) {
         missingRecords_ = count - static_cast<uint32_t>(fileRecords);
         recCount_ = static_cast<uint32_t>(fileRecords);
         if (!writeHeader(true)) return false;
-        ::fdatasync(fd_);
+        if (os::io::fdatasync(fd_) != 0)
+            return raise(core::kGenWrite, errno, "cannot flush the table to disk", "OPEN");
         return true;
     }
     if (count > fileRecords)
