@@ -102,18 +102,9 @@ data::ServerInfoPtr AppShellWindow::getServerInfo(const core::Symbol& table) con
 }
 
 bool AppShellWindow::checkDbf() {
-    const core::ObjectPtr self = shared_from_this();
-    bool failed = false;
-    {
-        auto box = core::services().openWaitBox(
-            self, {}, core::resString(1083, "Dateien werden geprüft ..."));
-        for (const auto& info : dbServers_) {
-            if (box) box->setText(info->caption);
-            if (!info->check(core::Value(self))) failed = true;
-        }
-        if (box) box->close();
-    }
-    if (failed) reorg();
+    // Under the data folder's lock, after the recovery of interrupted swaps; the reorganisation
+    // that a failed check asks for runs under the same lock.
+    data::checkDataFolder(dbServers_, shared_from_this(), [this] { reorg(); });
     return true;
 }
 
