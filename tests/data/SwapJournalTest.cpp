@@ -16,6 +16,7 @@
 
 #include "DataFolder.h"
 #include "TableTestSupport.h"
+#include "TestDictionary.h"
 #include "data/DataFolderLock.h"
 #include "data/DataFolderReorg.h"
 #include "data/DictDbServer.h"
@@ -28,7 +29,7 @@
 #include "support/ChildProcesses.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
-#include "tools/mkdict/DictWriter.h"
+#include "tools/mkdict/DictSource.h"
 
 namespace kb::data {
 namespace {
@@ -79,13 +80,7 @@ class SwapJournal : public ::testing::Test {
     void SetUp() override {
         hidden_ = core::runtime().deletedHidden;
         core::runtime().deletedHidden = true;
-        mk::Dictionary d;
-        std::vector<mk::Diagnostic> diags;
-        mk::parseSourceText(kItems, "ITEMS.txt", d, diags);
-        for (const auto& x : diags) ADD_FAILURE() << x.text();
-        dictForget();
-        ASSERT_TRUE(mk::writeDictionary(d, dict.path().string()).ok);
-        setDictionaryPath(Value(dict.path().string()));
+        kb::test::useDictionary({kItems}, dict.path().string());
         services = std::make_shared<ScriptedServices>();
         previous_ = core::installServices(services);
     }
