@@ -4,9 +4,12 @@
 
 #include "app/base/EnhancedAppState.h"
 #include "data/CatalogueTables.h"
+#include "data/DataFolderLock.h"
 #include "data/KeyNumbering.h"
 #include "data/MasterTables.h"
 #include "data/PlanTables.h"
+#include "data/SwapJournal.h"
+#include "platform/core/Globals.h"
 #include "platform/core/Services.h"
 #include "platform/core/StringTable.h"
 
@@ -41,6 +44,13 @@ NumberedTable numbered(const char* name) {
             {name, name, name}};
 }
 
+// The data folder of the descriptors (all lie in one), else that of the tables by default.
+std::string folderOf(const std::vector<ServerInfoPtr>& tables) {
+    if (!tables.empty()) return tables.front()->pathName;
+    const Value path = core::getGlobal("DBFPATH");
+    return path.isString() ? path.asString() : std::string();
+}
+
 }  // namespace
 
 bool deleteOrphanPlanRows() {
@@ -66,8 +76,33 @@ bool repairKeyCounters() {
          numbered<SubUnter>("SUBUNTERNR")});
 }
 
+bool checkDataFolder(const std::vector<ServerInfoPtr>& tables, const core::ObjectPtr& owner,
+                     const std::function<void()>& reorganise) {
+    DataFolderLock lock(folderOf(tables), owner);
+    if (!lock.held()) return false;
+    // Before any table is looked at: a table whose swap was cut off would otherwise be found
+    // missing or unreadable. A swap that cannot be recovered keeps its table out of the check.
+    recoverSwaps(folderOf(tables), Value(owner));
+    bool failed = false;
+    {
+        auto box = core::services().openWaitBox(
+            owner, {}, core::resString(1083, "Dateien werden geprüft ..."));
+        for (const auto& info : tables) {
+            if (box) box->setText(info->caption);
+            if (!info->check(Value(owner))) failed = true;
+        }
+        if (box) box->close();
+    }
+    if (failed && reorganise) reorganise();
+    return true;
+}
+
 bool reorgDataFolder(const std::vector<ServerInfoPtr>& tables, const core::ObjectPtr& owner,
                      std::vector<std::string>* failed) {
+    DataFolderLock lock(folderOf(tables), owner);
+    if (!lock.held()) return false;
+    // Another workstation's run may have been cut off since this one started.
+    recoverSwaps(folderOf(tables), Value(owner));
     auto box = core::services().openWaitBox(owner, core::resString(1197, "Reorganisation"), {});
     app::appState().oMaschGer.reset();
     auto phase = [&box](int id, const char* text) {

@@ -5,6 +5,7 @@
 // Headless: the progress is shown in a wait box of the services interface, failures in the
 // boxes of the table layer; the window that asked shows the end.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,15 @@
 
 namespace kb::data {
 
+// The start's check of the data folder, under the folder lock (DataFolderLock; a workstation
+// that finds it held waits with the wait box and then looks at the tables afresh): the swaps that
+// an interrupted run left are completed or undone (recoverSwaps), every table of the list is
+// checked against the dictionary (ServerInfo::check, in a wait box "Dateien werden geprüft ..."
+// owned by owner), and when one asks for it `reorganise` runs, still under the lock. False when
+// the lock could not be had (the message was shown) and nothing was checked.
+bool checkDataFolder(const std::vector<ServerInfoPtr>& tables, const core::ObjectPtr& owner,
+                     const std::function<void()>& reorganise);
+
 // The three phases in one wait box with the title 1197 "Reorganisation", owned by owner; each
 // phase names itself in it ("verwaiste Sätze löschen", "Indexe werden aufgebaut",
 // "fortlaufende Nummern werden kontrolliert"), the tables their steps. The run's cache of
@@ -20,7 +30,10 @@ namespace kb::data {
 // (ServerInfo::removeCopyLeftovers). True when every phase succeeded (each phase runs in any
 // case); failed (when given) receives the tables that failed: "POS" when the orphaned rows
 // could not be looked for, the name of each descriptor whose table was not rebuilt, "NUMMERN"
-// when the counters could not be repaired.
+// when the counters could not be repaired. The whole run holds the lock of the tables' data
+// folder and first completes or undoes the swaps that an interrupted run left; without the lock
+// nothing is done (false with
+// no table named, after the message).
 bool reorgDataFolder(const std::vector<ServerInfoPtr>& tables, const core::ObjectPtr& owner,
                      std::vector<std::string>* failed = nullptr);
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <functional>
 
+#include "data/DataFolderLock.h"
 #include "data/DictDbServer.h"
 #include "data/GeneralDbServer.h"
+#include "data/SwapJournal.h"
 #include "data/TableCheck.h"
 #include "platform/core/CodePage.h"
 #include "platform/core/Error.h"
@@ -286,6 +288,11 @@ bool ServerInfo::reorg(const Value& owner, core::WaitBox* wait) {
     KB_ROUTINE("SERVERINFO:REORG");
     const std::string t = pathName + name;
     const std::string z = pathName + "ZZPACZZ_" + name;
+    DataFolderLock lock(pathName, owner.isObject() ? owner.asObject() : nullptr);
+    if (!lock.held()) return false;
+    // A swap of this table that a run left unfinished first: until then the copy below may be
+    // the only complete one.
+    if (!recoverTableSwap(pathName, name, owner)) return false;
     const std::string dbf = resolvePath(t + ".DBF");
 
     // What an interrupted run left behind.
@@ -340,34 +347,33 @@ bool ServerInfo::reorg(const Value& owner, core::WaitBox* wait) {
     for (const std::string& f : {oldDbf, oldMemo})
         if (fileExist(f) && !fileErase(f)) reportEraseFailure(owner, f);
 
-    // The swap: old files aside, the copy into place, then the old index goes. Any failure
-    // renames every file back, so the old table stands complete with its index.
+    // The swap, under its journal: old files aside, the copy into place, then the old index
+    // goes; the old files are erased last. Any failure renames every file back, so the old
+    // table stands complete with its index.
     const std::string memo = resolvePath(rdd::DbfTable::memoPathFor(dbf));
     const std::string index = resolvePath(rdd::DbfTable::indexPathFor(dbf));
     const std::string newCopyMemo = resolvePath(rdd::DbfTable::memoPathFor(z + ".DBF"));
-    FileSwap swap(
-        [this](const std::string& a, const std::string& b) { return fileRename(a, b); },
-        [&](const std::string& a, const std::string& b) { reportRenameFailure(owner, a, b); });
-    auto step = [&](const std::string& from, const std::string& to) {
-        return !fileExist(from) || swap.rename(from, to);
+    SwapPlan plan{pathName, name};
+    auto aside = [&](const std::string& from, const std::string& to) {
+        if (!fileExist(from)) return;
+        plan.aside(from, to);
+        plan.eraseAtEnd(to);
     };
-    bool placed = step(dbf, t + ".DBP") && step(memo, t + ".FPP") && step(z + ".DBF", dbf) &&
-                  step(newCopyMemo, rdd::DbfTable::memoPathFor(dbf));
-    if (placed && fileExist(index) && !fileErase(index)) {
-        reportEraseFailure(owner, index);
-        placed = false;
-    }
-    if (!placed) {
-        swap.rollback();
+    aside(dbf, t + ".DBP");
+    aside(memo, t + ".FPP");
+    if (fileExist(z + ".DBF")) plan.place(resolvePath(z + ".DBF"), dbf);
+    if (fileExist(newCopyMemo)) plan.place(newCopyMemo, rdd::DbfTable::memoPathFor(dbf));
+    if (fileExist(index)) plan.drop(index);
+    SwapOperations ops;
+    ops.rename = [this](const std::string& a, const std::string& b) { return fileRename(a, b); };
+    ops.erase = [this](const std::string& f) { return fileErase(f); };
+    ops.renameFailed = [&](const std::string& a, const std::string& b) {
+        reportRenameFailure(owner, a, b);
+    };
+    ops.eraseFailed = [&](const std::string& f) { reportEraseFailure(owner, f); };
+    if (!runSwap(plan, ops, owner)) {
         core::services().processEvents();
         return false;
-    }
-    swap.commit();
-
-    // Both new files stand in place: the old ones can go.
-    for (const std::string& f : {t + ".DBP", t + ".FPP"}) {
-        const std::string p = resolvePath(f);
-        if (fileExist(p) && !fileErase(p)) reportEraseFailure(owner, p);
     }
 
     // Every tag of the dictionary built anew on the fresh file.

@@ -5,10 +5,12 @@
 // reorganises the data folder (reorg): live records copied into a fresh file, the fresh file
 // put in place, every tag of the dictionary built anew.
 //
-// reorg puts the fresh files in place as one transaction: the old table and memo file are
-// renamed aside (".DBP", ".FPP"), the copy renamed into place, and only when both new files
-// stand in place is the old production index erased and are the old files removed. When a
-// step fails every file goes back under its old name and the result is false.
+// reorg puts the fresh files in place through the journalled swap (SwapJournal.h): the old
+// table and memo file are renamed aside (".DBP", ".FPP"), the copy renamed into place, and only
+// when both new files stand in place is the old production index erased and are the old files
+// removed. When a step fails every file goes back under its old name and the result is false;
+// when the run is interrupted the next start completes or undoes the swap. check and reorg hold
+// the folder lock (DataFolderLock) while they work on the table.
 //
 // Damaged files: the table check asks for the reorganisation when the table's header claims
 // records the file does not hold (dbfCheck sets an unreadable index aside). reorg opens the

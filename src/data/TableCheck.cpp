@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <thread>
 
+#include "data/DataFolderLock.h"
 #include "data/DictDbServer.h"
 #include "data/GeneralDbServer.h"
+#include "data/SwapJournal.h"
 #include "platform/core/CodePage.h"
 #include "platform/core/Error.h"
 #include "platform/core/MessageBoxes.h"
@@ -227,33 +229,6 @@ void reportRenameFailure(const Value& owner, const std::string& from, const std:
                             from, to)));
 }
 
-FileSwap::FileSwap(Rename rename,
-                   std::function<void(const std::string&, const std::string&)> report)
-    : rename_(std::move(rename)), report_(std::move(report)) {}
-
-bool FileSwap::rename(const std::string& from, const std::string& to) {
-    const std::string source = resolvePath(from);
-    if (!rename_(source, to)) {
-        if (report_) report_(source, to);
-        return false;
-    }
-    done_.emplace_back(source, to);
-    return true;
-}
-
-bool FileSwap::rollback() {
-    bool all = true;
-    while (!done_.empty()) {
-        auto [from, to] = done_.back();
-        done_.pop_back();
-        if (!rename_(to, from)) {
-            if (report_) report_(to, from);
-            all = false;
-        }
-    }
-    return all;
-}
-
 // --- aliases, structures
 
 core::Symbol checkResultSymbol(CheckResult r) {
@@ -460,6 +435,11 @@ CheckResult setAsideDamagedIndex(const Value& owner, const std::string& dbf,
 CheckResult dbfCheck(const Value& owner, const std::string& folder, const std::string& table,
                      const Value& structure) {
     KB_ROUTINE("DBFCHECK");
+    DataFolderLock lock(folder, ownerObject(owner));
+    if (!lock.held()) return CheckResult::Error;
+    // The data of a table whose swap was interrupted may lie in the files of the swap: it is
+    // neither created nor adapted before the swap is completed or undone.
+    if (!recoverTableSwap(folder, allTrim(table), owner)) return CheckResult::Error;
     const std::string alias1 = getFreeAlias(table);
     const std::string dbf = resolvePath(folder + table + ".DBF");
     auto finish = [](CheckResult r) {
@@ -502,6 +482,13 @@ CheckResult dbfCheck(const Value& owner, const std::string& folder, const std::s
     const std::string oldBackup = base + ".DBA";
     const std::string memoBackup = base + ".FPA";
 
+    // A copy that an interrupted adaptation left: never more than a copy, since the original
+    // stays complete until the new files stand in its place.
+    for (const std::string& f : {fresh, freshMemo}) {
+        if (fEraseSafe(f, kAttempts, kPauseMs)) continue;
+        reportEraseFailure(owner, resolvePath(f));
+        return finish(CheckResult::Error);
+    }
     if (!dictDbFileCreate(nullptr, fresh, table, structure)) {
         old.close();
         core::errBox(
@@ -533,8 +520,9 @@ CheckResult dbfCheck(const Value& owner, const std::string& folder, const std::s
     core::services().processEvents();
 
     // The move: backups of earlier adaptations go first, then the old files are renamed
-    // aside, the new ones into place, and last the old index is erased. Any failure puts the
-    // old files back, so the table always stands complete under its name.
+    // aside, the new ones into place, and last the old index is erased, all under the journal
+    // of the swap. A failure puts the old files back, so the table always stands complete
+    // under its name.
     const std::string tableMemo = rdd::DbfTable::memoPathFor(dbf);
     const bool hasOldMemo = os::fileExists(oldMemo);
     const bool hasNewMemo = fileThere(freshMemo);
@@ -544,22 +532,22 @@ CheckResult dbfCheck(const Value& owner, const std::string& folder, const std::s
         reportEraseFailure(owner, resolvePath(f));
         return finish(CheckResult::Error);
     }
-    FileSwap swap(
-        [](const std::string& a, const std::string& b) {
-            return fRenameSafe(a, b, kAttempts, kPauseMs);
-        },
-        [&](const std::string& a, const std::string& b) { reportRenameFailure(owner, a, b); });
-    bool moved = swap.rename(dbf, oldBackup) && (!hasOldMemo || swap.rename(oldMemo, memoBackup)) &&
-                 swap.rename(fresh, dbf) && (!hasNewMemo || swap.rename(freshMemo, tableMemo));
-    if (moved && !fEraseSafe(oldIndex, kAttempts, kPauseMs)) {
-        reportEraseFailure(owner, oldIndex);
-        moved = false;
-    }
-    if (!moved) {
-        swap.rollback();
-        return finish(CheckResult::Error);
-    }
-    swap.commit();
+    SwapPlan plan{dbf.substr(0, dbf.rfind('/') + 1), allTrim(table)};
+    plan.aside(dbf, oldBackup);
+    if (hasOldMemo) plan.aside(oldMemo, memoBackup);
+    plan.place(resolvePath(fresh), dbf);
+    if (hasNewMemo) plan.place(resolvePath(freshMemo), tableMemo);
+    if (os::fileExists(oldIndex)) plan.drop(oldIndex);
+    SwapOperations ops;
+    ops.rename = [](const std::string& a, const std::string& b) {
+        return fRenameSafe(a, b, kAttempts, kPauseMs);
+    };
+    ops.erase = [](const std::string& f) { return fEraseSafe(f, kAttempts, kPauseMs); };
+    ops.renameFailed = [&](const std::string& a, const std::string& b) {
+        reportRenameFailure(owner, a, b);
+    };
+    ops.eraseFailed = [&](const std::string& f) { reportEraseFailure(owner, f); };
+    if (!runSwap(plan, ops, owner)) return finish(CheckResult::Error);
     core::msgBox(owner, Value(core::resString(5388, "Anpassung")),
                  Value(core::resString(5389, "Datenbank erfolgreich angepaßt:") + table + "!"));
     return finish(CheckResult::Update);

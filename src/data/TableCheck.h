@@ -7,9 +7,11 @@
 // files whatever the case of their names on disk (resolvePath); new files get the spelling
 // the program gives them.
 //
-// Moving table files is done as a transaction (FileSwap): every rename is remembered, and a
-// failure renames the files back in reverse order, so that the old table stands complete in
-// its place again. Old files are erased only after every new file stands in place.
+// The adaptation puts its new files in place through the journalled swap of SwapJournal.h,
+// which the reorganisation uses too: a failure renames the files back, so that the old table
+// stands complete in its place again, and an interrupted swap is completed or undone at the next
+// start. Old files are erased only after every new file stands in place. The check holds the
+// folder lock (DataFolderLock) while it looks at, creates or adapts the table.
 //
 // File system access of erase, rename and the pause between attempts goes through
 // fileOperations(), a replaceable set of functions, so that tests can make a chosen rename
@@ -19,7 +21,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/core/Value.h"
 #include "platform/dbserver/DbServer.h"
@@ -113,24 +114,6 @@ bool createDbFile(const std::string& file, const core::Value& structure, const s
 
 // The progress call of every tag the reorganisation builds: lets pending window events run.
 bool reindexAppExec();
-
-// Renames as one transaction: rollback() puts every file renamed so far back under its old
-// name, newest first.
-class FileSwap {
-  public:
-    using Rename = std::function<bool(const std::string& from, const std::string& to)>;
-    // report is told of every failed rename (of the work and of the rollback).
-    FileSwap(Rename rename, std::function<void(const std::string&, const std::string&)> report);
-    bool rename(const std::string& from, const std::string& to);
-    // True when every file is back.
-    bool rollback();
-    void commit() { done_.clear(); }
-
-  private:
-    Rename rename_;
-    std::function<void(const std::string&, const std::string&)> report_;
-    std::vector<std::pair<std::string, std::string>> done_;
-};
 
 // The messages of failed file operations, shown in an error box owned by `owner`.
 void reportEraseFailure(const core::Value& owner, const std::string& file);

@@ -122,18 +122,9 @@ data::ServerInfoPtr AppShellWindow::getServerInfo(const core::Symbol& table) con
 }
 
 bool AppShellWindow::checkDbf() {
-    const core::ObjectPtr self = shared_from_this();
-    bool failed = false;
-    {
-        auto box = core::services().openWaitBox(
-            self, {}, core::resString(1083, "Dateien werden geprüft ..."));
-        for (const auto& info : dbServers_) {
-            if (box) box->setText(info->caption);
-            if (!info->check(core::Value(self))) failed = true;
-        }
-        if (box) box->close();
-    }
-    if (failed) reorg();
+    // Under the data folder's lock, after the recovery of interrupted swaps; the reorganisation
+    // that a failed check asks for runs under the same lock.
+    data::checkDataFolder(dbServers_, shared_from_this(), [this] { reorg(); });
     return true;
 }
 
@@ -141,8 +132,10 @@ void AppShellWindow::reorg() {
     const core::ObjectPtr self = shared_from_this();
     setPointer(gui::POINTER_HOURGLASS);
     std::vector<std::string> failed;
-    data::reorgDataFolder(dbServers_, self, &failed);
+    const bool ok = data::reorgDataFolder(dbServers_, self, &failed);
     setPointer(gui::POINTER_ARROW);
+    // Another workstation held the data folder: its message said that nothing was done here.
+    if (!ok && failed.empty()) return;
 
     // The end message says that all went well only when it did.
     std::string done = core::resString(1105, "Die Reorganisation der Daten ist beendet!");

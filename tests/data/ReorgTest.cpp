@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "TestDictionary.h"
 #include "data/DictDbServer.h"
 #include "data/ServerInfo.h"
 #include "data/TableCheck.h"
@@ -14,7 +15,6 @@
 #include "platform/rdd/DbfTable.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
-#include "tools/mkdict/DictWriter.h"
 
 namespace kb::data {
 
@@ -30,7 +30,6 @@ KB_DEFINE_CLASS(BoxHolder, core::Object, KB_METHOD_AS(BoxHolder, "OWNER", owner)
 namespace {
 
 using core::Value;
-namespace mk = tools::mkdict;
 namespace fs = std::filesystem;
 
 const char* kItems =
@@ -46,14 +45,7 @@ class Reorg : public ::testing::Test {
     void SetUp() override {
         hidden_ = core::runtime().deletedHidden;
         core::runtime().deletedHidden = true;
-        mk::Dictionary d;
-        std::vector<mk::Diagnostic> diags;
-        mk::parseSourceText(kItems, "ITEMS.txt", d, diags);
-        mk::parseSourceText(kPlain, "PLAIN.txt", d, diags);
-        for (const auto& x : diags) ADD_FAILURE() << x.text();
-        dictForget();
-        ASSERT_TRUE(mk::writeDictionary(d, dict.path().string()).ok);
-        setDictionaryPath(Value(dict.path().string()));
+        test::useDictionary({kItems, kPlain}, dict.path().string());
     }
     void TearDown() override {
         dbserver::DbServer::workAreas().closeAll();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <tuple>
 
+#include "TestDictionary.h"
 #include "data/DictDbServer.h"
 #include "data/ServerInfo.h"
 #include "data/TableCheck.h"
@@ -14,13 +15,11 @@
 #include "platform/rdd/DbfTable.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
-#include "tools/mkdict/DictWriter.h"
 
 namespace kb::data {
 namespace {
 
 using core::Value;
-namespace mk = tools::mkdict;
 namespace fs = std::filesystem;
 
 using Row = std::tuple<const char*, const char*, int, int>;
@@ -53,14 +52,7 @@ class TableCheck : public ::testing::Test {
     }
 
     void dictionary(const std::string& source) {
-        mk::Dictionary d;
-        std::vector<mk::Diagnostic> diags;
-        mk::parseSourceText(source, "PEOPLE.txt", d, diags);
-        for (const auto& x : diags) ADD_FAILURE() << x.text();
-        dictForget();
-        auto written = mk::writeDictionary(d, dict.path().string());
-        ASSERT_TRUE(written.ok);
-        setDictionaryPath(Value(dict.path().string()));
+        test::useDictionary({source}, dict.path().string());
     }
 
     std::string folder() const { return data.folder(); }
