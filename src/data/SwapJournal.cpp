@@ -13,6 +13,7 @@
 #include "data/TableCheck.h"
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/StringTable.h"
+#include "platform/os/FaultInjection.h"
 #include "platform/os/FileOps.h"
 
 namespace kb::data {
@@ -38,7 +39,7 @@ std::string journalPath(const std::string& folder, const std::string& table) {
 bool syncFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
+    const bool ok = os::io::fsync(fd) == 0;
     const int saved = errno;
     ::close(fd);
     errno = saved;
@@ -50,7 +51,7 @@ bool syncFile(const std::string& path) {
 bool syncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    const bool ok = os::io::fsync(fd) == 0 || errno == EINVAL;
     const int saved = errno;
     ::close(fd);
     errno = saved;

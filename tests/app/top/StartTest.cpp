@@ -8,6 +8,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "data/BufferServer.h"
+#include "data/DataFolderLock.h"
 #include "data/DictDbServer.h"
 
 #include "app/QErrorDialog.h"
@@ -35,6 +39,7 @@
 #include "platform/gui/StatusBar.h"
 #include "platform/os/Folders.h"
 #include "platform/rdd/DbfTable.h"
+#include "platform/rdd/Locks.h"
 #include "shell/AppShellWindow.h"
 #include "support/TempDir.h"
 #include "support/gui/ModalGuard.h"
@@ -538,6 +543,29 @@ TEST_F(StartTest, TheReorganisationsEndBoxNamesTheTablesThatFailed) {
     EXPECT_EQ(texts.back(), "Die Reorganisation ist fehlgeschlagen für: Versch");
     for (const std::string& t : texts)
         EXPECT_EQ(t.find("Die Reorganisation der Daten ist beendet"), std::string::npos) << t;
+}
+
+TEST_F(StartTest, AReorganisationThatAnotherWorkstationKeepsOutShowsNoEndBox) {
+    installShippedFiles();
+    std::vector<std::string> texts;
+    answerEveryBox(texts);
+    const auto timeout = data::folderLockTimeout();
+    data::setFolderLockTimeout(std::chrono::milliseconds(200));
+    hooks.mainWindowShown = [&](AppShellWindow& w) {
+        // Another workstation holds the data folder.
+        const int other = ::open((prg + "DBF/" + data::kFolderLockFile).c_str(),
+                                 O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        ASSERT_GE(other, 0);
+        ASSERT_TRUE(rdd::tryLockRange(other, 0, 1, rdd::LockKind::Write));
+        texts.clear();
+        w.reorg();
+        ::close(other);
+        w.post([&] { EXPECT_TRUE(w.close()); });
+    };
+    EXPECT_EQ(run(), 0);
+    data::setFolderLockTimeout(timeout);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("weder geprüft noch umgestellt"), std::string::npos) << texts[0];
 }
 
 TEST_F(StartTest, TheProgramStartsAndRunsUntilItIsEnded) {
