@@ -15,6 +15,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/StringTable.h"
 #include "platform/os/FileOps.h"
+#include "platform/rdd/DbfTable.h"
 
 namespace kb::data {
 
@@ -256,19 +257,34 @@ bool ServerInfo::copyDb(dbserver::DbServer& source, const std::string& target,
     };
     if (!createDbFile(target, source.dbStruct(), driver))
         return fail(5639, "Fehler beim Erstellen der Datei %1!");
+    // A copy that could not be written whole is erased: nothing half written is left to be
+    // taken for data (the driver raised the failure).
+    auto dropCopy = [&] {
+        const std::string dbf = resolvePath(core::inDefaultFolder(target));
+        for (const std::string& f : {dbf, rdd::DbfTable::memoPathFor(dbf)})
+            if (!fEraseSafe(f, kAttempts, kPauseMs)) reportEraseFailure(Value(), resolvePath(f));
+        return false;
+    };
     dbserver::DbServer out;
-    if (!out.open(target, false, false, driver))
+    if (!out.open(target, false, false, driver)) {
+        dropCopy();
         return fail(5638, "Fehler beim Öffnen der Datei %1!");
+    }
     source.goTop();
     const int count = source.fCount();
-    while (!source.eof()) {
-        if (!out.append()) return false;
-        for (int i = 1; i <= count; ++i) out.fieldPut(Value(i), source.fieldGet(Value(i)));
-        source.skip(1);
+    bool ok = true;
+    while (ok && !source.eof()) {
+        ok = out.append();
+        for (int i = 1; ok && i <= count; ++i) {
+            // NIL: the source could not give the value (its read reported why).
+            const Value v = source.fieldGet(Value(i));
+            ok = v.isNil() || out.table()->fieldPut(i, v);
+        }
+        if (ok) source.skip(1);
     }
-    out.commit();
-    out.close();
-    return true;
+    if (ok) ok = out.commit();
+    ok = out.close() && ok;
+    return ok || dropCopy();
 }
 
 bool ServerInfo::removeCopyLeftovers(const Value& owner) const {

@@ -73,9 +73,11 @@ class AreaGuard {
     ~AreaGuard() { close(); }
     AreaGuard(const AreaGuard&) = delete;
     AreaGuard& operator=(const AreaGuard&) = delete;
-    void close() {
-        if (area_) areas().close(area_);
+    // False when something pending could not be written (the driver raised the error).
+    bool close() {
+        const bool ok = area_ ? areas().close(area_) : true;
         area_ = 0;
+        return ok;
     }
     int area() const { return area_; }
     rdd::DbfTable* table() const { return areas().table(area_); }
@@ -368,12 +370,21 @@ bool dbServerCopy(const Value& owner, int sourceArea, int targetArea) {
                 bool lost = false;
                 v = convertValue(v, *q->fieldInfo(m.source), *z->fieldInfo(m.target), lost);
                 m.lost = m.lost || lost;
-                if (v.isNil()) continue;
             }
-            z->fieldPut(m.target, v);
+            // NIL: nothing to carry over (a value the source could not give was reported by
+            // the read); a value that could not be written fails the copy.
+            if (v.isNil()) continue;
+            if (!z->fieldPut(m.target, v)) {
+                ok = false;
+                break;
+            }
         }
+        if (!ok) break;
         if (count % 100 == 0) {
-            z->commit();
+            if (!z->commit()) {
+                ok = false;
+                break;
+            }
             core::services().processEvents();
         }
         ++count;
@@ -384,12 +395,12 @@ bool dbServerCopy(const Value& owner, int sourceArea, int targetArea) {
         }
     }
     areas().select(previous);
-    if (ok) z->commit();
+    if (ok) ok = z->commit();
     if (wait) wait->close();
     std::string names;
     for (const FieldMapping& m : map)
         if (m.lost) names += (names.empty() ? "" : ", ") + z->fieldName(m.target);
-    if (!names.empty()) {
+    if (ok && !names.empty()) {
         core::services().debugOutput("values not carried over into " + names);
         core::msgBox(
             owner, Value(core::resString(5388, "Anpassung")),
@@ -489,8 +500,15 @@ CheckResult dbfCheck(const Value& owner, const std::string& folder, const std::s
         reportEraseFailure(owner, resolvePath(f));
         return finish(CheckResult::Error);
     }
+    // A copy that failed is erased at once: the old table stays as it was, and nothing half
+    // written waits beside it.
+    auto dropCopy = [&] {
+        for (const std::string& f : {fresh, freshMemo})
+            if (!fEraseSafe(f, kAttempts, kPauseMs)) reportEraseFailure(owner, resolvePath(f));
+    };
     if (!dictDbFileCreate(nullptr, fresh, table, structure)) {
         old.close();
+        dropCopy();
         core::errBox(
             owner, Value(core::resString(5378, "Fehler beim Erstellen der neuen Datenbank") + " " +
                          table));
@@ -498,26 +516,29 @@ CheckResult dbfCheck(const Value& owner, const std::string& folder, const std::s
     }
     AreaGuard created(areas().open(fresh, rdd::OpenMode{true, false}, getFreeAlias(table)));
     if (!created.table()) {
+        old.close();
+        dropCopy();
         core::errBox(owner,
                      Value(core::resString(5381, "Kann neue Datenbank nicht zum Kopieren öffnen:") +
                            fresh + "!"));
         return CheckResult::Error;
     }
     old.table()->setOrder(0);
-    if (!dbServerCopy(owner, old.area(), created.area())) {
-        old.close();
-        created.close();
+    const bool copied = dbServerCopy(owner, old.area(), created.area());
+    const std::string oldMemo = resolvePath(rdd::DbfTable::memoPathFor(dbf));
+    const std::string oldIndex = resolvePath(rdd::DbfTable::indexPathFor(dbf));
+    old.close();
+    core::services().processEvents();
+    // What the copy left pending is written by the close; it fails the copy as well.
+    const bool closed = created.close();
+    core::services().processEvents();
+    if (!copied || !closed) {
+        dropCopy();
         core::errBox(owner,
                      Value(core::resString(5376, "Fehler beim Kopieren der neuen Datenbank") + " " +
                            table + "!"));
         return finish(CheckResult::Error);
     }
-    const std::string oldMemo = resolvePath(rdd::DbfTable::memoPathFor(dbf));
-    const std::string oldIndex = resolvePath(rdd::DbfTable::indexPathFor(dbf));
-    old.close();
-    core::services().processEvents();
-    created.close();
-    core::services().processEvents();
 
     // The move: backups of earlier adaptations go first, then the old files are renamed
     // aside, the new ones into place, and last the old index is erased, all under the journal
