@@ -201,7 +201,8 @@ bool ServerInfo::check(const Value& owner) {
     core::Array rows;
     auto tables = getDictTables();
     const std::string t = core::upperAnsi(name);
-    if (tables && tables->used()) {
+    const std::string fault = readFault([&] {
+        if (!tables || !tables->used()) return;
         const uint32_t saved = tables->recNo();
         for (bool on = seekDictRow(*tables, t);
              on && !tables->eof() && core::upperAnsi(fieldText(*tables, "XTABLE")) == t;
@@ -215,6 +216,11 @@ bool ServerInfo::check(const Value& owner) {
                  tables->fieldGet(Value("XFIELDLEN")), tables->fieldGet(Value("XFIELDDEC"))}));
         }
         tables->goTo(saved);
+    });
+    if (!fault.empty()) {
+        // Read in part, the rows would have the table adapted to a part of its fields.
+        reportDictionaryFault(owner, name, fault);
+        return true;
     }
     // A header that claims records the file does not hold refuses every shared open; only
     // the reorganisation, which opens the table exclusively, can mend it.
@@ -420,8 +426,16 @@ bool ServerInfo::reorg(const Value& owner, core::WaitBox* wait) {
             result = false;
         }
     }
-    server->close();
+    result = server->close() && result;
     server.reset();
+    // An index whose build failed half way holds nothing that the records do not: it goes, so
+    // that the next check finds the tags missing and asks for the reorganisation again (kept, it
+    // would be taken for a damaged one and set aside). The tags that were built stay when the
+    // file reads whole (a tag that the dictionary gives wrong fails alone).
+    if (!result && !rdd::DbfTable::indexFault(dbf).empty()) {
+        const std::string built = resolvePath(rdd::DbfTable::indexPathFor(dbf));
+        if (!fileErase(built)) reportEraseFailure(owner, built);
+    }
     core::services().processEvents();
     return result;
 }

@@ -441,6 +441,26 @@ CheckResult setAsideDamagedIndex(const Value& owner, const std::string& dbf,
     return CheckResult::Update;
 }
 
+std::string readFault(const std::function<void()>& read) {
+    std::string fault;
+    core::ErrorHandlerScope keep([&fault](core::Error& e) {
+        if (fault.empty()) fault = e.description.empty() ? "error" : e.description;
+        return Value(false);
+    });
+    read();
+    return fault;
+}
+
+void reportDictionaryFault(const Value& owner, const std::string& table, const std::string& fault) {
+    core::errBox(owner,
+                 Value(core::parmSubst(
+                     core::resString(1655,
+                                     "Die Beschreibung der Tabelle %1 im Datenwörterbuch kann "
+                                     "nicht gelesen werden (%2). Die Tabelle wurde weder angelegt "
+                                     "noch angepasst."),
+                     table, fault)));
+}
+
 // --- the check
 
 CheckResult dbfCheck(const Value& owner, const std::string& folder, const std::string& table,
@@ -458,8 +478,20 @@ CheckResult dbfCheck(const Value& owner, const std::string& folder, const std::s
         return r;
     };
 
+    // The structure is read once, and only whole: a part of it would be taken for the table's
+    // structure, and the adaptation would drop the fields it lacks.
+    Value wanted = structure;
+    if (emptyStructure(structure)) {
+        const std::string fault = readFault([&] { wanted = dictDbStruct(table); });
+        if (!fault.empty()) {
+            reportDictionaryFault(owner, table, fault);
+            return CheckResult::Error;
+        }
+    }
+    const Value createFrom = emptyStructure(wanted) ? structure : wanted;
+
     if (!os::fileExists(dbf)) {
-        if (dictDbFileCreate(nullptr, dbf, table, structure)) {
+        if (dictDbFileCreate(nullptr, dbf, table, createFrom)) {
             core::msgBox(
                 owner, Value(core::resString(5388, "Anpassung")),
                 Value(core::resString(5375, "Datenbank erfolgreich angelegt:") + table + "!"));
@@ -478,7 +510,6 @@ CheckResult dbfCheck(const Value& owner, const std::string& folder, const std::s
                      Value(core::resString(5380, "Kann Datenbank nicht öffnen:") + table + "!"));
         return CheckResult::Error;
     }
-    const Value wanted = emptyStructure(structure) ? dictDbStruct(table) : structure;
     if (structCompare(wanted, old.table()->dbStruct())) return CheckResult::Ok;
 
     if (!old.table()->fLock()) {
@@ -506,7 +537,7 @@ CheckResult dbfCheck(const Value& owner, const std::string& folder, const std::s
         for (const std::string& f : {fresh, freshMemo})
             if (!fEraseSafe(f, kAttempts, kPauseMs)) reportEraseFailure(owner, resolvePath(f));
     };
-    if (!dictDbFileCreate(nullptr, fresh, table, structure)) {
+    if (!dictDbFileCreate(nullptr, fresh, table, createFrom)) {
         old.close();
         dropCopy();
         core::errBox(

@@ -93,6 +93,14 @@ bool dictDbFileCreate(const dbserver::DbServerPtr& tables, const std::string& fi
 // empty. Values that could not be carried over are reported in one box after the copy.
 bool dbServerCopy(const core::Value& owner, int sourceArea, int targetArea);
 
+// Runs the read (of the dictionary) with every error it raises kept from the handler: "" when it
+// raised none, else the description of the first. A read cut short (a lock refused, a page not
+// readable) would answer a part of a table's structure as the whole.
+std::string readFault(const std::function<void()>& read);
+// Box 1655: the dictionary's rows of the table could not be read; nothing was created or adapted.
+void reportDictionaryFault(const core::Value& owner, const std::string& table,
+                           const std::string& fault);
+
 // Checks the table F + T + ".DBF" against the dictionary structure (the dictionary's when
 // `structure` is empty): creates it when missing, adapts it when different.
 CheckResult dbfCheck(const core::Value& owner, const std::string& folder, const std::string& table,
