@@ -90,7 +90,9 @@ bool dictDbFileCreate(const dbserver::DbServerPtr& tables, const std::string& fi
 // Copies every record the source area shows into the target area, field by field by name,
 // with a wait box owned by `owner`. Values whose field changed its type are converted: C, M
 // and N through their text, D and C in DTOS form; any other change leaves the target field
-// empty. Values that could not be carried over are reported in one box after the copy.
+// empty. Values that could not be carried over are reported in one box after the copy. False
+// when a value, a record or the commit could not be written (the driver raised the failure);
+// the caller then erases the target.
 bool dbServerCopy(const core::Value& owner, int sourceArea, int targetArea);
 
 // Runs the read (of the dictionary) with every error it raises kept from the handler: "" when it

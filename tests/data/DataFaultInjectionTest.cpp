@@ -176,11 +176,13 @@ class DataFaults : public ::testing::Test {
         EXPECT_EQ(leftovers(std::move(kept)), std::vector<std::string>());
     }
 
-    // Success is the right answer only where the failed call is tolerated: a lock (refused and
-    // waited for, or a record lock that the exclusive open does without), a rename (each is tried
-    // again at once, and a passing failure is gone at the next attempt), and the flush of the
-    // folder after the journal is removed (the new files stand complete; had the removal not
-    // reached the disk, the next start would find the journal and complete the swap).
+    // Success is the right answer only where the failed call is tolerated, and then the result
+    // is checked whole: a lock (the folder lock refused and waited for; a lock of an open that is
+    // tried again; an index lock of a read whose failure is raised while the copy goes on in
+    // natural order), a rename (each is tried again at once, and a passing failure is gone at
+    // the next attempt), and the flush of the folder after the journal is removed (the new files
+    // stand complete; had the removal not reached the disk, the next start would find the
+    // journal and complete the swap).
     static bool successAllowed(const kb::test::FaultCase& c, long journalSync) {
         if (c.kind == Call::Lock) return true;
         if (c.kind == Call::Rename) return c.mode == os::fault::Mode::Once;
