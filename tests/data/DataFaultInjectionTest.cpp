@@ -115,12 +115,13 @@ class DataFaults : public ::testing::Test {
     }
 
     // The live records in record order, read without the index.
-    std::vector<Row> rows(bool* extraField = nullptr) {
+    std::vector<Row> rows(bool* extraField = nullptr) { return rowsOf(dbf(), extraField); }
+    std::vector<Row> rowsOf(const std::string& path, bool* extraField = nullptr) {
         std::vector<Row> out;
         kb::test::ErrorRecorder errors;
         rdd::OpenMode mode{true, true};
         mode.withIndex = false;
-        auto t = rdd::DbfTable::open(dbf(), mode);
+        auto t = rdd::DbfTable::open(path, mode);
         EXPECT_TRUE(t) << "the table opens";
         if (!t) return out;
         if (extraField) *extraField = t->fieldPos("EXTRA") != 0;
@@ -189,8 +190,9 @@ class DataFaults : public ::testing::Test {
         return c.kind == Call::Sync && c.n == journalSync;
     }
 
-    // The cases of the operation, with the sync call after which its journal was gone.
-    std::vector<kb::test::FaultCase> casesOf(const std::function<bool()>& operation) {
+    // The cases of the operation, with the sync call after which its journal was gone (when
+    // the operation swaps files).
+    std::vector<kb::test::FaultCase> casesOf(const std::function<bool()>& operation, bool swaps) {
         // A first run opens the dictionary, which the counted runs find open.
         restore();
         EXPECT_TRUE(operation());
@@ -198,17 +200,19 @@ class DataFaults : public ::testing::Test {
         setSwapStepHook(noteJournalGone);
         auto cases = kb::test::faultCasesOf([&] { EXPECT_TRUE(operation()); });
         setSwapStepHook(nullptr);
-        EXPECT_GT(journalGoneSync, 0);
         EXPECT_GE(kb::test::callsOf(cases, Call::Write), 10);
-        EXPECT_GE(kb::test::callsOf(cases, Call::Rename), 4);
+        if (swaps) {
+            EXPECT_GT(journalGoneSync, 0);
+            EXPECT_GE(kb::test::callsOf(cases, Call::Rename), 4);
+        }
         return cases;
     }
 
     // Runs the operation once with each injected failure, from the folder of makeItems: a
     // failure must be reported, a success only where it is allowed; then the checks of the case.
     void forEachFailure(const std::function<bool()>& operation,
-                        const std::function<void(bool succeeded)>& check) {
-        const auto cases = casesOf(operation);
+                        const std::function<void(bool succeeded)>& check, bool swaps = true) {
+        const auto cases = casesOf(operation, swaps);
         const long journalSync = journalGoneSync;
         for (const auto& c : cases) {
             SCOPED_TRACE(c.describe());
@@ -281,6 +285,32 @@ TEST_F(DataFaults, AReorganisationThatFailsLosesNothing) {
         EXPECT_TRUE(recoverSwaps(folder(), Value()));
         expectReorganisedQuietly(info, false, {});
     });
+}
+
+TEST_F(DataFaults, ACopyThatFailsIsErased) {
+    kb::test::useDictionary({std::string(kFields) + kTags}, dict.path().string());
+    makeItems();
+    ServerInfo info("ITEMS", "Artikel", Value(), Value(folder()));
+    const std::string target = data.file("COPY.DBF");
+    auto copy = [&] {
+        dbserver::DbServer source(dbf(), true, true);
+        const bool copied = source.used() && info.copyDb(source, target, "DBFCDX");
+        source.close();
+        return copied;
+    };
+    forEachFailure(
+        copy,
+        [&](bool succeeded) {
+            EXPECT_TRUE(rows() == before_) << "the source as it was";
+            expectIndexSound();
+            if (succeeded) {
+                EXPECT_TRUE(rowsOf(target) == before_) << "a success is the whole copy";
+                EXPECT_EQ(leftovers({"COPY.DBF", "COPY.FPT"}), std::vector<std::string>());
+            } else {
+                EXPECT_EQ(leftovers({}), std::vector<std::string>()) << "a failed copy is erased";
+            }
+        },
+        false);
 }
 
 }  // namespace
