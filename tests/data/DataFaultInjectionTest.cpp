@@ -1,9 +1,10 @@
 // The adaptation and the reorganisation of a table with memos and tags under injected I/O
 // failures: every write, sync, rename, truncate and lock call of the operation made to fail in
-// turn. After each failure the operation answers failure (or, where the failed call is one that
-// is tolerated, a complete result); the table opens with every live record and memo as it was,
-// its index equals a fresh build or is reported; no file of the operation is left behind; and the
-// next run ends with the table complete, after which the check is silent.
+// turn, and the copy of COPYDB. After each failure the operation answers failure (or, where the
+// failed call is one that is tolerated, a complete result); the table opens with every live
+// record and memo as it was, its index equals a fresh build or is reported; no file of the
+// operation is left behind; and the next start (or run) ends with the table complete, after which
+// the check is silent.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <set>
 
 #include "TestDictionary.h"
+#include "data/DataFolderReorg.h"
 #include "data/DictDbServer.h"
 #include "data/ServerInfo.h"
 #include "data/SwapJournal.h"
@@ -75,7 +77,7 @@ class DataFaults : public ::testing::Test {
     std::string folder() const { return data.folder(); }
     std::string dbf() const { return data.file("ITEMS.DBF"); }
 
-    // ITEMS in the structure of kFields with its three tags: 30 records, memos of one and two
+    // ITEMS in the structure of kFields with its three tags: 20 records, memos of one and two
     // blocks and empty ones, records 5 and 17 deleted. Its files are kept for restore().
     void makeItems() {
         Value s = Value::array({Value::array({Value("NAME"), Value("C"), Value(10), Value(0)}),
@@ -84,7 +86,7 @@ class DataFaults : public ::testing::Test {
         ASSERT_TRUE(rdd::DbfTable::create(dbf(), s));
         auto t = rdd::DbfTable::open(dbf(), rdd::OpenMode{false, false});
         ASSERT_TRUE(t);
-        for (int i = 1; i <= 30; ++i) {
+        for (int i = 1; i <= 20; ++i) {
             ASSERT_TRUE(t->append());
             ASSERT_TRUE(t->fieldPut("NAME", Value("N" + std::to_string(100 - i))));
             ASSERT_TRUE(t->fieldPut("NUM", Value(i)));
@@ -105,7 +107,7 @@ class DataFaults : public ::testing::Test {
         for (const char* n : {"ITEMS.DBF", "ITEMS.FPT", "ITEMS.CDX"})
             saved_.emplace_back(n, kb::test::slurp(data.file(n)));
         before_ = rows();
-        ASSERT_EQ(before_.size(), 28u);
+        ASSERT_EQ(before_.size(), 18u);
     }
 
     // The folder as makeItems left it, and nothing else.
@@ -205,6 +207,10 @@ class DataFaults : public ::testing::Test {
             EXPECT_GT(journalGoneSync, 0);
             EXPECT_GE(kb::test::callsOf(cases, Call::Rename), 4);
         }
+        // And a disk that stays full from each write on.
+        restore();
+        for (const auto& c : kb::test::diskFullCasesOf([&] { EXPECT_TRUE(operation()); }))
+            cases.push_back(c);
         return cases;
     }
 
@@ -259,12 +265,16 @@ TEST_F(DataFaults, AnAdaptationThatFailsLeavesTheTableAsItWas) {
             expectIndexSound();
             EXPECT_EQ(leftovers({}), std::vector<std::string>());
         }
-        // The next start adapts the table and builds its index; then all is quiet.
-        ServerInfo info("ITEMS", "Artikel", Value(), Value(folder()));
-        EXPECT_TRUE(recoverSwaps(folder(), Value()));
-        EXPECT_NE(dbfCheck(Value(), folder(), "ITEMS", Value()), CheckResult::Error);
-        EXPECT_FALSE(info.check(Value())) << "the adapted table asks for its tags";
-        expectReorganisedQuietly(info, true, {"ITEMS.DBA", "ITEMS.FPA"});
+        // The next start adapts the table (when the failure left it) and asks for its tags;
+        // the reorganisation builds them, and then all is quiet.
+        auto info = std::make_shared<ServerInfo>("ITEMS", "Artikel", Value(), Value(folder()));
+        bool reorganised = false;
+        EXPECT_TRUE(checkDataFolder({info}, nullptr, [&] { reorganised = info->reorg(Value()); }));
+        EXPECT_TRUE(reorganised) << "the adapted table asks for its tags";
+        rec->boxes.clear();
+        EXPECT_TRUE(checkDataFolder({info}, nullptr, [] { ADD_FAILURE() << "asked again"; }));
+        EXPECT_TRUE(rec->boxes.empty()) << "the start after it is silent";
+        expectReorganisedQuietly(*info, true, {"ITEMS.DBA", "ITEMS.FPA"});
     });
 }
 
