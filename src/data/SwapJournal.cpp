@@ -328,9 +328,9 @@ bool runSwap(const SwapPlan& plan, const SwapOperations& ops, const Value& owner
     if (!recoverTableSwap(plan.folder, plan.table, owner)) return false;
     const std::string journal = journalPath(plan.folder, plan.table);
 
-    // A swap that does not start leaves the table as it was, and its new files go: they were
-    // only a copy, and nothing half on disk is left beside the table.
-    // The new files stand complete on disk before the journal points at them.
+    // The new files stand complete on disk before the journal points at them. A swap that does
+    // not start leaves the table as it was, and its new files go: they were only a copy, and
+    // nothing half on disk is left beside the table.
     for (const SwapMove& m : plan.moves) {
         if (m.replacement && !syncFile(plan.folder + m.from)) {
             reportCannotStart(owner, plan.table, plan.folder + m.from);
