@@ -15,6 +15,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/StringTable.h"
 #include "platform/os/FileOps.h"
+#include "platform/rdd/DbfTable.h"
 
 namespace kb::data {
 
@@ -200,7 +201,8 @@ bool ServerInfo::check(const Value& owner) {
     core::Array rows;
     auto tables = getDictTables();
     const std::string t = core::upperAnsi(name);
-    if (tables && tables->used()) {
+    const std::string fault = readFault([&] {
+        if (!tables || !tables->used()) return;
         const uint32_t saved = tables->recNo();
         for (bool on = seekDictRow(*tables, t);
              on && !tables->eof() && core::upperAnsi(fieldText(*tables, "XTABLE")) == t;
@@ -214,6 +216,11 @@ bool ServerInfo::check(const Value& owner) {
                  tables->fieldGet(Value("XFIELDLEN")), tables->fieldGet(Value("XFIELDDEC"))}));
         }
         tables->goTo(saved);
+    });
+    if (!fault.empty()) {
+        // Read in part, the rows would have the table adapted to a part of its fields.
+        reportDictionaryFault(owner, name, fault);
+        return true;
     }
     // A header that claims records the file does not hold refuses every shared open; only
     // the reorganisation, which opens the table exclusively, can mend it.
@@ -256,19 +263,34 @@ bool ServerInfo::copyDb(dbserver::DbServer& source, const std::string& target,
     };
     if (!createDbFile(target, source.dbStruct(), driver))
         return fail(5639, "Fehler beim Erstellen der Datei %1!");
+    // A copy that could not be written whole is erased: nothing half written is left to be
+    // taken for data (the driver raised the failure).
+    auto dropCopy = [&] {
+        const std::string dbf = resolvePath(core::inDefaultFolder(target));
+        for (const std::string& f : {dbf, rdd::DbfTable::memoPathFor(dbf)})
+            if (!fEraseSafe(f, kAttempts, kPauseMs)) reportEraseFailure(Value(), resolvePath(f));
+        return false;
+    };
     dbserver::DbServer out;
-    if (!out.open(target, false, false, driver))
+    if (!out.open(target, false, false, driver)) {
+        dropCopy();
         return fail(5638, "Fehler beim Öffnen der Datei %1!");
+    }
     source.goTop();
     const int count = source.fCount();
-    while (!source.eof()) {
-        if (!out.append()) return false;
-        for (int i = 1; i <= count; ++i) out.fieldPut(Value(i), source.fieldGet(Value(i)));
-        source.skip(1);
+    bool ok = true;
+    while (ok && !source.eof()) {
+        ok = out.append();
+        for (int i = 1; ok && i <= count; ++i) {
+            // NIL: the source could not give the value (its read reported why).
+            const Value v = source.fieldGet(Value(i));
+            ok = v.isNil() || out.table()->fieldPut(i, v);
+        }
+        if (ok) source.skip(1);
     }
-    out.commit();
-    out.close();
-    return true;
+    if (ok) ok = out.commit();
+    ok = out.close() && ok;
+    return ok || dropCopy();
 }
 
 bool ServerInfo::removeCopyLeftovers(const Value& owner) const {
@@ -404,8 +426,16 @@ bool ServerInfo::reorg(const Value& owner, core::WaitBox* wait) {
             result = false;
         }
     }
-    server->close();
+    result = server->close() && result;
     server.reset();
+    // An index whose build failed half way holds nothing that the records do not: it goes, so
+    // that the next check finds the tags missing and asks for the reorganisation again (kept, it
+    // would be taken for a damaged one and set aside). The tags that were built stay when the
+    // file reads whole (a tag that the dictionary gives wrong fails alone).
+    if (!result && !rdd::DbfTable::indexFault(dbf).empty()) {
+        const std::string built = resolvePath(rdd::DbfTable::indexPathFor(dbf));
+        if (!fileErase(built)) reportEraseFailure(owner, built);
+    }
     core::services().processEvents();
     return result;
 }

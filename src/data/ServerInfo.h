@@ -78,7 +78,9 @@ class ServerInfo : public core::Object {
     // Reorganises the table; the wait box (or null) shows the progress.
     bool reorg(const core::Value& owner, core::WaitBox* waitBox = nullptr);
     // Copies every record the source shows into a new table of the same structure. Failures
-    // are shown (owned by the errorOwner's OWNER) only when errorOwner is an object.
+    // are shown (owned by the errorOwner's OWNER) only when errorOwner is an object. A copy
+    // that could not write a value, a record, its commit or its close answers false and is
+    // erased.
     bool copyDb(dbserver::DbServer& source, const std::string& target, const std::string& driver,
                 const core::Value& errorOwner = {});
 

@@ -193,6 +193,14 @@ void reportCannotStart(const Value& owner, const std::string& table, const std::
 
 // --- the steps shared by the swap and the recovery
 
+// The new files of the plan erased (they were only a copy: the table stands as it was).
+void eraseNewFiles(const SwapPlan& plan, const SwapOperations& ops) {
+    for (const SwapMove& m : plan.moves) {
+        if (m.replacement && !ops.erase(plan.folder + m.from) && ops.eraseFailed)
+            ops.eraseFailed(plan.folder + m.from);
+    }
+}
+
 // Every rename of the plan up to `done` undone, newest first, stopping at the first failure so
 // that the files stay at a point of the journal. Then the journal goes and the new files after
 // it. True when every file is back and the journal is gone.
@@ -211,10 +219,7 @@ bool rollBack(const SwapPlan& plan, size_t done, const SwapOperations& ops,
         return false;  // the files are back; the next run erases the new ones with the journal
     }
     syncFolder(plan.folder);
-    for (const SwapMove& m : plan.moves) {
-        if (m.replacement && !ops.erase(plan.folder + m.from) && ops.eraseFailed)
-            ops.eraseFailed(plan.folder + m.from);
-    }
+    eraseNewFiles(plan, ops);
     return true;
 }
 
@@ -323,16 +328,20 @@ bool runSwap(const SwapPlan& plan, const SwapOperations& ops, const Value& owner
     if (!recoverTableSwap(plan.folder, plan.table, owner)) return false;
     const std::string journal = journalPath(plan.folder, plan.table);
 
-    // The new files stand complete on disk before the journal points at them.
+    // The new files stand complete on disk before the journal points at them. A swap that does
+    // not start leaves the table as it was, and its new files go: they were only a copy, and
+    // nothing half on disk is left beside the table.
     for (const SwapMove& m : plan.moves) {
         if (m.replacement && !syncFile(plan.folder + m.from)) {
             reportCannotStart(owner, plan.table, plan.folder + m.from);
+            eraseNewFiles(plan, ops);
             return false;
         }
     }
     if (!os::writeFileAtomically(journal, journalText(plan)) || !syncFolder(plan.folder)) {
         reportCannotStart(owner, plan.table, journal);
         ::unlink(journal.c_str());
+        eraseNewFiles(plan, ops);
         return false;
     }
     reached();

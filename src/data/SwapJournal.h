@@ -71,8 +71,9 @@ struct SwapOperations {
 
 // Runs the swap. True when every new file stands in place (a failed erasure of an original after
 // the journal is gone is reported and changes nothing). False when it did not start (message
-// 1678, or the table's interrupted swap could not be recovered) or a step failed: then every file
-// is back, or, when even the way back failed, the journal stays for the next start.
+// 1678: the new files are erased; or the table's interrupted swap could not be recovered) or a
+// step failed: then every file is back and the new files are erased, or, when even the way back
+// failed, the journal stays for the next start.
 bool runSwap(const SwapPlan& plan, const SwapOperations& ops, const core::Value& owner);
 
 // Completes or undoes the interrupted swap of one table, with a message (1674, 1675) when there

@@ -73,9 +73,11 @@ class AreaGuard {
     ~AreaGuard() { close(); }
     AreaGuard(const AreaGuard&) = delete;
     AreaGuard& operator=(const AreaGuard&) = delete;
-    void close() {
-        if (area_) areas().close(area_);
+    // False when something pending could not be written (the driver raised the error).
+    bool close() {
+        const bool ok = area_ ? areas().close(area_) : true;
         area_ = 0;
+        return ok;
     }
     int area() const { return area_; }
     rdd::DbfTable* table() const { return areas().table(area_); }
@@ -368,12 +370,21 @@ bool dbServerCopy(const Value& owner, int sourceArea, int targetArea) {
                 bool lost = false;
                 v = convertValue(v, *q->fieldInfo(m.source), *z->fieldInfo(m.target), lost);
                 m.lost = m.lost || lost;
-                if (v.isNil()) continue;
             }
-            z->fieldPut(m.target, v);
+            // NIL: nothing to carry over (a value the source could not give was reported by
+            // the read); a value that could not be written fails the copy.
+            if (v.isNil()) continue;
+            if (!z->fieldPut(m.target, v)) {
+                ok = false;
+                break;
+            }
         }
+        if (!ok) break;
         if (count % 100 == 0) {
-            z->commit();
+            if (!z->commit()) {
+                ok = false;
+                break;
+            }
             core::services().processEvents();
         }
         ++count;
@@ -384,12 +395,12 @@ bool dbServerCopy(const Value& owner, int sourceArea, int targetArea) {
         }
     }
     areas().select(previous);
-    if (ok) z->commit();
+    if (ok) ok = z->commit();
     if (wait) wait->close();
     std::string names;
     for (const FieldMapping& m : map)
         if (m.lost) names += (names.empty() ? "" : ", ") + z->fieldName(m.target);
-    if (!names.empty()) {
+    if (ok && !names.empty()) {
         core::services().debugOutput("values not carried over into " + names);
         core::msgBox(
             owner, Value(core::resString(5388, "Anpassung")),
@@ -430,6 +441,26 @@ CheckResult setAsideDamagedIndex(const Value& owner, const std::string& dbf,
     return CheckResult::Update;
 }
 
+std::string readFault(const std::function<void()>& read) {
+    std::string fault;
+    core::ErrorHandlerScope keep([&fault](core::Error& e) {
+        if (fault.empty()) fault = e.description.empty() ? "error" : e.description;
+        return Value(false);
+    });
+    read();
+    return fault;
+}
+
+void reportDictionaryFault(const Value& owner, const std::string& table, const std::string& fault) {
+    core::errBox(owner,
+                 Value(core::parmSubst(
+                     core::resString(1655,
+                                     "Die Beschreibung der Tabelle %1 im Datenwörterbuch kann "
+                                     "nicht gelesen werden (%2). Die Tabelle wurde weder angelegt "
+                                     "noch angepasst."),
+                     table, fault)));
+}
+
 // --- the check
 
 CheckResult dbfCheck(const Value& owner, const std::string& folder, const std::string& table,
@@ -447,8 +478,20 @@ CheckResult dbfCheck(const Value& owner, const std::string& folder, const std::s
         return r;
     };
 
+    // The structure is read once, and only whole: a part of it would be taken for the table's
+    // structure, and the adaptation would drop the fields it lacks.
+    Value wanted = structure;
+    if (emptyStructure(structure)) {
+        const std::string fault = readFault([&] { wanted = dictDbStruct(table); });
+        if (!fault.empty()) {
+            reportDictionaryFault(owner, table, fault);
+            return CheckResult::Error;
+        }
+    }
+    const Value createFrom = emptyStructure(wanted) ? structure : wanted;
+
     if (!os::fileExists(dbf)) {
-        if (dictDbFileCreate(nullptr, dbf, table, structure)) {
+        if (dictDbFileCreate(nullptr, dbf, table, createFrom)) {
             core::msgBox(
                 owner, Value(core::resString(5388, "Anpassung")),
                 Value(core::resString(5375, "Datenbank erfolgreich angelegt:") + table + "!"));
@@ -467,7 +510,6 @@ CheckResult dbfCheck(const Value& owner, const std::string& folder, const std::s
                      Value(core::resString(5380, "Kann Datenbank nicht öffnen:") + table + "!"));
         return CheckResult::Error;
     }
-    const Value wanted = emptyStructure(structure) ? dictDbStruct(table) : structure;
     if (structCompare(wanted, old.table()->dbStruct())) return CheckResult::Ok;
 
     if (!old.table()->fLock()) {
@@ -489,8 +531,15 @@ CheckResult dbfCheck(const Value& owner, const std::string& folder, const std::s
         reportEraseFailure(owner, resolvePath(f));
         return finish(CheckResult::Error);
     }
-    if (!dictDbFileCreate(nullptr, fresh, table, structure)) {
+    // A copy that failed is erased at once: the old table stays as it was, and nothing half
+    // written waits beside it.
+    auto dropCopy = [&] {
+        for (const std::string& f : {fresh, freshMemo})
+            if (!fEraseSafe(f, kAttempts, kPauseMs)) reportEraseFailure(owner, resolvePath(f));
+    };
+    if (!dictDbFileCreate(nullptr, fresh, table, createFrom)) {
         old.close();
+        dropCopy();
         core::errBox(
             owner, Value(core::resString(5378, "Fehler beim Erstellen der neuen Datenbank") + " " +
                          table));
@@ -498,26 +547,29 @@ CheckResult dbfCheck(const Value& owner, const std::string& folder, const std::s
     }
     AreaGuard created(areas().open(fresh, rdd::OpenMode{true, false}, getFreeAlias(table)));
     if (!created.table()) {
+        old.close();
+        dropCopy();
         core::errBox(owner,
                      Value(core::resString(5381, "Kann neue Datenbank nicht zum Kopieren öffnen:") +
                            fresh + "!"));
         return CheckResult::Error;
     }
     old.table()->setOrder(0);
-    if (!dbServerCopy(owner, old.area(), created.area())) {
-        old.close();
-        created.close();
+    const bool copied = dbServerCopy(owner, old.area(), created.area());
+    const std::string oldMemo = resolvePath(rdd::DbfTable::memoPathFor(dbf));
+    const std::string oldIndex = resolvePath(rdd::DbfTable::indexPathFor(dbf));
+    old.close();
+    core::services().processEvents();
+    // What the copy left pending is written by the close; it fails the copy as well.
+    const bool closed = created.close();
+    core::services().processEvents();
+    if (!copied || !closed) {
+        dropCopy();
         core::errBox(owner,
                      Value(core::resString(5376, "Fehler beim Kopieren der neuen Datenbank") + " " +
                            table + "!"));
         return finish(CheckResult::Error);
     }
-    const std::string oldMemo = resolvePath(rdd::DbfTable::memoPathFor(dbf));
-    const std::string oldIndex = resolvePath(rdd::DbfTable::indexPathFor(dbf));
-    old.close();
-    core::services().processEvents();
-    created.close();
-    core::services().processEvents();
 
     // The move: backups of earlier adaptations go first, then the old files are renamed
     // aside, the new ones into place, and last the old index is erased, all under the journal

@@ -90,8 +90,18 @@ bool dictDbFileCreate(const dbserver::DbServerPtr& tables, const std::string& fi
 // Copies every record the source area shows into the target area, field by field by name,
 // with a wait box owned by `owner`. Values whose field changed its type are converted: C, M
 // and N through their text, D and C in DTOS form; any other change leaves the target field
-// empty. Values that could not be carried over are reported in one box after the copy.
+// empty. Values that could not be carried over are reported in one box after the copy. False
+// when a value, a record or the commit could not be written (the driver raised the failure);
+// the caller then erases the target.
 bool dbServerCopy(const core::Value& owner, int sourceArea, int targetArea);
+
+// Runs the read (of the dictionary) with every error it raises kept from the handler: "" when it
+// raised none, else the description of the first. A read cut short (a lock refused, a page not
+// readable) would answer a part of a table's structure as the whole.
+std::string readFault(const std::function<void()>& read);
+// Box 1655: the dictionary's rows of the table could not be read; nothing was created or adapted.
+void reportDictionaryFault(const core::Value& owner, const std::string& table,
+                           const std::string& fault);
 
 // Checks the table F + T + ".DBF" against the dictionary structure (the dictionary's when
 // `structure` is empty): creates it when missing, adapts it when different.

@@ -1224,7 +1224,7 @@ bool DbfTable::copyTo(const std::string& path, std::vector<uint32_t>* unreadable
         if (ok) ok = skip(1);
     }
     if (ok) ok = target->commit();
-    target->close();
+    ok = target->close() && ok;
     if (!ok) removeCopy();
     if (wasEof)
         goTo(recCount_ + 1);
