@@ -1,7 +1,6 @@
 #include "platform/core/Collation.h"
 
 #include <algorithm>
-#include <string>
 #include <vector>
 
 #include "platform/core/CodePage.h"
@@ -50,7 +49,26 @@ int collateCp1252(std::string_view a, std::string_view b) {
 }
 
 int collateUtf8(std::string_view a, std::string_view b) {
-    return collateCp1252(utf8ToCp1252(a), utf8ToCp1252(b));
+    // Decoded a character at a time: comparisons in expressions run for every record of a scan.
+    const auto& w = collationWeights();
+    auto next = [&w](std::string_view s, size_t& i) -> uint8_t {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            return w[c];
+        }
+        const int v = unicodeToCp1252(utf8Decode(s, i));
+        return w[static_cast<unsigned char>(v < 0 ? '?' : v)];
+    };
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const uint8_t x = next(a, i);
+        const uint8_t y = next(b, j);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (i < a.size()) return 1;
+    if (j < b.size()) return -1;
+    return 0;
 }
 
 }  // namespace kb::core

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/core/CodePage.h"
+#include "platform/core/Collation.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/StringFunctions.h"
@@ -272,33 +273,6 @@ std::string_view utf8Left(std::string_view s, size_t nChars) {
     return s.substr(0, utf8Offset(s, nChars));
 }
 
-int compareCp1252Order(std::string_view a, std::string_view b) {
-    size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        unsigned char ca = static_cast<unsigned char>(a[i]);
-        unsigned char cb = static_cast<unsigned char>(b[j]);
-        int x, y;
-        if (ca < 0x80) {
-            x = ca;
-            ++i;
-        } else {
-            int v = unicodeToCp1252(utf8Decode(a, i));
-            x = v < 0 ? '?' : v;
-        }
-        if (cb < 0x80) {
-            y = cb;
-            ++j;
-        } else {
-            int v = unicodeToCp1252(utf8Decode(b, j));
-            y = v < 0 ? '?' : v;
-        }
-        if (x != y) return x < y ? -1 : 1;
-    }
-    if (i < a.size()) return 1;
-    if (j < b.size()) return -1;
-    return 0;
-}
-
 namespace {
 int cmpNum(double a, double b) {
     return a < b ? -1 : a > b ? 1 : 0;
@@ -329,7 +303,7 @@ std::optional<int> compareValues(const Value& a, const Value& b, bool exact) {
                 // The prefix rule: only as many characters as the right text has are compared.
                 x = utf8Left(x, utf8Length(y));
             }
-            return compareCp1252Order(x, y);
+            return collateUtf8(x, y);
         }
         case ValueType::Symbol: {
             const std::string& x = a.asSymbol().name();

@@ -151,7 +151,8 @@ std::optional<bool> valuesExactlyEqual(const Value& a, const Value& b);
 // A key belongs to the wanted value (a relation's or a seek's): a text begins with the wanted
 // text byte by byte, whatever runtime().exact says; any other value equals it exactly.
 bool keyBegins(const Value& key, const Value& wanted);
-// <0, 0, >0 as "<", "=", ">" compare (with the prefix rule for strings when not exact).
+// <0, 0, >0 as "<", "=", ">" compare (with the prefix rule for strings when not exact); texts
+// compare in the program's collation (Collation.h), so "Ä" sorts after "A", not after "Z".
 std::optional<int> compareValues(const Value& a, const Value& b, bool exact = false);
 
 // The i-th argument of a call (0-based), NIL when the caller passed fewer.
@@ -165,7 +166,5 @@ size_t utf8Length(std::string_view s);
 std::string_view utf8Left(std::string_view s, size_t nChars);
 // Byte offset of character index (0-based); s.size() when past the end.
 size_t utf8Offset(std::string_view s, size_t charIndex);
-// Compares as CP1252 bytes would compare, for texts that CP1252 can represent.
-int compareCp1252Order(std::string_view a, std::string_view b);
 
 }  // namespace kb::core

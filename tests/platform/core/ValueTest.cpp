@@ -22,9 +22,13 @@ TEST(Value, ComparisonTable) {
         {"", "abc", false, false, -1},
         {"abc", "abc", true, true, 0},
         {"abc ", "abc", true, false, 0},
-        {"Abc", "abc", false, false, -1},     // binary order: upper case first
-        {"Ärger", "Zebra", false, false, 1},  // CP1252 byte order: Ä (0xC4) after Z
-        {"€", "ä", false, false, -1},         // € is 0x80 in CP1252, below ä (0xE4)
+        {"Abc", "abc", false, false, -1},      // binary order: upper case first
+        {"Ärger", "Zebra", false, false, -1},  // the collation: Ä right after A
+        {"Ärger", "Arzt", false, false, 1},
+        {"Öl", "Pan", false, false, -1},
+        {"Straße", "Strasse", false, false, 1},  // ß right after s
+        {"ä", "€", false, false, -1},            // ä right after a; € (0x80) keeps its place
+        {"é", "z", false, false, 1},             // other accented letters stay after z
         {Value(1), Value(1.0), true, true, 0},
         {Value(2), Value(10), false, false, -1},
         {Value(Date::fromYmd(2026, 12, 21)), Value(Date::fromYmd(2026, 12, 20)), false, false, 1},

@@ -149,7 +149,9 @@ TEST(MacroExpressions, PrefixRuleOfComparisons) {
         {"'abc' >= 'ab'", Value(true)},
         {"'abc' > 'ab'", Value(false)},
         {"'ab' < 'abc'", Value(true)},
-        {"'Ä' > 'Z'", Value(true)},  // CP1252 order
+        {"'Ä' > 'Z'", Value(false)},  // the collation: Ä right after A
+        {"'Ä' > 'A'", Value(true)},
+        {"'Ö' < 'P'", Value(true)},
         {"NAME = 'Mü'", Value(true)},
     });
     core::runtime().exact = true;
@@ -264,9 +266,10 @@ TEST(MacroExpressions, DescendReversesTheOrder) {
     const char* texts[] = {"ABC", "ABD", "ABZ", "B  ", "MÜLLER", "MULLER", "Z"};
     for (const char* a : texts) {
         for (const char* b : texts) {
-            int ab = core::compareCp1252Order(a, b);
-            int dd = core::compareCp1252Order(descend(Value(a)).asString(),
-                                              descend(Value(b)).asString());
+            // In the byte order in which an index compares its stored keys.
+            int ab = core::utf8ToCp1252(a).compare(core::utf8ToCp1252(b));
+            int dd = core::utf8ToCp1252(descend(Value(a)).asString())
+                         .compare(core::utf8ToCp1252(descend(Value(b)).asString()));
             EXPECT_EQ(ab<0, dd> 0) << a << " / " << b;
             EXPECT_EQ(ab == 0, dd == 0) << a << " / " << b;
         }
