@@ -663,7 +663,7 @@ bool DbfTable::createOrder(const OrderSpec& spec) {
     std::string current = orderName();
     bool ok = loadOrders();
     if (ok && !current.empty()) setOrder(current);
-    return ok;
+    return ok && syncIndexFlag("ORDCREATE");
 }
 
 bool DbfTable::deleteOrder(std::string_view tag) {
@@ -686,7 +686,7 @@ bool DbfTable::deleteOrder(std::string_view tag) {
     order_ = 0;
     if (!loadOrders()) return false;
     if (!current.empty()) setOrder(current);
-    return true;
+    return syncIndexFlag("ORDDESTROY");
 }
 
 bool DbfTable::reindex() {
@@ -711,7 +711,7 @@ bool DbfTable::reindex() {
         }
         st.stale = st.broken = st.markTried = false;
     }
-    return true;
+    return syncIndexFlag("ORDLISTREBUILD");
 }
 
 // ---------------------------------------------------------------- order information

@@ -29,6 +29,8 @@ constexpr size_t kReadWindowBytes = 64 * 1024;
 constexpr size_t kWriteBehindBytes = 1024 * 1024;
 constexpr unsigned char kEofMark = 0x1A;
 constexpr unsigned char kCp1252Mark = 0x03;
+constexpr off_t kTableFlagsOffset = 28;
+constexpr unsigned char kHasIndexFlag = 0x01;
 
 bool knownVersion(unsigned char v) {
     switch (v) {
@@ -235,7 +237,10 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, OpenMode mode)
         return nullptr;
     }
     // A damaged index is reported and leaves the table in natural order.
-    if (mode.withIndex) t->openIndex();
+    if (mode.withIndex) {
+        t->openIndex();
+        if (!t->syncIndexFlag("OPEN")) return nullptr;
+    }
     t->goTop();
     return t;
 }
@@ -331,6 +336,7 @@ bool DbfTable::readHeader(bool repairAllowed) {
     uint32_t count = getLe32(h + 4);
     int headerLength = getLe16(h + 8);
     int recordLength = getLe16(h + 10);
+    tableFlags_ = h[kTableFlagsOffset];
     codePageMark_ = h[29];
     if (headerLength < 32 + 32 + 1 || static_cast<uint64_t>(headerLength) > size)
         return raise(core::kGenCorruption, 0, "header length disagrees with the file", "OPEN");
@@ -449,11 +455,25 @@ bool DbfTable::writeHeader(bool countToo) {
     h[2] = static_cast<unsigned char>(today.month());
     h[3] = static_cast<unsigned char>(today.day());
     putLe32(h + 4, recCount_);
-    if (!pwriteFull(fd_, h + 1, countToo ? 7 : 3, 1))
-        return raise(core::kGenWrite, errno,
-                     "cannot write table header: " + std::string(std::strerror(errno)), "COMMIT");
+    if (!pwriteFull(fd_, h + 1, countToo ? 7 : 3, 1)) return headerWriteFailed("COMMIT");
     lastUpdate_ = today;
     if (countToo) headerDirty_ = false;
+    return true;
+}
+
+bool DbfTable::headerWriteFailed(const char* operation) {
+    return raise(core::kGenWrite, errno,
+                 "cannot write table header: " + std::string(std::strerror(errno)), operation);
+}
+
+bool DbfTable::syncIndexFlag(const char* operation) {
+    if (readOnly_ || fdReadOnly_ || (index_ && index_->broken)) return true;
+    const bool hasIndex = index_ && !index_->orders.empty();
+    if (((tableFlags_ & kHasIndexFlag) != 0) == hasIndex) return true;
+    const auto flags = static_cast<unsigned char>(hasIndex ? tableFlags_ | kHasIndexFlag
+                                                           : tableFlags_ & ~kHasIndexFlag);
+    if (!pwriteFull(fd_, &flags, 1, kTableFlagsOffset)) return headerWriteFailed(operation);
+    tableFlags_ = flags;
     return true;
 }
 

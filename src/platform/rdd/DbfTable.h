@@ -35,7 +35,11 @@
 // or a tag expression that does not compile is reported once (an error naming the index file)
 // and the table goes on in natural order without the index until it is rebuilt; a writable
 // table puts the out-of-step mark on it (CdxFile::stale), so that every later open reports it
-// until reindex() or a new index replaces it (see README.md, "Write failures"). A record
+// until reindex() or a new index replaces it (see README.md, "Write failures"). Bit 0x01 of the
+// header's table flags (byte 28) tells other xBase programs that a production index with tags
+// goes with the table: createOrder sets it, deleteOrder of the last tag clears it, and a
+// read-write open puts it right when the files disagree (a damaged index leaves it as it is).
+// A record
 // whose keys cannot be written because another workstation holds the index lock too long is
 // not written either: it stays pending, and the write reports the lock error.
 
@@ -253,6 +257,11 @@ class DbfTable {
     bool readHeader(bool repairAllowed);
     bool rereadCount();
     bool writeHeader(bool countToo);
+    // Sets or clears the production-index bit of the table flags as the index stands (a
+    // usable index with tags sets it, none clears it, a damaged one leaves it); a read-only
+    // table is left alone. False after raising the write's error.
+    bool syncIndexFlag(const char* operation);
+    bool headerWriteFailed(const char* operation);  // raises the failed header write's error
     bool readRecord(uint32_t recNo, char* dst, bool forward);
     bool writeRecord(uint32_t recNo, const char* src);
     bool flushWriteBehind();
@@ -301,6 +310,7 @@ class DbfTable {
     DbfStructure structure_;
     unsigned char version_ = 0x03;
     unsigned char codePageMark_ = 0x03;
+    unsigned char tableFlags_ = 0;  // header byte 28
     core::Date lastUpdate_;
     int headerLength_ = 0;
     uint32_t recCount_ = 0;

@@ -12,6 +12,7 @@
 #include "RddTestSupport.h"
 #include "platform/core/Runtime.h"
 #include "platform/macro/MacroCompiler.h"
+#include "platform/os/FaultInjection.h"
 #include "platform/rdd/cdx/CdxFile.h"
 #include "platform/rdd/cdx/CdxKey.h"
 
@@ -453,6 +454,107 @@ TEST_F(IndexTest, BadTagDefinitionsAreRefused) {
     EXPECT_FALSE(t->createOrder(spec("LONGKEY", "REPLICATE(NAME, 30)")));
     EXPECT_EQ(t->orderCount(), 0);
     EXPECT_FALSE(rec.errors.empty());
+}
+
+// Byte 28 of the table header: bit 0x01 says that a production index goes with the table.
+unsigned char tableFlags(const std::string& path) {
+    return static_cast<unsigned char>(slurp(path).at(28));
+}
+void putTableFlags(const std::string& path, unsigned char flags) {
+    std::string bytes = slurp(path);
+    bytes.at(28) = static_cast<char>(flags);
+    spit(path, bytes);
+}
+
+TEST_F(IndexTest, ProductionIndexFlagFollowsTheIndex) {
+    EXPECT_EQ(tableFlags(path), 0);  // as created, and opened read-write without an index
+    putTableFlags(path, 0x04);       // the other bits stay as they are
+    {
+        auto t = openExclusive(path);
+        ASSERT_TRUE(t->createOrder(spec("NAME", "NAME")));
+        EXPECT_EQ(tableFlags(path), 0x05);
+        ASSERT_TRUE(t->createOrder(spec("NR", "NR")));
+        ASSERT_TRUE(t->deleteOrder("NAME"));
+        EXPECT_EQ(tableFlags(path), 0x05);
+        ASSERT_TRUE(t->reindex());
+        EXPECT_EQ(tableFlags(path), 0x05);
+        ASSERT_TRUE(t->deleteOrder("NR"));  // the last tag
+        EXPECT_EQ(tableFlags(path), 0x04);
+        ASSERT_TRUE(t->createOrder(spec("NR", "NR")));
+        EXPECT_EQ(tableFlags(path), 0x05);
+    }
+    const std::string index = DbfTable::indexPathFor(path);
+    const std::string kept = slurp(index);
+    std::filesystem::remove(index);  // behind the table's back
+    {
+        // Read-only opens never write.
+        EXPECT_TRUE(DbfTable::open(path, {true, true}));
+        EXPECT_TRUE(DbfTable::open(path, {false, true}));
+        EXPECT_EQ(tableFlags(path), 0x05);
+        // Without the index opened nothing is known of it.
+        OpenMode noIndex;
+        noIndex.shared = false;
+        noIndex.withIndex = false;
+        EXPECT_TRUE(DbfTable::open(path, noIndex));
+        EXPECT_EQ(tableFlags(path), 0x05);
+    }
+    for (bool shared : {true, false}) {
+        SCOPED_TRACE(shared ? "shared" : "exclusive");
+        spit(index, kept);
+        putTableFlags(path, 0x00);
+        EXPECT_TRUE(DbfTable::open(path, {shared, false}));
+        EXPECT_EQ(tableFlags(path), 0x01);
+        std::filesystem::remove(index);
+        EXPECT_TRUE(DbfTable::open(path, {shared, false}));
+        EXPECT_EQ(tableFlags(path), 0x00);
+    }
+    // A damaged index leaves the flag as it is.
+    spit(index, std::string(1024, '\xff'));
+    putTableFlags(path, 0x01);
+    {
+        ErrorRecorder rec;
+        EXPECT_TRUE(openExclusive(path));
+        EXPECT_FALSE(rec.errors.empty());
+    }
+    EXPECT_EQ(tableFlags(path), 0x01);
+    // A new table has no index: the flag is clear again.
+    ASSERT_TRUE(DbfTable::create(path, structureOf({row("NR", "N", 6)})));
+    EXPECT_EQ(tableFlags(path), 0x00);
+}
+
+TEST_F(IndexTest, AFailedWriteOfTheProductionIndexFlagReachesTheCaller) {
+    using namespace os::fault;
+    ASSERT_TRUE(openExclusive(path)->createOrder(spec("NR", "NR")));
+    const std::string index = DbfTable::indexPathFor(path);
+    const std::string table = slurp(path), tags = slurp(index);
+    long writes = 0;
+    {
+        auto t = openExclusive(path);
+        CallCounter counter;
+        ASSERT_TRUE(t->deleteOrder("NR"));
+        writes = counter.count(Call::Write);
+    }
+    spit(path, table);
+    spit(index, tags);
+    {
+        auto t = openExclusive(path);
+        ErrorRecorder rec;
+        FailNth fail(Call::Write, writes, ENOSPC);  // the last write: the flag's
+        EXPECT_FALSE(t->deleteOrder("NR"));         // the tag went, the flag could not follow
+        EXPECT_TRUE(fail.fired());
+        EXPECT_TRUE(rec.has(core::kGenWrite));
+    }
+    EXPECT_EQ(tableFlags(path), 0x01);
+    ErrorRecorder rec;
+    {
+        FailNth fail(Call::Write, 1, ENOSPC);
+        EXPECT_FALSE(openShared(path));  // the open puts it right, or fails
+        EXPECT_TRUE(fail.fired());
+    }
+    EXPECT_TRUE(rec.has(core::kGenWrite));
+    EXPECT_EQ(tableFlags(path), 0x01);
+    EXPECT_TRUE(openShared(path));
+    EXPECT_EQ(tableFlags(path), 0x00);
 }
 
 }  // namespace

@@ -97,34 +97,42 @@ for r in t:
 t.close()
 )";
 
+// Creates the table of rows() at path.
+void writeOurTable(const std::string& path) {
+    ASSERT_TRUE(DbfTable::create(
+        path, structureOf({row("NAME", "C", 20), row("AMT", "N", 10, 2), row("CNT", "N", 5),
+                           row("DAY", "D", 8), row("OK", "L", 1), row("NOTE", "M", 10)})));
+    auto t = openShared(path);
+    for (const auto& r : rows()) {
+        ASSERT_TRUE(t->append());
+        t->fieldPut("NAME", Value(r.name));
+        t->fieldPut("AMT", Value(r.amt));
+        t->fieldPut("CNT", Value(r.cnt));
+        t->fieldPut("DAY", Value(r.day));
+        t->fieldPut("OK", Value(r.ok));
+        t->fieldPut("NOTE", Value(r.note));
+        t->commit();
+        t->unlock();
+    }
+}
+
+// What the dump script prints for rows().
+std::string expectedDump() {
+    std::string expected;
+    for (const auto& r : rows()) expected += expectedLine(r) + "\n";
+    return expected;
+}
+
 TEST(PythonDbf, ReadsOurTablesAndMemosAndAppendsToThem) {
     if (!pythonDbfAvailable()) GTEST_SKIP() << "python3-dbf is not installed";
     TempDir dir;
     ErrorRecorder errors;
     std::string path = dir.file("OURS.DBF");
-    ASSERT_TRUE(DbfTable::create(
-        path, structureOf({row("NAME", "C", 20), row("AMT", "N", 10, 2), row("CNT", "N", 5),
-                           row("DAY", "D", 8), row("OK", "L", 1), row("NOTE", "M", 10)})));
-    {
-        auto t = openShared(path);
-        for (const auto& r : rows()) {
-            ASSERT_TRUE(t->append());
-            t->fieldPut("NAME", Value(r.name));
-            t->fieldPut("AMT", Value(r.amt));
-            t->fieldPut("CNT", Value(r.cnt));
-            t->fieldPut("DAY", Value(r.day));
-            t->fieldPut("OK", Value(r.ok));
-            t->fieldPut("NOTE", Value(r.note));
-            t->commit();
-            t->unlock();
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(writeOurTable(path));
     int status = 0;
     std::string out = runPython(dir, "PATH = '" + path + "'\n" + kDumpScript, status);
     ASSERT_EQ(status, 0) << out;
-    std::string expected;
-    for (const auto& r : rows()) expected += expectedLine(r) + "\n";
-    EXPECT_EQ(out, expected);
+    EXPECT_EQ(out, expectedDump());
 
     // The other side appends and changes a memo; we read its work.
     std::string script = "import dbf, datetime\nt = dbf.Table('" + path + R"(')
@@ -148,6 +156,21 @@ print('done')
     EXPECT_EQ(t->fieldGet("DAY").asDate(), Date::fromYmd(2031, 5, 6));
     EXPECT_FALSE(t->fieldGet("OK").asLogical());
     EXPECT_EQ(t->fieldGet("NOTE").asString(), "von Python\r\nzweite Zeile");
+    EXPECT_TRUE(errors.errors.empty());
+}
+
+TEST(PythonDbf, ReadsATableWhoseHeaderAnnouncesItsProductionIndex) {
+    if (!pythonDbfAvailable()) GTEST_SKIP() << "python3-dbf is not installed";
+    TempDir dir;
+    ErrorRecorder errors;
+    std::string path = dir.file("INDEXED.DBF");
+    ASSERT_NO_FATAL_FAILURE(writeOurTable(path));
+    ASSERT_TRUE(DbfTable::open(path, {false, false})->createOrder(spec("NAME", "NAME")));
+    ASSERT_EQ(slurp(path).at(28), 0x01);
+    int status = 0;
+    std::string out = runPython(dir, "PATH = '" + path + "'\n" + kDumpScript, status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(out, expectedDump());
     EXPECT_TRUE(errors.errors.empty());
 }
 
