@@ -258,14 +258,16 @@ void parallelSort(std::vector<T>& v, Less less) {
 // eight key bytes at a time. Each round sorts small items of the next eight bytes (read from the
 // keys once per round) within a run of keys equal so far, so that the sort itself works on
 // contiguous memory; keys that share long prefixes (blank padding, a common word) cost a round
-// per eight shared bytes instead of a long comparison for every pair.
+// per eight shared bytes instead of a long comparison for every pair. Character keys sort by the
+// weights of their bytes (the collation), read into the items; the keys themselves stay as stored.
 struct FlatKeys {
     size_t len = 0;
     std::string bytes;
     std::vector<uint32_t> recnos;
+    const uint8_t* weights = nullptr;  // null: plain byte order
 
     struct Item {
-        uint64_t chunk;  // key bytes [depth, depth + 8) big-endian, zero past the key's end
+        uint64_t chunk;  // key byte weights [depth, depth + 8) big-endian, zero past the key's end
         uint32_t recno;
         uint32_t idx;
         bool operator<(const Item& o) const {
@@ -277,6 +279,11 @@ struct FlatKeys {
         const unsigned char* k = reinterpret_cast<const unsigned char*>(bytes.data()) +
                                  static_cast<size_t>(idx) * len + depth;
         size_t n = std::min<size_t>(8, len - depth);
+        if (weights) {
+            uint64_t v = 0;
+            for (size_t i = 0; i < n; ++i) v = v << 8 | weights[k[i]];
+            return v << (8 * (8 - n));
+        }
         if (n == 8) return getBe64(k);
         return getBeBytes(k, static_cast<int>(n)) << (8 * (8 - n));
     }
@@ -443,7 +450,7 @@ bool DbfTable::loadOrders() {
     st.syncedRec = 0;
     order_ = 0;
     std::string problem;
-    bool stale = false;
+    bool stale = false, oldOrder = false;
     {
         IndexLock lock(st, false, fileLocked_);
         if (!lock.ok()) {
@@ -452,6 +459,7 @@ bool DbfTable::loadOrders() {
         }
         std::vector<cdx::TagInfo> tags = engine(st, [&] { return st.file->tags(); });
         if (!st.pending) stale = engine(st, [&] { return st.file->stale(); });
+        if (!st.pending && !stale) oldOrder = engine(st, [&] { return st.file->oldOrder(); });
         for (const auto& ti : tags) {
             if (st.pending) break;
             OrderState o;
@@ -471,13 +479,15 @@ bool DbfTable::loadOrders() {
         raiseRddError(core::kGenCorruption, 0, st.path, problem, "OPEN");
         return false;
     }
-    if (stale) {
-        // A write failed while the index was kept: its keys may not match the records. It is
-        // not used until every tag is rebuilt (reindex).
+    if (stale || oldOrder) {
+        // A write failed while the index was kept (its keys may not match the records), or its
+        // text keys are in byte order, not in the collation. It is not used until every tag is
+        // rebuilt (reindex).
         st.broken = st.stale = true;
         raiseRddError(core::kGenCorruption, 0, st.path,
-                      "index is out of step with its table after a failed write and must be "
-                      "rebuilt",
+                      stale ? "index is out of step with its table after a failed write and must "
+                              "be rebuilt"
+                            : "index was built in an earlier text order and must be rebuilt",
                       "OPEN");
         return false;
     }
@@ -569,6 +579,8 @@ bool DbfTable::rebuildTags(std::vector<OrderState>& orders, const OrderSpec* pro
     std::vector<FlatKeys> keys(orders.size());
     for (size_t t = 0; t < orders.size(); ++t) {
         keys[t].len = static_cast<size_t>(orders[t].info.keyLength);
+        if (orders[t].info.keyType == cdx::kKeyChar)
+            keys[t].weights = cdx::keyWeights(cdx::kKeyChar);
         keys[t].bytes.reserve(keys[t].len * recCount_);
         keys[t].recnos.reserve(recCount_);
     }

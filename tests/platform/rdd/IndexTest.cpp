@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <tuple>
 
@@ -145,7 +146,7 @@ TEST_F(IndexTest, NavigationFollowsEveryKeyType) {
     std::vector<Case> cases{
         {"STR(NR,10)", {8, 5, 2, 4, 3, 7, 1, 6}},  // right-aligned text: "0" before "-5"
         {"NR", {5, 8, 2, 4, 3, 7, 1, 6}},
-        {"UPPER(NAME)", {7, 5, 1, 3, 6, 8, 4, 2}},  // CP1252 byte order puts Ä after Z
+        {"UPPER(NAME)", {7, 5, 2, 1, 3, 6, 8, 4}},  // the collation puts Ä directly after A
         {"DATUM", {6, 5, 2, 4, 1, 8, 3, 7}},        // the empty date first
         {"FLAG", {2, 5, 6, 1, 3, 4, 7, 8}},
         {"ORT+DTOS(DATUM)", {6, 1, 3, 4, 7, 5, 2, 8}},  // the empty date's blanks first
@@ -206,8 +207,10 @@ TEST_F(IndexTest, SeekExactByPrefixSoftAndLast) {
     EXPECT_FALSE(t->seek(Value("HUBERT"), true));  // soft: the first key not smaller
     EXPECT_EQ(t->recNo(), 6u);
     EXPECT_FALSE(t->eof());
+    EXPECT_FALSE(t->seek(Value("AZ"), true));
+    EXPECT_EQ(t->recNo(), 2u);  // "Ä" sorts directly after "A", before "B"
     EXPECT_FALSE(t->seek(Value("ZZ"), true));
-    EXPECT_EQ(t->recNo(), 2u);  // "Ä" sorts after "Z"
+    EXPECT_TRUE(t->eof());
     EXPECT_FALSE(t->seek(Value("\u00FF"), true));
     EXPECT_TRUE(t->eof());
     EXPECT_TRUE(t->seek(Value("ABENDSTERN  AND MORE")));  // cut to the key length
@@ -288,7 +291,13 @@ TEST_F(IndexTest, ForConditionDescendingAndUnique) {
     t->goTo(6);
     t->skip(-1);
     EXPECT_EQ(t->recNo(), 3u);
+    t->goTo(2);  // "ÄMMER" would stand after "ABENDROT"
+    t->skip();
+    EXPECT_EQ(t->recNo(), 3u);
     t->goTo(2);
+    t->skip(-1);
+    EXPECT_EQ(t->recNo(), 7u);
+    t->goTo(4);
     t->skip();
     EXPECT_TRUE(t->eof());
 
@@ -338,7 +347,7 @@ TEST_F(IndexTest, ScopesRestrictNavigationCountAndPosition) {
     EXPECT_FALSE(t->seek(Value("A"), true));  // soft from below the scope lands on its first key
     EXPECT_EQ(t->recNo(), 1u);
     ASSERT_TRUE(t->setScopeTop(Value()));
-    EXPECT_EQ(walk(*t), (std::vector<uint32_t>{7, 5, 1, 3, 6, 8}));
+    EXPECT_EQ(walk(*t), (std::vector<uint32_t>{7, 5, 2, 1, 3, 6, 8}));
     t->clearScope();
     EXPECT_TRUE(t->scopeBottom().isNil());
     EXPECT_EQ(t->orderKeyCount(), 8);
@@ -346,11 +355,11 @@ TEST_F(IndexTest, ScopesRestrictNavigationCountAndPosition) {
     ASSERT_TRUE(t->setOrder("DESC"));
     t->setScopeTop(Value("ABENDS"));
     t->setScopeBottom(Value("HUBER"));
-    EXPECT_EQ(walk(*t), (std::vector<uint32_t>{3, 1, 5}));
-    EXPECT_EQ(walkBack(*t), (std::vector<uint32_t>{3, 1, 5}));
-    EXPECT_EQ(t->orderKeyCount(), 3);
+    EXPECT_EQ(walk(*t), (std::vector<uint32_t>{3, 1, 2, 5}));  // ÄMMER between HUBER and ABEND
+    EXPECT_EQ(walkBack(*t), (std::vector<uint32_t>{3, 1, 2, 5}));
+    EXPECT_EQ(t->orderKeyCount(), 4);
     t->goTo(5);
-    EXPECT_EQ(t->orderKeyPosition(), 3);
+    EXPECT_EQ(t->orderKeyPosition(), 4);
     // A scope where nothing lies.
     t->setScopeTop(Value("X"));
     t->setScopeBottom(Value("Y"));
@@ -404,7 +413,7 @@ TEST_F(IndexTest, WritesPackZapDeleteTagAndReindexKeepTheIndexRight) {
     t->deleteRecord();
     t->commit();
     expectTagsEqualFreshBuild(*t, dir.path().string());
-    EXPECT_EQ(walk(*t), (std::vector<uint32_t>{1, 7, 5, 3, 9, 6, 8, 2}));
+    EXPECT_EQ(walk(*t), (std::vector<uint32_t>{1, 7, 5, 2, 3, 9, 6, 8}));
     ASSERT_TRUE(t->setOrder("NOTE"));
     EXPECT_TRUE(t->seek(Value("memo")));
     EXPECT_EQ(t->recNo(), 9u);
@@ -413,7 +422,7 @@ TEST_F(IndexTest, WritesPackZapDeleteTagAndReindexKeepTheIndexRight) {
     ASSERT_TRUE(t->pack());
     EXPECT_EQ(t->recCount(), 8u);
     expectTagsEqualFreshBuild(*t, dir.path().string());
-    EXPECT_EQ(walk(*t), (std::vector<uint32_t>{1, 6, 4, 3, 8, 5, 7, 2}));
+    EXPECT_EQ(walk(*t), (std::vector<uint32_t>{1, 6, 4, 2, 3, 8, 5, 7}));
 
     ASSERT_TRUE(t->deleteOrder("nr"));
     EXPECT_EQ(t->orderCount(), 2);
@@ -555,6 +564,118 @@ TEST_F(IndexTest, AFailedWriteOfTheProductionIndexFlagReachesTheCaller) {
     EXPECT_EQ(tableFlags(path), 0x01);
     EXPECT_TRUE(openShared(path));
     EXPECT_EQ(tableFlags(path), 0x00);
+}
+
+// A German name list as a reader expects it: the umlauts and ß beside their base letters, upper
+// case before lower case, other accented letters after z; over seeks, scopes, a descending tag
+// and an index left in the old byte order.
+TEST_F(IndexTest, GermanNamesSortInTheCollation) {
+    const std::vector<std::string> names{
+        "Abel",   "Azur",  "Äußerer", "Bauer",  "Mueller", "Muster", "Müller", "Oberer",
+        "Ortner", "Öller", "Strasse", "Straße", "Strauß",  "Stube",  "Ulrich", "Übel",
+        "Vogt",   "Zwick", "abel",    "ärger",  "urban",   "über",   "Élan"};
+    std::string gpath = dir.file("GER.DBF");
+    ASSERT_TRUE(DbfTable::create(gpath, structureOf({row("NAME", "C", 12)})));
+    auto namesOf = [](DbfTable& t, const std::vector<uint32_t>& recs) {
+        std::vector<std::string> out;
+        for (uint32_t r : recs) {
+            t.goTo(r);
+            std::string n = t.fieldGet("NAME").asString();
+            out.push_back(n.substr(0, n.find_last_not_of(' ') + 1));
+        }
+        return out;
+    };
+    auto seekName = [&](DbfTable& t, const char* key, bool soft) {
+        t.seek(Value(key), soft);
+        return t.eof() ? std::string("<eof>") : namesOf(t, {t.recNo()}).front();
+    };
+    {
+        auto t = openExclusive(gpath);
+        for (size_t i = names.size(); i-- > 0;) {  // backwards: the build must reorder them all
+            ASSERT_TRUE(t->append());
+            t->fieldPut("NAME", Value(names[i]));
+        }
+        ASSERT_TRUE(t->commit());
+        ASSERT_TRUE(t->createOrder(spec("NAME", "NAME")));
+        ASSERT_TRUE(t->createOrder(spec("DESC", "NAME", "", true)));
+        std::vector<std::string> reversed(names.rbegin(), names.rend());
+        ASSERT_TRUE(t->setOrder("NAME"));
+        EXPECT_EQ(namesOf(*t, walk(*t)), names);
+        EXPECT_EQ(namesOf(*t, walkBack(*t)), names);
+        struct Seek {
+            const char* key;
+            bool soft, found;
+            const char* lands;
+        } seeks[] = {
+            {"Ä", false, true, "Äußerer"},    {"Straß", false, true, "Straße"},
+            {"Ö", false, true, "Öller"},      {"Ox", true, false, "Öller"},
+            {"Mv", true, false, "Oberer"},    {"Az", false, true, "Azur"},
+            {"Strat", true, false, "Strauß"}, {"ü", false, true, "über"},
+            {"v", true, false, "Élan"},       {"\u00FF", true, false, "<eof>"},
+        };
+        for (const Seek& c : seeks) {
+            EXPECT_EQ(seekName(*t, c.key, c.soft), c.lands) << c.key;
+            EXPECT_EQ(t->found(), c.found) << c.key;
+        }
+        // A record changed to an umlaut moves to its place.
+        t->goTo(static_cast<uint32_t>(names.size()));  // "Abel"
+        t->fieldPut("NAME", Value("Ärmel"));
+        ASSERT_TRUE(t->commit());
+        EXPECT_EQ(seekName(*t, "Ärm", false), "Ärmel");
+        t->skip(-1);
+        EXPECT_EQ(namesOf(*t, {t->recNo()}).front(), "Azur");
+        t->goTo(static_cast<uint32_t>(names.size()));
+        t->fieldPut("NAME", Value("Abel"));
+        ASSERT_TRUE(t->commit());
+        expectTagsEqualFreshBuild(*t, dir.path().string());
+
+        ASSERT_TRUE(t->setScopeTop(Value("Ä")));
+        ASSERT_TRUE(t->setScopeBottom(Value("M")));
+        EXPECT_EQ(namesOf(*t, walk(*t)),
+                  (std::vector<std::string>{"Äußerer", "Bauer", "Mueller", "Muster", "Müller"}));
+        EXPECT_EQ(t->orderKeyCount(), 5);
+        t->clearScope();
+        ASSERT_TRUE(t->setOrder("DESC"));
+        EXPECT_EQ(namesOf(*t, walk(*t)), reversed);
+        ASSERT_TRUE(t->setScopeTop(Value("O")));
+        ASSERT_TRUE(t->setScopeBottom(Value("Ö")));
+        EXPECT_EQ(namesOf(*t, walk(*t)), (std::vector<std::string>{"Öller", "Ortner", "Oberer"}));
+        EXPECT_EQ(namesOf(*t, walkBack(*t)),
+                  (std::vector<std::string>{"Öller", "Ortner", "Oberer"}));
+        t->clearScope();
+        EXPECT_EQ(seekName(*t, "Ü", false), "Übel");
+        EXPECT_EQ(seekName(*t, "Ux", true), "Ulrich");  // soft goes on in descending order
+    }
+
+    // An index without the order mark (built in byte order) is not used until rebuilt.
+    std::string cdxPath = dir.file("GER.CDX");
+    {
+        std::fstream f(cdxPath, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(20);
+        f.write("\0\0\0\0", 4);
+    }
+    {
+        ErrorRecorder rec;
+        auto t = openShared(gpath);
+        ASSERT_TRUE(t);
+        EXPECT_TRUE(rec.has(core::kGenCorruption));
+        ASSERT_FALSE(rec.errors.empty());
+        EXPECT_NE(rec.errors.front().description.find("earlier text order"), std::string::npos);
+        EXPECT_EQ(t->orderCount(), 0);
+    }
+    {
+        ErrorRecorder rec;
+        auto t = openExclusive(gpath);
+        ASSERT_TRUE(t->reindex());
+    }
+    {
+        ErrorRecorder rec;
+        auto t = openShared(gpath);
+        EXPECT_TRUE(rec.errors.empty());
+        ASSERT_EQ(t->orderCount(), 2);
+        ASSERT_TRUE(t->setOrder("NAME"));
+        EXPECT_EQ(namesOf(*t, walk(*t)), names);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+#include <chrono>
 #include <set>
 #include <thread>
 
@@ -198,10 +199,16 @@ TEST_F(Sharing, FourProcessesAppendAndUpdateWithoutLosingAnything) {
             });
             auto t = openShared(path);
             if (!t) return 2;
+            // Tried again for a time, not a number of tries: under a loaded machine the holder
+            // may not run for a while.
+            auto untilDone = [](const auto& attempt) {
+                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (!attempt() && std::chrono::steady_clock::now() < end)
+                    std::this_thread::yield();
+            };
             for (int i = 0; i < kCommits; ++i) {
                 if (i % 2 == 0) {
-                    int tries = 0;
-                    while (!t->append() && ++tries < 10000) std::this_thread::yield();
+                    untilDone([&] { return t->append(); });
                     t->fieldPut("PROC", Value(p));
                     t->fieldPut("SEQ", Value(i));
                     if (i % 50 == 0)
@@ -209,8 +216,7 @@ TEST_F(Sharing, FourProcessesAppendAndUpdateWithoutLosingAnything) {
                                     Value("p" + std::to_string(p) + " i" + std::to_string(i)));
                 } else {
                     t->goTo(1);
-                    int tries = 0;
-                    while (!t->rLock(1) && ++tries < 100000) std::this_thread::yield();
+                    untilDone([&] { return t->rLock(1); });
                     t->fieldPut("CNT", Value(t->fieldGet("CNT").asNumber() + 1));
                 }
                 if (!t->commit()) ++failures;

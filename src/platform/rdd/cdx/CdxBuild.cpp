@@ -12,8 +12,8 @@ void CdxImpl::bulkBuild(TagCtx& t, std::vector<KeyEntry>& keys) {
     for (KeyEntry& k : keys) {
         if (k.key.size() != static_cast<size_t>(t.keyLength)) k.key = normalized(t, k.key);
     }
-    auto less = [](const KeyEntry& a, const KeyEntry& b) {
-        return comparePair(a.key, a.recno, b.key, b.recno) < 0;
+    auto less = [w = t.weights](const KeyEntry& a, const KeyEntry& b) {
+        return comparePair(a.key, a.recno, b.key, b.recno, w) < 0;
     };
     if (!std::is_sorted(keys.begin(), keys.end(), less)) std::sort(keys.begin(), keys.end(), less);
     if (t.unique) {
@@ -80,13 +80,14 @@ void CdxImpl::buildTree(TagCtx& t, size_t count, KeyAt keyAt, RecnoAt recnoAt, b
             int limit = kl - trail;
             int dup = i > from ? dupCount(prev, k, limit) : 0;
             if (checkOrder && i > 0) {
-                // Past the shared prefix the first differing byte decides; a prefix that
-                // reaches the key's own fill leaves the rest to compare.
-                int c = i > from && dup < limit
-                            ? static_cast<unsigned char>(k[static_cast<size_t>(dup)]) -
-                                  static_cast<unsigned char>(prev[static_cast<size_t>(dup)])
-                            : compareKeyBytes(k.substr(static_cast<size_t>(dup)),
-                                              prev.substr(static_cast<size_t>(dup)));
+                // Past the shared prefix the weight of the first differing byte decides; a
+                // prefix that reaches the key's own fill leaves the rest to compare.
+                int c =
+                    i > from && dup < limit
+                        ? t.weights[static_cast<unsigned char>(k[static_cast<size_t>(dup)])] -
+                              t.weights[static_cast<unsigned char>(prev[static_cast<size_t>(dup)])]
+                        : compareKeyBytes(k.substr(static_cast<size_t>(dup)),
+                                          prev.substr(static_cast<size_t>(dup)), t.weights);
                 if (c < 0 || (c == 0 && recno <= recnoAt(i - 1)))
                     throw Failure{core::kGenArg, 0, "Keys for the tag are not in key order"};
             }

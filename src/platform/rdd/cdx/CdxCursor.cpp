@@ -49,7 +49,7 @@ void CdxCursor::clear(bool eof, bool bof) {
 }
 
 int CdxCursor::comparePrefix(std::string_view bound) const {
-    return comparePrefixBytes(key_, bound);
+    return comparePrefixBytes(key_, bound, weights_ ? weights_ : keyWeights(kKeyChar));
 }
 
 namespace {
@@ -67,6 +67,7 @@ bool cursorOp(CdxImpl* impl, const char* op, F&& body) {
         const Entry& e_ = d->entryAt(t, p_); \
         key_ = e_.key;                       \
         recno_ = e_.recno;                   \
+        weights_ = t.weights;                \
         leaf_ = p_.page;                     \
         index_ = p_.index;                   \
         d->keepHint(*this, t);               \
@@ -113,10 +114,11 @@ Pos physicalStep(CdxImpl* d, const TagCtx& t, const std::string& key, uint32_t r
         // A stale hint may point at a page that was freed and reused: search from the root.
     }
     if (dir > 0)
-        return d->firstWhere(
-            t, [&](const Entry& e) { return comparePair(e.key, e.recno, key, recno) > 0; });
+        return d->firstWhere(t, [&](const Entry& e) {
+            return comparePair(e.key, e.recno, key, recno, t.weights) > 0;
+        });
     Pos p = d->firstWhere(
-        t, [&](const Entry& e) { return comparePair(e.key, e.recno, key, recno) >= 0; });
+        t, [&](const Entry& e) { return comparePair(e.key, e.recno, key, recno, t.weights) >= 0; });
     if (!p.valid()) return d->edge(t, true);
     return d->stepFrom(t, p.page, p.index, -1);
 }
@@ -160,13 +162,14 @@ Pos prefixEdge(CdxImpl* d, const TagCtx& t, std::string_view key, bool lowest, b
     std::string_view k = key.substr(0, std::min(key.size(), static_cast<size_t>(t.keyLength)));
     Pos p;
     if (lowest) {
-        p = d->firstWhere(t, [&](const Entry& e) { return comparePrefixBytes(e.key, k) >= 0; });
+        p = d->firstWhere(
+            t, [&](const Entry& e) { return comparePrefixBytes(e.key, k, t.weights) >= 0; });
     } else {
-        Pos after =
-            d->firstWhere(t, [&](const Entry& e) { return comparePrefixBytes(e.key, k) > 0; });
+        Pos after = d->firstWhere(
+            t, [&](const Entry& e) { return comparePrefixBytes(e.key, k, t.weights) > 0; });
         p = after.valid() ? d->stepFrom(t, after.page, after.index, -1) : d->edge(t, true);
     }
-    found = p.valid() && comparePrefixBytes(d->entryAt(t, p).key, k) == 0;
+    found = p.valid() && comparePrefixBytes(d->entryAt(t, p).key, k, t.weights) == 0;
     return p;
 }
 }  // namespace
@@ -203,8 +206,9 @@ bool CdxCursor::goTo(std::string_view key, uint32_t recno) {
         TagCtx t = d->tagCtx(tag_.header_);
         char buf[kMaxKeyLength];
         std::string_view k = CdxImpl::normalizedIn(t, key, buf);
-        Pos p = d->firstWhere(
-            t, [&](const Entry& e) { return comparePair(e.key, e.recno, k, recno) >= 0; });
+        Pos p = d->firstWhere(t, [&](const Entry& e) {
+            return comparePair(e.key, e.recno, k, recno, t.weights) >= 0;
+        });
         if (!p.valid()) return false;
         const Entry& e = d->entryAt(t, p);
         if (e.key != k || e.recno != recno) return false;

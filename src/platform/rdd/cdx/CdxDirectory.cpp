@@ -38,9 +38,12 @@ TagCtx CdxImpl::readTagCtx(uint32_t header) {
     if (header == 0) {
         if (t.keyLength != kDirKeyLength) corrupt("bad tag directory");
         t.fill = ' ';
+        t.weights = keyWeights(kKeyNumber);  // tag names in byte order
     } else {
         auto it = keyTypes.find(header);
-        t.fill = keyFillByte(it == keyTypes.end() ? kKeyChar : it->second);
+        char type = it == keyTypes.end() ? kKeyChar : it->second;
+        t.fill = keyFillByte(type);
+        t.weights = keyWeights(type);
     }
     keptCtx.push_back(t);
     return t;

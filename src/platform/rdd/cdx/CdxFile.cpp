@@ -12,6 +12,16 @@
 
 namespace kb::rdd::cdx {
 
+namespace {
+// Bytes 16 to 23 of the file header lie in its reserved area (other programs leave them zero).
+// 16-19: the out-of-step mark. 20-23: the order mark, set when the character keys of every tag
+// are in the program's collation; an index without it was built in plain byte order.
+constexpr uint32_t kStaleMarkOffset = 16;
+constexpr uint8_t kStaleMark[4] = {'K', 'B', 'S', 'T'};
+constexpr uint32_t kOrderMarkOffset = 20;
+constexpr uint8_t kOrderMark[4] = {'K', 'B', 'C', '1'};
+}  // namespace
+
 // ================= CdxFile =================
 
 CdxFile::CdxFile() : d_(std::make_unique<CdxImpl>()) {}
@@ -51,6 +61,7 @@ std::unique_ptr<CdxFile> CdxFile::create(const std::string& path) {
         putLe16(h + 504, 1);
         putLe16(h + 506, 1);
         putLe16(h + 510, 1);
+        std::memcpy(h + kOrderMarkOffset, kOrderMark, 4);
         TagCtx t = d.tagCtx(0);
         uint32_t root = d.allocPage();
         Node n;
@@ -186,11 +197,11 @@ void CdxFile::beginRead() {
     d_->haveEnd = false;
 }
 
-namespace {
-// Bytes 16 to 19 of the file header lie in its reserved area.
-constexpr uint32_t kStaleMarkOffset = 16;
-constexpr uint8_t kStaleMark[4] = {'K', 'B', 'S', 'T'};
-}  // namespace
+bool CdxFile::oldOrder() {
+    return d_->run<bool>("OPEN", false, false, [&] {
+        return std::memcmp(d_->page(0).raw.data() + kOrderMarkOffset, kOrderMark, 4) != 0;
+    });
+}
 
 bool CdxFile::stale() {
     return d_->run<bool>("OPEN", false, false, [&] {
@@ -201,10 +212,13 @@ bool CdxFile::stale() {
 bool CdxFile::setStale(bool stale) {
     return d_->run<bool>("COMMIT", true, false, [&] {
         Page& p = d_->page(0);
-        if (stale)
+        if (stale) {
             std::memcpy(p.raw.data() + kStaleMarkOffset, kStaleMark, 4);
-        else
+        } else {
+            // Every tag was rebuilt: its keys are in the collation now.
             std::memset(p.raw.data() + kStaleMarkOffset, 0, 4);
+            std::memcpy(p.raw.data() + kOrderMarkOffset, kOrderMark, 4);
+        }
         d_->markDirty(0, p);
         d_->writeDirty();
         if (os::io::fdatasync(d_->fd) != 0)

@@ -168,6 +168,7 @@ class CdxCursor {
     bool eof_ = false;
     bool bof_ = false;
     std::string key_;
+    const uint8_t* weights_ = nullptr;  // the tag's key order, from the last position taken
     uint32_t recno_ = 0;
     uint32_t leaf_ = 0;  // hint: the leaf page and index where the entry was last seen
     int index_ = 0;
@@ -221,8 +222,14 @@ class CdxFile {
     // file header (other programs leave them zero and ignore them), so it stays with the file
     // wherever it is moved. stale() reads it from the file; false on a read error (raised).
     bool stale();
-    // Sets or clears the mark and makes it durable; false after the error was raised.
+    // Sets or clears the mark and makes it durable; false after the error was raised. Clearing
+    // it (every tag was rebuilt) also sets the order mark.
     bool setStale(bool stale);
+    // true when the file lacks the order mark: its character keys may be in plain byte order
+    // (built before the collation or by another program), not in the collation that every
+    // search assumes; like an out-of-step index it must be rebuilt before use. The mark sits in
+    // reserved bytes of the file header next to the out-of-step mark; new files get it.
+    bool oldOrder();
 
   private:
     CdxFile();

@@ -167,7 +167,8 @@ struct CdxImpl : CdxAllocator {
                 corrupt("broken sibling link at " + std::to_string(sib));
             if (!s.entries.empty()) {
                 const Entry& e = dir > 0 ? s.entries.front() : s.entries.back();
-                if (from && comparePair(e.key, e.recno, from->key, from->recno) * dir <= 0)
+                if (from &&
+                    comparePair(e.key, e.recno, from->key, from->recno, t.weights) * dir <= 0)
                     corrupt("sibling keys out of order at " + std::to_string(sib));
                 return Pos{sib, dir > 0 ? 0 : static_cast<int>(s.entries.size()) - 1, &s};
             }

@@ -1,13 +1,24 @@
 #include "platform/rdd/cdx/CdxKey.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/core/CodePage.h"
+#include "platform/core/Collation.h"
 #include "platform/core/Date.h"
 #include "platform/rdd/cdx/ByteOrder.h"
 
 namespace kb::rdd::cdx {
+
+const uint8_t* keyWeights(char keyType) {
+    static const std::array<uint8_t, 256> byteOrder = [] {
+        std::array<uint8_t, 256> w{};
+        for (size_t i = 0; i < w.size(); ++i) w[i] = static_cast<uint8_t>(i);
+        return w;
+    }();
+    return keyType == kKeyChar ? core::collationWeights().data() : byteOrder.data();
+}
 
 std::string charKey(std::string_view cp1252, int keyLength) {
     std::string k(cp1252.substr(0, static_cast<size_t>(keyLength)));

@@ -1,6 +1,7 @@
 #pragma once
-// Index keys as the compound index stores them: fixed-length byte strings compared as unsigned
-// bytes, so that one memcmp gives the order of every key type.
+// Index keys as the compound index stores them: fixed-length byte strings compared byte by byte
+// through a 256-entry weight table: the program's collation for C keys (core/Collation.h), the
+// plain unsigned byte order for every other type, whose byte forms below are made for it.
 //
 //   C  the CP1252 bytes of the text, cut to the key length or padded with blanks;
 //   N  the 8-byte IEEE double in big-endian byte order, with the sign bit set for values >= 0
@@ -11,6 +12,7 @@
 // The fill byte of trailing compression in leaf pages is the blank for C keys and the zero byte
 // for every other type.
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -48,11 +50,31 @@ std::string logicalKey(bool value);
 // does not fit the key type gives an empty string.
 std::string keyFromValue(const core::Value& value, char keyType, int keyLength, bool forSearch);
 
-// Unsigned byte comparison (<0, 0, >0); inline, as every tree search calls it per entry.
-inline int compareKeyBytes(std::string_view a, std::string_view b) {
+// The weights keys of a type compare by: the collation for C keys, the byte order otherwise.
+const uint8_t* keyWeights(char keyType);
+
+// Compares two keys by the weights (<0, 0, >0); inline, as every tree search calls it per entry.
+// The weights are a permutation of the bytes, so the first differing byte decides: it is found
+// eight bytes at a time, and only it is looked up.
+inline int compareKeyBytes(std::string_view a, std::string_view b, const uint8_t* weights) {
     size_t n = a.size() < b.size() ? a.size() : b.size();
-    int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
-    if (c != 0) return c < 0 ? -1 : 1;
+    size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= n; i += 8) {
+            uint64_t x, y;
+            std::memcpy(&x, a.data() + i, 8);
+            std::memcpy(&y, b.data() + i, 8);
+            if (x != y) {
+                i += static_cast<size_t>(std::countr_zero(x ^ y)) / 8;
+                break;
+            }
+        }
+    }
+    while (i < n && a[i] == b[i]) ++i;
+    if (i < n)
+        return weights[static_cast<unsigned char>(a[i])] < weights[static_cast<unsigned char>(b[i])]
+                   ? -1
+                   : 1;
     if (a.size() == b.size()) return 0;
     return a.size() < b.size() ? -1 : 1;
 }

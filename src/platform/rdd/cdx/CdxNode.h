@@ -136,14 +136,16 @@ struct Entry {
     uint32_t child = 0;  // interior only
 };
 
-inline int comparePair(std::string_view ka, uint32_t ra, std::string_view kb, uint32_t rb) {
-    int c = compareKeyBytes(ka, kb);
+inline int comparePair(std::string_view ka, uint32_t ra, std::string_view kb, uint32_t rb,
+                       const uint8_t* weights) {
+    int c = compareKeyBytes(ka, kb, weights);
     if (c != 0) return c;
     return ra < rb ? -1 : (ra > rb ? 1 : 0);
 }
 
-inline int comparePrefixBytes(std::string_view key, std::string_view bound) {
-    return compareKeyBytes(key.substr(0, std::min(key.size(), bound.size())), bound);
+inline int comparePrefixBytes(std::string_view key, std::string_view bound,
+                              const uint8_t* weights) {
+    return compareKeyBytes(key.substr(0, std::min(key.size(), bound.size())), bound, weights);
 }
 
 struct Node {

@@ -36,6 +36,7 @@ struct TagCtx {
     uint32_t root = 0;
     bool unique = false;
     bool descending = false;
+    const uint8_t* weights = nullptr;  // keyWeights() of the tag's key type
 };
 
 struct CdxPageCache {

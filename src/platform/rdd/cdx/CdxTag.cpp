@@ -44,8 +44,9 @@ int64_t CdxTag::keyPosition(std::string_view key, uint32_t recno) {
         TagCtx t = impl_->tagCtx(header_);
         char buf[kMaxKeyLength];
         std::string_view k = CdxImpl::normalizedIn(t, key, buf);
-        Pos p = impl_->firstWhere(
-            t, [&](const Entry& e) { return comparePair(e.key, e.recno, k, recno) >= 0; });
+        Pos p = impl_->firstWhere(t, [&](const Entry& e) {
+            return comparePair(e.key, e.recno, k, recno, t.weights) >= 0;
+        });
         if (!p.valid()) return 0;
         const Entry& e = impl_->entryAt(t, p);
         if (e.key != k || e.recno != recno) return 0;

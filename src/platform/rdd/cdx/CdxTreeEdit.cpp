@@ -11,9 +11,10 @@ std::vector<CdxImpl::Step> CdxImpl::descendFor(const TagCtx& t, std::string_view
         Node& n = node(t, off);
         if (depth == 0 && !n.root()) corrupt("root node without the root flag");
         size_t i = static_cast<size_t>(
-            std::partition_point(
-                n.entries.begin(), n.entries.end(),
-                [&](const Entry& e) { return comparePair(e.key, e.recno, key, recno) < 0; }) -
+            std::partition_point(n.entries.begin(), n.entries.end(),
+                                 [&](const Entry& e) {
+                                     return comparePair(e.key, e.recno, key, recno, t.weights) < 0;
+                                 }) -
             n.entries.begin());
         if (n.leaf()) {
             path.push_back({off, i});
@@ -203,7 +204,8 @@ bool CdxImpl::insertKey(TagCtx& t, std::string_view rawKey, uint32_t recno) {
     char buf[kMaxKeyLength];
     std::string_view key = normalizedIn(t, rawKey, buf);
     if (t.unique) {
-        Pos p = firstWhere(t, [&](const Entry& e) { return compareKeyBytes(e.key, key) >= 0; });
+        Pos p = firstWhere(
+            t, [&](const Entry& e) { return compareKeyBytes(e.key, key, t.weights) >= 0; });
         if (p.valid() && entryAt(t, p).key == key) return false;
     }
     auto path = descendFor(t, key, recno);

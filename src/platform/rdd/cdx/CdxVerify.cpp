@@ -47,7 +47,7 @@ std::string CdxImpl::verifyTag(const TagCtx& t) {
             }
             for (const Entry& e : n.entries) {
                 if (havePrev) {
-                    int c = comparePair(prevKey, prevRecno, e.key, e.recno);
+                    int c = comparePair(prevKey, prevRecno, e.key, e.recno, t.weights);
                     if (c >= 0) {
                         fault = "keys out of order at " + std::to_string(off);
                         return;

@@ -33,7 +33,10 @@ TEST(CdxKey, NumberKeysSortBytewiseInValueOrder) {
     std::vector<double> values{-1e300, -12345.5, -1, -0.5, -1e-300, 0,    1e-300,
                                0.25,   1,        2,  10,   1e15,    1e300};
     for (size_t i = 0; i + 1 < values.size(); ++i)
-        EXPECT_LT(compareKeyBytes(numberKey(values[i]), numberKey(values[i + 1])), 0) << values[i];
+        EXPECT_LT(
+            compareKeyBytes(numberKey(values[i]), numberKey(values[i + 1]), keyWeights(kKeyNumber)),
+            0)
+            << values[i];
     for (double v : values) EXPECT_EQ(numberFromKey(numberKey(v)), v);
     EXPECT_EQ(numberKey(-0.0), numberKey(0.0));
     // The documented byte form: big-endian IEEE with the sign bit flipped for positives.
@@ -43,14 +46,42 @@ TEST(CdxKey, NumberKeysSortBytewiseInValueOrder) {
 
 TEST(CdxKey, DateCharAndLogicalKeys) {
     core::Date a = core::Date::fromYmd(1999, 12, 31), b = core::Date::fromYmd(2000, 1, 1);
-    EXPECT_LT(compareKeyBytes(dateKey(a.julian()), dateKey(b.julian())), 0);
-    EXPECT_LT(compareKeyBytes(dateKey(0), dateKey(a.julian())), 0);  // the empty date first
+    const uint8_t* dates = keyWeights(kKeyDate);
+    EXPECT_LT(compareKeyBytes(dateKey(a.julian()), dateKey(b.julian()), dates), 0);
+    EXPECT_LT(compareKeyBytes(dateKey(0), dateKey(a.julian()), dates), 0);  // the empty date first
     EXPECT_EQ(julianFromKey(dateKey(b.julian())), b.julian());
     EXPECT_EQ(charKey("AB", 4), "AB  ");
     EXPECT_EQ(charKey("ABCDEF", 4), "ABCD");
     EXPECT_EQ(logicalKey(true), "T");
     EXPECT_EQ(logicalKey(false), "F");
-    EXPECT_GT(compareKeyBytes("\xE4", "Z"), 0);  // unsigned bytes: a-umlaut after Z
+}
+
+TEST(CdxKey, CharKeysCompareInTheCollationOtherKeysBytewise) {
+    const uint8_t* text = keyWeights(kKeyChar);
+    const uint8_t* bytes = keyWeights(kKeyNumber);
+    struct Case {
+        std::string_view a, b;
+        int text, bytes;
+    } cases[] = {
+        {"\xC4", "B", -1, 1},   // Ä before B, after it bytewise
+        {"A", "\xC4", -1, -1},  // Ä directly after A
+        {"\xE4", "Z", 1, 1},    // ä after every upper-case letter
+        {"\xE4", "b", -1, 1},   // ... and before b
+        {"Stra\xDF"
+         "e",
+         "Strat", -1, 1},                      // ß after s, before t
+        {"M\xFCller  ", "Mueller ", 1, 1},     // ü after u
+        {"M\xFCller  ", "Mvller  ", -1, 1},    // ... and before v
+        {"ABCDEFGH\xD6", "ABCDEFGHP", -1, 1},  // past eight equal bytes
+        {"ABCDEFGH\xE9", "ABCDEFGHz", 1, 1},   // é keeps its place after z
+        {"ABC", "ABC ", -1, -1},               // a prefix first
+        {"\xC4rger", "\xC4rger", 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(compareKeyBytes(c.a, c.b, text), c.text) << c.a << " / " << c.b;
+        EXPECT_EQ(compareKeyBytes(c.b, c.a, text), -c.text) << c.a << " / " << c.b;
+        EXPECT_EQ(compareKeyBytes(c.a, c.b, bytes), c.bytes) << c.a << " / " << c.b;
+    }
 }
 
 TEST(CdxKey, KeyFromValue) {
