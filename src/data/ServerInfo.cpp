@@ -225,6 +225,9 @@ bool ServerInfo::check(const Value& owner) {
     // A header that claims records the file does not hold refuses every shared open; only
     // the reorganisation, which opens the table exclusively, can mend it.
     if (rdd::DbfTable::missingRecordsIn(resolvePath(base + ".DBF")) > 0) return false;
+    // An index that must be rebuilt (out of step, or its text keys in an earlier order) would
+    // raise an error at every open; the reorganisation builds it anew.
+    if (rdd::DbfTable::indexNeedsRebuild(resolvePath(base + ".DBF"))) return false;
     const CheckResult c = dbfCheck(owner, pathName, name, Value::array(std::move(rows)));
     const std::string index = base + ".CDX";
     if (c == CheckResult::Ok && (orders.empty() || fileThere(index))) result = true;

@@ -162,6 +162,39 @@ TEST_F(DamagedFiles, AnUnreadableIndexIsSetAsideAndBuiltAnew) {
     }
 }
 
+// An index in the old byte order, or one left out of step by a failed write, is readable but
+// must not be used: the check asks for the reorganisation, which builds it anew, with no error
+// and no message; the next check finds nothing.
+TEST_F(DamagedFiles, AnIndexThatMustBeRebuiltIsRebuiltByTheReorganisation) {
+    for (const bool stale : {false, true}) {
+        SCOPED_TRACE(stale ? "out of step" : "old order");
+        fillInform();
+        const Records before = records(dbf("INFORM"));
+        const std::string index = folder.file("INFORM.CDX");
+        // The marks in the index file's header: 16-19 out of step, 20-23 the collation.
+        patch(index, stale ? 16 : 20, stale ? std::string("KBST") : std::string(4, '\0'));
+
+        rec->boxes.clear();
+        auto inform = info("INFORM");
+        EXPECT_FALSE(inform->check(Value()));
+        EXPECT_TRUE(rec->boxes.empty());
+        EXPECT_TRUE(inform->reorg(Value()));
+        EXPECT_EQ(records(dbf("INFORM")), before);
+        {
+            dbserver::DbServer t(dbf("INFORM"), true, true);
+            ASSERT_TRUE(t.table());
+            t.setOrder(Value("TYP"));
+            EXPECT_TRUE(t.seek(Value("ALLG 3")));
+            EXPECT_EQ(t.recNo(), 3u);
+        }
+        rec->boxes.clear();
+        EXPECT_TRUE(inform->check(Value()));
+        EXPECT_TRUE(rec->boxes.empty());
+        EXPECT_TRUE(errors.empty()) << errors.front();
+        folder.createTable("INFORM");
+    }
+}
+
 // Memo pointers outside the memo file, or no number at all: the records are copied with those
 // memos empty, the table and the records named in one message.
 TEST_F(DamagedFiles, MemosOutsideTheMemoFileAreCopiedEmpty) {

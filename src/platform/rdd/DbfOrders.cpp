@@ -728,6 +728,12 @@ bool DbfTable::reindex() {
 
 // ---------------------------------------------------------------- order information
 
+bool DbfTable::indexNeedsRebuild(const std::string& dbfPath) {
+    const std::string path =
+        os::findFileCaseInsensitive({}, indexPathFor(core::inDefaultFolder(dbfPath)));
+    return !path.empty() && cdx::CdxFile::needsRebuild(path);
+}
+
 std::string DbfTable::indexFault(const std::string& dbfPath) {
     const std::string path =
         os::findFileCaseInsensitive({}, indexPathFor(core::inDefaultFolder(dbfPath)));

@@ -110,6 +110,10 @@ class DbfTable {
     // its tag directory, every tag's header and the root and edge pages of every tree: ""
     // when it is readable or absent, else what is wrong. Nothing is raised.
     static std::string indexFault(const std::string& dbfPath);
+    // True when the table file's production index is readable but must be rebuilt before use
+    // (left out of step by a failed write, or its text keys in an earlier order): opening it
+    // would raise an error. Nothing is raised.
+    static bool indexNeedsRebuild(const std::string& dbfPath);
     // The records that the table file's header claims beyond the whole records the file
     // holds (0 when it holds them all or the header cannot be read). Nothing is raised.
     static uint32_t missingRecordsIn(const std::string& path);

@@ -203,6 +203,17 @@ bool CdxFile::oldOrder() {
     });
 }
 
+bool CdxFile::needsRebuild(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    unsigned char head[24];
+    const ssize_t got = preadFull(fd, head, sizeof head, 0);
+    ::close(fd);
+    if (got != static_cast<ssize_t>(sizeof head)) return false;
+    return std::memcmp(head + kStaleMarkOffset, kStaleMark, 4) == 0 ||
+           std::memcmp(head + kOrderMarkOffset, kOrderMark, 4) != 0;
+}
+
 bool CdxFile::stale() {
     return d_->run<bool>("OPEN", false, false, [&] {
         return std::memcmp(d_->page(0).raw.data() + kStaleMarkOffset, kStaleMark, 4) == 0;

@@ -230,6 +230,11 @@ class CdxFile {
     // search assumes; like an out-of-step index it must be rebuilt before use. The mark sits in
     // reserved bytes of the file header next to the out-of-step mark; new files get it.
     bool oldOrder();
+    // Without opening the index: true when the file at path carries the out-of-step mark or
+    // lacks the order mark, so that it must be rebuilt before use; false when it does not, or
+    // when its header cannot be read (a damaged or missing file is judged elsewhere). Nothing
+    // is raised.
+    static bool needsRebuild(const std::string& path);
 
   private:
     CdxFile();
