@@ -11,7 +11,6 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <thread>
 
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/Services.h"
@@ -135,16 +134,13 @@ DataFolderLock::DataFolderLock(const std::string& folder, const core::ObjectPtr&
             core::resString(1670,
                             "Eine andere Arbeitsstation prüft oder reorganisiert gerade den "
                             "Datenordner. Bitte warten ..."));
-        const auto deadline = std::chrono::steady_clock::now() + lockTimeout;
-        for (;;) {
-            const auto now = std::chrono::steady_clock::now();
-            if (now >= deadline || (box && box->canceled())) break;
-            core::services().processEvents();
-            std::this_thread::sleep_for(
-                std::min<std::chrono::steady_clock::duration>(kRetryPause, deadline - now));
-            taken = tryTake(key_, fd, error);
-            if (taken != Take::Busy) break;
-        }
+        core::retryResponsive(
+            lockTimeout, kRetryPause,
+            [&] {
+                taken = tryTake(key_, fd, error);
+                return taken != Take::Busy;
+            },
+            [&] { return box && box->canceled(); });
         if (box) box->close();
     }
     if (taken == Take::Held || taken == Take::NoLockFile) {

@@ -1,7 +1,6 @@
 #include "data/KeyNumbering.h"
 
 #include <algorithm>
-#include <thread>
 #include <vector>
 
 #include "app/base/EnhancedAppState.h"
@@ -106,15 +105,7 @@ class CounterTable {
   private:
     template <class Try>
     static bool retry(Try attempt) {
-        const auto deadline = std::chrono::steady_clock::now() + lockTimeout;
-        for (;;) {
-            if (attempt()) return true;
-            const auto now = std::chrono::steady_clock::now();
-            if (now >= deadline) return false;
-            core::services().processEvents();
-            std::this_thread::sleep_for(
-                std::min<std::chrono::steady_clock::duration>(kRetryPause, deadline - now));
-        }
+        return core::retryResponsive(lockTimeout, kRetryPause, attempt);
     }
 
     GeneralDbServer server_;

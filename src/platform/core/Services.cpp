@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace kb::core {
 
@@ -67,6 +68,19 @@ std::shared_ptr<Services> installServices(std::shared_ptr<Services> s) {
     auto old = current();
     current() = s ? std::move(s) : std::make_shared<HeadlessServices>();
     return old;
+}
+
+bool retryResponsive(std::chrono::milliseconds timeout, std::chrono::milliseconds pause,
+                     const std::function<bool()>& attempt, const std::function<bool()>& stop) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (attempt()) return true;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline || (stop && stop())) return false;
+        services().processEvents();
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+    }
 }
 
 }  // namespace kb::core

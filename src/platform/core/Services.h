@@ -4,6 +4,8 @@
 // start; tests install a recorder with scripted answers. Before either, a headless default
 // writes boxes to stderr and answers with the preselected button.
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -82,5 +84,12 @@ class HeadlessServices : public Services {
     std::unique_ptr<WaitBox> openWaitBox(const ObjectPtr&, std::string_view,
                                          std::string_view) override;
 };
+
+// Tries attempt at once and then again until it answers true, timeout has passed or stop
+// answers true, keeping the window responsive between two tries (the pending events, then a
+// pause of at most pause). False when the last try failed. The wait for a lock that another
+// workstation holds.
+bool retryResponsive(std::chrono::milliseconds timeout, std::chrono::milliseconds pause,
+                     const std::function<bool()>& attempt, const std::function<bool()>& stop = {});
 
 }  // namespace kb::core
