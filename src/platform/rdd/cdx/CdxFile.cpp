@@ -20,6 +20,14 @@ constexpr uint32_t kStaleMarkOffset = 16;
 constexpr uint8_t kStaleMark[4] = {'K', 'B', 'S', 'T'};
 constexpr uint32_t kOrderMarkOffset = 20;
 constexpr uint8_t kOrderMark[4] = {'K', 'B', 'C', '1'};
+
+// The two marks as the file header holds them.
+bool hasStaleMark(const uint8_t* header) {
+    return std::memcmp(header + kStaleMarkOffset, kStaleMark, 4) == 0;
+}
+bool hasOrderMark(const uint8_t* header) {
+    return std::memcmp(header + kOrderMarkOffset, kOrderMark, 4) == 0;
+}
 }  // namespace
 
 // ================= CdxFile =================
@@ -198,26 +206,23 @@ void CdxFile::beginRead() {
 }
 
 bool CdxFile::oldOrder() {
-    return d_->run<bool>("OPEN", false, false, [&] {
-        return std::memcmp(d_->page(0).raw.data() + kOrderMarkOffset, kOrderMark, 4) != 0;
-    });
+    return d_->run<bool>("OPEN", false, false,
+                         [&] { return !hasOrderMark(d_->page(0).raw.data()); });
 }
 
 bool CdxFile::needsRebuild(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return false;
-    unsigned char head[24];
+    uint8_t head[kOrderMarkOffset + 4];
     const ssize_t got = preadFull(fd, head, sizeof head, 0);
     ::close(fd);
     if (got != static_cast<ssize_t>(sizeof head)) return false;
-    return std::memcmp(head + kStaleMarkOffset, kStaleMark, 4) == 0 ||
-           std::memcmp(head + kOrderMarkOffset, kOrderMark, 4) != 0;
+    return hasStaleMark(head) || !hasOrderMark(head);
 }
 
 bool CdxFile::stale() {
-    return d_->run<bool>("OPEN", false, false, [&] {
-        return std::memcmp(d_->page(0).raw.data() + kStaleMarkOffset, kStaleMark, 4) == 0;
-    });
+    return d_->run<bool>("OPEN", false, false,
+                         [&] { return hasStaleMark(d_->page(0).raw.data()); });
 }
 
 bool CdxFile::setStale(bool stale) {
