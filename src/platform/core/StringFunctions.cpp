@@ -287,6 +287,52 @@ ArrayPtr aCat(const ArrayPtr& target, const ArrayPtr& source) {
     return t;
 }
 
+namespace {
+int typeRank(const Value& v) {
+    switch (v.type()) {
+        case ValueType::Nil:
+            return 0;
+        case ValueType::Logical:
+            return 1;
+        case ValueType::Number:
+            return 2;
+        case ValueType::Date:
+            return 3;
+        case ValueType::String:
+            return 4;
+        case ValueType::Symbol:
+            return 5;
+        case ValueType::Array:
+            return 6;
+        case ValueType::Object:
+            return 7;
+        case ValueType::Block:
+            return 8;
+    }
+    return 9;
+}
+}  // namespace
+
+ArrayPtr aSort(const ArrayPtr& items, size_t start, std::optional<size_t> count,
+               const std::function<bool(const Value&, const Value&)>& before) {
+    if (!items || start == 0 || start > items->size()) return items;
+    const size_t from = start - 1;
+    const size_t n = std::min(count.value_or(items->size() - from), items->size() - from);
+    auto first = items->begin() + static_cast<std::ptrdiff_t>(from);
+    auto last = first + static_cast<std::ptrdiff_t>(n);
+    if (before) {
+        std::stable_sort(first, last, before);
+        return items;
+    }
+    std::stable_sort(first, last, [](const Value& a, const Value& b) {
+        const int ra = typeRank(a), rb = typeRank(b);
+        if (ra != rb) return ra < rb;
+        std::optional<int> c = compareValues(a, b);
+        return c && *c < 0;
+    });
+    return items;
+}
+
 std::string classNameString(const ObjectPtr& object) {
     return object ? object->className().name() : std::string();
 }

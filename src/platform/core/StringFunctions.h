@@ -5,6 +5,7 @@
 // keeps state between calls.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,6 +88,14 @@ std::string strTranI(std::string_view text, std::string_view search, std::string
 // Appends the elements of source to target (the values themselves) and answers target.
 // A null target answers a new array with the elements of source.
 ArrayPtr aCat(const ArrayPtr& target, const ArrayPtr& source);
+
+// Sorts count elements of items from the 1-based start (all from start when count is absent) in
+// place and answers items. Without before, texts compare in the program's collation, numbers,
+// dates and logicals by value; elements of different types keep the order NIL, logical, number,
+// date, text, then the rest, each group in its stable order. With before, it decides whether its
+// first argument comes before its second. A start beyond the end sorts nothing.
+ArrayPtr aSort(const ArrayPtr& items, size_t start = 1, std::optional<size_t> count = {},
+               const std::function<bool(const Value&, const Value&)>& before = {});
 
 // The object's class name, upper case; empty for the null object.
 std::string classNameString(const ObjectPtr& object);

@@ -204,6 +204,40 @@ TEST(StringFunctions, ACatAppendsTheValuesThemselves) {
     EXPECT_EQ((*target)[3].asString(), "a");
 }
 
+// ASORT orders texts as a German reader expects, keeps the other types apart in a fixed order,
+// sorts only the range asked for and takes a caller's order.
+TEST(ASort, OrdersTextsInTheCollationAndTypesApart) {
+    auto texts = [](const ArrayPtr& a, size_t from, size_t to) {
+        std::vector<std::string> r;
+        for (size_t i = from; i < to; ++i) r.push_back((*a)[i].asString());
+        return r;
+    };
+    auto names = std::make_shared<Array>(
+        Array{"Zwick", "Äußerer", "Müller", "Mueller", "abel", "Abel", "Straße", "Strasse"});
+    aSort(names);
+    EXPECT_EQ(texts(names, 0, 8), (std::vector<std::string>{"Abel", "Äußerer", "Mueller", "Müller",
+                                                            "Strasse", "Straße", "Zwick", "abel"}));
+
+    auto mixed = std::make_shared<Array>(Array{"b", 2, Value(), true, "a", 1, false});
+    aSort(mixed);
+    EXPECT_TRUE((*mixed)[0].isNil());
+    EXPECT_FALSE((*mixed)[1].asLogical());
+    EXPECT_TRUE((*mixed)[2].asLogical());
+    EXPECT_EQ((*mixed)[3].asNumber(), 1);
+    EXPECT_EQ((*mixed)[4].asNumber(), 2);
+    EXPECT_EQ(texts(mixed, 5, 7), (std::vector<std::string>{"a", "b"}));
+
+    auto part = std::make_shared<Array>(Array{"d", "c", "b", "a"});
+    aSort(part, 2, 2);
+    EXPECT_EQ(texts(part, 0, 4), (std::vector<std::string>{"d", "b", "c", "a"}));
+    aSort(part, 9);  // beyond the end: nothing
+    aSort(part, 3, 99);
+    EXPECT_EQ(texts(part, 0, 4), (std::vector<std::string>{"d", "b", "a", "c"}));
+    aSort(part, 1, {}, [](const Value& a, const Value& b) { return a.asString() > b.asString(); });
+    EXPECT_EQ(texts(part, 0, 4), (std::vector<std::string>{"d", "c", "b", "a"}));
+    EXPECT_EQ(aSort(nullptr), nullptr);
+}
+
 class Server : public Object {
     KB_OBJECT(Server)
   public:
