@@ -346,7 +346,7 @@ bool ZipClass::unzip() {
                                 "nichts entpackt."),
                 archive, entry));
         const std::string name = baseName(entry);
-        if (name.empty()) continue;  // a folder entry
+        if (name.empty() || name == ".") continue;  // a folder entry
         bool wanted = patterns.empty();
         for (const std::string& p : patterns)
             if (!wanted && os::wildcardMatch(p, name)) wanted = true;

@@ -257,10 +257,14 @@ TEST(ZipClass, RefusesHostileArchivesWithNothingWritten) {
     EXPECT_TRUE(fs::is_empty(dest));
 
     // Names with dots that stay inside are no threat.
-    ASSERT_TRUE(writeArchive(archive, {{"..dots..DBF", "a"}, {"x/y.FPT", "b"}}));
+    ASSERT_TRUE(writeArchive(
+        archive,
+        {{"..dots..DBF", "a"}, {"x/y.FPT", "b"}, {"./z.DBF", "c"}, {"x/", ""}, {"x/.", ""}}));
     EXPECT_TRUE(unzipFiles(archive, dest, "*.*"));
     EXPECT_EQ(slurp(dest + "..dots..DBF"), "a");
     EXPECT_EQ(slurp(dest + "y.FPT"), "b");  // stored under its base name
+    EXPECT_EQ(slurp(dest + "z.DBF"), "c");
+    EXPECT_EQ(snapshot(dest).size(), 3u);  // folder entries write nothing
 
     // Two entries for one file name are no archive of ours.
     TempDir other;
