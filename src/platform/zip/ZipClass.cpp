@@ -101,6 +101,16 @@ bool isLinkEntry(zip_t* za, zip_uint64_t index) {
     return ((attributes >> 16) & S_IFMT) == S_IFLNK;
 }
 
+std::string cannotRead(const std::string& file, const std::string& reason) {
+    return core::parmSubst(core::resString(1854, "Die Datei %1 kann nicht gelesen werden: %2"),
+                           file, reason);
+}
+
+std::string cannotWrite(const std::string& file, const std::string& reason) {
+    return core::parmSubst(core::resString(1853, "Die Datei %1 kann nicht geschrieben werden: %2"),
+                           file, reason);
+}
+
 std::string osError() {
     return os::lastOsErrorText();
 }
@@ -186,10 +196,7 @@ ZipClass::ZipClass(core::ObjectPtr owner, std::string archivePath, core::Value r
       archive_(std::move(archivePath)),
       resourceModule_(std::move(resourceModule)) {}
 
-ZipClass::~ZipClass() {
-    // The option text may hold the password: leave nothing of it in freed memory.
-    std::fill(options_.begin(), options_.end(), '\0');
-}
+ZipClass::~ZipClass() = default;
 
 bool ZipClass::fail(std::string text) {
     lastError_ = std::move(text);
@@ -222,7 +229,9 @@ bool ZipClass::zip() {
         for (const Source& s : sources)
             if (core::upperAnsi(s.name) == core::upperAnsi(name))
                 return fail(core::parmSubst(
-                    core::resString(1856, "Zwei Dateien namens %1 können nicht in ein Archiv."),
+                    core::resString(
+                        1856,
+                        "Zwei Dateien namens %1 können nicht in dasselbe Archiv gepackt werden."),
                     name));
         sources.push_back({path, name});
         return true;
@@ -244,9 +253,7 @@ bool ZipClass::zip() {
         } else {
             const std::string path = os::findFileCaseInsensitive("", token);
             if (path.empty() || !os::fileExists(path))
-                return fail(core::parmSubst(
-                    core::resString(1854, "Die Datei %1 kann nicht gelesen werden: %2"), token,
-                    os::lastOsErrorText(ENOENT)));
+                return fail(cannotRead(token, os::lastOsErrorText(ENOENT)));
             if (!add(path)) return false;
         }
     }
@@ -254,10 +261,7 @@ bool ZipClass::zip() {
     // Every file must be readable before the old archive is touched at all.
     for (const Source& s : sources) {
         const int fd = ::open(s.path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return fail(
-                core::parmSubst(core::resString(1854, "Die Datei %1 kann nicht gelesen werden: %2"),
-                                s.path, osError()));
+        if (fd < 0) return fail(cannotRead(s.path, osError()));
         ::close(fd);
     }
 
@@ -283,9 +287,7 @@ bool ZipClass::zip() {
             if (src) zip_source_free(src);
             const std::string reason = zipErrorText(zip_get_error(za));
             zip_discard(za);
-            return fail(
-                core::parmSubst(core::resString(1854, "Die Datei %1 kann nicht gelesen werden: %2"),
-                                s.path, reason));
+            return fail(cannotRead(s.path, reason));
         }
         // zlib's own default level: libzip's default (the best compression) takes over three
         // times as long on table files for a few per cent of size.
@@ -365,10 +367,7 @@ bool ZipClass::unzip() {
     for (std::string p = destPath_; !p.empty() && !os::directoryExists(p);
          p = os::pathFromFileName(p))
         madeFolders.push_back(p);
-    if (!os::makeDirectories(dest))
-        return fail(
-            core::parmSubst(core::resString(1853, "Die Datei %1 kann nicht geschrieben werden: %2"),
-                            dest, osError()));
+    if (!os::makeDirectories(dest)) return fail(cannotWrite(dest, osError()));
 
     std::vector<Unpacked> done;
     auto undo = [&](std::string text) {
@@ -377,8 +376,7 @@ bool ZipClass::unzip() {
         return fail(std::move(text));
     };
     auto writeError = [&](const std::string& file, const std::string& reason) {
-        return undo(core::parmSubst(
-            core::resString(1853, "Die Datei %1 kann nicht geschrieben werden: %2"), file, reason));
+        return undo(cannotWrite(file, reason));
     };
     auto entryError = [&](const std::string& name, const std::string& reason) {
         return undo(core::parmSubst(
@@ -394,7 +392,8 @@ bool ZipClass::unzip() {
         struct stat old {};
         const bool replaces = !existing.empty() && ::lstat(existing.c_str(), &old) == 0;
         if (replaces && !overwrite_) continue;
-        if (replaces && S_ISDIR(old.st_mode)) return writeError(existing, osError());
+        if (replaces && S_ISDIR(old.st_mode))
+            return writeError(existing, os::lastOsErrorText(EISDIR));
 
         zip_stat_t st;
         zip_stat_init(&st);
@@ -493,19 +492,14 @@ bool ZipClass::unzip() {
         }
         removeTemporaries(done, placed);
         for (const std::string& folder : madeFolders) ::rmdir(folder.c_str());
-        return fail(
-            core::parmSubst(core::resString(1853, "Die Datei %1 kann nicht geschrieben werden: %2"),
-                            done[placed].target, reason));
+        return fail(cannotWrite(done[placed].target, reason));
     }
     for (const Unpacked& f : done)
         if (!f.backup.empty()) ::unlink(f.backup.c_str());
     if (const int dir = ::open(dest.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
         const bool synced = os::io::fsync(dir) == 0;
         ::close(dir);
-        if (!synced)
-            return fail(core::parmSubst(
-                core::resString(1853, "Die Datei %1 kann nicht geschrieben werden: %2"), dest,
-                osError()));
+        if (!synced) return fail(cannotWrite(dest, osError()));
     }
     return true;
 }

@@ -228,6 +228,15 @@ TEST(ZipClass, DamagedArchiveLeavesTheDestinationAsItWas) {
         EXPECT_EQ(snapshot(f.dest), before);
     }
     EXPECT_FALSE(unzipFiles(f.dir.folder() + "missing.zip", f.dest, "*.*"));
+    // A destination that the unpacking had to make is gone again.
+    kb::test::spit(damaged, flipped);
+    EXPECT_FALSE(unzipFiles(damaged, f.dir.folder() + "new/folder/", "*.*"));
+    EXPECT_FALSE(fs::exists(f.dir.folder() + "new"));
+    // A folder standing at a target name.
+    fs::create_directories(f.dest + "pos.dbf");
+    EXPECT_FALSE(unzipFiles(f.archive, f.dest, "*.*"));
+    EXPECT_TRUE(fs::is_directory(f.dest + "pos.dbf"));
+    EXPECT_EQ(slurp(f.dest + "BIG.DBF"), "before");
 }
 
 TEST(ZipClass, RefusesHostileArchivesWithNothingWritten) {
