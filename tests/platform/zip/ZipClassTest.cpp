@@ -122,8 +122,8 @@ TEST(ZipClass, RoundTripByNamesAndPatternsInAnyCase) {
     EXPECT_FALSE(fs::exists(f.dest + "Pos.dbf"));
     EXPECT_FALSE(fs::exists(f.dest + "AllGef.FPT"));
 
-    // "*.*" takes every name, also one without a dot; an empty pattern folder is the current one.
-    ASSERT_TRUE(zipFiles(f.archive, f.data + "*.*"));
+    // "*.*" takes every name, also one without a dot; the pattern's folder is found in any case.
+    ASSERT_TRUE(zipFiles(f.archive, f.dir.folder() + "dbf/*.*"));
     EXPECT_EQ(
         names(archiveEntries(f.archive)),
         (std::vector<std::string>{"ALLGEF.DBF", "AllGef.FPT", "Pos.dbf", "README", "notes.txt"}));
