@@ -1,5 +1,6 @@
 #include "platform/print/VpeDoc.h"
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include "platform/print/VpeInfo.h"
@@ -94,9 +95,15 @@ void wrapParagraph(const TextMetrics& m, const TextStyle& st, const QString& par
     } while (pos < n);
 }
 
+long nextHandle() {
+    static std::atomic<long> last{0};
+    return ++last;
+}
+
 }  // namespace
 
-VpeDoc::VpeDoc(std::string title) : metrics_(defaultMetrics()), jobName_(std::move(title)) {
+VpeDoc::VpeDoc(std::string title)
+    : handle_(nextHandle()), metrics_(defaultMetrics()), jobName_(std::move(title)) {
     pages_.push_back(defaults_);
     touched_.push_back(false);
 }

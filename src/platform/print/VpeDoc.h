@@ -91,6 +91,10 @@ class VpeDoc : public std::enable_shared_from_this<VpeDoc> {
     VpeDoc(const VpeDoc&) = delete;
     VpeDoc& operator=(const VpeDoc&) = delete;
 
+    // The document's handle (HANDLE): a number above 0 that no other document of the run has;
+    // the engine's notifications name the document by it.
+    long handle() const { return handle_; }
+
     // Measuring: the default is the design metric of the installed fonts.
     void setMetrics(std::shared_ptr<const TextMetrics> metrics);
     const TextMetrics& metrics() const { return *metrics_; }
@@ -233,6 +237,7 @@ class VpeDoc : public std::enable_shared_from_this<VpeDoc> {
     double penWidth() const;
     void applyPaper(VpePage& p, Orientation o) const;
 
+    long handle_;
     std::shared_ptr<const TextMetrics> metrics_;
     std::vector<VpePage> pages_;
     std::vector<bool> touched_;  // output since the page was opened by closePage

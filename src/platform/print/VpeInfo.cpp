@@ -1,5 +1,8 @@
 #include "platform/print/VpeInfo.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 #include "platform/core/Services.h"
 #include "platform/core/Symbol.h"
 #include "platform/os/Folders.h"
@@ -61,6 +64,16 @@ bool storeLogic(const char* section, const char* key, bool& option, bool on) {
 VpePrintHandler& handler() {
     static VpePrintHandler h;
     return h;
+}
+
+VpeNotificationReceiver& receiver() {
+    static VpeNotificationReceiver r;
+    return r;
+}
+
+void deliver(const VpeNotification& n) {
+    // A copy: the receiver may install another one while it runs.
+    if (VpeNotificationReceiver r = receiver()) r(n);
 }
 }  // namespace
 
@@ -130,6 +143,19 @@ bool vpeClassExists(std::string_view className) {
          {"VPEDOC", "VPEREPORT", "VPEINFO", "VPEDATAPRINTER", "VPEDATAPRINTERCOLUMN"})
         if (s == core::Symbol(n)) return true;
     return false;
+}
+
+void setVpeNotificationReceiver(VpeNotificationReceiver r) {
+    receiver() = std::move(r);
+}
+
+void vpePostNotification(int code, long docHandle) {
+    const VpeNotification n{code, docHandle};
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [n] { deliver(n); }, Qt::QueuedConnection);
+    else
+        deliver(n);
 }
 
 void setVpePrintHandler(VpePrintHandler h) {

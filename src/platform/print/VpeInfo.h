@@ -58,6 +58,22 @@ std::string vpeIniFileName();
 // VPEDATAPRINTER and VPEDATAPRINTERCOLUMN (any case). Loading the engine always succeeds.
 bool vpeClassExists(std::string_view className);
 
+// A notification of the engine to the program: the code (kVpePreviewClosed when the user ended
+// the preview, kVpePreviewDestroyed when the preview window went) and the handle of the document
+// it showed (VpeDoc::handle). The program's shell window keeps the handles of its open previews
+// and drops one on either code.
+struct VpeNotification {
+    int code = 0;
+    long docHandle = 0;
+};
+using VpeNotificationReceiver = std::function<void(const VpeNotification&)>;
+// The receiver of every notification (one: the shell window installs it); empty removes it.
+void setVpeNotificationReceiver(VpeNotificationReceiver receiver);
+// Posts a notification, as a window message is posted: the receiver gets it from the event
+// loop, so a preview that reports from its own key handler or while it is destroyed is never
+// re-entered. Without an application object it is delivered at once.
+void vpePostNotification(int code, long docHandle);
+
 // The handler shares the document: a modeless preview keeps it alive after its report is gone.
 using VpePrintHandler = std::function<bool(std::shared_ptr<VpeDoc> doc, bool showPreview)>;
 void setVpePrintHandler(VpePrintHandler handler);

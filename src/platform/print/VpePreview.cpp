@@ -24,9 +24,13 @@ VpePreview::VpePreview(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setAutoFillBackground(false);
 }
 
-VpePreview::~VpePreview() = default;
+VpePreview::~VpePreview() {
+    if (doc_) vpePostNotification(kVpePreviewDestroyed, doc_->handle());
+}
 
 void VpePreview::setDocument(std::shared_ptr<VpeDoc> doc) {
+    // The preview of the document shown so far ends here.
+    if (doc_ && doc_ != doc) vpePostNotification(kVpePreviewDestroyed, doc_->handle());
     doc_ = std::move(doc);
     page_ = 1;
     cachePage_ = 0;
@@ -101,6 +105,7 @@ void VpePreview::refresh() {
 }
 
 void VpePreview::closePreview() {
+    if (doc_) vpePostNotification(kVpePreviewClosed, doc_->handle());
     if (onEvent) onEvent(kVpePreviewClosed);
 }
 

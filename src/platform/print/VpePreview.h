@@ -48,7 +48,9 @@ class VpePreview : public QAbstractScrollArea {
     bool sendKey(int code);
     // Lays the page out again (F5).
     void refresh();
-    // Ends the preview from inside: the event handler gets kVpePreviewClosed.
+    // Ends the preview from inside: the event handler gets kVpePreviewClosed, and the program
+    // the notification kVpePreviewClosed with the document's handle (vpePostNotification);
+    // when the preview goes, or shows another document, kVpePreviewDestroyed follows.
     void closePreview();
 
     std::function<void(int code)> onEvent;

@@ -49,6 +49,8 @@ class VpeReport {
     const std::string& reportTitle() const { return title_; }
     void reportTitle(std::string t) { title_ = std::move(t); }
     VpeDoc& vpeDoc() { return *doc_; }
+    // The handle of the report's document (DOCHANDLE).
+    long docHandle() const { return doc_->handle(); }
     std::shared_ptr<VpeDoc> sharedDoc() const { return doc_; }
     bool setPageFormat(std::string_view name) { return doc_->setPageFormat(name); }
 
