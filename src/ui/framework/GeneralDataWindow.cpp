@@ -157,12 +157,23 @@ void GeneralDataWindow::postInit() {
 void GeneralDataWindow::completeCreation() {
     // The layer's binding fills empty descriptions from the fields; the hyper labels are
     // completed here by the base's own rule, from the controls' own values first.
+    std::vector<gui::HyperLabel> own = ownLabels();
+    DataWindow::completeCreation();
+    if (server()) completeLabels(own);
+}
+
+std::vector<gui::HyperLabel> GeneralDataWindow::ownLabels() const {
     std::vector<gui::HyperLabel> own;
     for (const auto& c : controls()) own.push_back(c->hyperLabel());
-    DataWindow::completeCreation();
+    return own;
+}
+
+void GeneralDataWindow::completeLabels(const std::vector<gui::HyperLabel>& own) {
+    // A control with a field specification starts again from its own label; the others keep
+    // what the layer's binding gave them.
     for (size_t i = 0; i < own.size() && i < controls().size(); ++i)
-        controls()[i]->setHyperLabel(own[i]);
-    if (server()) setAutoHyperLabel();
+        if (fieldSpecOf(*controls()[i])) controls()[i]->setHyperLabel(own[i]);
+    setAutoHyperLabel();
 }
 
 Value GeneralDataWindow::setCaller(const Value& v) {
@@ -462,12 +473,9 @@ bool GeneralDataWindow::use(std::shared_ptr<dbserver::BindableServer> server) {
     if (!server || !server->isInstanceOf("DATASERVER") || !server->respondsTo("USED") ||
         !server->send("USED").asLogical())
         return false;
-    std::vector<gui::HyperLabel> own;
-    for (const auto& c : controls()) own.push_back(c->hyperLabel());
+    std::vector<gui::HyperLabel> own = ownLabels();
     bool ok = DataWindow::use(std::move(server));
-    for (size_t i = 0; i < own.size() && i < controls().size(); ++i)
-        controls()[i]->setHyperLabel(own[i]);
-    if (ok) setAutoHyperLabel();
+    if (ok) completeLabels(own);
     return ok;
 }
 

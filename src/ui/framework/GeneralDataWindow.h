@@ -164,6 +164,8 @@ class GeneralDataWindow : public gui::DataWindow {
   private:
     void initBase();
     int positionOf(const gui::Control* c) const;
+    std::vector<gui::HyperLabel> ownLabels() const;
+    void completeLabels(const std::vector<gui::HyperLabel>& own);
     core::Value self();
 
     WindowConventions conventions_;
