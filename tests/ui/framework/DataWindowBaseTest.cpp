@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
@@ -107,6 +108,14 @@ TEST_F(InShell, CreationRegistersBindsTheKeysAndGreysTheCloseOfEditWindowsOnly) 
     gui::test::pressKey(list->control(Symbol("FIRST"))->widget(), gui::VK_F12);  // nothing
 
     EXPECT_EQ(w->send("GETSHELL").asObject().get(), shell.get());
+    w->send("DEACTIVATEALLOLEOBJECTS");
+    EXPECT_EQ(shell->adjustments, 1);
+    auto* scroll = qobject_cast<QAbstractScrollArea*>(w->surface()->parentWidget()->parentWidget());
+    ASSERT_TRUE(scroll);
+    w->send("ENABLEWINDOWSCROLLBARS");
+    EXPECT_EQ(scroll->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    w->enableWindowScrollBars(true);
+    EXPECT_EQ(scroll->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     EXPECT_EQ(w->surfaceObject().send("TOOLTIPTEXT").asString(), "Firma bearbeiten");
     w->send("CAPTION", {Value("Firma Huber")});
     EXPECT_EQ(w->send("TOOLTIPTEXT").asString(), "Firma Huber");

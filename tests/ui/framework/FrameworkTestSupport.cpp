@@ -13,7 +13,8 @@ KB_DEFINE_CLASS_NAMED(ShellStandIn, "GENERALSHELLWINDOW", gui::ShellWindow,
                       KB_METHOD(ShellStandIn, addChildWindow),
                       KB_METHOD(ShellStandIn, deleteChildWindow),
                       KB_METHOD(ShellStandIn, updateChildCaption),
-                      KB_METHOD(ShellStandIn, menuCommand), KB_METHOD(ShellStandIn, shellOnly))
+                      KB_METHOD(ShellStandIn, menuCommand), KB_METHOD(ShellStandIn, shellOnly),
+                      KB_METHOD_AS(ShellStandIn, "__ADJUSTCLIENT", adjustClient))
 KB_DEFINE_CLASS(EditStandIn, GeneralDataWindow, KB_METHOD(EditStandIn, okButton),
                 KB_METHOD(EditStandIn, cancelButton))
 KB_DEFINE_CLASS(ListFormStandIn, GeneralDataWindow)

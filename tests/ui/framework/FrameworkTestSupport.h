@@ -35,10 +35,12 @@ class ShellStandIn : public gui::ShellWindow {
     }
     void menuCommand(const core::Symbol& command);
     void shellOnly() { ++shellOnlyCalls; }
+    void adjustClient() { ++adjustments; }
     std::vector<core::Object*> added, deleted;
     std::vector<std::string> captions;
     std::vector<core::Symbol> commands;
     int shellOnlyCalls = 0;
+    int adjustments = 0;
 };
 
 // An edit window: OKBUTTON and CANCELBUTTON count; a close can be refused; focus gains are
