@@ -2,6 +2,7 @@
 
 #include <QMdiSubWindow>
 #include <QScrollArea>
+#include <QStyle>
 
 #include "platform/core/Services.h"
 #include "platform/gui/Controls.h"
@@ -73,9 +74,12 @@ void DataWindow::createWidgets() {
                 return;
             }
             setFrame(sub, surface);
-            sub->resize(surface->size() +
-                        QSize(sub->width() - scroll_->width(), sub->height() - scroll_->height()) +
-                        QSize(4, 4));
+            // The sub-window's frame and title bar around the form; the sizes of a widget not
+            // yet shown say nothing about them.
+            const int border =
+                sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
+            const int title = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+            sub->resize(surface->size() + QSize(2 * border, title + border) + QSize(4, 4));
             return;
         }
         case Placement::Dialog:

@@ -306,7 +306,8 @@ void Window::endWindow() {
 
 void Window::enableSysClose(bool on) {
     sysClose_ = on;
-    if (!frame_ || !frame_->isWindow()) return;
+    // A tab page has no title bar; an MDI child has one of its own.
+    if (!frame_ || (!frame_->isWindow() && !frame_->inherits("QMdiSubWindow"))) return;
     bool visible = frame_->isVisible();
     frame_->setWindowFlag(Qt::WindowCloseButtonHint, on);
     if (visible) frame_->show();  // changing flags hides a window

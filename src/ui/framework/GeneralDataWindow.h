@@ -1,0 +1,182 @@
+#pragma once
+// The base of every window that shows a form bound to a table server: edit and new-record
+// windows, their tab pages, the forms of the list and choice windows.
+//
+// Creation (the steps of INIT, run when the widgets are built): registration with an owner of
+// class GENERALSHELLWINDOW (ADDCHILDWINDOW), the caller, the system menu's Close greyed unless
+// lSysClose is set before creation (list windows set it), the owner's icon, F12 bound to the
+// OKBUTTON of the control's owner when the class has OKBUTTON, PrintScreen to its PRINT. When
+// the controls exist: tool tips on (ENABLEBALLOONS) and the first focus.
+//
+// Esc: the window whose control got Esc runs its CANCELBUTTON, else CANCEL; a tab page runs its
+// own CANCELBUTTON (which usually passes the call on to its owner), and a page without one hands
+// Esc to its owner. A binding of Esc in a key table takes Esc over.
+//
+// Closing (CLOSE): a record holding edits that were not saved is refreshed from the table, so
+// they are dropped; when the window closed, it leaves the shell's child list (DELETECHILDWINDOW),
+// the caller comes to the front with the focus, and the menu goes. A refused close leaves
+// everything as it was.
+//
+// Menu commands that neither the window nor the shell implements go to the shell's MENUCOMMAND
+// with the command symbol, so a command naming a window class opens from the main window.
+//
+// The surface object (SURFACE, class STDFORMDIALOGWINDOW) passes OKBUTTON to the window and
+// answers the window's caption as its TOOLTIPTEXT.
+//
+// Controls as a whole, validation against the field specifications and the dictionary's
+// record rules, text limits and hyper labels from the bound server, tool tips and list-view
+// sorting: GETCONTROLS, GETCONTROLBYNAME, DISABLEALLCONTROLS, PERFORMVALIDATIONS, CHECKVALUES,
+// USE, SETAUTOHYPERLABEL, ENABLEBALLOONS, LISTVIEWCOLUMNCLICK. The server's field
+// specifications are read by name (FIELDSPEC), its rules through CHECKVALUES with the window,
+// its buffer dropped through REFRESH.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/dbserver/FieldSpec.h"
+#include "platform/gui/DataWindow.h"
+#include "ui/framework/WindowConventions.h"
+
+namespace kb::ui {
+
+class GeneralDataWindow;
+
+// The form surface of a data window, found by name.
+class StdFormDialogWindow : public core::Object {
+    KB_OBJECT(StdFormDialogWindow)
+  public:
+    explicit StdFormDialogWindow(GeneralDataWindow& w) : w_(&w) {}
+    GeneralDataWindow* dataWindow() const { return w_; }
+    // OKBUTTON reaching the surface goes to the data window's OKBUTTON when it has one.
+    core::Value okButton(core::Args args);
+    std::string toolTipText() const;
+
+  private:
+    friend class GeneralDataWindow;
+    GeneralDataWindow* w_;
+};
+
+class GeneralDataWindow : public gui::DataWindow {
+    KB_OBJECT(GeneralDataWindow)
+  public:
+    // The owner: a shell (GENERALSHELLWINDOW), another data window (the window is then a
+    // sub-form, a tab page) or none. The caller: a window or an edit control, or NIL.
+    GeneralDataWindow(gui::Window* owner, const core::Symbol& templateName,
+                      std::shared_ptr<dbserver::BindableServer> server = nullptr,
+                      Placement placement = Placement::Automatic, core::Value caller = {});
+    GeneralDataWindow(gui::Window* owner, const gui::DialogTemplate& t,
+                      std::shared_ptr<dbserver::BindableServer> server = nullptr,
+                      Placement placement = Placement::Automatic, core::Value caller = {});
+    ~GeneralDataWindow() override;
+
+    // A sub-form: the owner is a data window.
+    bool isSubForm() const;
+
+    // CALLER assign: a window becomes the caller; an edit control the caller edit, and the
+    // outermost data window holding it the caller. Anything else changes nothing.
+    core::Value setCaller(const core::Value& v);
+    gui::Window* callerWindow() const;
+    gui::Control* callerEdit() const;
+    // CAPTION assign: the caption, then the owner's UPDATECHILDCAPTION(window, caption).
+    void assignCaption(const std::string& text);
+    std::string toolTipText() const { return caption(); }
+
+    void setMenu(std::shared_ptr<gui::Menu> menu) override;
+    bool dispatchCommand(const core::Symbol& command, core::Args args = {}) override;
+    // MENUCOMMAND: the command's method on the window; otherwise, when neither the window nor
+    // its shell has one, the shell's MENUCOMMAND with the command.
+    void menuCommand(const core::Symbol& command);
+
+    core::Value setKey(core::Args args) { return conventions_.setKey(args); }
+    WindowConventions& conventions() { return conventions_; }
+    bool escKeyClose(const core::Value& v) { return conventions_.escKeyClose(v); }
+    void enableSysClose(const core::Value& v) { conventions_.enableSysClose(v); }
+
+    // Focus.
+    void setFocusDelayedTo(const core::Value& control);
+    void setFocusToControl(const core::Value& name);
+    // The 1-based position of the first control that can take the first focus, 0 when none.
+    int getFirstFocusControl() const;
+    void setFocusToFirstControl(const core::Value& start = {});
+    bool checkFocusDisabled(const core::Value& control);
+    // The last control that had the focus (or got the first focus), null when none.
+    gui::Control* lastFocusControl() const;
+
+    // PRINT: a sub-form hands the call to its owner (FALSE); with a device given FALSE;
+    // otherwise the window's image on a landscape device after its set-up.
+    bool printWindow(const core::Value& device = {});
+    void show(int showState = gui::SHOW_NORMAL) override;
+    bool close() override;
+    bool isHiddenByHide() const { return hiddenByHide(); }
+    bool aboutToClose() const { return aboutToClose_; }
+    bool hasFocusFlag() const { return hasFocus_; }
+    void setHasFocus(bool on) { hasFocus_ = on; }
+    const std::optional<gui::Dimension>& minSize() const { return conventions_.minSize(); }
+    void setMinSize(std::optional<gui::Dimension> d) { conventions_.setMinSize(d); }
+    // The dragged frame kept at the minimum size (frames the program drags itself).
+    FrameRect sizing(FrameRect r, int edge) const { return conventions_.sizing(r, edge); }
+    // GETSHELL: the first shell window among the owners; none when there is no owner, or an
+    // owner on the way is no window.
+    gui::Window* getShell() const;
+    void enableWindowScrollBars(bool on = false);
+    StdFormDialogWindow& surfaceObject() { return *surfaceObject_; }
+    // Nothing on this platform calls it; only the layout is adjusted (the owner's
+    // __ADJUSTCLIENT when it has one).
+    void deactivateAllOleObjects();
+
+    // Controls as a whole.
+    std::vector<gui::Control*> getControls(const core::Symbol& kind = {}) const;
+    gui::Control* getControlByName(const core::Value& name) const;
+    bool enableControlByName(const core::Value& name);
+    bool disableControlByName(const core::Value& name);
+    void disableAllControls(const core::Value& okToo = {});
+    void setReadOnlyAllControls();
+    // The first bound control whose value fails its field specification: STATUS, error box,
+    // focus, FALSE.
+    virtual bool performValidations();
+    // The server's record rules (CHECKVALUES with the window); the failing field's control
+    // gets the focus.
+    bool checkValues();
+    virtual bool validateRecord() { return true; }
+    // Binds an open data server (USED) and completes its controls; FALSE for anything else.
+    bool useServer(const core::Value& server);
+    bool use(std::shared_ptr<dbserver::BindableServer> server);
+    void setAutoHyperLabel();
+    void enableBalloons();
+    void disableBalloons() {}
+    void listViewColumnClick(const core::Value& listView, const core::Symbol& column);
+    void updateCurrentControl();
+    // The specification of the field a control shows, null when it shows none.
+    dbserver::FieldSpecPtr fieldSpecOf(const gui::Control& c) const;
+    // STATUS: the hyper label of the last failed validation.
+    const dbserver::HyperLabelPtr& status() const { return status_; }
+
+  protected:
+    void createWidgets() override;
+    void postInit() override;
+    void completeCreation() override;
+    void escape() override;
+    void activated() override;
+    // Kept enabled by list windows, set before creation.
+    bool lSysClose = false;
+
+  private:
+    void initBase();
+    int positionOf(const gui::Control* c) const;
+    std::vector<gui::HyperLabel> ownLabels() const;
+    void completeLabels(const std::vector<gui::HyperLabel>& own);
+    core::Value self();
+
+    WindowConventions conventions_;
+    std::shared_ptr<StdFormDialogWindow> surfaceObject_;
+    core::Value callerArg_;
+    std::weak_ptr<core::Object> caller_;
+    std::weak_ptr<core::Object> callerEdit_;
+    gui::Control* firstFocus_ = nullptr;
+    dbserver::HyperLabelPtr status_;
+    bool hasFocus_ = false;
+    bool aboutToClose_ = false;
+};
+
+}  // namespace kb::ui

@@ -1,0 +1,98 @@
+#pragma once
+// The base of every dialog: F12 runs the dialog's OKBUTTON (bound only when the class has one),
+// Esc its CANCELBUTTON (the base's ends the dialog with 2; a class's own decides itself),
+// PrintScreen prints the dialog's image, extra keys through SETKEY, the delayed focus always
+// handled (also while hidden), tool tips from the hyper labels of the named controls, list-view
+// sorting by the clicked column, and the values of the controls kept in an INI section.
+//
+// Unlike the data window base a dialog does not register with the shell, has no caller and
+// keeps its system menu. ENDDIALOG releases the key table before the dialog ends.
+//
+// ProxyDialogWindow hands OKBUTTON, CANCELBUTTON, EDITFOCUSCHANGE(control, gained) and, when
+// ENABLEDISPATCH is on, its events to another object, the proxy. The events go to the proxy's
+// DISPATCH as arrays: {#KEYDOWN, vk}, {#KEYUP, vk}, {#RESIZE, width, height}; its answer is
+// ignored.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "files/IniFileSpec.h"
+#include "platform/gui/DialogWindow.h"
+#include "ui/framework/WindowConventions.h"
+
+namespace kb::ui {
+
+class GeneralDialogWindow : public gui::DialogWindow {
+    KB_OBJECT(GeneralDialogWindow)
+  public:
+    GeneralDialogWindow(gui::Window* owner, const core::Symbol& templateName, bool modal = true);
+    GeneralDialogWindow(gui::Window* owner, const gui::DialogTemplate& t, bool modal = true);
+
+    // The base's CANCELBUTTON: ENDDIALOG with 2.
+    void cancelButton();
+    // Releases the key table, then ends the dialog with the result.
+    void endDialog(int result = 0);
+    void endWindow() override { endDialog(0); }
+    bool close() override;
+    void showCentered() { show(gui::SHOW_CENTERED); }
+
+    core::Value setKey(core::Args args) { return conventions_.setKey(args); }
+    WindowConventions& conventions() { return conventions_; }
+    bool escKeyClose(const core::Value& v) { return conventions_.escKeyClose(v); }
+    void enableSysClose(const core::Value& v) { conventions_.enableSysClose(v); }
+    void setFocusDelayedTo(const core::Value& control);
+    const std::optional<gui::Dimension>& minSize() const { return conventions_.minSize(); }
+    void setMinSize(std::optional<gui::Dimension> d) { conventions_.setMinSize(d); }
+    FrameRect sizing(FrameRect r, int edge) const { return conventions_.sizing(r, edge); }
+
+    std::vector<gui::Control*> getControls(const core::Symbol& kind = {}) const;
+    void enableBalloons();
+    // Switches the tool tips off; a later ENABLEBALLOONS does nothing.
+    void disableBalloons();
+    void listViewColumnClick(const core::Value& listView, const core::Symbol& column);
+    // The dialog's image on a landscape device after its set-up; FALSE when cancelled.
+    bool printDialog();
+    std::string toolTipText() const { return caption(); }
+
+    // Control values in an INI section, keyed by the controls' names; push buttons never.
+    // Saving skips empty values unless emptyToo; restoring leaves a control whose key is
+    // missing as it is.
+    void saveControlValuesToIni(files::IniFileSpec& ini, const std::string& section,
+                                bool emptyToo = false);
+    void restoreControlValuesFromIni(files::IniFileSpec& ini, const std::string& section);
+
+  protected:
+    void createWidgets() override;
+    void postInit() override;
+    void escape() override;
+    void delayedFocusMessage() override;
+
+  private:
+    WindowConventions conventions_;
+};
+
+class ProxyDialogWindow : public GeneralDialogWindow {
+    KB_OBJECT(ProxyDialogWindow)
+  public:
+    using GeneralDialogWindow::GeneralDialogWindow;
+
+    const core::ObjectPtr& proxy() const { return proxy_; }
+    void setProxy(core::ObjectPtr p) { proxy_ = std::move(p); }
+    // Sets the forwarding of every event; answers the previous setting.
+    bool enableDispatch(const core::Value& on = {});
+    void okButton();
+    void cancelButton();
+
+    bool keyDown(gui::KeyEvent& e) override;
+    bool keyUp(gui::KeyEvent& e) override;
+    void resized(gui::ResizeEvent& e) override;
+    void editFocusChange(gui::Control& c, bool gotFocus) override;
+
+  private:
+    void forward(core::Array event);
+    core::ObjectPtr proxy_;
+    bool dispatch_ = false;
+};
+
+}  // namespace kb::ui

@@ -1,0 +1,183 @@
+#include "ui/framework/WindowConventions.h"
+
+#include <algorithm>
+
+#include <QApplication>
+
+#include "platform/gui/PrintingDevice.h"
+
+namespace kb::ui {
+
+using core::Symbol;
+using core::Value;
+using gui::Control;
+
+Value makeBlock(std::function<Value(core::Args)> f) {
+    return Value(core::BlockPtr(std::make_shared<FunctionBlock>(std::move(f))));
+}
+
+FrameRect keepMinimumSize(FrameRect r, int edge, gui::Dimension minimum) {
+    if (r.right - r.left < minimum.width) {
+        if (edge == WMSZ_RIGHT || edge == WMSZ_TOPRIGHT || edge == WMSZ_BOTTOMRIGHT)
+            r.right = r.left + minimum.width;
+        else
+            r.left = r.right - minimum.width;
+    }
+    if (r.bottom - r.top < minimum.height) {
+        if (edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT)
+            r.top = r.bottom - minimum.height;
+        else
+            r.bottom = r.top + minimum.height;
+    }
+    return r;
+}
+
+bool isKind(const Control& c, const Symbol& kind) {
+    if (kind == Symbol("EDIT"))
+        return c.isInstanceOf("SINGLELINEEDIT") || c.isInstanceOf("MULTILINEEDIT") ||
+               c.isInstanceOf("RICHEDIT");
+    if (kind == Symbol("BUTTON"))
+        return c.isInstanceOf("PUSHBUTTON") || c.isInstanceOf("CHECKBOX") ||
+               c.isInstanceOf("RADIOBUTTON");
+    if (kind == Symbol("BASELISTBOX"))
+        return c.isInstanceOf("LISTBOX") || c.isInstanceOf("COMBOBOX");
+    return c.isInstanceOf(kind);
+}
+
+bool isDefaultKind(const Control& c) {
+    return isKind(c, Symbol("BUTTON")) || isKind(c, Symbol("BASELISTBOX")) ||
+           isKind(c, Symbol("EDIT"));
+}
+
+bool takesFirstFocus(const Control& c) {
+    if (!isDefaultKind(c) || c.isInstanceOf("PUSHBUTTON")) return false;
+    return c.hasStyle(gui::WS_TABSTOP) && !c.hasStyle(gui::WS_DISABLED);
+}
+
+std::vector<Control*> surfaceControls(const gui::Window& w, const Symbol& kind) {
+    std::vector<Control*> out;
+    if (!w.surface()) return out;
+    for (QObject* child : w.surface()->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        Control* c = widget ? Control::of(widget) : nullptr;
+        if (!c || c->widget() != widget || c->owner() != &w) continue;
+        if (kind.empty() ? isDefaultKind(*c) : isKind(*c, kind)) out.push_back(c);
+    }
+    return out;
+}
+
+Value controlArray(const std::vector<Control*>& controls) {
+    core::Array items;
+    for (Control* c : controls) items.emplace_back(c->shared_from_this());
+    return Value::array(std::move(items));
+}
+
+bool controlEnabled(const Control& c) {
+    return !c.hasStyle(gui::WS_DISABLED);
+}
+
+Value WindowConventions::setKey(core::Args args) {
+    if (!args.empty() && args[0].isNumber())
+        setKey(static_cast<int>(args[0].asNumber()), core::argAt(args, 1));
+    return keyTable();
+}
+
+void WindowConventions::setKey(int vk, const Value& block) {
+    auto it =
+        std::find_if(keys_.begin(), keys_.end(), [vk](const auto& e) { return e.first == vk; });
+    if (block.isNil()) {
+        if (it == keys_.end()) return;
+        keys_.erase(it);
+        w_.setKey(vk, gui::KeyBinding{});
+        return;
+    }
+    if (it != keys_.end())
+        it->second = block;
+    else
+        keys_.emplace_back(vk, block);
+    w_.setKey(vk, block);
+}
+
+Value WindowConventions::keyTable() const {
+    core::Array items;
+    for (const auto& [vk, block] : keys_) items.push_back(Value::array({Value(vk), block}));
+    return Value::array(std::move(items));
+}
+
+bool WindowConventions::hasKey(int vk) const {
+    return std::any_of(keys_.begin(), keys_.end(), [vk](const auto& e) { return e.first == vk; });
+}
+
+void WindowConventions::releaseKeys() {
+    for (const auto& e : keys_) w_.setKey(e.first, gui::KeyBinding{});
+    keys_.clear();
+}
+
+namespace {
+// A block that calls a method on the owner of the control it gets (the window the key was
+// released in, or one of its pages).
+Value ownerCall(const char* method) {
+    return makeBlock([method](core::Args args) -> Value {
+        const Value& arg = core::argAt(args, 0);
+        auto c = arg.isObject() ? std::dynamic_pointer_cast<Control>(arg.asObject()) : nullptr;
+        gui::Window* owner = c ? c->owner() : nullptr;
+        if (owner && owner->respondsTo(method)) return owner->send(method);
+        return {};
+    });
+}
+}  // namespace
+
+void WindowConventions::bindStandardKeys() {
+    if (w_.respondsTo("OKBUTTON")) setKey(gui::VK_F12, ownerCall("OKBUTTON"));
+    setKey(gui::VK_SNAPSHOT, ownerCall("PRINT"));
+}
+
+bool WindowConventions::escKeyClose(const Value& v) {
+    if (v.isLogical()) escKeyClose_ = v.asLogical();
+    return escKeyClose_;
+}
+
+void WindowConventions::enableSysClose(const Value& v) {
+    w_.enableSysClose(!(v.isLogical() && !v.asLogical()));
+}
+
+void WindowConventions::setMinSize(std::optional<gui::Dimension> d) {
+    minSize_ = d;
+    w_.setMinSize(d.value_or(gui::Dimension{}));
+}
+
+FrameRect WindowConventions::sizing(FrameRect r, int edge) const {
+    return minSize_ ? keepMinimumSize(r, edge, *minSize_) : r;
+}
+
+void WindowConventions::enableBalloons(bool pushButtons, const std::vector<Control*>& named) {
+    if (balloons_) return;
+    w_.enableToolTips(true);
+    std::vector<Control*> tips;
+    if (pushButtons) tips = surfaceControls(w_, Symbol("PUSHBUTTON"));
+    for (Control* c : named)
+        if (!c->nameSym().empty() && !c->hyperLabel().name.empty()) tips.push_back(c);
+    // USEHLFORTOOLTIP: the tool tip shows the hyper label's description.
+    for (Control* c : tips)
+        if (c->widget())
+            c->widget()->setToolTip(QString::fromStdString(c->hyperLabel().description));
+    balloons_ = true;
+}
+
+void WindowConventions::listViewColumnClick(Control& listView, const Symbol& column) {
+    if (listView.respondsTo("ORDERCOLUMN")) listView.send("ORDERCOLUMN", {Value(column)});
+}
+
+bool WindowConventions::printImage() {
+    gui::PrintingDevice device;
+    device.setOrientation(gui::PrintingDevice::LANDSCAPE);
+    if (!device.setup(&w_)) return false;
+    w_.setPointer(gui::POINTER_HOURGLASS);
+    QApplication::processEvents();
+    bool ok = w_.print(device);
+    QApplication::processEvents();
+    w_.setPointer(gui::POINTER_ARROW);
+    return ok;
+}
+
+}  // namespace kb::ui
