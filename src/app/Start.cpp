@@ -111,6 +111,9 @@ int start(int argc, char** argv, const StartHooks& hooks) {
         core::runtime().defaultFolder = folder;
     };
     options.ownFirmName = data::ownFirmName;
+    options.languageChosen = [](const std::string& language) {
+        gui::loadToolkitTranslations(language);
+    };
     options.setBrowserPaperBackground = [](int red, int green, int blue) {
         grid::setBrowserPaperBackground(QColor(red, green, blue));
     };
