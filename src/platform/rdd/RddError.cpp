@@ -26,7 +26,8 @@ constexpr core::DescriptionText kRddTexts[] = {
     {"cannot read table", nullptr, 1702, "Die Tabelle kann nicht gelesen werden."},
     {"cannot read records for the index", nullptr, 1725,
      "Die Indexdatei kann nicht gelesen werden."},
-    {"cannot read records", nullptr, 1702, "Die Tabelle kann nicht gelesen werden."},
+    {"cannot read record", nullptr, 1702, "Die Tabelle kann nicht gelesen werden."},
+    {"cannot append record", nullptr, 1703, "Die Tabelle kann nicht geschrieben werden."},
     {"cannot write", "memo", 1718, "Die Memodatei kann nicht geschrieben werden."},
     {"cannot write", nullptr, 1703, "Die Tabelle kann nicht geschrieben werden."},
     {"cannot flush the memo", nullptr, 1718, "Die Memodatei kann nicht geschrieben werden."},
@@ -92,6 +93,8 @@ constexpr core::DescriptionText kRddTexts[] = {
     {"invalid tag", nullptr, 1735, "Der Name des Index ist ungültig."},
     {"no controlling order", nullptr, 1736, "Die Tabelle hat keinen aktiven Index."},
     {"seek value does not fit", nullptr, 1737, "Der Suchwert passt nicht zum Index."},
+    {"scope value does not fit", nullptr, 1737, "Der Suchwert passt nicht zum Index."},
+    {"the index cannot be opened", nullptr, 1727, "Die Indexdatei kann nicht geöffnet werden."},
     {"Not enough memory for the index", nullptr, 1738, "Zu wenig Speicher für den Index."},
     {"alias ", " is in use", 1739, "Der Aliasname wird schon verwendet."},
     {"cannot copy a table onto itself", nullptr, 1740,
@@ -120,12 +123,24 @@ constexpr core::DescriptionText kRddTexts[] = {
     {"entry outside", nullptr, 1741, "Die Indexdatei ist beschädigt."},
     {"tag missing from the directory", nullptr, 1741, "Die Indexdatei ist beschädigt."},
     {"tag ", " cannot be read", 1741, "Die Indexdatei ist beschädigt."},
+    {"the tag directory", nullptr, 1741, "Die Indexdatei ist beschädigt."},
+    {"the header of tag", nullptr, 1741, "Die Indexdatei ist beschädigt."},
+    {"the tree of tag", nullptr, 1741, "Die Indexdatei ist beschädigt."},
 };
 
 // Registered with the driver's error function, which every binary with the driver links.
 const bool kRddTextsRegistered = core::registerDescriptionTexts("DBFCDX", kRddTexts);
 
 }  // namespace
+
+std::string rddText(const std::string& technical, int genCode) {
+    core::Error e;
+    e.genCode = genCode;
+    e.subSystem = "DBFCDX";
+    e.description = technical;
+    core::localizeDescription(e);
+    return e.description;
+}
 
 bool raiseRddError(int genCode, int osCode, const std::string& fileName,
                    const std::string& description, const char* operation, bool canRetry) {

@@ -50,6 +50,9 @@ class Damage : public ::testing::Test {
             EXPECT_EQ(errors.errors[0].genCode, genCode)
                 << what << ": " << errors.errors[0].description;
             EXPECT_FALSE(errors.errors[0].fileName.empty()) << what;
+            // The user reads a text of the string table; the technical one is the log's.
+            EXPECT_FALSE(errors.errors[0].detail.empty()) << what;
+            EXPECT_NE(errors.errors[0].description, errors.errors[0].detail) << what;
         }
     }
     size_t recordOffset(int recNo) const {
