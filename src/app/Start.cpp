@@ -140,6 +140,8 @@ int start(int argc, char** argv, const StartHooks& hooks) {
 
     const bool started = app->start();
     const int code = started ? app->exitCode() : 1;
+    // The toolkit's translations go with the run.
+    gui::loadToolkitTranslations(std::string());
 
     // The shutdown, in this order.
     core::axitGlobal();

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QProcess>
@@ -355,6 +356,29 @@ TEST_F(StartTest, ADataFolderThatCannotBeUsedGivesOneMessageAndEndsTheStart) {
     }
     test::makeImmutable(readOnly, false);
     fs::permissions(readOnly, fs::perms::owner_all);
+}
+
+// With the language "I" the texts come from the Italian module in the program folder, the
+// boxes' buttons included, and the toolkit speaks Italian where its translations are installed;
+// after the run the toolkit's own texts are back.
+TEST_F(StartTest, TheItalianRunSpeaksItalianInTheBoxesAndTheToolkit) {
+    fs::create_directories(tmp.file("config") + "/Kerbato2");
+    test::spit(userIni(), "[Misc]\r\nLanguage=I\r\n");
+    test::spit(prg + "KerbatoI.txt", "5294=Riprova\n5029=Annulla\n1751=S\xC3\xAC\n");
+    std::string ignore, retry, toolkitCancel;
+    hooks.mainWindowShown = [&](AppShellWindow& w) {
+        retry = core::resString(5294, "Wiederholen");
+        ignore = core::resString(5170, "Ignorieren");  // not in the module: the German text
+        toolkitCancel = QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString();
+        w.close();
+    };
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(retry, "Riprova");
+    EXPECT_EQ(ignore, "Ignorieren");
+    const bool installed = fs::exists(
+        QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString() + "/qtbase_it.qm");
+    if (installed) EXPECT_EQ(toolkitCancel, "Annulla");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), "Cancel");
 }
 
 TEST_F(StartTest, ARunThatDidNotUnwindWritesTheExitDiagnostics) {
