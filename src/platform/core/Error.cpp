@@ -60,6 +60,7 @@ struct SubsystemTexts {
     std::string subSystem;
     const DescriptionText* rows;
     size_t n;
+    DescriptionReason reason;
 };
 std::vector<SubsystemTexts>& descriptionTables() {
     static std::vector<SubsystemTexts> tables;
@@ -83,15 +84,17 @@ std::string genCodeText(int genCode) {
     return parmSubst(resString(1817, "Fehler %1"), genCode);
 }
 
-void registerDescriptionTexts(std::string_view subSystem, const DescriptionText* rows, size_t n) {
+void registerDescriptionTexts(std::string_view subSystem, const DescriptionText* rows, size_t n,
+                              DescriptionReason reason) {
     auto& tables = descriptionTables();
     for (SubsystemTexts& t : tables)
         if (t.subSystem == subSystem) {
             t.rows = rows;
             t.n = n;
+            t.reason = reason;
             return;
         }
-    tables.push_back({std::string(subSystem), rows, n});
+    tables.push_back({std::string(subSystem), rows, n, reason});
 }
 
 void setDescription(Error& e, std::string text, std::string technical) {
@@ -109,7 +112,11 @@ void localizeDescription(Error& e) {
             if (row.contains &&
                 e.description.find(row.contains, std::strlen(row.prefix)) == std::string::npos)
                 continue;
-            setDescription(e, resString(row.id, row.german), e.description);
+            std::string text = resString(row.id, row.german);
+            const std::string why = t.reason ? t.reason(e.description) : std::string();
+            if (!why.empty() && !text.empty() && text.back() == '.')
+                text.back() = ':', text += " " + why;
+            setDescription(e, std::move(text), e.description);
             return;
         }
         // No row: the generic code's text, unless that is what the record says already.

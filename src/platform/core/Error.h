@@ -116,11 +116,17 @@ struct DescriptionText {
     int id;
     const char* german;
 };
+// The reason in the program language that a technical description names at its end (the
+// system's text of an errno, say), or "" when it names none.
+using DescriptionReason = std::string (*)(std::string_view technical);
 // Registers the rows for the records whose SUBSYSTEM is subSystem (a later call replaces them).
-void registerDescriptionTexts(std::string_view subSystem, const DescriptionText* rows, size_t n);
+// With reason, a row's text that ends in "." gets ": " and the reason in its place.
+void registerDescriptionTexts(std::string_view subSystem, const DescriptionText* rows, size_t n,
+                              DescriptionReason reason = nullptr);
 template <size_t N>
-bool registerDescriptionTexts(std::string_view subSystem, const DescriptionText (&rows)[N]) {
-    registerDescriptionTexts(subSystem, rows, N);
+bool registerDescriptionTexts(std::string_view subSystem, const DescriptionText (&rows)[N],
+                              DescriptionReason reason = nullptr) {
+    registerDescriptionTexts(subSystem, rows, N, reason);
     return true;
 }
 // Gives the record the text of its subsystem's table (the generic code's text when no row

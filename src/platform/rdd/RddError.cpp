@@ -1,6 +1,9 @@
 #include "platform/rdd/RddError.h"
 
+#include <cstring>
+
 #include "platform/core/Error.h"
+#include "platform/os/Folders.h"
 
 namespace kb::rdd {
 
@@ -128,8 +131,19 @@ constexpr core::DescriptionText kRddTexts[] = {
     {"the tree of tag", nullptr, 1741, "Die Indexdatei ist beschädigt."},
 };
 
+// The system's reason that a technical description ends with ("cannot open table: Permission
+// denied"), in the program language.
+std::string systemReason(std::string_view technical) {
+    const size_t colon = technical.rfind(": ");
+    if (colon == std::string_view::npos) return {};
+    const std::string_view tail = technical.substr(colon + 2);
+    for (int code = 1; code < 134; ++code)
+        if (tail == std::strerror(code)) return os::osErrorText(code);
+    return {};
+}
+
 // Registered with the driver's error function, which every binary with the driver links.
-const bool kRddTextsRegistered = core::registerDescriptionTexts("DBFCDX", kRddTexts);
+const bool kRddTextsRegistered = core::registerDescriptionTexts("DBFCDX", kRddTexts, systemReason);
 
 }  // namespace
 

@@ -213,6 +213,15 @@ TEST(ErrorTexts, ASubsystemsDescriptionsBecomeTextsOfItsTable) {
         EXPECT_EQ(e.description, c.shown);
         EXPECT_EQ(e.detail, c.detail);
     }
+    // A subsystem's reason takes the place of the text's full stop.
+    registerDescriptionTexts("TESTSYS", kRows, [](std::string_view technical) {
+        return std::string(technical.substr(technical.size() - 4) == "file" ? "Weg." : "");
+    });
+    Error withReason;
+    withReason.subSystem = "TESTSYS";
+    withReason.description = "cannot open table: No such file";
+    localizeDescription(withReason);
+    EXPECT_EQ(withReason.description, "Kann nicht geöffnet werden: Weg.");
     // The texts come from the string table.
     EXPECT_EQ(genCodeText(kGenOpen), resString(1821, "x"));
     EXPECT_EQ(genCodeText(99), "Fehler 99");
