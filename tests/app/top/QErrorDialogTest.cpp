@@ -408,8 +408,15 @@ TEST_F(HandlerOnScreen, TheDialogAsksWheneverAWindowOfTheProgramIsShown) {
     EXPECT_FALSE(secondary.box);
     EXPECT_EQ(secondary.owner, second.get());
 
-    // A window is shown, but the focus is nowhere or in a window that is none of the
-    // program's window objects (a message box, the wait box): the dialog, without owner.
+    // The window stays on screen, but the focus is nowhere (as under X11): the dialog.
+    QApplication::setActiveWindow(nullptr);
+    if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
+    Asked unfocused = raiseOpenError("POS.DBF");
+    EXPECT_TRUE(unfocused.dialog);
+    EXPECT_FALSE(unfocused.box);
+
+    // The focus is in a window that is none of the program's window objects (a message box,
+    // the wait box): the dialog, without owner.
     QWidget plain;
     plain.show();
     second->widget()->hide();
