@@ -1,5 +1,9 @@
 #include "app/QErrorDialog.h"
 
+#include <QFontMetrics>
+#include <QStringList>
+#include <QWidget>
+
 #include "app/ErrorPrinter.h"
 #include "platform/core/Services.h"
 #include "platform/core/StringTable.h"
@@ -28,6 +32,18 @@ const gui::DialogTemplate& errorDialogTemplate() {
         return t;
     }();
     return empty;
+}
+
+// The message with every line that is wider than the message control shortened in its middle,
+// so that both the start of a path and the file name at its end stay readable.
+std::string fittedMessage(const std::string& text, QWidget* label) {
+    if (!label || label->width() <= 0) return text;
+    const QFontMetrics metrics(label->font());
+    const int width = label->width() - 2 * metrics.averageCharWidth();
+    QStringList lines = QString::fromStdString(text).split(QStringLiteral("\r\n"));
+    for (QString& l : lines)
+        if (metrics.horizontalAdvance(l) > width) l = metrics.elidedText(l, Qt::ElideMiddle, width);
+    return lines.join(QStringLiteral("\r\n")).toStdString();
 }
 
 gui::Window* activeWindow() {
@@ -82,11 +98,14 @@ QErrorDialog::QErrorDialog(const ErrorDialogRequest& request)
 void QErrorDialog::postInit() {
     QErrorDialogForm::postInit();
     setCaption(model_.windowCaption());
-    if (auto* c = errorMessageControl()) c->setCaption(model_.messageText());
+    if (auto* c = errorMessageControl())
+        c->setCaption(fittedMessage(model_.messageText(), c->widget()));
     if (auto* c = errorDetailControl()) c->setTextValue(model_.detailText());
     if (auto* c = ignoreButtonControl(); c && !model_.ignoreEnabled()) c->disable();
     if (auto* c = retryButtonControl(); c && !model_.retryEnabled()) c->disable();
     if (auto* c = cancelButtonControl()) c->setCaption(model_.cancelCaption());
+    // Enter presses the default button, Esc the cancel button (the window's escape).
+    setDefaultButton(ErrorDialogModel::kDefaultControlId);
     if (gui::Control* c = control(ErrorDialogModel::kFocusControlId)) c->setFocus();
 }
 

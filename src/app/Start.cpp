@@ -111,6 +111,9 @@ int start(int argc, char** argv, const StartHooks& hooks) {
         core::runtime().defaultFolder = folder;
     };
     options.ownFirmName = data::ownFirmName;
+    options.languageChosen = [](const std::string& language) {
+        gui::loadToolkitTranslations(language);
+    };
     options.setBrowserPaperBackground = [](int red, int green, int blue) {
         grid::setBrowserPaperBackground(QColor(red, green, blue));
     };
@@ -137,6 +140,8 @@ int start(int argc, char** argv, const StartHooks& hooks) {
 
     const bool started = app->start();
     const int code = started ? app->exitCode() : 1;
+    // The toolkit's translations go with the run.
+    gui::loadToolkitTranslations(std::string());
 
     // The shutdown, in this order.
     core::axitGlobal();

@@ -10,6 +10,7 @@
 #include "platform/core/CodePage.h"
 #include "platform/core/Error.h"
 #include "platform/core/StringFunctions.h"
+#include "platform/core/StringTable.h"
 #include "platform/os/Folders.h"
 
 #ifndef KB_VERSION
@@ -153,7 +154,8 @@ bool QProgVersion::isNewer(const core::Value& other) const {
     core::Error e;
     e.genCode = core::kGenArg;
     e.funcSym = core::Symbol("ISNEWER");
-    e.description = "version text or QPROGVERSION expected";
+    core::setDescription(e, core::resString(1744, "Eine Versionsangabe wird erwartet."),
+                         "version text or QPROGVERSION expected");
     e.arg = other.toText();
     e.argType = other.typeCode();
     e.argNum = 1;

@@ -53,6 +53,9 @@ class AppShellWindow : public gui::ShellWindow {
     // is repaired (data::checkNummernTabelle); a data folder without the label template gets
     // the shipped one.
     void startChecks();
+    // False, after one message naming the folder and the reason, when the data folder cannot
+    // be created or written; the window is closed then.
+    bool checkDataFolder();
     // (Re)builds the table descriptors, in the order of the table list; the document tables
     // only with document management.
     void initServerInfo();

@@ -59,9 +59,45 @@ std::string dataFolder() {
     return d.isString() ? d.asString() : std::string();
 }
 
+// A folder name that fits in a message box: a very long one keeps its start and its end.
+std::string shownFolder(const std::string& folder) {
+    constexpr size_t kHead = 80, kTail = 120;
+    if (core::utf8Length(folder) <= kHead + kTail) return folder;
+    const std::string_view tail = folder;
+    size_t from = tail.size();
+    for (size_t chars = 0; from > 0 && chars < kTail; ++chars) {
+        --from;
+        while (from > 0 && (static_cast<unsigned char>(tail[from]) & 0xC0) == 0x80) --from;
+    }
+    return std::string(core::utf8Left(folder, kHead)) + "…" + std::string(tail.substr(from));
+}
+
 }  // namespace
 
+bool AppShellWindow::checkDataFolder() {
+    // A data folder that cannot be created or written is said once, with the reason; nothing of
+    // it is opened, so no table reports its own failure. There is no folder settings dialog to
+    // choose another one, so the start ends, as without a dictionary.
+    const std::string folder = dataFolder();
+    const int err = os::folderWriteError(folder);
+    if (err == 0) return true;
+    core::BoxRequest request;
+    request.owner = shared_from_this();
+    request.caption = core::resString(1671, "Datenordner");
+    request.text = core::parmSubst(core::resString(1742,
+                                                   "Der Datenordner %1 kann nicht angelegt oder "
+                                                   "beschrieben werden: %2 Das Programm wird "
+                                                   "beendet."),
+                                   shownFolder(folder), os::osErrorText(err));
+    request.icon = core::BoxIcon::Stop;
+    request.beep = true;
+    core::services().messageBox(request);
+    close();
+    return false;
+}
+
 void AppShellWindow::startChecks() {
+    if (!checkDataFolder()) return;
     // Without the dictionary no table can be checked; choosing other folders is the folder
     // settings' business.
     if (!os::fileExists(app_.cDictPath + "TABLES.DBF") &&

@@ -67,7 +67,8 @@ class DamagedFiles : public ::testing::Test {
   protected:
     DamagedFiles()
         : errors_([this](core::Error& e) {
-              errors.push_back(e.description);
+              // What the user reads, then the technical text that the log keeps.
+              errors.push_back(e.detail.empty() ? e.description : e.description + " / " + e.detail);
               return Value(false);
           }) {
         registerDataClasses();
@@ -237,7 +238,9 @@ TEST_F(DamagedFiles, AHeaderThatClaimsTooManyRecordsKeepsTheWholeOnes) {
     EXPECT_EQ(rdd::DbfTable::missingRecordsIn(dbf("INFORM")), 2u);
     EXPECT_FALSE(rdd::DbfTable::open(dbf("INFORM"), rdd::OpenMode{true, false}));
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("header says 5 records, file holds 3"), std::string::npos);
+    EXPECT_EQ(errors[0].rfind("Die Tabellendatei ist unvollständig", 0), 0u) << errors[0];
+    EXPECT_NE(errors[0].find(" / table file is truncated: header says 5 records, file holds 3"),
+              std::string::npos);
     errors.clear();
 
     auto inform = info("INFORM");

@@ -19,6 +19,8 @@ class RecordingServices : public core::Services {
     int beeps = 0;
     int processEventsCalls = 0;
     core::ObjectPtr active;
+    // A window of the program is on screen without the focus (the active one counts anyway).
+    bool windowShown = false;
 
     // Queues the reply for the next box that has more than one button.
     void answer(int reply) { script_.push_back(reply); }
@@ -33,6 +35,7 @@ class RecordingServices : public core::Services {
         return true;
     }
     core::ObjectPtr activeWindow() override { return active; }
+    bool hasVisibleWindow() override { return windowShown || active != nullptr; }
     void processEvents() override { ++processEventsCalls; }
     std::unique_ptr<core::WaitBox> openWaitBox(const core::ObjectPtr& owner,
                                                std::string_view caption,

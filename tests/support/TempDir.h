@@ -53,4 +53,8 @@ std::vector<uint8_t> slurpBytes(const std::filesystem::path& path);
 void spit(const std::filesystem::path& path, std::string_view bytes);
 void spit(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
+// Sets or clears the immutable flag of a file or folder (nothing can be created in an immutable
+// folder, not even by root). False when the file system or the process's rights do not allow it.
+bool makeImmutable(const std::filesystem::path& path, bool on);
+
 }  // namespace kb::test

@@ -135,6 +135,7 @@ void EnhancedAppState::initLanguage() {
 
 void EnhancedAppState::loadLanguageTexts() {
     symBeschr = core::Symbol("BESCHRD");
+    if (options.languageChosen) options.languageChosen(cLanguage);
     if (cLanguage != "I") return;
     const std::string module = os::findFileCaseInsensitive(programFolder(), kItalianModuleName);
     if (module.empty()) return;

@@ -67,6 +67,9 @@ struct StartUpOptions {
     std::function<core::ObjectPtr()> createArtLink;
     // The grid layer: the paper-background colour of every grid created afterwards.
     std::function<void(int red, int green, int blue)> setBrowserPaperBackground;
+    // The window layers: the program language is known ("D" or "I"); the toolkit's own texts
+    // follow it.
+    std::function<void(const std::string& language)> languageChosen;
     // The window layers: creates and shows the main window with the caption text, opens the
     // own firm on a first run and runs the message loop until the main window closes.
     std::function<void(EnhancedAppState& state, const std::string& captionText)> runMainWindow;

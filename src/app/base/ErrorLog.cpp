@@ -91,7 +91,7 @@ std::string errorLogPath() {
 }
 
 std::string shownArg(const core::Error& error) {
-    if (!error.argIsSecret || error.arg.empty()) return error.arg;
+    if (!error.argIsSecret || error.arg.empty()) return core::printableText(error.arg);
     // A password must not reach the shared log or the screen: only what kind of value it was.
     int type = error.argType != 0 ? error.argType : core::kTypeString;
     return std::string("*** (") + core::typeCodeName(type) + ", " +
@@ -135,8 +135,10 @@ std::string errorLogRecord(const std::string& logText, const core::Error& e) {
     property(out, "CanRetry", logical(e.canRetry));
     property(out, "CanSubstitute", logical(e.canSubstitute));
     property(out, "Operation", e.operation);
-    property(out, "Description", e.description);
-    property(out, "FileName", e.fileName);
+    property(out, "Description", core::printableText(e.description));
+    // The technical text behind a description in the program language, on a line of its own.
+    if (!e.detail.empty()) property(out, "Detail", core::printableText(e.detail));
+    property(out, "FileName", core::printableText(e.fileName));
     property(out, "Tries", std::to_string(e.tries));
     property(out, "FileHandle", "0");
     property(out, "SubCodeText", e.subCodeText);

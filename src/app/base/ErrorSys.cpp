@@ -5,7 +5,9 @@
 #include <exception>
 
 #include "app/base/ErrorLog.h"
+#include "platform/core/CodePage.h"
 #include "platform/core/Services.h"
+#include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
 #include "platform/core/Symbol.h"
 
@@ -44,7 +46,7 @@ core::Value fallbackHandler(core::Error& inner) {
     core::BoxRequest box;
     box.caption = core::resString(5120, "Fehler");
     box.text = core::genCodeText(inner.genCode);
-    if (!inner.description.empty()) box.text += ": " + inner.description;
+    if (!inner.description.empty()) box.text += ": " + core::printableText(inner.description);
     box.icon = core::BoxIcon::Stop;
     box.buttons = core::BoxButtons::Ok;
     box.modality = core::BoxModality::Task;
@@ -119,20 +121,22 @@ std::vector<std::string> callChainLines(int maxLevels) {
 }
 
 std::string qErrorMessage(const core::Error& e) {
+    // A damaged value shows its bytes as codes, never as replacement signs.
+    const std::string description = core::printableText(e.description);
     std::string out;
     if (e.severity == 1)
         out = core::resString(5293, "Warnung") + " : " + " ";
     else
         out = core::resString(5136, "Fehler-Code") + ": " + " ";
     if (e.genCode == core::kGenNone) {
-        out += e.description;
+        out += description;
     } else {
-        out += core::asciiUpper(core::genCodeText(e.genCode));
-        if (!e.description.empty()) out += kCrLf + e.description;
+        out += core::upperAnsi(core::genCodeText(e.genCode));
+        if (!description.empty()) out += kCrLf + description;
     }
     out += kCrLf;
     auto line = [&out](int id, const char* def, const std::string& value) {
-        out += core::resString(id, def) + ": " + value + kCrLf;
+        out += core::resString(id, def) + ": " + core::printableText(value) + kCrLf;
     };
     if (!e.subSystem.empty()) line(5266, "Subsystem", e.subSystem);
     if (e.subCode != 0) {
@@ -142,7 +146,9 @@ std::string qErrorMessage(const core::Error& e) {
     }
     if (!e.operation.empty()) line(5288, "Vorgang", e.operation);
     if (!e.funcSym.empty()) line(5161, "Funktion", e.funcSym.name());
-    if (!e.fileName.empty()) line(5077, "Datei-Name", std::string(core::utf8Left(e.fileName, 40)));
+    // The whole name: cut at its end it would hide which table is meant. The dialog shortens
+    // what does not fit in the middle.
+    if (!e.fileName.empty()) line(5077, "Datei-Name", e.fileName);
     if (!e.arg.empty()) {
         line(5049, "Argument", shownArg(e));
         if (e.argType != 0) line(5273, "Typ", core::typeCodeName(e.argType));
@@ -150,7 +156,8 @@ std::string qErrorMessage(const core::Error& e) {
     if (e.argNum != 0) line(5219, "Nummer Argument", std::to_string(e.argNum));
     if (e.argTypeReq != 0 && e.argTypeReq != e.argType)
         line(5105, "Erforderlicher Typ", core::typeCodeName(e.argTypeReq));
-    if (!e.description.empty()) line(5058, "Beschreibung", e.description);
+    if (!e.description.empty())
+        out += core::resString(5058, "Beschreibung") + ": " + description + kCrLf;
     return out;
 }
 
@@ -199,8 +206,9 @@ core::Value qDefError(core::Error& e) {
             // Counted and written to the error log.
             countReportedError();
             appendErrorLog(logText, e);
-            // The error dialog while a window is active, else the message box.
-            if (core::services().activeWindow() && gDialogHook) {
+            // The error dialog while any window of the program is on screen, whether or not
+            // one has the focus; the message box only when there is none.
+            if (gDialogHook && core::services().hasVisibleWindow()) {
                 ErrorDialogRequest request;
                 request.text = text;
                 request.caption = caption;

@@ -100,6 +100,8 @@ class ErrorDialogModel {
     static std::string templateCaption();
     // The button that has the focus when the dialog opens.
     static constexpr int kFocusControlId = 102;
+    // The button that Enter presses: "Ignorieren", the answer that loses nothing.
+    static constexpr int kDefaultControlId = 103;
 
     int choice() const { return choice_; }
     // The buttons: each sets the choice; the form then ends the dialog.

@@ -1,85 +1,128 @@
 #include "platform/core/Error.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/core/Object.h"
+#include "platform/core/StringTable.h"
 
 namespace kb::core {
 
 KB_DEFINE_CLASS_NAMED(ErrorObject, "ERROR", Object)
 
+namespace {
+
+struct GenText {
+    int genCode;
+    int id;
+    const char* german;
+};
+// The ids follow the codes (1800 + code); the two codes above 39 take the free ids 1809, 1810.
+constexpr GenText kGenTexts[] = {
+    {kGenNone, 1800, "Kein Fehler"},
+    {kGenArg, 1801, "Fehler im Argument"},
+    {kGenBound, 1802, "Bereichsüberschreitung"},
+    {kGenStrOverflow, 1803, "Zeichenkette zu lang"},
+    {kGenNumOverflow, 1804, "Zahlenüberlauf"},
+    {kGenZeroDiv, 1805, "Division durch Null"},
+    {kGenNumErr, 1806, "Rechenfehler"},
+    {kGenSyntax, 1807, "Syntaxfehler"},
+    {kGenComplexity, 1808, "Ausdruck zu komplex"},
+    {kGenAppendLock, 1809, "Sperre zum Anfügen fehlgeschlagen"},
+    {kGenLock, 1810, "Sperre fehlgeschlagen"},
+    {kGenMem, 1811, "Zu wenig Speicher"},
+    {kGenNoFunc, 1812, "Unbekannte Funktion"},
+    {kGenNoMethod, 1813, "Methode nicht vorhanden"},
+    {kGenNoVar, 1814, "Variable nicht vorhanden"},
+    {kGenNoAlias, 1815, "Alias nicht vorhanden"},
+    {kGenNoVarMethod, 1816, "Exportierte Variable nicht vorhanden"},
+    {kGenCreate, 1820, "Fehler beim Anlegen"},
+    {kGenOpen, 1821, "Fehler beim Öffnen"},
+    {kGenClose, 1822, "Fehler beim Schließen"},
+    {kGenRead, 1823, "Fehler beim Lesen"},
+    {kGenWrite, 1824, "Fehler beim Schreiben"},
+    {kGenPrint, 1825, "Fehler beim Drucken"},
+    {kGenNotAnError, 1828, "Unbekannter Fehler"},
+    {kGenUnsupported, 1830, "Vorgang nicht unterstützt"},
+    {kGenLimit, 1831, "Grenze überschritten"},
+    {kGenCorruption, 1832, "Datei beschädigt"},
+    {kGenDataType, 1833, "Falscher Datentyp"},
+    {kGenDataWidth, 1834, "Falsche Datenbreite"},
+    {kGenNoTable, 1835, "Arbeitsbereich nicht belegt"},
+    {kGenNoOrder, 1836, "Arbeitsbereich ohne Index"},
+    {kGenShared, 1837, "Exklusiver Zugriff erforderlich"},
+    {kGenUnlocked, 1838, "Sperre erforderlich"},
+    {kGenReadOnly, 1839, "Schreiben nicht erlaubt"},
+};
+
+struct SubsystemTexts {
+    std::string subSystem;
+    const DescriptionText* rows;
+    size_t n;
+    DescriptionReason reason;
+};
+std::vector<SubsystemTexts>& descriptionTables() {
+    static std::vector<SubsystemTexts> tables;
+    return tables;
+}
+
+bool startsWithNoCase(std::string_view s, std::string_view prefix) {
+    if (s.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(s[i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 std::string genCodeText(int genCode) {
-    switch (genCode) {
-        case kGenNone:
-            return "No error";
-        case kGenArg:
-            return "Argument error";
-        case kGenBound:
-            return "Bound error";
-        case kGenStrOverflow:
-            return "String overflow";
-        case kGenNumOverflow:
-            return "Numeric overflow";
-        case kGenZeroDiv:
-            return "Zero divisor";
-        case kGenNumErr:
-            return "Numeric error";
-        case kGenSyntax:
-            return "Syntax error";
-        case kGenComplexity:
-            return "Operation too complex";
-        case kGenMem:
-            return "Memory low";
-        case kGenNoFunc:
-            return "Undefined function";
-        case kGenNoMethod:
-            return "No exported method";
-        case kGenNoVar:
-            return "Variable does not exist";
-        case kGenNoAlias:
-            return "Alias does not exist";
-        case kGenNoVarMethod:
-            return "No exported variable";
-        case kGenCreate:
-            return "Create error";
-        case kGenOpen:
-            return "Open error";
-        case kGenClose:
-            return "Close error";
-        case kGenRead:
-            return "Read error";
-        case kGenWrite:
-            return "Write error";
-        case kGenPrint:
-            return "Print error";
-        case kGenNotAnError:
-            return "Unknown error";
-        case kGenUnsupported:
-            return "Operation not supported";
-        case kGenLimit:
-            return "Limit exceeded";
-        case kGenCorruption:
-            return "Corruption detected";
-        case kGenDataType:
-            return "Data type error";
-        case kGenDataWidth:
-            return "Data width error";
-        case kGenNoTable:
-            return "Work area not in use";
-        case kGenNoOrder:
-            return "Work area not indexed";
-        case kGenShared:
-            return "Exclusive required";
-        case kGenUnlocked:
-            return "Lock required";
-        case kGenReadOnly:
-            return "Write not allowed";
-        case kGenAppendLock:
-            return "Append lock failed";
-        case kGenLock:
-            return "Lock failure";
-        default:
-            return "Error " + std::to_string(genCode);
+    for (const GenText& g : kGenTexts)
+        if (g.genCode == genCode) return resString(g.id, g.german);
+    return parmSubst(resString(1817, "Fehler %1"), genCode);
+}
+
+void registerDescriptionTexts(std::string_view subSystem, const DescriptionText* rows, size_t n,
+                              DescriptionReason reason) {
+    auto& tables = descriptionTables();
+    for (SubsystemTexts& t : tables)
+        if (t.subSystem == subSystem) {
+            t.rows = rows;
+            t.n = n;
+            t.reason = reason;
+            return;
+        }
+    tables.push_back({std::string(subSystem), rows, n, reason});
+}
+
+void setDescription(Error& e, std::string text, std::string technical) {
+    e.detail = std::move(technical);
+    e.description = std::move(text);
+}
+
+void localizeDescription(Error& e) {
+    if (!e.detail.empty() || e.description.empty()) return;
+    for (const SubsystemTexts& t : descriptionTables()) {
+        if (t.subSystem != e.subSystem) continue;
+        for (size_t i = 0; i < t.n; ++i) {
+            const DescriptionText& row = t.rows[i];
+            if (!startsWithNoCase(e.description, row.prefix)) continue;
+            if (row.contains &&
+                e.description.find(row.contains, std::strlen(row.prefix)) == std::string::npos)
+                continue;
+            std::string text = resString(row.id, row.german);
+            const std::string why = t.reason ? t.reason(e.description) : std::string();
+            if (!why.empty() && !text.empty() && text.back() == '.')
+                text.back() = ':', text += " " + why;
+            setDescription(e, std::move(text), e.description);
+            return;
+        }
+        // No row: the generic code's text, unless that is what the record says already.
+        std::string generic = genCodeText(e.genCode);
+        if (generic != e.description) setDescription(e, std::move(generic), e.description);
+        return;
     }
 }
 
@@ -101,10 +144,12 @@ bool hasErrorHandler() {
 }
 
 Value raiseError(Error& error) {
+    localizeDescription(error);
     if (tHandlers.empty()) {
+        const std::string& text = error.detail.empty() ? error.description : error.detail;
         std::fprintf(stderr, "Kerbato2: %s%s%s%s%s\n", genCodeText(error.genCode).c_str(),
-                     error.description.empty() ? "" : ": ", error.description.c_str(),
-                     error.fileName.empty() ? "" : " - ", error.fileName.c_str());
+                     text.empty() ? "" : ": ", text.c_str(), error.fileName.empty() ? "" : " - ",
+                     error.fileName.c_str());
         if (!error.canDefault && error.canSubstitute) return Value::emptyOf(error.substituteType);
         return Value(false);
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/Error.h"
+#include "platform/core/StringTable.h"
 
 namespace kb::core {
 
@@ -48,8 +49,9 @@ void raiseArgumentError(const Object& self, const Symbol& method, size_t index, 
     e.subSystem = "BASE";
     e.funcSym = method;
     e.operation = self.className().name() + ":" + method.name();
-    e.description = "argument " + std::to_string(index + 1) + " of " + e.operation + " must be " +
-                    typeCodeName(typeReq) + ", not type " + arg.typeLetter();
+    setDescription(e, resString(1743, "Ein Argument hat nicht den verlangten Typ."),
+                   "argument " + std::to_string(index + 1) + " of " + e.operation + " must be " +
+                       typeCodeName(typeReq) + ", not type " + arg.typeLetter());
     e.arg = arg.toText();
     e.argType = arg.typeCode();
     e.argNum = static_cast<int>(index) + 1;

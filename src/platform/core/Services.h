@@ -62,6 +62,10 @@ class Services {
     virtual void tone(int hertz, int milliseconds) {}
     // The program's window that is active, or null.
     virtual ObjectPtr activeWindow() = 0;
+    // True while any window of the program is on screen (a message box and the wait box
+    // count), whether or not one of them has the keyboard focus: under X11 the focus can be
+    // nowhere while a window of the program is shown.
+    virtual bool hasVisibleWindow() { return activeWindow() != nullptr; }
     // Lets pending window events run (long operations call it now and then).
     virtual void processEvents() = 0;
     virtual std::unique_ptr<WaitBox> openWaitBox(const ObjectPtr& owner, std::string_view caption,

@@ -175,6 +175,38 @@ std::string oneLine(std::string_view text) {
     return out;
 }
 
+std::string printableText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    auto code = [&out](unsigned char b) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "<0x%02X>", static_cast<unsigned>(b));
+        out += buf;
+    };
+    for (size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            if ((b < 0x20 && b != '\t' && b != '\r' && b != '\n') || b == 0x7F)
+                code(b);
+            else
+                out.push_back(static_cast<char>(b));
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        const char32_t c = utf8Decode(text, i);
+        if (c == 0xFFFD && text.substr(start, i - start) != "\xEF\xBF\xBD") {
+            // Each byte of a broken sequence on its own.
+            for (size_t k = start; k < i; ++k) code(static_cast<unsigned char>(text[k]));
+        } else if (c >= 0x80 && c < 0xA0) {
+            code(static_cast<unsigned char>(c));  // C1 control characters
+        } else {
+            out.append(text.substr(start, i - start));
+        }
+    }
+    return out;
+}
+
 std::string hex8(std::uint32_t value) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%08X", static_cast<unsigned>(value));

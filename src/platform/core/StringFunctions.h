@@ -61,6 +61,11 @@ std::vector<std::string_view> splitLines(std::string_view text);
 // The text on one line: every CR and every LF becomes a blank (an INI value, a mail header).
 std::string oneLine(std::string_view text);
 
+// The text with every byte that cannot be shown written as its code ("<0x1A>"): control
+// characters other than TAB, CR and LF, DEL, and bytes that are no valid UTF-8. So an error text
+// that names a damaged value shows what the value holds instead of a replacement sign.
+std::string printableText(std::string_view text);
+
 // The value as eight upper-case hexadecimal digits ("0000BEEF"), as codes are shown in logs.
 std::string hex8(std::uint32_t value);
 

@@ -3,7 +3,7 @@
 // code as the fallback.
 //
 // Two module slots. The library slot serves the general library's ids (5001-5761), the program
-// slot every other id (the program's own texts, 1001-1644). Only the low 16 bits of an id count.
+// slot every other id (the program's own texts, 1001-1849). Only the low 16 bits of an id count.
 // A slot holds the compiled-in German table ("the program itself"), a module loaded from a
 // file (the Italian texts), or nothing; an empty slot, or a module without the id, gives the
 // default text. Both slots start with the German table.

@@ -5,6 +5,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/core/StringFunctions.h"
+#include "platform/core/StringTable.h"
 #include "platform/macro/MacroCompiler.h"
 
 namespace kb::dbserver {
@@ -263,7 +264,8 @@ bool DbServer::raiseNoField(const Value& field, const char* operation) {
     e.genCode = core::kGenNoVar;
     e.subSystem = "DBSERVER";
     e.operation = operation;
-    e.description = "field does not exist";
+    core::setDescription(e, core::resString(1712, "Das Feld gibt es in der Tabelle nicht."),
+                         "field does not exist");
     e.fileName = fileName();
     e.arg = field.isSymbol() ? field.asSymbol().name() : field.toText();
     e.canDefault = true;

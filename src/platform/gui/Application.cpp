@@ -5,12 +5,16 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTranslator>
 #include <QVBoxLayout>
 
+#include "platform/core/StringTable.h"
 #include "platform/gui/ModalHook.h"
 #include "platform/gui/WaitBox.h"
 #include "platform/gui/Window.h"
@@ -90,19 +94,26 @@ int GuiServices::messageBox(const core::BoxRequest& r) {
     QPushButton* first = nullptr;
     QPushButton* second = nullptr;
     int firstReply = core::kReplyOk, secondReply = core::kReplyCancel;
+    // The captions come from the string table, so that they speak the program language
+    // whatever translations the toolkit has.
+    auto button = [&box](QMessageBox::StandardButton which, int id, const char* german) {
+        QPushButton* b = box.addButton(which);
+        b->setText(QString::fromStdString(core::resString(id, german)));
+        return b;
+    };
     switch (r.buttons) {
         case core::BoxButtons::Ok:
-            first = box.addButton(QMessageBox::Ok);
+            first = button(QMessageBox::Ok, 1750, "OK");
             break;
         case core::BoxButtons::YesNo:
-            first = box.addButton(QMessageBox::Yes);
-            second = box.addButton(QMessageBox::No);
+            first = button(QMessageBox::Yes, 1751, "Ja");
+            second = button(QMessageBox::No, 1752, "Nein");
             firstReply = core::kReplyYes;
             secondReply = core::kReplyNo;
             break;
         case core::BoxButtons::RetryCancel:
-            first = box.addButton(QMessageBox::Retry);
-            second = box.addButton(QMessageBox::Cancel);
+            first = button(QMessageBox::Retry, 5294, "Wiederholen");
+            second = button(QMessageBox::Cancel, 5029, "Abbrechen");
             firstReply = core::kReplyRetry;
             secondReply = core::kReplyCancel;
             break;
@@ -125,6 +136,17 @@ bool GuiServices::beep(int) {
     return true;
 }
 
+bool GuiServices::hasVisibleWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible()) continue;
+        // Tool tips and pop-up menus belong to a window that is shown anyway.
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::ToolTip || type == Qt::Popup) continue;
+        return true;
+    }
+    return false;
+}
+
 core::ObjectPtr GuiServices::activeWindow() {
     Window* w = Application::activeWindow();
     return w ? w->shared_from_this() : nullptr;
@@ -138,6 +160,28 @@ std::unique_ptr<core::WaitBox> GuiServices::openWaitBox(const core::ObjectPtr& o
                                                         std::string_view caption,
                                                         std::string_view text) {
     return std::make_unique<GuiWaitBox>(dynamic_cast<Window*>(owner.get()), caption, text);
+}
+
+bool loadToolkitTranslations(const std::string& language) {
+    // One translator per run; a later language replaces the earlier one.
+    static QTranslator* translator = nullptr;
+    if (translator) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+        translator = nullptr;
+    }
+    const char* locale = language == "I" ? "it" : (language == "D" ? "de" : nullptr);
+    if (!locale || !QCoreApplication::instance()) return false;
+    auto* t = new QTranslator;
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!t->load(QLocale(QString::fromLatin1(locale)), QStringLiteral("qtbase"),
+                 QStringLiteral("_"), folder)) {
+        delete t;
+        return false;
+    }
+    QCoreApplication::installTranslator(t);
+    translator = t;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

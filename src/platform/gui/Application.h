@@ -49,11 +49,17 @@ class GuiServices : public core::Services {
     int messageBox(const core::BoxRequest& request) override;
     bool beep(int sound) override;
     core::ObjectPtr activeWindow() override;
+    bool hasVisibleWindow() override;
     void processEvents() override;
     std::unique_ptr<core::WaitBox> openWaitBox(const core::ObjectPtr& owner,
                                                std::string_view caption,
                                                std::string_view text) override;
 };
+
+// Loads the toolkit's own translations for the program language ("D" German, "I" Italian), so
+// that its standard dialogs and buttons speak it; any other language or missing translation
+// files leave the toolkit's English. Answers whether a translation was loaded.
+bool loadToolkitTranslations(const std::string& language);
 
 // Desktop facts and services.
 std::string clipboardText();

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/core/Error.h"
+#include "platform/core/StringTable.h"
 #include "platform/macro/MacroInternal.h"
 #include "platform/macro/MacroParser.h"
 #include "platform/macro/MacroTree.h"
@@ -65,13 +66,43 @@ namespace detail {
 // Errors
 
 namespace {
-std::string describe(int genCode, std::string_view detail) {
-    std::string d = core::genCodeText(genCode);
-    if (!detail.empty()) {
-        d += ": ";
-        d += detail;
+// What the user reads: a text of the string table per generic code. The technical detail (the
+// operand types, the position in the text) goes to the log.
+std::string describe(int genCode) {
+    switch (genCode) {
+        case core::kGenSyntax:
+            return core::resString(1760, "Der Ausdruck ist fehlerhaft.");
+        case core::kGenArg:
+        case core::kGenDataType:
+            return core::resString(1761,
+                                   "Ein Wert im Ausdruck hat nicht den Typ, den er dort braucht.");
+        case core::kGenNoFunc:
+            return core::resString(1762, "Der Ausdruck ruft eine unbekannte Funktion auf.");
+        case core::kGenNoVar:
+        case core::kGenNoAlias:
+            return core::resString(1763,
+                                   "Der Ausdruck nennt ein unbekanntes Feld oder eine unbekannte "
+                                   "Variable.");
+        case core::kGenZeroDiv:
+            return core::resString(1764, "Im Ausdruck wird durch Null geteilt.");
+        case core::kGenComplexity:
+            return core::resString(1765, "Der Ausdruck ist zu umfangreich.");
+        case core::kGenMem:
+            return core::resString(1766, "Zu wenig Speicher für den Ausdruck.");
+        case core::kGenBound:
+            return core::resString(1767, "Ein Wert im Ausdruck liegt außerhalb des Bereichs.");
+        case core::kGenNumOverflow:
+        case core::kGenNumErr:
+            return core::resString(1768, "Eine Rechnung im Ausdruck ergibt keine gültige Zahl.");
+        case core::kGenStrOverflow:
+            return core::resString(1769, "Ein Text im Ausdruck wird zu lang.");
+        default:
+            return core::resString(1770, "Der Ausdruck kann nicht ausgewertet werden.");
     }
-    return d;
+}
+
+void describe(core::Error& e, int genCode, std::string_view detail) {
+    core::setDescription(e, describe(genCode), std::string(detail));
 }
 
 // A logical answer keeps its meaning of the error system (retry / default), so only other
@@ -87,7 +118,7 @@ Value raiseEvalError(const Frame& f, int genCode, std::string_view operation,
     core::Error e;
     e.genCode = genCode;
     e.subSystem = "MACRO";
-    e.description = describe(genCode, detail);
+    describe(e, genCode, detail);
     e.operation = std::string(operation);
     e.arg = f.program ? f.program->source : std::string();
     e.canDefault = true;
@@ -118,7 +149,7 @@ MacroBlockPtr raiseCompileError(std::string_view text, const ParseError& pe) {
     core::Error e;
     e.genCode = pe.genCode;
     e.subSystem = "MACRO";
-    e.description = describe(pe.genCode, pe.detail);
+    describe(e, pe.genCode, pe.detail);
     e.operation = pe.operation;
     e.arg = std::string(text);
     e.canDefault = true;
@@ -133,7 +164,7 @@ void raiseMemoryError(std::string_view text) {
     core::Error e;
     e.genCode = core::kGenMem;
     e.subSystem = "MACRO";
-    e.description = describe(core::kGenMem, "out of memory");
+    describe(e, core::kGenMem, "out of memory");
     e.arg = std::string(text);
     core::raiseError(e);
 }

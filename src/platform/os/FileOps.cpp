@@ -312,6 +312,31 @@ bool makeDirectory(const std::string& path) {
     return false;
 }
 
+int folderWriteError(const std::string& folder) {
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (path.empty()) return ENOENT;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return errno;
+    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+    // A name of its own per process and call, never followed through a link.
+    static unsigned counter = 0;
+    const std::string probe =
+        path + "/.kbprobe-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    const int fd =
+        ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    int err = 0;
+    const char byte = 0;
+    if (io::write(fd, &byte, 1) != 1)
+        err = errno ? errno : ENOSPC;
+    else if (io::fsync(fd) != 0)
+        err = errno;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return err == EFBIG ? ENOSPC : err;
+}
+
 bool makeDirectories(const std::string& path) {
     if (path.empty()) {
         errno = ENOENT;

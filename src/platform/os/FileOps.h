@@ -59,6 +59,11 @@ bool fileExists(const std::string& path);
 bool directoryExists(const std::string& path);
 // One folder level; true when it exists afterwards.
 bool makeDirectory(const std::string& path);
+// Whether this process can keep files in the folder (with or without its trailing separator):
+// 0 when a fresh file can be created in it, written, flushed and removed again, else the errno
+// of the first step that failed (ENOENT, ENOTDIR, ENAMETOOLONG, EACCES, EPERM, EROFS, ENOSPC,
+// ...). A file-size limit of the process (EFBIG) counts as no space. Nothing stays behind.
+int folderWriteError(const std::string& folder);
 // All missing levels; true when the folder exists afterwards.
 bool makeDirectories(const std::string& path);
 

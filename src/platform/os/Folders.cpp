@@ -20,6 +20,7 @@
 #include "platform/core/CodePage.h"
 #include "platform/core/Services.h"
 #include "platform/core/StringFunctions.h"
+#include "platform/core/StringTable.h"
 #include "platform/os/FileOps.h"
 
 namespace kb::os {
@@ -286,10 +287,47 @@ std::string lastOsErrorText() {
     return lastOsErrorText(errno);
 }
 
+namespace {
+struct OsText {
+    int code;
+    int id;
+    const char* german;
+};
+constexpr OsText kOsTexts[] = {
+    {ENOENT, 1780, "Die Datei oder der Ordner ist nicht vorhanden."},
+    {EACCES, 1781, "Keine Berechtigung."},
+    {EPERM, 1781, "Keine Berechtigung."},
+    {EROFS, 1782, "Das Laufwerk ist schreibgeschützt."},
+    {ENOSPC, 1783, "Auf dem Laufwerk ist kein Platz mehr frei."},
+    {EDQUOT, 1783, "Auf dem Laufwerk ist kein Platz mehr frei."},
+    {EFBIG, 1784, "Die Datei wird zu groß."},
+    {ENAMETOOLONG, 1785, "Der Name ist zu lang."},
+    {ENOTDIR, 1786, "Ein Teil des Pfades ist kein Ordner."},
+    {EISDIR, 1787, "Der Name bezeichnet einen Ordner."},
+    {EEXIST, 1788, "Die Datei ist schon vorhanden."},
+    {EBUSY, 1789, "Die Datei wird gerade verwendet."},
+    {EAGAIN, 1790, "Die Datei ist von einem anderen Benutzer gesperrt."},
+    {EIO, 1791, "Ein-/Ausgabefehler des Laufwerks."},
+    {ELOOP, 1792, "Der Pfad enthält zu viele symbolische Verknüpfungen."},
+    {EMFILE, 1793, "Es sind zu viele Dateien geöffnet."},
+    {ENFILE, 1793, "Es sind zu viele Dateien geöffnet."},
+    {ENOMEM, 1794, "Zu wenig Speicher."},
+    {ENOTEMPTY, 1795, "Der Ordner ist nicht leer."},
+    {EXDEV, 1796, "Die Dateien liegen auf verschiedenen Laufwerken."},
+    {ENXIO, 1797, "Das Gerät ist nicht verfügbar."},
+    {ENODEV, 1797, "Das Gerät ist nicht verfügbar."},
+};
+}  // namespace
+
+std::string osErrorText(int code) {
+    for (const OsText& t : kOsTexts)
+        if (t.code == code) return core::resString(t.id, t.german);
+    return core::parmSubst(core::resString(1798, "Systemfehler %1."), code);
+}
+
 std::string lastOsErrorText(int code) {
     if (code == 0) return {};
-    return std::string(std::strerror(code)) + " (" + core::hex8(static_cast<std::uint32_t>(code)) +
-           ")";
+    return osErrorText(code) + " (" + core::hex8(static_cast<std::uint32_t>(code)) + ")";
 }
 
 int platformId() {

@@ -57,8 +57,10 @@ enum class RegistryRoot { ClassesRoot, CurrentUser, LocalMachine, Users };
 std::string registryString(RegistryRoot root, std::string_view subKey,
                            std::string_view valueName = {});
 
-// "" when the code is 0; else the system's text for the error code followed by " (", the code
-// as eight hexadecimal digits and ")". Without an argument: the current errno.
+// The text of an errno in the program language, from the string table (ids 1780-1798).
+std::string osErrorText(int code);
+// "" when the code is 0; else osErrorText() of the code followed by " (", the code as eight
+// hexadecimal digits and ")". Without an argument: the current errno.
 std::string lastOsErrorText();
 std::string lastOsErrorText(int code);
 

@@ -749,7 +749,7 @@ std::string DbfTable::indexFault(const std::string& dbfPath) {
     if (!lockRangeWithin(lockFd, kLockBase, 1, LockKind::Read, kIndexLockTimeoutMs)) return {};
     Capture c;
     auto fault = [&c](const std::string& what) {
-        return c.error && !c.error->description.empty() ? c.error->description : what;
+        return c.error && !c.error->description.empty() ? c.error->description : rddText(what);
     };
     std::unique_ptr<cdx::CdxFile> file = cdx::CdxFile::open(path, true);
     if (!file) return fault("the index cannot be opened");

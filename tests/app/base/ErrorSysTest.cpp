@@ -149,12 +149,13 @@ TEST_F(ErrorSysTest, WarningCaptionAndFirstLine) {
     qDefError(e);
     ASSERT_EQ(requests_.size(), 1u);
     EXPECT_EQ(requests_[0].caption, "Warnung");
-    EXPECT_EQ(requests_[0].text.rfind("Warnung :  OPEN ERROR\r\n", 0), 0u) << requests_[0].text;
+    EXPECT_EQ(requests_[0].text.rfind("Warnung :  FEHLER BEIM ÖFFNEN\r\n", 0), 0u)
+        << requests_[0].text;
 
     Error f = openError(2, true);
     qDefError(f);
     EXPECT_EQ(requests_[1].caption, "Fehler");
-    EXPECT_EQ(requests_[1].text.rfind("Fehler-Code:  OPEN ERROR\r\n", 0), 0u);
+    EXPECT_EQ(requests_[1].text.rfind("Fehler-Code:  FEHLER BEIM ÖFFNEN\r\n", 0), 0u);
 }
 
 TEST_F(ErrorSysTest, PointerSubstituteMakesTheErrorCatastrophicAfterTheCaption) {
@@ -178,20 +179,21 @@ TEST_F(ErrorSysTest, MessageLayout) {
     e.subCodeText = "Datentyp";
     e.operation = "FIELDPUT";
     e.funcSym = core::Symbol("fieldPut");
-    e.fileName = std::string(50, 'x');
+    // The whole name, however long: the table is named at its end.
+    e.fileName = "/srv/" + std::string(300, 'x') + "/DBF/AllGef.DBF";
     e.arg = "abc";
     e.argType = core::kTypeString;
     e.argNum = 2;
     e.argTypeReq = core::kTypeLong;
     EXPECT_EQ(qErrorMessage(e),
-              "Fehler-Code:  ARGUMENT ERROR\r\n"
+              "Fehler-Code:  FEHLER IM ARGUMENT\r\n"
               "Falscher Wert\r\n"
               "Subsystem: DBFCDX\r\n"
               "Fehler-Subcode: 1021 (Datentyp)\r\n"
               "Vorgang: FIELDPUT\r\n"
               "Funktion: FIELDPUT\r\n"
               "Datei-Name: " +
-                  std::string(40, 'x') +
+                  std::string("/srv/") + std::string(300, 'x') + "/DBF/AllGef.DBF" +
                   "\r\n"
                   "Argument: abc\r\n"
                   "Typ: STRING\r\n"
@@ -336,6 +338,65 @@ TEST_F(ErrorSysTest, WithoutWindowTheBoxAsksAndCancelAbortsThroughTheProtectedBl
     EXPECT_TRUE(exitCodes_.empty());
 }
 
+// Any window of the program on screen makes the handler ask through the dialog, also when the
+// focus is nowhere (X11) or in a window that is no window object (a box, the wait box); only
+// without any window the box asks.
+TEST_F(ErrorSysTest, AShownWindowWithoutTheFocusGetsTheDialog) {
+    setErrorDialogHook([this](const ErrorDialogRequest& r) {
+        requests_.push_back(r);
+        return kChoiceIgnore;
+    });
+    rec_->windowShown = true;
+    Error e = openError(2, true);
+    EXPECT_FALSE(core::answerIsRetry(core::raiseError(e)));
+    EXPECT_EQ(requests_.size(), 1u);
+    EXPECT_TRUE(rec_->boxes.empty());
+
+    rec_->windowShown = false;
+    rec_->answerEnter();  // Cancel is preselected
+    core::protect([] {
+        Error again = openError(2, true);
+        core::raiseError(again);
+    });
+    EXPECT_EQ(requests_.size(), 1u);
+    ASSERT_EQ(rec_->boxes.size(), 1u);
+    EXPECT_EQ(rec_->boxes[0].enterReply(), core::kReplyCancel);
+    EXPECT_EQ(rec_->boxes[0].escapeReply(), core::kReplyCancel);
+}
+
+// Bytes that cannot be shown appear as their codes in the dialog and the log; a description in
+// the program language keeps the technical text for the log only, on a line of its own.
+TEST_F(ErrorSysTest, UnprintableBytesShowAsCodesAndTheTechnicalTextGoesToTheLog) {
+    dialogAnswers(kChoiceIgnore);
+    Error e;
+    e.genCode = core::kGenCorruption;
+    e.canDefault = true;
+    e.fileName =
+        "/daten/Bau\x1A"
+        "stelle.DBF";
+    e.arg = std::string("Wert\xFC\x7F") + '\0' + "ende";
+    core::setDescription(e,
+                         "Die Indexdatei ist besch\xC3\xA4"
+                         "digt.",
+                         "bad key length 30958");
+    core::raiseError(e);
+    ASSERT_EQ(requests_.size(), 1u);
+    const std::string& text = requests_[0].text;
+    EXPECT_NE(text.find("Datei-Name: /daten/Bau<0x1A>stelle.DBF\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Argument: Wert<0xFC><0x7F><0x00>ende\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Beschreibung: Die Indexdatei ist besch\xC3\xA4"
+                        "digt.\r\n"),
+              std::string::npos);
+    EXPECT_EQ(text.find("30958"), std::string::npos) << text;
+    const std::string record = log();
+    EXPECT_NE(record.find("Description     :Die Indexdatei ist besch\xE4"
+                          "digt.\r\n"
+                          "Detail          :bad key length 30958\r\n"
+                          "FileName        :/daten/Bau<0x1A>stelle.DBF\r\n"),
+              std::string::npos)
+        << record;
+}
+
 TEST_F(ErrorSysTest, AbortCaptionAndEndOfProgramOutsideAProtectedBlock) {
     dialogAnswers(kChoiceAbort);
     Error e = openError(2, false);
@@ -363,7 +424,7 @@ TEST_F(ErrorSysTest, AnyOtherValueBecomesARecordThatCanDefault) {
     EXPECT_TRUE(v.isLogical() && !v.asLogical());
     ASSERT_EQ(requests_.size(), 1u);
     EXPECT_EQ(requests_[0].text,
-              "Fehler-Code:  UNKNOWN ERROR\r\nFunktion: DEFERROR\r\nArgument: abc\r\nNummer "
+              "Fehler-Code:  UNBEKANNTER FEHLER\r\nFunktion: DEFERROR\r\nArgument: abc\r\nNummer "
               "Argument: 1\r\n");
     EXPECT_EQ(requests_[0].ignoreFlags, 1);
 
@@ -401,7 +462,7 @@ TEST_F(ErrorSysTest, AnErrorInsideTheHandlerGetsThePlainReport) {
     EXPECT_TRUE(inner.isLogical() && !inner.asLogical());
     ASSERT_EQ(rec_->boxes.size(), 1u);
     EXPECT_EQ(rec_->boxes[0].buttons, core::BoxButtons::Ok);
-    EXPECT_EQ(rec_->boxes[0].text, "Print error");
+    EXPECT_EQ(rec_->boxes[0].text, "Fehler beim Drucken");
 }
 
 TEST(DefaultErrorHandlerTest, InstalledHandlerStaysForTheProcess) {
@@ -463,7 +524,8 @@ TEST_F(ErrorSysTest, LogRecordByteForByte) {
         " \r\n"
         "Error message:\r\n"
         "--------------\r\n"
-        "Fehler-Code:  OPEN ERROR\r\n"
+        "Fehler-Code:  FEHLER BEIM \xD6"
+        "FFNEN\r\n"  // the log is CP1252
         "Datei nicht gefunden\r\n"
         "Subsystem: DBFCDX\r\n"
         "Fehler-Subcode: 1001\r\n"
@@ -476,7 +538,8 @@ TEST_F(ErrorSysTest, LogRecordByteForByte) {
         "--------------------\r\n"
         "SubSystem       :DBFCDX\r\n"
         "SubCode         :1001\r\n"
-        "GenCode         :Open error\r\n"
+        "GenCode         :Fehler beim \xD6"
+        "ffnen\r\n"
         "OsCode          :2\r\n"
         "ArgType         :VOID\r\n"
         "FuncPtr         :0\r\n"
@@ -512,7 +575,7 @@ TEST_F(ErrorSysTest, ProcessorExceptionRecordHasTheExceptionLines) {
     e.argNum = 3;
     const std::string record = errorLogRecord("x\r\n", e);
     EXPECT_NE(record.find("SubCode         :4660\r\n"
-                          "GenCode         :Numeric error\r\n"
+                          "GenCode         :Rechenfehler\r\n"
                           "ExceptionCode   :C0000005\r\n"
                           "ExceptionFlags  :00000001\r\n"
                           "ExceptionAddress:00000000\r\n"

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QProcess>
@@ -13,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,6 +39,7 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/ModalHook.h"
 #include "platform/gui/StatusBar.h"
+#include "platform/os/FaultInjection.h"
 #include "platform/os/Folders.h"
 #include "platform/rdd/DbfTable.h"
 #include "platform/rdd/Locks.h"
@@ -293,6 +296,89 @@ TEST_F(StartTest, TooLittleDiskSpaceEndsTheStartBeforeTheMainWindow) {
     ASSERT_EQ(modals.size(), 1u);
     EXPECT_NE(modals[0].find("MESSAGEBOX"), std::string::npos);
     EXPECT_TRUE(appState().cDataPath.empty());
+}
+
+// A data folder that cannot be created or written: one message naming the folder and the
+// reason, no table is opened (so no message per table), and the start ends after the main
+// window closed. The cases hold for root too: root writes into a folder without write
+// permission, but not into an immutable one.
+TEST_F(StartTest, ADataFolderThatCannotBeUsedGivesOneMessageAndEndsTheStart) {
+    installShippedFiles();
+    struct Case {
+        const char* what;
+        std::string folder;
+        const char* reason;
+        bool fullDisk = false;
+    };
+    const std::string longFolder = tmp.file(std::string(10000, 'd')) + "/";
+    const std::string readOnly = tmp.file("readonly") + "/";
+    fs::create_directories(readOnly);
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+    const bool immutable = test::makeImmutable(readOnly, true);
+    if (::geteuid() == 0 && !immutable) GTEST_SKIP() << "root can write a read-only folder here";
+    std::vector<Case> cases = {
+        {"a path of 10,000 characters", longFolder, "Der Name ist zu lang."},
+        {"a read-only folder", readOnly, "Keine Berechtigung."},
+        {"a full file system", tmp.file("full") + "/", "kein Platz mehr frei", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        modals.clear();
+        std::vector<std::string> texts;
+        answerEveryBox(texts);
+        const int reportedBefore = reportedErrorCount();
+        bool shown = false;
+        hooks.mainWindowShown = [&](AppShellWindow& w) {
+            shown = true;
+            EXPECT_TRUE(w.isClosed());
+            EXPECT_TRUE(w.dbServers().empty());
+        };
+        int code;
+        {
+            std::optional<os::fault::FailNth> full;
+            if (c.fullDisk)
+                full.emplace(os::fault::Call::Write, 1, ENOSPC, os::fault::Mode::FromThenOn);
+            code = run({"/D" + c.folder});
+        }
+        setShutdown(false);
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(shown);
+        ASSERT_EQ(texts.size(), 1u) << (texts.empty() ? "" : texts[1]);
+        EXPECT_EQ(modals, std::vector<std::string>{"MESSAGEBOX:Datenordner"});
+        EXPECT_NE(texts[0].find(c.reason), std::string::npos) << texts[0];
+        // The folder is named: whole, or a very long one by its start and its end.
+        const std::string named =
+            c.folder.size() > 300 ? c.folder.substr(c.folder.size() - 100) : c.folder;
+        EXPECT_NE(texts[0].find(named), std::string::npos) << texts[0];
+        EXPECT_LT(texts[0].size(), 1000u);
+        EXPECT_EQ(reportedErrorCount(), reportedBefore);
+        EXPECT_FALSE(fs::exists(prg + kErrorLogName));
+    }
+    test::makeImmutable(readOnly, false);
+    fs::permissions(readOnly, fs::perms::owner_all);
+}
+
+// With the language "I" the texts come from the Italian module in the program folder, the
+// boxes' buttons included, and the toolkit speaks Italian where its translations are installed;
+// after the run the toolkit's own texts are back.
+TEST_F(StartTest, TheItalianRunSpeaksItalianInTheBoxesAndTheToolkit) {
+    fs::create_directories(tmp.file("config") + "/Kerbato2");
+    test::spit(userIni(), "[Misc]\r\nLanguage=I\r\n");
+    test::spit(prg + "KerbatoI.txt", "5294=Riprova\n5029=Annulla\n1751=S\xC3\xAC\n");
+    std::string ignore, retry, toolkitCancel;
+    hooks.mainWindowShown = [&](AppShellWindow& w) {
+        retry = core::resString(5294, "Wiederholen");
+        ignore = core::resString(5170, "Ignorieren");  // not in the module: the German text
+        toolkitCancel = QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString();
+        w.close();
+    };
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(retry, "Riprova");
+    EXPECT_EQ(ignore, "Ignorieren");
+    const bool installed = fs::exists(
+        QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString() + "/qtbase_it.qm");
+    if (installed) EXPECT_EQ(toolkitCancel, "Annulla");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), "Cancel");
 }
 
 TEST_F(StartTest, ARunThatDidNotUnwindWritesTheExitDiagnostics) {

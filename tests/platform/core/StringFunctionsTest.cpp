@@ -316,5 +316,26 @@ TEST(ValueTests, CleanupServer) {
     EXPECT_TRUE(empty.isNil());
 }
 
+TEST(PrintableText, UnprintableBytesBecomeTheirCodes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Bau\x1A"
+         "stelle",
+         "Bau<0x1A>stelle"},
+        {std::string("a") + '\0' + "b\x7F", "a<0x00>b<0x7F>"},
+        {"tab\tcr\rlf\n", "tab\tcr\rlf\n"},
+        {"Gr\xC3\xB6\xC3\x9F"
+         "e \xE2\x82\xAC",
+         "Gr\xC3\xB6\xC3\x9F"
+         "e \xE2\x82\xAC"},  // UTF-8 stays
+        {"M\xFC"
+         "ller",
+         "M<0xFC>ller"},                   // a CP1252 byte that is no UTF-8
+        {"x\xE2\x82", "x<0xE2><0x82>"},    // a sequence cut off at the end
+        {"\xC2\x85", "<0x85>"},            // a C1 control character
+        {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},  // a replacement sign in the text stays one
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(printableText(in), out) << in;
+}
+
 }  // namespace
 }  // namespace kb::core

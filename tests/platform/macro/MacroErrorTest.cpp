@@ -71,7 +71,10 @@ TEST(MacroErrors, BecomeErrorRecordsWithTheText) {
         }
         EXPECT_EQ(e.arg, c.text);
         EXPECT_EQ(e.subSystem, "MACRO");
-        EXPECT_EQ(e.description.rfind(core::genCodeText(c.genCode), 0), 0u) << e.description;
+        // The user reads a text of the string table; the technical detail is the log's.
+        EXPECT_FALSE(e.description.empty()) << c.text;
+        EXPECT_FALSE(e.detail.empty()) << c.text;
+        EXPECT_NE(e.description, e.detail) << c.text;
     }
 }
 

@@ -1,8 +1,13 @@
 #include "platform/os/FileOps.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <csignal>
 
 #include "OsTestSupport.h"
+#include "platform/os/FaultInjection.h"
 
 namespace kb::os {
 namespace {
@@ -200,6 +205,40 @@ TEST(UniqueFile, NewFileEveryTime) {
     EXPECT_EQ(a.substr(a.size() - 4), ".TMP");
     EXPECT_EQ(b.substr(b.size() - 4), ".TMP");
     EXPECT_LT(openUniqueFile(dir / "missing", "kb", ".TMP", a), 0);
+}
+
+// Whether a folder can keep files, for every reason that it cannot; nothing stays behind.
+TEST(FolderWriteError, TellsWhyAFolderCannotKeepFiles) {
+    TempDir dir;
+    EXPECT_EQ(folderWriteError(dir.folder()), 0);
+    EXPECT_EQ(folderWriteError(dir.file("missing") + "/"), ENOENT);
+    EXPECT_EQ(folderWriteError(dir.put("plain.txt", "x") + "/sub"), ENOTDIR);
+    EXPECT_EQ(folderWriteError(dir.file(std::string(10000, 'n'))), ENAMETOOLONG);
+    {
+        fault::FailNth full(fault::Call::Write, 1, ENOSPC);
+        EXPECT_EQ(folderWriteError(dir.folder()), ENOSPC);
+    }
+    {
+        fault::FailNth sync(fault::Call::Sync, 1, EIO);
+        EXPECT_EQ(folderWriteError(dir.folder()), EIO);
+    }
+    // A file-size limit of the process is no space, not the end of the process.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit none = {0, 0};
+        ::setrlimit(RLIMIT_FSIZE, &none);
+        ::_exit(folderWriteError(dir.folder()));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), ENOSPC);
+    // Only the file put there by the test is left.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.folder()),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 }  // namespace

@@ -156,10 +156,10 @@ TEST(SystemFacts, FixedAnswers) {
 
 TEST(SystemFacts, LastOsErrorText) {
     EXPECT_EQ(lastOsErrorText(0), "");
-    EXPECT_EQ(lastOsErrorText(ENOENT), std::string(std::strerror(ENOENT)) + " (00000002)");
-    EXPECT_EQ(lastOsErrorText(EACCES), std::string(std::strerror(EACCES)) + " (0000000D)");
+    EXPECT_EQ(lastOsErrorText(ENOENT), "Die Datei oder der Ordner ist nicht vorhanden. (00000002)");
+    EXPECT_EQ(lastOsErrorText(EACCES), "Keine Berechtigung. (0000000D)");
     errno = ENOSPC;
-    EXPECT_EQ(lastOsErrorText(), std::string(std::strerror(ENOSPC)) + " (0000001C)");
+    EXPECT_EQ(lastOsErrorText(), "Auf dem Laufwerk ist kein Platz mehr frei. (0000001C)");
 }
 
 TEST(SystemFacts, LanguageByLanguageAndCountry) {

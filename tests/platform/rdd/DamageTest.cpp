@@ -50,6 +50,9 @@ class Damage : public ::testing::Test {
             EXPECT_EQ(errors.errors[0].genCode, genCode)
                 << what << ": " << errors.errors[0].description;
             EXPECT_FALSE(errors.errors[0].fileName.empty()) << what;
+            // The user reads a text of the string table; the technical one is the log's.
+            EXPECT_FALSE(errors.errors[0].detail.empty()) << what;
+            EXPECT_NE(errors.errors[0].description, errors.errors[0].detail) << what;
         }
     }
     size_t recordOffset(int recNo) const {
@@ -326,4 +329,18 @@ TEST_F(Damage, ACommittedRecordSurvivesAKillAtAnyInstant) {
 }
 
 }  // namespace
+
+// A table that cannot be opened says why, in the program language.
+TEST(DriverTexts, AFailedOpenNamesTheSystemsReason) {
+    TempDir dir;
+    const std::string plain = dir.put("plain.txt", "x");
+    ErrorRecorder errors;
+    EXPECT_FALSE(DbfTable::open(plain + "/TABLE.DBF", {true, false}));
+    ASSERT_FALSE(errors.errors.empty());
+    EXPECT_EQ(errors.errors[0].description,
+              "Die Tabelle kann nicht ge\xC3\xB6"
+              "ffnet werden: Ein Teil des Pfades ist kein Ordner.");
+    EXPECT_EQ(errors.errors[0].detail.rfind("cannot open table: ", 0), 0u);
+}
+
 }  // namespace kb::rdd::test

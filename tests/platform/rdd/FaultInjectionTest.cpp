@@ -119,7 +119,7 @@ class FaultInjectionTest : public ::testing::Test {
         ASSERT_TRUE(t) << "the table does not open";
         bool outOfStep = false;
         for (const auto& e : errors.errors)
-            outOfStep = outOfStep || e.description.find("out of step") != std::string::npos;
+            outOfStep = outOfStep || e.detail.find("out of step") != std::string::npos;
         if (checkIndex) {
             EXPECT_EQ(errors.errors.size(), outOfStep ? 1u : 0u)
                 << (errors.errors.empty() ? "" : errors.errors.front().description);

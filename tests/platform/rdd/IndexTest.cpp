@@ -660,7 +660,7 @@ TEST_F(IndexTest, GermanNamesSortInTheCollation) {
         ASSERT_TRUE(t);
         EXPECT_TRUE(rec.has(core::kGenCorruption));
         ASSERT_FALSE(rec.errors.empty());
-        EXPECT_NE(rec.errors.front().description.find("earlier text order"), std::string::npos);
+        EXPECT_NE(rec.errors.front().detail.find("earlier text order"), std::string::npos);
         EXPECT_EQ(t->orderCount(), 0);
     }
     {
