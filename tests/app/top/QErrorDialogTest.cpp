@@ -490,9 +490,13 @@ TEST_F(HandlerOnScreen, TheBoxesSpeakTheProgramLanguage) {
     // The toolkit's own texts follow the language where its translations are installed, and
     // everything above holds without them.
     const bool german = gui::loadToolkitTranslations("D");
-    if (german) EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");
+    if (german) {
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");
+    }
     const bool italian = gui::loadToolkitTranslations("I");
-    if (italian) EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Annulla");
+    if (italian) {
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Annulla");
+    }
     EXPECT_FALSE(gui::loadToolkitTranslations("E"));
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
     if (!german || !italian) GTEST_SKIP() << "the toolkit's translations are not installed";

@@ -377,7 +377,9 @@ TEST_F(StartTest, TheItalianRunSpeaksItalianInTheBoxesAndTheToolkit) {
     EXPECT_EQ(ignore, "Ignorieren");
     const bool installed = fs::exists(
         QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString() + "/qtbase_it.qm");
-    if (installed) EXPECT_EQ(toolkitCancel, "Annulla");
+    if (installed) {
+        EXPECT_EQ(toolkitCancel, "Annulla");
+    }
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), "Cancel");
 }
 

@@ -41,7 +41,9 @@ void randomRun(bool keepCache, int operations, int batch, int keyLength, unsigne
         int kind = static_cast<int>(rng() % (umlauts ? 8 : 4));
         std::string k;
         if (kind >= 4) {
-            static const std::string letters = "AB\xC4OP\xD6UV\xDCab\xE4op\xF6st\xDFuv\xFCZz\xE9 ";
+            static const std::string letters =
+                "AB\xC4OP\xD6UV\xDC"
+                "ab\xE4op\xF6st\xDFuv\xFCZz\xE9 ";
             size_t n = 1 + rng() % static_cast<unsigned>(keyLength);
             for (size_t i = 0; i < n; ++i) k += letters[rng() % letters.size()];
         } else if (kind == 0)
