@@ -1,9 +1,14 @@
 #include "ui/controls/EnhancedMLE.h"
 
 #include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextEdit>
+
+#include <algorithm>
 
 #include "platform/core/CodePage.h"
 #include "platform/core/MemoLines.h"
+#include "platform/core/StringFunctions.h"
 
 namespace kb::ui {
 
@@ -251,6 +256,20 @@ bool EnhancedRtf::keyUp(gui::KeyEvent& e) {
 void EnhancedRtf::focusChange(gui::FocusEvent& e) {
     SpecialControl::focusChange(e);
     setColor(hasFocus_, true, hasStyle(gui::WS_DISABLED));
+    auto* editor = static_cast<QTextEdit*>(widget());
+    QTextCursor cursor = editor->textCursor();
+    if (!e.gotFocus) {
+        savedSelection_ = {cursor.selectionStart(), cursor.selectionEnd()};
+        return;
+    }
+    const bool bound = !fieldSym().empty() && fieldType_ != 0;
+    if (bound && fieldType_ != 'N') {
+        int length = static_cast<int>(editor->toPlainText().size());
+        cursor.setPosition(std::min(savedSelection_.first, length));
+        cursor.setPosition(std::min(savedSelection_.second, length), QTextCursor::KeepAnchor);
+        editor->setTextCursor(cursor);
+    }
+    if (bound && fieldType_ == 'C') setTextValue(core::rTrim(textValue()));
 }
 
 }  // namespace kb::ui

@@ -98,6 +98,8 @@ class EnhancedRtf : public SpecialControl<EnhancedRtf, gui::RichEdit> {
     // Shows a plain text as the RTF document of rtfFromText.
     void setAsciiValue(const std::string& text);
     const std::string& rtfValue() const { return rtf_; }
+    // The value type of the bound field ('C', 'N', ...); 0 when the edit is not bound.
+    void setFieldType(char type) { fieldType_ = type; }
     void enable();
     void disable();
 
@@ -109,6 +111,8 @@ class EnhancedRtf : public SpecialControl<EnhancedRtf, gui::RichEdit> {
   private:
     int fontSize_ = 9;
     std::string rtf_;
+    std::pair<int, int> savedSelection_{0, 0};  // kept after use, unlike the multi-line edit's
+    char fieldType_ = 0;
 };
 
 }  // namespace kb::ui

@@ -8,6 +8,14 @@
 
 namespace kb::ui {
 
+bool isControlKeyPressed() {
+    return gui::currentModifiers().control;
+}
+
+bool isAltKeyPressed() {
+    return gui::currentModifiers().alt;
+}
+
 core::Value selfValue(gui::Control& c) {
     core::ObjectPtr self = c.weak_from_this().lock();
     return self ? core::Value(self) : core::Value();

@@ -23,6 +23,11 @@ inline constexpr int kBeepAsterisk = 0x40;  // a refused character
 inline constexpr int kBeepWarning = 0x30;   // a control turns invalid
 inline constexpr int kBeepSimple = -1;      // the simple beep
 
+// TRUE while a Ctrl key, or an Alt key, is down (the keyboard's state now; the controls read
+// the modifiers of their key events instead).
+bool isControlKeyPressed();
+bool isAltKeyPressed();
+
 // Calls the owner's method of that name when the owner has it; true when it was called.
 bool ownerHook(gui::Control& c, const core::Symbol& hook,
                std::initializer_list<core::Value> args = {});

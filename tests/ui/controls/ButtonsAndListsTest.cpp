@@ -250,6 +250,13 @@ TEST_F(FormTest, ListTypeAheadSelectsNotifiesAndResets) {
     test::focus(ctl(102));
     EXPECT_EQ(lb->typeAhead().text(), "");
     EXPECT_GT(lb->itemHeight(), 0);
+
+    // Backspace on an empty list still tells the owner.
+    lb->deleteAll();
+    test::focus(lb);
+    w->selectionChanges = 0;
+    pressKey(l, gui::VK_BACK, Qt::NoModifier, "\b");
+    EXPECT_EQ(w->selectionChanges, 1);
 }
 
 TEST_F(FormTest, ListEnterMovesOnOnlyWithoutCtrlAndBindingsFire) {

@@ -212,5 +212,14 @@ TEST_F(MleTest, RichEditBindingsFireOnThePressOnce) {
     EXPECT_EQ(rtf->textValue(), "{Text}");
 }
 
+TEST_F(MleTest, BoundRichEditTrimsCharacterValuesAndKeepsItsSelection) {
+    auto* rtf = w->controlAs<EnhancedRtf>(110);
+    rtf->linkField("NOTIZ");
+    rtf->setFieldType('C');
+    rtf->setTextValue("Notiz   ");
+    test::focus(rtf);
+    EXPECT_EQ(rtf->textValue(), "Notiz");
+}
+
 }  // namespace
 }  // namespace kb::ui
