@@ -10,7 +10,8 @@
 
 namespace kb::gui {
 
-KB_DEFINE_CLASS(Control, core::Object)
+// SETCOLOR by name: every control answers it (lFocus FALSE, lValid TRUE, lDisabled FALSE).
+KB_DEFINE_CLASS(Control, core::Object, KB_METHOD(Control, setColor, false, true, false))
 
 namespace {
 const char* const kControlProperty = "kbControl";

@@ -16,6 +16,17 @@ KB_DEFINE_CLASS(EnhancedSLE, gui::SingleLineEdit,
                                  if (!v.isNil()) e.setValid(v);
                                  return e.valid();
                              }),
+                // The edit's own order: disabled first, the disabled state from the style word
+                // when not given.
+                KB_METHOD_FN(EnhancedSLE, "SETCOLOR",
+                             [](EnhancedSLE& e, const core::Value& focus, const core::Value& valid,
+                                const core::Value& disabled) {
+                                 e.setColor(focus.isLogical() && focus.asLogical(),
+                                            !valid.isLogical() || valid.asLogical(),
+                                            disabled.isLogical()
+                                                ? std::optional<bool>(disabled.asLogical())
+                                                : std::nullopt);
+                             }),
                 KB_METHOD(EnhancedSLE, exitWithReturn), KB_METHOD(EnhancedSLE, disableUpDown),
                 KB_METHOD(EnhancedSLE, type), KB_METHOD(EnhancedSLE, windowStyles),
                 KB_METHOD(EnhancedSLE, enable), KB_METHOD(EnhancedSLE, disable),

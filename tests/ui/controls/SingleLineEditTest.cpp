@@ -204,6 +204,15 @@ TEST_F(SleTest, ColoursDisabledFirstAndValidBeepsOnceWhenTurningInvalid) {
     EXPECT_EQ(background(sle), b.disabled.color().qcolor());
     sle->setColor(true, true, false);
     EXPECT_EQ(background(sle), b.focused.color().qcolor());
+    // By name: the edit's order for the edit, focus first for the other controls.
+    sle2->disable();
+    sle2->send("SETCOLOR", {core::Value(true)});
+    EXPECT_EQ(background(sle2), b.disabled.color().qcolor());
+    gui::Control* cb = w->control(104);
+    cb->send("SETCOLOR", {core::Value(true), core::Value(true), core::Value(true)});
+    EXPECT_EQ(background(cb), b.focused.color().qcolor());
+    cb->send("SETCOLOR", {core::Value(), core::Value(false)});
+    EXPECT_EQ(background(cb), b.invalid.color().qcolor());
 }
 
 TEST_F(SleTest, ValidBlockRunsOnFocusLossWithoutBeepWhenBlockOnGain) {
