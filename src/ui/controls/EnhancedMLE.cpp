@@ -22,6 +22,16 @@ KB_DEFINE_CLASS(EnhancedMLE, gui::MultiLineEdit,
                                  if (!v.isNil()) c.setValid(v);
                                  return c.valid();
                              }),
+                KB_METHOD_FN(EnhancedMLE, "MAXLINELENGTH",
+                             [](EnhancedMLE& c, const core::Value& v) {
+                                 if (v.isNumber() && v.asNumber() >= 0)
+                                     c.setMaxLineLength(static_cast<uint32_t>(v.asNumber()));
+                                 return static_cast<double>(c.maxLineLength());
+                             }),
+                KB_METHOD_FN(EnhancedMLE, "WHENBLOCK",
+                             [](EnhancedMLE& c, const core::Value& b) { c.setWhenBlock(b); }),
+                KB_METHOD_FN(EnhancedMLE, "VALIDBLOCK",
+                             [](EnhancedMLE& c, const core::Value& b) { c.setValidBlock(b); }),
                 KB_METHOD(EnhancedMLE, rowPos), KB_METHOD(EnhancedMLE, colPos),
                 KB_METHOD(EnhancedMLE, lineIndex), KB_METHOD(EnhancedMLE, gotoLine),
                 KB_METHOD(EnhancedMLE, exitWithReturn), KB_METHOD(EnhancedMLE, enable),
@@ -33,6 +43,7 @@ KB_DEFINE_CLASS(EnhancedMLE, gui::MultiLineEdit,
                              [](EnhancedMLE& c, const core::Value& on) { c.enableDisable(on); }))
 KB_DEFINE_CLASS(OemMle, EnhancedMLE)
 KB_DEFINE_CLASS_NAMED(EnhancedRtf, "ENHANCEDRTF", gui::RichEdit, KB_METHOD(EnhancedRtf, header),
+                      KB_METHOD_AS(EnhancedRtf, "ASCIIVALUE", setAsciiValue),
                       KB_METHOD(EnhancedRtf, enable), KB_METHOD(EnhancedRtf, disable),
                       KB_METHOD(EnhancedRtf, windowStyles))
 

@@ -27,6 +27,25 @@ KB_DEFINE_CLASS(EnhancedSLE, gui::SingleLineEdit,
                                                 ? std::optional<bool>(disabled.asLogical())
                                                 : std::nullopt);
                              }),
+                KB_METHOD_FN(EnhancedSLE, "MASK",
+                             [](EnhancedSLE& e, const core::Value& v) {
+                                 e.setMask(v);
+                                 return e.mask();
+                             }),
+                KB_METHOD_FN(EnhancedSLE, "UNIQUE",
+                             [](EnhancedSLE& e, const core::Value& v) {
+                                 e.setUnique(v);
+                                 return e.unique();
+                             }),
+                KB_METHOD_FN(EnhancedSLE, "KILLSPACES",
+                             [](EnhancedSLE& e, const core::Value& v) {
+                                 if (v.isLogical()) e.setKillSpaces(v.asLogical());
+                                 return e.killSpaces();
+                             }),
+                KB_METHOD_FN(EnhancedSLE, "WHENBLOCK",
+                             [](EnhancedSLE& e, const core::Value& b) { e.setWhenBlock(b); }),
+                KB_METHOD_FN(EnhancedSLE, "VALIDBLOCK",
+                             [](EnhancedSLE& e, const core::Value& b) { e.setValidBlock(b); }),
                 KB_METHOD(EnhancedSLE, exitWithReturn), KB_METHOD(EnhancedSLE, disableUpDown),
                 KB_METHOD(EnhancedSLE, type), KB_METHOD(EnhancedSLE, windowStyles),
                 KB_METHOD(EnhancedSLE, enable), KB_METHOD(EnhancedSLE, disable),

@@ -59,7 +59,8 @@ TEST(MleRules, RewrapGivesLinesEndedByCrLf) {
 }
 
 TEST_F(MleTest, ValueAssignReWrapsUnderALimit) {
-    mle->setMaxLineLength(5);
+    mle->send("MAXLINELENGTH", {core::Value(5.0)});
+    EXPECT_EQ(mle->maxLineLength(), 5u);
     mle->setValue(core::Value("abcdefghijkl"));
     EXPECT_EQ(mle->textValue(), "abcde\r\nfghij\r\nkl   \r\n");
     mle->setMaxLineLength(0);
@@ -208,7 +209,8 @@ TEST_F(MleTest, RichEditBindingsFireOnThePressOnce) {
     EXPECT_EQ(ran, 1);
     keyUp(rtf->widget(), gui::VK_F5);
     EXPECT_EQ(ran, 1);
-    rtf->setAsciiValue("{Text}");
+    rtf->send("ASCIIVALUE", {core::Value("{Text}")});
+    EXPECT_EQ(rtf->rtfValue(), rtfFromText("{Text}", 9));
     EXPECT_EQ(rtf->textValue(), "{Text}");
 }
 

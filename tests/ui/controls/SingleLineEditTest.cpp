@@ -133,7 +133,7 @@ TEST(SleRules, MaskAndUniqueTable) {
 }
 
 TEST_F(SleTest, TypingUnderAMaskBeepsAndDropsBackspaceAndCtrlVToo) {
-    sle->setMask(core::Value("0123456789"));
+    sle->send("MASK", {core::Value("0123456789")});
     sle->setMask(core::Value(5.0));  // not a text: ignored
     typeText(edit(), "1a2");
     EXPECT_EQ(sle->textValue(), "12");
