@@ -86,8 +86,10 @@ TEST_F(MleTest, EnterMovesOnWithoutWantReturnCtrlEnterNever) {
 }
 
 TEST_F(MleTest, EscRunsTheOwnersCancelButtonOncePerPress) {
+    w->setEscKeyClose(true);  // the window's own Esc must not run the chain a second time
     pressKey(mle->widget(), gui::VK_ESCAPE);
     EXPECT_EQ(w->cancels, 1);
+    EXPECT_FALSE(w->isHidden());  // a CANCELBUTTON that does nothing: Esc has no effect
     ASSERT_FALSE(rec->debugLines.empty());
     EXPECT_EQ(rec->debugLines.back(), "Esc über Dispatch WM_KEYUP MLE");
     auto* rtf = w->controlAs<EnhancedRtf>(110);
