@@ -20,6 +20,7 @@
 #include "platform/gui/GuiRegistration.h"
 #include "resources/Resources.h"
 #include "shell/AppShellWindow.h"
+#include "ui/controls/ControlsRegistration.h"
 
 namespace kb::app {
 
@@ -94,6 +95,7 @@ int start(int argc, char** argv, const StartHooks& hooks) {
     installErrorDialog();
     gui::registerGuiClasses();
     grid::registerGridClasses();
+    ui::registerControlClasses();
     dbserver::registerDbServerClasses();
     data::registerDataClasses();
     documents::registerDocumentClasses();

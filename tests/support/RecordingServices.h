@@ -17,6 +17,7 @@ class RecordingServices : public core::Services {
     std::vector<std::string> debugLines;
     std::vector<std::string> waitTexts;
     int beeps = 0;
+    std::vector<int> beepKinds;  // the sound of each beep, in order (-1 the simple beep)
     int processEventsCalls = 0;
     core::ObjectPtr active;
     // A window of the program is on screen without the focus (the active one counts anyway).
@@ -30,8 +31,9 @@ class RecordingServices : public core::Services {
     size_t unansweredScript() const { return script_.size(); }
 
     int messageBox(const core::BoxRequest& request) override;
-    bool beep(int) override {
+    bool beep(int sound) override {
         ++beeps;
+        beepKinds.push_back(sound);
         return true;
     }
     core::ObjectPtr activeWindow() override { return active; }

@@ -16,6 +16,7 @@
 
 #include "platform/core/StringTable.h"
 #include "platform/gui/ModalHook.h"
+#include "platform/gui/StateBrushes.h"
 #include "platform/gui/WaitBox.h"
 #include "platform/gui/Window.h"
 
@@ -34,6 +35,8 @@ Application::Application(int& argc, char** argv) {
     if (!QApplication::instance()) ownApp_ = std::make_unique<QApplication>(argc, argv);
     current() = this;
     previous_ = core::installServices(std::make_shared<GuiServices>());
+    // The control state brushes are made once, before any window.
+    controlStateBrushes();
 }
 
 Application::~Application() {

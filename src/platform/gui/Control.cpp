@@ -1,5 +1,7 @@
 #include "platform/gui/Control.h"
 
+#include "platform/gui/StateBrushes.h"
+
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -8,7 +10,8 @@
 
 namespace kb::gui {
 
-KB_DEFINE_CLASS(Control, core::Object)
+// SETCOLOR by name: every control answers it (lFocus FALSE, lValid TRUE, lDisabled FALSE).
+KB_DEFINE_CLASS(Control, core::Object, KB_METHOD(Control, setColor, false, true, false))
 
 namespace {
 const char* const kControlProperty = "kbControl";
@@ -137,6 +140,10 @@ void Control::setBackground(const Brush& b) {
     widget_->setAutoFillBackground(b.kind() != Brush::Kind::Hollow);
 }
 
+void Control::setColor(bool focus, bool valid, bool disabled) {
+    setBackground(stateBrush(focusFirstState(focus, valid, disabled)));
+}
+
 void Control::setFont(const Font& f) {
     if (widget_) widget_->setFont(f.qfont());
 }
@@ -166,8 +173,7 @@ void Control::setOrigin(Point p) {
 }
 
 KeyBinding Control::key(int vk) const {
-    auto it = keys_.find(vk);
-    return it == keys_.end() ? KeyBinding{} : it->second;
+    return keys_.find(vk);
 }
 
 void Control::userChanged() {
@@ -196,16 +202,7 @@ bool Control::handleEvent(QObject* target, QEvent* ev) {
             KeyEvent k = keyEventFrom(*static_cast<QKeyEvent*>(ev));
             if (keyUp(k)) return true;
             if (!k.modifiers.control && !k.modifiers.alt) {
-                KeyBinding b = key(k.vk);
-                if (b) {
-                    if (b.handler)
-                        b.handler(this);
-                    else if (b.block.isBlock()) {
-                        core::Value self(shared_from_this());
-                        b.block.asBlock()->eval(core::Args(&self, 1));
-                    }
-                    return true;
-                }
+                if (runKeyBinding(key(k.vk), this)) return true;
             }
             detail::markKeyReleaseHandled(ev);
             return owner_ && owner_->handleKeyUp(k, this);

@@ -20,6 +20,7 @@
 #include "platform/gui/DrawObjects.h"
 #include "platform/gui/Events.h"
 #include "platform/gui/GuiTypes.h"
+#include "platform/gui/KeyTable.h"
 #include "platform/gui/Window.h"
 
 namespace kb::gui {
@@ -37,7 +38,8 @@ class Control : public core::Object {
     QWidget* widget() const { return widget_; }
 
     const HyperLabel& hyperLabel() const { return hyperLabel_; }
-    void setHyperLabel(const HyperLabel& h);
+    // Virtual: kinds with standard labels (the OK and cancel buttons) replace what they are given.
+    virtual void setHyperLabel(const HyperLabel& h);
     const core::Symbol& nameSym() const { return hyperLabel_.name; }
     void setName(const core::Symbol& name);
 
@@ -63,7 +65,12 @@ class Control : public core::Object {
     bool isVisible() const;
     void setFocus();
     bool hasFocus() const;
-    void setBackground(const Brush& b);
+    // Virtual: kinds whose face is not drawn from the base colour (a combo box) add it there.
+    virtual void setBackground(const Brush& b);
+    // The background by the control's state, focus tested first: the focused brush, else the
+    // disabled one, else the normal brush when valid, else the invalid brush (the shared
+    // control state brushes, StateBrushes.h).
+    void setColor(bool focus = false, bool valid = true, bool disabled = false);
     void setFont(const Font& f);
 
     // Geometry in pixels; the origin is the lower-left corner relative to the owner's canvas, y
@@ -73,9 +80,12 @@ class Control : public core::Object {
     Point origin() const;
     void setOrigin(Point p);
 
-    // The control's own key table (consulted on key release before the owner's).
-    void setKey(int vk, KeyBinding b) { keys_[vk] = std::move(b); }
+    // The control's own key table (consulted on key release before the owner's). setKey keeps
+    // one pair per key; kinds that append (keyTable().append) keep the first binding in force.
+    void setKey(int vk, KeyBinding b) { keys_.set(vk, std::move(b)); }
     KeyBinding key(int vk) const;
+    KeyTable& keyTable() { return keys_; }
+    const KeyTable& keyTable() const { return keys_; }
 
     // Data binding: the field the control shows (empty: none). The data window sets it.
     const core::Symbol& fieldSym() const { return field_; }
@@ -121,7 +131,7 @@ class Control : public core::Object {
     std::unique_ptr<QObject> bridge_;
     HyperLabel hyperLabel_;
     uint32_t style_ = WS_CHILD | WS_VISIBLE;
-    std::map<int, KeyBinding> keys_;
+    KeyTable keys_;
     core::Symbol field_;
     bool modified_ = false;
 };

@@ -6,10 +6,12 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -112,6 +114,34 @@ SingleLineEdit::SingleLineEdit(Window* owner, int id) : Control(owner, id) {
     auto* e = new QLineEdit();
     setWidget(e);
     QObject::connect(e, &QLineEdit::textEdited, e, [this] { userChanged(); });
+    e->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(e, &QWidget::customContextMenuRequested, e, [this, e](const QPoint& pos) {
+        QMenu* menu = createContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(e->mapToGlobal(pos));
+    });
+}
+
+void SingleLineEdit::paste() {
+    QLineEdit* e = lineEdit();
+    if (e->isReadOnly()) return;
+    beforePaste();
+    QString before = e->text();
+    e->paste();
+    if (e->text() != before) userChanged();
+}
+
+QMenu* SingleLineEdit::createContextMenu() {
+    QMenu* menu = lineEdit()->createStandardContextMenu();
+    // The standard menu's Paste is the action that shows the paste shortcut.
+    const QString shortcut = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    for (QAction* a : menu->actions()) {
+        if (shortcut.isEmpty() || !a->text().endsWith(QLatin1Char('\t') + shortcut)) continue;
+        a->setObjectName(QStringLiteral("edit-paste"));
+        QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+        QObject::connect(a, &QAction::triggered, lineEdit(), [this] { paste(); });
+    }
+    return menu;
 }
 QLineEdit* SingleLineEdit::lineEdit() const {
     return static_cast<QLineEdit*>(widget());
@@ -257,6 +287,17 @@ bool SingleLineEdit::acceptsAt(int pos, char32_t ch) const {
 }
 
 bool SingleLineEdit::keyDown(KeyEvent& e) {
+    // Ctrl+V is the character 22, which charEvent() pastes; a keyboard that gives no character
+    // for it gets one here, so that subclasses see the character as with any other keyboard.
+    if (e.vk == 'V' && e.modifiers.control && !e.modifiers.alt && e.text.empty()) {
+        CharEvent c{22, std::string(1, '\x16'), e.modifiers};
+        charEvent(c);
+        return true;
+    }
+    if (e.vk == VK_INSERT && e.modifiers.shift && !e.modifiers.control) {
+        paste();
+        return true;
+    }
     if (e.vk == VK_INSERT && !e.modifiers.shift && !e.modifiers.control) {
         insertToggled_ = !insertToggled_;
         return true;
@@ -265,6 +306,10 @@ bool SingleLineEdit::keyDown(KeyEvent& e) {
 }
 
 bool SingleLineEdit::charEvent(CharEvent& e) {
+    if (e.code == 22 && !e.modifiers.alt) {
+        paste();
+        return true;
+    }
     if (e.code < 32 || e.modifiers.control || hasStyle(ES_READONLY)) return false;
     QLineEdit* le = lineEdit();
     QString text = QString::fromStdString(e.text);
@@ -576,6 +621,12 @@ ComboBox::ComboBox(Window* owner, int id) : Control(owner, id) {
 QComboBox* ComboBox::combo() const {
     return static_cast<QComboBox*>(widget());
 }
+void ComboBox::setBackground(const Brush& b) {
+    Control::setBackground(b);
+    QPalette p = combo()->palette();
+    p.setBrush(QPalette::Button, b.qbrush());
+    combo()->setPalette(p);
+}
 void ComboBox::applyStyle() {
     Control::applyStyle();
     uint32_t kind = style() & 3;
@@ -657,10 +708,11 @@ void ComboBox::setCurrentItemNo(int n) {
 ListBox::ListBox(Window* owner, int id) : Control(owner, id) {
     auto* l = new QListWidget();
     setWidget(l);
-    QObject::connect(l, &QListWidget::currentRowChanged, l, [this] {
-        selectionChanged();
-        if (this->owner()) this->owner()->controlValueChanged(*this);
-    });
+    QObject::connect(l, &QListWidget::currentRowChanged, l, [this] { notifySelectionChange(); });
+}
+void ListBox::notifySelectionChange() {
+    selectionChanged();
+    if (owner()) owner()->controlValueChanged(*this);
 }
 QListWidget* ListBox::list() const {
     return static_cast<QListWidget*>(widget());

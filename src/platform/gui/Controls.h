@@ -26,6 +26,7 @@ class QCalendarWidget;
 class QScrollBar;
 class QProgressBar;
 class QDate;
+class QMenu;
 
 namespace kb::gui {
 
@@ -85,12 +86,21 @@ class SingleLineEdit : public Control {
     void setSelection(int start, int finish);
     std::string selectedText() const;
     QLineEdit* lineEdit() const;
+    // Pastes the clipboard's text at the caret. Every paste passes here, from Ctrl+V (the
+    // character 22 reaching charEvent), Shift+Insert and the context menu alike, and
+    // beforePaste() runs first.
+    void paste();
+    // The context menu of the edit; its Paste (object name "edit-paste") goes through paste().
+    // The caller owns it.
+    QMenu* createContextMenu();
 
     bool keyDown(KeyEvent& e) override;
     bool charEvent(CharEvent& e) override;
 
   protected:
     void applyStyle() override;
+    // Runs before every paste; it may replace the clipboard's text.
+    virtual void beforePaste() {}
     // Whether ch may stand at position pos under the picture template.
     bool acceptsAt(int pos, char32_t ch) const;
 
@@ -221,6 +231,8 @@ class ComboBox : public Control {
     int currentItemNo() const;  // 1-based, 0 none
     void setCurrentItemNo(int n);
     QComboBox* combo() const;
+    // The closed box shows the background on its face as well.
+    void setBackground(const Brush& b) override;
     // The template's height is the dropped-down height; the closed box keeps its own height.
     void setTemplateGeometry(const QRect& r) override;
 
@@ -249,6 +261,8 @@ class ListBox : public Control {
     std::string textValue() const override;
     // Called when the selection changes (the user's or the program's).
     virtual void selectionChanged() {}
+    // Tells the list and its owner that the selection changed, as a click does.
+    void notifySelectionChange();
     QListWidget* list() const;
 
   protected:

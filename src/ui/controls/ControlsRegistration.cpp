@@ -1,0 +1,43 @@
+#include "ui/controls/ControlsRegistration.h"
+
+#include "ui/controls/EnhancedCB.h"
+#include "ui/controls/EnhancedCombo.h"
+#include "ui/controls/EnhancedLB.h"
+#include "ui/controls/EnhancedMLE.h"
+#include "ui/controls/EnhancedPB.h"
+#include "ui/controls/EnhancedRB.h"
+#include "ui/controls/EnhancedSLE.h"
+
+namespace kb::ui {
+
+namespace {
+template <class C>
+void add() {
+    gui::ControlFactory::instance().add(
+        C::staticClassInfo().name,
+        [](gui::Window& owner, const gui::TemplateItem& item) -> std::shared_ptr<gui::Control> {
+            auto c = makeControl<C>(&owner, item.id);
+            // A button's label comes from its template line: name and caption together, so
+            // that the standard buttons see the caption the form gives them.
+            if constexpr (std::is_base_of_v<gui::PushButton, C>)
+                c->setHyperLabel(gui::HyperLabel{item.name, item.text, "", ""});
+            return c;
+        });
+}
+}  // namespace
+
+void registerControlClasses() {
+    add<EnhancedSLE>();
+    add<EnhancedPB>();
+    add<OkButton>();
+    add<CancelButton>();
+    add<EnhancedCB>();
+    add<EnhancedRB>();
+    add<EnhancedCombo>();
+    add<EnhancedLB>();
+    add<EnhancedMLE>();
+    add<OemMle>();
+    add<EnhancedRtf>();
+}
+
+}  // namespace kb::ui
