@@ -700,6 +700,9 @@ bool Window::handleEvent(QObject* target, QEvent* ev) {
         case QEvent::WindowActivate:
             if (target == frame_) activated();
             return false;
+        case QEvent::WindowDeactivate:
+            if (target == frame_) deactivated();
+            return false;
         case QEvent::Close: {
             if (target != frame_) return false;
             // The title bar's close while the system menu's Close is disabled.

@@ -221,6 +221,8 @@ class Window : public core::Object {
     // An edit (single- or multi-line) of the window gained or lost the focus.
     virtual void editFocusChange(Control&, bool /*gotFocus*/) {}
     virtual void activated() {}
+    // The frame stopped being the active window.
+    virtual void deactivated() {}
     virtual void drop(const std::vector<std::string>&) {}
     // Called when the frame goes (closed or destroyed).
     virtual void closed() {}

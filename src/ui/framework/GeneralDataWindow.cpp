@@ -246,6 +246,11 @@ void GeneralDataWindow::activated() {
     hasFocus_ = true;
 }
 
+void GeneralDataWindow::deactivated() {
+    DataWindow::deactivated();
+    hasFocus_ = false;
+}
+
 void GeneralDataWindow::setFocusDelayedTo(const Value& control) {
     if (!control.isObject()) return;
     if (auto c = std::dynamic_pointer_cast<Control>(control.asObject())) setFocusDelayed(c.get());

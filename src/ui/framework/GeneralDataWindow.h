@@ -158,6 +158,7 @@ class GeneralDataWindow : public gui::DataWindow {
     void completeCreation() override;
     void escape() override;
     void activated() override;
+    void deactivated() override;
     // Kept enabled by list windows, set before creation.
     bool lSysClose = false;
 

@@ -109,6 +109,12 @@ TEST_F(InShell, CreationRegistersBindsTheKeysAndGreysTheCloseOfEditWindowsOnly) 
 
     EXPECT_EQ(w->send("GETSHELL").asObject().get(), shell.get());
     w->send("DEACTIVATEALLOLEOBJECTS");
+    // The active-window flag follows the frame's activation both ways.
+    QEvent activate(QEvent::WindowActivate), deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(w->widget(), &activate);
+    EXPECT_TRUE(w->send("HASFOCUS").asLogical());
+    QCoreApplication::sendEvent(w->widget(), &deactivate);
+    EXPECT_FALSE(w->send("HASFOCUS").asLogical());
     EXPECT_EQ(shell->adjustments, 1);
     auto* scroll = qobject_cast<QAbstractScrollArea*>(w->surface()->parentWidget()->parentWidget());
     ASSERT_TRUE(scroll);
