@@ -11,7 +11,9 @@
 namespace kb::gui {
 
 // SETCOLOR by name: every control answers it (lFocus FALSE, lValid TRUE, lDisabled FALSE).
-KB_DEFINE_CLASS(Control, core::Object, KB_METHOD(Control, setColor, false, true, false))
+KB_DEFINE_CLASS(Control, core::Object, KB_METHOD(Control, setColor, false, true, false),
+                KB_METHOD_FN(Control, "ENABLED",
+                             [](Control& c) { return !c.hasStyle(WS_DISABLED); }))
 
 namespace {
 const char* const kControlProperty = "kbControl";

@@ -20,7 +20,8 @@
 
 namespace kb::gui {
 
-KB_DEFINE_CLASS(Window, core::Object)
+// Every window offers its caption as its tool-tip text.
+KB_DEFINE_CLASS(Window, core::Object, KB_METHOD_AS(Window, "TOOLTIPTEXT", caption))
 
 namespace {
 const char* const kWindowProperty = "kbWindow";

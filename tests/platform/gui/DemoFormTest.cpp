@@ -65,6 +65,7 @@ TEST_F(DemoFormTest, EveryControlKindStandsAtItsDialogUnitPosition) {
     const DialogTemplate& t = demoTemplate();
     ASSERT_EQ(form->controls().size(), t.items.size());
     EXPECT_EQ(form->caption(), "Demonstration");
+    EXPECT_EQ(form->send("TOOLTIPTEXT").asString(), "Demonstration");  // every window's tip
     EXPECT_EQ(form->calls, (std::vector<std::string>{
                                "preInit:0", "postInit:" + std::to_string(t.items.size())}));
     BaseUnits u = form->baseUnits();
@@ -87,6 +88,11 @@ TEST_F(DemoFormTest, EveryControlKindStandsAtItsDialogUnitPosition) {
     EXPECT_TRUE(form->control(101)->isInstanceOf("UPPEREDIT"));
     EXPECT_TRUE(form->control(101)->isInstanceOf("SINGLELINEEDIT"));
     EXPECT_EQ(form->control(core::Symbol("name")), form->control(101));
+    // ENABLED reads the style word: the widget may be disabled for other reasons.
+    EXPECT_TRUE(form->control(101)->send("ENABLED").asLogical());
+    form->control(101)->disable();
+    EXPECT_FALSE(form->control(101)->send("ENABLED").asLogical());
+    form->control(101)->enable();
     EXPECT_EQ(form->controls()[0]->caption(), "&Name:");
     EXPECT_EQ(static_cast<FixedText*>(form->controls()[0].get())->label()->text(),
               QStringLiteral("Name:"));
