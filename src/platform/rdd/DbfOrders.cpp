@@ -106,10 +106,11 @@ class IndexLock {
                           "index file is locked by another user", write ? "ORDWRITE" : "ORDREAD");
             return;
         }
-        if (st.lockDepth == 0 && !st.cacheUnderFileLock) {
-            // A call made outside the lock (a flush) may have left the file's size behind.
-            st.file->beginRead();
-            st.file->setKeepCache(true);
+        // The pages kept from the last scope stay unless another process wrote since; a write
+        // scope advances the file's change counter with its first page write.
+        if (!st.file->lockTaken(write)) {
+            if (st.lockDepth == 0) unlockRange(st.lockFd, kLockBase, 1);
+            return;
         }
         st.lockHeld = kind;
         ++st.lockDepth;
@@ -118,7 +119,7 @@ class IndexLock {
     ~IndexLock() {
         if (!counted_) return;
         if (--st_.lockDepth == 0) {
-            if (!st_.cacheUnderFileLock) st_.file->setKeepCache(false);
+            if (!st_.cacheUnderFileLock) st_.file->lockReleased();
             unlockRange(st_.lockFd, kLockBase, 1);
         }
     }

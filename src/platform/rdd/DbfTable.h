@@ -30,12 +30,13 @@
 // updates every tag before the record itself is written (the old image's key removed, the new
 // one inserted), and navigation follows the controlling order when one is set (order 0 is the
 // natural order). In shared use the index is read and written under a lock byte of the index
-// file, and its pages are cached only while that lock is held (or while this table holds the
-// file lock, when nobody else can write); exclusive use keeps the pages cached. A damaged index
-// or a tag expression that does not compile is reported once (an error naming the index file)
-// and the table goes on in natural order without the index until it is rebuilt; a writable
-// table puts the out-of-step mark on it (CdxFile::stale), so that every later open reports it
-// until reindex() or a new index replaces it (see README.md, "Write failures"). Bit 0x01 of the
+// file; its pages stay cached from one lock to the next while the file's change counter shows
+// that no other process wrote it (every write scope advances it, see CdxFile::lockTaken), and
+// without any check while this table holds the file lock; exclusive use keeps the pages cached. A
+// damaged index or a tag expression that does not compile is reported once (an error naming the
+// index file) and the table goes on in natural order without the index until it is rebuilt; a
+// writable table puts the out-of-step mark on it (CdxFile::stale), so that every later open reports
+// it until reindex() or a new index replaces it (see README.md, "Write failures"). Bit 0x01 of the
 // header's table flags (byte 28) tells other xBase programs that a production index with tags
 // goes with the table: createOrder sets it, deleteOrder of the last tag clears it, and a
 // read-write open puts it right when the files disagree (a damaged index leaves it as it is).
