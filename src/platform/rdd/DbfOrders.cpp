@@ -144,6 +144,7 @@ bool keyOf(IndexState& st, OrderState& o, const char* image, uint32_t recNo, std
         in = v.isLogical() && v.asLogical();
         if (!in && !keyAnyway) return false;
     }
+    if (o.direct && o.direct->make(image, key)) return in;
     core::Value v = o.key->eval({});
     const size_t len = static_cast<size_t>(o.info.keyLength);
     if (o.info.keyType == cdx::kKeyChar && v.isString() &&
@@ -376,8 +377,8 @@ std::string baseName(const std::string& path) {
 namespace {
 
 // Compiles a tag's expressions and finds its key type from the blank record. "" when sound.
-std::string compileOrder(IndexState& st, OrderState& o, const std::string& blank,
-                         bool checkLength) {
+std::string compileOrder(IndexState& st, OrderState& o, const DbfStructure& structure,
+                         const std::string& blank, bool checkLength) {
     Capture c;
     o.key = macro::compile(o.info.keyExpr, st.ctx.get());
     if (!o.key || c.error)
@@ -405,6 +406,7 @@ std::string compileOrder(IndexState& st, OrderState& o, const std::string& blank
         o.info.keyLength = len;
     }
     o.info.keyType = type;
+    o.direct = DirectKey::compile(o.info.keyExpr, structure, type, o.info.keyLength);
     return {};
 }
 
@@ -467,7 +469,7 @@ bool DbfTable::loadOrders() {
             o.info = ti;
             o.tag = engine(st, [&] { return st.file->tag(ti.name); });
             if (!o.tag.valid()) break;
-            problem = compileOrder(st, o, blank_, true);
+            problem = compileOrder(st, o, structure_, blank_, true);
             if (!problem.empty()) break;
             o.tag.setKeyType(o.info.keyType);
             st.orders.push_back(std::move(o));
@@ -600,7 +602,10 @@ bool DbfTable::rebuildTags(std::vector<OrderState>& orders, const OrderSpec* pro
             uint32_t r = first + i;
             const char* rec = buf.data() + static_cast<size_t>(i) * len;
             for (size_t t = 0; t < orders.size(); ++t)
-                if (keyOf(st, orders[t], rec, r, key)) {
+                if (!orders[t].cond && orders[t].direct &&
+                    orders[t].direct->appendTo(rec, keys[t].bytes)) {
+                    keys[t].recnos.push_back(r);
+                } else if (keyOf(st, orders[t], rec, r, key)) {
                     keys[t].bytes.append(key);
                     keys[t].recnos.push_back(r);
                 }
@@ -663,7 +668,7 @@ bool DbfTable::createOrder(const OrderSpec& spec) {
     o.info.forExpr = spec.forExpr;
     o.info.unique = spec.unique;
     o.info.descending = spec.descending;
-    std::string problem = compileOrder(st, o, blank_, false);
+    std::string problem = compileOrder(st, o, structure_, blank_, false);
     if (!problem.empty()) return raise(core::kGenArg, 0, problem, "ORDCREATE");
     {
         IndexLock lock(st, true, fileLocked_);

@@ -9,6 +9,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/macro/MacroCompiler.h"
+#include "platform/rdd/DirectKey.h"
 #include "platform/rdd/Locks.h"
 #include "platform/rdd/RecordContext.h"
 #include "platform/rdd/cdx/CdxFile.h"
@@ -19,8 +20,9 @@ struct OrderState {
     cdx::TagInfo info;  // as read from the file; keyType from the compiled key expression
     cdx::CdxTag tag;
     macro::MacroBlockPtr key;
-    macro::MacroBlockPtr cond;  // null when the tag has no FOR condition
-    core::Value top, bottom;    // scopes as given (NIL: none)
+    macro::MacroBlockPtr cond;        // null when the tag has no FOR condition
+    std::optional<DirectKey> direct;  // the key made from the record bytes, when it can be
+    core::Value top, bottom;          // scopes as given (NIL: none)
     std::string topKey, bottomKey;
 };
 
