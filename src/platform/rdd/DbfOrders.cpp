@@ -856,6 +856,8 @@ int DbfTable::orderKeyLength(int n) const {
 
 core::Value DbfTable::orderKeyValue() {
     if (!orderActive() || eof_) return {};
+    ensureRecord();
+    if (eof_) return {};
     OrderState& o = index_->orders[static_cast<size_t>(order_ - 1)];
     std::string key;
     if (!keyOf(*index_, o, rec_.data(), recNo_, key)) return {};
@@ -864,6 +866,8 @@ core::Value DbfTable::orderKeyValue() {
 
 int64_t DbfTable::orderKeyPosition() {
     if (!orderActive() || eof_ || !flushCurrent()) return 0;
+    ensureRecord();
+    if (eof_) return 0;
     IndexState& st = *index_;
     OrderState& o = st.orders[static_cast<size_t>(order_ - 1)];
     std::string key;
@@ -970,9 +974,16 @@ uint32_t DbfTable::orderSettle(bool forward) {
         if (take) {
             uint32_t r = c.recno();
             if (r > recCount_) rereadCount();
+            if (r >= 1 && r <= recCount_ && !filter_ && !core::runtime().deletedHidden) {
+                // Every record is visible: it is read when a field or its flag is asked for.
+                st.syncedRec = r;
+                settledUnread_ = r;
+                return r;
+            }
             if (r >= 1 && r <= recCount_ && readRecordOrdered(r, rec_.data()) &&
                 visible(r, rec_.data())) {
                 st.syncedRec = r;
+                settledUnread_ = 0;
                 return r;
             }
         }

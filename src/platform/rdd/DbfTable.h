@@ -158,7 +158,10 @@ class DbfTable {
     uint32_t recNo() const { return recNo_; }
     bool eof() const { return eof_; }
     bool bof() const { return bof_; }
-    bool deleted() const { return !eof_ && rec_[0] == '*'; }
+    bool deleted() const {
+        ensureRecord();
+        return !eof_ && rec_[0] == '*';
+    }
     // Re-reads the current record from the file, dropping unwritten changes.
     bool refresh();
 
@@ -172,8 +175,14 @@ class DbfTable {
     // The field's bytes as stored (CP1252; a memo's text, not its pointer).
     bool fieldGetRaw(int pos, std::string& out);
     // The current record as stored, and its image before the unwritten changes.
-    const std::string& record() const { return rec_; }
-    const std::string& oldRecord() const { return old_; }
+    const std::string& record() const {
+        ensureRecord();
+        return rec_;
+    }
+    const std::string& oldRecord() const {
+        ensureRecord();
+        return old_;
+    }
     // Reads a record as it stands in the file (header + (recno-1) * record length), with its
     // deletion flag; false when out of range or unreadable.
     bool readRawRecord(uint32_t recNo, std::string& out);
@@ -276,6 +285,11 @@ class DbfTable {
     bool flushCurrent();
     void dropCache() { cacheCount_ = 0; }
     bool loadCurrent();
+    // Reads the current record when navigation in order settled on it without reading it.
+    void ensureRecord() const {
+        if (unread_ != 0) const_cast<DbfTable*>(this)->readUnread();
+    }
+    void readUnread();
     void toPhantom();
     bool visible(uint32_t recNo, const char* rec);
     // Reads a record for ordered navigation: from the read window when it holds it, the next
@@ -330,6 +344,11 @@ class DbfTable {
     std::string old_;    // its image in the file (empty for a record not yet written)
     std::string blank_;  // a blank record
     bool dirty_ = false;
+    // The record that ordered navigation settled on without reading it (0: rec_ holds the
+    // current record). With deleted records shown and no filter, an ordered walk needs no
+    // record until a field, the deleted flag or the image is asked for.
+    uint32_t unread_ = 0;
+    uint32_t settledUnread_ = 0;
 
     std::string cache_;  // read-ahead window of records in natural order
     uint32_t cacheFirst_ = 0;

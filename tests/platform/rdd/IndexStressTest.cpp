@@ -373,6 +373,64 @@ TEST(IndexSharing, AChangeOfAnotherProcessIsSeenAfterItsUnlockWhilePagesAreKept)
     expectTagsEqualFreshBuild(*x, dir.path().string());
 }
 
+// With deleted records shown and no filter, a walk in order reads a record only when a field or
+// its flag is asked for: what another work area wrote after the walk settled on the record is
+// seen, and fields, flags, seeks and writes on records settled on without reading stay right.
+TEST(IndexSharing, AnOrderedWalkWithDeletedShownReadsARecordWhenItIsAskedFor) {
+    TempDir dir;
+    std::string path = dir.file("LAZY.DBF");
+    ASSERT_TRUE(DbfTable::create(path, structureOf({row("NR", "N", 8), row("NAME", "C", 20)})));
+    {
+        auto t = openExclusive(path);
+        for (int i = 1; i <= 40; ++i) {
+            ASSERT_TRUE(t->append());
+            t->fieldPut("NR", Value(41 - i));  // the order runs against the records
+            t->fieldPut("NAME", Value("N" + std::to_string(41 - i)));
+        }
+        ASSERT_TRUE(t->createOrder(spec("NR", "STR(NR,10)")));
+    }
+    struct ShowDeleted {
+        ShowDeleted() { core::runtime().deletedHidden = false; }
+        ~ShowDeleted() { core::runtime().deletedHidden = true; }
+    } show;
+    ErrorRecorder errors;
+    auto a = openShared(path);
+    auto b = openShared(path);
+    a->setOrder("NR");
+    ASSERT_TRUE(a->goTop());
+    EXPECT_EQ(a->recNo(), 40u);
+    ASSERT_TRUE(b->goTo(40));
+    ASSERT_TRUE(b->rLock());
+    b->fieldPut("NAME", Value("neu"));
+    b->deleteRecord();
+    ASSERT_TRUE(b->commit());
+    ASSERT_TRUE(b->unlock());
+    EXPECT_TRUE(a->deleted());
+    EXPECT_EQ(a->fieldGet("NAME").asString(), std::string("neu") + std::string(17, ' '));
+    int expected = 1;
+    for (a->goTop(); !a->eof(); a->skip(1), ++expected) {
+        EXPECT_EQ(a->recNo(), static_cast<uint32_t>(41 - expected));
+        EXPECT_EQ(a->fieldGet("NR").asNumber(), expected);
+        EXPECT_EQ(a->deleted(), expected == 1);
+    }
+    EXPECT_EQ(expected, 41);
+    ASSERT_TRUE(a->goTop());
+    ASSERT_TRUE(a->skip(9));
+    EXPECT_EQ(a->record().substr(1, 8), "      10");
+    ASSERT_TRUE(a->seek(Value("        25")));
+    ASSERT_TRUE(a->rLock());
+    a->fieldPut("NR", Value(125));
+    ASSERT_TRUE(a->commit());
+    ASSERT_TRUE(a->unlock());
+    EXPECT_TRUE(a->seek(Value("       125")));
+    EXPECT_EQ(a->fieldGet("NAME").asString().substr(0, 3), "N25");
+    EXPECT_TRUE(errors.errors.empty());
+    a->close();
+    b->close();
+    auto x = openExclusive(path);
+    expectTagsEqualFreshBuild(*x, dir.path().string());
+}
+
 // A table whose index is damaged opens, reports the index file and works in natural order.
 class IndexDamage : public ::testing::Test {
   protected:
