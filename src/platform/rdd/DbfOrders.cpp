@@ -71,68 +71,6 @@ bool step(IndexState& st, cdx::CdxCursor& c, bool forward) {
     return engine(st, [&] { return forward ? c.next() : c.prev(); });
 }
 
-// Holds the index lock for one operation (nested holds share it). Exclusive tables need none:
-// nobody else opens the files.
-class IndexLock {
-  public:
-    IndexLock(IndexState& st, bool write, bool tableFileLocked) : st_(st) {
-        if (!st.shared) {
-            ok_ = true;
-            return;
-        }
-        if (tableFileLocked) {
-            // Nobody else writes the table, so nobody writes its index: keep the pages.
-            if (!st.cacheUnderFileLock) {
-                st.file->setKeepCache(false);
-                st.file->setKeepCache(true);
-                st.cacheUnderFileLock = true;
-            }
-            if (!write) {
-                ok_ = true;
-                return;
-            }
-        } else if (st.cacheUnderFileLock) {
-            st.cacheUnderFileLock = false;
-            st.file->setKeepCache(false);
-        }
-        LockKind kind = write ? LockKind::Write : LockKind::Read;
-        if (st.lockDepth > 0 && (kind == st.lockHeld || st.lockHeld == LockKind::Write)) {
-            ++st.lockDepth;
-            counted_ = ok_ = true;
-            return;
-        }
-        if (!lockRangeWithin(st.lockFd, kLockBase, 1, kind, kIndexLockTimeoutMs)) {
-            raiseRddError(core::kGenLock, core::kOsLockViolation, st.path,
-                          "index file is locked by another user", write ? "ORDWRITE" : "ORDREAD");
-            return;
-        }
-        // The pages kept from the last scope stay unless another process wrote since; a write
-        // scope advances the file's change counter with its first page write.
-        if (!st.file->lockTaken(write)) {
-            if (st.lockDepth == 0) unlockRange(st.lockFd, kLockBase, 1);
-            return;
-        }
-        st.lockHeld = kind;
-        ++st.lockDepth;
-        counted_ = ok_ = true;
-    }
-    ~IndexLock() {
-        if (!counted_) return;
-        if (--st_.lockDepth == 0) {
-            if (!st_.cacheUnderFileLock) st_.file->lockReleased();
-            unlockRange(st_.lockFd, kLockBase, 1);
-        }
-    }
-    IndexLock(const IndexLock&) = delete;
-    IndexLock& operator=(const IndexLock&) = delete;
-    bool ok() const { return ok_; }
-
-  private:
-    IndexState& st_;
-    bool ok_ = false;
-    bool counted_ = false;
-};
-
 // The key and FOR state of a record image in an order; false when the FOR condition excludes it.
 // With keyAnyway the key is made for an excluded record too.
 bool keyOf(IndexState& st, OrderState& o, const char* image, uint32_t recNo, std::string& key,
@@ -372,6 +310,56 @@ std::string baseName(const std::string& path) {
 
 }  // namespace
 
+IndexLock::IndexLock(IndexState& st, bool write, bool tableFileLocked) : st_(st) {
+    if (!st.shared) {
+        ok_ = true;
+        return;
+    }
+    if (tableFileLocked) {
+        // Nobody else writes the table, so nobody writes its index: keep the pages.
+        if (!st.cacheUnderFileLock) {
+            st.file->setKeepCache(false);
+            st.file->setKeepCache(true);
+            st.cacheUnderFileLock = true;
+        }
+        if (!write) {
+            ok_ = true;
+            return;
+        }
+    } else if (st.cacheUnderFileLock) {
+        st.cacheUnderFileLock = false;
+        st.file->setKeepCache(false);
+    }
+    LockKind kind = write ? LockKind::Write : LockKind::Read;
+    if (st.lockDepth > 0 && (kind == st.lockHeld || st.lockHeld == LockKind::Write)) {
+        ++st.lockDepth;
+        counted_ = ok_ = true;
+        return;
+    }
+    if (!lockRangeWithin(st.lockFd, kLockBase, 1, kind, kIndexLockTimeoutMs)) {
+        raiseRddError(core::kGenLock, core::kOsLockViolation, st.path,
+                      "index file is locked by another user", write ? "ORDWRITE" : "ORDREAD");
+        return;
+    }
+    // The pages kept from the last scope stay unless another process wrote since; a write
+    // scope advances the file's change counter with its first page write.
+    if (!st.file->lockTaken(write)) {
+        if (st.lockDepth == 0) unlockRange(st.lockFd, kLockBase, 1);
+        return;
+    }
+    st.lockHeld = kind;
+    ++st.lockDepth;
+    counted_ = ok_ = true;
+}
+
+IndexLock::~IndexLock() {
+    if (!counted_) return;
+    if (--st_.lockDepth == 0) {
+        if (!st_.cacheUnderFileLock) st_.file->lockReleased();
+        unlockRange(st_.lockFd, kLockBase, 1);
+    }
+}
+
 // ---------------------------------------------------------------- open, compile
 
 namespace {
@@ -570,6 +558,8 @@ bool DbfTable::indexWriting(uint32_t recNo, std::string_view oldImage, std::stri
         }
         if (st.pending) break;
     }
+    // A record whose keys stayed is a change all the same for the others' kept records.
+    if (st.shared && !st.pending) engine(st, [&] { return st.file->markChanged(); });
     indexFailed();  // a damaged index is set aside; the record is written all the same
     return true;
 }
@@ -1062,12 +1052,17 @@ bool DbfTable::seek(const core::Value& value, bool soft, bool last) {
     if (key.empty() && !(o.info.keyType == cdx::kKeyChar && value.isString()))
         return raise(core::kGenDataType, 0, "seek value does not fit the key of tag " + o.info.name,
                      "DBSEEK");
-    rereadCount();
-    dropCache();
     uint32_t r = 0;
     {
         IndexLock lock(st, false, fileLocked_);
         if (!lock.ok()) return false;
+        // The count and the read-ahead window stay while no other process wrote since they were
+        // read: every record write and append of another process moves the index's counter.
+        if (st.file->othersChanges() != st.tableSeenAt) {
+            rereadCount();
+            dropCache();
+            st.tableSeenAt = st.file->othersChanges();
+        }
         cdx::CdxCursor& c = *st.cursor;
         if (last)
             engine(st, [&] { return c.seekLast(key); });

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "platform/core/CodePage.h"
 #include "platform/core/Error.h"
@@ -593,6 +594,11 @@ bool DbfTable::flushCurrent() {
         dirty_ = false;
         return true;
     }
+    std::optional<IndexLock> held;
+    if (writesUnderIndexLock()) {
+        held.emplace(*index_, true, fileLocked_);
+        if (!held->ok()) return false;  // stays dirty: nothing is lost
+    }
     if (!notifyWriting(recNo_, old_, rec_)) return false;  // stays dirty: nothing is lost
     if (!writeRecord(recNo_, rec_.data())) {
         // Stays dirty, and the index takes back the keys of the image that was not written.
@@ -602,6 +608,10 @@ bool DbfTable::flushCurrent() {
     old_ = rec_;
     dirty_ = false;
     return true;
+}
+
+bool DbfTable::writesUnderIndexLock() const {
+    return shared_ && index_ && !index_->broken && !index_->orders.empty();
 }
 
 bool DbfTable::readRawRecord(uint32_t recNo, std::string& out) {
@@ -1022,6 +1032,14 @@ bool DbfTable::append(bool releaseLocks) {
         if (!fileLocked_) {
             if (!tryLockRange(fd_, recordLockOffset(newRec), 1, LockKind::Write)) return false;
             locks_.insert(std::upper_bound(locks_.begin(), locks_.end(), newRec), newRec);
+        }
+        std::optional<IndexLock> held;
+        if (writesUnderIndexLock()) {
+            held.emplace(*index_, true, fileLocked_);
+            if (!held->ok()) {
+                unlock(newRec);
+                return false;
+            }
         }
         if (!notifyWriting(newRec, {}, blank_)) {
             unlock(newRec);

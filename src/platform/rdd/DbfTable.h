@@ -14,7 +14,10 @@
 //
 // Sharing. A shared table re-reads the record count from the header when it locks, goes to
 // the top or bottom and appends, and re-reads a record when it goes to it or locks it, so the
-// committed changes and appends of another workstation are seen after its unlock. An
+// committed changes and appends of another workstation are seen after its unlock. A seek in a
+// table with an index keeps the count and the read-ahead window while the index's change
+// counter shows that no other process wrote (every shared record write and append of a table
+// with tags goes out under the index write lock and moves the counter). An
 // exclusive table keeps the count in memory and gathers appended records in a write-behind
 // buffer that a commit, a lock change and close write out. See Locks.h for the lock scheme.
 //
@@ -283,6 +286,11 @@ class DbfTable {
     // their keys and the count stops at the records the file holds.
     void dropUnwritten(uint32_t first, uint32_t count, const std::string& images);
     bool flushCurrent();
+    // Shared use with a usable index: a record write, its keys and an append's count go out in
+    // one hold of the index write lock, which advances the index's change counter, so that
+    // another process that takes the lock later sees the counter moved and the table's bytes
+    // as written (see seek, which keeps the count and the read-ahead window while it holds).
+    bool writesUnderIndexLock() const;
     void dropCache() { cacheCount_ = 0; }
     bool loadCurrent();
     // Reads the current record when navigation in order settled on it without reading it.

@@ -298,13 +298,15 @@ TEST(IndexSharing, PagesKeptUnderTheFileLockAreDroppedAfterIt) {
 
 // A reader keeps its index pages from one lock to the next while nobody else writes; every
 // change of another process is seen as soon as that process has unlocked, however warm the
-// reader's pages are: renames, appends and deletions of keys, splits of pages included. Each
+// reader's pages are: renames, appends and deletions of keys, splits of pages included, and a
+// change that no key sees is read anew although the reader keeps its read-ahead window. Each
 // write advances the change counter of the file header and leaves the marks of this program as
 // they were.
 TEST(IndexSharing, AChangeOfAnotherProcessIsSeenAfterItsUnlockWhilePagesAreKept) {
     TempDir dir;
     std::string path = dir.file("KEPT.DBF");
-    ASSERT_TRUE(DbfTable::create(path, structureOf({row("NR", "N", 8), row("NAME", "C", 30)})));
+    ASSERT_TRUE(DbfTable::create(
+        path, structureOf({row("NR", "N", 8), row("NAME", "C", 30), row("NOTE", "C", 10)})));
     auto nameOf = [](const std::string& what, int i) { return what + std::to_string(1000 + i); };
     {
         auto t = openExclusive(path);
@@ -339,6 +341,11 @@ TEST(IndexSharing, AChangeOfAnotherProcessIsSeenAfterItsUnlockWhilePagesAreKept)
             if (!t->goTo(static_cast<uint32_t>(200 + i)) || !t->rLock()) return 16;
             t->fieldPut("NAME", Value(nameOf("Weg", i)));
             if (!t->commit() || !t->unlock()) return 17;
+            if (!done.send('d') || !go.receive()) return 18;
+            // Alone, a change that no key sees.
+            if (!t->goTo(static_cast<uint32_t>(300 + i)) || !t->rLock()) return 20;
+            t->fieldPut("NOTE", Value("R" + std::to_string(i)));
+            if (!t->commit() || !t->unlock()) return 21;
             if (!done.send('d')) return 18;
         }
         return rec.errors.empty() ? 0 : 19;
@@ -363,6 +370,13 @@ TEST(IndexSharing, AChangeOfAnotherProcessIsSeenAfterItsUnlockWhilePagesAreKept)
         EXPECT_FALSE(t->seek(Value(core::asciiUpper(nameOf("Alt", 199 + i))))) << i;
         EXPECT_TRUE(t->seek(Value(core::asciiUpper(nameOf("Weg", i))))) << i;
         EXPECT_EQ(t->orderKeyCount(), 401 + i);
+        ASSERT_TRUE(t->seek(Value(core::asciiUpper(nameOf("Alt", 299 + i))))) << i;
+        EXPECT_EQ(t->fieldGet("NOTE").asString(), std::string(10, ' ')) << i;
+        ASSERT_TRUE(go.send('g'));
+        ASSERT_TRUE(done.receive()) << i;
+        ASSERT_TRUE(t->seek(Value(core::asciiUpper(nameOf("Alt", 299 + i))))) << i;
+        const std::string note = "R" + std::to_string(i);
+        EXPECT_EQ(t->fieldGet("NOTE").asString(), note + std::string(10 - note.size(), ' ')) << i;
     }
     EXPECT_EQ(writer.wait(), 0);
     EXPECT_TRUE(errors.errors.empty());

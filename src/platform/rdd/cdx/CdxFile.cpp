@@ -211,7 +211,10 @@ bool CdxFile::lockTaken(bool forWrite) {
     }
     const uint32_t count = getLe32(bytes);
     d.unchangedSinceLastLock = d.changeCountKnown && count == d.changeCount;
-    if (!d.unchangedSinceLastLock) beginRead();
+    if (!d.unchangedSinceLastLock) {
+        beginRead();
+        ++d.othersChanges;
+    }
     d.changeCount = count;
     d.changeCountKnown = true;
     d.changeDue = forWrite && !d.readOnly;
@@ -226,6 +229,18 @@ void CdxFile::lockReleased() {
 
 bool CdxFile::unchangedSinceLastLock() const {
     return d_->unchangedSinceLastLock;
+}
+
+uint64_t CdxFile::othersChanges() const {
+    return d_->othersChanges;
+}
+
+bool CdxFile::markChanged() {
+    if (!d_->changeDue) return true;
+    return d_->run<bool>("COMMIT", true, false, [&] {
+        d_->writeChangeCount();
+        return true;
+    });
 }
 
 void CdxFile::beginRead() {

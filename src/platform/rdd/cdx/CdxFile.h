@@ -228,6 +228,13 @@ class CdxFile {
     // True when the last lockTaken found the counter as this file last saw or wrote it: nobody
     // else wrote the index since this process's previous lock scope.
     bool unchangedSinceLastLock() const;
+    // How often lockTaken found the counter moved by another process (or saw it for the first
+    // time): what a caller verified against the file at one value stays true while it holds.
+    uint64_t othersChanges() const;
+    // Inside a write scope (lockTaken(true)) that wrote no page: advances the counter all the
+    // same, for a change that the caller keeps beside the index (a record whose keys stayed).
+    // False after the error was raised.
+    bool markChanged();
     // Drops cached pages, so the next call reads what other workstations wrote.
     void beginRead();
     // Makes every written page durable (fdatasync); false after the error was raised.

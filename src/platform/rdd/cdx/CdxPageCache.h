@@ -63,6 +63,7 @@ struct CdxPageCache {
     bool changeCountKnown = false;
     bool changeDue = false;
     bool unchangedSinceLastLock = false;
+    uint64_t othersChanges = 0;
 
     CdxPageCache() = default;
     CdxPageCache(const CdxPageCache&) = delete;
