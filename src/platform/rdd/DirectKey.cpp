@@ -42,6 +42,39 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// True when no byte has the high bit: ASCII, which reads the same in CP1252 and UTF-8.
+bool isAscii(const char* p, size_t n) {
+    uint64_t high = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        high |= w;
+    }
+    for (; i < n; ++i) high |= static_cast<unsigned char>(p[i]);
+    return (high & 0x8080808080808080ULL) == 0;
+}
+
+// a-z to A-Z in ASCII bytes, eight at a time.
+void upperAscii(char* p, size_t n) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHigh = kOnes * 0x80;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        // The high bit of each byte from 'a' on, and of each byte past 'z' (bytes below 0x80,
+        // so no sum carries into the next byte).
+        const uint64_t fromA = w + kOnes * (0x80 - 'a');
+        const uint64_t pastZ = w + kOnes * (0x80 - 'z' - 1);
+        const uint64_t lower = fromA & ~pastZ & kHigh;
+        w -= lower >> 2;  // 0x20 off each lower-case letter
+        std::memcpy(p + i, &w, 8);
+    }
+    for (; i < n; ++i)
+        if (p[i] >= 'a' && p[i] <= 'z') p[i] = static_cast<char>(p[i] - 0x20);
+}
+
 // The expression's terms: NAME or NAME(NAME[, digits[, digits]]) joined by "+".
 class Reader {
   public:
@@ -212,17 +245,23 @@ bool DirectKey::appendTo(const char* image, std::string& out) const {
         const size_t len = static_cast<size_t>(p.length);
         switch (p.kind) {
             case Kind::Text: {
-                unsigned bad = 0;
-                for (size_t i = 0; i < len; ++i)
-                    bad |= maps.text[static_cast<unsigned char>(field[i])];
-                if (bad & ByteMaps::kUnsafe) return fail();
+                if (!isAscii(field, len)) {
+                    unsigned bad = 0;
+                    for (size_t i = 0; i < len; ++i)
+                        bad |= maps.text[static_cast<unsigned char>(field[i])];
+                    if (bad & ByteMaps::kUnsafe) return fail();
+                }
                 out.append(field, len);
                 break;
             }
             case Kind::Upper: {
                 const size_t at = out.size();
-                out.resize(at + len);
+                out.append(field, len);
                 char* dst = out.data() + at;
+                if (isAscii(field, len)) {
+                    upperAscii(dst, len);
+                    break;
+                }
                 unsigned bad = 0;
                 for (size_t i = 0; i < len; ++i) {
                     const uint16_t u = maps.upper[static_cast<unsigned char>(field[i])];
@@ -246,16 +285,16 @@ bool DirectKey::appendTo(const char* image, std::string& out) const {
                     break;
                 }
                 if (!digits) return fail();
-                const core::Date d = core::Date::fromDtos(std::string_view(field, 8));
-                if (d.empty()) return fail();
-                int y = 0, m = 0, dd = 0;
-                d.ymd(y, m, dd);
+                // The digits of a valid date are its DTOS text; any other digits (which the date
+                // reads as empty) go to the compiler.
                 auto num = [&](int from, int count) {
                     int v = 0;
                     for (int i = from; i < from + count; ++i) v = v * 10 + (field[i] - '0');
                     return v;
                 };
-                if (y != num(0, 4) || m != num(4, 2) || dd != num(6, 2)) return fail();
+                const int y = num(0, 4), m = num(4, 2), dd = num(6, 2);
+                if (y < 1 || m < 1 || m > 12 || dd < 1 || dd > core::daysInMonth(y, m))
+                    return fail();
                 out.append(field, 8);
                 break;
             }
