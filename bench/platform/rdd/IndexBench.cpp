@@ -1,6 +1,7 @@
 // Speed of the production index: building three tags over a million records, random seeks on a
 // 40-byte text tag, a walk through the whole table in order, and shared appends that keep three
-// tags up to date, each with lock, commit and unlock.
+// tags up to date (to a new table and to the million-record one), each with lock, commit and
+// unlock.
 
 #include <benchmark/benchmark.h>
 
@@ -176,5 +177,31 @@ void BM_SharedAppend20kThreeTags(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kAppends);
 }
 BENCHMARK(BM_SharedAppend20kThreeTags)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same appends to a copy of the million-record table with its three tags: the trees are deep
+// and wide, as on a data folder in use.
+void BM_SharedAppend20kThreeTagsOn1M(benchmark::State& state) {
+    constexpr int kAppends = 20000;
+    const std::string& big = indexedTable();
+    std::string path = dir().file("SHAREDBIG.DBF");
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto over = std::filesystem::copy_options::overwrite_existing;
+        std::filesystem::copy_file(big, path, over);
+        std::filesystem::copy_file(DbfTable::indexPathFor(big), DbfTable::indexPathFor(path), over);
+        auto t = DbfTable::open(path, {true, false});
+        state.ResumeTiming();
+        for (int i = 1; i <= kAppends; ++i) {
+            t->append();
+            t->fieldPut(1, Value(kRecords + i));
+            t->fieldPut(2, Value(nameOf(static_cast<uint32_t>(i))));
+            t->fieldPut(3, Value("Bozen"));
+            t->commit();
+            t->unlock();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kAppends);
+}
+BENCHMARK(BM_SharedAppend20kThreeTagsOn1M)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

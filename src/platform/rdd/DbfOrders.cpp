@@ -71,67 +71,6 @@ bool step(IndexState& st, cdx::CdxCursor& c, bool forward) {
     return engine(st, [&] { return forward ? c.next() : c.prev(); });
 }
 
-// Holds the index lock for one operation (nested holds share it). Exclusive tables need none:
-// nobody else opens the files.
-class IndexLock {
-  public:
-    IndexLock(IndexState& st, bool write, bool tableFileLocked) : st_(st) {
-        if (!st.shared) {
-            ok_ = true;
-            return;
-        }
-        if (tableFileLocked) {
-            // Nobody else writes the table, so nobody writes its index: keep the pages.
-            if (!st.cacheUnderFileLock) {
-                st.file->setKeepCache(false);
-                st.file->setKeepCache(true);
-                st.cacheUnderFileLock = true;
-            }
-            if (!write) {
-                ok_ = true;
-                return;
-            }
-        } else if (st.cacheUnderFileLock) {
-            st.cacheUnderFileLock = false;
-            st.file->setKeepCache(false);
-        }
-        LockKind kind = write ? LockKind::Write : LockKind::Read;
-        if (st.lockDepth > 0 && (kind == st.lockHeld || st.lockHeld == LockKind::Write)) {
-            ++st.lockDepth;
-            counted_ = ok_ = true;
-            return;
-        }
-        if (!lockRangeWithin(st.lockFd, kLockBase, 1, kind, kIndexLockTimeoutMs)) {
-            raiseRddError(core::kGenLock, core::kOsLockViolation, st.path,
-                          "index file is locked by another user", write ? "ORDWRITE" : "ORDREAD");
-            return;
-        }
-        if (st.lockDepth == 0 && !st.cacheUnderFileLock) {
-            // A call made outside the lock (a flush) may have left the file's size behind.
-            st.file->beginRead();
-            st.file->setKeepCache(true);
-        }
-        st.lockHeld = kind;
-        ++st.lockDepth;
-        counted_ = ok_ = true;
-    }
-    ~IndexLock() {
-        if (!counted_) return;
-        if (--st_.lockDepth == 0) {
-            if (!st_.cacheUnderFileLock) st_.file->setKeepCache(false);
-            unlockRange(st_.lockFd, kLockBase, 1);
-        }
-    }
-    IndexLock(const IndexLock&) = delete;
-    IndexLock& operator=(const IndexLock&) = delete;
-    bool ok() const { return ok_; }
-
-  private:
-    IndexState& st_;
-    bool ok_ = false;
-    bool counted_ = false;
-};
-
 // The key and FOR state of a record image in an order; false when the FOR condition excludes it.
 // With keyAnyway the key is made for an excluded record too.
 bool keyOf(IndexState& st, OrderState& o, const char* image, uint32_t recNo, std::string& key,
@@ -143,6 +82,7 @@ bool keyOf(IndexState& st, OrderState& o, const char* image, uint32_t recNo, std
         in = v.isLogical() && v.asLogical();
         if (!in && !keyAnyway) return false;
     }
+    if (o.direct && o.direct->make(image, key)) return in;
     core::Value v = o.key->eval({});
     const size_t len = static_cast<size_t>(o.info.keyLength);
     if (o.info.keyType == cdx::kKeyChar && v.isString() &&
@@ -370,13 +310,63 @@ std::string baseName(const std::string& path) {
 
 }  // namespace
 
+IndexLock::IndexLock(IndexState& st, bool write, bool tableFileLocked) : st_(st) {
+    if (!st.shared) {
+        ok_ = true;
+        return;
+    }
+    if (tableFileLocked) {
+        // Nobody else writes the table, so nobody writes its index: keep the pages.
+        if (!st.cacheUnderFileLock) {
+            st.file->setKeepCache(false);
+            st.file->setKeepCache(true);
+            st.cacheUnderFileLock = true;
+        }
+        if (!write) {
+            ok_ = true;
+            return;
+        }
+    } else if (st.cacheUnderFileLock) {
+        st.cacheUnderFileLock = false;
+        st.file->setKeepCache(false);
+    }
+    LockKind kind = write ? LockKind::Write : LockKind::Read;
+    if (st.lockDepth > 0 && (kind == st.lockHeld || st.lockHeld == LockKind::Write)) {
+        ++st.lockDepth;
+        counted_ = ok_ = true;
+        return;
+    }
+    if (!lockRangeWithin(st.lockFd, kLockBase, 1, kind, kIndexLockTimeoutMs)) {
+        raiseRddError(core::kGenLock, core::kOsLockViolation, st.path,
+                      "index file is locked by another user", write ? "ORDWRITE" : "ORDREAD");
+        return;
+    }
+    // The pages kept from the last scope stay unless another process wrote since; a write
+    // scope advances the file's change counter with its first page write.
+    if (!st.file->lockTaken(write)) {
+        if (st.lockDepth == 0) unlockRange(st.lockFd, kLockBase, 1);
+        return;
+    }
+    st.lockHeld = kind;
+    ++st.lockDepth;
+    counted_ = ok_ = true;
+}
+
+IndexLock::~IndexLock() {
+    if (!counted_) return;
+    if (--st_.lockDepth == 0) {
+        if (!st_.cacheUnderFileLock) st_.file->lockReleased();
+        unlockRange(st_.lockFd, kLockBase, 1);
+    }
+}
+
 // ---------------------------------------------------------------- open, compile
 
 namespace {
 
 // Compiles a tag's expressions and finds its key type from the blank record. "" when sound.
-std::string compileOrder(IndexState& st, OrderState& o, const std::string& blank,
-                         bool checkLength) {
+std::string compileOrder(IndexState& st, OrderState& o, const DbfStructure& structure,
+                         const std::string& blank, bool checkLength) {
     Capture c;
     o.key = macro::compile(o.info.keyExpr, st.ctx.get());
     if (!o.key || c.error)
@@ -404,6 +394,7 @@ std::string compileOrder(IndexState& st, OrderState& o, const std::string& blank
         o.info.keyLength = len;
     }
     o.info.keyType = type;
+    o.direct = DirectKey::compile(o.info.keyExpr, structure, type, o.info.keyLength);
     return {};
 }
 
@@ -466,7 +457,7 @@ bool DbfTable::loadOrders() {
             o.info = ti;
             o.tag = engine(st, [&] { return st.file->tag(ti.name); });
             if (!o.tag.valid()) break;
-            problem = compileOrder(st, o, blank_, true);
+            problem = compileOrder(st, o, structure_, blank_, true);
             if (!problem.empty()) break;
             o.tag.setKeyType(o.info.keyType);
             st.orders.push_back(std::move(o));
@@ -567,6 +558,8 @@ bool DbfTable::indexWriting(uint32_t recNo, std::string_view oldImage, std::stri
         }
         if (st.pending) break;
     }
+    // A record whose keys stayed is a change all the same for the others' kept records.
+    if (st.shared && !st.pending) engine(st, [&] { return st.file->markChanged(); });
     indexFailed();  // a damaged index is set aside; the record is written all the same
     return true;
 }
@@ -599,7 +592,10 @@ bool DbfTable::rebuildTags(std::vector<OrderState>& orders, const OrderSpec* pro
             uint32_t r = first + i;
             const char* rec = buf.data() + static_cast<size_t>(i) * len;
             for (size_t t = 0; t < orders.size(); ++t)
-                if (keyOf(st, orders[t], rec, r, key)) {
+                if (!orders[t].cond && orders[t].direct &&
+                    orders[t].direct->appendTo(rec, keys[t].bytes)) {
+                    keys[t].recnos.push_back(r);
+                } else if (keyOf(st, orders[t], rec, r, key)) {
                     keys[t].bytes.append(key);
                     keys[t].recnos.push_back(r);
                 }
@@ -662,7 +658,7 @@ bool DbfTable::createOrder(const OrderSpec& spec) {
     o.info.forExpr = spec.forExpr;
     o.info.unique = spec.unique;
     o.info.descending = spec.descending;
-    std::string problem = compileOrder(st, o, blank_, false);
+    std::string problem = compileOrder(st, o, structure_, blank_, false);
     if (!problem.empty()) return raise(core::kGenArg, 0, problem, "ORDCREATE");
     {
         IndexLock lock(st, true, fileLocked_);
@@ -850,6 +846,8 @@ int DbfTable::orderKeyLength(int n) const {
 
 core::Value DbfTable::orderKeyValue() {
     if (!orderActive() || eof_) return {};
+    ensureRecord();
+    if (eof_) return {};
     OrderState& o = index_->orders[static_cast<size_t>(order_ - 1)];
     std::string key;
     if (!keyOf(*index_, o, rec_.data(), recNo_, key)) return {};
@@ -858,6 +856,8 @@ core::Value DbfTable::orderKeyValue() {
 
 int64_t DbfTable::orderKeyPosition() {
     if (!orderActive() || eof_ || !flushCurrent()) return 0;
+    ensureRecord();
+    if (eof_) return 0;
     IndexState& st = *index_;
     OrderState& o = st.orders[static_cast<size_t>(order_ - 1)];
     std::string key;
@@ -964,9 +964,16 @@ uint32_t DbfTable::orderSettle(bool forward) {
         if (take) {
             uint32_t r = c.recno();
             if (r > recCount_) rereadCount();
+            if (r >= 1 && r <= recCount_ && !filter_ && !core::runtime().deletedHidden) {
+                // Every record is visible: it is read when a field or its flag is asked for.
+                st.syncedRec = r;
+                settledUnread_ = r;
+                return r;
+            }
             if (r >= 1 && r <= recCount_ && readRecordOrdered(r, rec_.data()) &&
                 visible(r, rec_.data())) {
                 st.syncedRec = r;
+                settledUnread_ = 0;
                 return r;
             }
         }
@@ -1045,12 +1052,17 @@ bool DbfTable::seek(const core::Value& value, bool soft, bool last) {
     if (key.empty() && !(o.info.keyType == cdx::kKeyChar && value.isString()))
         return raise(core::kGenDataType, 0, "seek value does not fit the key of tag " + o.info.name,
                      "DBSEEK");
-    rereadCount();
-    dropCache();
     uint32_t r = 0;
     {
         IndexLock lock(st, false, fileLocked_);
         if (!lock.ok()) return false;
+        // The count and the read-ahead window stay while no other process wrote since they were
+        // read: every record write and append of another process moves the index's counter.
+        if (st.file->othersChanges() != st.tableSeenAt) {
+            rereadCount();
+            dropCache();
+            st.tableSeenAt = st.file->othersChanges();
+        }
         cdx::CdxCursor& c = *st.cursor;
         if (last)
             engine(st, [&] { return c.seekLast(key); });

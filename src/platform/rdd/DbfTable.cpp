@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "platform/core/CodePage.h"
 #include "platform/core/Error.h"
@@ -593,6 +594,11 @@ bool DbfTable::flushCurrent() {
         dirty_ = false;
         return true;
     }
+    std::optional<IndexLock> held;
+    if (writesUnderIndexLock()) {
+        held.emplace(*index_, true, fileLocked_);
+        if (!held->ok()) return false;  // stays dirty: nothing is lost
+    }
     if (!notifyWriting(recNo_, old_, rec_)) return false;  // stays dirty: nothing is lost
     if (!writeRecord(recNo_, rec_.data())) {
         // Stays dirty, and the index takes back the keys of the image that was not written.
@@ -602,6 +608,10 @@ bool DbfTable::flushCurrent() {
     old_ = rec_;
     dirty_ = false;
     return true;
+}
+
+bool DbfTable::writesUnderIndexLock() const {
+    return shared_ && index_ && !index_->broken && !index_->orders.empty();
 }
 
 bool DbfTable::readRawRecord(uint32_t recNo, std::string& out) {
@@ -687,6 +697,7 @@ uint32_t DbfTable::prevVisible(uint32_t from) {
 }
 
 void DbfTable::toPhantom() {
+    unread_ = settledUnread_ = 0;
     recNo_ = recCount_ + 1;
     rec_ = blank_;
     old_.clear();
@@ -694,8 +705,22 @@ void DbfTable::toPhantom() {
     eof_ = true;
 }
 
-bool DbfTable::loadCurrent() {
+void DbfTable::readUnread() {
+    const uint32_t r = unread_;
+    unread_ = 0;
+    if (eof_ || r != recNo_) return;
+    if (!readRecordOrdered(r, rec_.data())) {
+        toPhantom();
+        return;
+    }
     old_ = rec_;
+}
+
+bool DbfTable::loadCurrent() {
+    // Settled on in order without being read: it is read when first needed.
+    unread_ = settledUnread_ == recNo_ ? recNo_ : 0;
+    settledUnread_ = 0;
+    if (unread_ == 0) old_ = rec_;
     dirty_ = false;
     eof_ = false;
     return true;
@@ -730,6 +755,7 @@ bool DbfTable::goTo(uint32_t recNo) {
     bof_ = false;
     if (recNo >= 1 && recNo <= recCount_ && readRecordOrdered(recNo, rec_.data())) {
         recNo_ = recNo;
+        settledUnread_ = 0;
         return loadCurrent();
     }
     toPhantom();
@@ -787,6 +813,7 @@ bool DbfTable::skip(int64_t n) {
 bool DbfTable::refresh() {
     if (fd_ < 0) return false;
     dirty_ = false;
+    unread_ = 0;
     if (eof_) {
         rec_ = blank_;
         return true;
@@ -844,6 +871,7 @@ bool DbfTable::fieldGetRaw(int pos, std::string& out) {
     if (!f)
         return raise(core::kGenBound, 0, "field position " + std::to_string(pos) + " out of range",
                      "FIELDGET");
+    ensureRecord();
     if (f->type != 'M') {
         out.assign(rec_.data() + f->offset, static_cast<size_t>(f->length));
         return true;
@@ -856,6 +884,7 @@ bool DbfTable::fieldGetRaw(int pos, std::string& out) {
 }
 
 core::Value DbfTable::fieldGet(int pos) {
+    ensureRecord();
     return fieldFromImage(rec_, pos);
 }
 
@@ -915,6 +944,8 @@ bool DbfTable::fieldPut(int pos, const core::Value& value) {
                      "FIELDPUT");
     if (eof_) return false;  // the phantom record takes no values
     if (!checkWritable("FIELDPUT")) return false;
+    ensureRecord();
+    if (eof_) return false;
     auto typeError = [&] {
         return raise(core::kGenDataType, 0, "wrong type of value for field " + f->name, "FIELDPUT");
     };
@@ -1002,6 +1033,14 @@ bool DbfTable::append(bool releaseLocks) {
             if (!tryLockRange(fd_, recordLockOffset(newRec), 1, LockKind::Write)) return false;
             locks_.insert(std::upper_bound(locks_.begin(), locks_.end(), newRec), newRec);
         }
+        std::optional<IndexLock> held;
+        if (writesUnderIndexLock()) {
+            held.emplace(*index_, true, fileLocked_);
+            if (!held->ok()) {
+                unlock(newRec);
+                return false;
+            }
+        }
         if (!notifyWriting(newRec, {}, blank_)) {
             unlock(newRec);
             return false;
@@ -1059,6 +1098,8 @@ bool DbfTable::append(bool releaseLocks) {
 bool DbfTable::deleteRecord() {
     if (eof_) return false;
     if (!checkWritable("DELETE")) return false;
+    ensureRecord();
+    if (eof_) return false;
     rec_[0] = '*';
     dirty_ = true;
     return true;
@@ -1067,6 +1108,8 @@ bool DbfTable::deleteRecord() {
 bool DbfTable::recall() {
     if (eof_) return false;
     if (!checkWritable("RECALL")) return false;
+    ensureRecord();
+    if (eof_) return false;
     rec_[0] = ' ';
     dirty_ = true;
     return true;
@@ -1200,6 +1243,7 @@ bool DbfTable::copyTo(const std::string& path, std::vector<uint32_t>* unreadable
             ok = false;
             break;
         }
+        ensureRecord();
         target->rec_ = rec_;
         target->dirty_ = true;
         for (const FieldInfo* f : memos) {

@@ -14,7 +14,10 @@
 //
 // Sharing. A shared table re-reads the record count from the header when it locks, goes to
 // the top or bottom and appends, and re-reads a record when it goes to it or locks it, so the
-// committed changes and appends of another workstation are seen after its unlock. An
+// committed changes and appends of another workstation are seen after its unlock. A seek in a
+// table with an index keeps the count and the read-ahead window while the index's change
+// counter shows that no other process wrote (every shared record write and append of a table
+// with tags goes out under the index write lock and moves the counter). An
 // exclusive table keeps the count in memory and gathers appended records in a write-behind
 // buffer that a commit, a lock change and close write out. See Locks.h for the lock scheme.
 //
@@ -30,12 +33,13 @@
 // updates every tag before the record itself is written (the old image's key removed, the new
 // one inserted), and navigation follows the controlling order when one is set (order 0 is the
 // natural order). In shared use the index is read and written under a lock byte of the index
-// file, and its pages are cached only while that lock is held (or while this table holds the
-// file lock, when nobody else can write); exclusive use keeps the pages cached. A damaged index
-// or a tag expression that does not compile is reported once (an error naming the index file)
-// and the table goes on in natural order without the index until it is rebuilt; a writable
-// table puts the out-of-step mark on it (CdxFile::stale), so that every later open reports it
-// until reindex() or a new index replaces it (see README.md, "Write failures"). Bit 0x01 of the
+// file; its pages stay cached from one lock to the next while the file's change counter shows
+// that no other process wrote it (every write scope advances it, see CdxFile::lockTaken), and
+// without any check while this table holds the file lock; exclusive use keeps the pages cached. A
+// damaged index or a tag expression that does not compile is reported once (an error naming the
+// index file) and the table goes on in natural order without the index until it is rebuilt; a
+// writable table puts the out-of-step mark on it (CdxFile::stale), so that every later open reports
+// it until reindex() or a new index replaces it (see README.md, "Write failures"). Bit 0x01 of the
 // header's table flags (byte 28) tells other xBase programs that a production index with tags
 // goes with the table: createOrder sets it, deleteOrder of the last tag clears it, and a
 // read-write open puts it right when the files disagree (a damaged index leaves it as it is).
@@ -157,7 +161,10 @@ class DbfTable {
     uint32_t recNo() const { return recNo_; }
     bool eof() const { return eof_; }
     bool bof() const { return bof_; }
-    bool deleted() const { return !eof_ && rec_[0] == '*'; }
+    bool deleted() const {
+        ensureRecord();
+        return !eof_ && rec_[0] == '*';
+    }
     // Re-reads the current record from the file, dropping unwritten changes.
     bool refresh();
 
@@ -171,8 +178,14 @@ class DbfTable {
     // The field's bytes as stored (CP1252; a memo's text, not its pointer).
     bool fieldGetRaw(int pos, std::string& out);
     // The current record as stored, and its image before the unwritten changes.
-    const std::string& record() const { return rec_; }
-    const std::string& oldRecord() const { return old_; }
+    const std::string& record() const {
+        ensureRecord();
+        return rec_;
+    }
+    const std::string& oldRecord() const {
+        ensureRecord();
+        return old_;
+    }
     // Reads a record as it stands in the file (header + (recno-1) * record length), with its
     // deletion flag; false when out of range or unreadable.
     bool readRawRecord(uint32_t recNo, std::string& out);
@@ -273,8 +286,18 @@ class DbfTable {
     // their keys and the count stops at the records the file holds.
     void dropUnwritten(uint32_t first, uint32_t count, const std::string& images);
     bool flushCurrent();
+    // Shared use with a usable index: a record write, its keys and an append's count go out in
+    // one hold of the index write lock, which advances the index's change counter, so that
+    // another process that takes the lock later sees the counter moved and the table's bytes
+    // as written (see seek, which keeps the count and the read-ahead window while it holds).
+    bool writesUnderIndexLock() const;
     void dropCache() { cacheCount_ = 0; }
     bool loadCurrent();
+    // Reads the current record when navigation in order settled on it without reading it.
+    void ensureRecord() const {
+        if (unread_ != 0) const_cast<DbfTable*>(this)->readUnread();
+    }
+    void readUnread();
     void toPhantom();
     bool visible(uint32_t recNo, const char* rec);
     // Reads a record for ordered navigation: from the read window when it holds it, the next
@@ -329,6 +352,11 @@ class DbfTable {
     std::string old_;    // its image in the file (empty for a record not yet written)
     std::string blank_;  // a blank record
     bool dirty_ = false;
+    // The record that ordered navigation settled on without reading it (0: rec_ holds the
+    // current record). With deleted records shown and no filter, an ordered walk needs no
+    // record until a field, the deleted flag or the image is asked for.
+    uint32_t unread_ = 0;
+    uint32_t settledUnread_ = 0;
 
     std::string cache_;  // read-ahead window of records in natural order
     uint32_t cacheFirst_ = 0;

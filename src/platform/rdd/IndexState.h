@@ -9,6 +9,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/macro/MacroCompiler.h"
+#include "platform/rdd/DirectKey.h"
 #include "platform/rdd/Locks.h"
 #include "platform/rdd/RecordContext.h"
 #include "platform/rdd/cdx/CdxFile.h"
@@ -19,8 +20,9 @@ struct OrderState {
     cdx::TagInfo info;  // as read from the file; keyType from the compiled key expression
     cdx::CdxTag tag;
     macro::MacroBlockPtr key;
-    macro::MacroBlockPtr cond;  // null when the tag has no FOR condition
-    core::Value top, bottom;    // scopes as given (NIL: none)
+    macro::MacroBlockPtr cond;        // null when the tag has no FOR condition
+    std::optional<DirectKey> direct;  // the key made from the record bytes, when it can be
+    core::Value top, bottom;          // scopes as given (NIL: none)
     std::string topKey, bottomKey;
 };
 
@@ -39,9 +41,28 @@ struct IndexState {
     int lockDepth = 0;
     LockKind lockHeld = LockKind::Read;
     bool cacheUnderFileLock = false;
+    // file->othersChanges() when seek last read the table's count and dropped its window.
+    uint64_t tableSeenAt = 0;
     std::optional<core::Error> pending;  // the first engine failure of the running operation
 
     ~IndexState();
+};
+
+// Holds the index lock of a shared table for one operation (nested holds share it; a write
+// inside a read hold takes the write lock). Exclusive tables need none: nobody else opens the
+// files. While this table holds the file lock, reads need none either.
+class IndexLock {
+  public:
+    IndexLock(IndexState& st, bool write, bool tableFileLocked);
+    ~IndexLock();
+    IndexLock(const IndexLock&) = delete;
+    IndexLock& operator=(const IndexLock&) = delete;
+    bool ok() const { return ok_; }
+
+  private:
+    IndexState& st_;
+    bool ok_ = false;
+    bool counted_ = false;
 };
 
 }  // namespace kb::rdd

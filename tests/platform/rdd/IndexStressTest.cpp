@@ -13,6 +13,7 @@
 #include "IndexSupport.h"
 #include "RddTestSupport.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/Symbol.h"
 #include "platform/rdd/cdx/CdxFile.h"
 
 namespace kb::rdd::test {
@@ -293,6 +294,155 @@ TEST(IndexSharing, PagesKeptUnderTheFileLockAreDroppedAfterIt) {
     b->close();
     auto t = openExclusive(path);
     expectTagsEqualFreshBuild(*t, dir.path().string());
+}
+
+// A reader keeps its index pages from one lock to the next while nobody else writes; every
+// change of another process is seen as soon as that process has unlocked, however warm the
+// reader's pages are: renames, appends and deletions of keys, splits of pages included, and a
+// change that no key sees is read anew although the reader keeps its read-ahead window. Each
+// write advances the change counter of the file header and leaves the marks of this program as
+// they were.
+TEST(IndexSharing, AChangeOfAnotherProcessIsSeenAfterItsUnlockWhilePagesAreKept) {
+    TempDir dir;
+    std::string path = dir.file("KEPT.DBF");
+    ASSERT_TRUE(DbfTable::create(
+        path, structureOf({row("NR", "N", 8), row("NAME", "C", 30), row("NOTE", "C", 10)})));
+    auto nameOf = [](const std::string& what, int i) { return what + std::to_string(1000 + i); };
+    {
+        auto t = openExclusive(path);
+        for (int i = 0; i < 400; ++i) {
+            ASSERT_TRUE(t->append());
+            t->fieldPut("NR", Value(i));
+            t->fieldPut("NAME", Value(nameOf("Alt", i)));
+        }
+        ASSERT_TRUE(t->createOrder(spec("NAME", "UPPER(NAME)")));
+        ASSERT_TRUE(t->createOrder(spec("NR", "STR(NR,10)")));
+    }
+    const std::string cdx = DbfTable::indexPathFor(path);
+    auto counter = [&] { return slurp(cdx).substr(8, 4); };
+    const std::string counterBefore = counter();
+    constexpr int kRounds = 60;
+    Pipe go, done;
+    Child writer([&] {
+        ErrorRecorder rec;
+        rec.retries = 1000;
+        auto t = openShared(path);
+        if (!t) return 10;
+        for (int i = 0; i < kRounds; ++i) {
+            if (!go.receive()) return 11;
+            // A rename, then an append, then a key that leaves the order.
+            if (!t->goTo(static_cast<uint32_t>(i + 1)) || !t->rLock()) return 12;
+            t->fieldPut("NAME", Value(nameOf("Neu", i)));
+            if (!t->commit() || !t->unlock()) return 13;
+            if (!t->append()) return 14;
+            t->fieldPut("NR", Value(10000 + i));
+            t->fieldPut("NAME", Value(nameOf("Dazu", i)));
+            if (!t->commit() || !t->unlock()) return 15;
+            if (!t->goTo(static_cast<uint32_t>(200 + i)) || !t->rLock()) return 16;
+            t->fieldPut("NAME", Value(nameOf("Weg", i)));
+            if (!t->commit() || !t->unlock()) return 17;
+            if (!done.send('d') || !go.receive()) return 18;
+            // Alone, a change that no key sees.
+            if (!t->goTo(static_cast<uint32_t>(300 + i)) || !t->rLock()) return 20;
+            t->fieldPut("NOTE", Value("R" + std::to_string(i)));
+            if (!t->commit() || !t->unlock()) return 21;
+            if (!done.send('d')) return 18;
+        }
+        return rec.errors.empty() ? 0 : 19;
+    });
+    ErrorRecorder errors;
+    auto t = openShared(path);
+    ASSERT_TRUE(t);
+    t->setOrder("NAME");
+    for (int i = 0; i < kRounds; ++i) {
+        // Warm pages: the keys the writer will touch, as they stand before its round.
+        ASSERT_TRUE(t->seek(Value(core::asciiUpper(nameOf("Alt", i))))) << i;
+        EXPECT_FALSE(t->seek(Value(core::asciiUpper(nameOf("Dazu", i))))) << i;
+        ASSERT_TRUE(t->seek(Value(core::asciiUpper(nameOf("Alt", 199 + i))))) << i;
+        ASSERT_TRUE(go.send('g'));
+        ASSERT_TRUE(done.receive()) << i;
+        EXPECT_FALSE(t->seek(Value(core::asciiUpper(nameOf("Alt", i))))) << i;
+        ASSERT_TRUE(t->seek(Value(core::asciiUpper(nameOf("Neu", i))))) << i;
+        EXPECT_EQ(t->recNo(), static_cast<uint32_t>(i + 1));
+        ASSERT_TRUE(t->seek(Value(core::asciiUpper(nameOf("Dazu", i))))) << i;
+        EXPECT_EQ(t->fieldGet("NR").asNumber(), 10000 + i);
+        EXPECT_EQ(t->recCount(), static_cast<uint32_t>(401 + i));
+        EXPECT_FALSE(t->seek(Value(core::asciiUpper(nameOf("Alt", 199 + i))))) << i;
+        EXPECT_TRUE(t->seek(Value(core::asciiUpper(nameOf("Weg", i))))) << i;
+        EXPECT_EQ(t->orderKeyCount(), 401 + i);
+        ASSERT_TRUE(t->seek(Value(core::asciiUpper(nameOf("Alt", 299 + i))))) << i;
+        EXPECT_EQ(t->fieldGet("NOTE").asString(), std::string(10, ' ')) << i;
+        ASSERT_TRUE(go.send('g'));
+        ASSERT_TRUE(done.receive()) << i;
+        ASSERT_TRUE(t->seek(Value(core::asciiUpper(nameOf("Alt", 299 + i))))) << i;
+        const std::string note = "R" + std::to_string(i);
+        EXPECT_EQ(t->fieldGet("NOTE").asString(), note + std::string(10 - note.size(), ' ')) << i;
+    }
+    EXPECT_EQ(writer.wait(), 0);
+    EXPECT_TRUE(errors.errors.empty());
+    EXPECT_NE(counter(), counterBefore);
+    EXPECT_FALSE(DbfTable::indexNeedsRebuild(path));  // no out-of-step mark, the order mark kept
+    t->close();
+    auto x = openExclusive(path);
+    expectTagsEqualFreshBuild(*x, dir.path().string());
+}
+
+// With deleted records shown and no filter, a walk in order reads a record only when a field or
+// its flag is asked for: what another work area wrote after the walk settled on the record is
+// seen, and fields, flags, seeks and writes on records settled on without reading stay right.
+TEST(IndexSharing, AnOrderedWalkWithDeletedShownReadsARecordWhenItIsAskedFor) {
+    TempDir dir;
+    std::string path = dir.file("LAZY.DBF");
+    ASSERT_TRUE(DbfTable::create(path, structureOf({row("NR", "N", 8), row("NAME", "C", 20)})));
+    {
+        auto t = openExclusive(path);
+        for (int i = 1; i <= 40; ++i) {
+            ASSERT_TRUE(t->append());
+            t->fieldPut("NR", Value(41 - i));  // the order runs against the records
+            t->fieldPut("NAME", Value("N" + std::to_string(41 - i)));
+        }
+        ASSERT_TRUE(t->createOrder(spec("NR", "STR(NR,10)")));
+    }
+    struct ShowDeleted {
+        ShowDeleted() { core::runtime().deletedHidden = false; }
+        ~ShowDeleted() { core::runtime().deletedHidden = true; }
+    } show;
+    ErrorRecorder errors;
+    auto a = openShared(path);
+    auto b = openShared(path);
+    a->setOrder("NR");
+    ASSERT_TRUE(a->goTop());
+    EXPECT_EQ(a->recNo(), 40u);
+    ASSERT_TRUE(b->goTo(40));
+    ASSERT_TRUE(b->rLock());
+    b->fieldPut("NAME", Value("neu"));
+    b->deleteRecord();
+    ASSERT_TRUE(b->commit());
+    ASSERT_TRUE(b->unlock());
+    EXPECT_TRUE(a->deleted());
+    EXPECT_EQ(a->fieldGet("NAME").asString(), std::string("neu") + std::string(17, ' '));
+    int expected = 1;
+    for (a->goTop(); !a->eof(); a->skip(1), ++expected) {
+        EXPECT_EQ(a->recNo(), static_cast<uint32_t>(41 - expected));
+        EXPECT_EQ(a->fieldGet("NR").asNumber(), expected);
+        EXPECT_EQ(a->deleted(), expected == 1);
+    }
+    EXPECT_EQ(expected, 41);
+    ASSERT_TRUE(a->goTop());
+    ASSERT_TRUE(a->skip(9));
+    EXPECT_EQ(a->record().substr(1, 8), "      10");
+    ASSERT_TRUE(a->seek(Value("        25")));
+    ASSERT_TRUE(a->rLock());
+    a->fieldPut("NR", Value(125));
+    ASSERT_TRUE(a->commit());
+    ASSERT_TRUE(a->unlock());
+    EXPECT_TRUE(a->seek(Value("       125")));
+    EXPECT_EQ(a->fieldGet("NAME").asString().substr(0, 3), "N25");
+    EXPECT_TRUE(errors.errors.empty());
+    a->close();
+    b->close();
+    auto x = openExclusive(path);
+    expectTagsEqualFreshBuild(*x, dir.path().string());
 }
 
 // A table whose index is damaged opens, reports the index file and works in natural order.

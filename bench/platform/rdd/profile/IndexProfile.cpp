@@ -1,14 +1,14 @@
 // The index paths of IndexBench with a fixed amount of work, for comparing instruction counts of
 // two builds (wall-clock figures vary too much for small changes):
 //
-//   kb_profile_rdd_index DIR RECORDS [build|seek|sharedseek|skip|append ...]
+//   kb_profile_rdd_index DIR RECORDS [build|seek|sharedseek|skip|append|bigappend ...]
 //   valgrind --tool=callgrind --toggle-collect='kbprof::measure*' kb_profile_rdd_index DIR 100000
 //   skip
 //
 // DIR receives the table (made once, kept for later runs); RECORDS/10 random seeks are made on
 // the 40-byte text tag (exclusive or shared), the skip walks the whole table in order twice on a
 // freshly opened table (pages read, then pages kept), the appends are RECORDS/50 shared appends to
-// a new table.
+// a new table (append) or to a copy of the table with its three tags (bigappend).
 
 #include <cctype>
 #include <cstdio>
@@ -101,7 +101,8 @@ __attribute__((noinline)) bool measureSharedAppends(DbfTable& t, int n) {
 int main(int argc, char** argv) {
     using namespace kbprof;
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s DIR RECORDS build|seek|sharedseek|skip|append ...\n",
+        std::fprintf(stderr,
+                     "usage: %s DIR RECORDS build|seek|sharedseek|skip|append|bigappend ...\n",
                      argv[0]);
         return 2;
     }
@@ -139,6 +140,14 @@ int main(int argc, char** argv) {
             t->setOrder("NR");
             failures += measureSkip(*t) == records ? 0 : 1;
             failures += measureSkip(*t) == records ? 0 : 1;
+        } else if (what == "bigappend") {
+            std::string copy = (dir / "PBIG.DBF").string();
+            const auto over = std::filesystem::copy_options::overwrite_existing;
+            std::filesystem::copy_file(path, copy, over);
+            std::filesystem::copy_file(DbfTable::indexPathFor(path), DbfTable::indexPathFor(copy),
+                                       over);
+            auto t = DbfTable::open(copy, {true, false});
+            failures += measureSharedAppends(*t, static_cast<int>(records / 50)) ? 0 : 1;
         } else if (what == "append") {
             std::string shared = (dir / "PSHARED.DBF").string();
             std::filesystem::remove(DbfTable::indexPathFor(shared));

@@ -200,6 +200,49 @@ void CdxFile::setKeepCache(bool keep) {
     if (!keep) beginRead();
 }
 
+bool CdxFile::lockTaken(bool forWrite) {
+    CdxImpl& d = *d_;
+    uint8_t bytes[4];
+    if (preadFull(d.fd, bytes, sizeof bytes, kChangeCountOffset) != sizeof bytes) {
+        d.changeCountKnown = false;
+        beginRead();
+        d.raise(Failure{core::kGenRead, errno, "Cannot read the index file"}, "ORDREAD");
+        return false;
+    }
+    const uint32_t count = getLe32(bytes);
+    d.unchangedSinceLastLock = d.changeCountKnown && count == d.changeCount;
+    if (!d.unchangedSinceLastLock) {
+        beginRead();
+        ++d.othersChanges;
+    }
+    d.changeCount = count;
+    d.changeCountKnown = true;
+    d.changeDue = forWrite && !d.readOnly;
+    d.keepCache = true;
+    return true;
+}
+
+void CdxFile::lockReleased() {
+    d_->keepCache = false;
+    d_->changeDue = false;
+}
+
+bool CdxFile::unchangedSinceLastLock() const {
+    return d_->unchangedSinceLastLock;
+}
+
+uint64_t CdxFile::othersChanges() const {
+    return d_->othersChanges;
+}
+
+bool CdxFile::markChanged() {
+    if (!d_->changeDue) return true;
+    return d_->run<bool>("COMMIT", true, false, [&] {
+        d_->writeChangeCount();
+        return true;
+    });
+}
+
 void CdxFile::beginRead() {
     d_->dropCache();
     d_->haveEnd = false;
@@ -244,11 +287,10 @@ bool CdxFile::setStale(bool stale) {
 }
 
 bool CdxFile::flush() {
-    return d_->run<bool>("COMMIT", false, false, [&] {
-        if (!d_->readOnly && os::io::fdatasync(d_->fd) != 0)
-            throw Failure{core::kGenWrite, errno, "Cannot flush the index file"};
-        return true;
-    });
+    // No page is read: the pages kept for the lock scopes stay.
+    if (d_->readOnly || os::io::fdatasync(d_->fd) == 0) return true;
+    d_->raise(Failure{core::kGenWrite, errno, "Cannot flush the index file"}, "COMMIT");
+    return false;
 }
 
 }  // namespace kb::rdd::cdx

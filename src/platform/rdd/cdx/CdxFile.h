@@ -27,13 +27,15 @@
 // key is skipped. Removing that entry does not bring another record of the key back: the caller
 // inserts the next record of that key when it wants one (a rebuild does it anyway).
 //
-// Pages are cached only during one call, unless setKeepCache(true) is given (exclusive use):
-// every call starts from the file as it stands, so another workstation's writes are seen once
-// it has released its lock. What the engine keeps between calls besides the pages (the tag
-// headers as read, a cursor's leaf) lives exactly as long as the kept pages and is forgotten
-// with every write, so it never outlives what the pages would show. Every writing call writes its
-// pages before it returns (new pages first, the pages they replace next, headers last); flush()
-// makes them durable.
+// Pages are cached only during one call, unless setKeepCache(true) is given (exclusive use) or the
+// caller holds the index lock in shared use (lockTaken): every call starts from the file as it
+// stands, so another workstation's writes are seen once it has released its lock. In shared use
+// the pages are kept across lock scopes while the file's change counter shows that nobody else
+// wrote; every writer advances it under the write lock (lockTaken). What the engine keeps between
+// calls besides the pages (the tag headers as read, a cursor's leaf) lives exactly as long as the
+// kept pages and is forgotten with every write, so it never outlives what the pages would show.
+// Every writing call writes its pages before it returns (new pages first, the pages they replace
+// next, headers last); flush() makes them durable.
 //
 // A tag handle names its header by file offset: a tag deleted by another writer while a handle
 // is held makes the handle's calls fail (as a damaged header) until the caller asks for it anew.
@@ -212,6 +214,27 @@ class CdxFile {
 
     // true: keep read pages between calls (only while nobody else writes the file).
     void setKeepCache(bool keep);
+    // Shared use. The caller has just taken its lock on the index (forWrite: the write lock):
+    // the pages kept from earlier lock scopes stay when the file's change counter (bytes 8-11
+    // of the file header, the version number of the published layout) still holds the value this
+    // file last saw or wrote, else they are dropped; pages are then kept until lockReleased().
+    // With forWrite the first page write of the scope advances the counter, before any page is
+    // written, so every other process sees the change when it next takes the lock. False after
+    // the counter's read failed (raised; the pages are dropped).
+    bool lockTaken(bool forWrite);
+    // The lock is released: calls made without it read from the file (the kept pages wait for
+    // the next lockTaken to be judged).
+    void lockReleased();
+    // True when the last lockTaken found the counter as this file last saw or wrote it: nobody
+    // else wrote the index since this process's previous lock scope.
+    bool unchangedSinceLastLock() const;
+    // How often lockTaken found the counter moved by another process (or saw it for the first
+    // time): what a caller verified against the file at one value stays true while it holds.
+    uint64_t othersChanges() const;
+    // Inside a write scope (lockTaken(true)) that wrote no page: advances the counter all the
+    // same, for a change that the caller keeps beside the index (a record whose keys stayed).
+    // False after the error was raised.
+    bool markChanged();
     // Drops cached pages, so the next call reads what other workstations wrote.
     void beginRead();
     // Makes every written page durable (fdatasync); false after the error was raised.

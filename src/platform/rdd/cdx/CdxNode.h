@@ -20,6 +20,9 @@ namespace kb::rdd::cdx {
 
 constexpr uint32_t kPage = 512;
 constexpr uint32_t kNone = 0xFFFFFFFFu;
+// Bytes 8-11 of the file header: the change counter (the "version number" of the published
+// layout, which other programs leave alone or advance themselves), little-endian.
+constexpr uint32_t kChangeCountOffset = 8;
 constexpr uint32_t kLeafHead = 24;
 constexpr uint32_t kInteriorHead = 12;
 constexpr uint16_t kAttrRoot = 1;

@@ -16,6 +16,18 @@ void CdxPageCache::raise(const Failure& f, const char* operation) {
     core::raiseError(e);
 }
 
+void CdxPageCache::writeChangeCount() {
+    if (!changeDue) return;
+    uint8_t bytes[4];
+    putLe32(bytes, changeCount + 1);
+    if (!pwriteFull(fd, bytes, sizeof bytes, kChangeCountOffset))
+        throw Failure{core::kGenWrite, errno, "Cannot write the index file"};
+    ++changeCount;
+    changeDue = false;
+    auto it = cache.find(0);
+    if (it != cache.end()) std::memcpy(it->second.raw.data() + kChangeCountOffset, bytes, 4);
+}
+
 void CdxPageCache::writeDirty() {
     std::vector<uint32_t> order;
     for (uint32_t off : dirtyList) {
@@ -26,6 +38,9 @@ void CdxPageCache::writeDirty() {
     std::sort(order.begin(), order.end());
     order.erase(std::unique(order.begin(), order.end()), order.end());
     if (order.empty()) return;
+    // Before any page: a reader that takes the lock after a failed write still sees the counter
+    // moved and reads the pages anew.
+    writeChangeCount();
     auto rank = [&](uint32_t off) {
         const Page& p = cache.at(off);
         return p.header ? 2 : (p.fresh ? 0 : 1);

@@ -57,6 +57,14 @@ struct CdxPageCache {
     uint64_t epoch = 1;
     std::vector<TagCtx> keptCtx;  // tag contexts read in this epoch
 
+    // The change counter of the file header (see CdxFile::lockTaken): the value this file last
+    // saw or wrote, and whether the next write of the running lock scope must advance it.
+    uint32_t changeCount = 0;
+    bool changeCountKnown = false;
+    bool changeDue = false;
+    bool unchangedSinceLastLock = false;
+    uint64_t othersChanges = 0;
+
     CdxPageCache() = default;
     CdxPageCache(const CdxPageCache&) = delete;
     CdxPageCache& operator=(const CdxPageCache&) = delete;
@@ -150,8 +158,11 @@ struct CdxPageCache {
         markDirty(off, p);
     }
 
-    // Writes the dirty pages of this call (nodes encoded first); fails the call on I/O errors.
+    // Writes the dirty pages of this call (nodes encoded first), the change counter before them
+    // when it is due; fails the call on I/O errors.
     void writeDirty();
+    // Advances the change counter in the file (and in a cached file header) when it is due.
+    void writeChangeCount();
 };
 
 }  // namespace kb::rdd::cdx
