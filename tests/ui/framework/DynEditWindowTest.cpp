@@ -164,6 +164,36 @@ TEST_F(DynEditWindowTest, EverythingExcludedEmbeddedAndASecondLayout) {
     EXPECT_TRUE(rec->boxes.empty());
 }
 
+// A control class that a library adds to the factory: ADDSPECIALFIELD names it for a field.
+class SpecialEdit : public gui::SingleLineEdit {
+    KB_OBJECT(SpecialEdit)
+  public:
+    using gui::SingleLineEdit::SingleLineEdit;
+};
+KB_DEFINE_CLASS(SpecialEdit, gui::SingleLineEdit)
+
+TEST_F(DynEditWindowTest, ControlsAreMadeByClassNameWithTheLayersStandingIn) {
+    gui::ControlFactory::instance().add("FWSPECIALEDIT",
+                                        [](gui::Window& owner, const gui::TemplateItem& item) {
+                                            return std::make_shared<SpecialEdit>(&owner, item.id);
+                                        });
+    auto w = make();
+    w->addField(Value("PLZ"), Value("PLZ"), Value(), Value(int64_t{5}));
+    w->addField(Value("ORT"), Value("Ort"));
+    w->addField(Value("LAND"), Value("Land"))->lLookup = true;
+    w->addSpecialField("PLZ", "FWSPECIALEDIT");
+    w->addSpecialField("ORT", "FWNOSUCHEDIT");
+    w->setup();
+    EXPECT_TRUE(w->getControl(Value(1))->isInstanceOf("SPECIALEDIT"));
+    // A class no library added, and the lookup edit until its library comes: the layer's edit.
+    EXPECT_TRUE(w->getControl(Value(2))->isInstanceOf("SINGLELINEEDIT"));
+    EXPECT_FALSE(w->getControl(Value(2))->isInstanceOf("SPECIALEDIT"));
+    EXPECT_TRUE(w->getControl(Value(3))->isInstanceOf("SINGLELINEEDIT"));
+    EXPECT_EQ(dynamic_cast<gui::SingleLineEdit*>(w->getControl(Value(1)))->textLimit(), 5);
+    EXPECT_EQ(w->getControl(Value(2))->hyperLabel().name, Symbol("ORT"));
+    EXPECT_TRUE(w->okControl()->isInstanceOf("PUSHBUTTON"));
+}
+
 TEST_F(DynEditWindowTest, GetFieldByNumberSymbolAndNameWithItsMessages) {
     auto w = make();
     w->addField(Value("Name "), Value("Name"));

@@ -294,6 +294,56 @@ TEST(ResizeDialogWindowTest, AMissingRowButtonIsReportedByTheDialogInsideTheGuar
     d->endDialog(1);
 }
 
+TEST(ResizeDataWindowTest, AMissingRowButtonIsReportedAfterTheGuardIsReleased) {
+    registerStandIns();
+    ScopedWatch watch;
+    auto w = std::make_shared<BauDaten>(nullptr, testTemplate("FWRESIZE"));
+    w->resizeModel().aCenterButtons = {"OKBUTTON", "HILFE"};
+    w->create();
+    std::vector<bool> guard;
+    watch.watch->onBox = [&] { guard.push_back(w->resizeModel().lInResize); };
+    w->resizeWindow(Dimension{700, 500});
+    ASSERT_EQ(watch.watch->boxes.size(), 1u);
+    EXPECT_EQ(watch.watch->boxes[0].text, "Zu zentrierender Button Hilfe nicht gefunden!");
+    EXPECT_EQ(watch.watch->boxes[0].owner.get(), w.get());
+    EXPECT_EQ(guard, std::vector<bool>{false});
+    w->endWindow();
+}
+
+// The owner of a page that its tab control places: TABCONTROL answers a control that knows
+// the page by its class name and the size of its pages.
+class PageSizer : public core::Object {
+    KB_OBJECT(PageSizer)
+  public:
+    int indexFromSymbol(const Symbol& page) { return page == Symbol("BAUDATEN") ? 2 : -1; }
+    Value maxPageSize() { return dimensionValue({533, 322}); }
+};
+KB_DEFINE_CLASS(PageSizer, core::Object,
+                KB_METHOD_AS(PageSizer, "__QGETINDEXFROMSYMBOL", indexFromSymbol),
+                KB_METHOD_AS(PageSizer, "MAXPAGESIZE", maxPageSize))
+class TabOwner : public EditStandIn {
+    KB_OBJECT(TabOwner)
+  public:
+    using EditStandIn::EditStandIn;
+    Value tabControl() { return Value(sizer); }
+    std::shared_ptr<PageSizer> sizer = std::make_shared<PageSizer>();
+};
+KB_DEFINE_CLASS(TabOwner, EditStandIn, KB_METHOD(TabOwner, tabControl))
+
+TEST(PlacementTest, APageOfTheOwnersTabControlTakesItsPageSize) {
+    registerStandIns();
+    kb::test::ScopedRecordingServices rec;
+    auto owner = std::make_shared<TabOwner>(nullptr, testTemplate("FWTABS"), nullptr,
+                                            Placement::ModelessDialog);
+    owner->create();
+    auto page = std::make_shared<BauDaten>(owner.get(), testTemplate("FWRESIZE"));
+    page->create();
+    page->fillOwnerCanvas(Value(true));
+    EXPECT_EQ(page->size(), (Dimension{533, 322}));
+    EXPECT_EQ(rectOf(*page, "BBESCHR").width,
+              533 + page->resizeModel().recording().widthDiff);  // laid out too
+}
+
 TEST(PlacementTest, TopOfTheOwnerCenterFillAndTheBorderSwitches) {
     registerStandIns();
     kb::test::ScopedRecordingServices rec;
