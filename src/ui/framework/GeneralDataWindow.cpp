@@ -298,7 +298,11 @@ void GeneralDataWindow::setFocusToFirstControl(const Value& start) {
 }
 
 Control* GeneralDataWindow::lastFocusControl() const {
-    return lastFocus() ? lastFocus() : firstFocus_;
+    if (lastFocus()) return lastFocus();
+    // A layout made at run time may have taken the control off the window since.
+    for (const auto& c : controls())
+        if (c.get() == firstFocus_) return firstFocus_;
+    return nullptr;
 }
 
 int GeneralDataWindow::positionOf(const Control* c) const {
