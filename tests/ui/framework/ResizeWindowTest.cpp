@@ -381,6 +381,20 @@ TEST(PlacementTest, TopOfTheOwnerCenterFillAndTheBorderSwitches) {
     d->centerDialog(true, Dimension{d->size().width + 21, d->size().height + 40});
     EXPECT_EQ(d->origin(), (Point{10, 20}));
 
+    // Without an owner the data window centres on the screen; a dialog whose owner is smaller
+    // than it stays where it is when the owner is not to be shown.
+    plain->centerWindow();
+    EXPECT_EQ(plain->origin(), centredOrigin({getScreenX(), getScreenY()}, plain->size()));
+    auto small = std::make_shared<EditStandIn>(nullptr, testTemplate("FWEMPTY"), nullptr,
+                                               Placement::ModelessDialog);
+    small->create();
+    auto owned = std::make_shared<DatenAuswahl>(small.get());
+    owned->create();
+    owned->setOrigin({3, 4});
+    owned->centerDialog(false);
+    EXPECT_EQ(owned->origin(), (Point{3, 4}));
+    EXPECT_TRUE(small->isHidden());
+
     // SETNONRESIZE: a logical switches border and maximise box; anything else nothing.
     gui::Window& same = *plain;
     plain->setNonResize(Value());
