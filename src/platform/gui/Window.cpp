@@ -172,6 +172,20 @@ void Window::addControl(std::shared_ptr<Control> c) {
         controls_.push_back(std::move(c));
 }
 
+void Window::removeControl(Control* c) {
+    auto it = std::find_if(controls_.begin(), controls_.end(),
+                           [c](const std::shared_ptr<Control>& p) { return p.get() == c; });
+    if (it == controls_.end()) return;
+    std::shared_ptr<Control> keep = *it;
+    controls_.erase(it);
+    forgetControlFocus(c);
+    c->owner_ = nullptr;
+    if (QWidget* w = c->widget()) {
+        w->hide();
+        w->deleteLater();
+    }
+}
+
 Control* Window::control(int id) const {
     for (const auto& c : controls_)
         if (c->controlId() == id) return c.get();

@@ -134,6 +134,9 @@ class Window : public core::Object {
         return dynamic_cast<T*>(control(id));
     }
     void addControl(std::shared_ptr<Control> c);
+    // Takes a control off the window (layouts made at run time): it leaves the control list
+    // and loses the focus, and its widget goes after the pending events.
+    void removeControl(Control* c);
     Control* currentControl() const { return current_; }
     Control* lastFocus() const { return lastFocus_; }
     // Moves the focus to the next or previous control that takes it; queued: after the

@@ -6,6 +6,7 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Menu.h"
 #include "platform/gui/PrintingDevice.h"
+#include "ui/framework/Placement.h"
 
 namespace kb::ui {
 
@@ -86,7 +87,23 @@ KB_DEFINE_CLASS(
     KB_METHOD(GeneralDataWindow, setAutoHyperLabel), KB_METHOD(GeneralDataWindow, enableBalloons),
     KB_METHOD(GeneralDataWindow, disableBalloons),
     KB_METHOD(GeneralDataWindow, listViewColumnClick),
-    KB_METHOD(GeneralDataWindow, updateCurrentControl))
+    KB_METHOD(GeneralDataWindow, updateCurrentControl),
+    KB_METHOD(GeneralDataWindow, saveOriginalControlSizes),
+    KB_METHOD_FN(GeneralDataWindow, "RESIZEWINDOW",
+                 [](GeneralDataWindow& w, const Value& area) {
+                     w.resizeWindow(dimensionOf(area));
+                 }),
+    KB_METHOD_AS(GeneralDataWindow, "CENTER", centerWindow),
+    KB_METHOD(GeneralDataWindow, fillOwnerCanvas),
+    KB_METHOD_FN(GeneralDataWindow, "SETNONRESIZE",
+                 [](GeneralDataWindow& w, const Value& fixed) {
+                     w.setNonResize(fixed);
+                     return Value(w.shared_from_this());
+                 }),
+    KB_METHOD_FN(GeneralDataWindow, "LINRESIZE",
+                 [](GeneralDataWindow& w) { return w.resizeModel().lInResize; }))
+
+KB_DEFINE_CLASS(ResizeDataWindow, GeneralDataWindow)
 
 Value StdFormDialogWindow::okButton(core::Args args) {
     if (w_ && w_->respondsTo("OKBUTTON")) w_->send("OKBUTTON", args);
@@ -150,6 +167,10 @@ void GeneralDataWindow::initBase() {
 
 void GeneralDataWindow::postInit() {
     DataWindow::postInit();
+    if (resize_.lResizable) {
+        setMinSize(size());
+        saveOriginalControlSizes();
+    }
     enableBalloons();
     setFocusToFirstControl();
 }
@@ -282,7 +303,11 @@ void GeneralDataWindow::setFocusToFirstControl(const Value& start) {
 }
 
 Control* GeneralDataWindow::lastFocusControl() const {
-    return lastFocus() ? lastFocus() : firstFocus_;
+    if (lastFocus()) return lastFocus();
+    // A layout made at run time may have taken the control off the window since.
+    for (const auto& c : controls())
+        if (c.get() == firstFocus_) return firstFocus_;
+    return nullptr;
 }
 
 int GeneralDataWindow::positionOf(const Control* c) const {
@@ -351,6 +376,7 @@ bool GeneralDataWindow::close() {
     caller_.reset();
     callerEdit_.reset();
     firstFocus_ = nullptr;
+    resize_.release();
     conventions_.releaseKeys();
     conventions_.setMinSize(std::nullopt);
     if (std::shared_ptr<gui::Menu> m = menuPtr()) {
@@ -532,6 +558,55 @@ void GeneralDataWindow::listViewColumnClick(const Value& listView, const Symbol&
 
 void GeneralDataWindow::updateCurrentControl() {
     if (currentControl()) updateCurrent();
+}
+
+// --- the resize model and placement
+
+void GeneralDataWindow::saveOriginalControlSizes() {
+    resize_.record();
+}
+
+void GeneralDataWindow::resized(gui::ResizeEvent& e) {
+    DataWindow::resized(e);
+    if (!resize_.applies()) return;
+    // The event's size is the canvas's when the frame is the canvas (dialogs, pages).
+    resizeWindow(widget() == surface() ? e.newSize : canvasArea().extent);
+}
+
+void GeneralDataWindow::resizeWindow(std::optional<gui::Dimension> area) {
+    resize_.resizeWindow(area);
+}
+
+void GeneralDataWindow::centerWindow() {
+    centerDataWindow(*this);
+}
+
+void GeneralDataWindow::fillOwnerCanvas(const Value& resizeToo) {
+    if (const auto& minimum = minSize()) {
+        gui::Window* o = owner();
+        std::optional<gui::Dimension> size;
+        // A page of the owner's tab control takes the control's page size.
+        if (o && o->isInstanceOf("DATAWINDOW") && o->respondsTo("TABCONTROL")) {
+            Value tabs = o->send("TABCONTROL");
+            core::Object* t = tabs.isObject() ? tabs.asObject().get() : nullptr;
+            if (t && t->respondsTo("__QGETINDEXFROMSYMBOL") && t->respondsTo("MAXPAGESIZE")) {
+                Value index = t->send("__QGETINDEXFROMSYMBOL", {Value(className())});
+                if (index.isNumber() && index.asNumber() >= 0)
+                    size = dimensionOf(t->send("MAXPAGESIZE"));
+            }
+        }
+        if (!size && o && !o->destroyed())
+            size = ownerCanvasFill(o->canvasArea().extent, alignChildX(o), *minimum);
+        if (size) {
+            setSize(*size);
+            if (resizeToo.isLogical() && resizeToo.asLogical()) resizeWindow(*size);
+        }
+    }
+    adjustWindowTop(*this);
+}
+
+void GeneralDataWindow::setNonResize(const Value& fixed) {
+    ui::setNonResize(*this, fixed);
 }
 
 }  // namespace kb::ui

@@ -36,6 +36,7 @@
 
 #include "platform/dbserver/FieldSpec.h"
 #include "platform/gui/DataWindow.h"
+#include "ui/framework/ResizeModel.h"
 #include "ui/framework/WindowConventions.h"
 
 namespace kb::ui {
@@ -152,6 +153,22 @@ class GeneralDataWindow : public gui::DataWindow {
     // STATUS: the hyper label of the last failed validation.
     const dbserver::HyperLabelPtr& status() const { return status_; }
 
+    // The resize model (ResizeModel.h): a window class sets its sizeable control and button
+    // row here before the controls exist; lInResize is the layout's re-entry guard.
+    ResizeModel& resizeModel() { return resize_; }
+    const ResizeModel& resizeModel() const { return resize_; }
+    // SAVEORIGINALCONTROLSIZES: records the controls (again).
+    void saveOriginalControlSizes();
+    // RESIZEWINDOW: lays the controls out on the canvas size given (the window's size when none).
+    virtual void resizeWindow(std::optional<gui::Dimension> area = std::nullopt);
+    // CENTER: in the owner (a smaller owner is shown first) or on the screen.
+    void centerWindow();
+    // FILLOWNERCANVAS: with MINSIZE set, the owner's canvas (or the owning tab control's page
+    // size), laid out too when resizeToo is TRUE; then at the top of the owner's canvas.
+    void fillOwnerCanvas(const core::Value& resizeToo = {});
+    // SETNONRESIZE: fixed border without maximise box (TRUE) or the sizing border (FALSE).
+    void setNonResize(const core::Value& fixed);
+
   protected:
     void createWidgets() override;
     void postInit() override;
@@ -159,6 +176,8 @@ class GeneralDataWindow : public gui::DataWindow {
     void escape() override;
     void activated() override;
     void deactivated() override;
+    // The platform's resize, then the layout when the resize model applies.
+    void resized(gui::ResizeEvent& e) override;
     // Kept enabled by list windows, set before creation.
     bool lSysClose = false;
 
@@ -170,6 +189,7 @@ class GeneralDataWindow : public gui::DataWindow {
     core::Value self();
 
     WindowConventions conventions_;
+    ResizeModel resize_{*this, ResizeVariant::DataWindow};
     std::shared_ptr<StdFormDialogWindow> surfaceObject_;
     core::Value callerArg_;
     std::weak_ptr<core::Object> caller_;
@@ -178,6 +198,16 @@ class GeneralDataWindow : public gui::DataWindow {
     dbserver::HyperLabelPtr status_;
     bool hasFocus_ = false;
     bool aboutToClose_ = false;
+};
+
+// A data window in the resize model.
+class ResizeDataWindow : public GeneralDataWindow {
+    KB_OBJECT(ResizeDataWindow)
+  public:
+    template <class... A>
+    explicit ResizeDataWindow(A&&... args) : GeneralDataWindow(std::forward<A>(args)...) {
+        resizeModel().lResizable = true;
+    }
 };
 
 }  // namespace kb::ui

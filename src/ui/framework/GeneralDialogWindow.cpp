@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "ui/framework/Placement.h"
+
 namespace kb::ui {
 
 using core::Symbol;
@@ -39,7 +41,21 @@ KB_DEFINE_CLASS(
                  [](GeneralDialogWindow& d, std::shared_ptr<files::IniFileSpec> ini,
                     const std::string& section) {
                      if (ini) d.restoreControlValuesFromIni(*ini, section);
-                 }))
+                 }),
+    KB_METHOD_FN(GeneralDialogWindow, "RESIZEWINDOW",
+                 [](GeneralDialogWindow& d, const Value& area) {
+                     d.resizeWindow(dimensionOf(area));
+                 }),
+    KB_METHOD_FN(GeneralDialogWindow, "CENTER",
+                 [](GeneralDialogWindow& d, const Value& showOwner, const Value& area) {
+                     d.centerDialog(!(showOwner.isLogical() && !showOwner.asLogical()),
+                                    dimensionOf(area));
+                 }),
+    KB_METHOD(GeneralDialogWindow, fillOwnerCanvas),
+    KB_METHOD_FN(GeneralDialogWindow, "LINRESIZE",
+                 [](GeneralDialogWindow& d) { return d.resizeModel().lInResize; }))
+
+KB_DEFINE_CLASS(ResizeDialogWindow, GeneralDialogWindow)
 
 KB_DEFINE_CLASS(ProxyDialogWindow, GeneralDialogWindow,
                 KB_METHOD_FN(ProxyDialogWindow, "PROXY",
@@ -68,6 +84,27 @@ void GeneralDialogWindow::createWidgets() {
 void GeneralDialogWindow::postInit() {
     DialogWindow::postInit();
     enableBalloons();
+    if (resize_.lResizable) {
+        setMinSize(size());
+        resize_.record();
+    }
+}
+
+void GeneralDialogWindow::resized(gui::ResizeEvent& e) {
+    DialogWindow::resized(e);
+    if (resize_.applies()) resizeWindow(e.newSize);
+}
+
+void GeneralDialogWindow::resizeWindow(std::optional<gui::Dimension> area) {
+    resize_.resizeWindow(area);
+}
+
+void GeneralDialogWindow::centerDialog(bool showOwner, std::optional<gui::Dimension> area) {
+    ui::centerDialog(*this, showOwner, area);
+}
+
+void GeneralDialogWindow::fillOwnerCanvas() {
+    fillOwnerCanvasDialog(*this);
 }
 
 void GeneralDialogWindow::escape() {
@@ -91,6 +128,7 @@ void GeneralDialogWindow::endDialog(int result) {
 
 bool GeneralDialogWindow::close() {
     conventions_.setMinSize(std::nullopt);
+    resize_.release();
     return DialogWindow::close();
 }
 

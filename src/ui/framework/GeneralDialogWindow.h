@@ -19,6 +19,7 @@
 
 #include "files/IniFileSpec.h"
 #include "platform/gui/DialogWindow.h"
+#include "ui/framework/ResizeModel.h"
 #include "ui/framework/WindowConventions.h"
 
 namespace kb::ui {
@@ -62,14 +63,38 @@ class GeneralDialogWindow : public gui::DialogWindow {
                                 bool emptyToo = false);
     void restoreControlValuesFromIni(files::IniFileSpec& ini, const std::string& section);
 
+    // The resize model (ResizeModel.h), as in the data window base; the recording is made once,
+    // when the controls exist.
+    ResizeModel& resizeModel() { return resize_; }
+    const ResizeModel& resizeModel() const { return resize_; }
+    // RESIZEWINDOW: lays the controls out on the canvas size given (the dialog's size when none).
+    virtual void resizeWindow(std::optional<gui::Dimension> area = std::nullopt);
+    // CENTER: in the area, the owner or the screen, only when the dialog fits.
+    void centerDialog(bool showOwner = true, std::optional<gui::Dimension> area = std::nullopt);
+    // FILLOWNERCANVAS: the owner's canvas less 2 each way, then at its top.
+    void fillOwnerCanvas();
+
   protected:
     void createWidgets() override;
     void postInit() override;
+    // The platform's resize, then the layout when the resize model applies.
+    void resized(gui::ResizeEvent& e) override;
     void escape() override;
     void delayedFocusMessage() override;
 
   private:
     WindowConventions conventions_;
+    ResizeModel resize_{*this, ResizeVariant::Dialog};
+};
+
+// A dialog in the resize model.
+class ResizeDialogWindow : public GeneralDialogWindow {
+    KB_OBJECT(ResizeDialogWindow)
+  public:
+    template <class... A>
+    explicit ResizeDialogWindow(A&&... args) : GeneralDialogWindow(std::forward<A>(args)...) {
+        resizeModel().lResizable = true;
+    }
 };
 
 class ProxyDialogWindow : public GeneralDialogWindow {
