@@ -62,6 +62,13 @@ void BitmapControl::destroy() {
     EnhancedSLE::destroy();
 }
 
+void BitmapControl::applyStyle() {
+    if (!hasStyle(gui::WS_DISABLED))
+        setStyle(gui::WS_DISABLED, true);  // applies the style again, with the bit
+    else
+        EnhancedSLE::applyStyle();
+}
+
 void BitmapControl::dropTempFile() {
     // A named file belongs to whoever named it.
     if (byName_ || shownFile_.empty()) return;

@@ -36,6 +36,10 @@ class BitmapControl : public EnhancedSLE {
     // The file the control draws; empty when none.
     const std::string& shownFile() const { return shownFile_; }
 
+  protected:
+    // The control stays disabled whatever style a form gives it.
+    void applyStyle() override;
+
   private:
     friend class BitmapPainter;
     void paintPicture();
