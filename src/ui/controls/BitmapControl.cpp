@@ -55,6 +55,9 @@ BitmapControl::BitmapControl(gui::Window* owner, int id) : EnhancedSLE(owner, id
 
 BitmapControl::~BitmapControl() {
     dropTempFile();
+    // The widget may outlive the control on its window's surface.
+    if (widget()) widget()->removeEventFilter(painter_);
+    delete painter_;
 }
 
 void BitmapControl::destroy() {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include <QPixmap>
+#include <QPointer>
 
 #include "ui/controls/EnhancedSLE.h"
 
@@ -47,8 +48,8 @@ class BitmapControl : public EnhancedSLE {
     bool byName_ = false;
     std::string shownFile_;
     QPixmap picture_;
-    std::string pictureOf_;  // the file the cached picture was read from
-    QObject* painter_ = nullptr;
+    std::string pictureOf_;      // the file the cached picture was read from
+    QPointer<QObject> painter_;  // a child of the widget
 };
 
 }  // namespace kb::ui

@@ -116,7 +116,9 @@ DynamicTabControl::DynamicTabControl(gui::Window* owner, int id) : gui::TabContr
 }
 
 DynamicTabControl::~DynamicTabControl() {
+    // The widget may outlive the control on its window's surface.
     if (widget()) tabs()->tabBar()->removeEventFilter(painter_);
+    delete painter_;
 }
 
 bool DynamicTabControl::appendDynamicTab(const core::Symbol& page, const std::string& caption,

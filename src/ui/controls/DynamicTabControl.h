@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
+
 #include "platform/gui/TabControl.h"
 
 namespace kb::ui {
@@ -92,7 +94,7 @@ class DynamicTabControl : public gui::TabControl {
     std::vector<PendingEntry> pending_;
     std::vector<core::Symbol> disabled_;
     bool deleting_ = false;
-    QObject* painter_ = nullptr;
+    QPointer<QObject> painter_;  // a child of the widget
 };
 
 }  // namespace kb::ui

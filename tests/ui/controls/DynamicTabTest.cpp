@@ -5,6 +5,7 @@
 
 #include "ControlsTestSupport.h"
 #include "MouseSupport.h"
+#include "platform/gui/Menu.h"
 #include "ui/controls/DynamicTabControl.h"
 
 namespace kb::ui {
@@ -96,9 +97,12 @@ TEST_F(DynamicTabs, PagesAreMadeOnFirstNeedOnlyAndThenFoundBySymbol) {
     EXPECT_EQ(tabs->getPage(core::Value(Symbol("PAGEB"))), nullptr) << "a symbol never creates";
     EXPECT_TRUE(w->created.empty());
 
+    auto menu = std::make_shared<gui::Menu>();
+    w->setMenu(menu);
     gui::Window* b = tabs->getPage(core::Value(1));
     ASSERT_NE(dynamic_cast<PageB*>(b), nullptr) << "a number creates the pending page";
     EXPECT_EQ(b->owner(), w.get());
+    EXPECT_EQ(b->menu(), menu.get()) << "the page gets the owner's menu";
     EXPECT_EQ(w->created, std::vector<gui::Window*>{b}) << "TABDYNAMICCREATE with the page";
     EXPECT_EQ(tabs->getPage(core::Value(Symbol("PAGEB"))), b);
     EXPECT_TRUE(tabs->isCreated("PAGEB"));

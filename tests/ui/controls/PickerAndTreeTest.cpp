@@ -1,3 +1,4 @@
+#include <QImage>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -197,6 +198,19 @@ TEST_F(Pickers, TreeTabGoesToTheOwnerAndBindingsFollowTheRelease) {
     gui::test::keyUp(tree->widget(), gui::VK_F3, Qt::AltModifier);
     gui::test::keyUp(tree->widget(), gui::VK_F4);
     EXPECT_EQ(ran, (std::vector<gui::Control*>{tree, tree}));
+}
+
+TEST_F(Pickers, ScreenshotOfPickersAndTree) {
+    fillTree(tree);
+    tree->setCheckBoxes(true);
+    tree->setChecked("A1");
+    tree->setChecked("B");
+    tree->expandLevel(3);
+    picker->setValue(core::Value(core::Date::fromYmd(2026, 12, 21)));
+    time->setValue(core::Value("07:30"));
+    test::focus(time);
+    std::string path = gui::test::saveScreenshot(w->widget(), "controls_pickers_tree");
+    EXPECT_FALSE(QImage(QString::fromStdString(path)).isNull());
 }
 
 }  // namespace
