@@ -272,7 +272,11 @@ void DynamicTabControl::selectTabAndFocus(const core::Value& v) {
         s = qGetSymbolFromIndex(static_cast<int>(v.asNumber()));
     if (s.empty() || !selectTab(s)) return;
     gui::Window* page = createdPageFromIndex(tabs()->currentIndex());
-    if (dynamic_cast<gui::DataWindow*>(page) || dynamic_cast<gui::DialogWindow*>(page))
+    if (!dynamic_cast<gui::DataWindow*>(page) && !dynamic_cast<gui::DialogWindow*>(page)) return;
+    // The page takes the focus where it had it last, else at its first control.
+    if (gui::Control* last = page->lastFocus(); last && last->isEnabled())
+        last->setFocus();
+    else
         gui::TabControl::focusPage();
 }
 

@@ -231,6 +231,19 @@ TEST_F(DynamicTabs, NextAndPreviousWrapAndLandOnDisabledTabs) {
     EXPECT_TRUE(tabs->isCreated("PAGEB"));
 }
 
+TEST_F(DynamicTabs, SelectingFocusesThePage) {
+    appendABC();
+    tabs->selectTabAndFocus(core::Value(Symbol("PAGEB")));
+    QApplication::processEvents();
+    gui::Window* b = tabs->currentPage();
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->control(101)->hasFocus());
+    tabs->selectTabAndFocus(core::Value(0));  // a position selects too
+    QApplication::processEvents();
+    EXPECT_EQ(tabs->selectedTab(), Symbol("PAGEA"));
+    EXPECT_TRUE(tabs->currentPage()->control(101)->hasFocus());
+}
+
 TEST_F(DynamicTabs, FocusingThePageMovesTheHasFocusFlag) {
     appendABC();
     tabs->selectTabAndFocus(core::Value(Symbol("PAGEA")));
