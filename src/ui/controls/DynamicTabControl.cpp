@@ -18,6 +18,10 @@ namespace {
 core::Value windowValue(gui::Window* w) {
     return w ? core::Value(w->shared_from_this()) : core::Value();
 }
+// A size by name: {width, height}.
+core::Value sizeValue(gui::Dimension d) {
+    return core::Value::array({core::Value(d.width), core::Value(d.height)});
+}
 }  // namespace
 
 KB_DEFINE_CLASS(
@@ -76,6 +80,10 @@ KB_DEFINE_CLASS(
                  [](DynamicTabControl& c, const core::Value& v) {
                      return v.isSymbol() && c.tabEnabled(v.asSymbol());
                  }),
+    KB_METHOD_FN(DynamicTabControl, "MAXPAGESIZE",
+                 [](DynamicTabControl& c) { return sizeValue(c.maxPageSize()); }),
+    KB_METHOD_FN(DynamicTabControl, "MAXSIZE",
+                 [](DynamicTabControl& c) { return sizeValue(c.maxSize()); }),
     KB_METHOD_FN(DynamicTabControl, "AUTOSIZE",
                  [](DynamicTabControl&, const core::Value&) { return false; }),
     KB_METHOD_FN(DynamicTabControl, "TOOLTIPTEXT",

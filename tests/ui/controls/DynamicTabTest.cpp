@@ -158,6 +158,10 @@ TEST_F(DynamicTabs, CaptionsAndTexts) {
     EXPECT_EQ(tabs->send("TOOLTIPTEXT").asString(), ".");
     EXPECT_GT(tabs->maxPageSize().height, 0);
     EXPECT_LT(tabs->maxPageSize().height, tabs->maxSize().height);
+    core::Value size = tabs->send("MAXPAGESIZE");
+    ASSERT_TRUE(size.isArray());
+    EXPECT_EQ((*size.asArray())[1].asNumber(), tabs->maxPageSize().height);
+    EXPECT_EQ((*tabs->send("MAXSIZE").asArray())[0].asNumber(), tabs->maxSize().width);
 }
 
 TEST_F(DynamicTabs, InsertsAndDeletesShiftThePendingPositions) {
