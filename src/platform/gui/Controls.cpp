@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTime>
 
 #include "platform/core/Runtime.h"
 #include "platform/core/StringFunctions.h"
@@ -796,7 +798,7 @@ QString runtimeDateFormat() {
 }  // namespace
 
 DateTimePicker::DateTimePicker(Window* owner, int id) : Control(owner, id) {
-    auto* e = new QDateEdit();
+    auto* e = new QDateTimeEdit();
     e->setCalendarPopup(true);
     // Dates show as the program writes them everywhere else; the pop-up speaks German.
     e->setDisplayFormat(runtimeDateFormat());
@@ -804,15 +806,23 @@ DateTimePicker::DateTimePicker(Window* owner, int id) : Control(owner, id) {
     e->setMinimumDate(QDate(1900, 1, 1));
     e->setMaximumDate(QDate(2099, 12, 31));
     setWidget(e);
-    QObject::connect(e, &QDateEdit::userDateChanged, e, [this] { userChanged(); });
+    QObject::connect(e, &QDateTimeEdit::dateTimeChanged, e, [this] { userChanged(); });
 }
-QDateEdit* DateTimePicker::editor() const {
-    return static_cast<QDateEdit*>(widget());
+QDateTimeEdit* DateTimePicker::editor() const {
+    return static_cast<QDateTimeEdit*>(widget());
 }
 core::Value DateTimePicker::value() const {
+    if (timeMode_) return core::Value(textValue());
     return core::Value(dateFromQt(editor()->date()));
 }
 void DateTimePicker::setValue(const core::Value& v) {
+    if (timeMode_) {
+        QTime t = QTime::fromString(q(v.isString() ? v.asString() : std::string()),
+                                    editor()->displayFormat());
+        editor()->setTime(t.isValid() ? t : QTime(0, 0));
+        setModified(false);
+        return;
+    }
     core::Date d = v.isDate() ? v.asDate() : core::Date::today();
     editor()->setDate(dateToQt(d.empty() ? core::Date::today() : d));
     setModified(false);
@@ -822,6 +832,11 @@ std::string DateTimePicker::textValue() const {
 }
 void DateTimePicker::setFormat(const std::string& f) {
     editor()->setDisplayFormat(q(f));
+}
+void DateTimePicker::setTimeMode(bool on) {
+    timeMode_ = on;
+    editor()->setCalendarPopup(!on);
+    editor()->setDisplayFormat(on ? QStringLiteral("HH:mm") : runtimeDateFormat());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -22,6 +22,7 @@ class QButtonGroup;
 class QComboBox;
 class QListWidget;
 class QDateEdit;
+class QDateTimeEdit;
 class QCalendarWidget;
 class QScrollBar;
 class QProgressBar;
@@ -281,7 +282,14 @@ class DateTimePicker : public Control {
     std::string textValue() const override;
     // The display format in Qt's letters ("dd/MM/yyyy"); the runtime date format by default.
     void setFormat(const std::string& f);
-    QDateEdit* editor() const;
+    // Time mode: hours and minutes ("HH:mm") without a calendar; the value is the shown text,
+    // and a text value sets the time.
+    void setTimeMode(bool on);
+    bool timeMode() const { return timeMode_; }
+    QDateTimeEdit* editor() const;
+
+  private:
+    bool timeMode_ = false;
 };
 
 class MonthCalendar : public Control {

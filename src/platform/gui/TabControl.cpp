@@ -1,5 +1,7 @@
 #include "platform/gui/TabControl.h"
 
+#include <algorithm>
+
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -14,8 +16,9 @@ TabControl::TabControl(Window* owner, int id) : Control(owner, id) {
     setWidget(t);
     QObject::connect(t, &QTabWidget::currentChanged, t, [this](int index) {
         if (index < 0 || static_cast<size_t>(index) >= tabs_.size()) return;
-        ensurePage(static_cast<size_t>(index));
-        tabSelected(tabs_[static_cast<size_t>(index)].symbol);
+        if (adding_ && !pageOnFirstTab_) return;
+        pageFromIndex(index);
+        tabSelected(symbolFromIndex(index));
     });
 }
 
@@ -25,23 +28,36 @@ QTabWidget* TabControl::tabs() const {
 
 void TabControl::appendTab(const core::Symbol& tab, const std::string& caption,
                            PageFactory factory) {
+    insertTab(tabCount(), tab, caption, std::move(factory));
+}
+
+int TabControl::insertTab(int position, const core::Symbol& tab, const std::string& caption,
+                          PageFactory factory) {
+    if (position < 0 || position > tabCount()) position = tabCount();
     Tab t{tab, std::move(factory), nullptr, new QWidget()};
     auto* layout = new QVBoxLayout(t.slot);
     layout->setContentsMargins(0, 0, 0, 0);
-    tabs_.push_back(std::move(t));
-    // Adding the first tab selects it, which creates its page.
-    tabs()->addTab(tabs_.back().slot, QString::fromStdString(caption));
+    QWidget* slot = t.slot;
+    tabs_.insert(tabs_.begin() + position, std::move(t));
+    // Adding the first tab selects it, which creates its page (unless pages wait).
+    adding_ = true;
+    int at = tabs()->insertTab(position, slot, QString::fromStdString(caption));
+    adding_ = false;
+    return at;
+}
+
+std::shared_ptr<Window> TabControl::makePageByName(const core::Symbol& pageClass) const {
+    Window* o = owner();
+    core::Value args[] = {core::Value(o ? o->shared_from_this() : core::ObjectPtr()),
+                          core::Value(0)};
+    auto w = std::dynamic_pointer_cast<Window>(
+        core::ClassRegistry::instance().create(pageClass, core::Args(args, 2)));
+    if (!w) core::services().debugOutput("Class " + pageClass.name() + " not found!");
+    return w;
 }
 
 void TabControl::appendDynamicTab(const core::Symbol& pageClass, const std::string& caption) {
-    appendTab(pageClass, caption, [pageClass](Window* owner) -> std::shared_ptr<Window> {
-        core::Value args[] = {core::Value(owner ? owner->shared_from_this() : core::ObjectPtr()),
-                              core::Value(0)};
-        core::ObjectPtr o = core::ClassRegistry::instance().create(pageClass, core::Args(args, 2));
-        auto w = std::dynamic_pointer_cast<Window>(o);
-        if (!w) core::services().debugOutput("Class " + pageClass.name() + " not found!");
-        return w;
-    });
+    appendTab(pageClass, caption, [this, pageClass](Window*) { return makePageByName(pageClass); });
 }
 
 int TabControl::tabCount() const {
@@ -49,22 +65,53 @@ int TabControl::tabCount() const {
 }
 
 int TabControl::tabIndex(const core::Symbol& tab) const {
-    for (size_t i = 0; i < tabs_.size(); ++i)
-        if (tabs_[i].symbol == tab) return static_cast<int>(i) + 1;
-    return 0;
+    return indexFromSymbol(tab) + 1;
 }
 
 core::Symbol TabControl::tabSymbol(int index) const {
-    return index >= 1 && index <= tabCount() ? tabs_[static_cast<size_t>(index - 1)].symbol
-                                             : core::Symbol();
+    return symbolFromIndex(index - 1);
+}
+
+int TabControl::indexFromSymbol(const core::Symbol& tab) const {
+    for (size_t i = 0; i < tabs_.size(); ++i)
+        if (tabs_[i].symbol == tab) return static_cast<int>(i);
+    return -1;
+}
+
+core::Symbol TabControl::symbolFromIndex(int index) const {
+    return index >= 0 && index < tabCount() ? tabs_[static_cast<size_t>(index)].symbol
+                                            : core::Symbol();
+}
+
+Window* TabControl::pageFromIndex(int index) {
+    return index >= 0 && index < tabCount() ? ensurePage(static_cast<size_t>(index)) : nullptr;
+}
+
+int TabControl::createdIndexFromSymbol(const core::Symbol& tab) const {
+    for (size_t i = 0; i < tabs_.size(); ++i)
+        if (tabs_[i].symbol == tab && tabs_[i].page) return static_cast<int>(i);
+    return -1;
+}
+
+core::Symbol TabControl::createdSymbolFromIndex(int index) const {
+    return createdPageFromIndex(index) ? tabs_[static_cast<size_t>(index)].symbol : core::Symbol();
+}
+
+Window* TabControl::createdPageFromIndex(int index) const {
+    return index >= 0 && index < tabCount() ? tabs_[static_cast<size_t>(index)].page.get()
+                                            : nullptr;
 }
 
 Window* TabControl::ensurePage(size_t index) {
     Tab& t = tabs_[index];
     if (t.page) return t.page.get();
     if (!t.factory) return nullptr;
-    std::shared_ptr<Window> w = t.factory(owner());
-    if (!w) return nullptr;
+    return placePage(static_cast<int>(index), t.factory(owner()));
+}
+
+Window* TabControl::placePage(int index, std::shared_ptr<Window> w) {
+    if (!w || index < 0 || index >= tabCount()) return nullptr;
+    Tab& t = tabs_[static_cast<size_t>(index)];
     w->setHostWidget(t.slot);
     w->create();
     if (w->widget()) {
@@ -73,32 +120,38 @@ Window* TabControl::ensurePage(size_t index) {
     }
     if (owner() && !w->menu() && owner()->menuPtr()) w->setMenu(owner()->menuPtr());
     t.page = std::move(w);
+    t.made = ++pagesMade_;
     return t.page.get();
 }
 
 Window* TabControl::page(const core::Symbol& tab) {
-    int i = tabIndex(tab);
-    return i ? ensurePage(static_cast<size_t>(i - 1)) : nullptr;
+    return pageFromIndex(indexFromSymbol(tab));
 }
 
 bool TabControl::pageCreated(const core::Symbol& tab) const {
-    int i = tabIndex(tab);
-    return i && tabs_[static_cast<size_t>(i - 1)].page != nullptr;
+    return createdIndexFromSymbol(tab) >= 0;
 }
 
 Window* TabControl::currentPage() {
-    int i = tabs()->currentIndex();
-    return i >= 0 ? ensurePage(static_cast<size_t>(i)) : nullptr;
+    return pageFromIndex(tabs()->currentIndex());
 }
 
 core::Symbol TabControl::selectedTab() const {
-    return tabSymbol(tabs()->currentIndex() + 1);
+    return symbolFromIndex(tabs()->currentIndex());
 }
 
 bool TabControl::selectTab(const core::Symbol& tab) {
-    int i = tabIndex(tab);
-    if (!i || !tabs()->isTabEnabled(i - 1)) return false;
-    tabs()->setCurrentIndex(i - 1);
+    int i = indexFromSymbol(tab);
+    if (i < 0 || !tabs()->isTabEnabled(i)) return false;
+    if (tabs()->currentIndex() == i) {
+        // Already shown (the first tab, selected when it was added): its page may still wait.
+        if (!createdPageFromIndex(i)) {
+            pageFromIndex(i);
+            tabSelected(tab);
+        }
+    } else {
+        tabs()->setCurrentIndex(i);
+    }
     return true;
 }
 
@@ -172,10 +225,15 @@ void TabControl::removeTipText(const core::Symbol& tab) {
 }
 
 std::vector<TabControl::CreatedPage> TabControl::createdPages() const {
-    std::vector<CreatedPage> r;
+    std::vector<std::pair<int, CreatedPage>> made;
     for (size_t i = 0; i < tabs_.size(); ++i)
         if (tabs_[i].page)
-            r.push_back({tabs_[i].symbol, static_cast<int>(i) + 1, tabs_[i].page.get()});
+            made.push_back(
+                {tabs_[i].made, {tabs_[i].symbol, static_cast<int>(i) + 1, tabs_[i].page.get()}});
+    std::sort(made.begin(), made.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<CreatedPage> r;
+    for (auto& m : made) r.push_back(m.second);
     return r;
 }
 

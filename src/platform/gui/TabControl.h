@@ -22,6 +22,10 @@ class TabControl : public Control {
     TabControl(Window* owner, int id);
 
     void appendTab(const core::Symbol& tab, const std::string& caption, PageFactory factory);
+    // Inserts a tab before the 0-based position (at the end when it is out of range); answers
+    // the tab's position.
+    int insertTab(int position, const core::Symbol& tab, const std::string& caption,
+                  PageFactory factory);
     // The page class is created by name with {owner, 0}.
     void appendDynamicTab(const core::Symbol& pageClass, const std::string& caption);
     int tabCount() const;
@@ -34,18 +38,19 @@ class TabControl : public Control {
     Window* currentPage();
     core::Symbol selectedTab() const;
     bool selectTab(const core::Symbol& tab);
-    void selectNextTab();
-    void selectPreviousTab();
+    virtual void selectNextTab();
+    virtual void selectPreviousTab();
     // Disabling the current tab moves to the first enabled one.
-    void disableTab(const core::Symbol& tab);
-    void enableTab(const core::Symbol& tab);
-    bool tabEnabled(const core::Symbol& tab) const;
+    virtual void disableTab(const core::Symbol& tab);
+    virtual void enableTab(const core::Symbol& tab);
+    virtual bool tabEnabled(const core::Symbol& tab) const;
     // Removes a tab and its page; false when there is no such tab.
     bool deleteTab(const core::Symbol& tab);
     bool deleteAllTabs();
     void addTipText(const core::Symbol& tab, const std::string& text);
     void removeTipText(const core::Symbol& tab);
-    // The pages made so far, with their tab symbols and 1-based positions.
+    // The pages made so far, in the order they were made, with their tab symbols and 1-based
+    // positions.
     struct CreatedPage {
         core::Symbol symbol;
         int position = 0;
@@ -53,11 +58,31 @@ class TabControl : public Control {
     };
     std::vector<CreatedPage> createdPages() const;
     // Moves the focus into the current page (its first control that takes it).
-    void focusPage();
+    virtual void focusPage();
     QTabWidget* tabs() const;
 
   protected:
     virtual void tabSelected(const core::Symbol& tab);
+    // The lookups that the control's own selection, deletion and page code goes through
+    // (0-based positions; -1, the empty symbol or null when there is none). A subclass that
+    // keeps pages of its own answers for them; by default they cover every tab, and a page is
+    // made from its tab's factory.
+    virtual int indexFromSymbol(const core::Symbol& tab) const;
+    virtual core::Symbol symbolFromIndex(int index) const;
+    virtual Window* pageFromIndex(int index);
+    // The same over the tabs whose page exists.
+    int createdIndexFromSymbol(const core::Symbol& tab) const;
+    core::Symbol createdSymbolFromIndex(int index) const;
+    Window* createdPageFromIndex(int index) const;
+    // Builds a page made elsewhere into the tab at the position, with the owner's menu when it
+    // has none; the page then counts as created. Null when the page or the position is none.
+    Window* placePage(int index, std::shared_ptr<Window> page);
+    // An instance of the page class named by the symbol, constructed with {owner, 0}; null
+    // (and a trace line) when there is no window class of that name.
+    std::shared_ptr<Window> makePageByName(const core::Symbol& pageClass) const;
+    // Off: adding the first tab, which selects it, makes no page yet; the page is made when the
+    // tab is next selected or the page is asked for. On by default.
+    void setPageOnFirstTab(bool on) { pageOnFirstTab_ = on; }
 
   private:
     struct Tab {
@@ -65,10 +90,14 @@ class TabControl : public Control {
         PageFactory factory;
         std::shared_ptr<Window> page;
         QWidget* slot = nullptr;
+        int made = 0;  // the page's place in the order of creation
     };
     Window* ensurePage(size_t index);
     std::vector<Tab> tabs_;
     bool inSelect_ = false;
+    bool pageOnFirstTab_ = true;
+    bool adding_ = false;
+    int pagesMade_ = 0;
 };
 
 }  // namespace kb::gui

@@ -1,5 +1,9 @@
 #include "ui/controls/ControlsRegistration.h"
 
+#include "ui/controls/BitmapControl.h"
+#include "ui/controls/CalendarControl.h"
+#include "ui/controls/DynamicTabControl.h"
+#include "ui/controls/EnhDateTimePicker.h"
 #include "ui/controls/EnhancedCB.h"
 #include "ui/controls/EnhancedCombo.h"
 #include "ui/controls/EnhancedLB.h"
@@ -7,6 +11,7 @@
 #include "ui/controls/EnhancedPB.h"
 #include "ui/controls/EnhancedRB.h"
 #include "ui/controls/EnhancedSLE.h"
+#include "ui/controls/EnhancedTreeView.h"
 
 namespace kb::ui {
 
@@ -38,6 +43,12 @@ void registerControlClasses() {
     add<EnhancedMLE>();
     add<OemMle>();
     add<EnhancedRtf>();
+    add<DynamicTabControl>();
+    add<CalendarControl>();
+    add<EnhDateTimePicker>();
+    add<EnhTimePicker>();
+    add<EnhancedTreeView>();
+    add<BitmapControl>();
 }
 
 }  // namespace kb::ui
