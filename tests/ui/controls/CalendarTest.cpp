@@ -144,7 +144,9 @@ TEST_F(Calendar, PressesPickDaysAndAlwaysTellTheOwner) {
         test::click(cal->widget(), c.at);
         EXPECT_EQ(cal->currentDate(), c.current) << c.at.x() << "," << c.at.y();
         EXPECT_EQ(w->changed.size(), c.notices) << c.at.x() << "," << c.at.y();
-        if (!w->changed.empty()) EXPECT_EQ(w->changed.back(), c.current);
+        if (!w->changed.empty()) {
+            EXPECT_EQ(w->changed.back(), c.current);
+        }
     }
     EXPECT_TRUE(cal->hasFocus());
 }
