@@ -20,6 +20,7 @@
 #include "platform/gui/GuiRegistration.h"
 #include "resources/Resources.h"
 #include "shell/AppShellWindow.h"
+#include "shell/ShellRegistration.h"
 
 namespace kb::app {
 
@@ -97,6 +98,7 @@ int start(int argc, char** argv, const StartHooks& hooks) {
     dbserver::registerDbServerClasses();
     data::registerDataClasses();
     documents::registerDocumentClasses();
+    shell::registerShellClasses();
 
     StartUpOptions options;
     options.programFolder = hooks.programFolder;
