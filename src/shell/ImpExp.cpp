@@ -58,10 +58,11 @@ bool isSystemRow(BufferServer& s) {
     return v.isLogical() && v.asLogical();
 }
 
-// The record numbers of a plan's rows, in key order (the rows' first order is
+// The record numbers of a plan's rows, in key order (the rows' order BAUSTNR is
 // Str(BAUSTNR,10)+Str(POSNR,4)).
 std::vector<uint32_t> planRows(BufferServer& rows, double plan) {
     std::vector<uint32_t> records;
+    if (rows.currentOrder() != "BAUSTNR") rows.setOrder(Value("BAUSTNR"));
     if (!rows.seek(Value(data::keyText(plan, 10)), true)) return records;
     for (; !rows.eof() && number(rows, "BAUSTNR") == plan; rows.skip(1))
         records.push_back(rows.recNo());
@@ -216,9 +217,14 @@ bool ImpExp::exportFiles() {
                 return run.fail(1944, "In die Datei %1 kann nicht geschrieben werden!", file);
             for (int i = 1; i <= count; ++i) to.fieldPut(Value(i), from.fieldGet(Value(i)));
             if (change) change();
-            if (!to.commit())
+            // Into the driver's record; the file goes to the disk once, when it is complete.
+            if (!to.commit(Value(false)) || !to.unlock())
                 run.fail(1944, "In die Datei %1 kann nicht geschrieben werden!", file);
-            to.unlock();
+        };
+        auto finish = [&run](BufferServer& to) {
+            const std::string file = to.fileName();
+            if (!to.DbServer::commit() || !to.close())
+                run.fail(1944, "In die Datei %1 kann nicht geschrieben werden!", file);
         };
 
         for (const std::string& name : tableList()) {
@@ -268,11 +274,11 @@ bool ImpExp::exportFiles() {
                     }
                 }
             }
-            out.close();
+            if (run.ok) finish(out);
             live->close();
             if (!run.ok) return;
         }
-        for (auto& f : rowFiles) f->close();
+        for (auto& f : rowFiles) finish(*f);
         for (auto& t : rowTables) t->close();
     });
     return completed && run.ok;
@@ -342,8 +348,14 @@ bool ImpExp::importFiles(const Value& lOnlyFirmKat) {
             return into.ok;
         };
         // Appends the rows of an exchange file to a live table, fields matched by name.
+        // Only the plans go through their table's own commit (it stamps DATERF). For the other
+        // rows the own commits add nothing here (a new plan row moves no other, and the work
+        // sections take the positions that the deleted system rows left), but would open a
+        // second table per row: those rows go into the driver's record one by one and the
+        // table to the disk once.
         auto appendRows = [&](BufferServer& live, const ExchangeFile& in, const std::string& table,
                               const std::function<bool(const std::vector<Value>&)>& take) {
+            const bool ownCommit = table == "POS";
             std::vector<std::pair<int, size_t>> map;  // live position, file position
             for (size_t i = 0; i < in.names.size(); ++i) {
                 const int pos = live.DbServer::fieldPos(Value(in.names[i]));
@@ -354,11 +366,14 @@ bool ImpExp::importFiles(const Value& lOnlyFirmKat) {
                 bool written = live.append();
                 for (const auto& [pos, i] : map)
                     if (written) live.fieldPut(Value(pos), row[i]);
-                written = written && live.commit();
-                live.unlock();
+                written = written &&
+                          (ownCommit ? live.commit() : live.BufferServer::commit(Value(false)));
+                written = live.unlock() && written;
                 if (!written)
                     return run.fail(1944, "In die Datei %1 kann nicht geschrieben werden!", table);
             }
+            if (!ownCommit && !live.DbServer::commit())
+                run.fail(1944, "In die Datei %1 kann nicht geschrieben werden!", table);
         };
 
         for (const std::string& table : tables) {
@@ -386,6 +401,7 @@ bool ImpExp::importFiles(const Value& lOnlyFirmKat) {
             if (pos)
                 for (const std::string& rowTable : planRowTableList()) {
                     ServerPtr rows = openTable(rowTable, false);
+                    if (rows && rows->used()) rows->setOrder(Value("BAUSTNR"));
                     if (!rows || !rows->used()) {
                         run.fail(1943, "Die Tabelle %1 kann nicht geöffnet werden!", rowTable);
                         break;
@@ -404,10 +420,8 @@ bool ImpExp::importFiles(const Value& lOnlyFirmKat) {
                 if (!pos) continue;
                 const double plan = number(*live, "BAUSTNR");
                 for (size_t k = 0; k < rowTables.size(); ++k) {
-                    // Each plan's rows in reverse key order: the last row of a plan goes first,
-                    // so that no row has to move up behind a deleted one.
                     std::vector<uint32_t> r = planRows(*rowTables[k], plan);
-                    planRecords[k].insert(planRecords[k].end(), r.rbegin(), r.rend());
+                    planRecords[k].insert(planRecords[k].end(), r.begin(), r.end());
                 }
             }
             bool locked = true;
@@ -423,9 +437,12 @@ bool ImpExp::importFiles(const Value& lOnlyFirmKat) {
                          table);
                 continue;
             }
+            // Every row of a replaced plan goes, so none has to move up: the rows go by the
+            // record numbers taken before, past the plan rows' renumbering, whose moves would
+            // change the keys of rows still to go.
             for (size_t k = 0; k < rowTables.size(); ++k) {
                 for (uint32_t r : planRecords[k])
-                    if (rowTables[k]->goTo(r)) rowTables[k]->deleteRecord();
+                    if (rowTables[k]->goTo(r)) rowTables[k]->BufferServer::deleteRecord();
                 rowTables[k]->unlock();
             }
             for (uint32_t r : records)
