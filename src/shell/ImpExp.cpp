@@ -32,9 +32,11 @@ const char* const kBlankedPosFields[] = {
     "AUFGEBER",  "PLZ",        "STR",       "ORT",        "SICHERSPR",  "LEITERSICH", "BEAUFTRSIC",
     "SICHERTEL", "SICHERTEL2", "LEITERTEL", "LEITERTEL2", "BEAUFTRTEL", "BEAUFTRTE2"};
 
+// The program folder with its separator; "" while PRGPATH is not set.
 std::string programFolder() {
     const Value v = core::getGlobal(core::Symbol("PRGPATH"));
-    return os::withTrailingSeparator(v.isString() ? v.asString() : std::string("."));
+    const std::string folder = v.isString() ? core::allTrim(v.asString()) : std::string();
+    return folder.empty() ? folder : os::withTrailingSeparator(folder);
 }
 
 // A table class by name on its default file, shared.
@@ -191,6 +193,10 @@ bool ImpExp::createDbFile(const std::string& file, const Value& structure) {
 
 bool ImpExp::exportFiles() {
     Run run(owner_);
+    if (programFolder().empty()) {
+        run.fail(1944, "In die Datei %1 kann nicht geschrieben werden!", "Export/");
+        return false;
+    }
     const std::string folder = exportFolder();
     os::makeDirectories(folder);
 
@@ -288,7 +294,7 @@ bool ImpExp::importFiles(const Value& lOnlyFirmKat) {
     Run run(owner_);
     const bool onlyFirmKat = lOnlyFirmKat.isLogical() && lOnlyFirmKat.asLogical();
     const std::string folder = importFolder();
-    if (!os::directoryExists(folder)) return true;
+    if (programFolder().empty() || !os::directoryExists(folder)) return true;
 
     // What the folder holds: the exchange files by table, and the rest, which is refused.
     std::vector<std::string> tables;           // in listing order

@@ -385,6 +385,14 @@ TEST_F(Exchange, AFileThatCannotBeCreatedFailsTheExport) {
     EXPECT_FALSE(fs::exists(exportDir() + "POS.DBF"));
 }
 
+TEST_F(Exchange, WithoutAProgramFolderNothingIsWrittenOrRead) {
+    core::setGlobal(core::Symbol("PRGPATH"), Value(""));
+    EXPECT_FALSE(ImpExp().exportFiles());
+    EXPECT_EQ(services->boxes.size(), 1u);
+    EXPECT_FALSE(fs::exists("Export"));
+    EXPECT_TRUE(ImpExp().importFiles(Value(false)));
+}
+
 TEST_F(Exchange, RowsLockedByAnotherProcessKeepTheirTable) {
     seed();
     exportToImport();
