@@ -20,6 +20,7 @@
 #include "platform/gui/GuiRegistration.h"
 #include "resources/Resources.h"
 #include "shell/AppShellWindow.h"
+#include "shell/ShellRegistration.h"
 #include "ui/controls/ControlsRegistration.h"
 
 namespace kb::app {
@@ -99,6 +100,7 @@ int start(int argc, char** argv, const StartHooks& hooks) {
     dbserver::registerDbServerClasses();
     data::registerDataClasses();
     documents::registerDocumentClasses();
+    shell::registerShellClasses();
 
     StartUpOptions options;
     options.programFolder = hooks.programFolder;

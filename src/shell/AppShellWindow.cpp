@@ -4,6 +4,7 @@
 
 #include "app/base/EnhancedAppState.h"
 #include "platform/gui/Application.h"
+#include "shell/Menu.h"
 
 namespace kb::shell {
 
@@ -24,6 +25,9 @@ void AppShellWindow::postInit() {
     enableStatusBar(!app_.lNoStatusBar);
     setCaption(startCaption(captionText_, app_.cDataPath));
     app_.cCaption = caption();
+    // The bar of the main window while no child window is open; commands that nothing
+    // implements yet do nothing.
+    setMenu(makeMenu<EmptyShellMenu>(this));
     // Without an own contractor firm this is a first run, whose path belongs to the real main
     // window; the start caption stays until then.
     if (!app_.cFName.empty()) refreshCaption();

@@ -96,6 +96,7 @@ class Accelerator : public core::Object {
     Accelerator() = default;
     explicit Accelerator(std::vector<AcceleratorKey> keys) : keys_(std::move(keys)) {}
     void add(const AcceleratorKey& k) { keys_.push_back(k); }
+    void setKeys(std::vector<AcceleratorKey> keys) { keys_ = std::move(keys); }
     const std::vector<AcceleratorKey>& keys() const { return keys_; }
     // The command id of a key event, 0 when none matches.
     int match(const KeyEvent& e) const;

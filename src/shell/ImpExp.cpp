@@ -1,0 +1,491 @@
+#include "shell/ImpExp.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "app/base/EnhancedAppState.h"
+#include "data/AppDbServer.h"
+#include "data/BufferServer.h"
+#include "data/DataRegistration.h"
+#include "platform/core/Error.h"
+#include "platform/core/Globals.h"
+#include "platform/core/MessageBoxes.h"
+#include "platform/core/StringFunctions.h"
+#include "platform/core/StringTable.h"
+#include "platform/gui/Window.h"
+#include "platform/os/FileOps.h"
+
+namespace kb::shell {
+
+using core::Value;
+using data::BufferServer;
+using ServerPtr = std::shared_ptr<BufferServer>;
+
+KB_DEFINE_CLASS(ImpExp, core::Object, KB_METHOD(ImpExp, exportFiles),
+                KB_METHOD(ImpExp, importFiles), KB_METHOD(ImpExp, createDbFile))
+
+namespace {
+
+const char* const kBlankedPosFields[] = {
+    "AUFGEBER",  "PLZ",        "STR",       "ORT",        "SICHERSPR",  "LEITERSICH", "BEAUFTRSIC",
+    "SICHERTEL", "SICHERTEL2", "LEITERTEL", "LEITERTEL2", "BEAUFTRTEL", "BEAUFTRTE2"};
+
+// The program folder with its separator; "" while PRGPATH is not set.
+std::string programFolder() {
+    const Value v = core::getGlobal(core::Symbol("PRGPATH"));
+    const std::string folder = v.isString() ? core::allTrim(v.asString()) : std::string();
+    return folder.empty() ? folder : os::withTrailingSeparator(folder);
+}
+
+// A table class by name on its default file, shared.
+ServerPtr openTable(const std::string& name, bool readOnly) {
+    const Value args[] = {Value(), Value(true), Value(readOnly)};
+    return std::dynamic_pointer_cast<BufferServer>(
+        core::ClassRegistry::instance().create(core::Symbol(name), core::Args(args)));
+}
+
+double number(BufferServer& s, const char* field) {
+    const Value v = s.fieldGet(Value(field));
+    return v.isNumber() ? v.asNumber() : 0;
+}
+
+bool hasSystemField(BufferServer& s) {
+    return s.DbServer::fieldPos(Value("SYSTEM")) > 0;
+}
+
+bool isSystemRow(BufferServer& s) {
+    const Value v = s.fieldGet(Value("SYSTEM"));
+    return v.isLogical() && v.asLogical();
+}
+
+// The record numbers of a plan's rows, in key order (the rows' order BAUSTNR is
+// Str(BAUSTNR,10)+Str(POSNR,4)).
+std::vector<uint32_t> planRows(BufferServer& rows, double plan) {
+    std::vector<uint32_t> records;
+    if (rows.currentOrder() != "BAUSTNR") rows.setOrder(Value("BAUSTNR"));
+    if (!rows.seek(Value(data::keyText(plan, 10)), true)) return records;
+    for (; !rows.eof() && number(rows, "BAUSTNR") == plan; rows.skip(1))
+        records.push_back(rows.recNo());
+    return records;
+}
+
+// The contents of an exchange file, read whole; ok false when it could not be opened or a
+// read raised an error.
+struct ExchangeFile {
+    bool ok = false;
+    std::vector<std::string> names;
+    std::vector<std::vector<Value>> rows;
+    int position(const std::string& name) const {
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i] == name) return static_cast<int>(i);
+        return -1;
+    }
+};
+
+ExchangeFile readExchangeFile(const std::string& path) {
+    ExchangeFile f;
+    bool failed = false;
+    core::ErrorHandlerScope scope([&failed](core::Error&) {
+        failed = true;
+        return Value(false);
+    });
+    BufferServer file(Value(path), false, true);
+    if (!file.used()) return f;
+    const int count = file.fCount();
+    for (int i = 1; i <= count; ++i) f.names.push_back(file.fieldName(i));
+    for (file.goTop(); !file.eof() && !failed; file.skip(1)) {
+        std::vector<Value> row;
+        row.reserve(static_cast<size_t>(count));
+        for (int i = 1; i <= count; ++i) row.push_back(file.fieldGet(Value(i)));
+        f.rows.push_back(std::move(row));
+    }
+    file.close();
+    f.ok = !failed;
+    return f;
+}
+
+std::string upperBase(const std::string& fileName, std::string* extension) {
+    const size_t dot = fileName.rfind('.');
+    if (extension)
+        *extension = dot == std::string::npos ? "" : core::asciiUpper(fileName.substr(dot + 1));
+    return core::asciiUpper(dot == std::string::npos ? fileName : fileName.substr(0, dot));
+}
+
+bool inList(const std::vector<std::string>& list, const std::string& name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+}  // namespace
+
+// The state of one export or import: the owner's pointer and boxes, the result.
+class ImpExp::Run {
+  public:
+    explicit Run(const core::ObjectPtr& owner) : owner_(owner) {
+        if (auto* w = dynamic_cast<gui::Window*>(owner.get())) {
+            window_ = w;
+            w->setPointer(gui::POINTER_HOURGLASS);
+        }
+    }
+    ~Run() {
+        if (window_) window_->setPointer(gui::POINTER_ARROW);
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    void fail(int id, const char* text, const std::string& a1, const std::string& a2 = {}) {
+        ok = false;
+        core::errBox(Value(owner_), Value(core::parmSubst(core::resString(id, text), a1, a2)));
+    }
+    const core::ObjectPtr& owner() const { return owner_; }
+    bool ok = true;
+
+  private:
+    core::ObjectPtr owner_;
+    gui::Window* window_ = nullptr;
+};
+
+ImpExp::ImpExp(core::ObjectPtr owner) : owner_(std::move(owner)) {
+    data::registerDataClasses();
+}
+
+ImpExp::ImpExp(core::Args args)
+    : ImpExp(core::argAt(args, 0).isObject() ? core::argAt(args, 0).asObject() : nullptr) {}
+
+const std::vector<std::string>& ImpExp::tableList() {
+    static const std::vector<std::string> list = {"FIRMKAT", "INFORM", "SCHUTZA", "GEFAHR",
+                                                  "VERSCH",  "ALLGEF", "ARBAB",   "POS"};
+    return list;
+}
+
+const std::vector<std::string>& ImpExp::planRowTableList() {
+    static const std::vector<std::string> list = {"POSALLG", "POSARB"};
+    return list;
+}
+
+std::string ImpExp::exportFolder() {
+    return programFolder() + "Export/";
+}
+std::string ImpExp::importFolder() {
+    return programFolder() + "Import/";
+}
+
+bool ImpExp::createDbFile(const std::string& file, const Value& structure) {
+    os::RetryOptions once;
+    once.attempts = 1;
+    if (os::fileExists(file)) os::eraseFile(file, once);
+    bool failed = false;
+    bool created = false;
+    {
+        core::ErrorHandlerScope scope([&failed](core::Error&) {
+            failed = true;
+            return Value(false);
+        });
+        created = dbserver::DbServer::create(file, structure);
+    }
+    if (created && !failed) return true;
+    core::errBox(
+        Value(owner_),
+        Value(core::parmSubst(core::resString(1157, "Kann Tabelle %1 nicht erstellen!"), file)));
+    return false;
+}
+
+bool ImpExp::exportFiles() {
+    Run run(owner_);
+    if (programFolder().empty()) {
+        run.fail(1944, "In die Datei %1 kann nicht geschrieben werden!", "Export/");
+        return false;
+    }
+    const std::string folder = exportFolder();
+    os::makeDirectories(folder);
+
+    const bool completed = core::protect([&] {
+        for (const std::string& name : os::listFolder(folder, "*.*")) os::eraseFile(folder + name);
+
+        // The plan-row files first, empty; each plan's rows follow it.
+        std::vector<ServerPtr> rowTables;
+        std::vector<std::unique_ptr<BufferServer>> rowFiles;
+        for (const std::string& name : planRowTableList()) {
+            ServerPtr live = openTable(name, true);
+            if (!live || !live->used())
+                return run.fail(1943, "Die Tabelle %1 kann nicht geöffnet werden!", name);
+            if (!createDbFile(folder + name + ".DBF", live->dbStruct())) {
+                run.ok = false;
+                return;
+            }
+            rowTables.push_back(live);
+        }
+
+        auto writeRow = [&run](BufferServer& from, BufferServer& to, int count,
+                               const std::string& file, const std::function<void()>& change) {
+            if (!to.append())
+                return run.fail(1944, "In die Datei %1 kann nicht geschrieben werden!", file);
+            for (int i = 1; i <= count; ++i) to.fieldPut(Value(i), from.fieldGet(Value(i)));
+            if (change) change();
+            // Into the driver's record; the file goes to the disk once, when it is complete.
+            if (!to.commit(Value(false)) || !to.unlock())
+                run.fail(1944, "In die Datei %1 kann nicht geschrieben werden!", file);
+        };
+        auto finish = [&run](BufferServer& to) {
+            const std::string file = to.fileName();
+            if (!to.DbServer::commit() || !to.close())
+                run.fail(1944, "In die Datei %1 kann nicht geschrieben werden!", file);
+        };
+
+        for (const std::string& name : tableList()) {
+            ServerPtr live = openTable(name, true);
+            if (!live || !live->used())
+                return run.fail(1943, "Die Tabelle %1 kann nicht geöffnet werden!", name);
+            const std::string file = folder + name + ".DBF";
+            if (!createDbFile(file, live->dbStruct())) {
+                run.ok = false;
+                return;
+            }
+            BufferServer out(Value(file), false, false);
+            if (!out.used())
+                return run.fail(1944, "In die Datei %1 kann nicht geschrieben werden!", file);
+            if (name == "POS") {
+                for (size_t k = 0; k < planRowTableList().size(); ++k) {
+                    const std::string rowFile = folder + planRowTableList()[k] + ".DBF";
+                    auto f = std::make_unique<BufferServer>(Value(rowFile), false, false);
+                    if (!f->used())
+                        return run.fail(1944, "In die Datei %1 kann nicht geschrieben werden!",
+                                        rowFile);
+                    rowFiles.push_back(std::move(f));
+                }
+            }
+            const int count = live->fCount();
+            const bool system = hasSystemField(*live);
+            std::function<void()> change;
+            if (name == "ALLGEF") change = [&out] { out.fieldPut(Value("ALLGEFNR"), Value(0)); };
+            if (name == "ARBAB") change = [&out] { out.fieldPut(Value("ARBABNR"), Value(0)); };
+            if (name == "POS")
+                change = [&out] {
+                    out.fieldPut(Value("FIRMENNR"), Value(0));
+                    for (const char* f : kBlankedPosFields) out.fieldPut(Value(f), Value(""));
+                };
+            for (live->goTop(); !live->eof() && run.ok; live->skip(1)) {
+                if (system && !isSystemRow(*live)) continue;
+                writeRow(*live, out, count, file, change);
+                if (name != "POS") continue;
+                const double plan = number(*live, "BAUSTNR");
+                for (size_t k = 0; k < rowTables.size() && run.ok; ++k) {
+                    BufferServer& rows = *rowTables[k];
+                    const int rowCount = rows.fCount();
+                    for (uint32_t record : planRows(rows, plan)) {
+                        rows.goTo(record);
+                        writeRow(rows, *rowFiles[k], rowCount, rowFiles[k]->fileName(), {});
+                        if (!run.ok) break;
+                    }
+                }
+            }
+            if (run.ok) finish(out);
+            live->close();
+            if (!run.ok) return;
+        }
+        for (auto& f : rowFiles) finish(*f);
+        for (auto& t : rowTables) t->close();
+    });
+    return completed && run.ok;
+}
+
+bool ImpExp::importFiles(const Value& lOnlyFirmKat) {
+    Run run(owner_);
+    const bool onlyFirmKat = lOnlyFirmKat.isLogical() && lOnlyFirmKat.asLogical();
+    const std::string folder = importFolder();
+    if (programFolder().empty() || !os::directoryExists(folder)) return true;
+
+    // What the folder holds: the exchange files by table, and the rest, which is refused.
+    std::vector<std::string> tables;           // in listing order
+    std::map<std::string, std::string> files;  // table -> its DBF file's name on disk
+    std::vector<std::string> refused;
+    for (const std::string& name : os::listFolder(folder, onlyFirmKat ? "FirmKat.DBF" : "*.*")) {
+        std::string ext;
+        const std::string table = upperBase(name, &ext);
+        const bool exchanged = inList(tableList(), table) || inList(planRowTableList(), table);
+        if (exchanged && ext == "DBF") {
+            files[table] = name;
+            tables.push_back(table);
+        } else if (!(exchanged && ext == "FPT")) {
+            refused.push_back(name);
+        }
+    }
+    if (!refused.empty()) {
+        std::string list;
+        for (const std::string& r : refused) list += (list.empty() ? "" : ", ") + r;
+        core::errBox(
+            Value(owner_),
+            Value(core::parmSubst(core::resString(1940,
+                                                  "Diese Dateien im Import-Ordner gehören "
+                                                  "nicht zu den Systemdaten; sie werden nicht "
+                                                  "eingelesen und mit den übrigen gelöscht: %1"),
+                                  list)));
+    }
+
+    app::EnhancedAppState& state = app::appState();
+    std::vector<std::string> ownCategories;
+    if (state.isEinzelVersion()) {
+        if (ServerPtr firma = openTable("FIRMA", true); firma && firma->used()) {
+            for (firma->goTop(); !firma->eof(); firma->skip(1)) {
+                ownCategories = {data::fieldText(*firma, "FIRMKAT")};
+                for (const char* f : {"FIRMKAT2", "FIRMKAT3", "FIRMKAT4"})
+                    if (std::string c = data::fieldText(*firma, f); !c.empty())
+                        ownCategories.push_back(c);
+            }
+            firma->close();
+        }
+    }
+    auto ownCategory = [&ownCategories](const Value& v) {
+        const std::string c = v.isString() ? core::allTrim(v.asString()) : std::string();
+        return c.empty() || inList(ownCategories, c);
+    };
+
+    const bool completed = core::protect([&] {
+        std::set<double> plans;
+        std::map<std::string, ExchangeFile> rowFiles;
+        auto readChecked = [&](const std::string& table, ExchangeFile& into) {
+            into = readExchangeFile(folder + files[table]);
+            if (!into.ok)
+                run.fail(1941,
+                         "Die Import-Datei %1 kann nicht gelesen werden. Die Tabelle %2 bleibt "
+                         "unverändert.",
+                         folder + files[table], table);
+            return into.ok;
+        };
+        // Appends the rows of an exchange file to a live table, fields matched by name.
+        // Only the plans go through their table's own commit (it stamps DATERF). For the other
+        // rows the own commits add nothing here (a new plan row moves no other, and the work
+        // sections take the positions that the deleted system rows left), but would open a
+        // second table per row: those rows go into the driver's record one by one and the
+        // table to the disk once.
+        auto appendRows = [&](BufferServer& live, const ExchangeFile& in, const std::string& table,
+                              const std::function<bool(const std::vector<Value>&)>& take) {
+            const bool ownCommit = table == "POS";
+            std::vector<std::pair<int, size_t>> map;  // live position, file position
+            for (size_t i = 0; i < in.names.size(); ++i) {
+                const int pos = live.DbServer::fieldPos(Value(in.names[i]));
+                if (pos > 0) map.emplace_back(pos, i);
+            }
+            for (const auto& row : in.rows) {
+                if (!take(row)) continue;
+                bool written = live.append();
+                for (const auto& [pos, i] : map)
+                    if (written) live.fieldPut(Value(pos), row[i]);
+                written = written &&
+                          (ownCommit ? live.commit() : live.BufferServer::commit(Value(false)));
+                written = live.unlock() && written;
+                if (!written)
+                    return run.fail(1944, "In die Datei %1 kann nicht geschrieben werden!", table);
+            }
+            if (!ownCommit && !live.DbServer::commit())
+                run.fail(1944, "In die Datei %1 kann nicht geschrieben werden!", table);
+        };
+
+        for (const std::string& table : tables) {
+            if (inList(planRowTableList(), table)) continue;
+            if (state.lInformationenFreigeben && (table == "INFORM" || table == "SCHUTZA"))
+                continue;
+            const bool pos = table == "POS";
+
+            // Read before anything goes: the file, and for the plans their rows' files.
+            ExchangeFile in;
+            if (!readChecked(table, in)) continue;
+            bool rowsReadable = true;
+            if (pos)
+                for (const std::string& rowTable : planRowTableList())
+                    if (files.count(rowTable) && !readChecked(rowTable, rowFiles[rowTable]))
+                        rowsReadable = false;
+            if (!rowsReadable) continue;
+
+            ServerPtr live = openTable(table, false);
+            if (!live || !live->used()) {
+                run.fail(1943, "Die Tabelle %1 kann nicht geöffnet werden!", table);
+                continue;
+            }
+            std::vector<ServerPtr> rowTables;
+            if (pos)
+                for (const std::string& rowTable : planRowTableList()) {
+                    ServerPtr rows = openTable(rowTable, false);
+                    if (rows && rows->used()) rows->setOrder(Value("BAUSTNR"));
+                    if (!rows || !rows->used()) {
+                        run.fail(1943, "Die Tabelle %1 kann nicht geöffnet werden!", rowTable);
+                        break;
+                    }
+                    rowTables.push_back(rows);
+                }
+            if (pos && rowTables.size() != planRowTableList().size()) continue;
+
+            // The local system rows, and each such plan's rows, all locked before any goes.
+            const bool system = hasSystemField(*live);
+            std::vector<uint32_t> records;
+            std::vector<std::vector<uint32_t>> planRecords(rowTables.size());
+            for (live->goTop(); !live->eof(); live->skip(1)) {
+                if (system && !isSystemRow(*live)) continue;
+                records.push_back(live->recNo());
+                if (!pos) continue;
+                const double plan = number(*live, "BAUSTNR");
+                for (size_t k = 0; k < rowTables.size(); ++k) {
+                    std::vector<uint32_t> r = planRows(*rowTables[k], plan);
+                    planRecords[k].insert(planRecords[k].end(), r.begin(), r.end());
+                }
+            }
+            bool locked = true;
+            for (uint32_t r : records) locked = locked && live->rLock(r);
+            for (size_t k = 0; k < rowTables.size(); ++k)
+                for (uint32_t r : planRecords[k]) locked = locked && rowTables[k]->rLock(r);
+            if (!locked) {
+                live->unlock();
+                for (auto& rows : rowTables) rows->unlock();
+                run.fail(1942,
+                         "In der Tabelle %1 sind Systemsätze von einer anderen Station gesperrt. "
+                         "Die Tabelle bleibt unverändert.",
+                         table);
+                continue;
+            }
+            // Every row of a replaced plan goes, so none has to move up: the rows go by the
+            // record numbers taken before, past the plan rows' renumbering, whose moves would
+            // change the keys of rows still to go.
+            for (size_t k = 0; k < rowTables.size(); ++k) {
+                for (uint32_t r : planRecords[k])
+                    if (rowTables[k]->goTo(r)) rowTables[k]->BufferServer::deleteRecord();
+                rowTables[k]->unlock();
+            }
+            for (uint32_t r : records)
+                if (live->goTo(r)) live->deleteRecord();
+            live->unlock();
+
+            // The file's rows; in program type E only the own firm categories' (and those
+            // without a category).
+            const int katPos = in.position("FIRMKAT");
+            const bool filter = katPos >= 0 && state.isEinzelVersion() && table != "FIRMKAT";
+            const int planPos = in.position("BAUSTNR");
+            appendRows(*live, in, table, [&](const std::vector<Value>& row) {
+                if (filter && !ownCategory(row[static_cast<size_t>(katPos)])) return false;
+                if (pos && planPos >= 0 && row[static_cast<size_t>(planPos)].isNumber())
+                    plans.insert(row[static_cast<size_t>(planPos)].asNumber());
+                return true;
+            });
+            live->close();
+
+            // The rows of the imported plans.
+            for (size_t k = 0; k < rowTables.size(); ++k) {
+                const std::string& rowTable = planRowTableList()[k];
+                const ExchangeFile& rowsIn = rowFiles[rowTable];
+                const int rowPlanPos = rowsIn.position("BAUSTNR");
+                if (rowsIn.ok && rowPlanPos >= 0)
+                    appendRows(*rowTables[k], rowsIn, rowTable, [&](const std::vector<Value>& row) {
+                        const Value& v = row[static_cast<size_t>(rowPlanPos)];
+                        return v.isNumber() && plans.count(v.asNumber()) > 0;
+                    });
+                rowTables[k]->close();
+            }
+        }
+    });
+    const bool ok = completed && run.ok;
+    if (ok && !onlyFirmKat)
+        for (const std::string& name : os::listFolder(folder, "*.*")) os::eraseFile(folder + name);
+    return ok;
+}
+
+}  // namespace kb::shell

@@ -1,0 +1,13 @@
+#include "shell/ShellRegistration.h"
+
+#include "shell/ImpExp.h"
+#include "shell/Menu.h"
+
+namespace kb::shell {
+
+void registerShellClasses() {
+    registerMenuClasses();
+    core::registerClass<ImpExp>();
+}
+
+}  // namespace kb::shell
