@@ -57,11 +57,6 @@ std::vector<std::string> texts(const data::test::DataFolder& d, const std::strin
     return out;
 }
 
-std::vector<std::string> sorted(std::vector<std::string> v) {
-    std::sort(v.begin(), v.end());
-    return v;
-}
-
 class Exchange : public ::testing::Test {
   protected:
     void SetUp() override {

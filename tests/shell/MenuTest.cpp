@@ -80,9 +80,11 @@ TEST(MenuBar, PopupsCaptionsAndTheWindowList) {
           "Informationen", "Alle Fenster schließen", "Datenbanken reorganisieren", "Auftragnehmer"})
         EXPECT_NE(std::find(captions.begin(), captions.end(), text), captions.end()) << text;
     // Every command is a pair of the bar, found by its number.
-    for (const auto& e : entries(*bar))
-        if (!e.command.empty() && e.command != "-")
+    for (const auto& e : entries(*bar)) {
+        if (!e.command.empty() && e.command != "-") {
             EXPECT_EQ(bar->getMethodById(bar->getIdByMethod(Symbol(e.command))).name(), e.command);
+        }
+    }
 
     // Extra popups come after "&Bearbeiten", with their captions as given; the window list moves.
     core::Array pair{Value(Symbol("STDHELPMENU")), Value("Extra")};
