@@ -3,10 +3,12 @@
 #include "ui/controls/EnhancedCB.h"
 #include "ui/controls/EnhancedCombo.h"
 #include "ui/controls/EnhancedLB.h"
+#include "ui/controls/EnhancedListView.h"
 #include "ui/controls/EnhancedMLE.h"
 #include "ui/controls/EnhancedPB.h"
 #include "ui/controls/EnhancedRB.h"
 #include "ui/controls/EnhancedSLE.h"
+#include "ui/controls/LookupControl.h"
 
 namespace kb::ui {
 
@@ -38,6 +40,14 @@ void registerControlClasses() {
     add<EnhancedMLE>();
     add<OemMle>();
     add<EnhancedRtf>();
+    add<EnhListView>();
+    add<LookupSLE>();
+    add<DateSLE>();
+    add<SelectFileSLE>();
+    add<SelectPathSLE>();
+    add<DbLookupSLE>();
+    core::registerClass<EnhListViewItem>();
+    core::registerClass<LookupSLEBlock>();
 }
 
 }  // namespace kb::ui
