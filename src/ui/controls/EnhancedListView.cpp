@@ -140,6 +140,16 @@ KB_DEFINE_CLASS(
                      return core::Value::array(std::move(a));
                  }),
     KB_METHOD_FN(EnhListView, "AUTOSIZE", [](EnhListView& v) { v.autoSize(); }),
+    KB_METHOD_FN(EnhListView, "SAVECOLUMNWIDTH",
+                 [](EnhListView& v, std::shared_ptr<files::IniFileSpec> ini,
+                    const std::string& section, const core::Value& prefix) {
+                     return ini && v.saveColumnWidth(*ini, section, prefix);
+                 }),
+    KB_METHOD_FN(EnhListView, "RESTORECOLUMNWIDTH",
+                 [](EnhListView& v, std::shared_ptr<files::IniFileSpec> ini,
+                    const std::string& section, const core::Value& prefix) {
+                     return ini && v.restoreColumnWidth(*ini, section, prefix);
+                 }),
     KB_METHOD(EnhListView, copyToClipboard))
 
 KB_DEFINE_CLASS(EnhListViewItem, gui::ListViewItem)
@@ -205,6 +215,9 @@ void EnhListView::applyXlvStyles() {
     v->setStyleSheet(checkXlvStyles(kLvsGridLines)
                          ? "QTreeView::item { border-right: 1px solid #d4d4d4; "
                            "border-bottom: 1px solid #d4d4d4; }"
+                           // A style sheet on the items draws the selection only when told.
+                           "QTreeView::item:selected { background: palette(highlight); "
+                           "color: palette(highlighted-text); }"
                          : "");
     if (checkXlvStyles(kLvsCheckBoxes) != checkBoxes())
         enableCheckBoxes(checkXlvStyles(kLvsCheckBoxes));

@@ -230,7 +230,10 @@ TEST_F(ListViewTest, ColumnWidthsInTheIniFile) {
 
     list->setPixelWidth(1, 50);
     list->setPixelWidth(2, 60);
-    EXPECT_TRUE(list->restoreColumnWidth(ini, "Widths", Value("DokumenteGrid")));
+    auto byName = std::make_shared<files::IniFileSpec>(dir.file("Lists.ini"));
+    EXPECT_TRUE(list->send("RESTORECOLUMNWIDTH", {Value(core::ObjectPtr(byName)), Value("Widths"),
+                                                  Value("DokumenteGrid")})
+                    .asLogical());
     EXPECT_EQ(list->pixelWidth(1), 111);
     EXPECT_EQ(list->pixelWidth(2), 122);
     ini.writeString("Bad", "P.Name", "0");

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -260,6 +261,48 @@ TEST_F(LookupTest, FolderAndFileDialogsAnsweredByTheModalHook) {
     f->lookup();
     EXPECT_EQ(kinds.back(), "OPENFILE");
     EXPECT_EQ(filters, QStringList{"PDF-Dateien (*.pdf)"});
+}
+
+}  // namespace
+}  // namespace kb::ui
+
+namespace kb::ui {
+namespace {
+
+// The form with a sorted list with check boxes and the lookup edits, as the user sees it.
+TEST(LookupFormScreenshot, SortedCheckBoxListAndLookupEdits) {
+    kb::test::ScopedRecordingServices rec;
+    test::registerStandIns();
+    auto form = test::showLookupForm();
+    EnhListView* list = form->list();
+    list->setXlvStyle(kLvsCheckBoxes, true);
+    list->setXlvStyle(kLvsGridLines, true);
+    list->addCol("FIRMKAT", "Kategorie", Value(8));
+    list->addCol("BESCHR", "Beschreibung", Value(20));
+    for (auto [k, b] :
+         std::vector<std::pair<const char*, const char*>>{{"HOLZ", "Holzbau"},
+                                                          {"ELEK", "Elektro"},
+                                                          {"ÄRZT", "Ärztlicher Dienst"},
+                                                          {"BAU", "Bauunternehmen"},
+                                                          {"STAT", "Statik"}})
+        list->addItem({{k, Value(k)}, {b, Value(b)}});
+    list->enableSort();
+    list->columnClick(2);
+    list->setChecked(2, true);
+    list->setChecked(4, true);
+    list->selectItemAt(0);
+    form->control(120)->setValue(Value("HOLZ"));
+    form->control(121)->setValue(Value(Date::fromYmd(2012, 2, 28)));
+    form->control(122)->setValue(Value("/home/plan/Plan.pdf"));
+    form->control(123)->setValue(Value("/home/plan/"));
+    form->control(124)->setValue(Value("STAT"));
+    form->control(125)->setValue(Value("Statik"));
+    QApplication::processEvents();
+    EXPECT_EQ(list->getText(1, "BESCHR"), "Ärztlicher Dienst");
+    EXPECT_EQ(list->getCheckedItems().size(), 2u);
+    std::string path = gui::test::saveScreenshot(form->widget(), "controls_lookup_form");
+    QImage shot(QString::fromStdString(path));
+    EXPECT_FALSE(shot.isNull());
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ std::weak_ptr<StandInBrowser> StandInBrowser::last;
 bool StandInBrowser::opensTable = true;
 std::weak_ptr<StandInEditWindow> StandInEditWindow::last;
 std::weak_ptr<StandInDateDialog> StandInDateDialog::last;
-std::weak_ptr<StandInChoiceDialog> StandInChoiceDialog::last;
+std::shared_ptr<StandInChoiceDialog> StandInChoiceDialog::last;
 int StandInChoiceDialog::pick = 1;
 
 namespace {

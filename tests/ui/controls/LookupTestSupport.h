@@ -103,8 +103,8 @@ class StandInChoiceDialog : public core::Object {
     KB_OBJECT(StandInChoiceDialog)
   public:
     explicit StandInChoiceDialog(core::Args a) : args(a.begin(), a.end()) {}
-    static std::weak_ptr<StandInChoiceDialog> last;
-    static int pick;  // the 1-based item OK takes; 0 cancels
+    static std::shared_ptr<StandInChoiceDialog> last;  // a modal dialog: nobody else keeps it
+    static int pick;                                   // the 1-based item OK takes; 0 cancels
     std::vector<core::Value> args;
     std::vector<std::pair<core::Symbol, std::string>> columns;
     std::vector<int> widths;
