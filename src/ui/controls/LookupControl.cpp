@@ -163,7 +163,9 @@ KB_DEFINE_CLASS(LookupSLE, EnhancedSLE, KB_METHOD(LookupSLE, lookup),
                 KB_METHOD_FN(LookupSLE, "DISABLE",
                              [](LookupSLE& e, const Value& keep) { e.disable(keep); }))
 
-LookupSLE::~LookupSLE() = default;
+LookupSLE::~LookupSLE() {
+    if (button_) button_->detach();
+}
 
 void LookupSLE::init() {
     if (owner()) {
@@ -255,6 +257,7 @@ void LookupSLE::setHyperLabel(const gui::HyperLabel& h) {
 }
 
 void LookupSLE::destroy() {
+    if (button_) button_->detach();
     button_.reset();
     lookup_ = Value();
     EnhancedSLE::destroy();
@@ -538,8 +541,13 @@ void DbLookupSLE::setAlternateOrder(const Value& o) {
     if (o.isString()) alternateOrder = o.asString();
 }
 
+gui::Control* DbLookupSLE::displayControl() const {
+    return dynamic_cast<gui::Control*>(displayControl_.lock().get());
+}
+
 void DbLookupSLE::setDisplayControl(gui::Control* c) {
-    displayControl_ = c;
+    displayControl_ = c ? c->weak_from_this() : std::weak_ptr<core::Object>();
+    hasDisplayControl_ = c != nullptr;
     if (c) {
         if (c->respondsTo("DISABLE"))
             c->send("DISABLE");
@@ -641,14 +649,16 @@ bool DbLookupSLE::dbSeekExact(dbserver::DbServer& server) {
 }
 
 void DbLookupSLE::emptyDisplay() {
-    if (displayControl_ && !displayField.empty()) displayControl_->setValue(Value(std::string()));
+    if (gui::Control* c = displayControl(); c && !displayField.empty())
+        c->setValue(Value(std::string()));
 }
 
 void DbLookupSLE::fillDisplay(dbserver::DbServer& server) {
-    if (!displayControl_ || displayField.empty()) return;
+    gui::Control* c = displayControl();
+    if (!c || displayField.empty()) return;
     Value v = server.respondsTo(displayField) ? server.send(displayField)
                                               : server.fieldGet(Value(displayField));
-    displayControl_->setValue(v);
+    c->setValue(v);
 }
 
 void DbLookupSLE::callSelect(const std::string& stem, dbserver::DbServer& server) {
@@ -727,12 +737,12 @@ bool DbLookupSLE::checkLinkForced(const Value& serverArg) {
 }
 
 void DbLookupSLE::display() {
-    if (displayControl_) checkLink(Value(true), Value(false), Value(false), Value(true));
+    if (displayControl()) checkLink(Value(true), Value(false), Value(false), Value(true));
 }
 
 void DbLookupSLE::focusChange(gui::FocusEvent& e) {
     LookupSLE::focusChange(e);
-    if (!focusChangeCheck && !displayControl_) return;
+    if (!focusChangeCheck && !hasDisplayControl_) return;
     if (e.gotFocus) {
         valueAtGain_ = value();
         return;

@@ -47,6 +47,8 @@ class LookupPB : public EnhancedPB {
     // square.
     void attach(LookupSLE* edit, std::optional<int> width = {});
     LookupSLE* edit() const { return edit_; }
+    // The edit goes: the button no longer serves it.
+    void detach() { edit_ = nullptr; }
     void destroy() override;
 
   protected:
@@ -196,7 +198,7 @@ class DbLookupSLE : public LookupSLE {
     void setCheckBlock(const core::Value& b);
     void setAlternateOrder(const core::Value& o);
     void setDisplayControl(gui::Control* c);
-    gui::Control* displayControl() const { return displayControl_; }
+    gui::Control* displayControl() const;
     // An array of field symbols; the first array binds F3 to the filter search.
     void setFilterFields(const core::Value& fields);
     void setDisplayFields(const core::Value& fields);
@@ -238,7 +240,9 @@ class DbLookupSLE : public LookupSLE {
     core::Value alternateBlock_;
     core::Value conditionBlock_;
     core::Value checkBlock_;
-    gui::Control* displayControl_ = nullptr;
+    // The form's control, followed weakly: it may go before the edit.
+    std::weak_ptr<core::Object> displayControl_;
+    bool hasDisplayControl_ = false;
     std::vector<core::Symbol> filterFields_;
     bool hasFilterFields_ = false;
     std::string filterOrder_;

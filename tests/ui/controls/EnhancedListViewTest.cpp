@@ -145,6 +145,20 @@ TEST_F(ListViewTest, FindsAndSearches) {
     EXPECT_EQ(list->getAllItems().size(), 3u);
 }
 
+TEST_F(ListViewTest, HitTestsMeetTheCellRectangles) {
+    fill(list, {{"1", "x"}, {"2", "y"}});
+    QApplication::processEvents();
+    auto item = list->getItemAttributes(2);
+    gui::BoundingBox box = list->getSubItemBoundingBox(*item, "B");
+    EXPECT_EQ(box.extent.width, list->pixelWidth(2));
+    gui::Point inside{box.origin.x + 3, box.origin.y + 3};
+    ASSERT_TRUE(list->getItemAtPosition(inside));
+    EXPECT_EQ(list->getItemAtPosition(inside)->itemIndex(), 2);
+    EXPECT_EQ(list->getColumnAtPosition(inside), 2);
+    EXPECT_FALSE(list->getItemAtPosition({3, 3}));  // below the last item
+    EXPECT_EQ(list->getColumnAtPosition({3, 3}), 0);
+}
+
 TEST_F(ListViewTest, SelectionAndSelectItemBounds) {
     fill(list, {{"1", ""}, {"2", ""}, {"3", ""}, {"4", ""}, {"5", ""}});
     EXPECT_TRUE(list->getSelectedItems().empty());
