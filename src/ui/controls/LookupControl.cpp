@@ -141,7 +141,17 @@ bool LookupPB::mouseButtonUp(gui::MouseEvent& e) {
 }
 
 // ---------------------------------------------------------------------------------------------
-KB_DEFINE_CLASS(LookupSLE, EnhancedSLE, KB_METHOD(LookupSLE, lookup),
+KB_DEFINE_CLASS(LookupSLE, EnhancedSLE,
+                // LOOKUP() runs the lookup; LOOKUP(u), the assign, stores u unchecked.
+                KB_METHOD_FN(LookupSLE, "LOOKUP",
+                             [](LookupSLE& e, core::Args args) -> Value {
+                                 if (args.empty()) {
+                                     e.lookup();
+                                     return {};
+                                 }
+                                 e.setLookup(args[0]);
+                                 return args[0];
+                             }),
                 KB_METHOD_FN(LookupSLE, "INLOOKUP",
                              [](LookupSLE& e, const Value& on) {
                                  if (on.isLogical()) e.setInLookup(on.asLogical());
@@ -150,11 +160,6 @@ KB_DEFINE_CLASS(LookupSLE, EnhancedSLE, KB_METHOD(LookupSLE, lookup),
                 KB_METHOD_FN(LookupSLE, "LOOKUPBUTTON",
                              [](LookupSLE& e) -> Value {
                                  return e.lookupButton() ? selfValue(*e.lookupButton()) : Value();
-                             }),
-                KB_METHOD_FN(LookupSLE, "SETLOOKUP",
-                             [](LookupSLE& e, const Value& v) {
-                                 e.setLookup(v);
-                                 return v;
                              }),
                 KB_METHOD(LookupSLE, hidePB),
                 KB_METHOD_FN(LookupSLE, "SHOW", [](LookupSLE& e) { e.show(); }),

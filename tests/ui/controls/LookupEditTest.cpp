@@ -120,8 +120,14 @@ TEST_F(LookupTest, OneLookupByButtonOrF5WithTheFocusBack) {
     EXPECT_TRUE(e->inLookup());
     EXPECT_EQ(form->delayedFocus.back(), "KAT");
 
+    // By name: LOOKUP with an argument assigns, without one runs the lookup.
+    e->setInLookup(false);
+    e->send("LOOKUP");
+    EXPECT_EQ(calls.size(), 3u);
+    EXPECT_TRUE(e->send("INLOOKUP").asLogical());
     // An empty lookup does nothing but set INLOOKUP and hand the focus back.
-    e->setLookup(Value());
+    e->send("LOOKUP", {Value()});
+    EXPECT_TRUE(e->lookupValue().isNil());
     e->setInLookup(false);
     test::focus(form->control(126));
     e->lookup();
