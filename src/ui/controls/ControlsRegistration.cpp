@@ -7,11 +7,13 @@
 #include "ui/controls/EnhancedCB.h"
 #include "ui/controls/EnhancedCombo.h"
 #include "ui/controls/EnhancedLB.h"
+#include "ui/controls/EnhancedListView.h"
 #include "ui/controls/EnhancedMLE.h"
 #include "ui/controls/EnhancedPB.h"
 #include "ui/controls/EnhancedRB.h"
 #include "ui/controls/EnhancedSLE.h"
 #include "ui/controls/EnhancedTreeView.h"
+#include "ui/controls/LookupControl.h"
 
 namespace kb::ui {
 
@@ -49,6 +51,14 @@ void registerControlClasses() {
     add<EnhTimePicker>();
     add<EnhancedTreeView>();
     add<BitmapControl>();
+    add<EnhListView>();
+    add<LookupSLE>();
+    add<DateSLE>();
+    add<SelectFileSLE>();
+    add<SelectPathSLE>();
+    add<DbLookupSLE>();
+    core::registerClass<EnhListViewItem>();
+    core::registerClass<LookupSLEBlock>();
 }
 
 }  // namespace kb::ui
