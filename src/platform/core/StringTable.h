@@ -93,6 +93,8 @@ inline std::string parmSubst() {
 namespace detail {
 template <class T>
 Value parmValue(const T& v) {
+    // An array of values would decay to a pointer and arrive as a logical: pass Args instead.
+    static_assert(!std::is_array_v<T> || std::is_same_v<std::remove_extent_t<T>, char>);
     if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>)
         return Value(static_cast<int64_t>(v));
     else

@@ -92,8 +92,8 @@ Value functionBlock(std::function<Value(core::Args)> f) {
 
 namespace {
 std::string openErrorText(const core::Symbol& table) {
-    const Value name[] = {Value(properCase(table.name()))};
-    return core::parmSubst(core::resString(5758, "Fehler beim Öffnen der Tabelle %1!"), name);
+    return core::parmSubst(core::resString(5758, "Fehler beim Öffnen der Tabelle %1!"),
+                           properCase(table.name()));
 }
 }  // namespace
 

@@ -2,6 +2,8 @@
 // key check, its messages and status texts, the alternate order, the focus-loss check, the pick
 // in the browser, the edit window and the filter search; and a list item from a record.
 
+#include <filesystem>
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -95,6 +97,20 @@ TEST_F(KeyEditTest, PaddedKeysValidAPrefixRefused) {
     }
     // The servers the checks opened are closed again.
     EXPECT_EQ(dbserver::DbServer::workAreas().count(), areas);
+}
+
+TEST_F(KeyEditTest, ATableThatDoesNotOpenIsNamedInTheBox) {
+    std::shared_ptr<test::LookupForm> form;
+    DbLookupSLE* e = keyEdit(form);
+    std::filesystem::remove(folder.file("FIRMKAT.DBF"));
+    e->setTextValue("A1");
+    rec->boxes.clear();
+    EXPECT_FALSE(e->checkLink());
+    const std::vector<std::string> texts = rec->texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(),
+              "Fehler beim \xC3\x96"
+              "ffnen der Tabelle Firmkat!");
 }
 
 TEST_F(KeyEditTest, EmptyKeyAndNotFoundMessagesAndStatusTexts) {
