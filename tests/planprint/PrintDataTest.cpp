@@ -169,3 +169,27 @@ TEST(PlanPrintData, AMissingTableEndsTheInitialisationQuietlyWithNoTableLeftOpen
 
 }  // namespace
 }  // namespace kb::planprint::test
+
+namespace kb::planprint::test {
+namespace {
+
+TEST(PlanPrintData, CreatedByNameOnThePlanWithTheTablesReadOnlyUnlessOpenRw) {
+    kb::test::PlanFixture fixture;
+    registerPlanPrintClasses();
+    auto pos = fixture.openPlan(kb::test::PlanFixture::kItalianPlan);
+    const core::Value args[] = {core::Value(), core::Value(pos)};
+    auto made = core::ClassRegistry::instance().create(core::Symbol("POSPRINT"), core::Args(args));
+    auto printer = std::dynamic_pointer_cast<PosPrint>(made);
+    ASSERT_TRUE(printer);
+    EXPECT_EQ(printer->oPos, pos);
+    EXPECT_EQ(printer->cSprache, "I");
+    EXPECT_TRUE(printer->lReadOnly);
+    ASSERT_TRUE(printer->respondsTo(core::Symbol("_PRINTBOXEDTEXT")));
+    EXPECT_TRUE(printer->send(core::Symbol("INITIALIZE")).asLogical());
+    app::appState().lOpenRW = true;
+    PosPrint writable(nullptr, pos);
+    EXPECT_FALSE(writable.lReadOnly);
+}
+
+}  // namespace
+}  // namespace kb::planprint::test

@@ -190,6 +190,35 @@ TEST(PlanPrintRun, SavedOrHandedOverAsAsked) {
     expectPrinterTablesClosed(fixture);
 }
 
+TEST(PlanPrintRun, TheContractorInThePrintLanguageOrEmptyWhenMissing) {
+    PlanFixture fixture;
+    HandOver handOver;
+    makePrinter(fixture, PlanFixture::kEnglishPlan)->process(Value(true));
+    makePrinter(fixture, PlanFixture::kFullPlan)->process(Value(true));
+    makePrinter(fixture, PlanFixture::kBarePlan)->process(Value(true));
+    ASSERT_EQ(handOver.docs.size(), 3u);
+    for (const char* text : {"Costruzioni Uno Srl", "Via Principale 1", "39100 Bolzano"})
+        EXPECT_TRUE(findText(*handOver.docs[0], 1, text)) << text;
+    for (const char* text : {"Bau Eins GmbH", "Hauptstraße 1", "39100 Bozen"})
+        EXPECT_TRUE(findText(*handOver.docs[1], 1, text)) << text;
+    // No contractor record: empty contractor lines, the print goes on.
+    EXPECT_TRUE(findText(*handOver.docs[2], 1, "Mwstnr. "));
+    EXPECT_TRUE(findText(*handOver.docs[2], 1, "Seite 1 von 1"));
+}
+
+TEST(PlanPrintRun, ASaveThatFailsIsSaidAndNothingIsHandedOver) {
+    PlanFixture fixture;
+    HandOver handOver;
+    kb::test::ScopedRecordingServices rec;
+    kb::test::TempDir out;
+    const std::string pdf = out.file("fehlt/plan.pdf");
+    makePrinter(fixture, PlanFixture::kFullPlan)->process(Value(true), Value(false), Value(pdf));
+    ASSERT_EQ(rec->boxes.size(), 1u);
+    EXPECT_EQ(rec->boxes[0].text, "Die Datei " + pdf + " konnte nicht geschrieben werden!");
+    EXPECT_TRUE(handOver.docs.empty());
+    expectPrinterTablesClosed(fixture);
+}
+
 TEST(PlanPrintRun, ARunAfterTheInitialisationDoesNotInitialiseAgain) {
     PlanFixture fixture;
     auto p = initializedPrinter(fixture, PlanFixture::kFullPlan);
