@@ -115,6 +115,8 @@ void PosPrint::construct() {
     if (oFirma->used()) oFirma->setOrder(Value("FirmenNr"));
     cSprache = core::allTrim(posText("SPR"));
     if (cSprache == "E") cSprache = "I";
+    // A damaged language must not make print-text keys and field names that do not exist.
+    if (cSprache != "I") cSprache = "D";
     lReadOnly = !app::appState().lOpenRW;
 }
 
@@ -524,6 +526,8 @@ void PosPrint::cleanup() {
 }
 
 void PosPrint::release() {
+    // A spent object initialises anew, and fails without its plan, when it is used again.
+    lInitialized = false;
     oDoc = nullptr;
     oReport.reset();
     if (oFirma && oFirma->used()) oFirma->close();

@@ -138,6 +138,14 @@ TEST(PlanPrintData, BarePlanAndTheSingleFirmProgram) {
         EXPECT_EQ(bare->cLogo, "") << "the plan's firm does not exist";
         EXPECT_FALSE(bare->lLogo);
     }
+    {
+        // A damaged language prints in German rather than asking for fields that do not exist.
+        fixture.updatePlan(PlanFixture::kBarePlan, {{"SPR", core::Value("x")}});
+        kb::test::ScopedRecordingServices rec;
+        auto damaged = initializedPrinter(fixture, PlanFixture::kBarePlan);
+        EXPECT_EQ(damaged->cSprache, "D");
+        EXPECT_TRUE(rec->boxes.empty());
+    }
     // Program type "E": logo and signature of the first firm, whatever firm the plan names.
     app::appState().cTyp = "E";
     auto single = initializedPrinter(fixture, PlanFixture::kBarePlan);

@@ -188,6 +188,13 @@ TEST(PlanPrintRun, SavedOrHandedOverAsAsked) {
     EXPECT_EQ(handOver.shows, (std::vector<bool>{true, false, true}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.path()), {}), 1);
     expectPrinterTablesClosed(fixture);
+
+    // A spent printer does nothing more.
+    auto spent = makePrinter(fixture, PlanFixture::kFullPlan);
+    spent->process(Value(true));
+    const Value again = spent->process(Value(true));
+    EXPECT_TRUE(again.isLogical() && !again.asLogical());
+    EXPECT_EQ(handOver.docs.size(), 4u);
 }
 
 TEST(PlanPrintRun, TheContractorInThePrintLanguageOrEmptyWhenMissing) {
