@@ -10,6 +10,7 @@
 #include "data/TableLookups.h"
 #include "documents/ClsArtLink.h"
 #include "documents/DocumentRegistration.h"
+#include "planprint/PosPrint.h"
 #include "platform/core/Error.h"
 #include "platform/core/Globals.h"
 #include "platform/core/Runtime.h"
@@ -101,6 +102,7 @@ int start(int argc, char** argv, const StartHooks& hooks) {
     data::registerDataClasses();
     documents::registerDocumentClasses();
     shell::registerShellClasses();
+    planprint::registerPlanPrintClasses();
 
     StartUpOptions options;
     options.programFolder = hooks.programFolder;

@@ -1,0 +1,563 @@
+#include "planprint/PosPrint.h"
+
+#include <algorithm>
+
+#include "app/base/EnhancedAppState.h"
+#include "app/base/PrintTexts.h"
+#include "data/CatalogueTables.h"
+#include "data/MasterTables.h"
+#include "data/PlanTables.h"
+#include "platform/core/Error.h"
+#include "platform/core/MessageBoxes.h"
+#include "platform/core/Services.h"
+#include "platform/core/StringFunctions.h"
+#include "platform/core/StringTable.h"
+#include "platform/os/Folders.h"
+#include "platform/print/VpeDoc.h"
+#include "platform/print/VpeInfo.h"
+#include "platform/print/VpeReport.h"
+
+namespace kb::planprint {
+
+using core::Value;
+
+KB_DEFINE_CLASS(PosPrint, core::Object, KB_METHOD(PosPrint, initialize),
+                KB_METHOD(PosPrint, process), KB_METHOD(PosPrint, cleanup),
+                KB_METHOD(PosPrint, fillData), KB_METHOD(PosPrint, printFirmenKopf),
+                KB_METHOD(PosPrint, printFussZeile), KB_METHOD(PosPrint, startFussZeile),
+                KB_METHOD(PosPrint, printHeaderAbschnitt),
+                KB_METHOD_AS(PosPrint, "_PRINTBOXEDTEXT", printBoxedText),
+                KB_METHOD(PosPrint, addPage), KB_METHOD(PosPrint, printDeckblatt),
+                KB_METHOD(PosPrint, printInform), KB_METHOD(PosPrint, printMitarbeiter),
+                KB_METHOD(PosPrint, printSubunternehmen), KB_METHOD(PosPrint, printArbAb),
+                KB_METHOD(PosPrint, printAllgef), KB_METHOD(PosPrint, printLaermGefahr),
+                KB_METHOD(PosPrint, printPsa))
+
+void registerPlanPrintClasses() {
+    core::registerClass<PosPrint>();
+}
+
+namespace {
+
+std::string textOf(const Value& v) {
+    return v.isString() ? v.asString() : std::string();
+}
+double numberOf(const Value& v) {
+    return v.isNumber() ? v.asNumber() : 0;
+}
+core::Date dateOf(const Value& v) {
+    return v.isDate() ? v.asDate() : core::Date();
+}
+void debugLine(const std::string& line) {
+    core::services().debugOutput(line);
+}
+std::string fgText(data::BufferServer& s, const char* field) {
+    return textOf(s.fgTrim(Value(field)));
+}
+std::string fgRaw(data::BufferServer& s, const std::string& field) {
+    return textOf(s.fieldGet(Value(field)));
+}
+
+// Closes a server when the scope ends, however it ends.
+struct ClosingServer {
+    std::shared_ptr<data::BufferServer> server;
+    ~ClosingServer() {
+        if (server && server->used()) server->close();
+    }
+};
+
+// A table of the data folder that is not there fails its step without the open's message box:
+// the printout's failed initialisation is silent.
+bool tableThere(std::string_view table) {
+    const Value file = data::AppDbServer::defaultFile(table, Value());
+    return file.isString() && !os::findFileCaseInsensitive("", file.asString()).empty();
+}
+
+std::string sysIniString(const char* key, const char* def) {
+    auto& ini = app::appState().oSysIni;
+    return ini ? ini->getString("General", key, Value(def)) : std::string(def);
+}
+
+}  // namespace
+
+std::string existingPicture(const std::string& path) {
+    const std::string p = core::allTrim(path);
+    if (p.empty()) return {};
+    return os::findFileCaseInsensitive("", p);
+}
+
+std::string creditLine() {
+    return sysIniString(kCreditLineKey, kCreditLineDefault);
+}
+std::string coverWebAddress() {
+    return core::allTrim(sysIniString(kWebAddressKey, ""));
+}
+
+// ---- construction ----
+
+PosPrint::PosPrint(core::Args args)
+    : PosPrint(core::argAt(args, 0).isObject() ? core::argAt(args, 0).asObject() : nullptr,
+               core::argAt(args, 1).isObject()
+                   ? std::dynamic_pointer_cast<data::Pos>(core::argAt(args, 1).asObject())
+                   : nullptr) {}
+
+PosPrint::PosPrint(core::ObjectPtr owner, std::shared_ptr<data::Pos> pos)
+    : oOwner(std::move(owner)), oPos(std::move(pos)) {
+    construct();
+}
+
+PosPrint::~PosPrint() {
+    release();
+}
+
+void PosPrint::construct() {
+    oFirma = data::openTable<data::Firma>(true);
+    if (oFirma->used()) oFirma->setOrder(Value("FirmenNr"));
+    cSprache = core::allTrim(posText("SPR"));
+    if (cSprache == "E") cSprache = "I";
+    // A damaged language must not make print-text keys and field names that do not exist.
+    if (cSprache != "I") cSprache = "D";
+    lReadOnly = !app::appState().lOpenRW;
+}
+
+Value PosPrint::posField(const char* name) const {
+    if (!oPos || !oPos->used()) return Value();
+    return oPos->fieldGet(Value(name));
+}
+std::string PosPrint::posText(const char* name) const {
+    return textOf(posField(name));
+}
+bool PosPrint::isMitteilung() const {
+    const Value v = posField("MITTEILUNG");
+    return v.isLogical() && v.asLogical();
+}
+
+std::string PosPrint::printText(int n) const {
+    auto& ini = app::appState().oTexteIni;
+    if (!ini) return {};
+    return app::printText(*ini, n, cSprache.empty() ? 'D' : cSprache[0]);
+}
+
+// ---- initialisation ----
+
+bool PosPrint::initialize() {
+    bool result = false;
+    const bool ran = core::protect([&] { result = initializeSteps(); });
+    if (ran && result) return true;
+    // Nothing is shown; the object is spent and holds nothing any more.
+    release();
+    return false;
+}
+
+bool PosPrint::initializeSteps() {
+    if (!print::vpeClassExists("VPEREPORT") || !oPos || !oPos->used()) return false;
+    const std::string title =
+        core::resString(1361, "Sicherheitsplan") + " " + core::allTrim(posText("BAUSTELLE"));
+    oReport = std::make_unique<print::VpeReport>(app::appState().cPrgPath + "POS.vor", title);
+    oReport->reportTitle("Kerbato");
+    oDoc = &oReport->vpeDoc();
+    if (metrics_) oDoc->setMetrics(metrics_);
+    oDoc->vpeSetDevJobName(title);
+    oReport->setPageFormat("A4");
+    oReport->setVariable(core::Symbol("MITTEILUNG"), Value(isMitteilung() ? "XX" : ""));
+    oReport->setVariable(core::Symbol("SPR"), Value(cSprache));
+
+    cFont7 = "[N 'Arial' S 7]";
+    cFont7Rot = "[N 'Arial' S 7 R Rot 900]";
+    cFont8 = "[N 'Arial' S 8]";
+    cFont8Ce = "[N 'Arial' S 8 CE]";
+    cFont9 = "[N 'Arial' S 9]";
+    cFont9B = "[N 'Arial' S 9 B]";
+    cFont9Ce = "[N 'Arial' S 9 CE]";
+    cFont9R = "[N 'Arial' S 9 R]";
+    cFont10 = "[N 'Arial' S 10]";
+    cFont10B = "[N 'Arial' S 10 B]";
+    cFont10Ce = "[N 'Arial' S 10 CE]";
+    cFont10R = "[N 'Arial' S 10 R]";
+    cFont10BCe = "[N 'Arial' S 10 B Ce]";
+    cFont10BCeRot = "[N 'Arial' S 10 B Ce Rot 900]";
+    cFont12 = "[N 'Arial' S 12]";
+    cFont12B = "[N 'Arial' S 12 B]";
+    cFont12BCe = "[N 'Arial' S 12 B CE]";
+    cFont16BCe = "[N 'Arial' S 16 B CE]";
+    nShadeColor = 0xE6E6E6;
+    nBaustNr = numberOf(posField("BAUSTNR"));
+
+    if (!fillData()) return false;
+
+    const std::string logo = existingPicture(cLogo);
+    if (!logo.empty()) {
+        oDoc->renderPicture(1000, -1, logo);
+        nLogoHeight = oDoc->nRenderHeight();
+        nLogoWidth = oDoc->nRenderWidth();
+        if (nLogoWidth != 0 && nLogoHeight != 0) {
+            cLogo = logo;
+            lLogo = true;
+        } else {
+            debugLine("Error reading dimensions from file " + cLogo);
+            cLogo.clear();
+            lLogo = false;
+        }
+    }
+    lInitialized = true;
+    return true;
+}
+
+// ---- the print data ----
+
+bool PosPrint::fillData() {
+    const std::string lang = core::rTrim(cSprache);
+    const std::string spr = core::allTrim(posText("SPR"));
+    const Value rowArgs[] = {Value(), Value(true), Value(lReadOnly)};
+
+    // Opens the rows of the plan: positioned on the first one, or null when the table cannot be
+    // used. The caller reads while atPlanRow and closes through ClosingServer.
+    auto openRows = [&]<class T>(
+                        const char* table,
+                        std::shared_ptr<T>* made = nullptr) -> std::shared_ptr<data::BufferServer> {
+        if (!tableThere(table)) return nullptr;
+        auto s = std::make_shared<T>(core::Args(rowArgs));
+        if (made) *made = s;
+        if (!s || !s->used()) return nullptr;
+        s->setOrder(Value("BAUSTNR"));
+        s->seek(Value(data::keyText(nBaustNr, 10)));
+        return s;
+    };
+    auto atPlanRow = [&](data::BufferServer& s) {
+        return !s.eof() && numberOf(s.fieldGet(Value("BAUSTNR"))) == nBaustNr;
+    };
+
+    // 1. Logo and contractor signature.
+    if (oFirma && oFirma->used()) {
+        bool found;
+        if (app::isEinzelVersion()) {
+            oFirma->goTop();
+            found = !oFirma->eof();
+        } else {
+            found = oFirma->seek(Value(data::keyText(numberOf(posField("FIRMENNR")), 4)));
+        }
+        if (found) {
+            cLogo = fgText(*oFirma, "LOGO");
+            cUnterschrift = fgText(*oFirma, "UNTERSCHR");
+        }
+    }
+
+    // 2. The person server, read-only, for the lookups here and in the workers part.
+    oPersonen = data::openTable<data::Personen>(true);
+    if (oPersonen->used()) oPersonen->setOrder(Value("PERSONENNR"));
+    auto findPerson = [&](double nr) {
+        return nr > 0 && oPersonen->used() && oPersonen->seek(Value(data::keyText(nr, 10)));
+    };
+
+    // 3. Information texts.
+    {
+        if (!tableThere("INFORM")) return false;
+        auto s = std::make_shared<data::Inform>(core::Args(rowArgs));
+        ClosingServer closing{s};
+        if (!s->used()) return false;
+        s->setOrder(Value("Typ"));
+        const std::string kind = isMitteilung() ? "AUFW" : "ALLG";
+        aInform.clear();
+        s->seek(Value(kind), true);
+        while (!s->eof() && core::rTrim(textOf(s->fieldGet(Value("TYP")))) == kind) {
+            aInform.push_back({numberOf(s->fieldGet(Value("PUNKT"))), fgRaw(*s, "Beschr" + lang),
+                               fgRaw(*s, "Text" + lang)});
+            s->skip();
+        }
+        std::stable_sort(aInform.begin(), aInform.end(),
+                         [](const InformRow& a, const InformRow& b) { return a.punkt < b.punkt; });
+    }
+
+    // 4. Roles and person rows.
+    {
+        ClosingServer closing{openRows.operator()<data::PosPers>("POSPERS")};
+        if (!closing.server) return false;
+        aPersonen.clear();
+        struct Role {
+            int text;
+            const char *name, *phone, *phone2, *nr;
+        };
+        static const Role roles[] = {
+            {74, "ARBEITGEBE", "ARBGEBTEL", "ARBGEBTEL2", "NRARBEITGE"},
+            {17, "LEITERSICH", "LEITERTEL", "LEITERTEL2", "NRLEITERSI"},
+            {19, "SICHERSPR", "SICHERTEL", "SICHERTEL2", "NRSICHERSP"},
+            {75, "BRANDSCHBE", "BRANDSTEL", "BRANDSTEL2", "NRBRANDSCH"},
+            {76, "ERSTHILFEB", "ERSTHTEL", "ERSTHTEL2", "NRERSTHILF"},
+            {96, "TECHLEIT", "TECHLTEL", "TECHLTEL2", "NRTECHLEIT"},
+            {92, "BAULEIT", "BAULTEL", "BAULTEL2", "NRBAULEIT"},
+        };
+        for (const Role& r : roles) {
+            if (core::allTrim(posText(r.name)).empty()) continue;
+            PersonRow row;
+            row.role = printText(r.text);
+            row.name = posText(r.name);
+            row.phone = posText(r.phone);
+            row.phone2 = posText(r.phone2);
+            row.personNr = numberOf(posField(r.nr));
+            aPersonen.push_back(std::move(row));
+        }
+        dDruckDatum = dateOf(posField("DRUCKDATUM"));
+        if (dDruckDatum.empty()) dDruckDatum = core::Date::today();
+
+        data::BufferServer& s = *closing.server;
+        while (atPlanRow(s)) {
+            PersonRow row;
+            row.role = fgText(s, "FUNKTION");
+            const std::string stNr = fgRaw(s, "STNR");
+            row.name = fgRaw(s, "PNAME");
+            if (!core::allTrim(stNr).empty())
+                row.name = core::rTrim(row.name) + "\r\n" + printText(70) + ": " + stNr;
+            row.phone = fgRaw(s, "TELEFON");
+            row.phone2 = fgRaw(s, "TELEFON2");
+            row.personNr = numberOf(s.fieldGet(Value("PERSONENNR")));
+            aPersonen.push_back(std::move(row));
+            s.skip();
+        }
+        closing.server->close();
+
+        for (PersonRow& row : aPersonen) {
+            if (!findPerson(row.personNr)) continue;
+            row.matrikel = fgText(*oPersonen, "MATRIKEL");
+            row.unterschr = fgText(*oPersonen, "UNTERSCHR");
+            for (int k = 1; k <= 10; ++k) {
+                const std::string field = k < 10 ? "QUALIF" + std::to_string(k) : "QUALI10";
+                row.qualif[size_t(k - 1)] = !dateOf(oPersonen->fieldGet(Value(field))).empty();
+            }
+        }
+        const std::pair<const char*, std::string*> signatures[] = {
+            {"NRARBEITGE", &cUnterschriftAg},
+            {"NRLEITERSI", &cUnterschriftLs},
+            {"NRSICHERSP", &cUnterschriftSp},
+            {"NRSK", &cUnterschriftSk},
+        };
+        for (const auto& [field, target] : signatures)
+            if (findPerson(numberOf(posField(field)))) *target = fgText(*oPersonen, "UNTERSCHR");
+    }
+
+    // 5. Subcontractors.
+    {
+        ClosingServer closing{openRows.operator()<data::PosSub>("POSSUB")};
+        if (!closing.server) return false;
+        data::BufferServer& s = *closing.server;
+        aSubunter.clear();
+        while (atPlanRow(s)) {
+            SubRow row{
+                fgRaw(s, "FNAME"), fgRaw(s, "ANSPRPER"), fgRaw(s, "TELEFON"), fgRaw(s, "STR"), {},
+                fgRaw(s, "BESCHR")};
+            const std::string plz = fgText(s, "PLZ"), ort = fgText(s, "ORT");
+            if (!plz.empty() || !ort.empty()) row.plzOrt = plz + "-" + ort;
+            aSubunter.push_back(std::move(row));
+            s.skip();
+        }
+    }
+
+    // 6. Work sections, in the plan's own language (an English plan keeps "E" here).
+    aArbAb.clear();
+    if (!isMitteilung()) {
+        std::shared_ptr<data::PosArb> arb;
+        ClosingServer closing{openRows.operator()<data::PosArb>("POSARB", &arb)};
+        if (!closing.server) return false;
+        arb->setSpr(Value(spr));
+        while (atPlanRow(*arb)) {
+            ArbAbRow row;
+            row.posNr = numberOf(arb->fieldGet(Value("POSNR")));
+            row.arbAb = fgRaw(*arb, "ARBAB");
+            row.beschr = fgRaw(*arb, "BESCHR");
+            row.maschinen = arb->maschinenBeschreibung();
+            row.bemerk = fgRaw(*arb, "BEMERK");
+            row.beginn = dateOf(arb->fieldGet(Value("BEGINN")));
+            row.ende = dateOf(arb->fieldGet(Value("ENDE")));
+            row.gefahr = fgRaw(*arb, "GEFAHR");
+            const Value third = arb->fieldGet(Value("GEFDRITTE"));
+            row.gefDritte = third.isLogical() && third.asLogical();
+            row.schutzM = fgRaw(*arb, "SCHUTZM");
+            row.anzMa = numberOf(arb->fieldGet(Value("ANZMA")));
+            aArbAb.push_back(std::move(row));
+            arb->skip();
+        }
+        std::stable_sort(aArbAb.begin(), aArbAb.end(),
+                         [](const ArbAbRow& a, const ArbAbRow& b) { return a.posNr < b.posNr; });
+    }
+
+    // 7. General hazards.
+    {
+        ClosingServer closing{openRows.operator()<data::PosAllg>("POSALLG")};
+        if (!closing.server) return false;
+        data::BufferServer& s = *closing.server;
+        aAllgef.clear();
+        while (atPlanRow(s)) {
+            aAllgef.push_back({numberOf(s.fieldGet(Value("POSNR"))), fgRaw(s, "BESCHR"),
+                               fgRaw(s, "SCHUTZM"), fgRaw(s, "BEMERK")});
+            s.skip();
+        }
+        std::stable_sort(aAllgef.begin(), aAllgef.end(),
+                         [](const AllgRow& a, const AllgRow& b) { return a.posNr < b.posNr; });
+    }
+    return true;
+}
+
+// ---- the run ----
+
+void PosPrint::readContractor() {
+    if (!oFirma || !oFirma->used()) return;
+    if (!oFirma->seek(Value(data::keyText(numberOf(posField("FIRMENNR")), 4)))) return;
+    const bool italian = cSprache == "I";
+    auto either = [&](const char* italianField, const char* field) {
+        const std::string i = fgText(*oFirma, italianField);
+        return italian && !i.empty() ? i : fgText(*oFirma, field);
+    };
+    const std::string nameI = core::rTrim(fgRaw(*oFirma, "FNAMEI"));
+    cFName = italian && !nameI.empty() ? nameI : core::rTrim(fgRaw(*oFirma, "FNAME"));
+    cStrasse = either("STRASSEI", "STR");
+    cPlz = fgText(*oFirma, "PLZ");
+    cOrt = either("ORTI", "ORT");
+    cMwStNr = fgText(*oFirma, "MWSTNR");
+    cTelefon = fgText(*oFirma, "TELEFON");
+    cAmName = fgText(*oFirma, "AMNAME");
+    cAmTelefon = fgText(*oFirma, "AMTELEFON");
+    cAmEmail = fgText(*oFirma, "AMEMAIL");
+    cQmDoc = fgText(*oFirma, "QMDOC");
+}
+
+void PosPrint::runParts() {
+    auto trace = [&](const char* text) { debugLine(text + std::to_string(nPage)); };
+    trace("vor PrintDeckblatt:");
+    printDeckblatt();
+    trace("nach PrintDeckblatt, vor PrintInform:");
+    printInform();
+    trace("nach PrintInform, vor PrintMitarbeiter:");
+    printMitarbeiter();
+    trace("nach PrintMitarbeiter, vor PrintSubunternehmen:");
+    printSubunternehmen();
+    trace("nach PrintSubunternehmen, vor PrintArbAb:");
+    printArbAb();
+    trace("nach PrintArbAb, vor PrintAllgef:");
+    if (!isMitteilung()) {
+        printAllgef();
+        printLaermGefahr();
+        printPsa();
+    }
+}
+
+std::string PosPrint::pagesText(const std::vector<const PartEntry*>& entries) {
+    int first = 0, count = 0;
+    for (const PartEntry* e : entries) {
+        if (!e || e->count <= 0) continue;
+        if (first == 0 || e->firstPage < first) first = e->firstPage;
+        count += e->count;
+    }
+    if (count == 0) return {};
+    return std::to_string(first) + (count > 1 ? "+" : "");
+}
+
+void PosPrint::writeContentsNumbers() {
+    // Page 1's own frame: the column stands at the cover's left margin, whatever the last part
+    // left behind.
+    oDoc->vpeGotoPage(1);
+    const long left = oDoc->nLeftMargin();
+    const std::string label = cFont12 + printText(15) + "  ";
+    oDoc->renderSp(left, 1520, print::COORDFREE, print::COORDFREE, cFont12 + printText(8));
+    const long step = oDoc->nRenderHeight() + 40;
+    long y = 1520;
+    auto entry = [&](int key) -> const PartEntry* {
+        for (const PartEntry& e : aParts)
+            if (e.key == key) return &e;
+        return nullptr;
+    };
+    auto write = [&](const std::vector<const PartEntry*>& entries) {
+        oDoc->vpeGotoPage(1);
+        oDoc->writeSp(left + 1530, y, print::COORDFREE, print::COORDFREE,
+                      label + pagesText(entries));
+        y += step;
+    };
+    if (isMitteilung()) {
+        // Three rows: the information, the subcontracting data (workers and subcontractors
+        // together) and the description of the order.
+        write({entry(kPartInform)});
+        write({entry(kPartMitarbeiter), entry(kPartSubunternehmen)});
+        write({entry(kPartArbAb)});
+        return;
+    }
+    for (size_t i = 0; i < 7; ++i)
+        if (i < aParts.size()) write({&aParts[i]});
+}
+
+Value PosPrint::process(const Value& lShow, const Value& lNoPrint, const Value& cFileName) {
+    if (!lInitialized && !initialize()) return Value(false);
+    const bool show = lShow.isLogical() ? lShow.asLogical() : true;
+    bool saveFailed = false;
+    const bool ran = core::protect([&] {
+        readContractor();
+        runParts();
+        for (int n = nFussStart; n >= 1 && n <= nPage; ++n)
+            if (oDoc->vpeGotoPage(n)) printFussZeile(Value(true));
+        writeContentsNumbers();
+        if (cFileName.isString() && !cFileName.asString().empty())
+            saveFailed = !oReport->saveToFile(cFileName.asString());
+        if (!saveFailed && !(lNoPrint.isLogical() && lNoPrint.asLogical())) oReport->print(show);
+    });
+    if (!ran) {
+        oDoc->vpeCloseDoc();
+        core::msgBox(
+            Value(), Value(""),
+            Value(core::parmSubst(core::resString(1124, "Fehler beim Druck der Baustelle %1!"),
+                                  data::numberText(nBaustNr))));
+    } else if (saveFailed) {
+        core::errBox(Value(),
+                     Value(core::parmSubst(
+                         core::resString(2020, "Die Datei %1 konnte nicht geschrieben werden!"),
+                         cFileName.asString())));
+    }
+    if (oReport) oReport->cleanup();
+    cleanup();
+    return Value();
+}
+
+void PosPrint::cleanup() {
+    oOwner = nullptr;
+    aAllgef.clear();
+    aArbAb.clear();
+    aSubunter.clear();
+    aPersonen.clear();
+    aInform.clear();
+    oPos = nullptr;
+    aParts.clear();
+    release();
+}
+
+void PosPrint::release() {
+    // A spent object initialises anew, and fails without its plan, when it is used again.
+    lInitialized = false;
+    oDoc = nullptr;
+    oReport.reset();
+    if (oFirma && oFirma->used()) oFirma->close();
+    oFirma = nullptr;
+    if (oPersonen && oPersonen->used()) oPersonen->close();
+    oPersonen = nullptr;
+}
+
+// ---- the part printers still to come: each registers its part with nothing printed ----
+
+void PosPrint::printInform() {
+    addPage(kPartInform, 0, nPage);
+}
+void PosPrint::printMitarbeiter() {
+    addPage(kPartMitarbeiter, 0, nPage);
+}
+void PosPrint::printSubunternehmen() {
+    addPage(kPartSubunternehmen, 0, nPage);
+}
+void PosPrint::printArbAb() {
+    addPage(kPartArbAb, 0, nPage);
+}
+void PosPrint::printAllgef() {
+    addPage(kPartAllgef, 0, nPage);
+}
+void PosPrint::printLaermGefahr() {
+    addPage(kPartLaermGefahr, 0, nPage);
+}
+void PosPrint::printPsa() {
+    addPage(kPartPsa, 0, nPage);
+}
+
+}  // namespace kb::planprint

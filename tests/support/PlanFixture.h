@@ -1,0 +1,73 @@
+#pragma once
+// A data folder with safety plans of every kind, written through the table classes: two
+// contractor firms (the first with logo and signature pictures made here, the second with a
+// quality-management text and no pictures), persons with signatures and qualifications,
+// information texts of both kinds, machines, and plans with rows in every plan-row table:
+//   kFullPlan    German full plan of firm 1, every role filled
+//   kNoticePlan  German notice plan (MITTEILUNG) of firm 1
+//   kItalianPlan Italian full plan of firm 2
+//   kEnglishPlan English full plan of firm 1, machines from the machine list
+//   kBarePlan    German full plan of a firm that does not exist, no roles, no rows
+// The application state points at the folder for the life of the object (program folder with
+// the report templates, print-text INI with its defaults, data folder INI, program type "M",
+// OpenRW off) and is put back at its end.
+
+#include <memory>
+#include <string>
+
+#include "DataFolder.h"
+#include "platform/core/Value.h"
+
+namespace kb::data {
+class Pos;
+}
+
+namespace kb::test {
+
+class PlanFixture {
+  public:
+    static constexpr double kFullPlan = 1;
+    static constexpr double kNoticePlan = 2;
+    static constexpr double kItalianPlan = 3;
+    static constexpr double kEnglishPlan = 4;
+    static constexpr double kBarePlan = 5;
+
+    static constexpr double kFirm = 1;    // with logo and signature
+    static constexpr double kQmFirm = 2;  // with a quality-management text
+
+    // Person numbers: 11 employer (signature, qualifications 1 and 10), 12 head of the safety
+    // service (signature), 13 a worker without signature, 14 safety coordinator (signature).
+    static constexpr double kEmployer = 11;
+    static constexpr double kSafetyHead = 12;
+    static constexpr double kWorker = 13;
+    static constexpr double kCoordinator = 14;
+
+    PlanFixture();
+    ~PlanFixture();
+    PlanFixture(const PlanFixture&) = delete;
+    PlanFixture& operator=(const PlanFixture&) = delete;
+
+    kb::data::test::DataFolder& data() const { return *data_; }
+    // The folder of the pictures, with a trailing separator.
+    std::string pictureFolder() const { return pictures_.folder(); }
+    std::string logoFile() const { return pictureFolder() + "logo.png"; }
+    std::string firmSignatureFile() const { return pictureFolder() + "firma.png"; }
+    std::string personSignatureFile(double personNr) const;
+
+    // The plan's server, shared and read-write, positioned on the plan.
+    std::shared_ptr<kb::data::Pos> openPlan(double baustNr) const;
+    // Changes fields of a stored plan, firm or person through its table class.
+    void updatePlan(double baustNr, const std::vector<std::pair<std::string, core::Value>>& f);
+    void updateFirm(double firmenNr, const std::vector<std::pair<std::string, core::Value>>& f);
+    // Sets a key of [General] in the data folder's INI.
+    void setGeneral(const std::string& key, const std::string& value);
+
+  private:
+    std::unique_ptr<kb::data::test::DataFolder> data_;
+    TempDir pictures_;
+    TempDir program_;
+    struct SavedState;
+    std::unique_ptr<SavedState> saved_;
+};
+
+}  // namespace kb::test
