@@ -71,7 +71,9 @@ TEST_F(CoverPage, TitleAndSubtitlesOfTheFourVariants) {
             EXPECT_EQ(long(op->box.top()), top);
         }
         EXPECT_EQ(findText(d, 1, "QM-Dok 7.1") != nullptr, c.qmLine);
-        if (c.qmLine) EXPECT_EQ(topOf("QM-Dok 7.1"), 365);
+        if (c.qmLine) {
+            EXPECT_EQ(topOf("QM-Dok 7.1"), 365);
+        }
         EXPECT_EQ(findTextContaining(d, 1, "Einsatz-Sicherheitsplan") != nullptr, c.title == "POS");
         EXPECT_EQ(p->nPage, 1);
         EXPECT_EQ(p->nFussStart, 1);

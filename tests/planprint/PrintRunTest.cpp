@@ -258,8 +258,12 @@ TEST(PlanPrintRun, ALogoThatCannotBeMeasuredIsDroppedWithADebugLine) {
         const bool line = !rec->debugLines.empty() &&
                           rec->debugLines.back() == "Error reading dimensions from file " + c.logo;
         EXPECT_EQ(line, c.debugLine);
-        if (c.debugLine) EXPECT_EQ(p->cLogo, "");
-        if (c.lLogo) EXPECT_EQ(p->cLogo, fixture.logoFile()) << "found whatever the case";
+        if (c.debugLine) {
+            EXPECT_EQ(p->cLogo, "");
+        }
+        if (c.lLogo) {
+            EXPECT_EQ(p->cLogo, fixture.logoFile()) << "found whatever the case";
+        }
     }
 }
 
