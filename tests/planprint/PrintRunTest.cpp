@@ -380,6 +380,14 @@ TEST(PlanPrintRun, TheSavedPdfHoldsTheCoverTextsInOrder) {
     const std::string pdf = out.file("plan.pdf");
     PosPrint(nullptr, fixture.openPlan(PlanFixture::kFullPlan))
         .process(Value(true), Value(true), Value(pdf));
+    // The cover as a picture beside the other screenshots, to be looked at.
+    const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
+    if (!pdftoppm.isEmpty()) {
+        QProcess render;
+        render.start(pdftoppm, {"-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile",
+                                QString::fromStdString(pdf), "planprint-cover"});
+        render.waitForFinished(30000);
+    }
     QProcess run;
     run.start(pdftotext, {"-raw", "-f", "1", "-l", "1", QString::fromStdString(pdf), "-"});
     ASSERT_TRUE(run.waitForFinished(30000));
