@@ -1,5 +1,8 @@
 #include "data/DataFolderRestore.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <map>
 
 #include "data/DataFolderLock.h"
@@ -8,7 +11,7 @@
 #include "platform/core/Globals.h"
 #include "platform/core/Symbol.h"
 #include "platform/os/FileOps.h"
-#include "platform/rdd/DbfTable.h"
+#include "platform/rdd/Locks.h"
 
 namespace kb::data {
 
@@ -87,11 +90,17 @@ std::vector<std::string> busyTableFiles(const std::vector<ServerInfoPtr>& tables
         const std::string folder = info->pathName.empty() ? dataFolder() : info->pathName;
         const std::string file = resolvePath(folder + info->name + ".DBF");
         if (!fileThere(file)) continue;
-        auto table = rdd::DbfTable::open(file, rdd::OpenMode{false, true, false});
-        if (!table)
+        // Every open of a table holds a lock on its open-mode byte; an exclusive open would
+        // conflict with any of them. A damaged file is no reason to refuse: it is looked at for
+        // the lock only.
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
             busy.push_back(file);
-        else
-            table->close();
+            continue;
+        }
+        if (rdd::rangeLockedByOther(fd, rdd::kOpenModeByte, 1, rdd::LockKind::Write))
+            busy.push_back(file);
+        ::close(fd);
     }
     return busy;
 }
