@@ -329,8 +329,8 @@ void GeneralShellWindow::fileExit() {
             return;
     }
     lClosing_ = true;
-    closeAllChildren();
-    if (close()) {
+    // A child that stays open keeps the program running; it is not asked a second time.
+    if (closeAllChildren() && close()) {
         if (gui::Application* application = gui::Application::instance()) application->quit(0);
     } else {
         lClosing_ = false;

@@ -6,6 +6,7 @@
 #include "app/base/RuntimeLibraries.h"
 #include "data/DataFolderRestore.h"
 #include "data/DictDbServer.h"
+#include "platform/core/Error.h"
 #include "platform/core/Globals.h"
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/Services.h"
@@ -405,9 +406,18 @@ void GeneralShellWindow::importTabelle(core::Args args) {
         const std::string keyExpr = dst->orderInfo(2).asString();
         const int fields = dst->fCount();
         for (src->goTop(); !src->eof(); src->skip()) {
-            const Value key = keyExpr.empty() ? Value() : macro::evaluate(keyExpr, &src->context());
+            // A key that the source record cannot give (a field it lacks) finds no duplicate.
+            bool keyFault = keyExpr.empty();
+            Value key;
+            if (!keyFault) {
+                core::ErrorHandlerScope keep([&keyFault](core::Error&) {
+                    keyFault = true;
+                    return Value();
+                });
+                key = macro::evaluate(keyExpr, &src->context());
+            }
             bool replace = false;
-            if (!keyExpr.empty() && dst->seek(key) && dst->orderInfo(38).toText() == key.toText()) {
+            if (!keyFault && dst->seek(key) && dst->orderInfo(38).toText() == key.toText()) {
                 const std::string text = core::parmSubst(
                     core::resString(2060, "der Satz %1 ist bereits vorhanden. Ersetzen?"),
                     core::allTrim(key.toText()));

@@ -405,6 +405,21 @@ TEST_F(Maintenance, TheImportAppendsReplacesOnYesAndSkipsOnNoOrALock) {
     other.unlock();
     other.close();
     EXPECT_EQ(targetRows(folder).size(), 5u);
+
+    // A source without any of the target's fields appends an empty record for each of its own.
+    const std::string foreign = out.file("FREMD.DBF");
+    ASSERT_TRUE(dbserver::DbServer::create(
+        foreign, kb::test::structureOf({kb::test::row("NAME", "C", 10)})));
+    {
+        dbserver::DbServer f(foreign);
+        f.append();
+        f.append();
+        f.commit();
+        f.close();
+    }
+    shell->importTabelle(std::vector<Value>{Value(foreign), Value("FIRMKAT"), Value("FIRMKAT")});
+    EXPECT_EQ(texts().back(), "2 Sätze importiert");
+    EXPECT_EQ(targetRows(folder).size(), 7u);
 }
 
 TEST_F(Maintenance, PrinterSettingsAreChosenFromTheDocumentsFolderInAnyCase) {
