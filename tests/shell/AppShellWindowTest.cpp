@@ -20,6 +20,10 @@ TEST(AppShellWindow, TheCaptionFollowsFirmAndProgramType) {
     state.cTyp = "M";
     auto w = gui::makeWindow<AppShellWindow>(state, std::string());
     EXPECT_EQ(state.cCaption, "Kerbato2 v2.51j [/daten/DBF/]");
+    // On the shell base, with the program's name and backup file.
+    EXPECT_TRUE(w->isInstanceOf("GENERALSHELLWINDOW"));
+    EXPECT_EQ(w->send("APPNAME").asString(), "Kerbato2");
+    EXPECT_EQ(w->send("BACKUPFILE").asString(), "QZDBSave.ZIP");
     EXPECT_EQ(w->caption(), "Kerbato2 v2.51j [/daten/DBF/]   [Muster Bau GmbH] [M]");
     state.cTyp = "E";
     state.cFName = "Nord";
