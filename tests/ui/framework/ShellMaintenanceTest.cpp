@@ -282,6 +282,23 @@ TEST_F(Maintenance, ARestoreAsksMakesTheSafetyCopyExtractsAndReorganisesOnce) {
     EXPECT_EQ(bytesOf(folder.file("FIRMKAT.DBF")), saved);
 }
 
+TEST_F(Maintenance, AnArchiveWithAnEntryOutsideItsFolderIsRefusedWhole) {
+    const std::string archive = out.file("BOESE.ZIP");
+    int err = 0;
+    zip_t* z = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_TRUE(z);
+    static const char bytes[] = "x";
+    for (const char* name : {"FIRMKAT.DBF", "../BOESE.DBF"})
+        zip_file_add(z, name, zip_source_buffer(z, bytes, 1, 0), ZIP_FL_OVERWRITE);
+    ASSERT_EQ(zip_close(z), 0);
+    const std::string before = bytesOf(folder.file("FIRMKAT.DBF"));
+    EXPECT_FALSE(shell->restoreDb(std::vector<Value>{Value(archive), Value(), Value(), Value(false),
+                                                     Value(false), Value(true)}));
+    EXPECT_EQ(bytesOf(folder.file("FIRMKAT.DBF")), before);
+    EXPECT_FALSE(std::filesystem::exists(os::privateTempDirectory() + "BOESE.DBF"));
+    EXPECT_EQ(texts().back(), "Beim Zurückspielen ist ein Fehler aufgetreten!");
+}
+
 TEST_F(Maintenance, ATableHeldByAnotherProcessRefusesTheRestore) {
     const std::string archive = out.file("QZ.ZIP");
     ASSERT_TRUE(
