@@ -15,6 +15,7 @@
 #include "files/IniFileSpec.h"
 #include "platform/core/Globals.h"
 #include "platform/core/MessageBoxes.h"
+#include "platform/core/Runtime.h"
 #include "platform/core/Services.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/Application.h"
@@ -128,7 +129,10 @@ std::vector<std::pair<std::string, int>> closeGeometryWrites(gui::Point origin, 
 }
 
 GeneralShellWindow::GeneralShellWindow(gui::Window* owner)
-    : gui::ShellWindow(owner), cBackupPath_(os::documentPath()) {}
+    : gui::ShellWindow(owner), cBackupPath_(os::documentPath()) {
+    // Deleted records are hidden in every table from now on.
+    core::runtime().deletedHidden = true;
+}
 
 GeneralShellWindow::~GeneralShellWindow() = default;
 

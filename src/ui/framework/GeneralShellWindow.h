@@ -81,6 +81,9 @@ std::string backupIncludeList(const std::string& dataFolder,
                               const std::vector<std::string>& dataFiles,
                               const std::string& errorLog, const std::vector<std::string>& tables,
                               bool settingsOnly, const std::string& extra);
+// The error log a backup takes: "RTERROR.LOG" (any case) of the data folder, else of the
+// program folder; "" when neither has one.
+std::string backupErrorLog(const std::string& dataFolder, const std::string& programFolder);
 // The restore's extract list: "*.DBF *.FPT *.DBT" in all-files mode, else per table name its
 // quoted ".DBF" and ".FPT" (the memo named whether or not the table has one).
 std::string restoreExtractList(const std::vector<std::string>& tables, bool allFiles);

@@ -138,6 +138,13 @@ std::string backupIncludeList(const std::string& folder, const std::vector<std::
     return core::allTrim(list);
 }
 
+std::string backupErrorLog(const std::string& dataFolder, const std::string& programFolder) {
+    // The program writes its log into the program folder; one in the data folder comes first.
+    std::string log = os::findFileCaseInsensitive(dataFolder, "RTERROR.LOG");
+    if (log.empty()) log = os::findFileCaseInsensitive(programFolder, "RTERROR.LOG");
+    return log;
+}
+
 std::string restoreExtractList(const std::vector<std::string>& tables, bool allFiles) {
     if (allFiles) return "*.DBF *.FPT *.DBT";
     std::string list;
@@ -186,9 +193,7 @@ bool GeneralShellWindow::saveArchive(const std::string& pathArg, const std::stri
 
     const std::string folder = dataFolder();
     const std::vector<std::string> files = os::listFolder(folder, "*");
-    // The error log lies in the program folder; one in the data folder is taken first.
-    std::string errorLog = os::findFileCaseInsensitive(folder, "RTERROR.LOG");
-    if (errorLog.empty()) errorLog = os::findFileCaseInsensitive(os::programPath(), "RTERROR.LOG");
+    const std::string errorLog = backupErrorLog(folder, os::programPath());
     std::string list = backupIncludeList(
         folder, files, errorLog, allTables ? std::vector<std::string>{} : tableNames(aDbServers_),
         settingsOnly, extra);

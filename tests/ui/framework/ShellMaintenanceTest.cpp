@@ -140,6 +140,14 @@ TEST(BackupLists, IncludeAndExtractListsFromTheFolderAndTheDescriptors) {
     EXPECT_EQ(restoreExtractList({"ARBAB"}, true), "*.DBF *.FPT *.DBT");
     EXPECT_EQ(collapseSeparators("/a//b///c.zip"), "/a/b/c.zip");
     EXPECT_EQ(proposedTableName("/x/y.z/ARBAB.OLD.DBF"), "ARBAB");
+
+    // The error log: the data folder's, else the program folder's.
+    kb::test::TempDir data, program;
+    EXPECT_EQ(backupErrorLog(data.folder(), program.folder()), "");
+    const std::string inProgram = program.put("rterror.log", "p");
+    EXPECT_EQ(backupErrorLog(data.folder(), program.folder()), inProgram);
+    const std::string inData = data.put("RTERROR.LOG", "d");
+    EXPECT_EQ(backupErrorLog(data.folder(), program.folder()), inData);
 }
 
 TEST(CheckList, TheQuickCheckFlagFollowsTheRecordedFacts) {
