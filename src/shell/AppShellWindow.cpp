@@ -8,10 +8,13 @@
 
 namespace kb::shell {
 
-KB_DEFINE_CLASS(AppShellWindow, gui::ShellWindow)
+KB_DEFINE_CLASS(AppShellWindow, ui::GeneralShellWindow)
 
 AppShellWindow::AppShellWindow(app::EnhancedAppState& app, std::string captionText)
-    : app_(app), captionText_(std::move(captionText)) {}
+    : app_(app), captionText_(std::move(captionText)) {
+    setAppName(core::Value(kAppName));
+    setBackupFile(core::Value("QZDBSave.ZIP"));
+}
 
 std::string AppShellWindow::startCaption(const std::string& captionText,
                                          const std::string& dataPath) {
@@ -21,7 +24,7 @@ std::string AppShellWindow::startCaption(const std::string& captionText,
 }
 
 void AppShellWindow::postInit() {
-    gui::ShellWindow::postInit();
+    ui::GeneralShellWindow::postInit();
     enableStatusBar(!app_.lNoStatusBar);
     setCaption(startCaption(captionText_, app_.cDataPath));
     app_.cCaption = caption();
@@ -43,7 +46,7 @@ void AppShellWindow::refreshCaption() {
 void AppShellWindow::show(int showState) {
     // Let what is pending run first, so that the frame appears complete.
     gui::Application::processEvents();
-    gui::ShellWindow::show(showState);
+    ui::GeneralShellWindow::show(showState);
     if (QWidget* frame = widget()) {
         frame->raise();
         frame->activateWindow();
@@ -55,7 +58,7 @@ void AppShellWindow::show(int showState) {
 }
 
 void AppShellWindow::closed() {
-    gui::ShellWindow::closed();
+    ui::GeneralShellWindow::closed();
     if (closed_) return;
     closed_ = true;
     // The main window's end is the end of the message loop.

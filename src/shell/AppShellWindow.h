@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "data/ServerInfo.h"
-#include "platform/gui/ShellWindow.h"
+#include "ui/framework/GeneralShellWindow.h"
 
 namespace kb::app {
 class EnhancedAppState;
@@ -26,7 +26,7 @@ namespace kb::shell {
 inline constexpr const char* kCaptionVersion = "2.51j";
 inline constexpr const char* kAppName = "Kerbato2";
 
-class AppShellWindow : public gui::ShellWindow {
+class AppShellWindow : public ui::GeneralShellWindow {
     KB_OBJECT(AppShellWindow)
   public:
     AppShellWindow(app::EnhancedAppState& app, std::string captionText);
@@ -59,19 +59,19 @@ class AppShellWindow : public gui::ShellWindow {
     // (Re)builds the table descriptors, in the order of the table list; the document tables
     // only with document management.
     void initServerInfo();
-    const std::vector<data::ServerInfoPtr>& dbServers() const { return dbServers_; }
     // The descriptor whose NAMESYM is the symbol; null when there is none.
     data::ServerInfoPtr getServerInfo(const core::Symbol& table) const;
     // Checks every table (each one, also after a failure) and reorganises when any check
-    // failed. Always true.
-    bool checkDbf();
+    // failed. Always true. Replaces the shell base's CHECKDBF.
+    bool checkDbf() override;
     // Copies the label template "Etikette.VOR" of the program folder into a data folder that
     // has none.
     void provideLabelTemplate();
     // Reorganises the data folder with the descriptor list (data::reorgDataFolder) under the
     // hourglass, and ends with a message: 1105 when every table was rebuilt, else 1653 with
-    // the names of the tables that failed.
-    void reorg();
+    // the names of the tables that failed. Replaces the shell base's REORG; true when the
+    // reorganisation ran through.
+    bool reorg() override;
     // After the table check: the own firm read again, LINITIAL set on a first run (no own firm
     // and a readable table of the firms); a table of the firms that still cannot be read is
     // said in box 1654 and makes no first run.
@@ -86,7 +86,6 @@ class AppShellWindow : public gui::ShellWindow {
     std::string captionText_;
     bool closed_ = false;
     bool checked_ = false;
-    std::vector<data::ServerInfoPtr> dbServers_;
 };
 
 }  // namespace kb::shell

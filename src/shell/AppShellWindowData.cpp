@@ -140,18 +140,19 @@ void AppShellWindow::provideLabelTemplate() {
 }
 
 void AppShellWindow::initServerInfo() {
-    dbServers_.clear();
+    std::vector<data::ServerInfoPtr>& servers = mutableDbServers();
+    servers.clear();
     const std::string folder = dataFolder();
     for (const TableEntry& t : kTables) {
         if (t.documents && !app_.lMitDokumentVerwaltung) continue;
         const std::string caption = core::resString(t.captionId, t.caption);
-        dbServers_.push_back(std::make_shared<data::ServerInfo>(t.name, caption, core::Value(),
-                                                                core::Value(folder)));
+        servers.push_back(std::make_shared<data::ServerInfo>(t.name, caption, core::Value(),
+                                                             core::Value(folder)));
     }
 }
 
 data::ServerInfoPtr AppShellWindow::getServerInfo(const core::Symbol& table) const {
-    for (const auto& info : dbServers_) {
+    for (const auto& info : dbServers()) {
         if (info->nameSym == table) return info;
     }
     return nullptr;
@@ -160,18 +161,18 @@ data::ServerInfoPtr AppShellWindow::getServerInfo(const core::Symbol& table) con
 bool AppShellWindow::checkDbf() {
     // Under the data folder's lock, after the recovery of interrupted swaps; the reorganisation
     // that a failed check asks for runs under the same lock.
-    data::checkDataFolder(dbServers_, shared_from_this(), [this] { reorg(); });
+    data::checkDataFolder(dbServers(), shared_from_this(), [this] { reorg(); });
     return true;
 }
 
-void AppShellWindow::reorg() {
+bool AppShellWindow::reorg() {
     const core::ObjectPtr self = shared_from_this();
     setPointer(gui::POINTER_HOURGLASS);
     std::vector<std::string> failed;
-    const bool ok = data::reorgDataFolder(dbServers_, self, &failed);
+    const bool ok = data::reorgDataFolder(dbServers(), self, &failed);
     setPointer(gui::POINTER_ARROW);
     // Another workstation held the data folder: its message said that nothing was done here.
-    if (!ok && failed.empty()) return;
+    if (!ok && failed.empty()) return false;
 
     // The end message says that all went well only when it did.
     std::string done = core::resString(1105, "Die Reorganisation der Daten ist beendet!");
@@ -188,6 +189,7 @@ void AppShellWindow::reorg() {
     request.icon = core::BoxIcon::Exclamation;
     core::services().messageBox(request);
     statusMessage({});
+    return ok;
 }
 
 }  // namespace kb::shell

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <QStatusBar>
+
 #include <gtest/gtest.h>
 
 #include "app/base/EnhancedAppState.h"
@@ -18,16 +20,21 @@ TEST(AppShellWindow, TheCaptionFollowsFirmAndProgramType) {
     state.cTyp = "M";
     auto w = gui::makeWindow<AppShellWindow>(state, std::string());
     EXPECT_EQ(state.cCaption, "Kerbato2 v2.51j [/daten/DBF/]");
+    // On the shell base, with the program's name and backup file.
+    EXPECT_TRUE(w->isInstanceOf("GENERALSHELLWINDOW"));
+    EXPECT_EQ(w->send("APPNAME").asString(), "Kerbato2");
+    EXPECT_EQ(w->send("BACKUPFILE").asString(), "QZDBSave.ZIP");
     EXPECT_EQ(w->caption(), "Kerbato2 v2.51j [/daten/DBF/]   [Muster Bau GmbH] [M]");
     state.cTyp = "E";
     state.cFName = "Nord";
     w->refreshCaption();
     EXPECT_EQ(w->caption(), "Kerbato2 v2.51j [/daten/DBF/]   [Nord]");
     // The status bar follows the switch.
-    EXPECT_NE(w->statusBar(), nullptr);
+    ASSERT_NE(w->statusBar(), nullptr);
+    EXPECT_TRUE(w->statusBar()->qbar()->isVisibleTo(w->widget()));
     state.lNoStatusBar = true;
     auto bare = gui::makeWindow<AppShellWindow>(state, std::string("Test"));
-    EXPECT_EQ(bare->statusBar(), nullptr);
+    EXPECT_TRUE(!bare->statusBar() || !bare->statusBar()->qbar()->isVisibleTo(bare->widget()));
     EXPECT_EQ(state.cCaption, "Kerbato2 v2.51j - Test [/daten/DBF/]");
 }
 
