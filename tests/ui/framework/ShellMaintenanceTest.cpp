@@ -184,6 +184,10 @@ class Maintenance : public ::testing::Test {
     std::string safetyCopy() const { return os::privateTempDirectory() + shell->backupFile(); }
     std::vector<std::string> texts() { return services->texts(); }
 
+    // A temporary folder of its own: the safety copy has one fixed name per user, and the
+    // tests run side by side.
+    kb::test::TempDir temp;
+    kb::test::ScopedEnv tempEnv{"TEMP", temp.str()};
     data::test::DataFolder folder{{"ARBAB", "FIRMKAT", "POSPERS", "SCHUTZA"}};
     kb::test::TempDir out;
     kb::test::ScopedRecordingServices services;
