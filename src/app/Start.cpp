@@ -21,6 +21,7 @@
 #include "resources/Resources.h"
 #include "shell/AppShellWindow.h"
 #include "ui/controls/ControlsRegistration.h"
+#include "ui/dialogs/DialogForms.h"
 
 namespace kb::app {
 
@@ -96,6 +97,7 @@ int start(int argc, char** argv, const StartHooks& hooks) {
     gui::registerGuiClasses();
     grid::registerGridClasses();
     ui::registerControlClasses();
+    ui::registerDialogClasses();
     dbserver::registerDbServerClasses();
     data::registerDataClasses();
     documents::registerDocumentClasses();

@@ -1,0 +1,63 @@
+#include "DialogsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/gui/Controls.h"
+#include "platform/gui/GuiRegistration.h"
+#include "ui/controls/ControlsRegistration.h"
+#include "ui/dialogs/DialogForms.h"
+
+namespace kb::ui::test {
+
+KB_DEFINE_CLASS_NAMED(LookupSleStandIn, "LOOKUPSLESTANDIN", EnhancedSLE,
+                      KB_METHOD(LookupSleStandIn, hidePb),
+                      KB_METHOD_AS(LookupSleStandIn, "LOOKUP", lookup))
+
+void LookupSleStandIn::hidePb() {
+    pbHidden = true;
+    if (button) button->hide();
+}
+
+void LookupSleStandIn::setTemplateGeometry(const QRect& r) {
+    EnhancedSLE::setTemplateGeometry(r.adjusted(0, 0, -24, 0));
+    if (button) button->setTemplateGeometry(QRect(r.right() - 21, r.y(), 22, r.height()));
+}
+
+core::Value LookupSleStandIn::lookup(core::Args args) {
+    if (!args.empty()) {
+        action = args[0];
+        return {};
+    }
+    if (action.isBlock()) action.asBlock()->eval({});
+    return {};
+}
+
+void registerDialogTestClasses() {
+    gui::registerGuiClasses();
+    registerControlClasses();
+    registerDialogClasses();
+    auto& factory = gui::ControlFactory::instance();
+    if (!factory.has("LOOKUPSLE"))
+        factory.add("LOOKUPSLE", [](gui::Window& owner, const gui::TemplateItem& item) {
+            auto edit = makeControl<LookupSleStandIn>(&owner, item.id);
+            auto pb = std::make_shared<gui::PushButton>(&owner, item.id + 300);
+            pb->setCaption("...");
+            owner.addControl(pb);
+            edit->button = pb;
+            return std::shared_ptr<gui::Control>(edit);
+        });
+}
+
+int runDialog(gui::DialogWindow& d, const std::function<void()>& step) {
+    kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) {
+        EXPECT_EQ(r.window, &d);
+        QApplication::processEvents();
+        step();
+        return d.result();
+    });
+    d.show(gui::SHOW_CENTERED);
+    EXPECT_EQ(hook.calls, 1);
+    return d.result();
+}
+
+}  // namespace kb::ui::test
