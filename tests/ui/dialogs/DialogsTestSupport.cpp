@@ -1,5 +1,7 @@
 #include "DialogsTestSupport.h"
 
+#include <QDialog>
+
 #include <gtest/gtest.h>
 
 #include "platform/gui/Controls.h"
@@ -51,6 +53,8 @@ void registerDialogTestClasses() {
 int runDialog(gui::DialogWindow& d, const std::function<void()>& step) {
     kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) {
         EXPECT_EQ(r.window, &d);
+        // On screen (offscreen), so that focus and keys work as in the modal loop.
+        r.dialog->show();
         QApplication::processEvents();
         step();
         return d.result();
