@@ -34,6 +34,11 @@ struct DateOwner {
     gui::Control* edit = nullptr;
 };
 
+std::shared_ptr<SelectDate> pickerOn(Date start) {
+    registerDialogTestClasses();
+    return gui::makeWindow<SelectDate>(nullptr, Value(), Value(), Value(start));
+}
+
 void click(gui::Control* c) {
     static_cast<gui::PushButton*>(c)->button()->click();
 }
@@ -92,7 +97,7 @@ TEST(SelectDate, AbbrechenAfterMovingLeavesTheEditAndTheStartDate) {
 }
 
 TEST(SelectDate, GehezuOnADateAndOnTextThatIsNone) {
-    auto d = gui::makeWindow<SelectDate>(nullptr, Value(), Value(), Value(ymd(2011, 3, 15)));
+    auto d = pickerOn(ymd(2011, 3, 15));
     runDialog(*d, [&] {
         d->dateField()->setTextValue("20/04/2012");
         click(button(*d, "GOTOBUTTON"));
@@ -109,7 +114,7 @@ TEST(SelectDate, GehezuOnADateAndOnTextThatIsNone) {
 
 TEST(SelectDate, F12AppliesAndEscCancelsFromTheCalendar) {
     for (int vk : {gui::VK_F12, gui::VK_ESCAPE}) {
-        auto d = gui::makeWindow<SelectDate>(nullptr, Value(), Value(), Value(ymd(2011, 3, 15)));
+        auto d = pickerOn(ymd(2011, 3, 15));
         const int result = runDialog(*d, [&] {
             d->calendar()->moveDays(1);
             gui::test::pressKey(d->calendar()->widget(), vk);
@@ -120,12 +125,12 @@ TEST(SelectDate, F12AppliesAndEscCancelsFromTheCalendar) {
 }
 
 TEST(SelectDate, DatesAfter2029AreTakenOutsideTheRangeToday) {
-    auto d = gui::makeWindow<SelectDate>(nullptr, Value(), Value(), Value(ymd(2035, 6, 1)));
+    auto d = pickerOn(ymd(2035, 6, 1));
     EXPECT_EQ(d->calendar()->currentDate(), ymd(2035, 6, 1));
     EXPECT_EQ(runDialog(*d, [&] { click(button(*d, "APPLYBUTTON")); }), 1);
     EXPECT_EQ(d->dateValue(), ymd(2035, 6, 1));
 
-    d = gui::makeWindow<SelectDate>(nullptr, Value(), Value(), Value(ymd(2150, 6, 1)));
+    d = pickerOn(ymd(2150, 6, 1));
     EXPECT_EQ(d->dateField()->textValue(), "01/06/2150") << "the edit shows the start date";
     EXPECT_EQ(d->calendar()->currentDate(), Date::today());
     EXPECT_EQ(runDialog(*d, [&] { click(button(*d, "APPLYBUTTON")); }), 1);
