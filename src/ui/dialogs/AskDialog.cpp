@@ -166,6 +166,11 @@ void DisplayDialog::setWaitTime(const Value& seconds) {
 }
 
 void DisplayDialog::timer() {
+    // A dialog the user has already ended keeps its own result.
+    if (result() != 0) {
+        if (timer_) timer_->stop();
+        return;
+    }
     if (nSeconds <= 1) {
         if (timer_) timer_->stop();
         endDialog(1);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../controls/MouseSupport.h"
 #include "DialogsTestSupport.h"
 #include "platform/gui/Controls.h"
 #include "ui/controls/CalendarControl.h"
@@ -59,9 +60,16 @@ TEST(SelectDate, StartsOnTheDateOfTheEditAndWritesTheChosenDayBack) {
               "Hier kann man mit der Maus ein Datum auswählen");
     const int result = runDialog(*d, [&] {
         gui::test::saveScreenshot(d->widget(), "dialogs_selectdate");
-        d->calendar()->setCurrentDate(ymd(2011, 3, 20));
-        EXPECT_EQ(d->dateField()->textValue(), "20/03/2011") << "the edit follows the calendar";
-        d->send("DATESELECTED");  // the calendar's double click on a day
+        d->calendar()->setCurrentDate(ymd(2011, 3, 19));
+        EXPECT_EQ(d->dateField()->textValue(), "19/03/2011") << "the edit follows the calendar";
+        // A double click on the 20th.
+        const Date day = ymd(2011, 3, 20);
+        const CalendarControl::Geometry g = d->calendar()->geometry();
+        test::click(
+            d->calendar()->widget(),
+            QPoint((CalendarControl::columnOf(day) - 1) * g.cellWidth + 5,
+                   CalendarControl::kHeaderHeight + CalendarControl::rowOf(day) * g.cellHeight + 5),
+            true);
     });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(owner.edit->textValue(), "20/03/2011");
