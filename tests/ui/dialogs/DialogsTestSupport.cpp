@@ -34,10 +34,28 @@ core::Value LookupSleStandIn::lookup(core::Args args) {
     return {};
 }
 
+KB_DEFINE_CLASS_NAMED(ChoiceDialogStandIn, "CHOICEDIALOGSTANDIN", gui::DialogWindow,
+                      KB_METHOD_FN(ChoiceDialogStandIn, "SELECTED",
+                                   [](ChoiceDialogStandIn& d) { return d.selected; }))
+
+ChoiceDialogStandIn::ChoiceDialogStandIn(core::Args args)
+    : gui::DialogWindow(windowArg(core::argAt(args, 0)),
+                        *gui::DialogTemplate::parse("DIALOG CHOICESTANDIN 0 0 100 100\n"), true),
+      position(core::argAt(args, 2)) {
+    if (core::argAt(args, 1).isArray()) items = *core::argAt(args, 1).asArray();
+}
+
 void registerDialogTestClasses() {
     gui::registerGuiClasses();
     registerControlClasses();
     registerDialogClasses();
+    if (!core::ClassRegistry::instance().has("CHOICEDIALOG"))
+        core::ClassRegistry::instance().add("CHOICEDIALOG", [](core::Args args) {
+            auto d = std::make_shared<ChoiceDialogStandIn>(args);
+            d->create();
+            ChoiceDialogStandIn::last = d;
+            return std::shared_ptr<core::Object>(d);
+        });
     auto& factory = gui::ControlFactory::instance();
     if (!factory.has("LOOKUPSLE"))
         factory.add("LOOKUPSLE", [](gui::Window& owner, const gui::TemplateItem& item) {

@@ -30,6 +30,20 @@ class LookupSleStandIn : public EnhancedSLE {
     std::shared_ptr<gui::Control> button;
 };
 
+// CHOICEDIALOG as the input dialog uses it: created with (owner, items, position, multi), it
+// keeps them; the test sets the answer (SELECTED) and ends it.
+class ChoiceDialogStandIn : public gui::DialogWindow {
+    KB_OBJECT(ChoiceDialogStandIn)
+  public:
+    explicit ChoiceDialogStandIn(core::Args args);
+    core::Array items;
+    core::Value position;
+    int selected = 0;
+    // The one made last, kept after the input dialog lets it go.
+    static inline std::shared_ptr<ChoiceDialogStandIn> last;
+};
+
+// Registers the classes; the stand-ins only where the libraries have no class of that name.
 void registerDialogTestClasses();
 
 // Shows the modal dialog; the step runs inside the modal hook with the shown dialog and

@@ -168,5 +168,44 @@ TEST(InputDialog, LookupTakesABlockForTheEdit) {
     EXPECT_TRUE(lookupEdit(*d)->action.isBlock()) << "a list: the edit's lookup offers it";
 }
 
+// Runs the edit's lookup; the choice dialog answers the number (0: Abbrechen).
+void lookUp(InputDialog& d, int answer) {
+    kb::test::ScopedModalHook hook([&](gui::ModalRequest&) {
+        ChoiceDialogStandIn* c = ChoiceDialogStandIn::last.get();
+        c->selected = answer;
+        c->endDialog(answer ? 1 : 2);
+        return c->result();
+    });
+    lookupEdit(d)->lookup({});
+    EXPECT_EQ(hook.calls, 1);
+}
+
+TEST(InputDialog, TheLookupListAndTheLogicalChoiceGoThroughTheChoiceDialog) {
+    auto d = input(Value("R"), {}, {}, Value(true));
+    d->send("LOOKUP", {Value::array({Value::array({Value("Berlin"), Value("B")}),
+                                     Value::array({Value("Rom"), Value("R")})})});
+    lookUp(*d, 1);
+    ChoiceDialogStandIn* c = ChoiceDialogStandIn::last.get();
+    EXPECT_EQ(c->items.size(), 2u);
+    EXPECT_EQ(c->position.asNumber(), 2) << "the current value's pair";
+    EXPECT_EQ(d->inputControl()->textValue(), "B") << "the chosen pair's value";
+    lookUp(*d, 0);
+    EXPECT_EQ(d->inputControl()->textValue(), "B") << "Abbrechen changes nothing";
+    d->send("LOOKUP", {Value::array()});
+    lookUp(*d, 0);
+    EXPECT_EQ(ChoiceDialogStandIn::last->position.asNumber(), 0) << "an empty list";
+
+    d = input(Value(false));
+    d->inputControl()->setTextValue(" NEIN ");
+    lookUp(*d, 1);
+    c = ChoiceDialogStandIn::last.get();
+    EXPECT_EQ(c->caption(), "Auswählen");
+    ASSERT_EQ(c->items.size(), 2u);
+    EXPECT_EQ(c->items[0].asString(), "ja");
+    EXPECT_EQ(c->position.asNumber(), 2);
+    EXPECT_EQ(d->inputControl()->textValue(), "ja");
+    ChoiceDialogStandIn::last.reset();
+}
+
 }  // namespace
 }  // namespace kb::ui::test
