@@ -75,11 +75,11 @@ InputDialogForm::InputDialogForm(gui::Window* owner)
     : GeneralDialogWindow(owner, dialogForm("_InputDialog"), true) {}
 
 void InputDialogForm::postInit() {
-    GeneralDialogWindow::postInit();
     if (gui::Control* p = promptControl())
         p->setHyperLabel({"SC_INPUTTEXT", core::resString(5514, kDefaultPrompt), "", ""});
     if (gui::Control* e = inputControl())
         e->setHyperLabel({"INPUTTEXT", core::resString(5514, kDefaultPrompt), "", ""});
+    GeneralDialogWindow::postInit();
     setCaption(core::resString(5515, "Eingabe"));
     escKeyClose(Value(true));
 }

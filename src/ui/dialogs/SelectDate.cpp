@@ -44,7 +44,7 @@ CalendarControl* SelectDateForm::calendar() const {
 }
 
 void SelectDateForm::postInit() {
-    GeneralDialogWindow::postInit();
+    // The labels first: their descriptions become the tool tips.
     struct Label {
         int id;
         const char* name;
@@ -74,6 +74,7 @@ void SelectDateForm::postInit() {
         edit->setPicture("@D");
         edit->setOverwrite(2);
     }
+    GeneralDialogWindow::postInit();
     setCaption(core::resString(5408, "Kalender zur Datumsauswahl"));
     escKeyClose(Value(true));
 }

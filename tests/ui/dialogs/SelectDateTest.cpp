@@ -56,8 +56,10 @@ TEST(SelectDate, StartsOnTheDateOfTheEditAndWritesTheChosenDayBack) {
     EXPECT_EQ(d->calendar()->currentDate(), ymd(2011, 3, 15));
     EXPECT_EQ(d->dateField()->textValue(), "15/03/2011");
     EXPECT_EQ(d->dateValue(), ymd(2011, 3, 15));
-    EXPECT_EQ(d->calendar()->hyperLabel().description,
+    EXPECT_EQ(d->calendar()->widget()->toolTip().toStdString(),
               "Hier kann man mit der Maus ein Datum auswählen");
+    EXPECT_EQ(button(*d, "APPLYBUTTON")->widget()->toolTip().toStdString(),
+              "Übernimmt das ausgewählte Datum in die Ausgangsmaske");
     const int result = runDialog(*d, [&] {
         gui::test::saveScreenshot(d->widget(), "dialogs_selectdate");
         d->calendar()->setCurrentDate(ymd(2011, 3, 19));
