@@ -12,7 +12,10 @@ namespace kb::ui {
 using core::Value;
 
 KB_DEFINE_CLASS_NAMED(AskDialogForm, "_ASKDIALOG", GeneralDialogWindow)
-KB_DEFINE_CLASS(AskDialog, AskDialogForm, KB_METHOD_AS(AskDialog, "ASKTEXT", setAskText),
+KB_DEFINE_CLASS(AskDialog, AskDialogForm,
+                KB_METHOD_FN(AskDialog, "SHOW",
+                             [](AskDialog& d, core::Args args) { return showByName(d, args); }),
+                KB_METHOD_AS(AskDialog, "ASKTEXT", setAskText),
                 KB_METHOD_AS(AskDialog, "BUTTON1TEXT", setButton1Text),
                 KB_METHOD_AS(AskDialog, "BUTTON2TEXT", setButton2Text),
                 KB_METHOD_AS(AskDialog, "DEFAULT", setDefault), KB_METHOD(AskDialog, hideButton2),

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "platform/gui/DialogWindow.h"
 #include "resources/Resources.h"
 #include "ui/dialogs/AskDialog.h"
 #include "ui/dialogs/DynDialog.h"
@@ -27,6 +28,13 @@ const gui::DialogTemplate& dialogForm(const char* name) {
 
 gui::Window* windowArg(const core::Value& v) {
     return v.isObject() ? dynamic_cast<gui::Window*>(v.asObject().get()) : nullptr;
+}
+
+core::Value showByName(gui::Window& dialog, core::Args args) {
+    const core::Value& state = core::argAt(args, 0);
+    dialog.show(state.isNumber() ? static_cast<int>(state.asNumber()) : gui::SHOW_NORMAL);
+    auto* d = dynamic_cast<gui::DialogWindow*>(&dialog);
+    return d ? core::Value(d->result()) : core::Value();
 }
 
 void registerDialogClasses() {

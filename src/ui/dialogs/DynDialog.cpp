@@ -26,7 +26,8 @@ KB_DEFINE_CLASS(
                      return Value::array({Value(b.method), Value(b.caption), Value(b.description)});
                  }),
     KB_METHOD(DynDialog, setup),
-    KB_METHOD_FN(DynDialog, "SHOW", [](DynDialog& d, int state) { d.show(state); }),
+    KB_METHOD_FN(DynDialog, "SHOW",
+                 [](DynDialog& d, core::Args args) { return showByName(d, args); }),
     KB_METHOD(DynDialog, numFields),
     KB_METHOD_FN(DynDialog, "GETFIELD",
                  [](DynDialog& d, const Value& which) -> Value {

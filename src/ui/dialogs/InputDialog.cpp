@@ -17,6 +17,8 @@ using core::Value;
 
 KB_DEFINE_CLASS_NAMED(InputDialogForm, "_INPUTDIALOG", GeneralDialogWindow)
 KB_DEFINE_CLASS(InputDialog, InputDialogForm,
+                KB_METHOD_FN(InputDialog, "SHOW",
+                             [](InputDialog& d, core::Args args) { return showByName(d, args); }),
                 KB_METHOD_FN(InputDialog, "INPUT", [](InputDialog& d) { return d.input(); }),
                 KB_METHOD_FN(InputDialog, "OPTION",
                              [](InputDialog& d, core::Args args) {

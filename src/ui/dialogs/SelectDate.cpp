@@ -13,6 +13,8 @@ using core::Value;
 
 KB_DEFINE_CLASS_NAMED(SelectDateForm, "_SELECTDATE", GeneralDialogWindow)
 KB_DEFINE_CLASS(SelectDate, SelectDateForm,
+                KB_METHOD_FN(SelectDate, "SHOW",
+                             [](SelectDate& d, core::Args args) { return showByName(d, args); }),
                 KB_METHOD_FN(SelectDate, "DATEVALUE", [](SelectDate& d) { return d.dateValue(); }),
                 KB_METHOD(SelectDate, applyButton), KB_METHOD(SelectDate, dateSelected),
                 KB_METHOD(SelectDate, cancelButton), KB_METHOD(SelectDate, dateChanged),

@@ -92,6 +92,22 @@ TEST(SelectDate, AnEmptyEditStartsOnTodayNothingGivenOnAnEmptyDate) {
     EXPECT_TRUE(d->dateValue().empty());
 }
 
+TEST(SelectDate, TheDateEditsCallByName) {
+    DateOwner owner;
+    owner.edit->setTextValue("15/03/2011");
+    const Value args[] = {Value(owner.window), owner.editValue()};
+    auto d = std::dynamic_pointer_cast<SelectDate>(
+        core::ClassRegistry::instance().create("SELECTDATE", core::Args(args, 2)));
+    ASSERT_NE(d, nullptr);
+    kb::test::ScopedModalHook hook([&](gui::ModalRequest&) {
+        d->calendar()->moveDays(1);
+        d->applyButton();
+        return d->result();
+    });
+    EXPECT_EQ(d->send("SHOW").asNumber(), 1);
+    EXPECT_EQ(owner.edit->textValue(), "16/03/2011");
+}
+
 TEST(SelectDate, AbbrechenAfterMovingLeavesTheEditAndTheStartDate) {
     DateOwner owner;
     owner.edit->setTextValue("15/03/2011");
