@@ -23,6 +23,7 @@
 #include "shell/AppShellWindow.h"
 #include "shell/ShellRegistration.h"
 #include "ui/controls/ControlsRegistration.h"
+#include "ui/dialogs/DialogForms.h"
 
 namespace kb::app {
 
@@ -98,6 +99,7 @@ int start(int argc, char** argv, const StartHooks& hooks) {
     gui::registerGuiClasses();
     grid::registerGridClasses();
     ui::registerControlClasses();
+    ui::registerDialogClasses();
     dbserver::registerDbServerClasses();
     data::registerDataClasses();
     documents::registerDocumentClasses();

@@ -228,8 +228,8 @@ std::string trimmedUpper(std::string s) {
 }
 }  // namespace
 
-DynamicFieldPtr DynEditWindow::getField(const Value& which) {
-    const Value owner(shared_from_this());
+DynamicFieldPtr findDynamicField(const std::vector<DynamicFieldPtr>& aFields, const Value& which,
+                                 const Value& owner) {
     if (which.isNumber()) {
         const double n = which.asNumber();
         if (n >= 1 && n <= static_cast<double>(aFields.size()))
@@ -255,6 +255,10 @@ DynamicFieldPtr DynEditWindow::getField(const Value& which) {
     core::errBox(owner, Value(core::resString(
                             5144, "Feld muß als Nummer, Symbol oder Zeichen angegeben werden!")));
     return nullptr;
+}
+
+DynamicFieldPtr DynEditWindow::getField(const Value& which) {
+    return findDynamicField(aFields, which, Value(shared_from_this()));
 }
 
 Control* DynEditWindow::getControl(const Value& which) {

@@ -133,6 +133,11 @@ class DynEditWindow : public StdEditWindow {
     std::vector<std::shared_ptr<gui::Control>> labels_;
 };
 
+// A field of a run-time layout by number (1 to the count), symbol or name (blanks at both ends
+// and case ignored); none after the error box over the owner when nothing matches.
+DynamicFieldPtr findDynamicField(const std::vector<DynamicFieldPtr>& fields,
+                                 const core::Value& which, const core::Value& owner);
+
 // The width of a single-line edit for a field of that length.
 int dynamicEditWidth(uint32_t length);
 

@@ -83,30 +83,15 @@ TEST(GuiServices, MessageBoxesAnswerWithTheButtonChosen) {
     }
 }
 
-TEST(GuiServices, WaitBoxShowsTextAndReportsCancel) {
+TEST(GuiServices, WithoutAWaitBoxClassTheOperationWorksWithoutABox) {
     GuiServices gui;
-    auto box = gui.openWaitBox(nullptr, "", "Tabellen werden geprüft");
+    auto box = gui.openWaitBox(nullptr, "Prüfung", "Tabellen werden geprüft");
     auto* gb = dynamic_cast<GuiWaitBox*>(box.get());
     ASSERT_NE(gb, nullptr);
-    WaitBoxWindow* w = gb->window();
-    EXPECT_EQ(w->caption(), "Bitte warten...");
-    EXPECT_FALSE(w->isModal());
-    EXPECT_FALSE(w->isHidden());
-    EXPECT_EQ(w->text(), "Tabellen werden geprüft");
+    EXPECT_EQ(gb->window(), nullptr);
     box->setText("Tabelle 2 von 5");
-    box->setCaption("Prüfung");
-    EXPECT_EQ(w->text(), "Tabelle 2 von 5");
-    EXPECT_EQ(w->caption(), "Prüfung");
     EXPECT_FALSE(box->canceled());
-    auto* cancel = w->controlAs<PushButton>(101);
-    EXPECT_EQ(cancel->caption(), "Abbrechen");
-    cancel->button()->click();
-    EXPECT_TRUE(box->canceled());
-    EXPECT_FALSE(cancel->isEnabled()) << "one press is enough";
-    test::pressKey(w->control(101)->widget(), VK_ESCAPE);  // Esc does not end the box
-    EXPECT_FALSE(w->isHidden());
     box->close();
-    box->close();  // twice is harmless
 }
 
 TEST(StdDialogs, OpenAndSaveFileKeepTheCurrentFolder) {

@@ -1,0 +1,51 @@
+#include "ui/dialogs/DialogForms.h"
+
+#include <map>
+#include <string>
+
+#include "platform/gui/DialogWindow.h"
+#include "resources/Resources.h"
+#include "ui/dialogs/AskDialog.h"
+#include "ui/dialogs/DynDialog.h"
+#include "ui/dialogs/InputDialog.h"
+#include "ui/dialogs/SaveDirDialog.h"
+#include "ui/dialogs/SelectDate.h"
+#include "ui/dialogs/WaitBox.h"
+
+namespace kb::ui {
+
+const gui::DialogTemplate& dialogForm(const char* name) {
+    auto& registry = gui::TemplateRegistry::instance();
+    const core::Symbol sym(name);
+    if (!registry.find(sym)) resources::registerDialogTemplates();
+    if (const gui::DialogTemplate* t = registry.find(sym)) return *t;
+    // Only a build without the template gets here.
+    static std::map<core::Symbol, gui::DialogTemplate> empty;
+    gui::DialogTemplate& t = empty[sym];
+    t.name = sym;
+    return t;
+}
+
+gui::Window* windowArg(const core::Value& v) {
+    return v.isObject() ? dynamic_cast<gui::Window*>(v.asObject().get()) : nullptr;
+}
+
+core::Value showByName(gui::Window& dialog, core::Args args) {
+    const core::Value& state = core::argAt(args, 0);
+    dialog.show(state.isNumber() ? static_cast<int>(state.asNumber()) : gui::SHOW_NORMAL);
+    auto* d = dynamic_cast<gui::DialogWindow*>(&dialog);
+    return d ? core::Value(d->result()) : core::Value();
+}
+
+void registerDialogClasses() {
+    gui::registerWindowClass<WaitBox>();
+    gui::registerWindowClass<AskDialog>();
+    gui::registerWindowClass<DisplayDialog>();
+    gui::registerWindowClass<InputDialog>();
+    gui::registerWindowClass<SelectDate>();
+    gui::registerWindowClass<DynDialog>();
+    gui::registerWindowClass<DynDruckDialog>();
+    core::registerClass<SaveDirDialog>();
+}
+
+}  // namespace kb::ui
