@@ -11,29 +11,6 @@
 
 namespace kb::ui::test {
 
-KB_DEFINE_CLASS_NAMED(LookupSleStandIn, "LOOKUPSLESTANDIN", EnhancedSLE,
-                      KB_METHOD(LookupSleStandIn, hidePb),
-                      KB_METHOD_AS(LookupSleStandIn, "LOOKUP", lookup))
-
-void LookupSleStandIn::hidePb() {
-    pbHidden = true;
-    if (button) button->hide();
-}
-
-void LookupSleStandIn::setTemplateGeometry(const QRect& r) {
-    EnhancedSLE::setTemplateGeometry(r.adjusted(0, 0, -24, 0));
-    if (button) button->setTemplateGeometry(QRect(r.right() - 21, r.y(), 22, r.height()));
-}
-
-core::Value LookupSleStandIn::lookup(core::Args args) {
-    if (!args.empty()) {
-        action = args[0];
-        return {};
-    }
-    if (action.isBlock()) action.asBlock()->eval({});
-    return {};
-}
-
 KB_DEFINE_CLASS_NAMED(ChoiceDialogStandIn, "CHOICEDIALOGSTANDIN", gui::DialogWindow,
                       KB_METHOD_FN(ChoiceDialogStandIn, "SELECTED",
                                    [](ChoiceDialogStandIn& d) { return d.selected; }))
@@ -55,16 +32,6 @@ void registerDialogTestClasses() {
             d->create();
             ChoiceDialogStandIn::last = d;
             return std::shared_ptr<core::Object>(d);
-        });
-    auto& factory = gui::ControlFactory::instance();
-    if (!factory.has("LOOKUPSLE"))
-        factory.add("LOOKUPSLE", [](gui::Window& owner, const gui::TemplateItem& item) {
-            auto edit = makeControl<LookupSleStandIn>(&owner, item.id);
-            auto pb = std::make_shared<gui::PushButton>(&owner, item.id + 300);
-            pb->setCaption("...");
-            owner.addControl(pb);
-            edit->button = pb;
-            return std::shared_ptr<gui::Control>(edit);
         });
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // What the dialogs' tests share: the classes registered once (the layer's, the controls', the
-// dialogs'), a stand-in LOOKUPSLE while the controls library has none, and a dialog run through
-// the modal hook with a step that answers it.
+// dialogs'), and a dialog run through the modal hook with a step that answers it.
 
 #include <functional>
 #include <memory>
@@ -14,21 +13,6 @@
 #include "ui/controls/EnhancedSLE.h"
 
 namespace kb::ui::test {
-
-// The lookup edit as the input dialog uses it: HIDEPB, LOOKUP (assign with an argument, run
-// without one) and its "..." button beside it.
-class LookupSleStandIn : public EnhancedSLE {
-    KB_OBJECT(LookupSleStandIn)
-  public:
-    using EnhancedSLE::EnhancedSLE;
-    void hidePb();
-    core::Value lookup(core::Args args);
-    // The button takes the right end of the edit's place.
-    void setTemplateGeometry(const QRect& r) override;
-    bool pbHidden = false;
-    core::Value action;
-    std::shared_ptr<gui::Control> button;
-};
 
 // CHOICEDIALOG as the input dialog uses it: created with (owner, items, position, multi), it
 // keeps them; the test sets the answer (SELECTED) and ends it.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/controls/LookupControl.h"
+
 #include "DialogsTestSupport.h"
 #include "platform/gui/Controls.h"
 #include "support/RecordingServices.h"
@@ -23,8 +25,8 @@ gui::SingleLineEdit* edit(const InputDialog& d) {
     return dynamic_cast<gui::SingleLineEdit*>(d.inputControl());
 }
 
-LookupSleStandIn* lookupEdit(const InputDialog& d) {
-    return dynamic_cast<LookupSleStandIn*>(d.inputControl());
+LookupSLE* lookupEdit(const InputDialog& d) {
+    return dynamic_cast<LookupSLE*>(d.inputControl());
 }
 
 void click(gui::Control* c) {
@@ -57,7 +59,7 @@ TEST(InputDialog, ThePictureBoundsAndShowsTheString) {
     EXPECT_EQ(edit(*d)->textLimit(), 40);
     EXPECT_TRUE(edit(*d)->upperCase());
     EXPECT_EQ(edit(*d)->hyperLabel().caption, "Filter:");
-    EXPECT_TRUE(lookupEdit(*d)->pbHidden) << "no lookup button without the flag";
+    EXPECT_TRUE(lookupEdit(*d)->buttonSuppressed()) << "no lookup button without the flag";
     d = input(Value(""), Value("@! "));
     EXPECT_EQ(edit(*d)->textLimit(), 100);
     d = input(Value(""), Value("@!"));
@@ -78,8 +80,8 @@ TEST(InputDialog, LogicalModeTakesOnlyJaOrNein) {
         auto d = input(Value(true), {}, {}, Value(false));
         EXPECT_TRUE(d->logicalMode());
         EXPECT_EQ(d->inputControl()->textValue(), "ja");
-        EXPECT_FALSE(lookupEdit(*d)->pbHidden) << "the lookup button is forced";
-        EXPECT_TRUE(lookupEdit(*d)->action.isBlock()) << "its lookup offers ja and nein";
+        EXPECT_FALSE(lookupEdit(*d)->buttonSuppressed()) << "the lookup button is forced";
+        EXPECT_TRUE(lookupEdit(*d)->lookupValue().isBlock()) << "its lookup offers ja and nein";
         const int beeps = rec.beeps;
         const int result = runDialog(*d, [&] {
             d->inputControl()->setTextValue(c.typed);
@@ -155,17 +157,19 @@ TEST(InputDialog, OhneOkConfirmsWhenEnterLeavesTheEdit) {
             }
         });
         EXPECT_EQ(result, ohneOk ? 1 : 2);
-        if (ohneOk) EXPECT_EQ(d->input().asString(), "Mainz");
+        if (ohneOk) {
+            EXPECT_EQ(d->input().asString(), "Mainz");
+        }
     }
 }
 
 TEST(InputDialog, LookupTakesABlockForTheEdit) {
     auto d = input(Value(""), {}, {}, Value(true));
-    EXPECT_FALSE(lookupEdit(*d)->pbHidden);
-    const Value block = lookupEdit(*d)->action;
+    EXPECT_FALSE(lookupEdit(*d)->buttonSuppressed());
+    const Value block = lookupEdit(*d)->lookupValue();
     EXPECT_TRUE(block.isNil());
     d->send("LOOKUP", {Value::array({Value("A"), Value("B")})});
-    EXPECT_TRUE(lookupEdit(*d)->action.isBlock()) << "a list: the edit's lookup offers it";
+    EXPECT_TRUE(lookupEdit(*d)->lookupValue().isBlock()) << "a list: the edit's lookup offers it";
 }
 
 // Runs the edit's lookup; the choice dialog answers the number (0: Abbrechen).
@@ -176,7 +180,7 @@ void lookUp(InputDialog& d, int answer) {
         c->endDialog(answer ? 1 : 2);
         return c->result();
     });
-    lookupEdit(d)->lookup({});
+    lookupEdit(d)->lookup();
     EXPECT_EQ(hook.calls, 1);
 }
 

@@ -39,11 +39,15 @@ TEST(SaveDirDialog, AnsweredGivesTheFolderWithASeparatorCancelledNothing) {
              {"fileNameEdit", "fileNameLabel", "fileTypeCombo", "fileTypeLabel"}) {
             auto* w = f->findChild<QWidget*>(name);
             EXPECT_NE(w, nullptr) << name;
-            if (w) EXPECT_TRUE(w->isHidden()) << name;
+            if (w) {
+                EXPECT_TRUE(w->isHidden()) << name;
+            }
         }
         auto* lookIn = f->findChild<QComboBox*>("lookInCombo");
         EXPECT_NE(lookIn, nullptr);
-        if (lookIn) EXPECT_FALSE(lookIn->isHidden());
+        if (lookIn) {
+            EXPECT_FALSE(lookIn->isHidden());
+        }
         EXPECT_EQ(winClassName(lookIn), "QComboBox");
         if (calls == 2) return static_cast<int>(QDialog::Rejected);
         f->setDirectory(QString::fromStdString(chosen));
