@@ -11,6 +11,7 @@
 #include "platform/gui/DataWindow.h"
 #include "platform/gui/ScreenUnits.h"
 #include "platform/print/VpeInfo.h"
+#include "printing/PreviewExport.h"
 #include "ui/controls/ControlsRegistration.h"
 #include "ui/framework/Placement.h"
 
@@ -22,13 +23,14 @@ using core::Value;
 KB_DEFINE_CLASS_NAMED(VpeControl, "VPECONTROL", gui::CustomControl)
 KB_DEFINE_CLASS_NAMED(
     VpePreviewWindow, "VPEPREVIEW", ui::GeneralDialogWindow, KB_METHOD(VpePreviewWindow, preview),
-    KB_METHOD(VpePreviewWindow, execModal), KB_METHOD(VpePreviewWindow, vpeMapMessage, 1),
+    KB_METHOD(VpePreviewWindow, execModal), KB_METHOD(VpePreviewWindow, vpeMapMessage),
     KB_METHOD(VpePreviewWindow, druckButton), KB_METHOD(VpePreviewWindow, gotopButton),
     KB_METHOD(VpePreviewWindow, zurueckButton), KB_METHOD(VpePreviewWindow, weiterButton),
     KB_METHOD(VpePreviewWindow, gobottomButton), KB_METHOD(VpePreviewWindow, scrollLeft),
     KB_METHOD(VpePreviewWindow, scrollRight), KB_METHOD(VpePreviewWindow, lineUp),
     KB_METHOD(VpePreviewWindow, lineDown), KB_METHOD(VpePreviewWindow, redraw),
-    KB_METHOD(VpePreviewWindow, cancelButton))
+    KB_METHOD(VpePreviewWindow, cancelButton), KB_METHOD(VpePreviewWindow, speichernButton),
+    KB_METHOD(VpePreviewWindow, emailButton), KB_METHOD(VpePreviewWindow, packToZip))
 
 namespace {
 
@@ -293,6 +295,20 @@ void VpePreviewWindow::engineKey(int code) {
 
 void VpePreviewWindow::druckButton() {
     if (doc_) doc_->printDoc();
+}
+
+Value VpePreviewWindow::speichernButton() {
+    if (!doc_ || saveDisabled_) return {};
+    return saveDocument(this, *doc_) ? Value() : Value(false);
+}
+
+Value VpePreviewWindow::emailButton() {
+    if (!doc_) return {};
+    return mailDocument(this, *doc_, email_, sendZipped_) ? Value() : Value(false);
+}
+
+std::string VpePreviewWindow::packToZip(const std::string& file) {
+    return printing::packToZip(file, this);
 }
 
 void VpePreviewWindow::cancelButton() {

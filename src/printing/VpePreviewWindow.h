@@ -83,6 +83,11 @@ class VpePreviewWindow : public ui::GeneralDialogWindow {
     void lineDown() { engineKey(print::kVpeKeyDown); }
     void redraw() { resizeWindow(); }
     void cancelButton();
+    // Saving and mailing the document (PreviewExport.h); FALSE when the file cannot be written.
+    core::Value speichernButton();
+    core::Value emailButton();
+    // The archive that now holds the file, or the file when it cannot be zipped.
+    std::string packToZip(const std::string& file);
     // An engine notification or window message: 3330 and 3336 end the dialog with 1.
     bool dispatchMessage(int message);
 
