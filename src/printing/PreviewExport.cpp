@@ -109,6 +109,15 @@ std::string packToZip(const std::string& file, gui::Window* owner) {
     return z.zip() ? archive : file;
 }
 
+std::string vpePegasusDir() {
+    return {};
+}
+
+bool vpeSendPegasus(const std::string&) {
+    // Without a base folder there is no sender to start.
+    return false;
+}
+
 std::string mapiErrorText(int code) {
     switch (code) {
         case 0:

@@ -48,6 +48,11 @@ std::string zipArchiveName(const std::string& file);
 // else the file itself. A missing file is reported ("Datei X ist nicht vorhanden!").
 std::string packToZip(const std::string& file, gui::Window* owner);
 
+// Pegasus Mail's base folder from the registry, which holds nothing here: always "", so its
+// sender is never started (VPEPEGASUSDIR, VPESENDPEGASUS).
+std::string vpePegasusDir();
+bool vpeSendPegasus(const std::string& arguments);
+
 // The message of a failed hand-over to the mail program, as the mail dialogs report it.
 std::string mailErrorText(const mail::MailResult& r);
 // MAPI's error texts by code; "unknown MAPI error N!" for others.

@@ -4,11 +4,13 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPrinter>
 #include <QWheelEvent>
 
 #include "platform/core/Services.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/DataWindow.h"
+#include "platform/gui/PrintingDevice.h"
 #include "platform/gui/ScreenUnits.h"
 #include "platform/print/VpeInfo.h"
 #include "printing/PreviewExport.h"
@@ -294,7 +296,19 @@ void VpePreviewWindow::engineKey(int code) {
 }
 
 void VpePreviewWindow::druckButton() {
-    if (doc_) doc_->printDoc();
+    if (!doc_) return;
+    // The user picks the printer (or a file) in the printer dialog; then the document goes there.
+    const std::string entry = doc_->printer();
+    gui::PrintingDevice device = entry.empty() ? gui::PrintingDevice() : gui::PrintingDevice(entry);
+    if (!device.setup(this)) return;
+    QPrinter printer(QPrinter::HighResolution);
+    if (!device.setUp(printer)) {
+        core::services().debugOutput("preview: no printer to print on");
+        return;
+    }
+    printer.setFullPage(true);
+    printer.setDocName(QString::fromStdString(doc_->vpeGetDevJobName()));
+    if (!doc_->printTo(printer)) core::services().debugOutput("preview: " + doc_->lastError());
 }
 
 Value VpePreviewWindow::speichernButton() {

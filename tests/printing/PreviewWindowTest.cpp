@@ -1,6 +1,11 @@
+#include <filesystem>
 #include <memory>
 
 #include <QApplication>
+#include <QDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -8,6 +13,7 @@
 #include "GuiTestSupport.h"
 #include "platform/gui/ScreenUnits.h"
 #include "platform/print/VpeInfo.h"
+#include "printing/PreviewExport.h"
 #include "printing/VpePreviewWindow.h"
 #include "resources/Resources.h"
 #include "support/TempDir.h"
@@ -187,6 +193,33 @@ TEST_F(PreviewWindow, TheEnginesEventsEndWithOneAndLeaveTheDocument) {
     QApplication::processEvents();
     EXPECT_EQ(keep->result(), 1);
     EXPECT_FALSE(doc->isClosed());
+}
+
+TEST_F(PreviewWindow, DruckenPrintsOnWhatThePrinterDialogChose) {
+    VpePreviewWindow* w = open(pagesDoc(2));
+    kb::test::TempDir out;
+    const std::string pdf = out.file("druck.pdf");
+    bool accept = false;
+    gui::test::ScopedModalHook hook([&](gui::ModalRequest& r) {
+        EXPECT_EQ(r.kind, "PRINTSETUP");
+        QPrinter* p = static_cast<QPrintDialog*>(r.dialog)->printer();
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(QString::fromStdString(pdf));
+        return int(accept ? QDialog::Accepted : QDialog::Rejected);
+    });
+    w->dispatchCommand(Symbol("DRUCKBUTTON"));  // cancelled: nothing printed
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    accept = true;
+    w->dispatchCommand(Symbol("DRUCKBUTTON"));
+    EXPECT_EQ(hook.calls, 2);
+    QProcess p;
+    p.start("pdftotext", {QString::fromStdString(pdf), "-"});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    const QByteArray text = p.readAllStandardOutput();
+    EXPECT_TRUE(text.contains("Seite 1 der Vorschau"));
+    EXPECT_TRUE(text.contains("Seite 2 der Vorschau"));
+    EXPECT_EQ(vpePegasusDir(), "");
+    EXPECT_FALSE(vpeSendPegasus("a@b.de \"x.pdf\""));
 }
 
 // An owner that counts ENDWINDOW.
