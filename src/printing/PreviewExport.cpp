@@ -19,6 +19,7 @@
 #include "platform/print/VpeDoc.h"
 #include "platform/print/VpeInfo.h"
 #include "platform/zip/ZipClass.h"
+#include "printing/MailSenders.h"
 
 namespace kb::printing {
 
@@ -193,30 +194,8 @@ bool replaceable(gui::Window* owner, const std::string& file) {
     return cannotSave(owner, file);
 }
 
-// Nothing was handed to a mail program: said so, never reported as sent.
-bool noMailProgram() {
-    core::errBox(core::Value(), core::Value(std::string("Error logging on on MAPI")));
-    return false;
-}
-
 void pump() {
     if (qApp) QApplication::processEvents();
-}
-
-bool handOver(gui::Window* owner, const std::string& recipient, const std::string& subject,
-              const std::string& text, const std::string& file) {
-    mail::MailMessage m;
-    if (!recipient.empty()) m.addRecipient(recipient);
-    if (subject.find_first_not_of(' ') != std::string::npos) m.setSubject(subject);
-    if (text.find_first_not_of(' ') != std::string::npos) m.setBody(text);
-    m.addAttachment(file);
-    if (!mail::isMailAvailable()) return noMailProgram();
-    const mail::MailResult r = m.send(true);
-    if (r) return true;
-    core::services().debugOutput("mail: " + r.detail);
-    core::ObjectPtr o = owner ? owner->shared_from_this() : core::ObjectPtr();
-    core::errBox(core::Value(o), core::Value(mailErrorText(r)));
-    return false;
 }
 
 }  // namespace
@@ -249,7 +228,7 @@ bool mailDocument(gui::Window* owner, print::VpeDoc& doc, const std::string& rec
                                             info.enableOwnMapi(), mail::isMailAvailable());
     if (route == MailRoute::Engine) {
         core::services().debugOutput("Send with VPEs MAPI");
-        if (!mail::isMailAvailable()) return noMailProgram();
+        if (!mailProgramThere(core::ObjectPtr())) return false;
         if (!recipient.empty() && !doc.addMailReceiver(recipient, 1)) {
             core::errBox(core::Value(), core::Value(mapiErrorText(25)));
             return false;
@@ -277,12 +256,23 @@ bool mailDocument(gui::Window* owner, print::VpeDoc& doc, const std::string& rec
             if (ok) running.push_back(p);
             return ok;
         }
-        case MailRoute::Outlook:
+        case MailRoute::Outlook: {
             core::services().debugOutput("Send with Outlook OLE");
-            return handOver(owner, recipient, doc.emailSubject, doc.emailText, file);
-        case MailRoute::Mapi:
+            OutlookSend o({}, doc.emailSubject, doc.emailText, file);
+            if (!recipient.empty()) o.addRecipient(recipient);
+            return o.display();
+        }
+        case MailRoute::Mapi: {
             core::services().debugOutput("Send with MAPI");
-            return handOver(owner, recipient, doc.emailSubject, " " + doc.emailText, file);
+            MapiSend m(owner ? owner->shared_from_this() : core::ObjectPtr(),
+                       recipient.empty() ? std::string(" ") : recipient);
+            if (!doc.emailSubject.empty()) m.subject(doc.emailSubject);
+            if (!doc.emailText.empty()) m.setText(doc.emailText);
+            m.addAttachment(file);
+            const bool sent = m.send(true);
+            m.cleanup();
+            return sent;
+        }
         default:
             return false;
     }
