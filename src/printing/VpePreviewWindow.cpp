@@ -292,7 +292,9 @@ void VpePreviewWindow::show(int showState) {
 void VpePreviewWindow::engineKey(int code) {
     if (!doc_ || !hPreview_) return;
     hPreview_->sendKey(code);
-    if (VpeControl* p = previewControl()) p->setFocus();
+    // The focus goes to the engine's window inside the preview control, so that the next key
+    // presses reach the engine.
+    hPreview_->setFocus();
 }
 
 void VpePreviewWindow::druckButton() {

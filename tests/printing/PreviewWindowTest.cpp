@@ -17,6 +17,7 @@
 #include "printing/VpePreviewWindow.h"
 #include "resources/Resources.h"
 #include "support/TempDir.h"
+#include "ui/framework/Placement.h"
 
 namespace kb::printing::test {
 namespace {
@@ -248,6 +249,26 @@ TEST_F(PreviewWindow, EngineOptionsDisableSavingAndEndTheOwner) {
     EXPECT_EQ(owner->ended, 1);
     print::VpeInfo().saveDisabled(false);
     print::VpeInfo().closeOwner(false);
+}
+
+TEST_F(PreviewWindow, ScreenSizeModeCoversTheWorkArea) {
+    auto owner = std::make_shared<OwnerStandIn>();
+    owner->create();
+    owner->setSize({600, 400});
+    owner->show();
+    auto w = std::make_shared<VpePreviewWindow>(owner.get(), true);
+    w->create();
+    EXPECT_TRUE(w->screenSize());
+    const ui::FrameRect wa = ui::getScreenArea();
+    EXPECT_EQ(w->area().extent, (gui::Dimension{wa.right - wa.left, wa.bottom - wa.top}));
+    w->show();
+    EXPECT_EQ(w->size(), (gui::Dimension{wa.right - wa.left, wa.bottom - wa.top}));
+    w->cancelButton();
+    // Without screen-size mode the owner's canvas is the area.
+    auto plain = std::make_shared<VpePreviewWindow>(owner.get(), false);
+    plain->create();
+    EXPECT_EQ(plain->area().extent, owner->canvasArea().extent);
+    plain->cancelButton();
 }
 
 TEST_F(PreviewWindow, TheOwnerIsFoundAboveDialogs) {
