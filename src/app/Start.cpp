@@ -19,6 +19,7 @@
 #include "platform/grid/GridRegistration.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/GuiRegistration.h"
+#include "printing/VpePreviewWindow.h"
 #include "resources/Resources.h"
 #include "shell/AppShellWindow.h"
 #include "shell/ShellRegistration.h"
@@ -105,6 +106,8 @@ int start(int argc, char** argv, const StartHooks& hooks) {
     documents::registerDocumentClasses();
     shell::registerShellClasses();
     planprint::registerPlanPrintClasses();
+    // Every document the print engine previews opens in the program's preview window.
+    printing::installPreviewHandler({});
 
     StartUpOptions options;
     options.programFolder = hooks.programFolder;

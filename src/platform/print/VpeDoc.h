@@ -178,6 +178,9 @@ class VpeDoc : public std::enable_shared_from_this<VpeDoc> {
 
     // What the preview's save and mail commands read from the document ("" = not set).
     std::string savePath, emailSubject, emailText;
+    // The preview's mail recipient and whether it zips the file first ("" / false = not set).
+    std::string email;
+    bool sendZipped = false;
     int vpeGetMajorVersion() const { return 4; }
 
     // The engine's own mail. A receiver is an address ("user@host", "Name <user@host>") of a
