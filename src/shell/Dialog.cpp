@@ -1,0 +1,335 @@
+#include "shell/Dialog.h"
+
+#include <QWidget>
+
+#include "app/base/EnhancedAppState.h"
+#include "platform/core/Services.h"
+#include "platform/core/StringFunctions.h"
+#include "platform/core/StringTable.h"
+#include "platform/gui/Menu.h"
+#include "resources/Resources.h"
+#include "shell/AppShellWindow.h"
+#include "ui/framework/DynMenu.h"
+
+namespace kb::shell {
+
+using core::Symbol;
+using core::Value;
+
+KB_DEFINE_CLASS(DialogForm, ui::GeneralDialogWindow)
+KB_DEFINE_CLASS_NAMED(ProgrammTypUmschaltenForm, "_PROGRAMMTYPUMSCHALTEN", DialogForm)
+KB_DEFINE_CLASS_NAMED(SetupDialogForm, "_SETUPDIALOG", DialogForm)
+KB_DEFINE_CLASS_NAMED(VonBisPosDialogForm, "_VONBISPOSDIALOG", DialogForm)
+KB_DEFINE_CLASS_NAMED(QualiDialogForm, "_QUALIDIALOG", DialogForm)
+KB_DEFINE_CLASS(ProgrammTypUmschalten, ProgrammTypUmschaltenForm,
+                KB_METHOD(ProgrammTypUmschalten, okButton),
+                KB_METHOD(ProgrammTypUmschalten, cancelButton))
+KB_DEFINE_CLASS(QualiDialog, QualiDialogForm, KB_METHOD(QualiDialog, okButton))
+
+namespace {
+
+const gui::DialogTemplate& formTemplate(const char* name) {
+    const Symbol sym(name);
+    auto& registry = gui::TemplateRegistry::instance();
+    if (!registry.find(sym)) resources::registerDialogTemplates();
+    if (const gui::DialogTemplate* t = registry.find(sym)) return *t;
+    // Only a build without its template gets here: an empty dialog of that name.
+    static std::map<Symbol, gui::DialogTemplate> empty;
+    gui::DialogTemplate& t = empty[sym];
+    t.name = sym;
+    return t;
+}
+
+// The lookup edit's class, and what stands in for it while no library has registered it.
+constexpr const char* kLookupClasses[] = {"CBLOOKUPSLE", "LOOKUPSLE", "ENHANCEDSLE"};
+
+}  // namespace
+
+// ---- DialogForm ----
+
+DialogForm::DialogForm(gui::Window* owner, Value extra, const Spec& spec)
+    : ui::GeneralDialogWindow(owner, formTemplate(spec.templateName), true),
+      extra_(std::move(extra)),
+      spec_(spec) {}
+
+gui::Window* DialogForm::ownerOf(core::Args args) {
+    return dynamic_cast<gui::Window*>(core::argAt(args, 0).asObject().get());
+}
+
+Value DialogForm::extraOf(core::Args args) {
+    return core::argAt(args, 1);
+}
+
+void DialogForm::preInit() {
+    ui::GeneralDialogWindow::preInit();
+    preInit(owner(), extra_);
+}
+
+void DialogForm::postInit() {
+    takeMembers();
+    // A frame drawn round other controls lies below them, so that they keep the mouse.
+    for (const auto& c : controls())
+        if (dynamic_cast<gui::GroupBox*>(c.get()) || dynamic_cast<gui::RadioButtonGroup*>(c.get()))
+            if (QWidget* w = c->widget()) w->lower();
+    const std::string caption = core::resString(spec_.captionId, spec_.caption);
+    setCaption(caption);
+    setHyperLabel(gui::HyperLabel{Symbol(spec_.formName), caption, "", ""});
+    escKeyClose(Value(true));
+    postInit(owner(), extra_);
+}
+
+void DialogForm::postInit(gui::Window*, const Value&) {
+    ui::GeneralDialogWindow::postInit();
+}
+
+std::shared_ptr<gui::Control> DialogForm::createControl(const gui::TemplateItem& item) {
+    if (item.className != Symbol(kLookupClasses[0]))
+        return ui::GeneralDialogWindow::createControl(item);
+    gui::TemplateItem lookup = item;
+    for (const char* cls : kLookupClasses) {
+        lookup.className = Symbol(cls);
+        if (gui::ControlFactory::instance().has(lookup.className)) break;
+    }
+    return ui::GeneralDialogWindow::createControl(lookup);
+}
+
+gui::Control* DialogForm::label(int id, const char* name, int captionId, const char* caption) {
+    gui::Control* c = control(id);
+    if (!c) return nullptr;
+    const std::string text = captionId ? core::resString(captionId, caption) : c->caption();
+    if (captionId) c->setCaption(text);
+    c->setHyperLabel(gui::HyperLabel{Symbol(name), text, "", ""});
+    return c;
+}
+
+// The button classes put their standard texts in place of these.
+gui::PushButton* DialogForm::okButton(int id) {
+    return standardButton(id, "OKBUTTON", "&OK",
+                          "Speichern der Änderungen und Schließen des Fensters (F12)");
+}
+
+gui::PushButton* DialogForm::cancelButton(int id) {
+    return standardButton(id, "CANCELBUTTON", "A&bbrechen",
+                          "Schließen des Fensters, ohne die Änderungen zu speichern (Esc)");
+}
+
+gui::PushButton* DialogForm::standardButton(int id, const char* name, const char* caption,
+                                            const char* description) {
+    gui::Control* c = control(id);
+    if (c) c->setHyperLabel(gui::HyperLabel{Symbol(name), caption, description, ""});
+    return dynamic_cast<gui::PushButton*>(c);
+}
+
+// ---- the forms ----
+
+ProgrammTypUmschaltenForm::ProgrammTypUmschaltenForm(gui::Window* owner, Value extra)
+    : DialogForm(
+          owner, std::move(extra),
+          {"_ProgrammTypUmschalten", "_PROGRAMMTYPUMSCHALTEN", 1195, "Programmtyp umschalten"}) {}
+
+void ProgrammTypUmschaltenForm::takeMembers() {
+    typSystem = member<gui::RadioButton>(101, "TYPSYSTEM", 1229, "System");
+    typMuli = member<gui::RadioButton>(102, "TYPMULI", 1171, "Multi");
+    typSingel = member<gui::RadioButton>(103, "TYPSINGEL", 1111, "Einzel");
+    okButtonControl = okButton(104);
+    cancelButtonControl = cancelButton(105);
+    // The group knows its buttons before it gets its label.
+    typ = dynamic_cast<gui::RadioButtonGroup*>(control(100));
+    if (typ)
+        typ->fillUsing({{Symbol("TYPSYSTEM"), Value("3")},
+                        {Symbol("TYPMULI"), Value("2")},
+                        {Symbol("TYPSINGEL"), Value("1")}});
+    member<gui::RadioButtonGroup>(100, "TYP", 1241, "Typ");
+}
+
+SetupDialogForm::SetupDialogForm(gui::Window* owner, Value extra)
+    : DialogForm(owner, std::move(extra), {"_SetupDialog", "_SETUPDIALOG", 1110, "Einstellungen"}) {
+}
+
+void SetupDialogForm::takeMembers() {
+    using gui::CheckBox;
+    using gui::FixedText;
+    using gui::SingleLineEdit;
+    scFName = member<FixedText>(100, "SC_FNAME", 1132, "Firmenbezeichnung");
+    fName = member<SingleLineEdit>(101, "FNAME");
+    scStr = member<FixedText>(102, "SC_STR", 1225, "Strasse");
+    str = member<SingleLineEdit>(103, "STR");
+    scPlzOrt = member<FixedText>(104, "SC_PLZORT", 1358, "PLZ und Ort");
+    plz = member<SingleLineEdit>(105, "PLZ");
+    ort = member<SingleLineEdit>(106, "ORT");
+    italienischBox = member<gui::GroupBox>(107, "ITALIENISCHBOX", 1526, "in Italienisch");
+    scFName1 = member<FixedText>(108, "SC_FNAME1", 1132, "Firmenbezeichnung");
+    fNameI = member<SingleLineEdit>(109, "FNAMEI");
+    scStr1 = member<FixedText>(110, "SC_STR1", 1225, "Strasse");
+    strasseI = member<SingleLineEdit>(111, "STRASSEI");
+    scPlzOrt1 = member<FixedText>(112, "SC_PLZORT1", 1358, "PLZ und Ort");
+    ortI = member<SingleLineEdit>(113, "ORTI");
+    scMwstNr = member<FixedText>(114, "SC_MWSTNR", 1357, "Mehrwertsteuer-Nummer");
+    mwstNr = member<SingleLineEdit>(115, "MWSTNR");
+    firmKat = member<SingleLineEdit>(117, "FIRMKAT");
+    firmKat2 = member<SingleLineEdit>(118, "FIRMKAT2");
+    firmKat3 = member<SingleLineEdit>(119, "FIRMKAT3");
+    firmKat4 = member<SingleLineEdit>(120, "FIRMKAT4");
+    scSpr = member<FixedText>(131, "SC_SPR", 1222, "Sprache");
+    spr = member<SingleLineEdit>(132, "SPR");
+    sprBeschr = member<SingleLineEdit>(133, "SPRBESCHR");
+    noStatusBar = member<CheckBox>(134, "NOSTATUSBAR", 1298, "Kein Statusbar");
+    baustellenImportZulassen =
+        member<CheckBox>(135, "BAUSTELLENIMPORTZULASSEN", 1366, "Import von Baustellen zulassen");
+    informationenFreigeben = member<CheckBox>(136, "INFORMATIONENFREIGEBEN", 1338,
+                                              "Schutzausrüstungen und Informationen ändern lassen");
+    maSelektionsDruck =
+        member<CheckBox>(137, "MASELEKTIONSDRUCK", 1355,
+                         "bei Druck Mitarbeiter auf Sicherheitsplan Auswahl-Kästchen drucken");
+    openRW = member<CheckBox>(138, "OPENRW", 1373, "Tabellen auch für Druck zum Schreiben öffnen");
+    keinSysDbImport =
+        member<CheckBox>(139, "KEINSYSDBIMPORT", 1555, "System-Daten bei Update nicht importieren");
+    mitDokumentVerwaltung =
+        member<CheckBox>(140, "MITDOKUMENTVERWALTUNG", 1471, "mit Dokument-Verwaltung");
+    mitArbAbGruppen =
+        member<CheckBox>(141, "MITARBABGRUPPEN", 1537, "mit Gruppierungen Arbeitsabschnitte");
+    paperBackground =
+        member<CheckBox>(142, "PAPERBACKGROUND", 1580, "Browser-Hintergrund einfärben");
+    paperBackgroundR = member<SingleLineEdit>(144, "PAPERBACKGROUNDR");
+    paperBackgroundG = member<SingleLineEdit>(145, "PAPERBACKGROUNDG");
+    paperBackgroundB = member<SingleLineEdit>(146, "PAPERBACKGROUNDB");
+    selectColorButton = member<gui::PushButton>(147, "SELECTCOLORBUTTON");
+    okButtonControl = okButton(148);
+    cancelButtonControl = cancelButton(149);
+}
+
+VonBisPosDialogForm::VonBisPosDialogForm(gui::Window* owner, Value extra)
+    : DialogForm(owner, std::move(extra),
+                 {"_VonBisPOSDialog", "_VONBISPOSDIALOG", 1346, "Sicherheitspläne löschen"}) {}
+
+void VonBisPosDialogForm::takeMembers() {
+    vonPos = member<gui::SingleLineEdit>(101, "VONPOS");
+    vonPosBeschr = member<gui::SingleLineEdit>(102, "VONPOSBESCHR");
+    bisPos = member<gui::SingleLineEdit>(104, "BISPOS");
+    bisPosBeschr = member<gui::SingleLineEdit>(105, "BISPOSBESCHR");
+    okButtonControl = okButton(106);
+    cancelButtonControl = cancelButton(107);
+}
+
+QualiDialogForm::QualiDialogForm(gui::Window* owner, Value extra)
+    : DialogForm(owner, std::move(extra),
+                 {"_QualiDialog", "_QUALIDIALOG", 1551, "Qualifikationen ändern"}) {}
+
+void QualiDialogForm::takeMembers() {
+    for (int n = 1; n <= 10; ++n) {
+        const std::string row = std::to_string(n);
+        const int i = n - 1;
+        scQualif[i] = member<gui::FixedText>(99 + 4 * n, ("SC_QUALIF" + row).c_str());
+        qualifD[i] = member<gui::SingleLineEdit>(100 + 4 * n, ("QUALIFD" + row).c_str());
+        qualifI[i] = member<gui::SingleLineEdit>(101 + 4 * n, ("QUALIFI" + row).c_str());
+        qualifE[i] = member<gui::SingleLineEdit>(102 + 4 * n, ("QUALIFE" + row).c_str());
+    }
+    okButtonControl = okButton(143);
+    cancelButtonControl = cancelButton(144);
+    deutsch = member<gui::RadioButtonGroup>(100, "DEUTSCH", 1552, "Qualifikationen deutsch");
+    italienisch =
+        member<gui::RadioButtonGroup>(101, "ITALIENISCH", 1554, "Qualifikationen italienisch");
+    englisch = member<gui::RadioButtonGroup>(102, "ENGLISCH", 1553, "Qualifikationen englisch");
+}
+
+// ---- the program-type dialog ----
+
+namespace {
+// {group value, program type}
+constexpr std::pair<const char*, const char*> kProgramTypes[] = {
+    {"1", "E"}, {"2", "M"}, {"3", "S"}};
+}  // namespace
+
+std::string programTypeOfGroupValue(const std::string& value) {
+    for (const auto& [v, type] : kProgramTypes)
+        if (value == v) return type;
+    return {};
+}
+
+std::string groupValueOfProgramType(const std::string& type) {
+    for (const auto& [v, t] : kProgramTypes)
+        if (type == t) return v;
+    return {};
+}
+
+void ProgrammTypUmschalten::postInit(gui::Window* owner, const Value& extra) {
+    ProgrammTypUmschaltenForm::postInit(owner, extra);
+    const std::string value = groupValueOfProgramType(app::appState().cTyp);
+    if (typ && !value.empty()) typ->setValue(Value(value));
+    enableBalloons();
+}
+
+void ProgrammTypUmschalten::okButton() {
+    app::EnhancedAppState& app = app::appState();
+    const Value chosen = typ ? typ->value() : Value();
+    if (chosen.isString()) {
+        const std::string type = programTypeOfGroupValue(chosen.asString());
+        if (!type.empty()) app.cTyp = type;
+    }
+    if (gui::Window* shell = owner()) {
+        if (gui::Menu* menu = shell->menu()) {
+            const bool system = app.isSystemVersion();
+            for (const char* command : {"FIRMKATBROWSER", "SCHUTZABROWSER", "INFORMBROWSER"}) {
+                const int id = menu->menuGetId(Symbol(command));
+                if (id == 0) continue;
+                if (system)
+                    menu->enableItem(id);
+                else if (auto* dyn = dynamic_cast<ui::DynMenu*>(menu))
+                    dyn->disableItem(id);
+                else
+                    menu->disableItem(id);
+            }
+        }
+        if (auto* main = dynamic_cast<AppShellWindow*>(shell)) main->refreshCaption();
+    }
+    if (app.oAppIni) app.oAppIni->writeString("Misc", "ProgrammTyp", app.cTyp);
+    endDialog(1);
+}
+
+// ---- the qualification-names dialog ----
+
+namespace {
+constexpr const char* kQualifSections[] = {"QualifD", "QualifI", "QualifE"};
+}
+
+void QualiDialog::postInit(gui::Window* owner, const Value& extra) {
+    QualiDialogForm::postInit(owner, extra);
+    files::IniFileSpec* ini = app::appState().oSysIni.get();
+    for (int n = 1; n <= 10; ++n) {
+        gui::SingleLineEdit* edits[] = {qualifD[n - 1], qualifI[n - 1], qualifE[n - 1]};
+        for (int l = 0; l < 3; ++l) {
+            const std::string def = app::qualifDefault(kQualifSections[l], n);
+            const std::string key = "Qualif" + std::to_string(n);
+            if (edits[l])
+                edits[l]->setTextValue(ini ? ini->getString(kQualifSections[l], key, def) : def);
+        }
+    }
+}
+
+void QualiDialog::okButton() {
+    app::EnhancedAppState& app = app::appState();
+    if (files::IniFileSpec* ini = app.oSysIni.get()) {
+        for (int n = 1; n <= 10; ++n) {
+            gui::SingleLineEdit* edits[] = {qualifD[n - 1], qualifI[n - 1], qualifE[n - 1]};
+            for (int l = 0; l < 3; ++l)
+                if (edits[l])
+                    ini->writeString(kQualifSections[l], "Qualif" + std::to_string(n),
+                                     core::allTrim(edits[l]->textValue()));
+        }
+    }
+    app.initQualif();
+    endDialog(1);
+}
+
+// ---- registration ----
+
+void registerDialogClasses() {
+    gui::registerWindowClass<ProgrammTypUmschaltenForm>();
+    gui::registerWindowClass<SetupDialogForm>();
+    gui::registerWindowClass<VonBisPosDialogForm>();
+    gui::registerWindowClass<QualiDialogForm>();
+    gui::registerWindowClass<ProgrammTypUmschalten>();
+    gui::registerWindowClass<QualiDialog>();
+}
+
+}  // namespace kb::shell
