@@ -2,7 +2,11 @@
 
 #include <QWidget>
 
+#include "app/base/AppUtilities.h"
 #include "app/base/EnhancedAppState.h"
+#include "data/AppDbServer.h"
+#include "data/BufferServer.h"
+#include "platform/core/MessageBoxes.h"
 #include "platform/core/Services.h"
 #include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
@@ -25,6 +29,9 @@ KB_DEFINE_CLASS(ProgrammTypUmschalten, ProgrammTypUmschaltenForm,
                 KB_METHOD(ProgrammTypUmschalten, okButton),
                 KB_METHOD(ProgrammTypUmschalten, cancelButton))
 KB_DEFINE_CLASS(QualiDialog, QualiDialogForm, KB_METHOD(QualiDialog, okButton))
+KB_DEFINE_CLASS(VonBisPosDialog, VonBisPosDialogForm, KB_METHOD(VonBisPosDialog, okButton),
+                KB_METHOD_AS(VonBisPosDialog, "VONPOS", lowerPlan),
+                KB_METHOD_AS(VonBisPosDialog, "BISPOS", upperPlan))
 
 namespace {
 
@@ -321,6 +328,71 @@ void QualiDialog::okButton() {
     endDialog(1);
 }
 
+// ---- the plan-range dialog ----
+
+core::Array planChoiceList() {
+    core::Array list;
+    const Value args[] = {Value(), Value(true), Value(true)};
+    auto pos = std::dynamic_pointer_cast<data::BufferServer>(
+        core::ClassRegistry::instance().create(Symbol("POS"), core::Args(args)));
+    if (!pos || !pos->used()) return list;
+    pos->setOrder(Value("BAUSTNR"));
+    for (pos->goTop(); !pos->eof(); pos->skip(1)) {
+        const Value system = pos->fieldGet(Value("SYSTEM"));
+        if (system.isLogical() && system.asLogical()) continue;
+        const Value nr = pos->fieldGet(Value("BAUSTNR"));
+        const double number = nr.isNumber() ? nr.asNumber() : 0;
+        const Value site = pos->fieldGet(Value("BBESCHR"));
+        const std::string text = data::keyText(number, 10) + " " +
+                                 app::firstLine(site.isString() ? site.asString() : "");
+        list.push_back(Value::array({Value(text), Value(number)}));
+    }
+    pos->close();
+    return list;
+}
+
+uint32_t planNumberOf(const Value& v) {
+    double n = 0;
+    if (v.isNumber())
+        n = v.asNumber();
+    else if (v.isString())
+        n = std::atof(core::allTrim(v.asString()).c_str());
+    if (!(n > 0)) return 0;
+    if (n >= 4294967295.0) return 4294967295u;
+    return static_cast<uint32_t>(n);
+}
+
+void VonBisPosDialog::postInit(gui::Window* owner, const Value& extra) {
+    VonBisPosDialogForm::postInit(owner, extra);
+    choices_ = planChoiceList();
+    const std::pair<gui::SingleLineEdit*, gui::SingleLineEdit*> edits[] = {{vonPos, vonPosBeschr},
+                                                                           {bisPos, bisPosBeschr}};
+    for (const auto& [edit, display] : edits) {
+        if (!edit) continue;
+        edit->setPicture("9999999999");
+        edit->setValue(Value(0));
+        // The lookup edit bound to a list takes the choices and its display control.
+        if (edit->respondsTo(Symbol("FILLUSING")))
+            edit->send(Symbol("FILLUSING"), {Value::array(choices_)});
+        if (display && edit->respondsTo(Symbol("DISPLAYCONTROL")))
+            edit->send(Symbol("DISPLAYCONTROL"), {Value(display->weak_from_this().lock())});
+    }
+}
+
+void VonBisPosDialog::okButton() {
+    lower_ = vonPos ? planNumberOf(vonPos->value()) : 0;
+    upper_ = bisPos ? planNumberOf(bisPos->value()) : 0;
+    if (upper_ < lower_) {
+        core::errBox(Value(weak_from_this().lock()),
+                     Value(core::resString(1945,
+                                           "Von-Baustelle darf nicht größer als Bis-Baustelle "
+                                           "sein!")));
+        if (vonPos) vonPos->setFocus();
+        return;
+    }
+    endDialog(1);
+}
+
 // ---- registration ----
 
 void registerDialogClasses() {
@@ -330,6 +402,7 @@ void registerDialogClasses() {
     gui::registerWindowClass<QualiDialogForm>();
     gui::registerWindowClass<ProgrammTypUmschalten>();
     gui::registerWindowClass<QualiDialog>();
+    gui::registerWindowClass<VonBisPosDialog>();
 }
 
 }  // namespace kb::shell

@@ -213,6 +213,39 @@ class QualiDialog : public QualiDialogForm {
     void postInit(gui::Window* owner, const core::Value& extra) override;
 };
 
+// The range of plan numbers whose plans are deleted. Both lookup edits take ten digits and offer
+// the plan choice list; OK refuses a range whose upper number lies below the lower one (an
+// error box, the focus back on VONPOS) and otherwise ends with 1. VONPOS and BISPOS answer the
+// numbers stored by OK (0 before).
+class VonBisPosDialog : public VonBisPosDialogForm {
+    KB_OBJECT(VonBisPosDialog)
+  public:
+    explicit VonBisPosDialog(gui::Window* owner, core::Value extra = {})
+        : VonBisPosDialogForm(owner, std::move(extra)) {}
+    explicit VonBisPosDialog(core::Args args) : VonBisPosDialog(ownerOf(args), extraOf(args)) {}
+
+    void okButton();
+    uint32_t lowerPlan() const { return lower_; }
+    uint32_t upperPlan() const { return upper_; }
+    const core::Array& planChoices() const { return choices_; }
+
+  protected:
+    void postInit(gui::Window* owner, const core::Value& extra) override;
+
+  private:
+    core::Array choices_;
+    uint32_t lower_ = 0;
+    uint32_t upper_ = 0;
+};
+
+// The plan choice list: one {text, number} pair per plan of POS that is not system data, in
+// plan-number order; the text is the number right-aligned in 10 characters, a blank and the
+// first line of the site description. Empty when POS cannot be opened.
+core::Array planChoiceList();
+// A plan number of a lookup edit's value as an unsigned 32-bit number: a blank or negative value
+// is 0, one above the range the largest number.
+uint32_t planNumberOf(const core::Value& v);
+
 // Registers the forms and the behaviour classes by name.
 void registerDialogClasses();
 

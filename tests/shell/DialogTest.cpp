@@ -13,12 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include "DataFolder.h"
 #include "GuiTestSupport.h"
+#include "TableTestSupport.h"
 #include "app/base/EnhancedAppState.h"
+#include "data/DataRegistration.h"
 #include "files/IniFileSpec.h"
 #include "platform/core/StringTable.h"
 #include "shell/Dialog.h"
 #include "shell/ShellRegistration.h"
+#include "support/RecordingServices.h"
 #include "support/TempDir.h"
 #include "ui/controls/ControlsRegistration.h"
 #include "ui/controls/EnhancedSLE.h"
@@ -353,6 +357,55 @@ TEST_F(DialogBehaviour, QualificationNamesShownWithDefaultsAndStoredTrimmed) {
     ASSERT_EQ(state.aQualifD.size(), 10u);
     EXPECT_EQ(state.aQualifD[0], "Kran");
     EXPECT_EQ(state.aQualifI[4], "");
+}
+
+TEST(PlanRangeDialog, ChoicesWithoutSystemPlansAndTheRangeCheck) {
+    data::registerDataClasses();
+    data::test::DataFolder data({"POS"});
+    const std::pair<int, const char*> plans[] = {
+        {12, "Lager"}, {5, "Muster"}, {3, "Baustelle A\r\nZweite Zeile"}};
+    for (const auto& [nr, site] : plans)
+        data::test::addRow(data, "POS",
+                           {{"BAUSTNR", Value(nr)},
+                            {"SYSTEM", Value(nr == 5)},
+                            {"BBESCHR", Value(std::string(site))}});
+    auto d = form<VonBisPosDialog>();
+    ASSERT_EQ(d->planChoices().size(), 2u);
+    auto entry = [&](size_t i) { return d->planChoices()[i].asArray(); };
+    EXPECT_EQ((*entry(0))[0].asString(), "         3 Baustelle A");
+    EXPECT_EQ((*entry(0))[1].asNumber(), 3);
+    EXPECT_EQ((*entry(1))[0].asString(), "        12 Lager");
+    EXPECT_EQ(d->vonPos->picture(), "9999999999");
+    EXPECT_EQ(d->send(Symbol("VONPOS")).asNumber(), 0);
+
+    kb::test::ScopedRecordingServices services;
+    struct Case {
+        const char* von;
+        const char* bis;
+        bool ends;
+        double lower, upper;
+    };
+    const Case cases[] = {{"12", "3", false, 12, 3},
+                          {"3", "12", true, 3, 12},
+                          {"7", "7", true, 7, 7},
+                          {"", "", true, 0, 0},
+                          {"9999999999", "5000000000", true, 4294967295.0, 4294967295.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.von) + "-" + c.bis);
+        auto dialog = form<VonBisPosDialog>();
+        services->boxes.clear();
+        dialog->vonPos->setTextValue(c.von);
+        dialog->bisPos->setTextValue(c.bis);
+        dialog->send(Symbol("OKBUTTON"));
+        EXPECT_EQ(dialog->result(), c.ends ? 1 : 0);
+        EXPECT_EQ(services->boxes.size(), c.ends ? 0u : 1u);
+        if (!c.ends) {
+            EXPECT_EQ(services->texts().front(),
+                      "Von-Baustelle darf nicht größer als Bis-Baustelle sein!");
+        }
+        EXPECT_EQ(dialog->send(Symbol("VONPOS")).asNumber(), c.lower);
+        EXPECT_EQ(dialog->send(Symbol("BISPOS")).asNumber(), c.upper);
+    }
 }
 
 // ---- screenshots ----
