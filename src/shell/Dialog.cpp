@@ -6,11 +6,15 @@
 #include "app/base/EnhancedAppState.h"
 #include "data/AppDbServer.h"
 #include "data/BufferServer.h"
+#include "data/KeyNumbering.h"
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/Services.h"
 #include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
+#include "platform/grid/Grid.h"
 #include "platform/gui/Menu.h"
+#include "platform/gui/ShellWindow.h"
+#include "platform/gui/StdDialogs.h"
 #include "resources/Resources.h"
 #include "shell/AppShellWindow.h"
 #include "ui/framework/DynMenu.h"
@@ -29,6 +33,8 @@ KB_DEFINE_CLASS(ProgrammTypUmschalten, ProgrammTypUmschaltenForm,
                 KB_METHOD(ProgrammTypUmschalten, okButton),
                 KB_METHOD(ProgrammTypUmschalten, cancelButton))
 KB_DEFINE_CLASS(QualiDialog, QualiDialogForm, KB_METHOD(QualiDialog, okButton))
+KB_DEFINE_CLASS(SetupDialog, SetupDialogForm, KB_METHOD(SetupDialog, okButton),
+                KB_METHOD(SetupDialog, cancelButton), KB_METHOD(SetupDialog, selectColorButton))
 KB_DEFINE_CLASS(VonBisPosDialog, VonBisPosDialogForm, KB_METHOD(VonBisPosDialog, okButton),
                 KB_METHOD_AS(VonBisPosDialog, "VONPOS", lowerPlan),
                 KB_METHOD_AS(VonBisPosDialog, "BISPOS", upperPlan))
@@ -328,14 +334,277 @@ void QualiDialog::okButton() {
     endDialog(1);
 }
 
+// ---- the settings dialog ----
+
+namespace {
+
+using data::BufferServer;
+
+std::shared_ptr<BufferServer> openShared(const char* table, bool readOnly) {
+    const Value args[] = {Value(), Value(true), Value(readOnly)};
+    auto s = std::dynamic_pointer_cast<BufferServer>(
+        core::ClassRegistry::instance().create(Symbol(table), core::Args(args)));
+    return s && s->used() ? s : nullptr;
+}
+
+std::string fieldText(BufferServer& s, const char* field) {
+    const Value v = s.fieldGet(Value(field));
+    return v.isString() ? v.asString() : std::string();
+}
+
+std::string text(const gui::Control* c) {
+    return c ? c->textValue() : std::string();
+}
+
+bool blank(const gui::Control* c) {
+    return core::allTrim(text(c)).empty();
+}
+
+bool ticked(const gui::CheckBox* c) {
+    return c && c->checked();
+}
+
+// Hands a choice list to a lookup edit bound to a list (and its display control) when the
+// edit's class offers that.
+void offerChoices(gui::Control* edit, const core::Array& choices, gui::Control* display = nullptr) {
+    if (!edit) return;
+    if (edit->respondsTo(Symbol("FILLUSING")))
+        edit->send(Symbol("FILLUSING"), {Value::array(choices)});
+    if (display && edit->respondsTo(Symbol("DISPLAYCONTROL")))
+        edit->send(Symbol("DISPLAYCONTROL"), {Value(display->weak_from_this().lock())});
+}
+
+const char* const kFirmFields[] = {"FNAME",    "STR",      "PLZ",      "ORT",
+                                   "FNAMEI",   "STRASSEI", "ORTI",     "FIRMKAT",
+                                   "FIRMKAT2", "FIRMKAT3", "FIRMKAT4", "MWSTNR"};
+const char* const kFirmKatKeys[] = {"FirmKat", "FirmKat2", "FirmKat3", "FirmKat4"};
+// The switches of the data INI [General], by control id.
+const std::pair<int, const char*> kGeneralSwitches[] = {
+    {135, "BaustellenImportZulassen"}, {137, "MASelektionsDruck"},     {138, "OpenRW"},
+    {139, "KeinSysDBImport"},          {140, "MitDokumentVerwaltung"}, {141, "MitArbAbGruppen"}};
+const std::pair<const char*, int> kColourKeys[] = {
+    {"PaperBackgroundR", 255}, {"PaperBackgroundG", 255}, {"PaperBackgroundB", 128}};
+
+// The three colour numbers as entered.
+std::array<int, 3> colourOf(gui::SingleLineEdit* const (&fields)[3]) {
+    std::array<int, 3> rgb{};
+    for (int i = 0; i < 3; ++i) rgb[i] = std::atoi(core::allTrim(text(fields[i])).c_str());
+    return rgb;
+}
+
+}  // namespace
+
+void SetupDialog::postInit(gui::Window* owner, const Value& extra) {
+    SetupDialogForm::postInit(owner, extra);
+    app::EnhancedAppState& app = app::appState();
+    files::IniFileSpec* sys = app.oSysIni.get();
+    files::IniFileSpec* user = app.oAppIni.get();
+    firstRunArgument_ = extra.isLogical() && extra.asLogical();
+
+    if (auto firmKat = openShared("FIRMKAT", true)) {
+        const std::string description = "BESCHR" + core::allTrim(app.cLanguage);
+        for (firmKat->goTop(); !firmKat->eof(); firmKat->skip(1)) {
+            const std::string code = core::allTrim(fieldText(*firmKat, "FIRMKAT"));
+            const std::string name = core::allTrim(fieldText(*firmKat, description.c_str()));
+            firmKatChoices_.push_back(Value::array({Value(code + "\t" + name), Value(code)}));
+        }
+        firmKat->close();
+    }
+    core::Array languages;
+    for (const auto& [name, code] : app.getSprachArray())
+        languages.push_back(Value::array({Value(name), code}));
+    offerChoices(spr, languages, sprBeschr);
+
+    gui::Control* categories[] = {firmKat, firmKat2, firmKat3, firmKat4};
+    for (int i = 0; i < 4; ++i)
+        if (categories[i] && sys)
+            categories[i]->setTextValue(sys->getString("General", kFirmKatKeys[i], ""));
+
+    if (auto firma = openShared("FIRMA", true)) {
+        firstRun_ = firma->recCount() == 0;
+        if (app.isEinzelVersion()) {
+            firma->goTop();
+            if (!firma->eof())
+                for (const char* field : kFirmFields)
+                    if (gui::Control* c = control(Symbol(field)))
+                        c->setTextValue(core::rTrim(fieldText(*firma, field)));
+        }
+        firma->close();
+    }
+
+    if (informationenFreigeben) {
+        if (app.isSystemVersion()) {
+            informationenFreigeben->setChecked(false);
+            informationenFreigeben->disable();
+        } else {
+            informationenFreigeben->setChecked(
+                sys && sys->getLogic("General", "InformationenFreigeben", Value(false)));
+        }
+    }
+    enableBalloons();
+    for (gui::Control* c : categories) offerChoices(c, firmKatChoices_);
+    if (fName) setFocusDelayedTo(Value(fName->weak_from_this().lock()));
+
+    if (spr) spr->setTextValue(app.cLanguage);
+    if (noStatusBar) noStatusBar->setChecked(app.lNoStatusBar);
+    for (const auto& [id, key] : kGeneralSwitches)
+        if (auto* box = dynamic_cast<gui::CheckBox*>(control(id)))
+            box->setChecked(sys && sys->getLogic("General", key, Value(false)));
+    if (paperBackground)
+        paperBackground->setChecked(!user ||
+                                    user->getLogic("Vorgaben", "PaperBackground", Value(true)));
+    gui::SingleLineEdit* colours[] = {paperBackgroundR, paperBackgroundG, paperBackgroundB};
+    for (int i = 0; i < 3; ++i) {
+        if (!colours[i]) continue;
+        colours[i]->setPicture("999");
+        const auto& [key, def] = kColourKeys[i];
+        colours[i]->setTextValue(std::to_string(user ? user->getInt("Vorgaben", key, def) : def));
+    }
+    if (firstRunArgument_ && informationenFreigeben) informationenFreigeben->disable();
+}
+
+void SetupDialog::writeFirm(core::Object& record) {
+    auto& firma = static_cast<BufferServer&>(record);
+    for (const char* field : kFirmFields) {
+        gui::Control* c = control(Symbol(field));
+        if (!c) continue;
+        const bool name = std::string(field) == "FNAME" || std::string(field) == "FNAMEI";
+        firma.fieldPut(Value(field), Value(name ? core::allTrim(c->textValue()) : c->textValue()));
+    }
+}
+
+void SetupDialog::askInformationenFreigeben() {
+    files::IniFileSpec* sys = app::appState().oSysIni.get();
+    if (!sys || !informationenFreigeben) return;
+    const std::string caption =
+        core::resString(1338, "Schutzausrüstungen und Informationen ändern lassen");
+    const Value self(weak_from_this().lock());
+    const bool stored = sys->getLogic("General", "InformationenFreigeben", Value(false));
+    if (!stored && informationenFreigeben->checked()) {
+        const std::string question =
+            core::resString(1946,
+                            "Soll die Änderung der Texte für allgemeine Informationen und "
+                            "Schutzausrüstungen") +
+            " " + core::resString(1947, "wirklich ermöglicht werden") + "?\r\n\r\n" +
+            core::resString(1948,
+                            "Eventuell nötige gesetzliche Änderungen müssen dann selbst "
+                            "eingegeben werden!");
+        if (core::noYesBox(self.asObject(), caption, question)) {
+            sys->writeLogic("General", "InformationenFreigeben", true);
+            core::msgBox(self, Value(caption),
+                         Value(core::resString(1949, "Bitte Programm neu starten!")));
+        }
+    }
+    if (sys->getLogic("General", "InformationenFreigeben", Value(false)) &&
+        !informationenFreigeben->checked()) {
+        const std::string question =
+            core::resString(1950,
+                            "Achtung: eventuell vorgenommene Änderungen werden beim "
+                            "nächsten Update überschrieben!") +
+            "\r\n\r\n" + core::resString(1951, "Soll diese Änderung übernommen werden?");
+        if (core::noYesBox(self.asObject(), caption, question))
+            sys->writeLogic("General", "InformationenFreigeben", false);
+    }
+}
+
+bool SetupDialog::okButton() {
+    app::EnhancedAppState& app = app::appState();
+    const Value self(weak_from_this().lock());
+    auto refuse = [&](gui::Control* c, int id, const char* message) {
+        core::errBox(self, Value(core::resString(id, message)));
+        if (c) c->setFocus();
+        return false;
+    };
+    if (blank(fName)) return refuse(fName, 1952, "Der Firmenname muss eingegeben werden!");
+    if (blank(fNameI)) return refuse(fNameI, 1952, "Der Firmenname muss eingegeben werden!");
+    if (firstRun_ && blank(firmKat))
+        return refuse(firmKat, 1953, "Das Feld muss eingegeben werden!");
+
+    auto firma = openShared("FIRMA", false);
+    if (firstRun_ && firma && firma->append(false)) {
+        writeFirm(*firma);
+        firma->fieldPut(Value("FIRMENNR"), Value(static_cast<double>(data::getFirmenNr())));
+        firma->commit();
+        firma->unlock();
+    }
+    app.cFName = text(fName);
+    files::IniFileSpec* sys = app.oSysIni.get();
+    files::IniFileSpec* user = app.oAppIni.get();
+    gui::Control* categories[] = {firmKat, firmKat2, firmKat3, firmKat4};
+    if (sys)
+        for (int i = 0; i < 4; ++i)
+            sys->writeString("General", kFirmKatKeys[i], text(categories[i]));
+    if (!app.isSystemVersion()) askInformationenFreigeben();
+    if (!firstRun_ && app.isEinzelVersion() && firma) {
+        for (firma->goTop(); !firma->eof(); firma->skip(1)) {
+            const uint32_t rec = firma->recNo();
+            if (!firma->rLock(rec)) continue;
+            writeFirm(*firma);
+            firma->commit();
+            firma->unlock(rec);
+        }
+    }
+    const std::string language = core::allTrim(text(spr));
+    if (user) user->writeString("Misc", "Language", language);
+    app.lNoStatusBar = ticked(noStatusBar);
+    if (auto* shell = dynamic_cast<gui::ShellWindow*>(owner()))
+        shell->enableStatusBar(!app.lNoStatusBar);
+    if (user) user->writeLogic("Misc", "NoStatusBar", app.lNoStatusBar);
+    app.cLanguage = language;
+    if (firma) firma->close();
+
+    for (const auto& [id, key] : kGeneralSwitches)
+        if (sys) sys->writeLogic("General", key, ticked(dynamic_cast<gui::CheckBox*>(control(id))));
+    gui::SingleLineEdit* const colours[] = {paperBackgroundR, paperBackgroundG, paperBackgroundB};
+    const std::array<int, 3> rgb = colourOf(colours);
+    if (user) {
+        user->writeLogic("Vorgaben", "PaperBackground", ticked(paperBackground));
+        for (int i = 0; i < 3; ++i) user->writeInt("Vorgaben", kColourKeys[i].first, rgb[i]);
+    }
+    auto box = [this](int id) { return ticked(dynamic_cast<gui::CheckBox*>(control(id))); };
+    app.lBaustellenImportZulassen = box(135);
+    app.lMaSelektionsDruck = box(137);
+    app.lOpenRW = box(138);
+    app.lKeinSysDbImport = box(139);
+    app.lMitDokumentVerwaltung = box(140);
+    app.lMitArbAbGruppen = box(141);
+    app.lPaperBackground =
+        user ? user->getLogic("Vorgaben", "PaperBackground", Value(true)) : ticked(paperBackground);
+    if (paperBackground) paperBackground->setChecked(app.lPaperBackground);
+    grid::setBrowserPaperBackground(app.lPaperBackground
+                                        ? std::optional<QColor>(QColor(rgb[0], rgb[1], rgb[2]))
+                                        : std::nullopt);
+    if (auto* main = dynamic_cast<AppShellWindow*>(owner())) main->refreshCaption();
+    endDialog(1);
+    return true;
+}
+
+void SetupDialog::editFocusChange(gui::Control& c, bool gotFocus) {
+    SetupDialogForm::editFocusChange(c, gotFocus);
+    if (!gotFocus) return;
+    const std::pair<gui::Control*, gui::Control*> pairs[] = {
+        {fNameI, fName}, {strasseI, str}, {ortI, ort}};
+    for (const auto& [italian, german] : pairs)
+        if (&c == italian && blank(italian) && !blank(german))
+            italian->setTextValue(german->textValue());
+}
+
+void SetupDialog::selectColorButton() {
+    gui::SingleLineEdit* const colours[] = {paperBackgroundR, paperBackgroundG, paperBackgroundB};
+    const std::array<int, 3> rgb = colourOf(colours);
+    const auto chosen = gui::colorDialog(this, gui::Color(rgb[0], rgb[1], rgb[2]));
+    if (!chosen) return;
+    const int values[] = {chosen->red(), chosen->green(), chosen->blue()};
+    for (int i = 0; i < 3; ++i)
+        if (colours[i]) colours[i]->setTextValue(std::to_string(values[i]));
+}
+
 // ---- the plan-range dialog ----
 
 core::Array planChoiceList() {
     core::Array list;
-    const Value args[] = {Value(), Value(true), Value(true)};
-    auto pos = std::dynamic_pointer_cast<data::BufferServer>(
-        core::ClassRegistry::instance().create(Symbol("POS"), core::Args(args)));
-    if (!pos || !pos->used()) return list;
+    auto pos = openShared("POS", true);
+    if (!pos) return list;
     pos->setOrder(Value("BAUSTNR"));
     for (pos->goTop(); !pos->eof(); pos->skip(1)) {
         const Value system = pos->fieldGet(Value("SYSTEM"));
@@ -371,11 +640,7 @@ void VonBisPosDialog::postInit(gui::Window* owner, const Value& extra) {
         if (!edit) continue;
         edit->setPicture("9999999999");
         edit->setValue(Value(0));
-        // The lookup edit bound to a list takes the choices and its display control.
-        if (edit->respondsTo(Symbol("FILLUSING")))
-            edit->send(Symbol("FILLUSING"), {Value::array(choices_)});
-        if (display && edit->respondsTo(Symbol("DISPLAYCONTROL")))
-            edit->send(Symbol("DISPLAYCONTROL"), {Value(display->weak_from_this().lock())});
+        offerChoices(edit, choices_, display);
     }
 }
 
@@ -403,6 +668,7 @@ void registerDialogClasses() {
     gui::registerWindowClass<ProgrammTypUmschalten>();
     gui::registerWindowClass<QualiDialog>();
     gui::registerWindowClass<VonBisPosDialog>();
+    gui::registerWindowClass<SetupDialog>();
 }
 
 }  // namespace kb::shell

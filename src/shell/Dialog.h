@@ -213,6 +213,38 @@ class QualiDialog : public QualiDialogForm {
     void postInit(gui::Window* owner, const core::Value& extra) override;
 };
 
+// The settings: the own firm, the program language, the status bar, the shared switches of the
+// data folder's INI and the grid colour. The extra is the first-run argument (TRUE when the main
+// window opens the dialog at the first run). On a first run (FIRMA empty when the dialog was
+// built) OK appends the own firm; in program type "E" it keeps every FIRMA record in step.
+// OKBUTTON answers FALSE and keeps the dialog open when a check fails; both buttons end with 1.
+class SetupDialog : public SetupDialogForm {
+    KB_OBJECT(SetupDialog)
+  public:
+    explicit SetupDialog(gui::Window* owner, core::Value firstRunArgument = {})
+        : SetupDialogForm(owner, std::move(firstRunArgument)) {}
+    explicit SetupDialog(core::Args args) : SetupDialog(ownerOf(args), extraOf(args)) {}
+
+    bool okButton();
+    void cancelButton() { endDialog(1); }
+    void selectColorButton();
+    bool firstRun() const { return firstRun_; }
+    // {text, code} per firm category: the code, a tab and the description of the language.
+    const core::Array& firmKatChoices() const { return firmKatChoices_; }
+    // An empty Italian name, street or place takes the German one when it gains the focus.
+    void editFocusChange(gui::Control& c, bool gotFocus) override;
+
+  protected:
+    void postInit(gui::Window* owner, const core::Value& extra) override;
+
+  private:
+    void askInformationenFreigeben();
+    void writeFirm(core::Object& firma);
+    bool firstRunArgument_ = false;
+    bool firstRun_ = false;
+    core::Array firmKatChoices_;
+};
+
 // The range of plan numbers whose plans are deleted. Both lookup edits take ten digits and offer
 // the plan choice list; OK refuses a range whose upper number lies below the lower one (an
 // error box, the focus back on VONPOS) and otherwise ends with 1. VONPOS and BISPOS answer the

@@ -17,6 +17,7 @@
 #include "GuiTestSupport.h"
 #include "TableTestSupport.h"
 #include "app/base/EnhancedAppState.h"
+#include "data/BufferServer.h"
 #include "data/DataRegistration.h"
 #include "files/IniFileSpec.h"
 #include "platform/core/StringTable.h"
@@ -406,6 +407,158 @@ TEST(PlanRangeDialog, ChoicesWithoutSystemPlansAndTheRangeCheck) {
         EXPECT_EQ(dialog->send(Symbol("VONPOS")).asNumber(), c.lower);
         EXPECT_EQ(dialog->send(Symbol("BISPOS")).asNumber(), c.upper);
     }
+}
+
+// ---- the settings dialog ----
+
+class SettingsDialog : public DialogBehaviour {
+  protected:
+    void SetUp() override {
+        DialogBehaviour::SetUp();
+        data::registerDataClasses();
+        state.cTyp = "E";
+        state.cLanguage = "D";
+        data::test::addRow(data, "FIRMKAT", {{"FIRMKAT", Value("AB")}, {"BESCHRD", Value("Bau")}});
+        data::test::addRow(data, "NUMMERN", {});
+    }
+    std::shared_ptr<SetupDialog> dialog(Value firstRun = {}) {
+        registerControls();
+        auto d = std::make_shared<SetupDialog>(nullptr, std::move(firstRun));
+        d->create();
+        return d;
+    }
+    static void fill(SetupDialog& d, const char* name, const char* category) {
+        d.fName->setTextValue(name);
+        d.fNameI->setTextValue(name);
+        d.firmKat->setTextValue(category);
+    }
+    std::vector<std::vector<Value>> firms() {
+        std::vector<std::vector<Value>> out;
+        const Value args[] = {Value(), Value(true), Value(true)};
+        auto f = std::dynamic_pointer_cast<data::BufferServer>(
+            core::ClassRegistry::instance().create(Symbol("FIRMA"), core::Args(args)));
+        for (f->goTop(); !f->eof(); f->skip(1))
+            out.push_back({f->fieldGet(Value("FNAME")), f->fieldGet(Value("FIRMKAT")),
+                           f->fieldGet(Value("FIRMENNR"))});
+        f->close();
+        return out;
+    }
+    files::IniFileSpec dataIni() { return files::IniFileSpec(dir.file("data.ini")); }
+    data::test::DataFolder data{{"FIRMA", "FIRMKAT", "NUMMERN"}};
+    kb::test::ScopedRecordingServices services;
+};
+
+TEST_F(SettingsDialog, FirstRunNeedsNamesAndACategoryAndAppendsTheOwnFirmOnce) {
+    auto d = dialog(Value(true));
+    EXPECT_TRUE(d->firstRun());
+    ASSERT_EQ(d->firmKatChoices().size(), 1u);
+    EXPECT_EQ((*d->firmKatChoices()[0].asArray())[0].asString(), "AB\tBau");
+    EXPECT_FALSE(d->informationenFreigeben->isEnabled());
+    // Blanks only count as empty.
+    struct Case {
+        const char* name;
+        const char* category;
+        const char* message;
+    };
+    const Case refused[] = {{"   ", "AB", "Der Firmenname muss eingegeben werden!"},
+                            {"Bau GmbH", "  ", "Das Feld muss eingegeben werden!"}};
+    for (const Case& c : refused) {
+        services->boxes.clear();
+        fill(*d, c.name, c.category);
+        EXPECT_FALSE(d->send(Symbol("OKBUTTON")).asLogical());
+        ASSERT_EQ(services->texts().size(), 1u);
+        EXPECT_EQ(services->texts().front(), c.message);
+        EXPECT_EQ(d->result(), 0);
+    }
+    EXPECT_TRUE(firms().empty());
+    fill(*d, "  Bau GmbH ", "AB");
+    EXPECT_TRUE(d->send(Symbol("OKBUTTON")).asLogical());
+    EXPECT_EQ(d->result(), 1);
+    auto rows = firms();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(core::rTrim(rows[0][0].asString()), "Bau GmbH");
+    EXPECT_GT(rows[0][2].asNumber(), 0);
+    EXPECT_EQ(state.cFName, "  Bau GmbH ");
+    EXPECT_EQ(dataIni().getString("General", "FirmKat", ""), "AB");
+}
+
+TEST_F(SettingsDialog, LaterRunsKeepEveryFirmInStepOnlyInTypeE) {
+    data::test::addRow(data, "FIRMA", {{"FNAME", Value("Alt")}, {"FIRMENNR", Value(1)}});
+    data::test::addRow(data, "FIRMA", {{"FNAME", Value("Zweit")}, {"FIRMENNR", Value(2)}});
+    for (const char* type : {"M", "E"}) {
+        SCOPED_TRACE(type);
+        state.cTyp = type;
+        auto d = dialog();
+        EXPECT_FALSE(d->firstRun());
+        if (state.cTyp == "E") {
+            EXPECT_EQ(d->fName->textValue(), "Alt");
+        }
+        fill(*d, "Neu", "EL");
+        d->noStatusBar->setChecked(true);
+        d->openRW->setChecked(true);
+        EXPECT_TRUE(d->send(Symbol("OKBUTTON")).asLogical());
+        EXPECT_EQ(dataIni().getString("General", "FirmKat", ""), "EL");
+        EXPECT_TRUE(dataIni().getLogic("General", "OpenRW", Value(false)));
+        EXPECT_TRUE(state.lOpenRW);
+        EXPECT_TRUE(state.lNoStatusBar);
+        auto rows = firms();
+        ASSERT_EQ(rows.size(), 2u);
+        for (const auto& r : rows)
+            EXPECT_EQ(core::rTrim(r[0].asString()) == "Neu", state.cTyp == "E");
+    }
+}
+
+TEST_F(SettingsDialog, LocalEditingSwitchAsksAndTypeSLeavesIt) {
+    data::test::addRow(data, "FIRMA", {{"FNAME", Value("Alt")}, {"FIRMENNR", Value(1)}});
+    auto d = dialog();
+    EXPECT_TRUE(d->informationenFreigeben->isEnabled());
+    fill(*d, "Alt", "AB");
+    d->informationenFreigeben->setChecked(true);
+    services->answer(core::kReplyYes);
+    EXPECT_TRUE(d->send(Symbol("OKBUTTON")).asLogical());
+    EXPECT_TRUE(dataIni().getLogic("General", "InformationenFreigeben", Value(false)));
+    ASSERT_EQ(services->texts().size(), 2u);
+    EXPECT_EQ(services->texts()[1], "Bitte Programm neu starten!");
+    EXPECT_FALSE(state.lInformationenFreigeben);  // until the next start
+
+    state.cTyp = "S";
+    services->boxes.clear();
+    auto s = dialog();
+    EXPECT_FALSE(s->informationenFreigeben->isEnabled());
+    EXPECT_FALSE(s->informationenFreigeben->checked());
+    fill(*s, "Alt", "AB");
+    EXPECT_TRUE(s->send(Symbol("OKBUTTON")).asLogical());
+    EXPECT_TRUE(services->boxes.empty());
+    EXPECT_TRUE(dataIni().getLogic("General", "InformationenFreigeben", Value(false)));
+}
+
+TEST_F(SettingsDialog, ItalianFieldsTakeTheGermanOnFocusAndTheColourChoice) {
+    auto d = dialog();
+    d->fName->setTextValue("Bau");
+    d->fNameI->setTextValue("  ");
+    d->strasseI->setTextValue("Via Roma");
+    d->str->setTextValue("Hauptstraße");
+    d->editFocusChange(*d->fNameI, true);
+    EXPECT_EQ(d->fNameI->textValue(), "Bau");
+    d->editFocusChange(*d->strasseI, true);
+    EXPECT_EQ(d->strasseI->textValue(), "Via Roma");
+    EXPECT_EQ(d->paperBackgroundB->textValue(), "128");
+    EXPECT_EQ(d->paperBackgroundR->picture(), "999");
+    {
+        gui::test::ScopedModalHook cancel([](gui::ModalRequest& r) {
+            EXPECT_EQ(r.kind, "COLOR");
+            return int(QDialog::Rejected);
+        });
+        d->send(Symbol("SELECTCOLORBUTTON"));
+        EXPECT_EQ(cancel.calls, 1);
+    }
+    EXPECT_EQ(d->paperBackgroundR->textValue(), "255");
+    // Cancel writes nothing and ends with 1.
+    d->noStatusBar->setChecked(true);
+    d->send(Symbol("CANCELBUTTON"));
+    EXPECT_EQ(d->result(), 1);
+    EXPECT_FALSE(state.lNoStatusBar);
+    EXPECT_EQ(dataIni().getString("General", "FirmKat", "none"), "none");
 }
 
 // ---- screenshots ----
