@@ -568,6 +568,10 @@ bool SetupDialog::okButton() {
     app.lKeinSysDbImport = box(139);
     app.lMitDokumentVerwaltung = box(140);
     app.lMitArbAbGruppen = box(141);
+    // Document management switched on now: the document-link kinds are there at once, as the
+    // start-up makes them.
+    if (app.lMitDokumentVerwaltung && !app.oArtLink && app.options.createArtLink)
+        app.oArtLink = app.options.createArtLink();
     app.lPaperBackground =
         user ? user->getLogic("Vorgaben", "PaperBackground", Value(true)) : ticked(paperBackground);
     if (paperBackground) paperBackground->setChecked(app.lPaperBackground);

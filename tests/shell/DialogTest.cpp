@@ -418,6 +418,7 @@ class SettingsDialog : public DialogBehaviour {
         data::registerDataClasses();
         state.cTyp = "E";
         state.cLanguage = "D";
+        state.options.createArtLink = [] { return std::make_shared<core::Object>(); };
         data::test::addRow(data, "FIRMKAT", {{"FIRMKAT", Value("AB")}, {"BESCHRD", Value("Bau")}});
         data::test::addRow(data, "NUMMERN", {});
     }
@@ -496,7 +497,10 @@ TEST_F(SettingsDialog, LaterRunsKeepEveryFirmInStepOnlyInTypeE) {
         fill(*d, "Neu", "EL");
         d->noStatusBar->setChecked(true);
         d->openRW->setChecked(true);
+        d->mitDokumentVerwaltung->setChecked(true);
         EXPECT_TRUE(d->send(Symbol("OKBUTTON")).asLogical());
+        EXPECT_TRUE(state.lMitDokumentVerwaltung);
+        EXPECT_TRUE(state.oArtLink);
         EXPECT_EQ(dataIni().getString("General", "FirmKat", ""), "EL");
         EXPECT_TRUE(dataIni().getLogic("General", "OpenRW", Value(false)));
         EXPECT_TRUE(state.lOpenRW);
