@@ -64,9 +64,13 @@ std::shared_ptr<T> form(gui::Window* owner = nullptr, Value extra = {}) {
     return d;
 }
 
+// The ids of the template's controls in the window's order (a lookup edit's own button is left
+// out).
 std::vector<int> ids(const gui::Window& w) {
     std::vector<int> out;
-    for (const auto& c : w.controls()) out.push_back(c->controlId());
+    for (const auto& c : w.controls())
+        if (w.dialogTemplate() && w.dialogTemplate()->item(c->controlId()))
+            out.push_back(c->controlId());
     return out;
 }
 
