@@ -1,5 +1,6 @@
 #include "shell/ShellRegistration.h"
 
+#include "shell/Dialog.h"
 #include "shell/ImpExp.h"
 #include "shell/Menu.h"
 
@@ -8,6 +9,7 @@ namespace kb::shell {
 void registerShellClasses() {
     registerMenuClasses();
     core::registerClass<ImpExp>();
+    registerDialogClasses();
 }
 
 }  // namespace kb::shell

@@ -196,6 +196,9 @@ class EnhancedAppState {
 
 // The program language kept in memory: "I" for "I", "D" for anything else.
 std::string normalizeLanguage(const std::string& stored);
+// The built-in qualification name n (1-10) of a section ("QualifD", "QualifI", "QualifE"), used
+// where the data folder's INI lacks the key.
+std::string qualifDefault(const std::string& section, int n);
 // The program type: "E", "M" or "S"; anything else "E".
 std::string normalizeProgramType(const std::string& stored);
 

@@ -31,6 +31,14 @@ constexpr std::array<QualifDefault, 10> kQualifDefaults{{
 
 }  // namespace
 
+std::string qualifDefault(const std::string& section, int n) {
+    if (n < 1 || n > static_cast<int>(kQualifDefaults.size())) return {};
+    const QualifDefault& d = kQualifDefaults[n - 1];
+    if (section == "QualifD") return d.german;
+    if (section == "QualifI") return d.italian;
+    return {};
+}
+
 void EnhancedAppState::initSettings() {
     // Both INI files are bound by the start-up before the settings are read.
     if (!oSysIni || !oAppIni) return;
@@ -100,9 +108,9 @@ void EnhancedAppState::initQualif() {
         }
         return names;
     };
-    aQualifD = read("QualifD", [](int n) { return std::string(kQualifDefaults[n - 1].german); });
-    aQualifI = read("QualifI", [](int n) { return std::string(kQualifDefaults[n - 1].italian); });
-    aQualifE = read("QualifE", [](int) { return std::string(); });
+    aQualifD = read("QualifD", [](int n) { return qualifDefault("QualifD", n); });
+    aQualifI = read("QualifI", [](int n) { return qualifDefault("QualifI", n); });
+    aQualifE = read("QualifE", [](int n) { return qualifDefault("QualifE", n); });
 }
 
 }  // namespace kb::app
