@@ -7,12 +7,18 @@
 #include <algorithm>
 #include <array>
 
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include "PrintTestSupport.h"
 #include "app/base/EnhancedAppState.h"
+
 #include "data/AppDbServer.h"
 #include "data/MasterTables.h"
 #include "data/PlanTables.h"
+#include "platform/print/VpeInfo.h"
 #include "platform/print/VpeReport.h"
+#include "support/TempDir.h"
 
 namespace kb::planprint::test {
 namespace {
@@ -254,6 +260,80 @@ TEST_F(PlanParts, AnItalianPlanTakesItalianTextsAndQualificationNames) {
     }
 }
 
+// The person row's room: B - y - 150. The second person's row (one line, 52 high) is brought to
+// an exact room by the first person's name lines (32 each), the length of the first rotated
+// qualification name above the table (14 a character) and a firm number line (45).
+class PersonRoom : public PlanParts {
+  protected:
+    struct Run {
+        long top = -1;  // top of the second person's row on the part's first page; -1: not there
+        long bottom = 0;
+    };
+    Run run(int nameChars, int extraLines, bool firmNumber) {
+        fixture.updateFirm(PlanFixture::kFirm, {{"INPSNR", Value(firmNumber ? "INPS 1" : "")}});
+        auto& app = app::appState();
+        const auto saved = app.aQualifD;
+        app.aQualifD = std::vector<std::string>(10, "q");
+        app.aQualifD[0] = std::string(size_t(20 + nameChars), 'q');
+        printer(PlanFixture::kFullPlan);
+        p->aSubunter.clear();
+        p->aPersonen.resize(2);
+        p->aPersonen[0] = PersonRow{};
+        p->aPersonen[0].role = "Erster";
+        p->aPersonen[0].name = linesOf(1 + extraLines);
+        p->aPersonen[1] = PersonRow{};
+        p->aPersonen[1].role = "Zweiter";
+        p->printMitarbeiter();
+        app.aQualifD = saved;
+        Run r;
+        r.bottom = doc().pageAt(2).bottomMargin;
+        if (const auto* t = findText(doc(), 2, "Zweiter")) r.top = long(t->box.top()) - 10;
+        return r;
+    }
+};
+
+TEST_F(PersonRoom, ExactlyTheRoomFitsOneUnitMoreOrARoomOfZeroBreaks) {
+    const Run base = run(0, 0, false);
+    ASSERT_GT(base.top, 0);
+    const long delta0 = base.bottom - base.top - 150 - 52;  // room left over for the row
+    for (const long target : {0L, -1L, -52L}) {
+        // 14 a + 32 b + 45 c = delta0 - target.
+        int a = -1, b = 0, c = 0;
+        for (c = 0; c <= 1 && a < 0; ++c)
+            for (b = 0; b <= 40 && a < 0; ++b) {
+                const long r = delta0 - target - 32L * b - 45L * c;
+                if (r >= 0 && r % 14 == 0) a = int(r / 14);
+            }
+        ASSERT_GE(a, 0) << target;
+        --b;
+        --c;
+        const Run r = run(a, b, c == 1);
+        const bool fits = target == 0;
+        if (fits) {
+            ASSERT_GT(r.top, 0);
+            EXPECT_EQ(r.bottom - r.top - 150, 52);
+            EXPECT_EQ(p->nPage, 2);
+            continue;
+        }
+        EXPECT_EQ(r.top, -1) << target;
+        EXPECT_EQ(parts(), (Parts{{2, 2, 2}})) << target;
+        // The new page: heading, a rule 60 below it, both head rows, then the row.
+        const auto* heading = findText(doc(), 3, T53);
+        ASSERT_TRUE(heading) << target;
+        const long g = long(heading->box.bottom()) + 60;
+        bool rule = false;
+        for (const auto* l : lines(doc(), 3)) rule |= l->y1 == g && l->x1 == 150 && l->x2 == 2800;
+        EXPECT_TRUE(rule) << target;
+        const auto* head1 = findText(doc(), 3, "Funktion auf der Baustelle");
+        ASSERT_TRUE(head1) << target;
+        EXPECT_EQ(long(head1->box.top()), g + 10) << target;
+        EXPECT_TRUE(findTextContaining(doc(), 3, "Die Mitarbeiter")) << target;
+        const auto* second = findText(doc(), 3, "Zweiter");
+        ASSERT_TRUE(second) << target;
+        EXPECT_FALSE(findText(doc(), 3, "Erster")) << target;
+    }
+}
+
 // ---- part 3 ----
 
 TEST_F(PlanParts, SubcontractorsStackedFirstColumnAndDeclaration) {
@@ -327,6 +407,116 @@ TEST_F(PlanParts, NoSubcontractorsRegistersNoPage) {
     p->printSubunternehmen();
     EXPECT_EQ(parts(), (Parts{{3, 1, 0}}));
     EXPECT_EQ(opCount(doc(), 2), 0u);
+}
+
+}  // namespace
+}  // namespace kb::planprint::test
+
+namespace kb::planprint::test {
+namespace {
+
+// The full plan with enough texts, persons and subcontractors for parts 1 to 3 to take
+// several pages each.
+class LongPlan : public PosPrint {
+  public:
+    using PosPrint::PosPrint;
+    void printInform() override {
+        for (int i = 0; i < 12; ++i)
+            aInform.push_back({double(10 + i), "Hinweis " + std::to_string(i),
+                               std::string(40, 'x') + " " + linesOf(8)});
+        PosPrint::printInform();
+    }
+    void printMitarbeiter() override {
+        for (int i = 0; i < 30; ++i) {
+            PersonRow r;
+            r.role = "Maurer";
+            r.name = "Arbeiter " + std::to_string(i);
+            r.matrikel = std::to_string(100 + i);
+            r.qualif[size_t(i % 10)] = true;
+            aPersonen.push_back(r);
+        }
+        PosPrint::printMitarbeiter();
+    }
+    void printSubunternehmen() override {
+        for (int i = 0; i < 14; ++i)
+            aSubunter.push_back({"Subunternehmen " + std::to_string(i), "Frau Kontakt",
+                                 "0471 99" + std::to_string(i),
+                                 "Industriezone " + std::to_string(i), "39100-Bozen", linesOf(6)});
+        PosPrint::printSubunternehmen();
+        partsAfter = aParts;
+        pagesAfter = nPage;
+    }
+    std::vector<PartEntry> partsAfter;  // the part table once part 3 is done
+    int pagesAfter = 0;
+};
+
+QString runTool(const QString& tool, const QStringList& args) {
+    QProcess run;
+    run.start(tool, args);
+    run.waitForFinished(30000);
+    return QString::fromUtf8(run.readAllStandardOutput());
+}
+
+TEST(PlanPartsPdf, FooterTotalsAndContentsMatchThePdf) {
+    const QString pdfinfo = QStandardPaths::findExecutable("pdfinfo");
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    if (pdfinfo.isEmpty() || pdftotext.isEmpty()) GTEST_SKIP() << "poppler tools missing";
+    PlanFixture fixture;
+    kb::test::TempDir out;
+    const std::string pdf = out.file("plan.pdf");
+    std::shared_ptr<print::VpeDoc> handed;
+    print::setVpePrintHandler([&](std::shared_ptr<print::VpeDoc> d, bool) {
+        handed = std::move(d);
+        return true;
+    });
+    LongPlan plan(nullptr, fixture.openPlan(PlanFixture::kFullPlan));
+    plan.process(Value(true), Value(false), Value(pdf));
+    print::setVpePrintHandler({});
+    ASSERT_TRUE(handed);
+
+    const QString info = runTool(pdfinfo, {QString::fromStdString(pdf)});
+    const QRegularExpressionMatch m = QRegularExpression("Pages:\\s+(\\d+)").match(info);
+    ASSERT_TRUE(m.hasMatch()) << info.toStdString();
+    const int pages = m.captured(1).toInt();
+    // Every page with output carries the total; the parts after part 3 print nothing yet, so
+    // the page that part 3's close opens is still empty (the last part will draw on it).
+    int used = 0;
+    for (int n = 1; n <= pages; ++n) {
+        const QString text =
+            runTool(pdftotext, {"-raw", "-f", QString::number(n), "-l", QString::number(n),
+                                QString::fromStdString(pdf), "-"});
+        if (text.trimmed().isEmpty()) {
+            EXPECT_EQ(n, pages) << "an empty page inside the plan";
+            continue;
+        }
+        ++used;
+        EXPECT_TRUE(text.contains(QString("Seite %1 von %2").arg(n).arg(plan.pagesAfter))) << n;
+    }
+    EXPECT_EQ(used, plan.pagesAfter);
+    // Each of the three parts spans pages; the contents name their first pages.
+    int first[4] = {};
+    ASSERT_EQ(plan.partsAfter.size(), 3u);
+    for (const PartEntry& e : plan.partsAfter) {
+        if (e.key < 1 || e.key > 3) continue;
+        EXPECT_GT(e.count, 1) << e.key;
+        first[e.key] = e.firstPage;
+        EXPECT_TRUE(findText(*handed, 1, "Seite  " + std::to_string(e.firstPage) + "+")) << e.key;
+    }
+    EXPECT_TRUE(findText(*handed, first[1], T16));
+    EXPECT_TRUE(findText(*handed, first[2], T53));
+    EXPECT_TRUE(findText(*handed, first[3], T72));
+
+    // The first pages of the parts and a continuation page of each, to be looked at.
+    const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
+    if (!pdftoppm.isEmpty()) {
+        for (int key = 1; key <= 3; ++key) {
+            for (int n : {first[key], first[key] + 1}) {
+                runTool(pdftoppm, {"-png", "-r", "60", "-f", QString::number(n), "-l",
+                                   QString::number(n), "-singlefile", QString::fromStdString(pdf),
+                                   QString("planprint-part%1-page%2").arg(key).arg(n)});
+            }
+        }
+    }
 }
 
 }  // namespace
