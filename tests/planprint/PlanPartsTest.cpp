@@ -402,6 +402,30 @@ TEST_F(PlanParts, SubcontractorsBreakWithHeadForTheFirstRowOnlyAndNoticeTitle) {
     }
 }
 
+TEST_F(PlanParts, ASubcontractorRowEndingExactlyAtTheFitLimitStays) {
+    // The firm name's font sets the row's height to the unit: one line is 4 x its size.
+    auto print = [&](double units) {
+        printer(PlanFixture::kFullPlan).aSubunter = {{"A", "", "", "", "", ""}};
+        p->cFont9B = "[N 'Arial' S " + std::to_string(units / 4) + " B]";
+        p->printSubunternehmen();
+    };
+    print(100);
+    const auto* heading = findText(doc(), 2, T72);
+    ASSERT_TRUE(heading);
+    const long top = long(heading->box.bottom()) + 60;
+    const long B = doc().pageAt(2).bottomMargin;
+    // p + h + 100 = B with h = name height + 20.
+    const long exact = B - 100 - top - 20;
+    print(double(exact));
+    EXPECT_EQ(parts(), (Parts{{3, 2, 1}}));
+    EXPECT_TRUE(findText(doc(), 2, "A"));
+    print(double(exact + 1));
+    EXPECT_EQ(parts(), (Parts{{3, 2, 2}}));
+    EXPECT_FALSE(findText(doc(), 2, "A"));
+    EXPECT_TRUE(findText(doc(), 3, "A"));
+    EXPECT_TRUE(findText(doc(), 3, "Betrieb"));
+}
+
 TEST_F(PlanParts, NoSubcontractorsRegistersNoPage) {
     printer(PlanFixture::kFullPlan).aSubunter.clear();
     p->printSubunternehmen();
