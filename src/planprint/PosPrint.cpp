@@ -538,15 +538,6 @@ void PosPrint::release() {
 
 // ---- the part printers still to come: each registers its part with nothing printed ----
 
-void PosPrint::printInform() {
-    addPage(kPartInform, 0, nPage);
-}
-void PosPrint::printMitarbeiter() {
-    addPage(kPartMitarbeiter, 0, nPage);
-}
-void PosPrint::printSubunternehmen() {
-    addPage(kPartSubunternehmen, 0, nPage);
-}
 void PosPrint::printArbAb() {
     addPage(kPartArbAb, 0, nPage);
 }

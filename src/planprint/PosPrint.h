@@ -33,6 +33,8 @@ class Pos;
 
 namespace kb::planprint {
 
+class ClsPosZeilePrint;
+
 // The print data, one record type per array. Texts read with FIELDGET keep their stored form
 // (trailing blanks, memo texts whole).
 struct InformRow {
@@ -190,6 +192,14 @@ class PosPrint : public core::Object {
         cFont16BCe;
 
   private:
+    // Workers part: landscape page with its margins; the two head rows of the persons table
+    // from y down (returns their bottom).
+    void setWorkersPage();
+    long printPersonenKopf(ClsPosZeilePrint& row, long y);
+    // Subcontractors part: a row's measured height; the table head 60 below the last bottom.
+    long subRowHeight(const SubRow& s);
+    void printSubKopf();
+
     void construct();
     bool initializeSteps();
     void runParts();

@@ -143,17 +143,19 @@ TEST(PlanPrintRun, TemplateVariablesAndTheLanguageOfThePrintTexts) {
 TEST(PlanPrintRun, TheNoticePlanCallsTheFirstPrintersOnlyAndEveryPartRegisters) {
     PlanFixture fixture;
     const std::vector<std::string> prefixes = {"vor ", "nach ", "Abschnitt: "};
+    // Parts 1 to 3 print a page each for the notice plan (part 2 its heading only); the full
+    // plan's persons run onto a second page of part 2.
     const std::vector<std::string> common = {
         "vor PrintDeckblatt:0",
         "nach PrintDeckblatt, vor PrintInform:1",
-        "Abschnitt: 1: Anzahl 0, Gesamt:1",
-        "nach PrintInform, vor PrintMitarbeiter:1",
-        "Abschnitt: 2: Anzahl 0, Gesamt:1",
-        "nach PrintMitarbeiter, vor PrintSubunternehmen:1",
-        "Abschnitt: 3: Anzahl 0, Gesamt:1",
-        "nach PrintSubunternehmen, vor PrintArbAb:1",
-        "Abschnitt: 4: Anzahl 0, Gesamt:1",
-        "nach PrintArbAb, vor PrintAllgef:1",
+        "Abschnitt: 1: Anzahl 1, Gesamt:2",
+        "nach PrintInform, vor PrintMitarbeiter:2",
+        "Abschnitt: 2: Anzahl 1, Gesamt:3",
+        "nach PrintMitarbeiter, vor PrintSubunternehmen:3",
+        "Abschnitt: 3: Anzahl 1, Gesamt:4",
+        "nach PrintSubunternehmen, vor PrintArbAb:4",
+        "Abschnitt: 4: Anzahl 0, Gesamt:4",
+        "nach PrintArbAb, vor PrintAllgef:4",
     };
     HandOver handOver;
     {
@@ -164,9 +166,22 @@ TEST(PlanPrintRun, TheNoticePlanCallsTheFirstPrintersOnlyAndEveryPartRegisters) 
     {
         kb::test::ScopedRecordingServices rec;
         makePrinter(fixture, PlanFixture::kFullPlan)->process(Value(true));
-        auto full = common;
-        for (int key : {6, 7, 8})
-            full.push_back("Abschnitt: " + std::to_string(key) + ": Anzahl 0, Gesamt:1");
+        const std::vector<std::string> full = {
+            "vor PrintDeckblatt:0",
+            "nach PrintDeckblatt, vor PrintInform:1",
+            "Abschnitt: 1: Anzahl 1, Gesamt:2",
+            "nach PrintInform, vor PrintMitarbeiter:2",
+            "Abschnitt: 2: Anzahl 1, Gesamt:3",
+            "Abschnitt: 2: Anzahl 1, Gesamt:4",
+            "nach PrintMitarbeiter, vor PrintSubunternehmen:4",
+            "Abschnitt: 3: Anzahl 1, Gesamt:5",
+            "nach PrintSubunternehmen, vor PrintArbAb:5",
+            "Abschnitt: 4: Anzahl 0, Gesamt:5",
+            "nach PrintArbAb, vor PrintAllgef:5",
+            "Abschnitt: 6: Anzahl 0, Gesamt:5",
+            "Abschnitt: 7: Anzahl 0, Gesamt:5",
+            "Abschnitt: 8: Anzahl 0, Gesamt:5",
+        };
         EXPECT_EQ(linesStartingWith(rec->debugLines, prefixes), full);
     }
 }
@@ -210,7 +225,8 @@ TEST(PlanPrintRun, TheContractorInThePrintLanguageOrEmptyWhenMissing) {
         EXPECT_TRUE(findText(*handOver.docs[1], 1, text)) << text;
     // No contractor record: empty contractor lines, the print goes on.
     EXPECT_TRUE(findText(*handOver.docs[2], 1, "Mwstnr. "));
-    EXPECT_TRUE(findText(*handOver.docs[2], 1, "Seite 1 von 1"));
+    // The cover and part 1 (the information texts are the firm's, not the plan's).
+    EXPECT_TRUE(findText(*handOver.docs[2], 1, "Seite 1 von 2"));
 }
 
 TEST(PlanPrintRun, ASaveThatFailsIsSaidAndNothingIsHandedOver) {
@@ -419,7 +435,7 @@ TEST(PlanPrintRun, TheSavedPdfHoldsTheCoverTextsInOrder) {
                              "Der Kerbato ist",
                              "14/05/2012",
                              "erstellt mit Kerbato2",
-                             "Seite 1 von 1",
+                             "Seite 1 von 4",
                              "\nSeite"}) {
         const size_t next = text.find(part, at);
         ASSERT_NE(next, std::string::npos) << part << " after position " << at << "\n" << text;

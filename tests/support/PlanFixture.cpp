@@ -311,6 +311,10 @@ void PlanFixture::updateFirm(double firmenNr, const Fields& f) {
     update<data::Firma>("FIRMENNR", data::keyText(firmenNr, 4), f);
 }
 
+void PlanFixture::updatePerson(double personNr, const Fields& f) {
+    update<data::Personen>("PERSONENNR", data::keyText(personNr, 10), f);
+}
+
 void PlanFixture::setGeneral(const std::string& key, const std::string& value) {
     app::appState().oSysIni->writeString("General", key, value);
 }

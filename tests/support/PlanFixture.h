@@ -59,6 +59,7 @@ class PlanFixture {
     // Changes fields of a stored plan, firm or person through its table class.
     void updatePlan(double baustNr, const std::vector<std::pair<std::string, core::Value>>& f);
     void updateFirm(double firmenNr, const std::vector<std::pair<std::string, core::Value>>& f);
+    void updatePerson(double personNr, const std::vector<std::pair<std::string, core::Value>>& f);
     // Sets a key of [General] in the data folder's INI.
     void setGeneral(const std::string& key, const std::string& value);
 

@@ -1,0 +1,214 @@
+// Part 2: working hours, the contractor's numbers, the eight site roles and the plan's persons
+// with signature fields and qualifications, on landscape pages. Person rows that no longer fit
+// go to a new page, which repeats the heading and both head rows of the persons table.
+
+#include <string>
+#include <vector>
+
+#include "app/base/EnhancedAppState.h"
+#include "data/AppDbServer.h"
+#include "data/MasterTables.h"
+#include "planprint/ClsPosZeilePrint.h"
+#include "planprint/PosPrint.h"
+#include "platform/core/StringFunctions.h"
+#include "platform/print/VpeDoc.h"
+#include "platform/print/VpeReport.h"
+
+namespace kb::planprint {
+
+using core::Value;
+using print::COORDLASTBOTTOM;
+
+namespace {
+
+// The role rows: print text, name, phone and person-number fields of POS.
+struct RoleFields {
+    int text;
+    const char *name, *phone, *nr;
+};
+constexpr RoleFields kRoles[] = {
+    {74, "ARBEITGEBE", "ARBGEBTEL", "NRARBEITGE"}, {17, "LEITERSICH", "LEITERTEL", "NRLEITERSI"},
+    {19, "SICHERSPR", "SICHERTEL", "NRSICHERSP"},  {109, "BRANDSCHBE", "BRANDSTEL", "NRBRANDSCH"},
+    {110, "ERSTHILFEB", "ERSTHTEL", "NRERSTHILF"}, {114, "TECHLEIT", "TECHLTEL", "NRTECHLEIT"},
+    {113, "BAULEIT", "BAULTEL", "NRBAULEIT"},
+};
+
+// The column edges every table of the part shares.
+struct Edges {
+    long a, d;
+    unsigned c1() const { return unsigned(a + 592); }
+    unsigned c2() const { return unsigned(a + 1032); }
+    unsigned c3() const { return unsigned(a + 1472); }
+    unsigned c4() const { return unsigned(a + 1912); }
+    unsigned qLeft(int k) const { return unsigned(d - 814 + 74 * k); }
+    unsigned qRight(int k) const { return unsigned(d - 740 + 74 * k); }
+};
+
+}  // namespace
+
+void PosPrint::setWorkersPage() {
+    print::VpeDoc& d = *oDoc;
+    d.setLandscape();
+    d.nLeftMargin(150);
+    d.nRightMargin(2800);
+    d.nTopMargin(110);
+    d.nBottomMargin(1980);
+    d.nBottomMargin(1980 - printFussZeile(Value(false)));
+}
+
+long PosPrint::printPersonenKopf(ClsPosZeilePrint& row, long y) {
+    print::VpeDoc& d = *oDoc;
+    const Edges e{d.nLeftMargin(), d.nRightMargin()};
+    row.clearColumns();
+    row.shaded(true);
+    row.distanzBottom(20);
+    row.addColumn(unsigned(e.a), e.c1(), cFont9Ce, printText(90));
+    row.addColumn(e.c1(), e.c2(), cFont9Ce, printText(21));
+    row.addColumn(e.c2(), e.c3(), cFont9Ce, printText(101));
+    row.addColumn(e.c3(), e.c4(), cFont9Ce, printText(103));
+    row.addColumn(e.c4(), unsigned(e.d), cFont9Ce, printText(73));
+    y += row.print(d, y);
+
+    // Italian and English plans print with "I" and take the Italian names.
+    const auto& app = app::appState();
+    const std::vector<std::string>& names = cSprache == "I" ? app.aQualifI : app.aQualifD;
+    row.clearColumns();
+    row.shaded(false);
+    row.addColumn(unsigned(e.a), e.c1(), cFont9Ce, " ");
+    row.addColumn(e.c1(), e.c2(), cFont9Ce, " ");
+    row.addColumn(e.c2(), e.c3(), cFont9Ce, " ");
+    row.addColumn(e.c3(), e.c4(), cFont8Ce, printText(102));
+    row.addColumn(e.c4(), unsigned(e.d), cFont9Ce, " ");
+    for (int k = 1; k <= 10; ++k) {
+        const std::string name = size_t(k) <= names.size() ? names[size_t(k - 1)] : std::string();
+        row.addColumn(e.qLeft(k), e.qRight(k), cFont7Rot, name);
+    }
+    return y + row.print(d, y, 0);
+}
+
+void PosPrint::printMitarbeiter() {
+    setWorkersPage();
+    print::VpeDoc& d = *oDoc;
+    const Edges e{d.nLeftMargin(), d.nRightMargin()};
+    const bool notice = isMitteilung();
+    const std::string arbZeit = core::allTrim(posText("ARBZEIT"));
+    const bool hours = !arbZeit.empty() && !notice;
+    if (aPersonen.empty() && aSubunter.empty() && cAmName.empty() && !hours) {
+        addPage(kPartMitarbeiter, 0, nPage);
+        return;
+    }
+    printHeaderAbschnitt(kPartMitarbeiter, printText(notice ? 67 : 53), Value(true));
+    long y = d.vpeGet(COORDLASTBOTTOM) + 50;
+
+    ClsPosZeilePrint row;
+    if (hours) {
+        row.shaded(true);
+        row.addColumn(unsigned(e.a), e.c1(), cFont9Ce, printText(111));
+        row.addColumn(e.c1(), unsigned(e.d), cFont9Ce, arbZeit);
+        row.print(d, y + 30);
+        y = d.vpeGet(COORDLASTBOTTOM) + 50;
+    }
+    if (notice) {
+        oReport->closePage();
+        return;
+    }
+
+    // The contractor's numbers, each only when it has a value.
+    std::vector<std::pair<std::string, std::string>> numbers;
+    auto add = [&](int text, std::string value) {
+        if (!value.empty()) numbers.emplace_back(printText(text), std::move(value));
+    };
+    if (oFirma && oFirma->used()) {
+        add(104, oFirma->getKollVert(Value(cSprache)));
+        add(105, oFirma->getInailNr());
+        const Value inps = oFirma->fgTrim(Value("INPSNR"));
+        const Value kasse = oFirma->fgTrim(Value("BAUARBKASS"));
+        add(106, inps.isString() ? inps.asString() : std::string());
+        add(107, kasse.isString() ? kasse.asString() : std::string());
+    }
+    for (const auto& [label, value] : numbers) {
+        d.writeSp(e.a, y, e.c1(), y + 40, cFont9B + label);
+        d.writeSp(e.c1(), y, e.d, y + 40, cFont9 + value);
+        y += 45;
+    }
+
+    // The roles table.
+    y += 20;
+    row.clearColumns();
+    row.shaded(true);
+    row.addColumn(unsigned(e.a), e.c1(), cFont9Ce, printText(89));
+    row.addColumn(e.c1(), e.c2(), cFont9Ce, printText(21));
+    row.addColumn(e.c2(), e.c3(), cFont9Ce, printText(22));
+    row.addColumn(e.c3(), e.c4(), cFont9Ce, printText(108));
+    row.addColumn(e.c4(), unsigned(e.d), cFont9Ce, "");
+    y += row.print(d, y);
+    auto roleRow = [&](int text, const std::string& name, const std::string& phone,
+                       const std::string& email) {
+        row.clearColumns();
+        row.shaded(false);
+        row.distanzBottom(10);
+        row.addColumn(unsigned(e.a + 10), e.c1(), cFont8, printText(text));
+        row.addColumn(e.c1(), e.c2(), cFont8, name);
+        row.addColumn(e.c2(), e.c3(), cFont8, phone);
+        row.addColumn(e.c3(), e.c4(), cFont8, email);
+        row.addColumn(e.c4(), unsigned(e.d), cFont8, "");
+        y += row.print(d, y);
+    };
+    for (const RoleFields& r : kRoles) {
+        const Value nr = posField(r.nr);
+        const double n = nr.isNumber() ? nr.asNumber() : 0;
+        std::string email;
+        if (n > 0 && oPersonen && oPersonen->used() &&
+            oPersonen->seek(Value(data::keyText(n, 10)))) {
+            const Value v = oPersonen->fgTrim(Value("EMAIL"));
+            if (v.isString()) email = v.asString();
+        }
+        roleRow(r.text, posText(r.name), posText(r.phone), email);
+    }
+    roleRow(60, cAmName, cAmTelefon, cAmEmail);
+    y += 100;
+
+    // The persons table.
+    y = printPersonenKopf(row, y);
+    const bool selection = app::appState().lMaSelektionsDruck;
+    for (const PersonRow& p : aPersonen) {
+        row.clearColumns();
+        row.distanzBottom(10);
+        row.shaded(false);
+        unsigned start = unsigned(e.a);
+        if (selection) {
+            row.addCheckBox(unsigned(e.a), unsigned(e.a + 40), false, false);
+            start = unsigned(e.a + 40);
+        }
+        row.addColumn(start, e.c1(), cFont8, core::allTrim(p.role));
+        row.addColumn(e.c1(), e.c2(), cFont8, core::allTrim(p.name));
+        row.addColumn(e.c2(), e.c3(), cFont8, core::allTrim(p.matrikel));
+        const std::string signature = existingPicture(core::allTrim(p.unterschr));
+        if (!signature.empty())
+            row.addBitmap(e.c3(), 2, e.c4(), 60, signature, true);
+        else
+            row.addColumn(e.c3(), e.c4(), cFont8, "", true);
+        for (int k = 1; k <= 10; ++k)
+            row.addCheckBox(e.qLeft(k), e.qRight(k), p.qualif[size_t(k - 1)], true);
+
+        // The row itself takes a room of 0 as no limit: the part breaks the page then.
+        const long room = d.nBottomMargin() - y - 150;
+        long h = room > 0 ? row.print(d, y, room) : -1;
+        if (h < 0) {
+            oReport->closePage();
+            setWorkersPage();
+            printHeaderAbschnitt(kPartMitarbeiter, printText(53), Value(true));
+            const long g = d.vpeGet(COORDLASTBOTTOM) + 60;
+            d.line(d.nLeftMargin(), g, d.nRightMargin(), g);
+            // The head rows reuse the person's row object: refill it afterwards.
+            ClsPosZeilePrint head;
+            y = printPersonenKopf(head, g);
+            h = row.print(d, y, 0);
+        }
+        d.line(e.d, y, e.d, y + h);
+        y += h;
+    }
+    oReport->closePage();
+}
+
+}  // namespace kb::planprint

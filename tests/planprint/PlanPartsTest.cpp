@@ -1,0 +1,547 @@
+// Parts 1 to 3 of the printed plan (information, workers and roles, subcontractors) on fixed
+// metrics: a character 20 wide and a line 40 high at 10 point (9 point 18 and 36, 8 point 16
+// and 32, 7 point 14 and 28).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include "PrintTestSupport.h"
+#include "app/base/EnhancedAppState.h"
+
+#include "data/AppDbServer.h"
+#include "data/MasterTables.h"
+#include "data/PlanTables.h"
+#include "platform/print/VpeInfo.h"
+#include "platform/print/VpeReport.h"
+#include "support/TempDir.h"
+
+namespace kb::planprint::test {
+namespace {
+
+using core::Value;
+using kb::test::PlanFixture;
+
+const std::string T16 = "Teil 1 - Allgemeine Informationen";
+const std::string T53 =
+    "Teil 2 - Zuständigkeiten, Arbeitsschutzorganisation, Ausbildung Mitarbeiter";
+const std::string T67 = "Teil 2 - Daten des Subunternehmens";
+const std::string T72 = "Teil 3 - Subunternehmen";
+
+using Parts = std::vector<std::array<int, 3>>;
+
+// A wrapped text with its line breaks as blanks.
+std::string oneLine(std::string s) {
+    std::replace(s.begin(), s.end(), '\n', ' ');
+    return s;
+}
+
+// n lines of text, each short enough for any column.
+std::string linesOf(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += (i ? "\r\nz" : "z") + std::to_string(i);
+    return s;
+}
+
+class PlanParts : public ::testing::Test {
+  protected:
+    // A printer whose cover page is done: page 1 closed, NPAGE 1, the document on page 2.
+    PosPrint& printer(double plan) {
+        p = initializedPrinter(fixture, plan);
+        p->cFName = "Bau Eins GmbH";
+        // The run positions the contractor server before the parts.
+        p->oFirma->seek(Value(data::keyText(p->posField("FIRMENNR").asNumber(), 4)));
+        p->nPage = 1;
+        p->startFussZeile();
+        doc().writeSp(180, 110, 1955, -1, "[N 'Arial' S 10]Deckblatt");
+        p->oReport->closePage();
+        return *p;
+    }
+    print::VpeDoc& doc() { return *p->oDoc; }
+    // Pages that hold any output.
+    int usedPages() {
+        int n = 0;
+        for (int i = 1; i <= doc().pageCount(); ++i) n += opCount(doc(), i) > 0;
+        return n;
+    }
+    // The plan part table as {key, first page, count}.
+    Parts parts() {
+        Parts out;
+        for (const PartEntry& e : p->aParts) out.push_back({e.key, e.firstPage, e.count});
+        return out;
+    }
+    PlanFixture fixture;
+    kb::test::ScopedRecordingServices rec;
+    std::shared_ptr<PosPrint> p;
+};
+
+// ---- part 1 ----
+
+TEST_F(PlanParts, InformationWithoutTextsRegistersNoPage) {
+    printer(PlanFixture::kFullPlan).aInform.clear();
+    p->printInform();
+    EXPECT_EQ(parts(), (Parts{{1, 1, 0}}));
+    EXPECT_EQ(p->nPage, 1);
+    EXPECT_EQ(opCount(doc(), 2), 0u);
+}
+
+TEST_F(PlanParts, InformationRowsNumbersAndPageBreaks) {
+    printer(PlanFixture::kFullPlan).aInform = {
+        {3, "Titel drei  ", "  kurz\r\n" + linesOf(9)},  // ten lines, 360 high
+        {12, "Titel zwölf", linesOf(55)},                // 1980 high: past the first page
+        {13, "Titel", "x"},
+    };
+    p->printInform();
+    EXPECT_EQ(parts(), (Parts{{1, 2, 2}}));
+    EXPECT_EQ(p->nPage, 3);
+    const long B = doc().pageAt(2).bottomMargin;
+    EXPECT_EQ(doc().pageAt(3).bottomMargin, B);
+    // The point number right-aligned in the width of PUNKT.
+    const auto* n3 = findText(doc(), 2, "1. 3.");
+    ASSERT_TRUE(n3);
+    EXPECT_EQ(n3->box.left(), 190);
+    EXPECT_EQ(n3->box.top(), 350);
+    EXPECT_TRUE(findText(doc(), 2, "Titel drei"));
+    EXPECT_TRUE(findTextContaining(doc(), 2, "kurz\nz0"));
+    // The second row starts a new page; the third follows it there, 10 below the taller cell.
+    ASSERT_TRUE(findText(doc(), 3, "1.12."));
+    EXPECT_EQ(findText(doc(), 3, "1.12.")->box.top(), 350);
+    ASSERT_TRUE(findText(doc(), 3, "1.13."));
+    EXPECT_EQ(findText(doc(), 3, "1.13.")->box.top(), 350 + 1980 + 10);
+    for (int page : {2, 3}) {
+        EXPECT_TRUE(findText(doc(), page, "Bau Eins GmbH")) << page;
+        const auto* title = findText(doc(), page, T16);
+        ASSERT_TRUE(title) << page;
+        EXPECT_EQ(title->box.top(), 110 + 90 + (110 - 48) / 2);
+        bool grey = false, rule = false;
+        for (const auto* b : boxes(doc(), page))
+            grey |= b->fill && b->rect == QRectF(180, 200, 1775, 110);
+        for (const auto* l : lines(doc(), page))
+            rule |= l->x1 == 605 && l->x2 == 605 && l->y1 == 355 && l->y2 == B;
+        EXPECT_TRUE(grey) << page;
+        EXPECT_TRUE(rule) << page;
+    }
+}
+
+TEST_F(PlanParts, AFirstInformationRowTallerThanThePageLeavesNoEmptyPage) {
+    printer(PlanFixture::kFullPlan).aInform = {{1, "Lang", linesOf(80)}};
+    p->printInform();
+    EXPECT_EQ(parts(), (Parts{{1, 2, 1}}));
+    EXPECT_EQ(p->nPage, 2);
+    EXPECT_TRUE(findText(doc(), 2, T16));
+    EXPECT_TRUE(findText(doc(), 2, "1. 1."));
+    EXPECT_EQ(usedPages(), p->nPage);
+}
+
+// ---- part 2 ----
+
+TEST_F(PlanParts, WorkersWithNothingToPrintRegistersNoPage) {
+    fixture.updatePlan(PlanFixture::kFullPlan, {{"ARBZEIT", Value("   ")}});
+    printer(PlanFixture::kFullPlan);
+    p->aPersonen.clear();
+    p->aSubunter.clear();
+    p->cAmName.clear();
+    p->printMitarbeiter();
+    EXPECT_EQ(parts(), (Parts{{2, 1, 0}}));
+    EXPECT_EQ(opCount(doc(), 2), 0u);
+}
+
+TEST_F(PlanParts, ANoticePlanPrintsTheHeadingPageOnly) {
+    fixture.updatePlan(PlanFixture::kNoticePlan, {{"ARBZEIT", Value("7 - 17 Uhr")}});
+    printer(PlanFixture::kNoticePlan).printMitarbeiter();
+    EXPECT_EQ(parts(), (Parts{{2, 2, 1}}));
+    EXPECT_TRUE(findText(doc(), 2, T67));
+    EXPECT_FALSE(findTextContaining(doc(), 2, "Arbeitszeiten"));
+    EXPECT_FALSE(findText(doc(), 2, "Betriebsinterne Funktion"));
+    EXPECT_EQ(doc().pageAt(2).orientation, print::Orientation::Landscape);
+    EXPECT_EQ(opCount(doc(), 3), 0u);
+}
+
+TEST_F(PlanParts, WorkersHoursFirmNumbersRolesAndPersons) {
+    fixture.updatePlan(PlanFixture::kFullPlan,
+                       {{"ARBZEIT", Value("7 - 17 Uhr")}, {"NRBAULEIT", Value(99.0)}});
+    fixture.updateFirm(PlanFixture::kFirm, {{"INPSNR", Value("INPS 4711")}});
+    fixture.updatePerson(PlanFixture::kEmployer, {{"EMAIL", Value("anna@bau.it")}});
+    printer(PlanFixture::kFullPlan);
+    p->cAmName = "Dr. Arzt";
+    p->cAmEmail = "arzt@med.it";
+    p->printMitarbeiter();
+    const auto* hours = findTextContaining(doc(), 2, "Arbeitszeiten auf der");
+    ASSERT_TRUE(hours);
+    EXPECT_TRUE(findText(doc(), 2, "7 - 17 Uhr"));
+    const auto* inps = findText(doc(), 2, "INPS-Position");
+    ASSERT_TRUE(inps);
+    EXPECT_EQ(inps->box.left(), 150);
+    EXPECT_TRUE(findText(doc(), 2, "INPS 4711"));
+    EXPECT_FALSE(findText(doc(), 2, "Position Bauarbeiterkasse"));
+    EXPECT_FALSE(findText(doc(), 2, "Kollektivverträge"));
+
+    // The eight roles in order, one under the other, with the e-mail of their person.
+    long y = 0;
+    const print::VpeTextOp* rows[8] = {};
+    int i = 0;
+    for (const char* role :
+         {"Arbeitgeber", "Leiter der Dienststelle für Arbeitssicherheit", "Sicherheitssprecher",
+          "Brandschutzbeauftragter für die Baustelle", "Erste-Hilfe-Beauftragter für die Baustelle",
+          "Baustellenleiter", "Vorarbeiter", "Arbeitsmediziner"}) {
+        const print::VpeTextOp* op = nullptr;
+        for (const auto* t : texts(doc(), 2))
+            if (oneLine(opText(*t)) == role && t->box.left() == 180) op = t;
+        ASSERT_TRUE(op) << role;
+        EXPECT_GT(op->box.top(), y) << role;
+        y = long(op->box.top());
+        rows[i++] = op;
+    }
+    auto cellAt = [&](const print::VpeTextOp* row, double left) -> std::string {
+        for (const auto* t : texts(doc(), 2))
+            if (t->box.top() == row->box.top() && t->box.left() == left) return opText(*t);
+        return "?";
+    };
+    EXPECT_EQ(cellAt(rows[0], 1622 + 20), "anna@bau.it");
+    EXPECT_EQ(cellAt(rows[6], 1622 + 20), "");  // person 99 does not exist
+    EXPECT_EQ(cellAt(rows[7], 742 + 20), "Dr. Arzt");
+    EXPECT_EQ(cellAt(rows[7], 1622 + 20), "arzt@med.it");
+
+    // The persons: the employer's qualifications 1 and 10 ticked, signatures where files exist.
+    int crosses = 0, signatures = 0, withFile = 0;
+    for (const PersonRow& person : p->aPersonen)
+        withFile += !existingPicture(person.unterschr).empty();
+    for (int page = 2; page <= p->nPage; ++page) {
+        for (const auto* l : lines(doc(), page))
+            crosses += l->x1 >= 2060 && l->x2 > l->x1 && l->y2 > l->y1;
+        for (const auto* pic : pictures(doc(), page))
+            signatures += pic->rect.left() >= 1622 && pic->rect.right() <= 2062;
+    }
+    int held = 0;
+    for (const PersonRow& person : p->aPersonen)
+        for (bool q : person.qualif) held += q;
+    EXPECT_GT(held, 0);
+    EXPECT_EQ(crosses, held);
+    EXPECT_GT(withFile, 0);
+    EXPECT_LT(withFile, int(p->aPersonen.size()));
+    EXPECT_EQ(signatures, withFile);
+}
+
+TEST_F(PlanParts, TheSelectionBoxNarrowsTheFunctionColumn) {
+    auto& app = app::appState();
+    const bool before = app.lMaSelektionsDruck;
+    app.lMaSelektionsDruck = true;
+    printer(PlanFixture::kFullPlan);
+    p->aPersonen.resize(1);
+    p->aPersonen[0].role = "Polier";
+    p->printMitarbeiter();
+    app.lMaSelektionsDruck = before;
+    const auto* role = findText(doc(), 2, "Polier");
+    ASSERT_TRUE(role);
+    EXPECT_EQ(role->box.left(), 150 + 40 + 20);
+    bool box = false;
+    for (const auto* b : boxes(doc(), 2)) box |= b->rect.left() == 155 && b->rect.width() == 30;
+    EXPECT_TRUE(box);
+}
+
+TEST_F(PlanParts, AnItalianPlanTakesItalianTextsAndQualificationNames) {
+    auto& app = app::appState();
+    const auto savedI = app.aQualifI;
+    app.aQualifI = {"qi1", "qi2", "qi3", "qi4", "qi5", "qi6", "qi7", "qi8", "qi9", "qi10"};
+    printer(PlanFixture::kItalianPlan);
+    p->printMitarbeiter();
+    app.aQualifI = savedI;
+    EXPECT_TRUE(findText(doc(), 2,
+                         "Parte 2 - Responsabilità, organizzazione della sicurezza, formazione dei "
+                         "collaboratori"));
+    for (const char* name : {"qi1", "qi10"}) {
+        const auto* op = findText(doc(), 2, name);
+        ASSERT_TRUE(op) << name;
+        EXPECT_TRUE(op->style.rotation != 0) << name;
+    }
+}
+
+// The person row's room: B - y - 150. The second person's row (one line, 52 high) is brought to
+// an exact room by the first person's name lines (32 each), the length of the first rotated
+// qualification name above the table (14 a character) and a firm number line (45).
+class PersonRoom : public PlanParts {
+  protected:
+    struct Run {
+        long top = -1;  // top of the second person's row on the part's first page; -1: not there
+        long bottom = 0;
+    };
+    Run run(int nameChars, int extraLines, bool firmNumber) {
+        fixture.updateFirm(PlanFixture::kFirm, {{"INPSNR", Value(firmNumber ? "INPS 1" : "")}});
+        auto& app = app::appState();
+        const auto saved = app.aQualifD;
+        app.aQualifD = std::vector<std::string>(10, "q");
+        app.aQualifD[0] = std::string(size_t(20 + nameChars), 'q');
+        printer(PlanFixture::kFullPlan);
+        p->aSubunter.clear();
+        p->aPersonen.resize(2);
+        p->aPersonen[0] = PersonRow{};
+        p->aPersonen[0].role = "Erster";
+        p->aPersonen[0].name = linesOf(1 + extraLines);
+        p->aPersonen[1] = PersonRow{};
+        p->aPersonen[1].role = "Zweiter";
+        p->printMitarbeiter();
+        app.aQualifD = saved;
+        Run r;
+        r.bottom = doc().pageAt(2).bottomMargin;
+        if (const auto* t = findText(doc(), 2, "Zweiter")) r.top = long(t->box.top()) - 10;
+        return r;
+    }
+};
+
+TEST_F(PersonRoom, ExactlyTheRoomFitsOneUnitMoreOrARoomOfZeroBreaks) {
+    const Run base = run(0, 0, false);
+    ASSERT_GT(base.top, 0);
+    const long delta0 = base.bottom - base.top - 150 - 52;  // room left over for the row
+    for (const long target : {0L, -1L, -52L}) {
+        // 14 a + 32 b + 45 c = delta0 - target.
+        int a = -1, b = 0, c = 0;
+        for (c = 0; c <= 1 && a < 0; ++c)
+            for (b = 0; b <= 40 && a < 0; ++b) {
+                const long r = delta0 - target - 32L * b - 45L * c;
+                if (r >= 0 && r % 14 == 0) a = int(r / 14);
+            }
+        ASSERT_GE(a, 0) << target;
+        --b;
+        --c;
+        const Run r = run(a, b, c == 1);
+        const bool fits = target == 0;
+        if (fits) {
+            ASSERT_GT(r.top, 0);
+            EXPECT_EQ(r.bottom - r.top - 150, 52);
+            EXPECT_EQ(p->nPage, 2);
+            continue;
+        }
+        EXPECT_EQ(r.top, -1) << target;
+        EXPECT_EQ(parts(), (Parts{{2, 2, 2}})) << target;
+        // The new page: heading, a rule 60 below it, both head rows, then the row.
+        const auto* heading = findText(doc(), 3, T53);
+        ASSERT_TRUE(heading) << target;
+        const long g = long(heading->box.bottom()) + 60;
+        bool rule = false;
+        for (const auto* l : lines(doc(), 3)) rule |= l->y1 == g && l->x1 == 150 && l->x2 == 2800;
+        EXPECT_TRUE(rule) << target;
+        const auto* head1 = findText(doc(), 3, "Funktion auf der Baustelle");
+        ASSERT_TRUE(head1) << target;
+        EXPECT_EQ(long(head1->box.top()), g + 10) << target;
+        EXPECT_TRUE(findTextContaining(doc(), 3, "Die Mitarbeiter")) << target;
+        const auto* second = findText(doc(), 3, "Zweiter");
+        ASSERT_TRUE(second) << target;
+        EXPECT_FALSE(findText(doc(), 3, "Erster")) << target;
+    }
+}
+
+// ---- part 3 ----
+
+TEST_F(PlanParts, SubcontractorsStackedFirstColumnAndDeclaration) {
+    printer(PlanFixture::kFullPlan).aSubunter = {
+        {"Sub Eins", "Herr Kontakt", "0471 1", "Weg 1", "39100-Bozen", "Maurerarbeiten"},
+        {"Sub Zwei", "", "", "", "", ""},
+    };
+    p->printSubunternehmen();
+    EXPECT_EQ(parts(), (Parts{{3, 2, 1}}));
+    EXPECT_EQ(doc().pageAt(2).orientation, print::Orientation::Portrait);
+    EXPECT_TRUE(findText(doc(), 2, T72));
+    const auto* name = findText(doc(), 2, "Sub Eins");
+    ASSERT_TRUE(name);
+    EXPECT_TRUE(name->style.bold);
+    long y = long(name->box.top());
+    for (const char* line : {"Weg 1", "39100-Bozen", "Tel. 0471 1"}) {
+        const auto* op = findText(doc(), 2, line);
+        ASSERT_TRUE(op) << line;
+        EXPECT_FALSE(op->style.bold) << line;
+        EXPECT_EQ(op->box.top(), y + 36) << line;
+        EXPECT_EQ(op->box.left(), 180) << line;
+        y = long(op->box.top());
+    }
+    EXPECT_EQ(findText(doc(), 2, "Maurerarbeiten")->box.left(), 750);
+    EXPECT_EQ(findText(doc(), 2, "Herr Kontakt")->box.left(), 1200);
+    // Head 80 high; the first row 4 x 36 + 20 under it; the declaration 50 below the last.
+    const auto* head = findText(doc(), 2, "Betrieb");
+    ASSERT_TRUE(head);
+    const long top1 = long(name->box.top());
+    const auto* second = findText(doc(), 2, "Sub Zwei");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->box.top(), top1 + 164);
+    const auto* decl = findTextContaining(doc(), 2, "Mit der Unterschrift des vorliegenden");
+    ASSERT_TRUE(decl);
+    EXPECT_EQ(decl->box.top(), top1 + 164 + 56 + 50);
+}
+
+TEST_F(PlanParts, SubcontractorsBreakWithHeadForTheFirstRowOnlyAndNoticeTitle) {
+    struct Case {
+        double plan;
+        int tallFirst;  // lines of the first row's activities
+        size_t rows;
+        bool headOnNext;
+        std::string title;
+    };
+    // A first row of 70 lines does not fit below the heading; one of 60 does, and the second
+    // row of 20 lines then goes to the next page.
+    for (const Case& c : {Case{PlanFixture::kFullPlan, 70, 1, true, T72},
+                          Case{PlanFixture::kNoticePlan, 60, 2, false, T67}}) {
+        printer(c.plan).aSubunter = {{"Erste", "", "", "", "", linesOf(c.tallFirst)},
+                                     {"Zweite", "", "", "", "", linesOf(20)}};
+        p->aSubunter.resize(c.rows);
+        p->printSubunternehmen();
+        EXPECT_TRUE(findText(doc(), 2, c.title)) << c.plan;
+        EXPECT_TRUE(findText(doc(), 3, c.title)) << c.plan;
+        EXPECT_EQ(parts(), (Parts{{3, 2, 2}})) << c.plan;
+        EXPECT_EQ(findText(doc(), 3, "Betrieb") != nullptr, c.headOnNext) << c.plan;
+        EXPECT_EQ(findText(doc(), 2, "Betrieb") != nullptr, !c.headOnNext) << c.plan;
+        if (!c.headOnNext) {
+            // The later row starts 20 below the band.
+            const auto* second = findText(doc(), 3, "Zweite");
+            ASSERT_TRUE(second);
+            EXPECT_EQ(second->box.top(), 110 + 200 + 20);
+        }
+        EXPECT_TRUE(findTextContaining(doc(), 3, "Mit der Unterschrift")) << c.plan;
+    }
+}
+
+TEST_F(PlanParts, ASubcontractorRowEndingExactlyAtTheFitLimitStays) {
+    // The firm name's font sets the row's height to the unit: one line is 4 x its size.
+    auto print = [&](double units) {
+        printer(PlanFixture::kFullPlan).aSubunter = {{"A", "", "", "", "", ""}};
+        p->cFont9B = "[N 'Arial' S " + std::to_string(units / 4) + " B]";
+        p->printSubunternehmen();
+    };
+    print(100);
+    const auto* heading = findText(doc(), 2, T72);
+    ASSERT_TRUE(heading);
+    const long top = long(heading->box.bottom()) + 60;
+    const long B = doc().pageAt(2).bottomMargin;
+    // p + h + 100 = B with h = name height + 20.
+    const long exact = B - 100 - top - 20;
+    print(double(exact));
+    EXPECT_EQ(parts(), (Parts{{3, 2, 1}}));
+    EXPECT_TRUE(findText(doc(), 2, "A"));
+    print(double(exact + 1));
+    EXPECT_EQ(parts(), (Parts{{3, 2, 2}}));
+    EXPECT_FALSE(findText(doc(), 2, "A"));
+    EXPECT_TRUE(findText(doc(), 3, "A"));
+    EXPECT_TRUE(findText(doc(), 3, "Betrieb"));
+}
+
+TEST_F(PlanParts, NoSubcontractorsRegistersNoPage) {
+    printer(PlanFixture::kFullPlan).aSubunter.clear();
+    p->printSubunternehmen();
+    EXPECT_EQ(parts(), (Parts{{3, 1, 0}}));
+    EXPECT_EQ(opCount(doc(), 2), 0u);
+}
+
+}  // namespace
+}  // namespace kb::planprint::test
+
+namespace kb::planprint::test {
+namespace {
+
+// The full plan with enough texts, persons and subcontractors for parts 1 to 3 to take
+// several pages each.
+class LongPlan : public PosPrint {
+  public:
+    using PosPrint::PosPrint;
+    void printInform() override {
+        for (int i = 0; i < 12; ++i)
+            aInform.push_back({double(10 + i), "Hinweis " + std::to_string(i),
+                               std::string(40, 'x') + " " + linesOf(8)});
+        PosPrint::printInform();
+    }
+    void printMitarbeiter() override {
+        for (int i = 0; i < 30; ++i) {
+            PersonRow r;
+            r.role = "Maurer";
+            r.name = "Arbeiter " + std::to_string(i);
+            r.matrikel = std::to_string(100 + i);
+            r.qualif[size_t(i % 10)] = true;
+            aPersonen.push_back(r);
+        }
+        PosPrint::printMitarbeiter();
+    }
+    void printSubunternehmen() override {
+        for (int i = 0; i < 14; ++i)
+            aSubunter.push_back({"Subunternehmen " + std::to_string(i), "Frau Kontakt",
+                                 "0471 99" + std::to_string(i),
+                                 "Industriezone " + std::to_string(i), "39100-Bozen", linesOf(6)});
+        PosPrint::printSubunternehmen();
+        partsAfter = aParts;
+        pagesAfter = nPage;
+    }
+    std::vector<PartEntry> partsAfter;  // the part table once part 3 is done
+    int pagesAfter = 0;
+};
+
+QString runTool(const QString& tool, const QStringList& args) {
+    QProcess run;
+    run.start(tool, args);
+    run.waitForFinished(30000);
+    return QString::fromUtf8(run.readAllStandardOutput());
+}
+
+TEST(PlanPartsPdf, FooterTotalsAndContentsMatchThePdf) {
+    const QString pdfinfo = QStandardPaths::findExecutable("pdfinfo");
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    if (pdfinfo.isEmpty() || pdftotext.isEmpty()) GTEST_SKIP() << "poppler tools missing";
+    PlanFixture fixture;
+    kb::test::TempDir out;
+    const std::string pdf = out.file("plan.pdf");
+    std::shared_ptr<print::VpeDoc> handed;
+    print::setVpePrintHandler([&](std::shared_ptr<print::VpeDoc> d, bool) {
+        handed = std::move(d);
+        return true;
+    });
+    LongPlan plan(nullptr, fixture.openPlan(PlanFixture::kFullPlan));
+    plan.process(Value(true), Value(false), Value(pdf));
+    print::setVpePrintHandler({});
+    ASSERT_TRUE(handed);
+
+    const QString info = runTool(pdfinfo, {QString::fromStdString(pdf)});
+    const QRegularExpressionMatch m = QRegularExpression("Pages:\\s+(\\d+)").match(info);
+    ASSERT_TRUE(m.hasMatch()) << info.toStdString();
+    const int pages = m.captured(1).toInt();
+    // Every page with output carries the total; the parts after part 3 print nothing yet, so
+    // the page that part 3's close opens is still empty (the last part will draw on it).
+    int used = 0;
+    for (int n = 1; n <= pages; ++n) {
+        const QString text =
+            runTool(pdftotext, {"-raw", "-f", QString::number(n), "-l", QString::number(n),
+                                QString::fromStdString(pdf), "-"});
+        if (text.trimmed().isEmpty()) {
+            EXPECT_EQ(n, pages) << "an empty page inside the plan";
+            continue;
+        }
+        ++used;
+        EXPECT_TRUE(text.contains(QString("Seite %1 von %2").arg(n).arg(plan.pagesAfter))) << n;
+    }
+    EXPECT_EQ(used, plan.pagesAfter);
+    // Each of the three parts spans pages; the contents name their first pages.
+    int first[4] = {};
+    ASSERT_EQ(plan.partsAfter.size(), 3u);
+    for (const PartEntry& e : plan.partsAfter) {
+        if (e.key < 1 || e.key > 3) continue;
+        EXPECT_GT(e.count, 1) << e.key;
+        first[e.key] = e.firstPage;
+        EXPECT_TRUE(findText(*handed, 1, "Seite  " + std::to_string(e.firstPage) + "+")) << e.key;
+    }
+    EXPECT_TRUE(findText(*handed, first[1], T16));
+    EXPECT_TRUE(findText(*handed, first[2], T53));
+    EXPECT_TRUE(findText(*handed, first[3], T72));
+
+    // The first pages of the parts and a continuation page of each, to be looked at.
+    const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
+    if (!pdftoppm.isEmpty()) {
+        for (int key = 1; key <= 3; ++key) {
+            for (int n : {first[key], first[key] + 1}) {
+                runTool(pdftoppm, {"-png", "-r", "60", "-f", QString::number(n), "-l",
+                                   QString::number(n), "-singlefile", QString::fromStdString(pdf),
+                                   QString("planprint-part%1-page%2").arg(key).arg(n)});
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kb::planprint::test
