@@ -221,6 +221,14 @@ bool mailDocument(gui::Window* owner, print::VpeDoc& doc, const std::string& rec
                   bool zipped) {
     print::VpeInfo info;
     const bool pdf = info.enablePdfExport();
+    if (doc.callbackObject && !doc.sendCallback.empty() &&
+        doc.callbackObject->respondsTo(core::Symbol(doc.sendCallback))) {
+        const std::string file = mailFileFor(doc.vpeGetDevJobName(), pdf);
+        core::services().debugOutput("Writing print document to " + file);
+        if (file.empty() || !doc.writeDoc(file)) return cannotSave(owner, file);
+        doc.callbackObject->send(core::Symbol(doc.sendCallback), {core::Value(file)});
+        return true;
+    }
     const std::string templ = info.getSendMailCmdLine();
     // The registry has no mail client entries here: the Pegasus route never applies.
     const std::string client;

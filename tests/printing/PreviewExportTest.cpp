@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -201,6 +202,42 @@ TEST_F(Export, SavingProposesWritesAndRefuses) {
         services->texts(),
         (std::vector<std::string>{"Kann Export-Datei " + dir.file("busy.pdf") + " nicht speichern!",
                                   "Kann Export-Datei " + chosen + " nicht speichern!"}));
+}
+
+// A document's mail callback gets the written file instead of any mail route.
+class MailCallback : public core::Object {
+    KB_OBJECT(MailCallback)
+  public:
+    std::vector<std::string> files;
+    void sendIt(const std::string& file) { files.push_back(file); }
+};
+KB_DEFINE_CLASS(MailCallback, core::Object, KB_METHOD_AS(MailCallback, "SENDIT", sendIt))
+
+TEST_F(Export, AMailCallbackGetsTheWrittenFileAndNothingIsMailed) {
+    const std::string out = dir.file("started");
+    const std::string script = dir.put("send", "#!/bin/sh\ntouch '" + out + "'\n");
+    ::chmod(script.c_str(), 0700);
+    ASSERT_TRUE(print::VpeInfo().setSendMailCmdLine("\"" + script + "\" %f"));
+    kb::test::ScopedRecordingServices rec;
+    auto doc = textDoc("Plan");
+    auto callback = std::make_shared<MailCallback>();
+    doc->callbackObject = callback;
+    doc->sendCallback = "SendIt";
+    ASSERT_TRUE(mailDocument(nullptr, *doc, "bau@firma.de", false));
+    ASSERT_EQ(callback->files.size(), 1u);
+    EXPECT_TRUE(fs::exists(callback->files[0]));
+    EXPECT_EQ(fs::path(callback->files[0]).filename(), "Plan.vpe");
+    EXPECT_NE(std::find(rec->debugLines.begin(), rec->debugLines.end(),
+                        "Writing print document to " + callback->files[0]),
+              rec->debugLines.end());
+    // An object without that operation leaves the mail to the routes.
+    doc->sendCallback = "NOSUCH";
+    ASSERT_TRUE(mailDocument(nullptr, *doc, "bau@firma.de", false));
+    EXPECT_EQ(callback->files.size(), 1u);
+    for (int i = 0; i < 200 && !fs::exists(out); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(fs::exists(out)) << "the command-line route ran";
+    print::VpeInfo().setSendMailCmdLine("");
 }
 
 TEST_F(Export, TheCommandLineRouteStartsTheProgramWithWholeArguments) {

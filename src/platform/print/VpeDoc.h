@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/core/Object.h"
 #include "platform/mail/MailMessage.h"
 #include "platform/print/VpeMarkup.h"
 #include "platform/print/VpeMetrics.h"
@@ -181,6 +182,10 @@ class VpeDoc : public std::enable_shared_from_this<VpeDoc> {
     // The preview's mail recipient and whether it zips the file first ("" / false = not set).
     std::string email;
     bool sendZipped = false;
+    // A mail callback: when the object has the operation named sendCallback, the preview's mail
+    // writes the document and hands the file name to it instead of mailing.
+    std::shared_ptr<core::Object> callbackObject;
+    std::string sendCallback;
     int vpeGetMajorVersion() const { return 4; }
 
     // The engine's own mail. A receiver is an address ("user@host", "Name <user@host>") of a
