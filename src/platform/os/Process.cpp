@@ -123,8 +123,10 @@ bool Process::waitUntilFinished(const std::function<void()>& betweenPolls,
         std::chrono::steady_clock::now() + timeout.value_or(std::chrono::milliseconds(0));
     auto pause = std::chrono::milliseconds(1);
     while (isRunning()) {
-        if (timeout && std::chrono::steady_clock::now() >= deadline) return false;
+        // The caller's work runs at least once, also when a busy machine has already used up
+        // the time.
         if (betweenPolls) betweenPolls();
+        if (timeout && std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(pause);
         if (pause < std::chrono::milliseconds(20)) pause *= 2;
     }
