@@ -60,7 +60,11 @@ bool QbBrowser::use(std::shared_ptr<dbserver::BindableServer> server,
 void QbBrowser::refresh() {
     grid::Grid* g = grid();
     if (!g) return;
-    if (const auto& s = g->server(); s && s->used() && !s->eof() && s->deleted()) s->skip(-1);
+    if (const auto& s = g->server(); s && s->used() && !s->eof() && s->deleted()) {
+        s->skip(-1);
+        // Before the first record the list stands on the first one that is left.
+        if (s->bof() || s->deleted()) s->goTop();
+    }
     g->refresh();
 }
 

@@ -48,6 +48,16 @@ bool endsWith(const std::string& s, const std::string& t) {
     return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
 }
 
+// The table a server's alias names: a second server of a table gets "<table>_<n>".
+std::string tableOf(const Symbol& alias) {
+    std::string a = upper(alias.name());
+    const auto cut = a.find_last_of('_');
+    if (cut != std::string::npos && cut + 1 < a.size() &&
+        a.find_first_not_of("0123456789", cut + 1) == std::string::npos)
+        a.erase(cut);
+    return a;
+}
+
 files::IniFileSpec* userIni() {
     const Value v = core::getGlobal(Symbol("INIFILE"));
     return v.isObject() ? dynamic_cast<files::IniFileSpec*>(v.asObject().get()) : nullptr;
@@ -114,7 +124,12 @@ KB_DEFINE_CLASS_NAMED(
 
 StdBrowser::StdBrowser(gui::Window* owner, std::shared_ptr<dbserver::DbServer> server, Value caller,
                        Value select, const Symbol& templateName)
-    : ui::GeneralDataWindow(owner, templateName, server, Placement::Automatic, caller),
+    // A child of the main window; without one (a list opened on its own) a modeless window,
+    // never a modal one.
+    : ui::GeneralDataWindow(owner, templateName, server,
+                            owner && owner->isInstanceOf("SHELLWINDOW") ? Placement::Child
+                                                                        : Placement::ModelessDialog,
+                            caller),
       server_(std::move(server)),
       selectArg_(std::move(select)) {
     // A list keeps the system Close command.
@@ -196,12 +211,10 @@ void StdBrowser::completeCreation() {
     setSearchText("");
     setMinSize(gui::Dimension{550, 150});
     fillOwnerCanvas();
+    // The scopes of the order in use; the only driver keeps its orders in a CDX file.
     if (used()) {
-        const Value ext = server_->orderInfo(27);  // the index file's extension
-        if (ext.isString() && upper(trim(ext.asString())) == ".CDX") {
-            scopeTop_ = server_->orderInfo(39);
-            scopeBottom_ = server_->orderInfo(40);
-        }
+        scopeTop_ = server_->orderInfo(39);
+        scopeBottom_ = server_->orderInfo(40);
     }
     allFields_ = true;
     presets_.clear();
@@ -352,10 +365,7 @@ void StdBrowser::show(int showState) {
     while (gridSuspension_ > 0) resetBrowserNotification();
     ui::GeneralDataWindow::show(showState);
     setFocusToBrowser();
-    if (!closing_) {
-        if (QbBrowser* g = browser()) g->refresh();
-        if (used()) server_->skip(0);
-    }
+    if (!closing_) refresh();
 }
 
 void StdBrowser::hide() {
@@ -414,8 +424,10 @@ void StdBrowser::resizeWindow(std::optional<gui::Dimension> area) {
 }
 
 void StdBrowser::refresh() {
-    if (QbBrowser* g = browser()) g->refresh();
+    // The record is read again first, so that the grid sees a delete made through another
+    // server of the table.
     if (used()) server_->skip(0);
+    if (QbBrowser* g = browser()) g->refresh();
 }
 
 void StdBrowser::refreshData() {
@@ -430,7 +442,8 @@ void StdBrowser::fullRefresh() {
 }
 
 void StdBrowser::receiveBroadcastMessage(const Value& table) {
-    if (!server_ || !table.isSymbol() || table.asSymbol() != server_->nameSym()) return;
+    if (!server_ || !table.isSymbol() || tableOf(table.asSymbol()) != tableOf(server_->nameSym()))
+        return;
     if (hiddenByHide() || isHidden()) return;
     auto* buffered = dynamic_cast<data::BufferServer*>(server_.get());
     if (!buffered || buffered->changed() || buffered->appendPending()) return;
@@ -526,7 +539,9 @@ void StdBrowser::editFocusChange(gui::Control& c, bool gotFocus) {
 void StdBrowser::setupSearchOrders(const Value& leaveOut) {
     auto* dict = dynamic_cast<data::DictDbServer*>(server_.get());
     if (!dict) return;
-    const Value list = dict->getOrderArray();
+    Value list = dict->getOrderArray();
+    if (!list.isArray() || list.asArray()->empty())
+        list = dict->getOrderArray(Value(upper(server_->nameSym().name())));
     if (!list.isArray() || list.asArray()->empty()) return;
     std::vector<OrderEntry> entries;
     for (const Value& e : *list.asArray())
