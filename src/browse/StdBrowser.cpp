@@ -387,9 +387,10 @@ void StdBrowser::resizeWindow(std::optional<gui::Dimension> area) {
         bool& g;
         ~Release() { g = false; }
     } release{guard};
-    const QSize client = widget()->size();
-    const int W = area ? area->width : client.width();
-    const int H = area ? area->height : client.height();
+    // The controls lie on the window's canvas.
+    const gui::Dimension client = area ? *area : canvasArea().extent;
+    const int W = client.width;
+    const int H = client.height;
     auto s = [](int n) { return gui::adjustScreenPixel(n); };
     const int m = s(5), w = W - s(10), h = H - s(70);
     const int bw = std::min(w / 6 - s(10), s(160));

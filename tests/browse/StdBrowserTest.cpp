@@ -575,13 +575,17 @@ TEST_F(StdBrowserTest, TextShapesAndClearFilterKeepsTheRecord) {
 TEST_F(StdBrowserTest, Screenshots) {
     grid::setBrowserPaperBackground(QColor(255, 255, 128));
     auto b = open();
-    b->widget()->resize(720, 360);
-    b->resizeWindow(gui::Dimension{720, 360});
+    b->widget()->resize(740, 420);
+    b->surface()->resize(720, 360);
+    runPostedEvents();
+    b->resizeWindow();
     b->setFilter("m", true);
     server->goTop();
     runPostedEvents();
     EXPECT_EQ(b->browser()->grid()->rowBackgrounds().size(), 2u);
     EXPECT_TRUE(b->browser()->grid()->viewLogicAsCheckBox());
+    EXPECT_EQ(b->control(105)->widget()->width(),
+              b->canvasArea().extent.width - gui::adjustScreenPixel(10));
     EXPECT_FALSE(gui::test::saveScreenshot(b->widget(), "browse-list").empty());
     grid::setBrowserPaperBackground(std::nullopt);
 
