@@ -918,6 +918,16 @@ bool StdBrowser::setAcl(const Value& acl) {
 }
 
 // ---------------------------------------------------------------------------------------------
+KB_DEFINE_CLASS_NAMED(StdBrowserSearchSle, "STDBROWSERSEARCHSLE", ui::EnhancedSLE)
+
+bool StdBrowserSearchSle::keyDown(gui::KeyEvent& e) {
+    if (e.vk == gui::VK_RETURN && !e.modifiers.control)
+        if (auto* b = dynamic_cast<StdBrowser*>(owner()); b && !b->searchEnterAccepted())
+            return true;
+    return ui::EnhancedSLE::keyDown(e);
+}
+
+// ---------------------------------------------------------------------------------------------
 KB_DEFINE_CLASS_NAMED(StdBrowserReadOnly, "STDBROWSERREADONLY", StdBrowser)
 
 void StdBrowserReadOnly::completeCreation() {

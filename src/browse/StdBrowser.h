@@ -30,6 +30,7 @@
 #include "browse/QbBrowser.h"
 #include "platform/dbserver/DbServer.h"
 #include "platform/grid/GridOwner.h"
+#include "ui/controls/EnhancedSLE.h"
 #include "ui/framework/GeneralDataWindow.h"
 
 namespace kb::data {
@@ -186,6 +187,17 @@ class StdBrowser : public ui::GeneralDataWindow, public grid::GridOwner {
     int gridSuspension_ = 0;
     core::Value selectArg_;
     std::string name_;
+};
+
+// The search field: Enter on a text that is not the beginning of the current key beeps and
+// keeps the focus; otherwise Enter moves on as in every edit.
+class StdBrowserSearchSle : public ui::EnhancedSLE {
+    KB_OBJECT(StdBrowserSearchSle)
+  public:
+    using ui::EnhancedSLE::EnhancedSLE;
+
+  protected:
+    bool keyDown(gui::KeyEvent& e) override;
 };
 
 // The read-only list: every record operation only beeps.

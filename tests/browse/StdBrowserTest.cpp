@@ -399,6 +399,7 @@ TEST_F(StdBrowserTest, TypingInTheGridSeeksAndBackspaceSeeksAgain) {
     b->browserKeyUp('U', "U");
     EXPECT_EQ(b->searchText(), "MU");
     EXPECT_EQ(trimmedName(), "Mulden");
+    EXPECT_TRUE(b->searchEnterAccepted());
     b->browserKeyUp('S', "S");
     EXPECT_EQ(trimmedName(), "Muster");
     b->browserKeyUp(gui::VK_BACK, "\b");
@@ -414,6 +415,12 @@ TEST_F(StdBrowserTest, TypingInTheGridSeeksAndBackspaceSeeksAgain) {
     // A bound key does nothing here; a control key clears the text without a seek.
     b->browserKeyUp(gui::VK_F2, "");
     EXPECT_EQ(b->searchText(), "ZB");
+    // Enter in the search field on a text the current key does not begin with: a beep, the
+    // field keeps it.
+    EXPECT_TRUE(b->control(101)->isInstanceOf("STDBROWSERSEARCHSLE"));
+    int before = rec->beeps;
+    EXPECT_FALSE(b->searchEnterAccepted());
+    EXPECT_EQ(rec->beeps, before + 1);
     b->browserKeyUp(gui::VK_DOWN, "");
     EXPECT_EQ(b->searchText(), "");
     EXPECT_EQ(trimmedName(), "Zaun");
