@@ -104,6 +104,8 @@ class Grid : public QWidget {
     int calculateWidth(int n) const;
     void autoWidthColumn(int n);
     void autoSize();
+    // Applies the columns' widths after they were changed directly.
+    void recalculate() { applyColumnLayout(); }
 
     // --- navigation
     bool skip(int64_t rows);

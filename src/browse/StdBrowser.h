@@ -1,0 +1,225 @@
+#pragma once
+// The list window of one table: the records in the program's grid (control 105), a quick
+// search field, the order combo, the filter button and the record buttons (print or select,
+// edit, add, copy, delete, close). Entity list windows derive from it and add their columns.
+//
+// Two modes, fixed at creation: browse mode (the first button reads "Drucken" and opens the
+// list print dialog, DATAPRINTERCONFIGDIALOG by name) and select mode (it reads "Auswählen" and
+// hands the record to the caller: <NAME>SELECT on the caller window, else the caller control's
+// SELECTRECORD). Any list not in select mode reads "Drucken".
+//
+// Editors are found by name at run time: the server's name less a leading "DB", then "EDIT",
+// "ADD" or "DUPLICATE"; each is created with (owner, NIL, server, browser) while the list is
+// hidden, and shows the list again when it closes (the list is its caller).
+//
+// Orders: the dictionary's orders in the combo, F7 / F8 cycle them, scopes found at creation
+// survive an order change, typing into the search field or the grid seeks softly. The combo
+// always shows the order the server uses: restoring a saved order selects its entry, a saved
+// order that vanished puts the server on entry 1, and CHANGEORDER switches the server as the
+// combo's selection does.
+//
+// The filter (FILTERBUTTON, F3): the dialog STDBROWSERFILTERDIALOG with the preset filters and
+// the filter texts used last in this kind of list (per-user INI, section = class name), a
+// data::FilterBlock on the server.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "browse/QbBrowser.h"
+#include "platform/dbserver/DbServer.h"
+#include "platform/grid/GridOwner.h"
+#include "ui/controls/EnhancedSLE.h"
+#include "ui/framework/GeneralDataWindow.h"
+
+namespace kb::data {
+class FilterBlock;
+}
+
+namespace kb::browse {
+
+// One user's rights on one table class. Letters (any case, any order): S all, V view, M modify,
+// A add, D delete; none of them: denied.
+class ClsAcl : public core::Object {
+    KB_OBJECT(ClsAcl)
+  public:
+    ClsAcl(const core::Value& server, const std::string& rights);
+    explicit ClsAcl(core::Args args);
+    core::Symbol symServer;
+    bool lView = false;
+    bool lModify = false;
+    bool lAdd = false;
+    bool lDelete = false;
+    bool lDenied = true;
+};
+
+// An order entry: description, order name, optional search block (typed text -> seek value).
+struct OrderEntry {
+    std::string description;
+    std::string order;
+    core::Value searchBlock;
+};
+
+class StdBrowser : public ui::GeneralDataWindow, public grid::GridOwner {
+    KB_OBJECT(StdBrowser)
+  public:
+    // caller: a window or a control (a lookup edit); select: a logic, or NIL for browse mode.
+    StdBrowser(gui::Window* owner, std::shared_ptr<dbserver::DbServer> server,
+               core::Value caller = {}, core::Value select = {},
+               const core::Symbol& templateName = core::Symbol("_STDBROWSER"));
+    ~StdBrowser() override;
+
+    // --- record operations
+    void selectRecord();
+    void editRecord();
+    void addRecord();
+    void duplicateRecord();
+    // False when the lock fails.
+    bool deleteRecord(const core::Value& ask = {});
+    bool setReadOnly();
+    void closeButton();
+    bool close() override;
+    void show(int showState = gui::SHOW_NORMAL) override;
+    void hide() override;
+    void resizeWindow(std::optional<gui::Dimension> area = std::nullopt) override;
+    void refresh();
+    void refreshData();
+    void fullRefresh();
+    void receiveBroadcastMessage(const core::Value& table);
+    int suspendBrowserNotification();
+    int resetBrowserNotification();
+    void setFocusToBrowser();
+    void lineUp();
+    void lineDown();
+    void pageUp();
+    void pageDown();
+    void goTopRecord();
+    void goBottomRecord();
+    grid::GridColumnPtr addColumn(const std::string& caption, const core::Value& field,
+                                  grid::ColumnKind kind = grid::ColumnKind::Field, int width = 0,
+                                  int alignment = grid::kAlignDefault);
+    void addFilter(const std::string& expression, const std::string& name);
+    const std::vector<std::pair<std::string, std::string>>& getFilter() const { return presets_; }
+    bool used() const { return server_ && server_->used(); }
+    bool isSelectEnabled() const { return select_; }
+    bool isReadOnly() const { return readOnly_; }
+    // The name the editors and the select method are named after.
+    const std::string& tableName() const { return name_; }
+    const core::Symbol& editClass() const { return editClass_; }
+    const core::Symbol& addClass() const { return addClass_; }
+    const core::Symbol& copyClass() const { return copyClass_; }
+    void setPreDeleteMethod(const core::Symbol& m) { preDelete_ = m; }
+
+    // --- orders and quick search
+    void setupSearchOrders(const core::Value& leaveOut = {});
+    void setKeyArray(std::vector<OrderEntry> orders);
+    const std::vector<OrderEntry>& keyArray() const { return orders_; }
+    int currentOrderPosition() const { return orderPos_; }
+    void setOrder(const std::string& order, bool stay = true);
+    void changeOrder(const std::string& order);
+    void keyChange();
+    void orderDown();
+    void orderUp();
+    int addSearchExpression(const std::string& order, const core::Value& block);
+    bool recordSeek();
+    // Typing in the grid feeds the search field.
+    bool browserKeyUp(int vk, const std::string& text = {}, bool alt = false);
+    bool cellDoubleClickRecord();
+    void saveSettings(const core::Value& force = {});
+    void restoreSettings(const core::Value& restoreOrder = {});
+    std::string searchText() const;
+    // Enter in the search field: false (a beep) when the text is not the start of the key.
+    bool searchEnterAccepted();
+
+    // --- filter
+    void filterButton();
+    void setFilter(const std::string& text, bool allFields);
+    void clearFilter();
+    const std::string& filterText() const { return filterText_; }
+    bool filterSet() const { return filterSet_; }
+    bool allFields() const { return allFields_; }
+
+    // --- rights
+    bool setAcl(const core::Value& acl);
+    const std::shared_ptr<ClsAcl>& acl() const { return acl_; }
+
+    QbBrowser* browser() const;
+    const std::shared_ptr<dbserver::DbServer>& dbServer() const { return server_; }
+    // The INI section of this list: its class name.
+    std::string section() const;
+
+    // GridOwner
+    void cellDoubleClick(const grid::GridCellEvent& event) override;
+
+  protected:
+    void completeCreation() override;
+    void controlValueChanged(gui::Control& c) override;
+    void editFocusChange(gui::Control& c, bool gotFocus) override;
+    void resized(gui::ResizeEvent& e) override;
+
+    // State that entity lists use.
+    int orderPos_ = 0;
+    std::vector<OrderEntry> orders_;
+    bool select_ = false;
+    std::shared_ptr<dbserver::DbServer> server_;
+    core::Symbol editClass_, addClass_, copyClass_;
+    core::Symbol preDelete_;
+    bool suppressSeek_ = false;
+    bool closing_ = false;
+    core::Value scopeTop_, scopeBottom_;
+    std::shared_ptr<data::FilterBlock> filter_;
+    std::string filterText_;
+    bool allFields_ = true;
+    bool filterSet_ = false;
+    std::vector<std::pair<std::string, std::string>> presets_;
+    bool readOnly_ = false;
+    std::shared_ptr<ClsAcl> acl_;
+    bool clearFilterSwitch_ = false;
+
+  private:
+    void openEditor(const core::Symbol& cls);
+    bool rightsRefuse(bool allowed);
+    void setSearchText(const std::string& text);
+    // The server's order, with the scopes found at creation when keepScopes.
+    void switchOrder(const std::string& order, bool keepScopes);
+    void broadcastChange();
+    int gridSuspension_ = 0;
+    core::Value selectArg_;
+    std::string name_;
+};
+
+// The search field: Enter on a text that is not the beginning of the current key beeps and
+// keeps the focus; otherwise Enter moves on as in every edit.
+class StdBrowserSearchSle : public ui::EnhancedSLE {
+    KB_OBJECT(StdBrowserSearchSle)
+  public:
+    using ui::EnhancedSLE::EnhancedSLE;
+
+  protected:
+    bool keyDown(gui::KeyEvent& e) override;
+};
+
+// The read-only list: every record operation only beeps.
+class StdBrowserReadOnly : public StdBrowser {
+    KB_OBJECT(StdBrowserReadOnly)
+  public:
+    using StdBrowser::StdBrowser;
+
+  protected:
+    void completeCreation() override;
+};
+
+// Lower-cases a filter text unless it is an expression in braces (or a preset entry holding
+// one): begins with "{", ends with "}" or "}]", or contains "[{".
+std::string filterTextCase(const std::string& text);
+// The history after choosing text: the first entry equal to it (upper-cased, trimmed) removed,
+// the text put first.
+std::vector<std::string> filterHistoryWith(std::vector<std::string> list, const std::string& text);
+// A preset entry's expression ("name [expr]" -> "expr"); other texts unchanged.
+std::string presetExpression(const std::string& text);
+
+// Registers the library's window and control classes for creation by name.
+void registerBrowseClasses();
+
+}  // namespace kb::browse
