@@ -5,6 +5,7 @@
 #include "app/QErrorDialog.h"
 #include "app/base/ErrorLog.h"
 #include "app/base/ErrorSys.h"
+#include "browse/StdBrowser.h"
 #include "data/DataRegistration.h"
 #include "data/DictDbServer.h"
 #include "data/TableLookups.h"
@@ -105,6 +106,7 @@ int start(int argc, char** argv, const StartHooks& hooks) {
     data::registerDataClasses();
     documents::registerDocumentClasses();
     shell::registerShellClasses();
+    browse::registerBrowseClasses();
     planprint::registerPlanPrintClasses();
     // Every document the print engine previews opens in the program's preview window.
     printing::installPreviewHandler({});

@@ -350,7 +350,9 @@ TEST_F(StdBrowserTest, LayoutOfTheButtonRow) {
         EXPECT_EQ(grid->geometry(), QRect(s(5), 300 - s(34) - (300 - s(70)), w, 300 - s(70)));
     }
     // On a standard screen, 600 pixels: buttons 88 wide at 5, 105, 205, 305, 405, 505.
-    if (s(10) == 10) EXPECT_EQ(ctl(*b, 111)->widget()->x(), 505);
+    if (s(10) == 10) {
+        EXPECT_EQ(ctl(*b, 111)->widget()->x(), 505);
+    }
 }
 
 TEST_F(StdBrowserTest, OrdersCycleAndKeepTheirScopes) {
@@ -484,7 +486,7 @@ TEST_F(StdBrowserTest, RightsOnlyDisable) {
 struct FilterAnswer {
     std::string text;
     const char* button = "OKBUTTON";  // or "DELETEFILTER", "CANCELBUTTON"
-    std::vector<std::string> offered;
+    std::vector<std::string> offered = {};
 };
 void runFilter(StdBrowser& b, FilterAnswer& a) {
     kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) {
