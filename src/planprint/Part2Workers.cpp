@@ -46,14 +46,14 @@ struct Edges {
 
 }  // namespace
 
-void PosPrint::setWorkersPage() {
+void PosPrint::setLandscapePage(long footer) {
     print::VpeDoc& d = *oDoc;
     d.setLandscape();
     d.nLeftMargin(150);
     d.nRightMargin(2800);
     d.nTopMargin(110);
     d.nBottomMargin(1980);
-    d.nBottomMargin(1980 - printFussZeile(Value(false)));
+    d.nBottomMargin(1980 - (footer < 0 ? printFussZeile(Value(false)) : footer));
 }
 
 long PosPrint::printPersonenKopf(ClsPosZeilePrint& row, long y) {
@@ -87,7 +87,7 @@ long PosPrint::printPersonenKopf(ClsPosZeilePrint& row, long y) {
 }
 
 void PosPrint::printMitarbeiter() {
-    setWorkersPage();
+    setLandscapePage();
     print::VpeDoc& d = *oDoc;
     const Edges e{d.nLeftMargin(), d.nRightMargin()};
     const bool notice = isMitteilung();
@@ -196,7 +196,7 @@ void PosPrint::printMitarbeiter() {
         long h = room > 0 ? row.print(d, y, room) : -1;
         if (h < 0) {
             oReport->closePage();
-            setWorkersPage();
+            setLandscapePage();
             printHeaderAbschnitt(kPartMitarbeiter, printText(53), Value(true));
             const long g = d.vpeGet(COORDLASTBOTTOM) + 60;
             d.line(d.nLeftMargin(), g, d.nRightMargin(), g);

@@ -541,14 +541,8 @@ void PosPrint::release() {
 void PosPrint::printArbAb() {
     addPage(kPartArbAb, 0, nPage);
 }
-void PosPrint::printAllgef() {
-    addPage(kPartAllgef, 0, nPage);
-}
 void PosPrint::printLaermGefahr() {
     addPage(kPartLaermGefahr, 0, nPage);
-}
-void PosPrint::printPsa() {
-    addPage(kPartPsa, 0, nPage);
 }
 
 }  // namespace kb::planprint

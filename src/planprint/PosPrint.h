@@ -192,9 +192,10 @@ class PosPrint : public core::Object {
         cFont16BCe;
 
   private:
-    // Workers part: landscape page with its margins; the two head rows of the persons table
-    // from y down (returns their bottom).
-    void setWorkersPage();
+    // The landscape page of parts 2, 5 and 7 with its margins; the bottom margin leaves room
+    // for the footer, whose height is asked anew unless given. Workers part: the two head
+    // rows of the persons table from y down (returns their bottom).
+    void setLandscapePage(long footer = -1);
     long printPersonenKopf(ClsPosZeilePrint& row, long y);
     // Subcontractors part: a row's measured height; the table head 60 below the last bottom.
     long subRowHeight(const SubRow& s);

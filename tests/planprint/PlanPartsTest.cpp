@@ -433,6 +433,138 @@ TEST_F(PlanParts, NoSubcontractorsRegistersNoPage) {
     EXPECT_EQ(opCount(doc(), 2), 0u);
 }
 
+// ---- part 5 ----
+
+const std::string T94 = "Teil 5 - Allgemeine Gefahren und Schutzmassnahmen";
+
+TEST_F(PlanParts, GeneralHazardsNumbersSeparatorsAndHeadingsOnEveryPage) {
+    auto& pr = printer(PlanFixture::kFullPlan);
+    pr.aAllgef.clear();
+    for (int i = 0; i < 5; ++i)
+        pr.aAllgef.push_back({double(i == 0 ? 12 : i), linesOf(10), "Helm", "Bem"});
+    p->printAllgef();
+    EXPECT_EQ(parts(), (Parts{{6, 2, 2}}));
+    EXPECT_EQ(p->nPage, 3);
+    EXPECT_TRUE(findText(doc(), 2, "5.12."));
+    EXPECT_TRUE(findText(doc(), 3, "5.4."));
+    for (int page : {2, 3}) {
+        EXPECT_TRUE(findText(doc(), page, T94)) << page;
+        EXPECT_TRUE(findText(doc(), page, "Pos")) << page;
+        EXPECT_TRUE(findText(doc(), page, "Beschreibung der Gefährdung")) << page;
+        const long B = doc().pageAt(page).bottomMargin;
+        int separators = 0;
+        for (const auto* l : lines(doc(), page))
+            separators += long(l->x1) == long(l->x2) && long(l->y2) == B &&
+                          (long(l->x1) == 250 || long(l->x1) == 850 || long(l->x1) == 1995);
+        EXPECT_EQ(separators, 3) << page;
+    }
+    // Rows of 360 + 20 from y = 410: the fourth, at 1550, would end 60 short of B no longer.
+    EXPECT_GT(1550 + 360 + 60, doc().pageAt(2).bottomMargin);
+    EXPECT_EQ(long(findText(doc(), 2, "5.2.")->box.top()), 1170);
+    EXPECT_FALSE(findText(doc(), 2, "5.3."));
+    EXPECT_EQ(long(findText(doc(), 3, "5.3.")->box.top()), 410);
+    // The part closes its last page.
+    EXPECT_EQ(doc().pageCount(), 4);
+}
+
+TEST_F(PlanParts, GeneralHazardsWithoutRowsRegisterNoPage) {
+    printer(PlanFixture::kFullPlan).aAllgef.clear();
+    p->printAllgef();
+    EXPECT_EQ(parts(), (Parts{{6, 1, 0}}));
+    EXPECT_EQ(opCount(doc(), 2), 0u);
+    EXPECT_EQ(doc().pageCount(), 2);
+}
+
+TEST_F(PlanParts, AFirstGeneralHazardTallerThanThePageStaysOnTheFirstPage) {
+    printer(PlanFixture::kFullPlan).aAllgef = {{1, linesOf(60), "", ""}, {2, "kurz", "", ""}};
+    p->printAllgef();
+    EXPECT_EQ(parts(), (Parts{{6, 2, 2}}));
+    EXPECT_TRUE(findText(doc(), 2, "5.1."));
+    EXPECT_TRUE(findText(doc(), 3, "5.2."));
+    EXPECT_TRUE(findText(doc(), 3, T94));
+}
+
+// ---- part 7 ----
+
+const std::string T95 = "Teil 7 - Bereitgestellte persönliche Schutzausrüstung PSA, Anmerkungen";
+
+TEST_F(PlanParts, ProtectiveEquipmentWithEmptyTextsAndTheSevenNotesRows) {
+    fixture.updatePlan(PlanFixture::kFullPlan, {{"SCHUTZA", Value("")}, {"BEMERK", Value("")}});
+    printer(PlanFixture::kFullPlan).printPsa();
+    EXPECT_EQ(parts(), (Parts{{8, 2, 1}}));
+    EXPECT_EQ(p->nPage, 2);
+    EXPECT_EQ(doc().pageAt(2).leftMargin, 150);
+    EXPECT_TRUE(findText(doc(), 2, T95));
+    // T46 wraps to two 9-point lines: the row is 72 + 30 high, below the heading box at 310.
+    const auto* t46 = findTextContaining(doc(), 2, "Allen Mitarbeitern");
+    ASSERT_TRUE(t46);
+    EXPECT_EQ(long(t46->box.top()), 320);
+    const long notes = 310 + 102 + 80;
+    const auto* datum = findText(doc(), 2, "Datum");
+    ASSERT_TRUE(datum);
+    // The heading texts sit in the middle of 110: (110 - (48 + 20 below)) / 2.
+    EXPECT_EQ(long(datum->box.top()), notes + (110 - 48 - 20) / 2);
+    EXPECT_TRUE(findText(doc(), 2, "Unterschrift"));
+    EXPECT_TRUE(findText(doc(), 2, "Anmerkungen zum Einsatz-Sicherheitsplan"));
+    // Seven blank rows of 80, each with its rule and separators at LM+300 and LM+785.
+    int rules = 0, separators = 0;
+    for (const auto* l : lines(doc(), 2)) {
+        const long x1 = long(l->x1), x2 = long(l->x2), y1 = long(l->y1), y2 = long(l->y2);
+        const long off = y1 - (notes + 110);
+        if (y1 == y2 && x1 == 150 && x2 == 2800 && off > 0 && off % 80 == 0 && off / 80 <= 7)
+            ++rules;
+        if (x1 == x2 && (x1 == 450 || x1 == 935) && off >= 0 && y2 - y1 == 80) ++separators;
+    }
+    EXPECT_EQ(rules, 7);
+    EXPECT_EQ(separators, 14);
+    // The page stays open: nothing closed it behind the part.
+    EXPECT_EQ(doc().pageCount(), 2);
+}
+
+TEST_F(PlanParts, AnEquipmentRowEndingAtTheLimitKeepsTheNotesOneUnitMoreMovesThem) {
+    // One line of 4 x the size: the row is that + 30 from y = 310, the limit is 1100.
+    auto print = [&](double units) {
+        printer(PlanFixture::kFullPlan);
+        app::appState().oTexteIni->writeString("POSt", "T46D", "A");
+        p->cFont9 = "[N 'Arial' S " + std::to_string(units / 4) + "]";
+        p->printPsa();
+    };
+    fixture.updatePlan(PlanFixture::kFullPlan, {{"SCHUTZA", Value("")}, {"BEMERK", Value("")}});
+    print(1100 - 310 - 30);
+    EXPECT_EQ(parts(), (Parts{{8, 2, 1}}));
+    EXPECT_TRUE(findText(doc(), 2, "Datum"));
+    print(1100 - 310 - 30 + 1);
+    EXPECT_EQ(parts(), (Parts{{8, 2, 2}}));
+    EXPECT_EQ(p->nPage, 3);
+    EXPECT_FALSE(findText(doc(), 2, "Datum"));
+    // The continuation page: firm head, shaded heading box, the notes 80 below the heading.
+    const auto* heading = findText(doc(), 3, T95);
+    ASSERT_TRUE(heading);
+    EXPECT_FALSE(findText(doc(), 3, "A"));
+    const auto* datum = findText(doc(), 3, "Datum");
+    ASSERT_TRUE(datum);
+    EXPECT_EQ(long(datum->box.top()), long(heading->box.bottom()) + 80 + (110 - 48 - 20) / 2);
+    EXPECT_TRUE(findText(doc(), 3, "Bau Eins GmbH"));
+    EXPECT_EQ(doc().pageCount(), 3);
+}
+
+TEST_F(PlanParts, TheRunEndsOnTheEquipmentPageWithItsFooter) {
+    std::shared_ptr<print::VpeDoc> handed;
+    print::setVpePrintHandler([&](std::shared_ptr<print::VpeDoc> d, bool) {
+        handed = std::move(d);
+        return true;
+    });
+    p = makePrinter(fixture, PlanFixture::kFullPlan);
+    p->process(Value(true));
+    print::setVpePrintHandler({});
+    ASSERT_TRUE(handed);
+    const int n = handed->pageCount();
+    ASSERT_GT(n, 1);
+    EXPECT_TRUE(findText(*handed, n, T95));
+    EXPECT_TRUE(
+        findTextContaining(*handed, n, "Seite " + std::to_string(n) + " von " + std::to_string(n)));
+}
+
 }  // namespace
 }  // namespace kb::planprint::test
 
@@ -470,8 +602,15 @@ class LongPlan : public PosPrint {
         partsAfter = aParts;
         pagesAfter = nPage;
     }
+    void printPsa() override {
+        PosPrint::printPsa();
+        pagesTotal = nPage;
+        partsAll = aParts;
+    }
     std::vector<PartEntry> partsAfter;  // the part table once part 3 is done
     int pagesAfter = 0;
+    int pagesTotal = 0;
+    std::vector<PartEntry> partsAll;  // the part table at the end
 };
 
 QString runTool(const QString& tool, const QStringList& args) {
@@ -502,21 +641,17 @@ TEST(PlanPartsPdf, FooterTotalsAndContentsMatchThePdf) {
     const QRegularExpressionMatch m = QRegularExpression("Pages:\\s+(\\d+)").match(info);
     ASSERT_TRUE(m.hasMatch()) << info.toStdString();
     const int pages = m.captured(1).toInt();
-    // Every page with output carries the total; the parts after part 3 print nothing yet, so
-    // the page that part 3's close opens is still empty (the last part will draw on it).
-    int used = 0;
+    // Every page carries the total; the protective equipment part draws on the page that the
+    // part before it left open, so no page is empty.
+    EXPECT_EQ(pages, plan.pagesTotal);
+    EXPECT_GT(plan.pagesTotal, plan.pagesAfter);
     for (int n = 1; n <= pages; ++n) {
         const QString text =
             runTool(pdftotext, {"-raw", "-f", QString::number(n), "-l", QString::number(n),
                                 QString::fromStdString(pdf), "-"});
-        if (text.trimmed().isEmpty()) {
-            EXPECT_EQ(n, pages) << "an empty page inside the plan";
-            continue;
-        }
-        ++used;
-        EXPECT_TRUE(text.contains(QString("Seite %1 von %2").arg(n).arg(plan.pagesAfter))) << n;
+        EXPECT_FALSE(text.trimmed().isEmpty()) << "an empty page inside the plan: " << n;
+        EXPECT_TRUE(text.contains(QString("Seite %1 von %2").arg(n).arg(pages))) << n;
     }
-    EXPECT_EQ(used, plan.pagesAfter);
     // Each of the three parts spans pages; the contents name their first pages.
     int first[4] = {};
     ASSERT_EQ(plan.partsAfter.size(), 3u);
@@ -533,6 +668,12 @@ TEST(PlanPartsPdf, FooterTotalsAndContentsMatchThePdf) {
     // The first pages of the parts and a continuation page of each, to be looked at.
     const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
     if (!pdftoppm.isEmpty()) {
+        for (const PartEntry& e : plan.partsAll) {
+            if (e.key < 4 || e.count == 0) continue;
+            runTool(pdftoppm, {"-png", "-r", "60", "-f", QString::number(e.firstPage), "-l",
+                               QString::number(e.firstPage), "-singlefile",
+                               QString::fromStdString(pdf), QString("planprint-key%1").arg(e.key)});
+        }
         for (int key = 1; key <= 3; ++key) {
             for (int n : {first[key], first[key] + 1}) {
                 runTool(pdftoppm, {"-png", "-r", "60", "-f", QString::number(n), "-l",

@@ -178,9 +178,9 @@ TEST(PlanPrintRun, TheNoticePlanCallsTheFirstPrintersOnlyAndEveryPartRegisters) 
             "nach PrintSubunternehmen, vor PrintArbAb:5",
             "Abschnitt: 4: Anzahl 0, Gesamt:5",
             "nach PrintArbAb, vor PrintAllgef:5",
-            "Abschnitt: 6: Anzahl 0, Gesamt:5",
-            "Abschnitt: 7: Anzahl 0, Gesamt:5",
-            "Abschnitt: 8: Anzahl 0, Gesamt:5",
+            "Abschnitt: 6: Anzahl 1, Gesamt:6",
+            "Abschnitt: 7: Anzahl 0, Gesamt:6",
+            "Abschnitt: 8: Anzahl 1, Gesamt:7",
         };
         EXPECT_EQ(linesStartingWith(rec->debugLines, prefixes), full);
     }
@@ -225,8 +225,8 @@ TEST(PlanPrintRun, TheContractorInThePrintLanguageOrEmptyWhenMissing) {
         EXPECT_TRUE(findText(*handOver.docs[1], 1, text)) << text;
     // No contractor record: empty contractor lines, the print goes on.
     EXPECT_TRUE(findText(*handOver.docs[2], 1, "Mwstnr. "));
-    // The cover and part 1 (the information texts are the firm's, not the plan's).
-    EXPECT_TRUE(findText(*handOver.docs[2], 1, "Seite 1 von 2"));
+    // The cover, part 1 (the information texts are the firm's, not the plan's) and part 7.
+    EXPECT_TRUE(findText(*handOver.docs[2], 1, "Seite 1 von 3"));
 }
 
 TEST(PlanPrintRun, ASaveThatFailsIsSaidAndNothingIsHandedOver) {
@@ -435,7 +435,7 @@ TEST(PlanPrintRun, TheSavedPdfHoldsTheCoverTextsInOrder) {
                              "Der Kerbato ist",
                              "14/05/2012",
                              "erstellt mit Kerbato2",
-                             "Seite 1 von 4",
+                             "Seite 1 von 6",
                              "\nSeite"}) {
         const size_t next = text.find(part, at);
         ASSERT_NE(next, std::string::npos) << part << " after position " << at << "\n" << text;
