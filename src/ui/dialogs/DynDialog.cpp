@@ -134,11 +134,7 @@ void DynDialog::show(int showState) {
 }
 
 void DynDialog::clearLayout() {
-    for (const auto& f : aFields)
-        if (f->oControl) {
-            removeControl(f->oControl.get());
-            f->oControl.reset();
-        }
+    removeFieldControls(*this, aFields);
     for (auto* list : {&labels_, &buttonControls_}) {
         for (const auto& c : *list) removeControl(c.get());
         list->clear();
@@ -147,16 +143,7 @@ void DynDialog::clearLayout() {
 
 std::shared_ptr<Control> DynDialog::make(const Symbol& cls, const Symbol& standIn, int id,
                                          uint32_t style) {
-    gui::ControlFactory& factory = gui::ControlFactory::instance();
-    gui::TemplateItem item;
-    item.id = id;
-    item.className = factory.has(cls) ? cls : standIn;
-    item.style = style;
-    std::shared_ptr<Control> c = factory.create(*this, item);
-    if (!c || !c->widget()) return nullptr;
-    c->setStyleWord(style | gui::WS_CHILD | gui::WS_VISIBLE);
-    addControl(c);
-    return c;
+    return makeDynamicControl(*this, cls, standIn, id, style);
 }
 
 void DynDialog::setup() {

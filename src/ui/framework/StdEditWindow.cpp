@@ -281,12 +281,16 @@ void DynEditWindow::show(int showState) {
     StdEditWindow::show(showState);
 }
 
-void DynEditWindow::clearLayout() {
-    for (const auto& f : aFields)
+void removeFieldControls(gui::Window& window, const std::vector<DynamicFieldPtr>& fields) {
+    for (const auto& f : fields)
         if (f->oControl) {
-            removeControl(f->oControl.get());
+            window.removeControl(f->oControl.get());
             f->oControl.reset();
         }
+}
+
+void DynEditWindow::clearLayout() {
+    removeFieldControls(*this, aFields);
     for (auto* b : {&oOkButton, &oCancelButton})
         if (*b) {
             removeControl(b->get());
@@ -296,17 +300,24 @@ void DynEditWindow::clearLayout() {
     labels_.clear();
 }
 
-std::shared_ptr<Control> DynEditWindow::place(const Symbol& cls, const Symbol& standIn, int id,
-                                              uint32_t style, Point at, Dimension size) {
+std::shared_ptr<Control> makeDynamicControl(gui::Window& window, const Symbol& cls,
+                                            const Symbol& standIn, int id, uint32_t style) {
     gui::ControlFactory& factory = gui::ControlFactory::instance();
     gui::TemplateItem item;
     item.id = id;
     item.className = factory.has(cls) ? cls : standIn;
     item.style = style;
-    std::shared_ptr<Control> c = factory.create(*this, item);
+    std::shared_ptr<Control> c = factory.create(window, item);
     if (!c || !c->widget()) return nullptr;
     c->setStyleWord(style | gui::WS_CHILD | gui::WS_VISIBLE);
-    addControl(c);
+    window.addControl(c);
+    return c;
+}
+
+std::shared_ptr<Control> DynEditWindow::place(const Symbol& cls, const Symbol& standIn, int id,
+                                              uint32_t style, Point at, Dimension size) {
+    std::shared_ptr<Control> c = makeDynamicControl(*this, cls, standIn, id, style);
+    if (!c) return nullptr;
     c->setSize(size);
     c->setOrigin(at);
     return c;

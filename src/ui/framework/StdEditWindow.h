@@ -141,4 +141,12 @@ DynamicFieldPtr findDynamicField(const std::vector<DynamicFieldPtr>& fields,
 // The width of a single-line edit for a field of that length.
 int dynamicEditWidth(uint32_t length);
 
+// A control of a run-time layout on the window: of class cls when that class is registered,
+// else of standIn; shown with the style. None when neither can be made.
+std::shared_ptr<gui::Control> makeDynamicControl(gui::Window& window, const core::Symbol& cls,
+                                                 const core::Symbol& standIn, int id,
+                                                 uint32_t style);
+// Takes the fields' controls of an earlier layout off the window.
+void removeFieldControls(gui::Window& window, const std::vector<DynamicFieldPtr>& fields);
+
 }  // namespace kb::ui
