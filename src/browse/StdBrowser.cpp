@@ -12,6 +12,7 @@
 #include "platform/core/Globals.h"
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/Services.h"
+#include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Menu.h"
@@ -27,26 +28,13 @@ namespace {
 constexpr int kSearch = 101, kFilterButton = 102, kKeyCombo = 104, kGrid = 105, kSelectButton = 106,
               kVkF7 = 118, kVkF8 = 119, kEdit = 107, kAdd = 108, kCopy = 109, kDelete = 110;
 
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-std::string trim(const std::string& s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-std::string rtrim(const std::string& s) {
-    const auto e = s.find_last_not_of(' ');
-    return e == std::string::npos ? std::string{} : s.substr(0, e + 1);
-}
 bool endsWith(const std::string& s, const std::string& t) {
     return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
 }
 
 // The table a server's alias names: a second server of a table gets "<table>_<n>".
 std::string tableOf(const Symbol& alias) {
-    std::string a = upper(alias.name());
+    std::string a = core::asciiUpper(alias.name());
     const auto cut = a.find_last_of('_');
     if (cut != std::string::npos && cut + 1 < a.size() &&
         a.find_first_not_of("0123456789", cut + 1) == std::string::npos)
@@ -66,8 +54,8 @@ ClsAcl::ClsAcl(const Value& server, const std::string& rights) {
     if (server.isSymbol())
         symServer = server.asSymbol();
     else if (server.isString())
-        symServer = Symbol(upper(server.asString()));
-    const std::string r = upper(rights);
+        symServer = Symbol(core::asciiUpper(server.asString()));
+    const std::string r = core::asciiUpper(rights);
     if (r.find('S') != std::string::npos) {
         lView = lModify = lAdd = lDelete = true;
         lDenied = false;
@@ -161,8 +149,9 @@ void StdBrowser::completeCreation() {
     clearFilterSwitch_ = app.isLogical() && app.asLogical();
     if (server_) {
         name_ = server_->nameSym().name();
-        if (name_.size() >= 2 && upper(name_.substr(0, 2)) == "DB") name_ = name_.substr(2);
-        name_ = upper(name_);
+        if (name_.size() >= 2 && core::asciiUpper(name_.substr(0, 2)) == "DB")
+            name_ = name_.substr(2);
+        name_ = core::asciiUpper(name_);
         auto& reg = core::ClassRegistry::instance();
         auto found = [&](const char* suffix) {
             Symbol s(name_ + suffix);
@@ -538,7 +527,7 @@ void StdBrowser::setupSearchOrders(const Value& leaveOut) {
     if (!dict) return;
     Value list = dict->getOrderArray();
     if (!list.isArray() || list.asArray()->empty())
-        list = dict->getOrderArray(Value(upper(server_->nameSym().name())));
+        list = dict->getOrderArray(Value(core::asciiUpper(server_->nameSym().name())));
     if (!list.isArray() || list.asArray()->empty()) return;
     std::vector<OrderEntry> entries;
     for (const Value& e : *list.asArray())
@@ -551,7 +540,7 @@ void StdBrowser::setupSearchOrders(const Value& leaveOut) {
             if (n.isString()) names.push_back(n.asString());
     for (const std::string& n : names)
         for (size_t i = entries.size(); i-- > 0;)
-            if (trim(entries[i].order) == trim(n))
+            if (core::allTrim(entries[i].order) == core::allTrim(n))
                 entries.erase(entries.begin() + static_cast<long>(i));
     setKeyArray(std::move(entries));
 }
@@ -669,7 +658,7 @@ bool StdBrowser::recordSeek() {
 }
 
 bool StdBrowser::searchEnterAccepted() {
-    const std::string t = trim(searchText());
+    const std::string t = core::allTrim(searchText());
     if (t.empty() || !server_) return true;
     if (orderPos_ >= 1 && orderPos_ <= static_cast<int>(orders_.size()) &&
         orders_[static_cast<size_t>(orderPos_ - 1)].searchBlock.isBlock())
@@ -736,8 +725,8 @@ void StdBrowser::saveSettings(const Value& force) {
     if (QbBrowser* g = browser()) g->saveSettings(*ini, section());
     if (saveOrder && server_ && server_->used() && !orders_.empty()) {
         const Value cur = server_->orderInfo(5);
-        if (cur.isString() && !trim(cur.asString()).empty())
-            ini->writeString(section(), "SaveOrder", trim(cur.asString()));
+        if (cur.isString() && !core::allTrim(cur.asString()).empty())
+            ini->writeString(section(), "SaveOrder", core::allTrim(cur.asString()));
     }
 }
 
@@ -755,7 +744,7 @@ void StdBrowser::restoreSettings(const Value& restoreOrder) {
         return 0;
     };
     const Value curV = server_->orderInfo(5);
-    const std::string cur = curV.isString() ? trim(curV.asString()) : std::string{};
+    const std::string cur = curV.isString() ? core::allTrim(curV.asString()) : std::string{};
     int n = saved.empty() ? position(cur) : position(saved);
     // The combo shows the order in use: a saved order, the server's own when it is listed,
     // else entry 1 (also for a saved order that is no longer there), which the server takes.
@@ -763,7 +752,7 @@ void StdBrowser::restoreSettings(const Value& restoreOrder) {
     const std::string want = orders_[static_cast<size_t>(n - 1)].order;
     if (combo) combo->setCurrentItemNo(n);
     orderPos_ = n;
-    if (rtrim(cur) != rtrim(want)) {
+    if (core::rTrim(cur) != core::rTrim(want)) {
         switchOrder(want, true);
     }
     server_->goTop();
@@ -780,9 +769,10 @@ std::string filterTextCase(const std::string& text) {
 }
 
 std::vector<std::string> filterHistoryWith(std::vector<std::string> list, const std::string& text) {
-    const std::string key = core::upperAnsi(trim(text));
-    auto it = std::find_if(list.begin(), list.end(),
-                           [&](const std::string& e) { return core::upperAnsi(trim(e)) == key; });
+    const std::string key = core::upperAnsi(core::allTrim(text));
+    auto it = std::find_if(list.begin(), list.end(), [&](const std::string& e) {
+        return core::upperAnsi(core::allTrim(e)) == key;
+    });
     if (it != list.end()) list.erase(it);
     list.insert(list.begin(), text);
     return list;
@@ -791,7 +781,7 @@ std::vector<std::string> filterHistoryWith(std::vector<std::string> list, const 
 std::string presetExpression(const std::string& text) {
     const auto at = text.find(" [");
     if (at == std::string::npos || !endsWith(text, "]")) return text;
-    return trim(text.substr(at + 2, text.size() - at - 3));
+    return core::allTrim(text.substr(at + 2, text.size() - at - 3));
 }
 
 void StdBrowser::filterButton() {
@@ -812,7 +802,7 @@ void StdBrowser::filterButton() {
     if (!dlg) return;
     const Value result = dlg->send(Symbol("SHOW"), {Value(3)});
     if (!(result.isNumber() && result.asNumber() == 1)) return;
-    std::string t = trim(dlg->send(Symbol("FILTER")).toText());
+    std::string t = core::allTrim(dlg->send(Symbol("FILTER")).toText());
     t = filterTextCase(t);
     const std::string tl = core::lowerAnsi(t);
     const bool hasPreset = std::any_of(presets_.begin(), presets_.end(), [&](const auto& p) {
@@ -884,7 +874,8 @@ bool StdBrowser::setAcl(const Value& acl) {
     if (acl.isArray()) {
         result = true;
         const Symbol cls =
-            server_ ? Symbol(upper(std::string(server_->classInfo().name.name()))) : Symbol();
+            server_ ? Symbol(core::asciiUpper(std::string(server_->classInfo().name.name())))
+                    : Symbol();
         for (const Value& e : *acl.asArray())
             if (e.isObject())
                 if (auto a = std::dynamic_pointer_cast<ClsAcl>(e.asObject());
