@@ -2,6 +2,7 @@
 
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/Services.h"
+#include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/Controls.h"
 
@@ -12,12 +13,6 @@ using core::Value;
 
 namespace {
 constexpr int kFilter = 101, kAllFields = 103;
-
-std::string trim(const std::string& s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 }  // namespace
 
 KB_DEFINE_CLASS_NAMED(FilterCombo, "FILTERCOMBO", ui::EnhancedCombo)
@@ -113,7 +108,7 @@ void StdBrowserFilterDialog::okButton() {
             deleteFilter();
         return;
     }
-    filter_ = trim(text);
+    filter_ = core::allTrim(text);
     allFields_ = checked();
     endDialog(1);
 }

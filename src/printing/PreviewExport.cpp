@@ -65,10 +65,8 @@ MailRoute chooseMailRoute(const std::string& commandTemplate, bool outlook,
                           const std::string& defaultMailClient, bool ownMapi, bool mapiAvailable) {
     if (commandTemplate.find_first_not_of(' ') != std::string::npos) return MailRoute::CommandLine;
     if (outlook) return MailRoute::Outlook;
-    std::string upper = defaultMailClient;
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    if (upper.find("PEGASUS") != std::string::npos) return MailRoute::Pegasus;
+    if (core::asciiUpper(defaultMailClient).find("PEGASUS") != std::string::npos)
+        return MailRoute::Pegasus;
     if (ownMapi && mapiAvailable) return MailRoute::Mapi;
     return MailRoute::Engine;
 }
