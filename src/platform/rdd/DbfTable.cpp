@@ -1179,32 +1179,57 @@ bool DbfTable::pack() {
     }};
     const size_t len = static_cast<size_t>(structure_.recordLength());
     const uint32_t chunk = static_cast<uint32_t>(std::max<size_t>(1, kWriteBehindBytes / len));
+    auto placeOf = [&](uint32_t recNo) {
+        return static_cast<off_t>(headerLength_) +
+               static_cast<off_t>(recNo - 1) * static_cast<off_t>(len);
+    };
     std::string in, out;
     uint32_t kept = 0;
+    // A pack stopped half-way has moved the survivors of the records before r to the front,
+    // while their old places still hold them: those places are marked deleted so that no
+    // record is there twice, and the chunk being moved is put back from memory.
+    auto repair = [&](uint32_t r, const std::string* chunkRead) {
+        if (chunkRead) pwriteFull(fd_, chunkRead->data(), chunkRead->size(), placeOf(r));
+        const char mark = '*';
+        for (uint32_t p = kept + 1; p < r; ++p) pwriteFull(fd_, &mark, 1, placeOf(p));
+        os::io::fdatasync(fd_);
+    };
     for (uint32_t r = 1; r <= recCount_; r += chunk) {
         uint32_t n = std::min(chunk, recCount_ - r + 1);
         in.resize(n * len);
-        off_t at =
-            static_cast<off_t>(headerLength_) + static_cast<off_t>(r - 1) * static_cast<off_t>(len);
-        if (preadFull(fd_, in.data(), in.size(), at) != static_cast<ssize_t>(in.size()))
-            return raise(core::kGenRead, errno, "cannot read records", "PACK");
+        if (preadFull(fd_, in.data(), in.size(), placeOf(r)) != static_cast<ssize_t>(in.size())) {
+            const int err = errno;
+            repair(r, nullptr);
+            return raise(core::kGenRead, err, "cannot read records", "PACK");
+        }
         out.clear();
         for (uint32_t i = 0; i < n; ++i)
             if (in[i * len] != '*') out.append(in, i * len, len);
         // Writing at or before the place just read never overwrites unread records.
-        if (!out.empty() && !pwriteFull(fd_, out.data(), out.size(),
-                                        static_cast<off_t>(headerLength_) +
-                                            static_cast<off_t>(kept) * static_cast<off_t>(len)))
-            return raise(core::kGenWrite, errno, "cannot write records", "PACK");
+        if (!out.empty() && !pwriteFull(fd_, out.data(), out.size(), placeOf(kept + 1))) {
+            const int err = errno;
+            repair(r, &in);
+            return raise(core::kGenWrite, err, "cannot write records", "PACK");
+        }
         kept += static_cast<uint32_t>(out.size() / len);
     }
     off_t end =
         static_cast<off_t>(headerLength_) + static_cast<off_t>(kept) * static_cast<off_t>(len);
     unsigned char eofMark = kEofMark;
+    const uint32_t oldCount = recCount_;
     recCount_ = kept;
-    if (!writeHeader(true)) return false;
-    if (!pwriteFull(fd_, &eofMark, 1, end) || os::io::ftruncate(fd_, end + 1) != 0)
-        return raise(core::kGenWrite, errno, "cannot shorten the table", "PACK");
+    if (!writeHeader(true)) {
+        recCount_ = oldCount;
+        repair(oldCount + 1, nullptr);
+        return false;
+    }
+    if (!pwriteFull(fd_, &eofMark, 1, end) || os::io::ftruncate(fd_, end + 1) != 0) {
+        // The old places behind the new end are still read as records when the file's size
+        // says more than its header.
+        const int err = errno;
+        repair(oldCount + 1, nullptr);
+        return raise(core::kGenWrite, err, "cannot shorten the table", "PACK");
+    }
     if (os::io::fdatasync(fd_) != 0)
         return raise(core::kGenWrite, errno, "cannot flush the table to disk", "PACK");
     if (!reindex()) return false;

@@ -254,5 +254,62 @@ TEST_F(FaultInjectionTest, CopyOfTheTable) {
     }
 }
 
+// A pack larger than one moving chunk, stopped by a failure at any call: whatever it answers,
+// the table then holds each record that was not deleted exactly once, in its order.
+TEST(PackUnderFailures, KeepsEveryLiveRecordOnce) {
+    TempDir dir;
+    const std::string path = dir.file("BIG.DBF");
+    ASSERT_TRUE(DbfTable::create(path, structureOf({row("NR", "N", 6), row("A", "C", 250),
+                                                    row("B", "C", 250), row("C", "C", 250)})));
+    std::vector<int> live;
+    {
+        auto t = openExclusive(path);
+        for (int i = 1; i <= 3000; ++i) {
+            ASSERT_TRUE(t->append());
+            t->fieldPut("NR", Value(i));
+            if (i % 3 == 0)
+                t->deleteRecord();
+            else
+                live.push_back(i);
+        }
+        ASSERT_TRUE(t->createOrder(spec("NR", "NR")));
+        ASSERT_TRUE(t->commit());
+    }
+    const std::vector<std::string> files{path, DbfTable::indexPathFor(path)};
+    std::vector<std::string> saved;
+    for (const auto& f : files) saved.push_back(slurp(f));
+    auto restore = [&] {
+        for (size_t i = 0; i < files.size(); ++i) spit(files[i], saved[i]);
+    };
+    auto pack = [&] {
+        auto t = openExclusive(path);
+        return t && t->pack() && t->close();
+    };
+    auto liveRecords = [&] {
+        std::vector<int> nrs;
+        auto t = openExclusive(path);
+        EXPECT_TRUE(t);
+        if (!t) return nrs;
+        for (uint32_t r = 1; r <= t->recCount(); ++r) {
+            EXPECT_TRUE(t->goTo(r));
+            if (!t->deleted()) nrs.push_back(static_cast<int>(t->fieldGet("NR").asNumber()));
+        }
+        return nrs;
+    };
+    const auto cases = kb::test::faultCasesOf([&] {
+        EXPECT_TRUE(pack());
+        restore();
+    });
+    ASSERT_GE(kb::test::callsOf(cases, Call::Write), 3);  // more than one chunk moved
+    for (const auto& c : cases) {
+        if (c.err != EIO) continue;
+        SCOPED_TRACE(c.describe());
+        restore();
+        kb::test::withFailure(c, pack);
+        ErrorRecorder errors;
+        EXPECT_EQ(liveRecords(), live);
+    }
+}
+
 }  // namespace
 }  // namespace kb::rdd::test
