@@ -444,27 +444,30 @@ bool DbServer::skip(int64_t n) {
     if (!t || !notify(kIntentToMove)) return false;
     bofHit_ = false;
     found_ = false;
+    // A move the table could not make (a pending change it could not write, a record it could
+    // not read) is passed on; the server still follows wherever the table stands.
+    bool ok = true;
     if (n == 0) {
-        t->skip(0);
+        ok = t->skip(0);
     } else if (!conditioned()) {
-        t->skip(n);
+        ok = t->skip(n);
         bofHit_ = n < 0 && t->bof();
     } else if (n > 0) {
-        for (int64_t i = 0; i < n && !t->eof(); ++i) {
-            t->skip(1);
-            settleForward();
+        for (int64_t i = 0; i < n && !t->eof() && ok; ++i) {
+            ok = t->skip(1);
+            if (ok) settleForward();
         }
     } else {
-        for (int64_t i = 0; i < -n; ++i) {
-            t->skip(-1);
-            if (!settleBackward() || t->bof()) {
+        for (int64_t i = 0; i < -n && ok; ++i) {
+            ok = t->skip(-1);
+            if (ok && (!settleBackward() || t->bof())) {
                 bofHit_ = true;
                 break;
             }
         }
     }
     afterMove(kRecordChange);
-    return true;
+    return ok;
 }
 
 bool DbServer::goTo(uint32_t recNo) {

@@ -779,7 +779,7 @@ bool DbfTable::skip(int64_t n) {
         }
         if (!eof_) {
             recNo_ = r;
-            loadCurrent();
+            return loadCurrent();
         }
         return true;
     }
@@ -805,7 +805,7 @@ bool DbfTable::skip(int64_t n) {
     if (moved) {
         recNo_ = r;
         bof_ = false;
-        loadCurrent();
+        return loadCurrent();
     }
     return true;
 }

@@ -118,5 +118,31 @@ TEST(AppendFromFaults, EveryFailedCallFailsTheCallAndKeepsTheTable) {
     }
 }
 
+// A skip whose pending change cannot be written answers false, with and without a filter, and
+// the server stays on the record that holds the change.
+TEST(SkipFaults, AFailedWriteOfThePendingChangeFailsTheSkip) {
+    TempDir dir;
+    const std::string path = dir.file("ITEMS.DBF");
+    makeTable(path, {"Egger", "Mair", "Huber", "Zeller"}, false);
+    for (bool filtered : {false, true}) {
+        SCOPED_TRACE(filtered ? "with a filter" : "without a filter");
+        DbServer server(path);
+        ASSERT_TRUE(server.used());
+        if (filtered) {
+            ASSERT_TRUE(server.setFilter(Value("NUM > 0")));
+        }
+        ASSERT_TRUE(server.goTop() && server.lockCurrentRecord());
+        server.fieldPut(Value("NAME"), Value("Neu"));
+        {
+            ErrorRecorder errors;
+            os::fault::FailNth fail(Call::Write, 1, EIO, os::fault::Mode::FromThenOn);
+            EXPECT_FALSE(server.skip(1));
+            EXPECT_TRUE(fail.fired());
+        }
+        EXPECT_EQ(server.recNo(), 1u);
+        server.close();
+    }
+}
+
 }  // namespace
 }  // namespace kb::dbserver::test
