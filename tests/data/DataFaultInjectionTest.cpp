@@ -304,6 +304,7 @@ TEST_F(DataFaults, ACopyThatFailsIsErased) {
     const std::string target = data.file("COPY.DBF");
     auto copy = [&] {
         dbserver::DbServer source(dbf(), true, true);
+        source.setOrder(Value(0));  // the copy then keeps the record order
         const bool copied = source.used() && info.copyDb(source, target, "DBFCDX");
         source.close();
         return copied;

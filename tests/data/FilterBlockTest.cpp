@@ -99,6 +99,7 @@ class FilterBlockTest : public ::testing::Test {
         makeTable(path);
         server = std::make_shared<GeneralDbServer>(Value(path));
         ASSERT_TRUE(server->used());
+        server->setOrder(Value(0));  // the cases count in record numbers
     }
     void TearDown() override {
         if (server) server->close();

@@ -186,7 +186,7 @@ TEST_F(General, ScopeEntryLeavesWhenBothValuesAreNil) {
 }
 
 TEST_F(General, SmallOperations) {
-    EXPECT_EQ(server->currentOrder(), "");
+    EXPECT_EQ(server->currentOrder(), "NAME");  // a table opens on its first tag
     EXPECT_EQ(server->fieldPos(Value("")), 0);
     EXPECT_EQ(server->fieldPos(Value()), 0);
     EXPECT_EQ(server->fieldPos(Value("num")), 2);

@@ -147,9 +147,8 @@ TEST_F(Positions, PlanRowsStayInSequence) {
 
         PlanRows rows(fresh.file("POSARB.DBF"));
         const bool withOrder = c.op != Op::MoveNoOrder && c.op != Op::DeleteNoOrder;
-        if (withOrder) {
-            ASSERT_TRUE(rows.setOrder(Value("BaustNr")));
-        }
+        // The rows open on their default order; the cases without one take it away.
+        ASSERT_TRUE(rows.setOrder(withOrder ? Value("BaustNr") : Value(0)));
         bool ok = false;
         if (c.op == Op::Append) {
             rows.append();

@@ -24,10 +24,11 @@ using core::Value;
 
 class Tables : public ::testing::Test {
   protected:
-    // The last record of the table, opened through its class (shared, read-write).
+    // The last record of the table by record number, opened through its class (shared, read-write).
     std::shared_ptr<AppDbServer> atLast(const std::string& table) {
         auto server = openByName(table);
         EXPECT_TRUE(server && server->used()) << table;
+        server->setOrder(Value(0));
         server->goBottom();
         return server;
     }

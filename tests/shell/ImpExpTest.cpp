@@ -201,11 +201,12 @@ dump('FIRMKAT', ['firmkat'])
         ASSERT_EQ(::pclose(p), 0) << out;
     }
     EXPECT_EQ(out,
-              "POS 5|0|Musterplan|||||True\n"
+              // in each table's default order
               "POS 2|0|Zweiter|||||True\n"
+              "POS 5|0|Musterplan|||||True\n"
+              "POSALLG 2|1|anderer\n"
               "POSALLG 5|1|eins\n"
               "POSALLG 5|2|zwei\n"
-              "POSALLG 2|1|anderer\n"
               "POSARB 5|1\n"
               "GEFAHR Sturz|Absturz vom Gerüst\n"
               "ALLGEF 0\n"

@@ -175,6 +175,8 @@ bool DbServer::open(const std::string& file, bool share, bool readOnly, std::str
     context_.invalidateHandles();
     makeDataFields();
     rdd::DbfTable* t = this->table();
+    // A table opens on its default order, the first tag of its production index.
+    if (t->orderCount() > 0) t->setOrder(1);
     t->goTop();
     while (!t->eof() && !accept()) t->skip(1);
     bofHit_ = t->eof();

@@ -1,6 +1,7 @@
 #pragma once
 // The table server: one open DBF table in a work area of its own, with navigation (through the
-// controlling order when one is set), filters evaluated for every record it would show,
+// controlling order when one is set; a table opens on the first tag of its production index, its
+// default order), filters evaluated for every record it would show,
 // field access by name, symbol or position, formatted values, data fields with their
 // specifications, record and file locks, seeks and scopes, relations to child servers, and the
 // notification of its clients.

@@ -107,7 +107,10 @@ TEST_F(Ordered, FiltersOfEveryFormHideRecordsInEveryDirection) {
 }
 
 TEST_F(Ordered, OrdersNavigateInKeyOrderAndAnswerTheirInfo) {
+    EXPECT_EQ(server->orderInfo(5).asString(), "NAME");  // a table opens on its first tag
+    EXPECT_TRUE(server->setOrder(Value(0)));
     EXPECT_TRUE(server->orderInfo(5).isNil() || server->orderInfo(5).asString().empty());
+    client->take();
     EXPECT_TRUE(server->setOrder(Value("name")));
     EXPECT_EQ(client->take(), (std::vector<int>{10}));
     EXPECT_EQ(shown(*server), (Names{"ANNA", "BEATE", "BERT", "BRUNO", "CARL", "EMIL"}));
