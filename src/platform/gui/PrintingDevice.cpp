@@ -38,6 +38,16 @@ PrintingDevice::PrintingDevice(const std::string& entry) : PrintingDevice() {
     }
 }
 
+std::vector<std::string> PrintingDevice::printerNames() {
+    std::vector<std::string> names;
+    for (const QString& n : QPrinterInfo::availablePrinterNames()) names.push_back(n.toStdString());
+    return names;
+}
+
+std::string PrintingDevice::defaultPrinterName() {
+    return QPrinterInfo::defaultPrinterName().toStdString();
+}
+
 PrintingDevice PrintingDevice::pdfFile(const std::string& path) {
     PrintingDevice d;
     d.printer_->setOutputFormat(QPrinter::PdfFormat);

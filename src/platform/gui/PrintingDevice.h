@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/Object.h"
 
@@ -40,6 +41,10 @@ class PrintingDevice : public core::Object {
     PrintingDevice(const PrintingDevice& other);
     PrintingDevice& operator=(const PrintingDevice& other);
     ~PrintingDevice() override;
+
+    // The print system's queues, and its default queue ("" without one).
+    static std::vector<std::string> printerNames();
+    static std::string defaultPrinterName();
 
     // The queue as it was asked for, else the printer's name ("" for a PDF file).
     std::string name() const;

@@ -1,6 +1,7 @@
 #include "platform/os/Process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "platform/core/Services.h"
@@ -58,6 +60,8 @@ bool Process::start(const std::string& program, const std::vector<std::string>& 
     int rc = posix_spawn_file_actions_init(&setup.actions);
     if (rc == 0) setup.actionsReady = true;
     if (rc == 0) rc = posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+    if (rc == 0 && stdoutFd_ >= 0)
+        rc = posix_spawn_file_actions_adddup2(&setup.actions, stdoutFd_, 1);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
     if (rc == 0) rc = posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
 #endif
@@ -90,6 +94,60 @@ bool Process::start(const std::string& program, const std::vector<std::string>& 
     reaped_ = false;
     exitCode_.reset();
     return true;
+}
+
+std::optional<std::string> runForOutput(const std::string& program,
+                                        const std::vector<std::string>& arguments,
+                                        std::chrono::milliseconds timeout, size_t maxBytes) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+    Process p;
+    p.redirectStdout(fds[1]);
+    const bool started = p.start(program, arguments);
+    ::close(fds[1]);
+    if (!started) {
+        ::close(fds[0]);
+        return std::nullopt;
+    }
+    std::string out;
+    bool overrun = false;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    char buf[4096];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            overrun = true;
+            break;
+        }
+        pollfd pfd{fds[0], POLLIN, 0};
+        const int ready = ::poll(&pfd, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) {  // the time is up, or the pipe cannot be watched
+            overrun = true;
+            break;
+        }
+        const ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // end of its output
+        if (out.size() < maxBytes)
+            out.append(buf, std::min(static_cast<size_t>(n), maxBytes - out.size()));
+    }
+    ::close(fds[0]);
+    if (overrun) {
+        p.killProcess();
+        p.waitUntilFinished();
+        return std::nullopt;
+    }
+    const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (!p.waitUntilFinished({}, std::max(remaining, std::chrono::milliseconds(0)))) {
+        p.killProcess();
+        p.waitUntilFinished();
+        return std::nullopt;
+    }
+    if (p.exitCode() != 0) return std::nullopt;
+    return out;
 }
 
 void Process::noteStatus(int status) {

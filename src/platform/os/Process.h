@@ -29,6 +29,9 @@ class Process {
     bool start(const std::string& program, const std::vector<std::string>& arguments = {},
                const std::string& workingFolder = {});
 
+    // The program's stdout goes into this descriptor (for the next start; -1: ours).
+    void redirectStdout(int fd) { stdoutFd_ = fd; }
+
     bool spawnedOk() const { return pid_ > 0; }
     pid_t processId() const { return pid_; }
     int lastErrorCode() const { return lastError_; }
@@ -53,10 +56,19 @@ class Process {
     void noteStatus(int status);
 
     pid_t pid_ = 0;
+    int stdoutFd_ = -1;
     bool reaped_ = false;
     int lastError_ = 0;
     std::optional<int> exitCode_;
 };
+
+// Runs the program to its end and answers what it wrote on stdout (at most maxBytes; stderr
+// stays ours). Nothing when it could not start, ended with a status other than 0, or did not
+// end within the timeout (it is then killed).
+std::optional<std::string> runForOutput(const std::string& program,
+                                        const std::vector<std::string>& arguments,
+                                        std::chrono::milliseconds timeout,
+                                        size_t maxBytes = 1 << 20);
 
 // Opens ("open", also for an empty verb: xdg-open) or prints ("print": lp) a document; the
 // path is passed as one argument, never through a shell. The working folder is the document's

@@ -42,6 +42,17 @@ TEST(Process, ArgumentsArriveWholeAndNoShellReadsThem) {
     EXPECT_EQ(slurp(out), "3|" + tricky + "||");
 }
 
+TEST(Process, RunForOutputAnswersStdoutOnlyForAProgramThatSucceeds) {
+    EXPECT_EQ(runForOutput("/bin/sh", {"-c", "printf 'a b\\nc'; echo err >&2"}, 10s), "a b\nc");
+    EXPECT_EQ(runForOutput("/bin/sh", {"-c", "head -c 100000 /dev/zero"}, 10s, 10),
+              std::string(10, '\0'));  // the rest is read and dropped
+    EXPECT_EQ(runForOutput("/bin/sh", {"-c", "echo partial; exit 2"}, 10s), std::nullopt);
+    EXPECT_EQ(runForOutput("/no/such/program", {}, 10s), std::nullopt);
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(runForOutput("/bin/sh", {"-c", "sleep 30"}, 200ms), std::nullopt);  // killed
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 20s);
+}
+
 TEST(Process, WorkingFolderAndStdinFromDevNull) {
     TempDir dir;
     Process p;
