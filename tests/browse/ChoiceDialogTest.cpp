@@ -233,6 +233,36 @@ TEST(ChoiceDialog, PairsAreFilteredByTheirTextAndAnswerPositions) {
     EXPECT_TRUE(d->items().empty());
 }
 
+// A layout that asks for a second pass while it runs.
+class NestingChoice : public ChoiceDialog {
+  public:
+    using ChoiceDialog::ChoiceDialog;
+    int passes = 0;
+
+  protected:
+    void layOut(gui::Dimension canvas) override {
+        ++passes;
+        resizeWindow();
+        ChoiceDialog::layOut(canvas);
+    }
+};
+
+TEST(ChoiceDialog, ALayoutPassDoesNotNestAndAbbrechenKeepsTheStartValue) {
+    test::registerChoiceTestClasses();
+    auto d = gui::makeWindow<NestingChoice>(nullptr, cities(), Value(1));
+    d->setDialogSize({500, 300});
+    EXPECT_EQ(d->passes, 1);
+    EXPECT_FALSE(d->resizeModel().lInResize);
+    d->resizeWindow();
+    EXPECT_EQ(d->passes, 2);
+    const int result = runChoice(*d, [&] {
+        d->grid()->setCurrentItemNo(3);
+        click(d->cancelControl());
+    });
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(d->send("SELECTED").asNumber(), 0) << "the start value, not the moved entry";
+}
+
 TEST(ChoiceDialog, F3AndTheFilterButtonDoNothingInMultiMode) {
     auto d = choice(cities(), Value(1), Value(true));
     const int result = runChoice(*d, [&] {
