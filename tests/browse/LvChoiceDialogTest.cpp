@@ -162,6 +162,20 @@ TEST(LvChoiceDialog, OkWithoutAClickAnswersTheFirstRowItself) {
     auto item = std::dynamic_pointer_cast<gui::ListViewItem>(chosen.asObject());
     EXPECT_EQ(item->getValue(Symbol("GERAET")).asNumber(), 17) << "the caller's value";
 
+    // A header click sorts; the rows still answer their own items.
+    d = lvChoice(Value(false));
+    EXPECT_EQ(
+        test::runChoice(
+            *d,
+            [&] {
+                d->listView()->columnClick(1);
+                EXPECT_EQ(shownRows(*d), (std::vector<std::string>{"Bagger", "Kran", "Leiter"}));
+                d->listView()->selectItemAt(0);
+                click(d->okControl());
+            }),
+        1);
+    EXPECT_EQ(d->send("SELECTED").asObject().get(), added[2].get());
+
     // Schließen: result 2, the end geometry recorded.
     d = lvChoice(Value(false));
     gui::Dimension end;
