@@ -1,3 +1,5 @@
+#include "browse/ChoiceDialog.h"
+#include "browse/LvChoiceDialog.h"
 #include "browse/StdBrowser.h"
 #include "browse/StdBrowserFilterDialog.h"
 #include "platform/gui/Control.h"
@@ -20,6 +22,8 @@ void registerBrowseClasses() {
         });
     core::registerClass<ClsAcl>();
     gui::registerWindowClass<StdBrowserFilterDialog>();
+    registerChoiceDialogClasses();
+    registerLvChoiceDialogClasses();
 }
 
 }  // namespace kb::browse
