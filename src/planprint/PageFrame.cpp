@@ -7,6 +7,7 @@
 #include "platform/core/Services.h"
 #include "platform/core/StringFunctions.h"
 #include "platform/print/VpeDoc.h"
+#include "platform/print/VpeReport.h"
 
 namespace kb::planprint {
 
@@ -120,6 +121,29 @@ long PosPrint::printBoxedText(const std::string& cFont, const std::string& cText
               cFont + cText);
     if (frame) d.vpePenSize(1);
     return h;
+}
+
+void PosPrint::beginNextPage(int nPart, bool startFooter, const std::function<void()>& setUp) {
+    ++nPage;
+    if (startFooter) startFussZeile();
+    addPage(nPart, 1, nPage);
+    oReport->closePage();
+    if (setUp) setUp();
+    printFirmenKopf();
+}
+
+long PosPrint::printHeadingBand(const std::string& cTitle) {
+    print::VpeDoc& d = *oDoc;
+    const long L = d.nLeftMargin(), R = d.nRightMargin(), T = d.nTopMargin();
+    d.vpeSetBkgMode(0);
+    d.vpeSetBkgColor(nShadeColor);
+    d.writeBox({L, T + 90}, {R, T + 200});
+    d.vpeSetBkgMode(1);
+    const long band = d.vpeGet(print::COORDLASTBOTTOM);
+    d.renderSp(L, COORDFREE, COORDFREE, COORDFREE, cFont12BCe + cTitle);
+    const long h = d.nRenderHeight();
+    d.writeSp(L, T + 90 + (h > 110 ? 0 : (110 - h) / 2), R, COORDFREE, cFont12BCe + cTitle);
+    return band;
 }
 
 void PosPrint::addPage(int nPart, int nCount, int nPage) {

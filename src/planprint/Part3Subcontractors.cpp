@@ -16,17 +16,15 @@ using core::Value;
 using print::COORDFREE;
 using print::COORDLASTBOTTOM;
 
-namespace {
-void setSubPage(PosPrint& p) {
-    print::VpeDoc& d = *p.oDoc;
+void PosPrint::setPortraitPage() {
+    print::VpeDoc& d = *oDoc;
     d.setPortrait();
     d.nLeftMargin(180);
     d.nRightMargin(1955);
     d.nTopMargin(110);
     d.nBottomMargin(2770);
-    d.nBottomMargin(2770 - p.printFussZeile(Value(false)));
+    d.nBottomMargin(2770 - printFussZeile(Value(false)));
 }
-}  // namespace
 
 long PosPrint::subRowHeight(const SubRow& s) {
     print::VpeDoc& d = *oDoc;
@@ -64,7 +62,7 @@ void PosPrint::printSubKopf() {
 }
 
 void PosPrint::printSubunternehmen() {
-    setSubPage(*this);
+    setPortraitPage();
     print::VpeDoc& d = *oDoc;
     if (aSubunter.empty()) {
         addPage(kPartSubunternehmen, 0, nPage);
@@ -80,20 +78,9 @@ void PosPrint::printSubunternehmen() {
         const long h = subRowHeight(s);
         long top = -1;
         if (p + h + 100 > d.nBottomMargin()) {
-            ++nPage;
-            addPage(kPartSubunternehmen, 1, nPage);
-            oReport->closePage();
-            setSubPage(*this);
-            printFirmenKopf();
-            const long L = d.nLeftMargin(), R = d.nRightMargin(), T = d.nTopMargin();
-            d.vpeSetBkgMode(0);
-            d.vpeSetBkgColor(nShadeColor);
-            d.writeBox({L, T + 90}, {R, T + 200});
-            d.vpeSetBkgMode(1);
-            if (j > 0) top = d.vpeGet(COORDLASTBOTTOM) + 20;
-            d.renderSp(L, COORDFREE, COORDFREE, COORDFREE, cFont12BCe + heading);
-            const long t = d.nRenderHeight();
-            d.writeSp(L, T + 90 + std::max(0L, (110 - t) / 2), R, COORDFREE, cFont12BCe + heading);
+            beginNextPage(kPartSubunternehmen, false, [&] { setPortraitPage(); });
+            const long band = printHeadingBand(heading);
+            if (j > 0) top = band + 20;
         }
         if (j == 0) printSubKopf();
         if (top < 0) top = d.vpeGet(COORDLASTBOTTOM);

@@ -5,8 +5,8 @@
 // row always stands on the part's first page. Rows are never split.
 
 #include <algorithm>
-#include <cstdio>
 
+#include "data/AppDbServer.h"
 #include "planprint/PosPrint.h"
 #include "platform/core/StringFunctions.h"
 #include "platform/print/VpeDoc.h"
@@ -17,15 +17,6 @@ namespace kb::planprint {
 using core::Value;
 using print::COORDFREE;
 using print::COORDLASTBOTTOM;
-
-namespace {
-// A position number as text without blanks (12 -> "12").
-std::string numberText(double n) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.0f", n);
-    return buf;
-}
-}  // namespace
 
 void PosPrint::printAllgef() {
     print::VpeDoc& d = *oDoc;
@@ -48,7 +39,7 @@ void PosPrint::printAllgef() {
     const int headTexts[4] = {29, 43, 44, 32};
     for (size_t j = 0; j < aAllgef.size(); ++j) {
         const AllgRow& a = aAllgef[j];
-        const std::string pos = "5." + numberText(a.posNr) + ".";
+        const std::string pos = "5." + data::numberText(a.posNr) + ".";
         const std::string texts[3] = {core::rTrim(a.beschr), core::rTrim(a.schutzM),
                                       core::rTrim(a.bemerk)};
         d.renderSp(cells[0].x1, 1, cells[0].x2, COORDFREE, cFont9 + pos);

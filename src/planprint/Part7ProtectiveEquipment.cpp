@@ -42,19 +42,8 @@ void PosPrint::printPsa() {
     row.addColumn(L + 1790, R, cFont9, core::rTrim(posText("BEMERK")));
     const long h = row.print(d, y);
     if (y + h > kPsaNotesLimit) {
-        ++nPage;
-        startFussZeile();
-        addPage(kPartPsa, 1, nPage);
-        oReport->closePage();
-        setLandscapePage();
-        printFirmenKopf();
-        d.vpeSetBkgMode(0);
-        d.vpeSetBkgColor(nShadeColor);
-        d.writeBox({L, T + 90}, {R, T + 200});
-        d.vpeSetBkgMode(1);
-        d.renderSp(L, COORDFREE, COORDFREE, COORDFREE, cFont12BCe + heading);
-        const long hT = d.nRenderHeight();
-        d.writeSp(L, T + 90 + (hT > 110 ? 0 : (110 - hT) / 2), R, COORDFREE, cFont12BCe + heading);
+        beginNextPage(kPartPsa, true, [&] { setLandscapePage(); });
+        printHeadingBand(heading);
         y = d.vpeGet(COORDLASTBOTTOM);
     } else {
         y += h;

@@ -30,8 +30,8 @@ KB_DEFINE_CLASS(PosPrint, core::Object, KB_METHOD(PosPrint, initialize),
                 KB_METHOD(PosPrint, addPage), KB_METHOD(PosPrint, printDeckblatt),
                 KB_METHOD(PosPrint, printInform), KB_METHOD(PosPrint, printMitarbeiter),
                 KB_METHOD(PosPrint, printSubunternehmen), KB_METHOD(PosPrint, printArbAb),
-                KB_METHOD(PosPrint, printAllgef), KB_METHOD(PosPrint, printLaermGefahr),
-                KB_METHOD(PosPrint, printPsa))
+                KB_METHOD(PosPrint, printBauauftragBeschreibung), KB_METHOD(PosPrint, printAllgef),
+                KB_METHOD(PosPrint, printLaermGefahr), KB_METHOD(PosPrint, printPsa))
 
 void registerPlanPrintClasses() {
     core::registerClass<PosPrint>();
@@ -534,15 +534,6 @@ void PosPrint::release() {
     oFirma = nullptr;
     if (oPersonen && oPersonen->used()) oPersonen->close();
     oPersonen = nullptr;
-}
-
-// ---- the part printers still to come: each registers its part with nothing printed ----
-
-void PosPrint::printArbAb() {
-    addPage(kPartArbAb, 0, nPage);
-}
-void PosPrint::printLaermGefahr() {
-    addPage(kPartLaermGefahr, 0, nPage);
 }
 
 }  // namespace kb::planprint

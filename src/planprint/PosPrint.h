@@ -11,6 +11,7 @@
 // table stays open behind a print.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,6 +135,14 @@ class PosPrint : public core::Object {
                         long nRight, long nBottom, const core::Value& lShade = {},
                         const core::Value& lFrame = {});
     void addPage(int nPart, int nCount, int nPage);
+    // A part's next page: counted for the part (the footers starting no later than the page
+    // in progress when startFooter), the page in progress closed, the new one set up by setUp
+    // (it keeps the closed page's frame otherwise) and given the firm head.
+    void beginNextPage(int nPart, bool startFooter, const std::function<void()>& setUp = {});
+    // The shaded band of a continuation page, TOP+90 to TOP+200, with the heading centred in
+    // its height, measured without a width and written margin to margin. Returns the band's
+    // bottom; the last bottom is the heading's afterwards.
+    long printHeadingBand(const std::string& cTitle);
 
     // The cover page and the part printers, in the order of the run.
     virtual void printDeckblatt();
@@ -141,6 +150,12 @@ class PosPrint : public core::Object {
     virtual void printMitarbeiter();
     virtual void printSubunternehmen();
     virtual void printArbAb();
+    // Part 4's first page with title, heading and the description of the order; the y below
+    // its last line.
+    long printBauauftragBeschreibung();
+    // The two-row head of the work sections table from nTop down, between the nine column
+    // edges; returns the room it takes (340).
+    long printArbAbKopf(long nTop, const std::array<long, 9>& aEdges);
     virtual void printAllgef();
     virtual void printLaermGefahr();
     virtual void printPsa();
@@ -167,6 +182,8 @@ class PosPrint : public core::Object {
     int nFussStart = 0;
     std::vector<PartEntry> aParts;
     unsigned nShadeColor = 0;
+    // Work sections: a line printed in pieces across pages goes out whole after this many.
+    int nMaxLinePieces = 1000;
 
     // ---- the plan's data ----
     std::vector<InformRow> aInform;
@@ -192,10 +209,12 @@ class PosPrint : public core::Object {
         cFont16BCe;
 
   private:
-    // The landscape page of parts 2, 5 and 7 with its margins; the bottom margin leaves room
-    // for the footer, whose height is asked anew unless given. Workers part: the two head
+    // The landscape page of parts 2, 4, 5 and 7 with its margins; the bottom margin leaves room
+    // for the footer, whose height is asked anew unless given. The portrait page of parts 3
+    // and 6 likewise, the footer's height asked anew. Workers part: the two head
     // rows of the persons table from y down (returns their bottom).
     void setLandscapePage(long footer = -1);
+    void setPortraitPage();
     long printPersonenKopf(ClsPosZeilePrint& row, long y);
     // Subcontractors part: a row's measured height; the table head 60 below the last bottom.
     long subRowHeight(const SubRow& s);

@@ -1,83 +1,24 @@
-// Parts 1 to 3 of the printed plan (information, workers and roles, subcontractors) on fixed
-// metrics: a character 20 wide and a line 40 high at 10 point (9 point 18 and 36, 8 point 16
-// and 32, 7 point 14 and 28).
+// Parts 1, 2, 3, 5 and 7 of the printed plan (information, workers and roles, subcontractors,
+// general hazards, protective equipment) on fixed metrics: a character 20 wide and a line 40
+// high at 10 point (9 point 18 and 36, 8 point 16 and 32, 7 point 14 and 28).
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 
-#include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include "PrintTestSupport.h"
 #include "app/base/EnhancedAppState.h"
 
 #include "data/AppDbServer.h"
 #include "data/MasterTables.h"
 #include "data/PlanTables.h"
-#include "platform/print/VpeInfo.h"
 #include "platform/print/VpeReport.h"
-#include "support/TempDir.h"
 
 namespace kb::planprint::test {
 namespace {
 
 using core::Value;
 using kb::test::PlanFixture;
-
-const std::string T16 = "Teil 1 - Allgemeine Informationen";
-const std::string T53 =
-    "Teil 2 - Zuständigkeiten, Arbeitsschutzorganisation, Ausbildung Mitarbeiter";
-const std::string T67 = "Teil 2 - Daten des Subunternehmens";
-const std::string T72 = "Teil 3 - Subunternehmen";
-
-using Parts = std::vector<std::array<int, 3>>;
-
-// A wrapped text with its line breaks as blanks.
-std::string oneLine(std::string s) {
-    std::replace(s.begin(), s.end(), '\n', ' ');
-    return s;
-}
-
-// n lines of text, each short enough for any column.
-std::string linesOf(int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += (i ? "\r\nz" : "z") + std::to_string(i);
-    return s;
-}
-
-class PlanParts : public ::testing::Test {
-  protected:
-    // A printer whose cover page is done: page 1 closed, NPAGE 1, the document on page 2.
-    PosPrint& printer(double plan) {
-        p = initializedPrinter(fixture, plan);
-        p->cFName = "Bau Eins GmbH";
-        // The run positions the contractor server before the parts.
-        p->oFirma->seek(Value(data::keyText(p->posField("FIRMENNR").asNumber(), 4)));
-        p->nPage = 1;
-        p->startFussZeile();
-        doc().writeSp(180, 110, 1955, -1, "[N 'Arial' S 10]Deckblatt");
-        p->oReport->closePage();
-        return *p;
-    }
-    print::VpeDoc& doc() { return *p->oDoc; }
-    // Pages that hold any output.
-    int usedPages() {
-        int n = 0;
-        for (int i = 1; i <= doc().pageCount(); ++i) n += opCount(doc(), i) > 0;
-        return n;
-    }
-    // The plan part table as {key, first page, count}.
-    Parts parts() {
-        Parts out;
-        for (const PartEntry& e : p->aParts) out.push_back({e.key, e.firstPage, e.count});
-        return out;
-    }
-    PlanFixture fixture;
-    kb::test::ScopedRecordingServices rec;
-    std::shared_ptr<PosPrint> p;
-};
 
 // ---- part 1 ----
 
@@ -549,139 +490,14 @@ TEST_F(PlanParts, AnEquipmentRowEndingAtTheLimitKeepsTheNotesOneUnitMoreMovesThe
 }
 
 TEST_F(PlanParts, TheRunEndsOnTheEquipmentPageWithItsFooter) {
-    std::shared_ptr<print::VpeDoc> handed;
-    print::setVpePrintHandler([&](std::shared_ptr<print::VpeDoc> d, bool) {
-        handed = std::move(d);
-        return true;
-    });
     p = makePrinter(fixture, PlanFixture::kFullPlan);
-    p->process(Value(true));
-    print::setVpePrintHandler({});
+    const auto handed = handedOverRun(*p);
     ASSERT_TRUE(handed);
     const int n = handed->pageCount();
     ASSERT_GT(n, 1);
     EXPECT_TRUE(findText(*handed, n, T95));
     EXPECT_TRUE(
         findTextContaining(*handed, n, "Seite " + std::to_string(n) + " von " + std::to_string(n)));
-}
-
-}  // namespace
-}  // namespace kb::planprint::test
-
-namespace kb::planprint::test {
-namespace {
-
-// The full plan with enough texts, persons and subcontractors for parts 1 to 3 to take
-// several pages each.
-class LongPlan : public PosPrint {
-  public:
-    using PosPrint::PosPrint;
-    void printInform() override {
-        for (int i = 0; i < 12; ++i)
-            aInform.push_back({double(10 + i), "Hinweis " + std::to_string(i),
-                               std::string(40, 'x') + " " + linesOf(8)});
-        PosPrint::printInform();
-    }
-    void printMitarbeiter() override {
-        for (int i = 0; i < 30; ++i) {
-            PersonRow r;
-            r.role = "Maurer";
-            r.name = "Arbeiter " + std::to_string(i);
-            r.matrikel = std::to_string(100 + i);
-            r.qualif[size_t(i % 10)] = true;
-            aPersonen.push_back(r);
-        }
-        PosPrint::printMitarbeiter();
-    }
-    void printSubunternehmen() override {
-        for (int i = 0; i < 14; ++i)
-            aSubunter.push_back({"Subunternehmen " + std::to_string(i), "Frau Kontakt",
-                                 "0471 99" + std::to_string(i),
-                                 "Industriezone " + std::to_string(i), "39100-Bozen", linesOf(6)});
-        PosPrint::printSubunternehmen();
-        partsAfter = aParts;
-        pagesAfter = nPage;
-    }
-    void printPsa() override {
-        PosPrint::printPsa();
-        pagesTotal = nPage;
-        partsAll = aParts;
-    }
-    std::vector<PartEntry> partsAfter;  // the part table once part 3 is done
-    int pagesAfter = 0;
-    int pagesTotal = 0;
-    std::vector<PartEntry> partsAll;  // the part table at the end
-};
-
-QString runTool(const QString& tool, const QStringList& args) {
-    QProcess run;
-    run.start(tool, args);
-    run.waitForFinished(30000);
-    return QString::fromUtf8(run.readAllStandardOutput());
-}
-
-TEST(PlanPartsPdf, FooterTotalsAndContentsMatchThePdf) {
-    const QString pdfinfo = QStandardPaths::findExecutable("pdfinfo");
-    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
-    if (pdfinfo.isEmpty() || pdftotext.isEmpty()) GTEST_SKIP() << "poppler tools missing";
-    PlanFixture fixture;
-    kb::test::TempDir out;
-    const std::string pdf = out.file("plan.pdf");
-    std::shared_ptr<print::VpeDoc> handed;
-    print::setVpePrintHandler([&](std::shared_ptr<print::VpeDoc> d, bool) {
-        handed = std::move(d);
-        return true;
-    });
-    LongPlan plan(nullptr, fixture.openPlan(PlanFixture::kFullPlan));
-    plan.process(Value(true), Value(false), Value(pdf));
-    print::setVpePrintHandler({});
-    ASSERT_TRUE(handed);
-
-    const QString info = runTool(pdfinfo, {QString::fromStdString(pdf)});
-    const QRegularExpressionMatch m = QRegularExpression("Pages:\\s+(\\d+)").match(info);
-    ASSERT_TRUE(m.hasMatch()) << info.toStdString();
-    const int pages = m.captured(1).toInt();
-    // Every page carries the total; the protective equipment part draws on the page that the
-    // part before it left open, so no page is empty.
-    EXPECT_EQ(pages, plan.pagesTotal);
-    EXPECT_GT(plan.pagesTotal, plan.pagesAfter);
-    for (int n = 1; n <= pages; ++n) {
-        const QString text =
-            runTool(pdftotext, {"-raw", "-f", QString::number(n), "-l", QString::number(n),
-                                QString::fromStdString(pdf), "-"});
-        EXPECT_FALSE(text.trimmed().isEmpty()) << "an empty page inside the plan: " << n;
-        EXPECT_TRUE(text.contains(QString("Seite %1 von %2").arg(n).arg(pages))) << n;
-    }
-    // Each of the three parts spans pages; the contents name their first pages.
-    int first[4] = {};
-    ASSERT_EQ(plan.partsAfter.size(), 3u);
-    for (const PartEntry& e : plan.partsAfter) {
-        if (e.key < 1 || e.key > 3) continue;
-        EXPECT_GT(e.count, 1) << e.key;
-        first[e.key] = e.firstPage;
-        EXPECT_TRUE(findText(*handed, 1, "Seite  " + std::to_string(e.firstPage) + "+")) << e.key;
-    }
-    EXPECT_TRUE(findText(*handed, first[1], T16));
-    EXPECT_TRUE(findText(*handed, first[2], T53));
-    EXPECT_TRUE(findText(*handed, first[3], T72));
-
-    // The first pages of the parts and a continuation page of each, to be looked at.
-    const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
-    if (!pdftoppm.isEmpty()) {
-        for (const PartEntry& e : plan.partsAll) {
-            if (e.key < 4 || e.count == 0) continue;
-            runTool(pdftoppm, {"-png", "-r", "60", "-f", QString::number(e.firstPage), "-l",
-                               QString::number(e.firstPage), "-singlefile",
-                               QString::fromStdString(pdf), QString("planprint-key%1").arg(e.key)});
-        }
-        for (int key = 1; key <= 3; ++key) {
-            for (int n : {first[key], first[key] + 1}) {
-                runTool(pdftoppm, {"-png", "-r", "60", "-f", QString::number(n), "-l",
-                                   QString::number(n), "-singlefile", QString::fromStdString(pdf),
-                                   QString("planprint-part%1-page%2").arg(key).arg(n)});
-            }
-        }
-    }
 }
 
 }  // namespace

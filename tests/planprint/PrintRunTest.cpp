@@ -143,7 +143,7 @@ TEST(PlanPrintRun, TemplateVariablesAndTheLanguageOfThePrintTexts) {
 TEST(PlanPrintRun, TheNoticePlanCallsTheFirstPrintersOnlyAndEveryPartRegisters) {
     PlanFixture fixture;
     const std::vector<std::string> prefixes = {"vor ", "nach ", "Abschnitt: "};
-    // Parts 1 to 3 print a page each for the notice plan (part 2 its heading only); the full
+    // Parts 1 to 4 print a page each for the notice plan (part 2 its heading only); the full
     // plan's persons run onto a second page of part 2.
     const std::vector<std::string> common = {
         "vor PrintDeckblatt:0",
@@ -154,8 +154,8 @@ TEST(PlanPrintRun, TheNoticePlanCallsTheFirstPrintersOnlyAndEveryPartRegisters) 
         "nach PrintMitarbeiter, vor PrintSubunternehmen:3",
         "Abschnitt: 3: Anzahl 1, Gesamt:4",
         "nach PrintSubunternehmen, vor PrintArbAb:4",
-        "Abschnitt: 4: Anzahl 0, Gesamt:4",
-        "nach PrintArbAb, vor PrintAllgef:4",
+        "Abschnitt: 4: Anzahl 1, Gesamt:5",
+        "nach PrintArbAb, vor PrintAllgef:5",
     };
     HandOver handOver;
     {
@@ -176,11 +176,11 @@ TEST(PlanPrintRun, TheNoticePlanCallsTheFirstPrintersOnlyAndEveryPartRegisters) 
             "nach PrintMitarbeiter, vor PrintSubunternehmen:4",
             "Abschnitt: 3: Anzahl 1, Gesamt:5",
             "nach PrintSubunternehmen, vor PrintArbAb:5",
-            "Abschnitt: 4: Anzahl 0, Gesamt:5",
-            "nach PrintArbAb, vor PrintAllgef:5",
-            "Abschnitt: 6: Anzahl 1, Gesamt:6",
-            "Abschnitt: 7: Anzahl 0, Gesamt:6",
-            "Abschnitt: 8: Anzahl 1, Gesamt:7",
+            "Abschnitt: 4: Anzahl 1, Gesamt:6",
+            "nach PrintArbAb, vor PrintAllgef:6",
+            "Abschnitt: 6: Anzahl 1, Gesamt:7",
+            "Abschnitt: 7: Anzahl 1, Gesamt:8",
+            "Abschnitt: 8: Anzahl 1, Gesamt:9",
         };
         EXPECT_EQ(linesStartingWith(rec->debugLines, prefixes), full);
     }
@@ -435,7 +435,7 @@ TEST(PlanPrintRun, TheSavedPdfHoldsTheCoverTextsInOrder) {
                              "Der Kerbato ist",
                              "14/05/2012",
                              "erstellt mit Kerbato2",
-                             "Seite 1 von 6",
+                             "Seite 1 von 8",
                              "\nSeite"}) {
         const size_t next = text.find(part, at);
         ASSERT_NE(next, std::string::npos) << part << " after position " << at << "\n" << text;

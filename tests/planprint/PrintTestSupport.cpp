@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "data/AppDbServer.h"
+#include "data/MasterTables.h"
+#include "platform/print/VpeInfo.h"
+#include "platform/print/VpeReport.h"
+
 namespace kb::planprint::test {
 
 std::shared_ptr<PosPrint> makePrinter(const kb::test::PlanFixture& fixture, double baustNr) {
@@ -14,6 +21,18 @@ std::shared_ptr<PosPrint> initializedPrinter(const kb::test::PlanFixture& fixtur
     auto printer = makePrinter(fixture, baustNr);
     EXPECT_TRUE(printer->initialize());
     return printer;
+}
+
+std::shared_ptr<print::VpeDoc> handedOverRun(PosPrint& printer, const std::string& pdf) {
+    std::shared_ptr<print::VpeDoc> handed;
+    print::setVpePrintHandler([&](std::shared_ptr<print::VpeDoc> d, bool) {
+        handed = std::move(d);
+        return true;
+    });
+    printer.process(core::Value(true), core::Value(false),
+                    pdf.empty() ? core::Value() : core::Value(pdf));
+    print::setVpePrintHandler({});
+    return handed;
 }
 
 std::string opText(const print::VpeTextOp& op) {
@@ -60,14 +79,54 @@ size_t opCount(const print::VpeDoc& doc, int page) {
     return doc.pageAt(page).ops.size();
 }
 
+std::string oneLine(std::string s) {
+    std::replace(s.begin(), s.end(), '\n', ' ');
+    return s;
+}
+
+std::string linesOf(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += (i ? "\r\nz" : "z") + std::to_string(i);
+    return s;
+}
+
+PosPrint& PlanParts::printer(double plan) {
+    p = initializedPrinter(fixture, plan);
+    p->cFName = "Bau Eins GmbH";
+    // The run positions the contractor server before the parts.
+    p->oFirma->seek(core::Value(data::keyText(p->posField("FIRMENNR").asNumber(), 4)));
+    p->nPage = 1;
+    p->startFussZeile();
+    doc().writeSp(180, 110, 1955, -1, "[N 'Arial' S 10]Deckblatt");
+    p->oReport->closePage();
+    return *p;
+}
+
+int PlanParts::usedPages() {
+    int n = 0;
+    for (int i = 1; i <= doc().pageCount(); ++i) n += opCount(doc(), i) > 0;
+    return n;
+}
+
+Parts PlanParts::parts() {
+    Parts out;
+    for (const PartEntry& e : p->aParts) out.push_back({e.key, e.firstPage, e.count});
+    return out;
+}
+
 }  // namespace kb::planprint::test
+
+#include <filesystem>
 
 #include "platform/dbserver/DbServer.h"
 
 namespace kb::planprint::test {
 void expectPrinterTablesClosed(const kb::test::PlanFixture& fixture) {
-    for (const char* table : {"FIRMA", "PERSONEN", "INFORM", "POSPERS", "POSSUB", "POSARB"}) {
-        dbserver::DbServer exclusive(fixture.data().file(std::string(table) + ".DBF"), false, true);
+    for (const char* table : {"FIRMA", "PERSONEN", "INFORM", "POSPERS", "POSSUB", "POSARB",
+                              "POSALLG", "ARTTAET", "LAERMESS", "POSGEFST"}) {
+        const std::string file = fixture.data().file(std::string(table) + ".DBF");
+        if (!std::filesystem::exists(file)) continue;  // a table the test removed
+        dbserver::DbServer exclusive(file, false, true);
         EXPECT_TRUE(exclusive.used()) << table << " is still open";
         exclusive.close();
     }

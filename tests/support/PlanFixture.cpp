@@ -228,6 +228,20 @@ PlanFixture::PlanFixture() : saved_(std::make_unique<SavedState>()) {
                          {"BESCHRI", Value("Betoniera")},
                          {"BESCHRE", Value("Mixer")}});
 
+    add<data::ArtTaet>({{"ARTTAET", Value("BOHR")},
+                        {"BESCHRD", Value("Bohren")},
+                        {"BESCHRI", Value("Perforare")},
+                        {"BESCHRE", Value("Drilling")}});
+    add<data::ArtTaet>({{"ARTTAET", Value("SAEG")},
+                        {"BESCHRD", Value("Sägen")},
+                        {"BESCHRI", Value("Segare")},
+                        {"BESCHRE", Value("Sawing")}});
+    addNoiseRating(kFirm, "BOHR", 85.5, "Dr. Laut");
+    addNoiseRating(kFirm, "", 90, "ohne Art");
+    addNoiseRating(kFirm, "XXXX", 91, "unbekannte Art");
+    addNoiseRating(kFirm, "SAEG", 0, "ohne Ergebnis");
+    addNoiseRating(kQmFirm, "SAEG", 92.3, "Ing. Rossi");
+
     const Fields roles = {
         {"ARBEITGEBE", Value("Anna Eins")},
         {"ARBGEBTEL", Value("0471 11")},
@@ -313,6 +327,48 @@ void PlanFixture::updateFirm(double firmenNr, const Fields& f) {
 
 void PlanFixture::updatePerson(double personNr, const Fields& f) {
     update<data::Personen>("PERSONENNR", data::keyText(personNr, 10), f);
+}
+
+void PlanFixture::addNoiseRating(double firmenNr, const std::string& artTaet, double ergebnis,
+                                 const std::string& durchgef) {
+    static double number = 0;
+    add<data::LaerMess>({{"LAERMESSNR", Value(++number)},
+                         {"FIRMENNR", Value(firmenNr)},
+                         {"ARTTAET", Value(artTaet)},
+                         {"DATUM", Value(day(12, 3, 2025))},
+                         {"ERGEBNIS", Value(ergebnis)},
+                         {"DURCHGEF", Value(durchgef)}});
+}
+
+void PlanFixture::addSubstance(double baustNr, double posNr, const std::string& beschr,
+                               const std::string& verwend) {
+    add<data::PosGefSt>({{"BAUSTNR", Value(baustNr)},
+                         {"POSNR", Value(posNr)},
+                         {"BESCHR", Value(beschr)},
+                         {"VERWEND", Value(verwend)}});
+}
+
+void PlanFixture::addWorkSection(double baustNr, double posNr, const std::string& arbAb,
+                                 const std::string& beschr, const std::string& gefahr,
+                                 const std::string& schutzM) {
+    add<data::PosArb>({{"BAUSTNR", Value(baustNr)},
+                       {"POSNR", Value(posNr)},
+                       {"ARBAB", Value(arbAb)},
+                       {"BESCHR", Value(beschr)},
+                       {"BEGINN", Value(day(1, 3, 2026))},
+                       {"ENDE", Value(day(30, 9, 2026))},
+                       {"GEFAHR", Value(gefahr)},
+                       {"GEFDRITTE", Value(int(posNr) % 3 == 0)},
+                       {"SCHUTZM", Value(schutzM)},
+                       {"ANZMA", Value(2)}});
+}
+
+std::string PlanFixture::sentences(const std::string& what, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += (i ? " " : "") + what + " " + std::to_string(i + 1) +
+             " mit ausführlicher Beschreibung der Lage vor Ort.";
+    return s;
 }
 
 void PlanFixture::setGeneral(const std::string& key, const std::string& value) {

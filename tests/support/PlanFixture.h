@@ -2,7 +2,9 @@
 // A data folder with safety plans of every kind, written through the table classes: two
 // contractor firms (the first with logo and signature pictures made here, the second with a
 // quality-management text and no pictures), persons with signatures and qualifications,
-// information texts of both kinds, machines, and plans with rows in every plan-row table:
+// information texts of both kinds, machines, kinds of activity with noise ratings of both firms
+// (firm 1: a rating, one without an activity code, one with an unknown code and one with a
+// result of 0), and plans with rows in every plan-row table:
 //   kFullPlan    German full plan of firm 1, every role filled
 //   kNoticePlan  German notice plan (MITTEILUNG) of firm 1
 //   kItalianPlan Italian full plan of firm 2
@@ -60,6 +62,18 @@ class PlanFixture {
     void updatePlan(double baustNr, const std::vector<std::pair<std::string, core::Value>>& f);
     void updateFirm(double firmenNr, const std::vector<std::pair<std::string, core::Value>>& f);
     void updatePerson(double personNr, const std::vector<std::pair<std::string, core::Value>>& f);
+    // Adds a noise rating of a firm for a kind of activity, or a hazardous substance to a plan.
+    void addNoiseRating(double firmenNr, const std::string& artTaet, double ergebnis,
+                        const std::string& durchgef);
+    void addSubstance(double baustNr, double posNr, const std::string& beschr,
+                      const std::string& verwend);
+    // Adds a work section to a plan: name, description, hazards and measures.
+    void addWorkSection(double baustNr, double posNr, const std::string& arbAb,
+                        const std::string& beschr, const std::string& gefahr,
+                        const std::string& schutzM);
+    // A long text of n numbered sentences about what ("Gefährdung 1 mit ..."), wrapping over
+    // several lines in any column of a printed plan.
+    static std::string sentences(const std::string& what, int n);
     // Sets a key of [General] in the data folder's INI.
     void setGeneral(const std::string& key, const std::string& value);
 
