@@ -180,6 +180,7 @@ TEST_F(Imports, HazardsOverSeveralRowsWithTheCutAtTheLastRow) {
     s[{8, 'B'}] = Value("und Leiter");
     s[{9, 'A'}] = Value("EL");
     s[{9, 'D'}] = Value(230);
+    s[{11, 'D'}] = Value("400 V");  // after an empty row; the empty rows below it add nothing
     s[{463, 'A'}] = Value("ZZ");
     s[{463, 'B'}] = Value("letzte");
     s[{464, 'B'}] = Value("past the end");
@@ -187,11 +188,11 @@ TEST_F(Imports, HazardsOverSeveralRowsWithTheCutAtTheLastRow) {
     EXPECT_TRUE(shell->send(Symbol("KXFUNC")).isNil());
 
     EXPECT_EQ(column("GEFAHR", "FIRMKAT"), (std::vector<std::string>{"OLD", " AB", "EL", "ZZ"}));
-    EXPECT_EQ(
-        column("GEFAHR", "BESCHRD"),
-        (std::vector<std::string>{"alt", "Absturz\r\nvom Gerüst\r\n\r\nund Leiter", "", "letzte"}));
+    EXPECT_EQ(column("GEFAHR", "BESCHRD"),
+              (std::vector<std::string>{"alt", "Absturz\r\nvom Gerüst\r\n\r\nund Leiter",
+                                        "\r\n\r\n", "letzte"}));
     EXPECT_EQ(column("GEFAHR", "BESCHRI")[1], "caduta\r\n\r\n\r\n");
-    EXPECT_EQ(column("GEFAHR", "BESCHRE")[2], "230");
+    EXPECT_EQ(column("GEFAHR", "BESCHRE")[2], "230\r\n\r\n400 V");
     EXPECT_EQ(column("GEFAHR", "SCHUTZMD")[1], "Geländer\r\n\r\nNetz\r\n");
     EXPECT_EQ(column("GEFAHR", "ZUORDNUNGD")[1], "Sturz");
     EXPECT_EQ(column("GEFAHR", "ZUORDNUNGI")[1], "caduta dall'alto");
