@@ -20,6 +20,7 @@
 #include "platform/grid/GridRegistration.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/GuiRegistration.h"
+#include "platform/xls/MsExcelTable.h"
 #include "printing/VpePreviewWindow.h"
 #include "resources/Resources.h"
 #include "shell/AppShellWindow.h"
@@ -106,6 +107,7 @@ int start(int argc, char** argv, const StartHooks& hooks) {
     data::registerDataClasses();
     documents::registerDocumentClasses();
     shell::registerShellClasses();
+    xls::registerXlsClasses();
     browse::registerBrowseClasses();
     planprint::registerPlanPrintClasses();
     // Every document the print engine previews opens in the program's preview window.

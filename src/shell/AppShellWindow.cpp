@@ -4,11 +4,20 @@
 
 #include "app/base/EnhancedAppState.h"
 #include "platform/gui/Application.h"
+#include "shell/KxFunc.h"
 #include "shell/Menu.h"
 
 namespace kb::shell {
 
-KB_DEFINE_CLASS(AppShellWindow, ui::GeneralShellWindow)
+// The developer's spreadsheet imports (KxFunc.h) are methods of the window by name.
+KB_DEFINE_CLASS(AppShellWindow, ui::GeneralShellWindow,
+                KB_METHOD_FN(AppShellWindow, "KXFUNC", [](AppShellWindow& w) { return kxFunc(w); }),
+                KB_METHOD_FN(AppShellWindow, "KXFUNCARBAB",
+                             [](AppShellWindow& w) { return kxFuncArbAb(w); }),
+                KB_METHOD_FN(AppShellWindow, "KXFUNCBAUSTELLEN",
+                             [](AppShellWindow& w) { return kxFuncBaustellen(w); }),
+                KB_METHOD_FN(AppShellWindow, "KXFUNCPERSONEN",
+                             [](AppShellWindow& w) { kxFuncPersonen(w); }))
 
 AppShellWindow::AppShellWindow(app::EnhancedAppState& app, std::string captionText)
     : app_(app), captionText_(std::move(captionText)) {

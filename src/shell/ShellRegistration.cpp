@@ -1,6 +1,7 @@
 #include "shell/ShellRegistration.h"
 
 #include "shell/Dialog.h"
+#include "shell/IEDialog.h"
 #include "shell/ImpExp.h"
 #include "shell/Menu.h"
 
@@ -10,6 +11,7 @@ void registerShellClasses() {
     registerMenuClasses();
     core::registerClass<ImpExp>();
     registerDialogClasses();
+    registerIEDialogClasses();
 }
 
 }  // namespace kb::shell

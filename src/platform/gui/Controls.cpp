@@ -922,9 +922,30 @@ EmbeddingContainer::EmbeddingContainer(Window* owner, int id) : Control(owner, i
     setWidget(w);
 }
 
+EmbeddingContainer::~EmbeddingContainer() = default;
+
 bool EmbeddingContainer::createEmbedding(const std::string& programmaticId) {
-    (void)programmaticId;
-    return false;
+    const WebViewMaker& maker = webViewMaker();
+    if (!maker || !widget()) return false;
+    std::unique_ptr<WebView> view = maker(programmaticId);
+    if (!view || !view->embed(*widget())) return false;
+    view_ = std::move(view);
+    return true;
+}
+
+namespace {
+WebViewMaker& installedWebViewMaker() {
+    static WebViewMaker maker;
+    return maker;
+}
+}  // namespace
+
+WebViewMaker setWebViewMaker(WebViewMaker maker) {
+    return std::exchange(installedWebViewMaker(), std::move(maker));
+}
+
+const WebViewMaker& webViewMaker() {
+    return installedWebViewMaker();
 }
 
 }  // namespace kb::gui

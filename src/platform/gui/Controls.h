@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gui/Control.h"
+#include "platform/gui/WebView.h"
 
 class QLabel;
 class QGroupBox;
@@ -334,14 +335,21 @@ class ProgressBar : public Control {
     void setValue(const core::Value& v) override { setPosition(static_cast<int>(v.asNumber())); }
 };
 
-// The container for an embedded foreign control (a web browser). Nothing can be embedded on
-// this platform: createEmbedding() reports failure and the container stays empty, so callers
-// take their fallback (opening an address in the desktop browser).
+// The container for an embedded foreign control (a web browser). It embeds what the installed
+// web-view maker gives (WebView.h); with none, as on this platform, createEmbedding() reports
+// failure and the container stays empty, so callers take their fallback (opening an address in
+// the desktop browser).
 class EmbeddingContainer : public Control {
     KB_OBJECT(EmbeddingContainer)
   public:
     EmbeddingContainer(Window* owner, int id);
+    ~EmbeddingContainer() override;
     bool createEmbedding(const std::string& programmaticId);
+    // The embedded view; null until an embedding succeeded.
+    WebView* webView() const { return view_.get(); }
+
+  private:
+    std::unique_ptr<WebView> view_;
 };
 
 // core::Date <-> QDate.

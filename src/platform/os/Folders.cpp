@@ -385,8 +385,19 @@ std::string currentUser(bool showError) {
     return kUnknownUser;
 }
 
+bool isDebugProgramPath(std::string_view path) {
+    return path.size() >= 4 && core::asciiUpper(path.substr(path.size() - 4)) == ".DBG";
+}
+
 bool isStartedFromIde() {
-    return false;
+    // The kernel resolves links in /proc/self/exe; the command line keeps the name used.
+    std::string startedAs;
+    if (std::FILE* f = std::fopen("/proc/self/cmdline", "rb")) {
+        for (int c = std::fgetc(f); c != EOF && c != '\0'; c = std::fgetc(f))
+            startedAs += static_cast<char>(c);
+        std::fclose(f);
+    }
+    return isDebugProgramPath(startedAs) || isDebugProgramPath(exeFileName());
 }
 
 bool isDrive(std::string_view path) {

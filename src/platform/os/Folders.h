@@ -79,7 +79,11 @@ inline constexpr const char* kUnknownUser = "** Unbekannt **";
 // The login name. When it cannot be found: kUnknownUser, and with showError the error box.
 std::string currentUser(bool showError = false);
 
-// Never the development environment's debug build.
+// True when the last four characters of the path, upper-cased, are ".DBG".
+bool isDebugProgramPath(std::string_view path);
+// The development environment's debug build: the program file was started under a name ending
+// in ".DBG" (any case). Both the name it was started by (the first word of its command line, so
+// that a link of that name counts) and the program file itself are asked.
 bool isStartedFromIde();
 // True when the file system of the folder exists: the path or its nearest existing parent.
 bool isDrive(std::string_view path);

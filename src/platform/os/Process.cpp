@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "platform/core/Services.h"
 #include "platform/core/Symbol.h"
@@ -210,6 +211,39 @@ bool isDirectlyPrintable(const std::string& path) {
     return false;
 }
 
+namespace {
+
+bool startAndWatch(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& workingFolder) {
+    Process p;
+    if (!p.start(program, arguments, workingFolder)) {
+        core::services().debugOutput(
+            program + " could not be started: " + lastOsErrorText(p.lastErrorCode()));
+        return false;
+    }
+    if (!p.waitUntilFinished([] { core::services().processEvents(); }, std::chrono::seconds(5)))
+        return true;  // still busy with the document: it was handed over
+    return p.exitCode() == 0;
+}
+
+DesktopOpener& desktopOpener() {
+    static DesktopOpener opener;
+    return opener;
+}
+
+bool runDesktopOpener(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::string& workingFolder) {
+    const DesktopOpener& opener = desktopOpener();
+    return opener ? opener(program, arguments, workingFolder)
+                  : startAndWatch(program, arguments, workingFolder);
+}
+
+}  // namespace
+
+DesktopOpener setDesktopOpener(DesktopOpener opener) {
+    return std::exchange(desktopOpener(), std::move(opener));
+}
+
 bool openDocument(const std::string& path, const std::string& verb) {
     const char* program = nullptr;
     if (verb.empty() || verb == "open")
@@ -229,15 +263,29 @@ bool openDocument(const std::string& path, const std::string& verb) {
         argument = std::string(cwd) + "/" + path;
         std::free(cwd);
     }
-    Process p;
-    if (!p.start(program, {argument}, pathFromFileName(argument))) {
-        core::services().debugOutput(
-            std::string(program) + " could not be started: " + lastOsErrorText(p.lastErrorCode()));
+    return runDesktopOpener(program, {argument}, pathFromFileName(argument));
+}
+
+bool isWebAddress(std::string_view address) {
+    const std::string upper = core::asciiUpper(address.substr(0, 8));
+    size_t scheme = 0;
+    if (upper.rfind("HTTP://", 0) == 0)
+        scheme = 7;
+    else if (upper.rfind("HTTPS://", 0) == 0)
+        scheme = 8;
+    if (scheme == 0 || address.size() == scheme) return false;
+    for (const char c : address)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) return false;
+    return true;
+}
+
+bool openWebAddress(const std::string& address) {
+    if (!isWebAddress(address)) {
+        core::services().debugOutput("not a web address, not opened: " + address);
         return false;
     }
-    if (!p.waitUntilFinished([] { core::services().processEvents(); }, std::chrono::seconds(5)))
-        return true;  // still busy with the document: it was handed over
-    return p.exitCode() == 0;
+    // The scheme comes first, so the address cannot read as an option of xdg-open.
+    return runDesktopOpener("xdg-open", {address}, {});
 }
 
 }  // namespace kb::os

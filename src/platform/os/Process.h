@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kb::os {
@@ -76,6 +77,22 @@ std::optional<std::string> runForOutput(const std::string& program,
 // seconds; false for another verb, and for "print" of a type the print system does not print
 // itself (see isDirectlyPrintable; the caller names the file in its message).
 bool openDocument(const std::string& path, const std::string& verb = "open");
+// True for an address that the desktop browser may be given: "http://" or "https://" (any
+// case) followed by at least one character, with no blank or control character in it.
+bool isWebAddress(std::string_view address);
+// Hands a web address to the desktop browser (xdg-open, the address as its one argument). Any
+// other address (file:, a path, a command) is refused with a debug line and answers false;
+// otherwise as openDocument.
+bool openWebAddress(const std::string& address);
+
+// What starts xdg-open and lp for the two functions above: the program, its arguments and the
+// working folder (empty: ours); true when it was handed over. The default starts the program
+// and waits a few seconds for a failure. Tests install a recording stand-in; an empty one puts
+// the default back. Answers the previous one.
+using DesktopOpener =
+    std::function<bool(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::string& workingFolder)>;
+DesktopOpener setDesktopOpener(DesktopOpener opener);
 // True for the file types that lp prints without another program: PDF, PostScript, plain
 // text and the common image formats (by extension, case ignored).
 bool isDirectlyPrintable(const std::string& path);

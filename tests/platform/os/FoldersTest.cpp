@@ -9,6 +9,7 @@
 #include <set>
 
 #include "OsTestSupport.h"
+#include "platform/os/Process.h"
 #include "support/RecordingServices.h"
 
 namespace kb::os {
@@ -36,6 +37,40 @@ TEST(ProgramFile, PathNameAndFolderAgree) {
     EXPECT_EQ(pathFromFileName(exe) + "/", folder)
         << "the folder of a file has no trailing separator";
     EXPECT_FALSE(isStartedFromIde());
+}
+
+TEST(ProgramFile, DebugProgramPaths) {
+    const std::pair<const char*, bool> cases[] = {
+        {"/opt/kb/Kerbato2.DBG", true},
+        {"Kerbato2.dbg", true},
+        {"./k.Dbg", true},
+        {".DBG", true},
+        {"/opt/kb/Kerbato2", false},
+        {"Kerbato2.DBGX", false},
+        {"DBG", false},
+        {"/opt/kb.DBG/Kerbato2", false},
+        {"", false},
+    };
+    for (const auto& [path, expected] : cases)
+        EXPECT_EQ(isDebugProgramPath(path), expected) << path;
+}
+
+// The test program started again through a link named "*.DBG" counts as the debug build; the
+// child run of this test only reports what it sees.
+TEST(ProgramFile, StartedThroughADbgLink) {
+    if (std::getenv("KB_EXPECT_DBG_START")) {
+        EXPECT_TRUE(isStartedFromIde());
+        return;
+    }
+    EXPECT_FALSE(isStartedFromIde());
+    TempDir dir;
+    const std::string link = dir / "kerbato2.dbg";
+    fs::create_symlink(exeFileName(), link);
+    ScopedEnv marker("KB_EXPECT_DBG_START", "1");
+    Process child;
+    ASSERT_TRUE(child.start(link, {"--gtest_filter=ProgramFile.StartedThroughADbgLink"}));
+    ASSERT_TRUE(child.waitUntilFinished({}, std::chrono::seconds(60)));
+    EXPECT_EQ(child.exitCode(), 0);
 }
 
 TEST(ProgramFile, PathFromFileName) {

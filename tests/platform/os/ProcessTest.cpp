@@ -163,5 +163,35 @@ TEST_F(OpenDocument, FailuresAndUnknownVerbsGiveFalse) {
     EXPECT_FALSE(openDocument(dir_ / "x.pdf", "print"));
 }
 
+TEST_F(OpenDocument, AWebAddressIsOneArgumentOfXdgOpen) {
+    const std::string address = "https://host/page?a=1;b=$(touch${IFS}x)&c=`id`";
+    EXPECT_TRUE(openWebAddress(address));
+    EXPECT_EQ(slurp(dir_ / "log.xdg-open"), "1|" + address + "|" + fs::current_path().string());
+}
+
+TEST(WebAddress, OnlyHttpAndHttpsReachTheDesktopOpener) {
+    kb::test::ScopedRecordingServices rec;
+    std::vector<std::vector<std::string>> calls;
+    const DesktopOpener previous =
+        setDesktopOpener([&](const std::string& program, const std::vector<std::string>& args,
+                             const std::string& folder) {
+            std::vector<std::string> call{program, folder};
+            call.insert(call.end(), args.begin(), args.end());
+            calls.push_back(call);
+            return true;
+        });
+    EXPECT_TRUE(openWebAddress("https://support.example/de?x=1&y=2"));
+    EXPECT_TRUE(openWebAddress("HTTP://host"));
+    for (const char* refused : {"file:///etc/passwd", "/usr/bin/xterm", "-e xterm", "http://",
+                                "https://a b", "javascript:alert(1)", "ftp://host", ""})
+        EXPECT_FALSE(openWebAddress(refused)) << refused;
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0],
+              (std::vector<std::string>{"xdg-open", "", "https://support.example/de?x=1&y=2"}));
+    EXPECT_EQ(calls[1], (std::vector<std::string>{"xdg-open", "", "HTTP://host"}));
+    EXPECT_EQ(rec->debugLines.size(), 8u);
+    setDesktopOpener(previous);
+}
+
 }  // namespace
 }  // namespace kb::os
