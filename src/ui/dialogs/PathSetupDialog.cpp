@@ -217,10 +217,25 @@ void PathSetupDialog::standardButton() {
     if (gui::Control* c = dataControl()) c->setTextValue(program + "DBF/");
 }
 
-void PathSetupDialog::savePaths() {
-    if (!ini_) return;
-    ini_->writeString(kSection, kDictionaryKey, pathWithSeparator(fieldText(dictionaryControl())));
-    ini_->writeString(kSection, kDatabaseKey, pathWithSeparator(fieldText(dataControl())));
+bool PathSetupDialog::savePaths() {
+    if (!ini_) return false;
+    const std::string dictionary = pathWithSeparator(fieldText(dictionaryControl()));
+    const std::string data = pathWithSeparator(fieldText(dataControl()));
+    ini_->writeString(kSection, kDictionaryKey, dictionary);
+    ini_->writeString(kSection, kDatabaseKey, data);
+    // The INI layer reports no write failure: what was written is read back.
+    return ini_->getString(kSection, kDictionaryKey) == dictionary &&
+           ini_->getString(kSection, kDatabaseKey) == data;
+}
+
+bool PathSetupDialog::savePathsOrSay() {
+    if (savePaths()) return true;
+    core::errBox(
+        Value(shared_from_this()),
+        Value(core::parmSubst(
+            core::resString(2347, "Die Programm-Pfade konnten nicht in %1 gespeichert werden!"),
+            ini_ ? ini_->fullPath() : std::string())));
+    return false;
 }
 
 void PathSetupDialog::okButton() {
@@ -232,10 +247,10 @@ void PathSetupDialog::okButton() {
                 shared_from_this(), captionText(),
                 core::resString(2339, "Sollen die fehlenden Datenbanken erstellt werden?")))
             return;
-        savePaths();
+        if (!savePathsOrSay()) return;
         if (gui::Window* o = owner(); o && o->respondsTo("CHECKDBF")) o->send("CHECKDBF");
-    } else {
-        savePaths();
+    } else if (!savePathsOrSay()) {
+        return;
     }
     core::msgBox(Value(shared_from_this()), Value(captionText()),
                  Value(core::resString(2338, "Bitte das Programm beenden und neu starten!")));

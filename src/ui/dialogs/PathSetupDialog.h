@@ -4,7 +4,9 @@
 // before it is taken, OK writes both into the INI's [Directory] (keys "Dictionary" and
 // "Database", each with a trailing separator) and asks the user to restart. When only the data
 // folder fails, the user may have the missing tables created: the folders are written and the
-// owner's CHECKDBF (when it has one) runs. Abbrechen and Esc change nothing.
+// owner's CHECKDBF (when it has one) runs. Abbrechen and Esc change nothing. An INI that does
+// not take the folders (read back after the write) gives an error box and the dialog stays
+// open, without the restart message.
 //
 // File names are found whatever their case ("tables.dbf" counts as TABLES.DBF, "*.DBF" any
 // case); the folder picker goes through the modal hook (kind "FOLDER").
@@ -55,13 +57,16 @@ class PathSetupDialog : public PathSetupDialogForm {
     // its reason in an error box.
     bool checkDictionary(const core::Value& folder = {});
     bool checkData(const core::Value& folder = {});
-    void savePaths();
+    // Writes both fields with their trailing separator; false when the INI did not take them.
+    bool savePaths();
     void okButton();
 
   protected:
     void completeCreation() override;
 
   private:
+    // savePaths, and on a failure an error box naming the INI file.
+    bool savePathsOrSay();
     std::string fieldText(gui::Control* c) const;
     std::shared_ptr<files::IniFileSpec> ini_;
     std::optional<std::vector<std::string>> required_;

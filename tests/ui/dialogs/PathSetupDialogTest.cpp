@@ -108,6 +108,13 @@ TEST(PathSetupDialog, TheChecksAndTheirMessages) {
     noDbf.put("readme.txt", "x");
     f.data.put("other.dbf", "x");
     std::filesystem::remove(f.data.file("POSARB.DBF"));
+    // Each of the four dictionary files is needed.
+    for (const char* missing : {"TABLES.DBF", "TABLES.CDX", "INDEXT.DBF", "INDEXT.CDX"}) {
+        TempDir partial;
+        for (const char* name : {"TABLES.DBF", "TABLES.CDX", "INDEXT.DBF", "INDEXT.CDX"})
+            if (std::string(name) != missing) partial.put(name, "x");
+        EXPECT_FALSE(d->checkDictionary(Value(partial.folder()))) << missing;
+    }
     const Case cases[] = {
         {"dictionary found whatever the case, without separator",
          [&] { return d->checkDictionary(Value(f.dict.str())); }, true, ""},
@@ -192,6 +199,36 @@ TEST(PathSetupDialog, OkWithMissingTablesAsksToCreateThemThroughTheOwner) {
             EXPECT_EQ(texts.back(), "Bitte das Programm beenden und neu starten!");
         }
     }
+}
+
+// An INI file that takes no write (a full disk, a read-only file).
+class RefusingIni : public files::IniFileSpec {
+  public:
+    using files::IniFileSpec::IniFileSpec;
+    files::IniFileSpec& writeString(const std::string&, const std::string&,
+                                    const std::string&) override {
+        return *this;
+    }
+};
+
+TEST(PathSetupDialog, AnIniThatTakesNoWriteIsReportedAndTheDialogStaysOpen) {
+    kb::test::ScopedRecordingServices services;
+    Folders f;
+    auto ini = std::make_shared<RefusingIni>(f.dict.file("user.ini"));
+    auto owner = gui::makeWindow<CheckOwner>();
+    registerDialogTestClasses();
+    auto d = gui::makeWindow<PathSetupDialog>(owner.get(), ini, kPlanTables);
+    d->dictionaryControl()->setTextValue(f.dict.folder() + "../" +
+                                         f.dict.path().filename().string());
+    runDialog(*d, [&] {
+        click(d->okControl());
+        EXPECT_EQ(d->result(), 0) << "stays open";
+        click(d->cancelControl());
+    });
+    EXPECT_EQ(recorder().texts(),
+              std::vector<std::string>{"Die Programm-Pfade konnten nicht in " + ini->fullPath() +
+                                       " gespeichert werden!"})
+        << "no restart message";
 }
 
 TEST(PathSetupDialog, AWrongDictionaryKeepsTheDialogOpen) {

@@ -1,5 +1,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextDocument>
@@ -86,6 +87,7 @@ TEST(TextEditDialog, TheFonts) {
         EXPECT_EQ(f.family(), expected.family()) << c.face;
         EXPECT_EQ(f.pixelSize(), expected.pixelSize()) << c.points;
         EXPECT_TRUE(QFontInfo(f).fixedPitch()) << c.face;
+        EXPECT_TRUE(QFontMetrics(f).inFont(QChar(0x2554))) << c.face << ": box drawing";
     }
 }
 
