@@ -142,9 +142,12 @@ class StartOwner : public gui::DialogWindow {
     void fileExit() { calls.push_back("FILEEXIT"); }
     std::vector<int> selected;
     void selectTodo(int n) { selected.push_back(n); }
+    core::Array todos;
+    Value refreshTodo() { return Value::array(todos); }
 };
 KB_DEFINE_CLASS(StartOwner, gui::DialogWindow, KB_METHOD(StartOwner, posBrowser),
-                KB_METHOD(StartOwner, fileExit), KB_METHOD(StartOwner, selectTodo))
+                KB_METHOD(StartOwner, fileExit), KB_METHOD(StartOwner, selectTodo),
+                KB_METHOD(StartOwner, refreshTodo))
 
 TEST(EasyStartDialog, TheProgramsSevenButtonsReachTheOwner) {
     kb::test::ScopedRecordingServices services;
@@ -191,10 +194,20 @@ TEST(EasyStartDialog, TheToDoList) {
     kb::test::ScopedRecordingServices services;
     registerDialogTestClasses();
     gui::ScopedDialogBaseUnits units({8, 16});
+    // The to-dos given at creation fill the list when it is built.
+    auto alone = gui::makeWindow<EasyStartDialog>(nullptr, Value::array({Value("Eins")}),
+                                                  Value::array({Value("x"), Value("y")}));
+    alone->show();
+    ASSERT_NE(alone->todoList(), nullptr);
+    EXPECT_EQ(alone->todoList()->itemCount(), 2);
+    EXPECT_EQ(alone->todoList()->controlId(), 102);
+    alone->hide();
+
+    // With an owner that has REFRESHTODO, each show takes its list.
     auto owner = gui::makeWindow<StartOwner>();
+    owner->todos = {Value("Plan prüfen"), Value("Firma anlegen")};
     auto d = gui::makeWindow<EasyStartDialog>(
-        owner.get(), Value::array({Value("Eins"), Value("Zwei")}),
-        Value::array({Value("Plan prüfen"), Value("Firma anlegen")}));
+        owner.get(), Value::array({Value("Eins"), Value("Zwei")}), Value::array({Value("alt")}));
     d->show();
     EnhListView* list = d->todoList();
     ASSERT_NE(list, nullptr);
@@ -207,6 +220,10 @@ TEST(EasyStartDialog, TheToDoList) {
     EXPECT_EQ(owner->selected, std::vector<int>{2});
     d->updateTodos(Value::array({Value("neu")}));
     EXPECT_EQ(list->itemCount(), 1);
+    owner->todos = {Value("a"), Value("b"), Value("c")};
+    d->show();
+    EXPECT_EQ(list->itemCount(), 3);
+    EXPECT_EQ(list->getText(3, Symbol("TODO")), "c");
     d->hide();
 }
 

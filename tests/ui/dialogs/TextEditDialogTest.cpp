@@ -295,5 +295,22 @@ TEST(TextEditDialog, MinimumSizeLayoutAndScreenshot) {
     });
 }
 
+TEST(TextEditDialog, ZoomToOwnerFillsTheOwnersCanvasAtLeastTheMinimum) {
+    registerDialogTestClasses();
+    for (gui::Dimension ownerSize : {gui::Dimension{800, 600}, gui::Dimension{300, 200}}) {
+        auto owner = gui::makeWindow<gui::DialogWindow>(
+            nullptr, *gui::DialogTemplate::parse("DIALOG OWNER 0 0 100 100\nSTYLE WS_THICKFRAME\n"),
+            false);
+        owner->show();
+        owner->setSize(ownerSize);
+        QApplication::processEvents();
+        const gui::Dimension client = owner->canvasArea().extent;
+        auto d = gui::makeWindow<TextEditDialog>(owner.get(), Value("Text"));
+        d->zoomToOwner();
+        EXPECT_EQ(d->widget()->width(), std::max(client.width - 2, TextEditDialog::kMinWidth));
+        EXPECT_EQ(d->widget()->height(), std::max(client.height - 2, TextEditDialog::kMinHeight));
+    }
+}
+
 }  // namespace
 }  // namespace kb::ui::test
