@@ -74,6 +74,22 @@ std::string buildDate() {
 }
 }  // namespace
 
+namespace {
+std::optional<AboutLinkAddresses>& linkAddresses() {
+    static std::optional<AboutLinkAddresses> addresses;
+    return addresses;
+}
+}  // namespace
+
+AboutLinkAddresses aboutLinkAddresses() {
+    return linkAddresses().value_or(
+        AboutLinkAddresses{KB_ABOUT_WEB_ADDRESS, KB_ABOUT_MAIL_ADDRESS});
+}
+
+void setAboutLinkAddresses(std::optional<AboutLinkAddresses> addresses) {
+    linkAddresses() = std::move(addresses);
+}
+
 LinkOpener setLinkOpener(LinkOpener opener) {
     LinkOpener previous = std::move(linkOpener());
     linkOpener() = std::move(opener);
@@ -134,11 +150,10 @@ void AboutBox::completeCreation() {
         if (gui::Control* line = internetControl()) {
             line->hide();
             const AboutLinkPlaces places = aboutLinkPlaces({line->origin(), line->size()});
-            const std::string web = KB_ABOUT_WEB_ADDRESS;
-            const std::string mail = KB_ABOUT_MAIL_ADDRESS;
-            if (!web.empty()) web_ = addLink(113, "ABOUTWEB", places.web, web, web);
-            if (!mail.empty())
-                mail_ = addLink(114, "ABOUTMAIL", places.mail, mail, "mailto:" + mail);
+            const AboutLinkAddresses a = aboutLinkAddresses();
+            if (!a.web.empty()) web_ = addLink(113, "ABOUTWEB", places.web, a.web, a.web);
+            if (!a.mail.empty())
+                mail_ = addLink(114, "ABOUTMAIL", places.mail, a.mail, "mailto:" + a.mail);
         }
     centerDialog();
     enableBalloons();

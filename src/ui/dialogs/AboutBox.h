@@ -11,6 +11,7 @@
 // opens through xdg-open, with the address as one argument.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "ui/framework/GeneralDialogWindow.h"
@@ -24,6 +25,14 @@ struct AboutLinkPlaces {
     gui::BoundingBox web, mail;
 };
 AboutLinkPlaces aboutLinkPlaces(const gui::BoundingBox& line);
+
+// The two addresses: the build settings, unless a test put others in place (an empty
+// optional puts the build settings back).
+struct AboutLinkAddresses {
+    std::string web, mail;
+};
+AboutLinkAddresses aboutLinkAddresses();
+void setAboutLinkAddresses(std::optional<AboutLinkAddresses> addresses);
 
 // What opens a link (the address, "mailto:..." for the mail); by default xdg-open. Tests
 // replace it; an empty function puts the default back. Answers the previous one.

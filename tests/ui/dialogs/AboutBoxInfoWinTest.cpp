@@ -1,4 +1,5 @@
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -48,7 +49,9 @@ KB_DEFINE_CLASS(AboutOwner, gui::DialogWindow)
 TEST(AboutBox, TheLinesOfTheBox) {
     kb::test::ScopedRecordingServices services;
     registerDialogTestClasses();
+    setAboutLinkAddresses(AboutLinkAddresses{});
     auto box = gui::makeWindow<AboutBox>(nullptr);
+    setAboutLinkAddresses(std::nullopt);
     EXPECT_EQ(box->caption(), "Über diese Software....");
     EXPECT_EQ(box->userControl()->caption(), "Aktueller Benutzer:" + os::currentUser());
     EXPECT_EQ(aboutUserLine(os::kUnknownUser), "Aktueller Benutzer:** Unbekannt **");
@@ -64,8 +67,8 @@ TEST(AboutBox, TheLinesOfTheBox) {
     EXPECT_EQ(box->creditsControl()->caption(), "Credits...");
     EXPECT_FALSE(box->creditsControl()->isEnabled());
     EXPECT_EQ(box->okControl()->caption(), "&OK");
-    // The platform version is above 25: the contact line gives way to the links, which this
-    // build has no addresses for.
+    // The platform version is above 25: the contact line gives way to the links, here without
+    // addresses.
     EXPECT_FALSE(box->internetControl()->isVisible());
     EXPECT_EQ(box->webLink(), nullptr);
     EXPECT_EQ(box->mailLink(), nullptr);
@@ -78,6 +81,36 @@ TEST(AboutBox, TheLinesOfTheBox) {
     const AboutLinkPlaces p = aboutLinkPlaces({{10, 40}, {289, 19}});
     EXPECT_EQ(p.web, (gui::BoundingBox{{10, 40}, {144, 19}}));
     EXPECT_EQ(p.mail, (gui::BoundingBox{{154, 40}, {144, 19}}));
+}
+
+TEST(AboutBox, TheLinksOpenTheirAddresses) {
+    kb::test::ScopedRecordingServices services;
+    registerDialogTestClasses();
+    std::vector<std::string> opened;
+    LinkOpener previous = setLinkOpener([&](const std::string& a) { opened.push_back(a); });
+    setAboutLinkAddresses(AboutLinkAddresses{"https://kerbato.invalid/", "info@kerbato.invalid"});
+    auto box = gui::makeWindow<AboutBox>(nullptr);
+    ASSERT_NE(box->webLink(), nullptr);
+    ASSERT_NE(box->mailLink(), nullptr);
+    const AboutLinkPlaces p =
+        aboutLinkPlaces({box->internetControl()->origin(), box->internetControl()->size()});
+    EXPECT_EQ(box->webLink()->origin(), p.web.origin);
+    EXPECT_EQ(box->webLink()->size(), p.web.extent);
+    EXPECT_EQ(box->mailLink()->origin(), p.mail.origin);
+    for (gui::Control* link : {box->webLink(), box->mailLink()}) {
+        auto* label = qobject_cast<QLabel*>(link->widget());
+        ASSERT_NE(label, nullptr);
+        emit label->linkActivated(label->text());
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://kerbato.invalid/",
+                                                "mailto:info@kerbato.invalid"}));
+    // An empty address hides its link.
+    setAboutLinkAddresses(AboutLinkAddresses{"", "info@kerbato.invalid"});
+    box = gui::makeWindow<AboutBox>(nullptr);
+    EXPECT_EQ(box->webLink(), nullptr);
+    EXPECT_NE(box->mailLink(), nullptr);
+    setAboutLinkAddresses(std::nullopt);
+    setLinkOpener(previous);
 }
 
 TEST(AboutBox, Credits) {
