@@ -209,7 +209,7 @@ TEST(TextEditDialog, LoadFileAndSaveAsRoundTripTheBytes) {
     kb::test::ScopedRecordingServices services;
     TempDir dir;
     // CP1252: ä, €, a byte without a character of its own, CR LF and LF-only files.
-    for (const std::string bytes :
+    for (const std::string& bytes :
          {std::string("Zeile \xe4 \x80 \x81\r\nzweite\r\n"), std::string("nur\nLF\n")}) {
         const std::string file = dir.put("text.txt", bytes);
         auto d = viewer(Value());
