@@ -1,6 +1,8 @@
 #include "platform/core/Object.h"
 
 #include <cmath>
+#include <map>
+#include <mutex>
 
 #include "platform/core/Error.h"
 #include "platform/core/StringTable.h"
@@ -19,6 +21,68 @@ bool ClassInfo::derivesFrom(const Symbol& className) const {
     for (const ClassInfo* c = this; c; c = c->parent)
         if (c->name == className) return true;
     return false;
+}
+
+// The live objects as a list through the objects themselves, so that no object costs an
+// allocation; never destroyed, as objects may go after the statics at the end of the program.
+struct LiveObjects {
+    std::mutex mutex;
+    Object* first = nullptr;
+    size_t count = 0;
+
+    static LiveObjects& instance() {
+        static LiveObjects* list = new LiveObjects;
+        return *list;
+    }
+    void add(Object* o) {
+        std::lock_guard lock(mutex);
+        o->nextLive_ = first;
+        if (first) first->prevLive_ = o;
+        first = o;
+        ++count;
+    }
+    void remove(Object* o) {
+        std::lock_guard lock(mutex);
+        if (o->prevLive_)
+            o->prevLive_->nextLive_ = o->nextLive_;
+        else
+            first = o->nextLive_;
+        if (o->nextLive_) o->nextLive_->prevLive_ = o->prevLive_;
+        --count;
+    }
+};
+
+Object::Object() {
+    LiveObjects::instance().add(this);
+}
+
+Object::Object(const Object&) : std::enable_shared_from_this<Object>() {
+    LiveObjects::instance().add(this);
+}
+
+Object::~Object() {
+    LiveObjects::instance().remove(this);
+}
+
+size_t Object::liveObjectCount() {
+    LiveObjects& list = LiveObjects::instance();
+    std::lock_guard lock(list.mutex);
+    return list.count;
+}
+
+std::vector<std::pair<Symbol, size_t>> Object::liveObjectsByClass() {
+    std::map<std::string, std::pair<Symbol, size_t>> byName;
+    LiveObjects& list = LiveObjects::instance();
+    std::lock_guard lock(list.mutex);
+    for (Object* o = list.first; o; o = o->nextLive_) {
+        const Symbol& name = o->className();
+        auto& entry = byName[name.name()];
+        entry.first = name;
+        ++entry.second;
+    }
+    std::vector<std::pair<Symbol, size_t>> result;
+    for (auto& [name, entry] : byName) result.push_back(entry);
+    return result;
 }
 
 const ClassInfo& Object::staticClassInfo() {

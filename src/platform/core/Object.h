@@ -102,7 +102,12 @@ struct ClassInfo {
 
 class Object : public std::enable_shared_from_this<Object> {
   public:
-    virtual ~Object() = default;
+    // Every object is on the list of live objects from its construction to its destruction
+    // (the system information counts them); a copy is an object of its own.
+    Object();
+    Object(const Object& other);
+    Object& operator=(const Object&) { return *this; }
+    virtual ~Object();
 
     static const ClassInfo& staticClassInfo();
     virtual const ClassInfo& classInfo() const { return staticClassInfo(); }
@@ -121,8 +126,16 @@ class Object : public std::enable_shared_from_this<Object> {
     bool destroyed() const { return destroyed_; }
     virtual void destroy() { destroyed_ = true; }
 
+    // The objects alive now: their number, and per class name (the class each reports at
+    // the call) in the order of the names.
+    static size_t liveObjectCount();
+    static std::vector<std::pair<Symbol, size_t>> liveObjectsByClass();
+
   private:
+    friend struct LiveObjects;
     bool destroyed_ = false;
+    Object* prevLive_ = nullptr;
+    Object* nextLive_ = nullptr;
 };
 
 namespace detail {

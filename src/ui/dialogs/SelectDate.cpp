@@ -47,31 +47,15 @@ CalendarControl* SelectDateForm::calendar() const {
 
 void SelectDateForm::postInit() {
     // The labels first: their descriptions become the tool tips.
-    struct Label {
-        int id;
-        const char* name;
-        int captionId;
-        const char* caption;
-        int tipId;
-        const char* tip;
-    };
-    static const Label labels[] = {
-        {106, "CALENDAR", 0, "", 5405, "Hier kann man mit der Maus ein Datum auswählen"},
-        {100, "SC_SELECTED", 5412, "Ge&wählt", 0, ""},
-        {101, "DATEFIELD", 0, "", 5409, "Hier kann das Datum direkt eingegeben werden"},
-        {103, "GOTOBUTTON", 5410, "&Gehe zu", 5411, "springt auf das angegebene Datum"},
-        {104, "TODAYBUTTON", 5413, "&Heute", 5414, "springt auf das heutige Datum"},
-        {105, "APPLYBUTTON", 5403, "&Übernehmen", 5404,
-         "Übernimmt das ausgewählte Datum in die Ausgangsmaske"},
-        {102, "CANCELBUTTON", 5406, "&Abbrechen", 5407, "bricht die Datumsauswahl ab"},
-    };
-    for (const Label& l : labels) {
-        gui::Control* c = control(l.id);
-        if (!c) continue;
-        const std::string caption = l.captionId ? core::resString(l.captionId, l.caption) : "";
-        c->setHyperLabel({l.name, caption, l.tipId ? core::resString(l.tipId, l.tip) : "", ""});
-        if (l.captionId) c->setCaption(caption);
-    }
+    applyFormLabels(
+        *this, {{106, "CALENDAR", 0, "", 5405, "Hier kann man mit der Maus ein Datum auswählen"},
+                {100, "SC_SELECTED", 5412, "Ge&wählt"},
+                {101, "DATEFIELD", 0, "", 5409, "Hier kann das Datum direkt eingegeben werden"},
+                {103, "GOTOBUTTON", 5410, "&Gehe zu", 5411, "springt auf das angegebene Datum"},
+                {104, "TODAYBUTTON", 5413, "&Heute", 5414, "springt auf das heutige Datum"},
+                {105, "APPLYBUTTON", 5403, "&Übernehmen", 5404,
+                 "Übernimmt das ausgewählte Datum in die Ausgangsmaske"},
+                {102, "CANCELBUTTON", 5406, "&Abbrechen", 5407, "bricht die Datumsauswahl ab"}});
     if (auto* edit = dynamic_cast<gui::SingleLineEdit*>(dateField())) {
         edit->setPicture("@D");
         edit->setOverwrite(2);

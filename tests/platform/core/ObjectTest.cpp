@@ -44,6 +44,27 @@ class Form : public Object {
 };
 KB_DEFINE_CLASS_NAMED(Form, "_POSEDIT", Object)
 
+TEST(Object, LiveObjectsAreCountedPerClass) {
+    auto count = [](const char* cls) {
+        for (const auto& [name, n] : Object::liveObjectsByClass())
+            if (name == Symbol(cls)) return n;
+        return size_t{0};
+    };
+    const size_t total = Object::liveObjectCount();
+    {
+        auto dog = std::make_shared<Dog>();
+        Dog copy(*dog);
+        std::vector<Animal> animals(3);
+        EXPECT_EQ(Object::liveObjectCount(), total + 5);
+        EXPECT_EQ(count("DOG"), 2u);
+        EXPECT_EQ(count("ANIMAL"), 3u);
+        animals.erase(animals.begin() + 1);
+        EXPECT_EQ(count("ANIMAL"), 2u);
+    }
+    EXPECT_EQ(Object::liveObjectCount(), total);
+    EXPECT_EQ(count("DOG"), 0u);
+}
+
 TEST(Object, DispatchByName) {
     auto dog = std::make_shared<Dog>();
     ObjectPtr o = dog;
