@@ -1,3 +1,6 @@
+#include "browse/CbLookupSle.h"
+#include "browse/DbChoiceDialog.h"
+#include "browse/DbChoiceWindow.h"
 #include "browse/StdBrowser.h"
 #include "browse/StdBrowserFilterDialog.h"
 #include "platform/gui/Control.h"
@@ -20,6 +23,9 @@ void registerBrowseClasses() {
         });
     core::registerClass<ClsAcl>();
     gui::registerWindowClass<StdBrowserFilterDialog>();
+    gui::registerWindowClass<DbChoiceDialog>();
+    gui::registerWindowClass<DbChoiceWindow>();
+    registerLookupEdits();
 }
 
 }  // namespace kb::browse
