@@ -38,7 +38,7 @@ std::string padded(int64_t n) {
 }
 
 // A client table of n records: the number, a name and a place; every hundredth client is a
-// "Zimmerei". Tags on the upper-cased name and the padded number.
+// "Zimmerei", spread over the name order. Tags on the upper-cased name and the padded number.
 std::string clientTable(const std::string& file, uint32_t n) {
     std::string p = clientFolder().file(file);
     kb::dbserver::DbServer::create(
@@ -49,7 +49,7 @@ std::string clientTable(const std::string& file, uint32_t n) {
         t->append();
         t->fieldPut(1, Value(static_cast<int64_t>(i)));
         const uint32_t h = i * 2246822519u % 999983u;
-        t->fieldPut(2, Value((i % 100 == 0 ? "Zimmerei " : "Bau ") + std::to_string(h)));
+        t->fieldPut(2, Value(std::to_string(h) + (i % 100 == 0 ? " Zimmerei" : " Bau")));
         t->fieldPut(3, Value("Ort " + std::to_string(i % 977)));
     }
     t->commit();
@@ -153,7 +153,7 @@ BENCHMARK(BM_ChoiceDialogOpenWithStartSeek1M)->Unit(benchmark::kMillisecond);
 void BM_ChoiceDialogQuickSearchCharacter1M(benchmark::State& state) {
     setUpChoice();
     auto d = openChoice();
-    const std::string text = "ZIMMEREI 51";
+    const std::string text = "51273";
     size_t i = 0;
     for (auto _ : state) {
         if (i == text.size()) {
@@ -222,7 +222,7 @@ void BM_LookupEditFilteredSearch100K(benchmark::State& state) {
     LookupForm l = lookupForm();
     l.edit->setFilterFields(Value::array({Value(Symbol("KNAME"))}));
     l.edit->setPicture("");
-    l.edit->setTextValue("zimmerei 5");
+    l.edit->setTextValue("5 zimmerei");
     for (auto _ : state) benchmark::DoNotOptimize(l.edit->searchRecordWithFilter());
     l.form->close();
 }

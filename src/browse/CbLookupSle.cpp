@@ -1,5 +1,7 @@
 #include "browse/CbLookupSle.h"
 
+#include "browse/DbChoiceDialog.h"
+
 #include <algorithm>
 
 #include "platform/core/CodePage.h"
@@ -374,7 +376,7 @@ bool CbLookupSle::lookup() {
             if (filterFields_.isArray())
                 dlg->send("FILTERFIELDS", {Value::array(arr(filterFields_))});
             dlg->send("SEEKACTUAL", {v, Value(seekOrder_), seekBlock_});
-            dlg->send("CAPTION", {Value(core::resString(5426, "Auswählen"))});
+            assignCaption(*dlg, core::resString(5426, "Auswählen"));
             if (owner()) owner()->setPointer(gui::POINTER_ARROW);
             const int result = resultOf(dlg, dlg->send("SHOW"));
             const Value sel = dlg->send("SELECTED");
@@ -417,7 +419,7 @@ bool CbLookupSle::lookup() {
         core::ObjectPtr dlg =
             makeChoiceDialog({ownerValue(owner()), Value::array(items), Value(pre)});
         if (dlg) {
-            dlg->send("CAPTION", {Value(core::resString(5426, "Auswählen"))});
+            assignCaption(*dlg, core::resString(5426, "Auswählen"));
             const int result = resultOf(dlg, dlg->send("SHOW"));
             const int n = chosenItem(dlg->send("SELECTED"));
             if (result == 1 && n >= 1 && n <= static_cast<int>(keys.size())) {
@@ -476,7 +478,7 @@ bool CbLookupSle::searchRecordWithFilter() {
                 dlg->send("ADDCOL", {Value(keyField_), Value(captionOf(keyField_)), Value(10)});
                 dlg->send("ADDCOL",
                           {Value(displayField_), Value(captionOf(displayField_)), Value(15)});
-                dlg->send("CAPTION", {Value(core::resString(5750, "Satz auswählen"))});
+                assignCaption(*dlg, core::resString(5750, "Satz auswählen"));
             }
             auto item = std::make_shared<gui::ListViewItem>();
             item->setValue(displayField_, Value(static_cast<int64_t>(server->recNo())));
@@ -527,7 +529,7 @@ bool CbLookupSle::searchRecordWithFilter() {
             matches.push_back(entry);
     core::ObjectPtr dlg = makeChoiceDialog({ownerValue(owner()), Value::array(matches)});
     if (!dlg) return true;
-    dlg->send("CAPTION", {Value(core::resString(5426, "Auswählen"))});
+    assignCaption(*dlg, core::resString(5426, "Auswählen"));
     const int result = resultOf(dlg, dlg->send("SHOW"));
     if (result == 1) {
         const int n = chosenItem(dlg->send("SELECTED"));

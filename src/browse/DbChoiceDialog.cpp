@@ -484,7 +484,7 @@ Value DbChoice::filterButton() {
     core::ObjectPtr dlg =
         core::ClassRegistry::instance().create(Symbol("INPUTDIALOG"), core::Args(args, 4));
     if (!dlg) return Value(false);
-    dlg->send("CAPTION", {Value(core::resString(5518, "Filter setzen"))});
+    assignCaption(*dlg, core::resString(5518, "Filter setzen"));
     Value result = dlg->send("SHOW", {Value(gui::SHOW_CENTERED)});
     if (!result.isNumber() && dlg->respondsTo("RESULT")) result = dlg->send("RESULT");
     if (!(result.isNumber() && result.asNumber() == 1)) return Value(false);
@@ -731,6 +731,13 @@ void DbChoiceDialog::resized(gui::ResizeEvent& e) {
 
 void DbChoiceDialog::resizeWindow(std::optional<gui::Dimension> area) {
     choice_.layoutGuarded(resizeModel().lInResize, area);
+}
+
+void assignCaption(core::Object& dialog, const std::string& text) {
+    if (dialog.respondsTo("CAPTION"))
+        dialog.send("CAPTION", {Value(text)});
+    else if (auto* w = dynamic_cast<gui::Window*>(&dialog))
+        w->setCaption(text);
 }
 
 void listViewDoubleClickConfirms(gui::Window& w, const Value& event) {

@@ -192,6 +192,10 @@ class DbChoiceDialog : public DbChoiceDialogForm, public grid::GridOwner {
     bool ended_ = false;
 };
 
+// The caption of a dialog found by name: its CAPTION when it has that method, else the
+// window's own.
+void assignCaption(core::Object& dialog, const std::string& text);
+
 // LISTVIEWMOUSEBUTTONDOUBLECLICK: OKBUTTON when the event's control is named GRID.
 void listViewDoubleClickConfirms(gui::Window& w, const core::Value& event);
 

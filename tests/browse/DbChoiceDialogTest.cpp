@@ -394,6 +394,22 @@ TEST_F(DbChoiceTest, ArrayElementsAndAccessColumns) {
     d->cleanup();
 }
 
+TEST_F(DbChoiceTest, TheFirstMemoColumnTakesTheSpareWidth) {
+    folder.createTable("VERSCH");
+    auto d = dialog(nullptr, Value(Symbol("VERSCH")),
+                    Value::array({Value(Symbol("TYP")), Value(Symbol("BESCHRD"))}));
+    d->widget()->resize(700, 400);
+    d->resizeWindow(gui::Dimension{700, 400});
+    runPostedEvents();
+    grid::Grid& g = *d->choice().grid()->grid();
+    ASSERT_EQ(g.columnCount(), 2);
+    const int viewport = g.view()->viewport()->width();
+    EXPECT_EQ(g.getColumn(1)->width() + g.getColumn(2)->width(), viewport);
+    // More than the 300 pixels a memo column gets by default.
+    EXPECT_GT(g.getColumn(2)->width(), 300);
+    d->cleanup();
+}
+
 TEST_F(DbChoiceTest, ScreenshotOfTheDialog) {
     auto d = dialog(
         nullptr, Value(Symbol("KUNDEN")),
