@@ -335,7 +335,21 @@ TEST_F(DbChoiceTest, GeometryOverADataWindowAndTheLayout) {
     auto d = dialog(owner.get(), Value(Symbol("KUNDEN")), Value(Symbol("KNAME")));
     EXPECT_EQ(d->size(), (gui::Dimension{780, 580}));
     EXPECT_EQ(d->origin(), (gui::Point{10, 10}));
+    // The end geometry stays readable after the end.
+    d->cancelButton();
+    EXPECT_EQ(d->send("WIDTH").asNumber(), 780);
+    EXPECT_EQ(d->send("HEIGHT").asNumber(), 580);
+    EXPECT_EQ(d->send("X").asNumber(), d->origin().x);
+    EXPECT_EQ(d->send("Y").asNumber(), d->origin().y);
     d->cleanup();
+    // The window over a data window covers its canvas the same way.
+    auto w = gui::makeWindow<DbChoiceWindow>(
+        owner.get(), DbChoiceArgs{Value(Symbol("KUNDEN")), Value(), Value(), Value(), Value()});
+    EXPECT_EQ(w->size(), (gui::Dimension{780, 580}));
+    EXPECT_EQ(w->origin(), (gui::Point{10, 10}));
+    w->cancelButton();
+    EXPECT_EQ(w->selected(), 0u);
+    EXPECT_EQ(w->server(), nullptr);
 
     // A dialog wider than the canvas less the margin keeps its width.
     fitCanvas({400, 300});
