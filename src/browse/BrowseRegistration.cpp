@@ -1,4 +1,7 @@
+#include "browse/CbLookupSle.h"
 #include "browse/ChoiceDialog.h"
+#include "browse/DbChoiceDialog.h"
+#include "browse/DbChoiceWindow.h"
 #include "browse/LvChoiceDialog.h"
 #include "browse/StdBrowser.h"
 #include "browse/StdBrowserFilterDialog.h"
@@ -24,6 +27,9 @@ void registerBrowseClasses() {
     gui::registerWindowClass<StdBrowserFilterDialog>();
     registerChoiceDialogClasses();
     registerLvChoiceDialogClasses();
+    gui::registerWindowClass<DbChoiceDialog>();
+    gui::registerWindowClass<DbChoiceWindow>();
+    registerLookupEdits();
 }
 
 }  // namespace kb::browse

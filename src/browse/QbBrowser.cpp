@@ -128,7 +128,8 @@ bool QbBrowser::setMouseLikeKeyScroll(const core::Value& on) {
 bool QbBrowser::keyDown(gui::KeyEvent& e) {
     const bool done = grid::GridControl::keyDown(e);
     if (gui::Window* w = owner(); w && w->respondsTo(sym("BROWSERKEYDOWN")))
-        w->send(sym("BROWSERKEYDOWN"), {core::Value(e.vk)});
+        w->send(sym("BROWSERKEYDOWN"),
+                {core::Value(e.vk), core::Value(e.text), core::Value(e.modifiers.alt)});
     return done;
 }
 

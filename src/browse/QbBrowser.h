@@ -7,7 +7,8 @@
 //   the action gets the grid control. A key a binding consumed reaches neither the grid's
 //   navigation nor the window.
 // - Key presses and releases go on to the owner window's BROWSERKEYDOWN / BROWSERKEYUP
-//   (called by name, with the virtual-key number) when it has them.
+//   (called by name, with the virtual-key number, the key's text and whether Alt was held)
+//   when it has them.
 // - The grid font from the global BROWSERFONT (a Font object), paper rows unless the owner
 //   window's PAPERBACKGROUND answers false.
 // - Column widths per caption in an INI section (every column but the last). A column at least
