@@ -129,7 +129,13 @@ Value BufferServer::fieldGet(const Value& field) {
         reportMissingField(fieldTextOf(field, "FieldGet"), true);
         return Value();
     }
-    if (isDirty()) load();
+    if (isDirty()) {
+        // A quiet walk over other records (a grid reading its rows, notifications suspended)
+        // must not replace the edits of the buffered record: those records are read past the
+        // buffer, and the edits are there again when the walk comes back.
+        if (changed_ && bufferedRecord_ >= 0) return DbServer::fieldGet(Value(pos));
+        load();
+    }
     return values_[pos - 1];
 }
 
