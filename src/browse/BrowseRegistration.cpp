@@ -1,5 +1,7 @@
+#include "browse/DataPrinterConfig.h"
 #include "browse/StdBrowser.h"
 #include "browse/StdBrowserFilterDialog.h"
+#include "browse/VpeListPrinter.h"
 #include "platform/gui/Control.h"
 #include "platform/gui/DialogTemplate.h"
 #include "ui/controls/SpecialControl.h"
@@ -20,6 +22,8 @@ void registerBrowseClasses() {
         });
     core::registerClass<ClsAcl>();
     gui::registerWindowClass<StdBrowserFilterDialog>();
+    gui::registerWindowClass<DataPrinterConfigDialog>();
+    registerListPrinterClasses();
 }
 
 }  // namespace kb::browse
