@@ -15,12 +15,14 @@
 #include "data/DataRegistration.h"
 #include "platform/grid/GridRegistration.h"
 #include "platform/gui/Controls.h"
+#include "platform/gui/ModalHook.h"
 #include "platform/gui/ScreenUnits.h"
 #include "platform/gui/ShellWindow.h"
 #include "resources/Resources.h"
 #include "support/ChildProcesses.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
+#include "support/gui/ModalGuard.h"
 #include "ui/controls/ControlsRegistration.h"
 
 namespace kb::browse {
@@ -188,6 +190,14 @@ class DbuTest : public ColumnFileTest {
 };
 
 TEST_F(DbuTest, DriverByTheMemoFileBesideTheTable) {
+    {
+        // No file given and the file dialog cancelled: nothing happens.
+        kb::test::ScopedModalHook hook([](gui::ModalRequest& m) {
+            EXPECT_EQ(m.kind, "OPENFILE");
+            return 0;
+        });
+        EXPECT_EQ(startDbuBrowser(shell.get()), std::nullopt);
+    }
     tmp.put("A.DBF", "");
     tmp.put("B.dbf", "");
     tmp.put("b.dbt", "");

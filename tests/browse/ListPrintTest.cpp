@@ -4,6 +4,7 @@
 // limit.
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QListWidget>
 #include <QProcess>
 #include <QStandardPaths>
@@ -32,6 +33,7 @@
 #include "resources/Resources.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
+#include "support/gui/ModalGuard.h"
 #include "ui/controls/ControlsRegistration.h"
 
 namespace kb::browse {
@@ -280,6 +282,34 @@ TEST_F(ListPrintTest, SpreadsheetAndPageOpenedFromThePrivateTemporaryFolder) {
     EXPECT_EQ(htm.substr(htm.size() - 4), ".htm");
     EXPECT_EQ(slk.rfind(os::privateTempDirectory(), 0), 0u);
     EXPECT_NE(kb::test::slurp(htm).find("Eins"), std::string::npos);
+    d->cancelButton();
+}
+
+// "&Export" and "HTML exportieren" write to the file chosen in the save dialog; a cancelled
+// dialog writes nothing.
+TEST_F(ListPrintTest, ExportsToTheChosenFile) {
+    add("Eins", "", core::Date(), 1, true);
+    auto d = dialog();
+    choose(*d, {"TITEL"});
+    std::string chosen;
+    kb::test::ScopedModalHook hook([&](gui::ModalRequest& m) {
+        EXPECT_EQ(m.kind, "SAVEFILE");
+        if (chosen.empty()) return static_cast<int>(QDialog::Rejected);
+        static_cast<QFileDialog*>(m.dialog)->selectFile(QString::fromStdString(chosen));
+        return static_cast<int>(QDialog::Accepted);
+    });
+    d->exportButton();
+    d->exportHtml(false);
+    EXPECT_TRUE(rec->boxes.empty());
+    chosen = tmp.file("gewaehlt.txt");
+    d->exportButton();
+    EXPECT_EQ(kb::test::slurp(chosen), "TITEL\r\n\"Eins\"\r\n");
+    chosen = tmp.file("gewaehlt.htm");
+    d->exportHtml(false);
+    EXPECT_NE(kb::test::slurp(chosen).find("Eins"), std::string::npos);
+    ASSERT_EQ(rec->boxes.size(), 2u);
+    EXPECT_EQ(rec->boxes.back().caption, "HTML-Export");
+    EXPECT_EQ(rec->boxes.back().text, "Datei wurde geschrieben!");
     d->cancelButton();
 }
 
