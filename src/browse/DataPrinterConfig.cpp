@@ -172,11 +172,7 @@ void DataPrinterConfigDialog::controlValueChanged(gui::Control& c) {
     if (filling_) return;
     if (c.controlId() == kFree) selectFeld();
     if (c.controlId() == kChosen) deselectFeld();
-}
-
-void DataPrinterConfigDialog::buttonClick(gui::Control& button) {
-    ui::GeneralDialogWindow::buttonClick(button);
-    if (button.controlId() == kAllValues) checkAlleWerte();
+    if (c.controlId() == kAllValues) checkAlleWerte();
 }
 
 void DataPrinterConfigDialog::selectButton() {

@@ -59,8 +59,8 @@ class DataPrinterConfigDialog : public ui::GeneralDialogWindow {
 
   protected:
     void completeCreation() override;
+    // A click in a list moves its entry; one on "ohne Einschränkung" runs CHECKALLEWERTE.
     void controlValueChanged(gui::Control& c) override;
-    void buttonClick(gui::Control& button) override;
 
   private:
     std::vector<ListColumn> columns() const;

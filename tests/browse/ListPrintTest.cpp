@@ -2,6 +2,7 @@
 // follow, the comma-separated file byte for byte, the SYLK sheet and the HTML page read back,
 // a failing write, the record kept, and a list printed to PDF with a key range and a page
 // limit.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -122,9 +123,11 @@ TEST_F(ListPrintTest, SetUpHeadingCaptionAndButtons) {
     EXPECT_TRUE(d->controlAs<gui::CheckBox>(111)->checked());
     EXPECT_FALSE(d->control(110)->isEnabled());
     EXPECT_FALSE(d->control(113)->isEnabled());
-    d->controlAs<gui::CheckBox>(111)->setChecked(false);
-    d->checkAlleWerte();
+    // A click on "ohne Einschränkung" enables the key edits.
+    qobject_cast<QAbstractButton*>(d->control(111)->widget())->click();
+    EXPECT_FALSE(d->controlAs<gui::CheckBox>(111)->checked());
     EXPECT_TRUE(d->control(110)->isEnabled());
+    EXPECT_TRUE(d->control(113)->isEnabled());
     // The owner's grid does not follow its server while the dialog is open.
     EXPECT_EQ(owner->suspendBrowserNotification(), 2);
     owner->resetBrowserNotification();
@@ -162,12 +165,13 @@ TEST_F(ListPrintTest, MovesKeepTheChosenOrderAndPickTheNextCurrentEntry) {
     click(*d, 103, 1);
     EXPECT_EQ(names(d->chosen()), (std::vector<std::string>{"DATUM", "TITEL"}));
     EXPECT_EQ(current(*d, 108), 2);
-    d->deselectButton();  // TITEL, the current chosen entry
+    // A click on "<--" returns TITEL, the current chosen entry.
+    qobject_cast<QAbstractButton*>(d->control(106)->widget())->click();
     EXPECT_EQ(names(d->available()),
               (std::vector<std::string>{"NOTIZ", "BETRAG", "AKTIV", "TITEL"}));
     EXPECT_EQ(current(*d, 103), 4);
     EXPECT_EQ(current(*d, 108), 1);
-    d->selectButton();
+    qobject_cast<QAbstractButton*>(d->control(105)->widget())->click();
     EXPECT_EQ(names(d->chosen()), (std::vector<std::string>{"DATUM", "TITEL"}));
     // Everything chosen: "-->" off; everything returned: the outputs off, "-->" on again.
     while (!d->available().empty()) d->selectButton();
