@@ -20,6 +20,7 @@
 #include "platform/gui/ShellWindow.h"
 #include "resources/Resources.h"
 #include "support/ChildProcesses.h"
+#include "support/DbaseIII.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
 #include "support/gui/ModalGuard.h"
@@ -272,6 +273,22 @@ TEST_F(DbuTest, ACellEditWhileAnotherProcessHoldsTheLockIsRefusedAndShown) {
     check.goTo(1);
     EXPECT_EQ(check.fieldGet(Value("NAME")).asString().substr(0, 3), "Neu");
     EXPECT_TRUE(b->dbServer()->rLockList().asArray()->empty());
+}
+
+// A dBase III table with its DBT opens with "DBFNTX": no orders, the memo shown and written.
+TEST_F(DbuTest, ADbaseIIITableOpensWithItsMemoFileAndNoOrders) {
+    kb::test::writeDbaseIIITable(tmp.path().string(), "ALT");
+    auto b = open(tmp.file("ALT.DBF"));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->dbServer()->driver(), "DBFNTX");
+    EXPECT_TRUE(b->keyArray().empty());
+    EXPECT_FALSE(b->control(104)->isEnabled());
+    EXPECT_EQ(b->dbServer()->fieldGet(Value("NOTIZ")).asString(), "erste Zeile\r\nzweite");
+    EXPECT_FALSE(b->dbServer()->fieldPut(Value("NOTIZ"), Value("neu")).isNil());
+    dbserver::DbServer check(tmp.file("ALT.DBF"), true, true, "DBFNTX");
+    EXPECT_EQ(check.fieldGet(Value("NOTIZ")).asString(), "neu");
+    EXPECT_TRUE(rec->boxes.empty());
+    b->close();
 }
 
 TEST_F(DbuTest, Screenshot) {

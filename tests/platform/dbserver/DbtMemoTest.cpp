@@ -4,6 +4,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/dbserver/DbServer.h"
+#include "support/DbaseIII.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
 
@@ -12,43 +13,14 @@ namespace {
 
 using core::Value;
 
-void le16(std::string& s, size_t at, uint16_t v) {
-    s[at] = static_cast<char>(v & 0xFF);
-    s[at + 1] = static_cast<char>(v >> 8);
-}
-void le32(std::string& s, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
 uint32_t le32(const std::string& s, size_t at) {
     uint32_t v = 0;
     for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(s[at + i]);
     return v;
 }
 
-// A dBase III table (version 0x83) with NAME C 10 and NOTIZ M 10, one record whose memo sits
-// in block 1 of its DBT.
 void writeDbaseIII(kb::test::TempDir& dir) {
-    std::string h(32 + 2 * 32 + 1, '\0');
-    h[0] = static_cast<char>(0x83);
-    h[1] = 126, h[2] = 12, h[3] = 27;
-    le32(h, 4, 1);
-    le16(h, 8, static_cast<uint16_t>(h.size()));
-    le16(h, 10, 1 + 10 + 10);
-    auto field = [&](size_t at, const char* name, char type) {
-        for (size_t i = 0; name[i]; ++i) h[at + i] = name[i];
-        h[at + 11] = type;
-        h[at + 16] = 10;
-    };
-    field(32, "NAME", 'C');
-    field(64, "NOTIZ", 'M');
-    h[96] = 0x0D;
-    const std::string record = std::string(" ") + "Anna      " + "         1";
-    kb::test::spit(dir.file("ALT.DBF"), h + record + "\x1A");
-    std::string dbt(512, '\0');
-    le32(dbt, 0, 2);
-    std::string memo = "erste Zeile\r\nzweite\x1A\x1A";
-    memo.resize(512, '\0');
-    kb::test::spit(dir.file("ALT.DBT"), dbt + memo);
+    kb::test::writeDbaseIIITable(dir.path().string(), "ALT");
 }
 
 TEST(DbtMemo, ReadAndWrittenInTheDbaseIIILayout) {
