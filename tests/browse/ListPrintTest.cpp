@@ -139,6 +139,29 @@ TEST_F(ListPrintTest, SetUpHeadingCaptionAndButtons) {
     owner->close();
 }
 
+// "Drucken" of a list outside select mode shows the dialog modally on the list's server.
+TEST_F(ListPrintTest, TheListsPrintButtonShowsTheDialog) {
+    auto owner = gui::makeWindow<StdBrowser>(nullptr, server);
+    int shown = 0;
+    kb::test::ScopedModalHook hook([&](gui::ModalRequest& m) {
+        auto* d = dynamic_cast<DataPrinterConfigDialog*>(m.window);
+        EXPECT_NE(d, nullptr);
+        if (!d) return 0;
+        ++shown;
+        EXPECT_EQ(d->owner(), owner.get());
+        EXPECT_EQ(d->available().size(), 5u);
+        EXPECT_EQ(owner->suspendBrowserNotification(), 2);
+        owner->resetBrowserNotification();
+        d->send(Symbol("CANCELBUTTON"));
+        return d->result();
+    });
+    owner->selectRecord();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(owner->suspendBrowserNotification(), 1);  // the dialog let the grid follow again
+    owner->resetBrowserNotification();
+    owner->close();
+}
+
 TEST_F(ListPrintTest, MovesKeepTheChosenOrderAndPickTheNextCurrentEntry) {
     struct Case {
         int clicked;  // entry of "Verfügbare Felder" chosen first
