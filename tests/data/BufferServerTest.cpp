@@ -151,6 +151,18 @@ TEST_F(Buffer, AQuietWalkOverOtherRecordsKeepsTheEdits) {
     EXPECT_TRUE(lockedCommit());
     EXPECT_EQ(stored(4), "DORA      ");
     EXPECT_EQ(stored(3), "CARL      ");
+
+    // A write on another record reached without telling the clients drops the edits of the
+    // first one instead of carrying them over.
+    server->goTo(1);
+    server->fieldPut(Value("NAME"), Value("ANNE"));
+    server->suspendNotification();
+    server->goTo(3);
+    server->fieldPut(Value("NUM"), Value(33));
+    server->resetNotification();
+    EXPECT_TRUE(lockedCommit());
+    EXPECT_EQ(stored(3), "CARL      ");
+    EXPECT_EQ(stored(1), "ANNA      ");
 }
 
 TEST_F(Buffer, AppendThenRefreshOrDeleteWritesNothing) {
