@@ -1,10 +1,12 @@
 #include "browse/CbLookupSle.h"
 #include "browse/ChoiceDialog.h"
+#include "browse/DataPrinterConfig.h"
 #include "browse/DbChoiceDialog.h"
 #include "browse/DbChoiceWindow.h"
 #include "browse/LvChoiceDialog.h"
 #include "browse/StdBrowser.h"
 #include "browse/StdBrowserFilterDialog.h"
+#include "browse/VpeListPrinter.h"
 #include "platform/gui/Control.h"
 #include "platform/gui/DialogTemplate.h"
 #include "ui/controls/SpecialControl.h"
@@ -30,6 +32,8 @@ void registerBrowseClasses() {
     gui::registerWindowClass<DbChoiceDialog>();
     gui::registerWindowClass<DbChoiceWindow>();
     registerLookupEdits();
+    gui::registerWindowClass<DataPrinterConfigDialog>();
+    registerListPrinterClasses();
 }
 
 }  // namespace kb::browse

@@ -38,6 +38,7 @@ QbBrowser::QbBrowser(gui::Window* owner, int id, std::optional<bool> paperBackgr
             g->setGridFont(f->qfont());
     g->setCurrentMode(grid::Grid::CurrentMode::Row);
     g->setGridInEmptyArea(true);
+    g->setInactiveSelection(true);
     g->setFieldChangeMode(grid::Grid::FieldChangeMode::Stable);
     // The grid took the paper colour when it was created; a window that wants none drops it.
     if (!paper) g->setRowBackgrounds({});

@@ -26,7 +26,8 @@ using core::Value;
 namespace {
 
 constexpr int kSearch = 101, kFilterButton = 102, kKeyCombo = 104, kGrid = 105, kSelectButton = 106,
-              kVkF7 = 118, kVkF8 = 119, kEdit = 107, kAdd = 108, kCopy = 109, kDelete = 110;
+              kVkF7 = 118, kVkF8 = 119, kEdit = 107, kAdd = 108, kCopy = 109, kDelete = 110,
+              kCloseButton = 111;
 
 bool endsWith(const std::string& s, const std::string& t) {
     return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
@@ -203,7 +204,41 @@ void StdBrowser::completeCreation() {
     }
     allFields_ = true;
     presets_.clear();
+    setDescriptions();
     enableBalloons();
+}
+
+void StdBrowser::setDescriptions() {
+    struct Tip {
+        int id;
+        int textId;
+        const char* text;
+    };
+    static const Tip tips[] = {
+        {kSearch, 2290, "Bitte zu suchende Zeichenfolge eingeben"},
+        {kFilterButton, 2291, "Erlaubt das Setzen eines Filters auf den Suchbegriff"},
+        {kKeyCombo, 2292, "Auswählen der Sortier- und Suchreihenfolge"},
+        {kSelectButton, 2293, "Wählt den aktuellen Satz aus und kehrt in die Ausgangsmaske zurück"},
+        {kEdit, 2294, "Bietet den aktuellen Satz zur Änderung an"},
+        {kAdd, 2295, "Legt einen neuen Satz an"},
+        {kCopy, 2296, "Dupliziert den aktuellen Satz"},
+        {kDelete, 2297, "Löscht den aktuellen Satz"},
+        {kCloseButton, 2298, "Schließt den Browser"},
+    };
+    for (const Tip& t : tips)
+        if (gui::Control* c = control(t.id)) {
+            gui::HyperLabel h = c->hyperLabel();
+            h.description = core::resString(t.textId, t.text);
+            c->setHyperLabel(h);
+        }
+}
+
+void StdBrowser::activated() {
+    ui::GeneralDataWindow::activated();
+    // Typing goes to the search field while there are orders to search in.
+    gui::Control* target =
+        orders_.empty() ? static_cast<gui::Control*>(browser()) : control(kSearch);
+    if (target) setFocusDelayed(target);
 }
 
 // --- record operations --------------------------------------------------------------------
@@ -329,7 +364,7 @@ void StdBrowser::closeButton() {
     endWindow();
 }
 
-bool StdBrowser::close() {
+void StdBrowser::closeSteps() {
     gui::Control* callerCtl = callerEdit();
     if (callerCtl && callerCtl->respondsTo(Symbol("INLOOKUP")))
         callerCtl->send(Symbol("INLOOKUP"), {Value(false)});
@@ -341,9 +376,25 @@ bool StdBrowser::close() {
         filter_.reset();
     }
     orders_.clear();
+    fileColumns_.clear();
+}
+
+bool StdBrowser::close() {
+    if (!closing_) closeSteps();
     const bool closed = ui::GeneralDataWindow::close();
     if (!closed) closing_ = false;
     return closed;
+}
+
+void StdBrowser::endWindow() {
+    // "Schließen", Esc and the end after a selection close the list as its close box does.
+    close();
+}
+
+bool StdBrowser::queryClose() {
+    if (!ui::GeneralDataWindow::queryClose()) return false;
+    if (!closing_) closeSteps();
+    return true;
 }
 
 void StdBrowser::show(int showState) {
@@ -479,7 +530,18 @@ grid::GridColumnPtr StdBrowser::addColumn(const std::string& caption, const Valu
                                           grid::ColumnKind kind, int width, int alignment) {
     QbBrowser* g = browser();
     if (!g) return nullptr;
-    auto col = g->addSimpleColumn(field, caption, kind, width, alignment);
+    grid::GridColumnPtr col;
+    if (field.isBlock()) {
+        // An expression column: the block gets the server.
+        col = std::make_shared<grid::GridColumn>(field.asBlock());
+        col->setCaption(caption);
+        col->setAlignment(alignment);
+        g->grid()->addColumn(col);
+        if (width > 0) col->setWidth(width);
+        g->grid()->openColumn(col);
+    } else {
+        col = g->addSimpleColumn(field, caption, kind, width, alignment);
+    }
     if (col && alignment != grid::kAlignDefault) col->captionView().alignment = alignment;
     return col;
 }

@@ -72,14 +72,15 @@ class StdBrowser : public ui::GeneralDataWindow, public grid::GridOwner {
 
     // --- record operations
     void selectRecord();
-    void editRecord();
-    void addRecord();
+    virtual void editRecord();
+    virtual void addRecord();
     void duplicateRecord();
     // False when the lock fails.
     bool deleteRecord(const core::Value& ask = {});
     bool setReadOnly();
     void closeButton();
     bool close() override;
+    void endWindow() override;
     void show(int showState = gui::SHOW_NORMAL) override;
     void hide() override;
     void resizeWindow(std::optional<gui::Dimension> area = std::nullopt) override;
@@ -126,8 +127,8 @@ class StdBrowser : public ui::GeneralDataWindow, public grid::GridOwner {
     // Typing in the grid feeds the search field.
     bool browserKeyUp(int vk, const std::string& text = {}, bool alt = false);
     bool cellDoubleClickRecord();
-    void saveSettings(const core::Value& force = {});
-    void restoreSettings(const core::Value& restoreOrder = {});
+    virtual void saveSettings(const core::Value& force = {});
+    virtual void restoreSettings(const core::Value& restoreOrder = {});
     std::string searchText() const;
     // Enter in the search field: false (a beep) when the text is not the start of the key.
     bool searchEnterAccepted();
@@ -139,6 +140,30 @@ class StdBrowser : public ui::GeneralDataWindow, public grid::GridOwner {
     const std::string& filterText() const { return filterText_; }
     bool filterSet() const { return filterSet_; }
     bool allFields() const { return allFields_; }
+
+    // --- columns from the field list and the column file
+    // Binds the server (the list's own when none is given), sets up its orders, adds one column
+    // per field of the list (all fields in record order when it is empty; a name that is no
+    // field gives no column) with the dictionary's caption and picture, then seeks seekValue
+    // (with seek) and restores the widths only, else restores widths and order.
+    StdBrowser& setupBrowser(std::shared_ptr<dbserver::DbServer> server = nullptr,
+                             const std::vector<std::string>& fields = {}, bool seek = false,
+                             const core::Value& seekValue = {});
+    // The columns of the table's column file "<table>.BRW" (beside the DBF file), one a line
+    // "[L|R|C]caption=expression", then an empty final column of width 1. The expressions see
+    // the table's fields and, as Server:NAME, the server's fields; a line that does not compile
+    // or reads anything else gives one message naming it and no column. False (and no change)
+    // without a table path ending in ".DBF" or without the file.
+    bool setupFromFile(std::shared_ptr<dbserver::DbServer> server = nullptr);
+    // Adds the colour condition to the grid column at that position; true also when there is
+    // no such column.
+    bool setColumnColorCondition(int column, grid::ColorCondition condition);
+    struct FileColumn {
+        std::string caption;
+        std::string expression;
+        core::BlockPtr block;
+    };
+    const std::vector<FileColumn>& fileColumns() const { return fileColumns_; }
 
     // --- rights
     bool setAcl(const core::Value& acl);
@@ -157,6 +182,10 @@ class StdBrowser : public ui::GeneralDataWindow, public grid::GridOwner {
     void controlValueChanged(gui::Control& c) override;
     void editFocusChange(gui::Control& c, bool gotFocus) override;
     void resized(gui::ResizeEvent& e) override;
+    // The close box: the same steps as close().
+    bool queryClose() override;
+    // Delayed focus to the search field when there are orders, else to the grid.
+    void activated() override;
 
     // State that entity lists use.
     int orderPos_ = 0;
@@ -176,8 +205,14 @@ class StdBrowser : public ui::GeneralDataWindow, public grid::GridOwner {
     bool readOnly_ = false;
     std::shared_ptr<ClsAcl> acl_;
     bool clearFilterSwitch_ = false;
+    std::vector<FileColumn> fileColumns_;
 
   private:
+    // The controls' tool tips.
+    void setDescriptions();
+    // What every close does first: the caller edit's INLOOKUP off, the settings saved, the
+    // filter released.
+    void closeSteps();
     void openEditor(const core::Symbol& cls);
     bool rightsRefuse(bool allowed);
     void setSearchText(const std::string& text);
@@ -187,6 +222,22 @@ class StdBrowser : public ui::GeneralDataWindow, public grid::GridOwner {
     int gridSuspension_ = 0;
     core::Value selectArg_;
     std::string name_;
+};
+
+// A column's value for SETUPBROWSER: the field at a position, formatted by a picture when one
+// is given.
+class GridColumnBlock : public core::Object {
+    KB_OBJECT(GridColumnBlock)
+  public:
+    explicit GridColumnBlock(int field, std::string picture = {})
+        : field_(field), picture_(std::move(picture)) {}
+    core::Value eval(dbserver::DbServer& server) const;
+    int field() const { return field_; }
+    const std::string& picture() const { return picture_; }
+
+  private:
+    int field_;
+    std::string picture_;
 };
 
 // The search field: Enter on a text that is not the beginning of the current key beeps and

@@ -1,5 +1,7 @@
 #include "data/BufferServer.h"
 
+#include <algorithm>
+
 #include "platform/core/Error.h"
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/Services.h"
@@ -129,7 +131,13 @@ Value BufferServer::fieldGet(const Value& field) {
         reportMissingField(fieldTextOf(field, "FieldGet"), true);
         return Value();
     }
-    if (isDirty()) load();
+    if (isDirty()) {
+        // A quiet walk over other records (a grid reading its rows, notifications suspended)
+        // must not replace the edits of the buffered record: those records are read past the
+        // buffer, and the edits are there again when the walk comes back.
+        if (changed_ && bufferedRecord_ >= 0) return DbServer::fieldGet(Value(pos));
+        load();
+    }
     return values_[pos - 1];
 }
 
@@ -140,7 +148,15 @@ Value BufferServer::fieldPut(const Value& field, const Value& value) {
         reportMissingField(fieldTextOf(field, "FieldPut"), true);
         return Value();
     }
-    if (isDirty()) load();
+    if (isDirty()) {
+        // Edits still buffered for another record (the pointer moved without telling the
+        // clients) are dropped, never carried over to this one.
+        if (changed_) {
+            std::fill(flags_.begin(), flags_.end(), false);
+            changed_ = false;
+        }
+        load();
+    }
     Value& buffered = values_[pos - 1];
     if (value.isString()) {
         if (!buffered.isNil() && !buffered.isArray() && buffered.isString() &&

@@ -3,10 +3,12 @@
 // orders and the quick search, the saved order, the filter and the access rights.
 #include <QApplication>
 #include <QDialog>
+#include <QTableView>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include "BrowseTestSupport.h"
 #include "DataFolder.h"
 #include "GuiTestSupport.h"
 #include "browse/StdBrowser.h"
@@ -24,6 +26,7 @@
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
 #include "ui/controls/ControlsRegistration.h"
+#include "ui/controls/LookupControl.h"
 
 namespace kb::browse {
 
@@ -32,9 +35,7 @@ using core::Value;
 
 namespace {
 
-void runPostedEvents() {
-    for (int i = 0; i < 3; ++i) QApplication::processEvents();
-}
+using test::runPostedEvents;
 
 // The main window as far as the lists use it: the change broadcast to every other list.
 class ShellStandIn : public gui::ShellWindow {
@@ -102,11 +103,7 @@ const char* kNames[] = {"Abbruch", "Bagger", "Dach", "Maurer", "Mulden", "Muster
 class StdBrowserTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        resources::registerDialogTemplates();
-        ui::registerControlClasses();
-        grid::registerGridClasses();
-        registerBrowseClasses();
-        data::registerDataClasses();
+        test::registerListClasses();
         registerEditor("ARTTAETEDIT");
         registerEditor("ARTTAETADD");
     }
@@ -330,6 +327,92 @@ TEST_F(StdBrowserTest, SelectModeCallsTheCallerAndFalseKeepsTheListOpen) {
     p->selectRecord();
     EXPECT_EQ(printed, 1);
     EXPECT_EQ(caller->calls, 2);
+}
+
+// A lookup edit that opened the list waits for a record: its INLOOKUP is cleared by a select
+// that keeps the list open and by a close without a choice.
+TEST_F(StdBrowserTest, TheCallerEditsLookupFlagIsClearedBySelectAndClose) {
+    auto caller = std::make_shared<CallerStandIn>();
+    caller->create();
+    caller->answer = false;
+    auto edit = ui::makeControl<ui::LookupSLE>(caller.get(), 120);
+    edit->setInLookup(true);
+    auto b = open(Value(edit), Value(true));
+    EXPECT_EQ(b->callerWindow(), caller.get());
+    EXPECT_EQ(b->callerEdit(), edit.get());
+    b->selectRecord();
+    EXPECT_EQ(caller->calls, 1);
+    EXPECT_FALSE(b->isHidden());
+    EXPECT_FALSE(edit->inLookup());
+    edit->setInLookup(true);
+    caller->widget()->hide();
+    b->closeButton();
+    runPostedEvents();
+    EXPECT_FALSE(edit->inLookup());
+    EXPECT_EQ(caller->calls, 1);
+    EXPECT_TRUE(caller->widget()->isVisible());  // the caller window is shown again
+}
+
+TEST_F(StdBrowserTest, TheSearchFieldLosesItsTextWithTheFocusAndActivationFocusesIt) {
+    auto b = open();
+    QWidget* search = ctl(*b, 101)->widget();
+    gui::test::typeText(search, "MU");
+    runPostedEvents();
+    EXPECT_EQ(b->searchText(), "MU");
+    EXPECT_EQ(trimmedName(), "Mulden");
+    server->skip(1);
+    const uint32_t rec = server->recNo();
+    gui::test::loseFocus(search);
+    EXPECT_EQ(b->searchText(), "");
+    EXPECT_EQ(server->recNo(), rec);  // cleared without a seek
+
+    // Activation gives the search field the focus once the current event is handled; a list
+    // without orders gives it to the grid.
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(b->widget(), &activate);
+    EXPECT_EQ(b->pendingFocus(), ctl(*b, 101));
+    runPostedEvents();
+    b->setKeyArray({});
+    QApplication::sendEvent(b->widget(), &activate);
+    EXPECT_EQ(b->pendingFocus(), b->browser());
+    runPostedEvents();
+}
+
+TEST_F(StdBrowserTest, TheControlsCarryTheirToolTipsAndTheGridKeepsItsSelectionColours) {
+    auto b = open();
+    const std::pair<int, const char*> tips[] = {
+        {101, "Bitte zu suchende Zeichenfolge eingeben"},
+        {102, "Erlaubt das Setzen eines Filters auf den Suchbegriff"},
+        {104, "Auswählen der Sortier- und Suchreihenfolge"},
+        {106, "Wählt den aktuellen Satz aus und kehrt in die Ausgangsmaske zurück"},
+        {107, "Bietet den aktuellen Satz zur Änderung an"},
+        {108, "Legt einen neuen Satz an"},
+        {109, "Dupliziert den aktuellen Satz"},
+        {110, "Löscht den aktuellen Satz"},
+        {111, "Schließt den Browser"},
+    };
+    for (const auto& [id, tip] : tips) {
+        EXPECT_EQ(ctl(*b, id)->hyperLabel().description, tip) << id;
+        EXPECT_EQ(ctl(*b, id)->widget()->toolTip().toStdString(), tip) << id;
+    }
+    const QPalette p = b->browser()->grid()->view()->palette();
+    EXPECT_EQ(p.color(QPalette::Inactive, QPalette::Highlight),
+              p.color(QPalette::Active, QPalette::Highlight));
+}
+
+TEST_F(StdBrowserTest, EnterInTheFilterComboSetsOrDeletesTheFilter) {
+    auto b = open();
+    for (const char* text : {"maurer", ""}) {
+        auto d = gui::makeWindow<StdBrowserFilterDialog>(b.get(), "alt", true,
+                                                         std::vector<std::string>{});
+        if (auto* q = qobject_cast<QDialog*>(d->widget()->window())) q->setModal(false);
+        auto* combo = d->controlAs<gui::ComboBox>(101);
+        ASSERT_NE(combo, nullptr);
+        combo->setTextValue(text);
+        gui::test::keyUp(combo->widget(), gui::VK_RETURN);
+        EXPECT_EQ(d->result(), 1) << text;
+        EXPECT_EQ(d->filter(), text);
+    }
 }
 
 TEST_F(StdBrowserTest, LayoutOfTheButtonRow) {

@@ -115,6 +115,56 @@ TEST_F(Buffer, DeferredAppendCreatesTheRecordAtCommit) {
     EXPECT_NE(std::find(gridKinds.begin(), gridKinds.end(), 10), gridKinds.end());
 }
 
+// A grid reads its rows by walking the server with notifications suspended; the edits of
+// the current record (or of a pending append) must be there again when it comes back.
+TEST_F(Buffer, AQuietWalkOverOtherRecordsKeepsTheEdits) {
+    auto walk = [&](uint32_t back) {
+        server->suspendNotification();
+        std::vector<std::string> seen;
+        for (uint32_t r = 1; r <= 3; ++r) {
+            server->goTo(r);
+            seen.push_back(name());
+        }
+        if (back == 0) {
+            server->goBottom();
+            server->skip(1);
+        } else {
+            server->goTo(back);
+        }
+        server->resetNotification();
+        return seen;
+    };
+    server->goTo(2);
+    server->fieldPut(Value("NAME"), Value("BERTA"));
+    EXPECT_EQ(walk(2), (std::vector<std::string>{"ANNA", "BERTA", "CARL"}));
+    EXPECT_TRUE(server->changed());
+    EXPECT_EQ(name(), "BERTA");
+    EXPECT_TRUE(lockedCommit());
+    EXPECT_EQ(stored(2), "BERTA     ");
+
+    ASSERT_TRUE(server->append());
+    server->fieldPut(Value("NAME"), Value("DORA"));
+    EXPECT_EQ(walk(0), (std::vector<std::string>{"ANNA", "BERTA", "CARL"}));
+    EXPECT_TRUE(server->appendPending());
+    EXPECT_TRUE(server->changed());
+    EXPECT_EQ(name(), "DORA");
+    EXPECT_TRUE(lockedCommit());
+    EXPECT_EQ(stored(4), "DORA      ");
+    EXPECT_EQ(stored(3), "CARL      ");
+
+    // A write on another record reached without telling the clients drops the edits of the
+    // first one instead of carrying them over.
+    server->goTo(1);
+    server->fieldPut(Value("NAME"), Value("ANNE"));
+    server->suspendNotification();
+    server->goTo(3);
+    server->fieldPut(Value("NUM"), Value(33));
+    server->resetNotification();
+    EXPECT_TRUE(lockedCommit());
+    EXPECT_EQ(stored(3), "CARL      ");
+    EXPECT_EQ(stored(1), "ANNA      ");
+}
+
 TEST_F(Buffer, AppendThenRefreshOrDeleteWritesNothing) {
     server->goTo(2);
     server->append();

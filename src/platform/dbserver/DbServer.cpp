@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/core/Error.h"
+#include "platform/core/MessageBoxes.h"
 #include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
 #include "platform/macro/MacroCompiler.h"
@@ -50,6 +51,17 @@ bool argLogical(Args a, size_t i, bool dflt) {
 }
 
 // A table name without extension gets ".DBF" (or ".dbf" when only that file exists).
+// Index files of the "DBFNTX" driver in the table's folder (any letter case).
+bool hasNtxIndexes(const std::string& tablePath) {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::path(tablePath).parent_path();
+    for (const auto& e : std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec)) {
+        const std::string ext = core::asciiUpper(e.path().extension().string());
+        if (ext == ".NTX") return true;
+    }
+    return false;
+}
+
 std::string tablePath(const std::string& file) {
     std::filesystem::path p(file);
     if (p.has_extension()) return file;
@@ -165,7 +177,24 @@ bool DbServer::open(const std::string& file, bool share, bool readOnly, std::str
         std::string base = name;
         for (int n = 2; workAreas().aliasInUse(name); ++n) name = base + "_" + std::to_string(n);
     }
-    auto table = rdd::DbfTable::open(path, rdd::OpenMode{share, readOnly});
+    rdd::OpenMode mode{share, readOnly};
+    if (driver_ == "DBFNTX") {
+        // dBase III memos; NTX indexes are never read nor written, so a table beside them is
+        // only read: a write would leave those indexes stale for the programs that use them.
+        mode.dbtMemo = true;
+        mode.withIndex = false;
+        if (!readOnly && hasNtxIndexes(path)) {
+            mode.readOnly = true;
+            core::msgBox(Value(), Value(core::resString(2300, "Hinweis")),
+                         Value(core::parmSubst(
+                             core::resString(2301,
+                                             "Neben der Tabelle %1 liegen NTX-Indexdateien. "
+                                             "Sie wird nur zum Lesen geöffnet, damit diese "
+                                             "Indizes nicht veralten."),
+                             path)));
+        }
+    }
+    auto table = rdd::DbfTable::open(path, mode);
     if (!table) return false;
     int area = workAreas().use(std::move(table), name);
     if (!area) return false;

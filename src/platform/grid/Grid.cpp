@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStyle>
 #include <QWheelEvent>
 
 #include "platform/core/Date.h"
@@ -948,6 +949,15 @@ void Grid::setGridLines(bool on) {
 void Grid::setGridInEmptyArea(bool on) {
     static_cast<GridView*>(view_)->linesInEmptyArea = on;
     view_->viewport()->update();
+}
+
+void Grid::setInactiveSelection(bool on) {
+    QPalette p = view_->palette();
+    const QPalette base = view_->style()->standardPalette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        p.setColor(QPalette::Inactive, role,
+                   on ? p.color(QPalette::Active, role) : base.color(QPalette::Inactive, role));
+    view_->setPalette(p);
 }
 
 void Grid::setGridFont(const QFont& font) {

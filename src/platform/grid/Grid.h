@@ -144,6 +144,8 @@ class Grid : public QWidget {
     void setGridLines(bool on);
     // Grid lines go on below the last row down to the bottom of the grid.
     void setGridInEmptyArea(bool on);
+    // The selection keeps its active colours while the grid has no focus.
+    void setInactiveSelection(bool on);
     void setGridFont(const QFont& font);
     // Data rows take these brushes in turn; empty: the view's own background.
     void setRowBackgrounds(std::vector<QBrush> brushes);

@@ -106,6 +106,9 @@ std::string companionPath(const std::string& dbfPath, const char* lower, const c
 std::string DbfTable::memoPathFor(const std::string& dbfPath) {
     return companionPath(dbfPath, ".fpt", ".FPT");
 }
+std::string DbfTable::dbtPathFor(const std::string& dbfPath) {
+    return companionPath(dbfPath, ".dbt", ".DBT");
+}
 std::string DbfTable::indexPathFor(const std::string& dbfPath) {
     return companionPath(dbfPath, ".cdx", ".CDX");
 }
@@ -280,9 +283,11 @@ bool DbfTable::openFiles(const std::string& path, OpenMode mode) {
     if (!readHeader(!shared_ && !readOnly_)) return false;
     if (structure_.hasMemo()) {
         // The memo file as it exists, whatever the case of its name.
-        std::string memoPath = os::findFileCaseInsensitive({}, memoPathFor(path));
-        if (memoPath.empty()) memoPath = memoPathFor(path);
-        memo_ = FptFile::open(memoPath, fdReadOnly_, shared_);
+        const std::string named = mode.dbtMemo ? dbtPathFor(path) : memoPathFor(path);
+        std::string memoPath = os::findFileCaseInsensitive({}, named);
+        if (memoPath.empty()) memoPath = named;
+        memo_ = FptFile::open(memoPath, fdReadOnly_, shared_,
+                              mode.dbtMemo ? FptFile::Layout::Dbt : FptFile::Layout::Fpt);
         if (!memo_) return false;
     }
     blank_.assign(static_cast<size_t>(structure_.recordLength()), ' ');

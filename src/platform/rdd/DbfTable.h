@@ -95,6 +95,8 @@ struct OpenMode {
     // set to the whole records the file holds (missingRecords() tells how many were claimed
     // in vain) instead of refusing the file.
     bool fixCount = false;
+    // The memo file is a dBase III ".DBT" (tables of the "DBFNTX" driver) in place of the FPT.
+    bool dbtMemo = false;
 };
 
 class DbfTable {
@@ -108,6 +110,8 @@ class DbfTable {
     static bool create(const std::string& path, const DbfStructure& structure);
     // The memo file name of a table file ("x.dbf" -> "x.fpt", "X.DBF" -> "X.FPT").
     static std::string memoPathFor(const std::string& dbfPath);
+    // The dBase III memo file name ("x.dbf" -> "x.dbt", "X.DBF" -> "X.DBT").
+    static std::string dbtPathFor(const std::string& dbfPath);
     // The production index file name ("x.dbf" -> "x.cdx", "X.DBF" -> "X.CDX").
     static std::string indexPathFor(const std::string& dbfPath);
     // Reads the production index of the table file (whatever the case of its name) as far as

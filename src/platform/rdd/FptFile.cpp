@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -19,7 +20,8 @@ namespace {
 constexpr int kAllocLockTimeoutMs = 2000;
 }
 
-std::unique_ptr<FptFile> FptFile::open(const std::string& path, bool readOnly, bool shared) {
+std::unique_ptr<FptFile> FptFile::open(const std::string& path, bool readOnly, bool shared,
+                                       Layout layout) {
     int fd;
     for (;;) {
         fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOFOLLOW);
@@ -35,6 +37,7 @@ std::unique_ptr<FptFile> FptFile::open(const std::string& path, bool readOnly, b
     f->path_ = path;
     f->readOnly_ = readOnly;
     f->shared_ = shared;
+    f->layout_ = layout;
     uint32_t nextFree = 0;
     if (!f->readHeader(nextFree)) return nullptr;
     return f;
@@ -88,6 +91,11 @@ bool FptFile::readHeader(uint32_t& nextFree) {
         raiseRddError(core::kGenCorruption, 0, path_, "memo file is truncated", "READ");
         return false;
     }
+    if (layout_ == Layout::Dbt) {
+        nextFree = getLe32(header);
+        blockSize_ = kDbtBlockSize;
+        return true;
+    }
     nextFree = getBe32(header);
     blockSize_ = getBe16(header + 6);
     if (blockSize_ == 0) {
@@ -115,6 +123,7 @@ bool FptFile::read(uint32_t block, std::string& out, uint32_t* type) {
                       "READ");
         return false;
     }
+    if (layout_ == Layout::Dbt) return readDbt(offset, size, out);
     unsigned char head[8];
     if (preadFull(fd_, head, 8, static_cast<off_t>(offset)) != 8) {
         raiseRddError(core::kGenRead, errno, path_, "cannot read memo block", "READ");
@@ -138,6 +147,29 @@ bool FptFile::read(uint32_t block, std::string& out, uint32_t* type) {
     return true;
 }
 
+// A dBase III memo runs to its first 0x1A (the end mark is two of them); a memo without one
+// ends with the file.
+bool FptFile::readDbt(uint64_t offset, uint64_t size, std::string& out) {
+    char chunk[kDbtBlockSize];
+    while (offset < size) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof chunk, size - offset));
+        const ssize_t n = preadFull(fd_, chunk, want, static_cast<off_t>(offset));
+        if (n != static_cast<ssize_t>(want)) {
+            out.clear();
+            raiseRddError(core::kGenRead, errno, path_, "cannot read memo block", "READ");
+            return false;
+        }
+        const void* end = std::memchr(chunk, 0x1A, want);
+        if (end) {
+            out.append(chunk, static_cast<const char*>(end) - chunk);
+            return true;
+        }
+        out.append(chunk, want);
+        offset += want;
+    }
+    return true;
+}
+
 uint32_t FptFile::write(std::string_view data, uint32_t type) {
     if (data.empty()) return 0;
     if (readOnly_) {
@@ -156,23 +188,37 @@ uint32_t FptFile::write(std::string_view data, uint32_t type) {
     uint64_t first = (kHeaderSize + bs - 1) / bs;
     // Never write over existing bytes, whatever the header claims.
     uint64_t block = std::max<uint64_t>({nextFree, first, (fileSize() + bs - 1) / bs});
-    uint64_t total = 8 + data.size();
+    const bool dbt = layout_ == Layout::Dbt;
+    if (dbt && data.find('\x1A') != std::string_view::npos) {
+        raiseRddError(core::kGenWrite, 0, path_, "a dBase III memo cannot hold the byte 0x1A",
+                      "WRITE");
+        return 0;
+    }
+    uint64_t total = dbt ? data.size() + 2 : 8 + data.size();
     uint64_t blocks = (total + bs - 1) / bs;
     if (block + blocks > 0xFFFFFFFFull || data.size() > 0xFFFFFFFFull) {
         raiseRddError(core::kGenLimit, 0, path_, "memo file is full", "WRITE");
         return 0;
     }
     std::vector<unsigned char> buf(blocks * bs, 0);
-    putBe32(buf.data(), type);
-    putBe32(buf.data() + 4, static_cast<uint32_t>(data.size()));
-    std::memcpy(buf.data() + 8, data.data(), data.size());
+    if (dbt) {
+        std::memcpy(buf.data(), data.data(), data.size());
+        buf[data.size()] = buf[data.size() + 1] = 0x1A;
+    } else {
+        putBe32(buf.data(), type);
+        putBe32(buf.data() + 4, static_cast<uint32_t>(data.size()));
+        std::memcpy(buf.data() + 8, data.data(), data.size());
+    }
     if (!pwriteFull(fd_, buf.data(), buf.size(), static_cast<off_t>(block * bs))) {
         raiseRddError(core::kGenWrite, errno, path_,
                       "cannot write memo: " + std::string(std::strerror(errno)), "WRITE");
         return 0;
     }
     unsigned char next[4];
-    putBe32(next, static_cast<uint32_t>(block + blocks));
+    if (dbt)
+        putLe32(next, static_cast<uint32_t>(block + blocks));
+    else
+        putBe32(next, static_cast<uint32_t>(block + blocks));
     if (!pwriteFull(fd_, next, 4, 0)) {
         raiseRddError(core::kGenWrite, errno, path_, "cannot write memo file header", "WRITE");
         return 0;
@@ -183,7 +229,10 @@ uint32_t FptFile::write(std::string_view data, uint32_t type) {
 bool FptFile::reset() {
     uint32_t first = (kHeaderSize + blockSize_ - 1) / blockSize_;
     unsigned char next[4];
-    putBe32(next, first);
+    if (layout_ == Layout::Dbt)
+        putLe32(next, first);
+    else
+        putBe32(next, first);
     if (os::io::ftruncate(fd_, kHeaderSize) != 0 || !pwriteFull(fd_, next, 4, 0)) {
         raiseRddError(core::kGenWrite, errno, path_, "cannot empty the memo file", "ZAP");
         return false;

@@ -8,6 +8,11 @@
 // record's pointer moves to it when the record is written. Until then the old text stays
 // intact, so a record that is not committed (or a crash) never sees half a memo. The old
 // blocks become free space that packing the table reclaims.
+//
+// The same class reads and writes the dBase III memo file (.DBT) of tables opened for the
+// "DBFNTX" driver: a 512-byte header whose first four bytes (little-endian) hold the next free
+// block, blocks of 512 bytes, and memos that start on a block boundary and end with two 0x1A
+// bytes. Changed memos go to new blocks at the end there too.
 
 #include <cstdint>
 #include <memory>
@@ -20,9 +25,12 @@ class FptFile {
   public:
     static constexpr int kHeaderSize = 512;
     static constexpr int kDefaultBlockSize = 64;
+    static constexpr int kDbtBlockSize = 512;
+    enum class Layout { Fpt, Dbt };
 
     // Opens an existing memo file; null after raising an error.
-    static std::unique_ptr<FptFile> open(const std::string& path, bool readOnly, bool shared);
+    static std::unique_ptr<FptFile> open(const std::string& path, bool readOnly, bool shared,
+                                         Layout layout = Layout::Fpt);
     // Creates (or empties) a memo file; false after raising an error.
     static bool create(const std::string& path, int blockSize = kDefaultBlockSize);
 
@@ -40,6 +48,7 @@ class FptFile {
     bool sync();
 
     int blockSize() const { return blockSize_; }
+    Layout layout() const { return layout_; }
     const std::string& fileName() const { return path_; }
     int fd() const { return fd_; }
 
@@ -47,12 +56,14 @@ class FptFile {
     FptFile() = default;
     bool readHeader(uint32_t& nextFree);
     uint64_t fileSize() const;
+    bool readDbt(uint64_t offset, uint64_t size, std::string& out);
 
     int fd_ = -1;
     std::string path_;
     int blockSize_ = kDefaultBlockSize;
     bool readOnly_ = false;
     bool shared_ = true;
+    Layout layout_ = Layout::Fpt;
 };
 
 }  // namespace kb::rdd
