@@ -35,7 +35,10 @@ AppDbServer::AppDbServer(std::string_view table, Args a, std::string dictTable)
           core::argAt(a, 3).isString() ? core::argAt(a, 3).asString() : std::string("DBFCDX")),
       table_(table),
       dictTable_(std::move(dictTable)) {
-    if (used()) dict2Server(dictTable_.empty() ? Value() : Value(dictTable_));
+    // The table classes carry their table's name.
+    if (used())
+        dict2Server(dictTable_.empty() ? Value() : Value(dictTable_), Value(),
+                    core::Symbol(core::upperTrim(table_)));
 }
 
 std::string AppDbServer::language() {

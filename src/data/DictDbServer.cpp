@@ -154,14 +154,15 @@ std::string DictDbServer::fileBaseName() const {
     return core::upperTrim(name);
 }
 
-DictDbServer& DictDbServer::dict2Server(const Value& tableName, const Value& exclude) {
+DictDbServer& DictDbServer::dict2Server(const Value& tableName, const Value& exclude,
+                                        const core::Symbol& labelName) {
     KB_ROUTINE("DICTDBSERVER:DICT2SERVER");
     DictState& st = state();
     if (!st.open || !used()) return *this;
     dbserver::HyperLabelPtr old = hyperLabel();
     setHyperLabel(std::make_shared<dbserver::HyperLabel>(
-        className(), old ? old->name().name() : std::string(), std::string(),
-        old ? old->helpContext() : std::string()));
+        labelName.empty() ? className() : labelName, old ? old->name().name() : std::string(),
+        std::string(), old ? old->helpContext() : std::string()));
     std::string t = tableName.isString() ? core::upperTrim(tableName.asString()) : std::string();
     if (t.empty()) t = fileBaseName();
     bool excluding = exclude.isArray() && !exclude.asArray()->empty();

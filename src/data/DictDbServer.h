@@ -52,8 +52,11 @@ class DictDbServer : public BufferServer {
     dbserver::DbServerPtr dictIndexT() const { return getDictIndexT(); }
 
     // Applies the dictionary rows of the table (tableName, else the file's base name) to the
-    // open table, leaving out the fields named in exclude (an array of symbols).
-    DictDbServer& dict2Server(const core::Value& tableName = {}, const core::Value& exclude = {});
+    // open table, leaving out the fields named in exclude (an array of symbols). The server's
+    // label takes the class name, or labelName when one is given (a constructor gives it: its
+    // object does not yet answer the class it is being made for).
+    DictDbServer& dict2Server(const core::Value& tableName = {}, const core::Value& exclude = {},
+                              const core::Symbol& labelName = {});
     // {description, tag name} of every tag of the table that is not hidden, in build order.
     core::Value getOrderArray(const core::Value& tableName = {});
     // The dictionary picture of field n; "" for 0, beyond the field count, or none.

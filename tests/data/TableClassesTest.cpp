@@ -62,6 +62,9 @@ TEST_F(Tables, EveryClassOpensItsTableByNameWithTheDefaults) {
         EXPECT_EQ(server->className(), Symbol(def.name));
         EXPECT_TRUE(server->isInstanceOf(Symbol("APPDBSERVER")));
         ASSERT_TRUE(server->used());
+        // Lists and lookups find their editors and callbacks by this name.
+        ASSERT_TRUE(server->hyperLabel());
+        EXPECT_EQ(server->hyperLabel()->name(), Symbol(def.name));
         EXPECT_EQ(server->fileName(), folder.file(def.name + ".DBF"));
         EXPECT_TRUE(server->table()->shared());
         EXPECT_FALSE(server->table()->readOnly());
