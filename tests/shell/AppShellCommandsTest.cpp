@@ -448,6 +448,12 @@ TEST_F(AppShellCommands, DroppedFilesOpenByTheirKind) {
         EXPECT_EQ(made()[i]->cls, "DOKUMENTADD");
         EXPECT_EQ(made()[i]->calls, std::vector<std::string>{"SHOW"});
     }
+    // A script: there is no script engine, whose loader says so; nothing else opens.
+    made().clear();
+    services->boxes.clear();
+    shell->drop({files.file("Skript.rts")});
+    EXPECT_TRUE(made().empty());
+    EXPECT_EQ(services->boxes.size(), 1u);
     // A table name that does not exist: the utility window asks for one itself.
     made().clear();
     shell->send(Symbol("DBUWINDOW"), {Value(files.file("fehlt.DBF"))});

@@ -466,6 +466,17 @@ TEST_F(StartTest, ALaterStartTakesInANewDeliveryByTypeAndSwitch) {
     EXPECT_EQ(run(), 0);
     ASSERT_TRUE(exported);
     const std::string data = prg + "DBF/";
+    const std::string delivery = prg + "Import/";
+    // Still no own firm, now with a delivery: the firm categories and their reorganisation, the
+    // settings, the whole delivery and its reorganisation; the delivery is consumed.
+    fs::copy(prg + "Export", delivery);
+    ASSERT_NE(os::findFileCaseInsensitive(delivery, "FirmKat.DBF"), "");
+    texts.clear();
+    EXPECT_EQ(run(), 0);
+    const std::string done = "Die Reorganisation der Daten ist beendet!";
+    EXPECT_EQ(texts, (std::vector<std::string>{done, "SETUPDIALOG", done}));
+    EXPECT_EQ(os::findFileCaseInsensitive(delivery, "AllGef.DBF"), "");
+    EXPECT_EQ(os::findFileCaseInsensitive(delivery, "FirmKat.DBF"), "");
     {
         data::BufferServer firma{core::Value(os::findFileCaseInsensitive(data, "FIRMA.DBF"))};
         ASSERT_TRUE(firma.used());
@@ -475,8 +486,8 @@ TEST_F(StartTest, ALaterStartTakesInANewDeliveryByTypeAndSwitch) {
         firma.commit();
         firma.close();
     }
+    fs::remove_all(delivery);
     fs::rename(prg + "Export", prg + "Import");
-    const std::string delivery = prg + "Import/";
     ASSERT_NE(os::findFileCaseInsensitive(delivery, "AllGef.DBF"), "");
     const std::string question = "Sollen die Daten wirklich importiert werden?";
 
@@ -498,7 +509,7 @@ TEST_F(StartTest, ALaterStartTakesInANewDeliveryByTypeAndSwitch) {
     texts.clear();
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(caption, "Kerbato2 v2.51j [" + data + "]   [Eigene Bau]");
-    EXPECT_EQ(texts, std::vector<std::string>{"Die Reorganisation der Daten ist beendet!"});
+    EXPECT_EQ(texts, std::vector<std::string>{done});
     EXPECT_EQ(os::findFileCaseInsensitive(delivery, "AllGef.DBF"), "");
 }
 
