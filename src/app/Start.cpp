@@ -51,8 +51,10 @@ void EnhancedApp::runMainWindow(const std::string& captionText) {
     oShell = window;
     application_.setShell(window);
     window->show();
+    // After a first run the own contractor firm, just entered in the settings, opens for
+    // editing.
+    if (lInitial && !window->isClosed()) window->editAufragnehmer();
     if (mainWindowShown) mainWindowShown(*window);
-    // The real main window opens the own contractor firm here on a first run (LINITIAL).
     // A main window that closed during its set-up has already ended the loop.
     if (!window->isClosed()) exec();
 }

@@ -1,5 +1,6 @@
 #include "shell/AppShellWindow.h"
 
+#include <QIcon>
 #include <QMainWindow>
 
 #include "app/base/EnhancedAppState.h"
@@ -9,15 +10,46 @@
 
 namespace kb::shell {
 
+// The list-window and selection commands are methods by name over their tables.
+#define KB_LIST_COMMAND(name)           \
+    KB_METHOD_FN(AppShellWindow, #name, \
+                 [](AppShellWindow& w) { return w.openListWindow(core::Symbol(#name)); })
+#define KB_SELECTION_COMMAND(name)      \
+    KB_METHOD_FN(AppShellWindow, #name, \
+                 [](AppShellWindow& w) { w.openSelection(core::Symbol(#name)); })
+
 // The developer's spreadsheet imports (KxFunc.h) are methods of the window by name.
-KB_DEFINE_CLASS(AppShellWindow, ui::GeneralShellWindow,
-                KB_METHOD_FN(AppShellWindow, "KXFUNC", [](AppShellWindow& w) { return kxFunc(w); }),
-                KB_METHOD_FN(AppShellWindow, "KXFUNCARBAB",
-                             [](AppShellWindow& w) { return kxFuncArbAb(w); }),
-                KB_METHOD_FN(AppShellWindow, "KXFUNCBAUSTELLEN",
-                             [](AppShellWindow& w) { return kxFuncBaustellen(w); }),
-                KB_METHOD_FN(AppShellWindow, "KXFUNCPERSONEN",
-                             [](AppShellWindow& w) { kxFuncPersonen(w); }))
+KB_DEFINE_CLASS(
+    AppShellWindow, ui::GeneralShellWindow, KB_LIST_COMMAND(POSBROWSER),
+    KB_LIST_COMMAND(DOKUMENTBROWSER), KB_LIST_COMMAND(PERSONENBROWSER),
+    KB_LIST_COMMAND(SUBUNTERBROWSER), KB_LIST_COMMAND(ARBABBROWSER), KB_LIST_COMMAND(ALLGEFBROWSER),
+    KB_LIST_COMMAND(VERSCHBROWSER), KB_LIST_COMMAND(GEFAHRBROWSER), KB_LIST_COMMAND(FIRMABROWSER),
+    KB_LIST_COMMAND(ARTTAETBROWSER), KB_LIST_COMMAND(BAUSTELLBROWSER),
+    KB_LIST_COMMAND(KUNDENBROWSER), KB_LIST_COMMAND(ARBABGRBROWSER),
+    KB_LIST_COMMAND(LAERMESSBROWSER), KB_LIST_COMMAND(GEFSTOFFBROWSER),
+    KB_LIST_COMMAND(MASCHGERBROWSER), KB_LIST_COMMAND(SCHUTZABROWSER),
+    KB_LIST_COMMAND(INFORMBROWSER), KB_LIST_COMMAND(FIRMKATBROWSER),
+    KB_SELECTION_COMMAND(POSSELEKTION), KB_SELECTION_COMMAND(PERSONENSELEKTION),
+    KB_SELECTION_COMMAND(SUBUNTERSELEKTION), KB_SELECTION_COMMAND(ARBABSELEKTION),
+    KB_SELECTION_COMMAND(ALLGEFSELEKTION), KB_SELECTION_COMMAND(VERSCHSELEKTION),
+    KB_SELECTION_COMMAND(GEFAHRSELEKTION), KB_SELECTION_COMMAND(FIRMASELEKTION),
+    KB_SELECTION_COMMAND(SCHUTZASELEKTION), KB_SELECTION_COMMAND(INFORMSELEKTION),
+    KB_SELECTION_COMMAND(FIRMKATSELEKTION),
+    KB_METHOD_FN(AppShellWindow, "KXFUNC", [](AppShellWindow& w) { return kxFunc(w); }),
+    KB_METHOD_FN(AppShellWindow, "KXFUNCARBAB", [](AppShellWindow& w) { return kxFuncArbAb(w); }),
+    KB_METHOD_FN(AppShellWindow, "KXFUNCBAUSTELLEN",
+                 [](AppShellWindow& w) { return kxFuncBaustellen(w); }),
+    KB_METHOD_FN(AppShellWindow, "KXFUNCPERSONEN", [](AppShellWindow& w) { kxFuncPersonen(w); }),
+    KB_METHOD(AppShellWindow, setup, core::Value()),
+    KB_METHOD(AppShellWindow, datenImport, core::Value(), core::Value()),
+    KB_METHOD(AppShellWindow, editAufragnehmer), KB_METHOD(AppShellWindow, printerSetup),
+    KB_METHOD(AppShellWindow, setupProgramPath),
+    KB_METHOD(AppShellWindow, dbuWindow, core::Value()),
+    KB_METHOD(AppShellWindow, texteSynchronisieren), KB_METHOD(AppShellWindow, qualiAendern),
+    KB_METHOD(AppShellWindow, whatsNew), KB_METHOD(AppShellWindow, kerbatoUpdates),
+    KB_METHOD(AppShellWindow, remoteSupport), KB_METHOD(AppShellWindow, about),
+    KB_METHOD(AppShellWindow, datenExport, core::Value()),
+    KB_METHOD(AppShellWindow, exportDateiErstellen), KB_METHOD(AppShellWindow, datenUpdate))
 
 AppShellWindow::AppShellWindow(app::EnhancedAppState& app, std::string captionText)
     : app_(app), captionText_(std::move(captionText)) {
@@ -35,6 +67,7 @@ std::string AppShellWindow::startCaption(const std::string& captionText,
 void AppShellWindow::postInit() {
     ui::GeneralShellWindow::postInit();
     enableStatusBar(!app_.lNoStatusBar);
+    if (QWidget* frame = widget()) frame->setWindowIcon(appIcon());
     setCaption(startCaption(captionText_, app_.cDataPath));
     app_.cCaption = caption();
     // The bar of the main window while no child window is open; commands that nothing

@@ -1,20 +1,20 @@
 #pragma once
-// The program's main window as far as the start-up needs it: created with the application
-// state and the caption text of the "/N" switch, it builds its caption, shows itself, and its
-// closing ends the message loop.
-//
-// This is the least main window. The real one of the main-window subsystem replaces it: the
-// dictionary test with the folder-settings dialog, the table descriptors and the table check,
-// the first-run path (imports, settings dialog, LINITIAL and the own firm's edit window), the
-// menus, the start panel with its quick-start buttons, the plan-counter check, the last-run
-// entries of the per-user INI and the global keys of its drawing objects.
+// The program's main window: created with the application state and the caption text of the
+// "/N" switch, it builds its caption and status bar, shows itself and then runs the second half
+// of the start (startChecks): the folder settings and the end when the dictionary is missing,
+// the table descriptors and the table check, the first run (firm categories, the settings, the
+// whole delivery, LINITIAL) or the import of a new delivery, drops, the plan counter, the
+// last-run entries of [Misc] and the start panel. Its closing ends the message loop.
 
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "data/ServerInfo.h"
+#include "ui/dialogs/EasyStartDialog.h"
 #include "ui/framework/GeneralShellWindow.h"
+
+class QIcon;
 
 namespace kb::app {
 class EnhancedAppState;
@@ -25,6 +25,55 @@ namespace kb::shell {
 // The version the caption shows (a fixed text, as the program's version resource gives it).
 inline constexpr const char* kCaptionVersion = "2.51j";
 inline constexpr const char* kAppName = "Kerbato2";
+// The version [Misc] "LastRunVersion" records (a fixed text, not the caption's).
+inline constexpr const char* kLastRunVersion = "2.01j";
+
+// The tables a data folder must hold for the folder settings of a start without dictionary.
+const std::vector<std::string>& startRequiredFiles();
+// The program's 48-pixel icon.
+QIcon appIcon();
+
+// A list-window command: the command is the list window's class name, opened with the main
+// window as owner, no source and the table's server (shared, read-write).
+struct ListCommand {
+    const char* command;
+    const char* table;
+};
+const std::vector<ListCommand>& listCommands();
+
+// The criteria of a selection: the firm category (looked up in FIRMKAT, shown by BESCHRI in
+// Italian, else BESCHRD), the SYSTEM mark, the type of a text of VERSCH or INFORM.
+enum class SelectionCriterion { FirmKat, System, VerschTyp, InformTyp };
+// A selection command: DATASELECTIONDIALOG over the table with the caption and the criteria.
+struct SelectionCommand {
+    const char* command;
+    const char* table;
+    int captionId;
+    const char* caption;
+    std::vector<SelectionCriterion> criteria;
+};
+const std::vector<SelectionCommand>& selectionCommands();
+// The ADDKRITERIUM arguments of a criterion (field, caption, lookup, value field, display
+// field; the trailing ones not given are left out).
+std::vector<core::Value> selectionCriterionArguments(SelectionCriterion c, bool italian);
+
+// The installation settings of the help items, in the data folder's INI [General]:
+// "UpdatesAddress", "RemoteSupportAddress" (the Italian one "RemoteSupportAddressI"), empty
+// by default (nothing opens), and "RemoteSupportProgram" (default "fvw_k.exe", a file of the
+// program folder; a name with a folder is not taken).
+std::string updatesAddress();
+std::string remoteSupportAddress(bool italian);
+std::string remoteSupportProgram();
+// Update packages: "Kerbato2.pdu" in the documents folder by default, protected with the
+// data folder's INI [General] "PackagePassword" (default "QMV"; never logged). An entry is
+// taken only as the DBF or FPT file of an exchanged table (any case).
+inline constexpr const char* kPackageName = "Kerbato2.pdu";
+inline constexpr const char* kPackagePassword = "QMV";
+std::string packagePassword();
+bool isPackageEntry(const std::string& name);
+
+// The tables the folder settings of SETUPPROGRAMPATH want in a data folder.
+const std::vector<std::string>& programPathRequiredFiles();
 
 class AppShellWindow : public ui::GeneralShellWindow {
     KB_OBJECT(AppShellWindow)
@@ -46,16 +95,78 @@ class AppShellWindow : public ui::GeneralShellWindow {
     // True once the window has been closed (or taken down): the message loop is over.
     bool isClosed() const { return closed_; }
 
-    // ---- the data folder (AppShellWindowData.cpp) ----
-    // Once the window is shown: when the dictionary folder holds "Tables.DBF", the table
-    // descriptors are built, every table is checked against the dictionary (missing tables
-    // are created, changed ones adapted; a failed check reorganises), and the plan counter
-    // is repaired (data::checkNummernTabelle); a data folder without the label template gets
-    // the shipped one.
+    // ---- the start (AppShellStart.cpp) ----
+    // Once the window is shown: without "Tables.DBF" in the dictionary folder the folder
+    // settings and the end. Otherwise the table descriptors and the table check, then the first
+    // run (the firm categories, SETUP(TRUE), on TRUE the whole delivery; LINITIAL) or the
+    // caption and a new delivery ("Import/AllGef.DBF", unless LKEINSYSDBIMPORT; asked in type
+    // S), drops accepted, the plan counter, the label template, [Misc] LastRun*, BALLOONS and
+    // the start panel.
     void startChecks();
+    // The start panel's buttons for the switches of the application state.
+    std::vector<ui::EasyStartEntry> startPanelEntries() const;
+    // [Misc] LastRunVersion, LastRunDate (program date format), LastRunTime (hh:mm:ss).
+    void writeLastRun();
     // False, after one message naming the folder and the reason, when the data folder cannot
-    // be created or written; the window is closed then.
+    // be created or written; the folder settings follow and the window is closed then.
     bool checkDataFolder();
+
+    // ---- commands (AppShellCommands.cpp) ----
+    // SETUP: the settings dialog (SETUPDIALOG with the first-run flag), modal; TRUE exactly when
+    // it ended with 1.
+    bool setup(const core::Value& first = {});
+    // DATENIMPORT: the question unless lAsk is FALSE (declined: FALSE), the import of
+    // "Import/" under a wait box (only the firm categories with lOnlyFirmKat TRUE), after a
+    // successful one the reorganisation, the closing box when asked; TRUE.
+    bool datenImport(const core::Value& onlyFirmKat = {}, const core::Value& ask = {});
+    // ---- the system-data exchange (AppShellExchange.cpp) ----
+    // DATENEXPORT: the question unless lAsk is FALSE, the export into "Export/" under the
+    // hourglass, the closing box when asked; the export's answer (FALSE when declined).
+    bool datenExport(const core::Value& ask = {});
+    // EXPORTDATEIERSTELLEN: the save dialog, the export, the package; TRUE when it was written.
+    bool exportDateiErstellen();
+    // DATENUPDATE: the open dialog, the package unpacked and checked entry by entry, then
+    // DATENIMPORT(FALSE, FALSE) and the closing box. A package that does not unpack or holds
+    // another entry: box 1302, "Import/" emptied, FALSE.
+    bool datenUpdate();
+
+    // EDITAUFRAGNEHMER: FIRMAEDIT on FIRMA when the table holds exactly one record.
+    void editAufragnehmer();
+    // PRINTERSETUP: PRINTERSETUPDIALOG2.
+    void printerSetup();
+    // SETUPPROGRAMPATH: the folder settings with programPathRequiredFiles().
+    void setupProgramPath();
+    // DBUWINDOW: STARTDBUBROWSER with the file when it names an existing one, else without
+    // (it asks); the main window.
+    core::Value dbuWindow(const core::Value& file = {});
+    // TEXTESYNCHRONISIEREN: nothing.
+    void texteSynchronisieren() {}
+    // QUALIAENDERN: QUALIDIALOG.
+    void qualiAendern();
+    // WHATSNEW: "WhatsNew.TXT" of the program folder in PREVIEWDIALOG; nothing when it is
+    // missing or empty.
+    void whatsNew();
+    // KERBATOUPDATES: the updates page through the desktop browser; nothing without one.
+    void kerbatoUpdates();
+    // REMOTESUPPORT: the remote-support program of the program folder when it is there, else
+    // IEDIALOG on the remote-support page of the language (nothing without an address).
+    void remoteSupport();
+    // ABOUT: HELPABOUT.
+    void about();
+    // DROP: at most 10 files (more: box 1444), each by its extension: ".DBF" a table utility
+    // window, ".RTS" the script (EXECUTESCRIPT), anything else a new document (DOKUMENTADD on
+    // DOKUMENT with DOKPFAD the name as dropped).
+    void drop(const std::vector<std::string>& files) override;
+    void addDocument(const std::string& file);
+
+    // ---- list windows and selections (AppShellLists.cpp) ----
+    // A command of listCommands(): its table opened and its list window shown (a second call
+    // opens a second one); TRUE. A table that did not open: box 1103, FALSE; a list-window class
+    // that is not registered: the table closed again, FALSE.
+    bool openListWindow(const core::Symbol& command);
+    // A command of selectionCommands(): the print engine loaded, the table opened, the
+    // selection dialog run modally, the table closed. A table that did not open: box 1103.
+    void openSelection(const core::Symbol& command);
     // (Re)builds the table descriptors, in the order of the table list; the document tables
     // only with document management.
     void initServerInfo();

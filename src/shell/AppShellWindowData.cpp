@@ -10,6 +10,7 @@
 #include "platform/core/StringTable.h"
 #include "platform/os/FileOps.h"
 #include "platform/os/Folders.h"
+#include "ui/dialogs/PathSetupDialog.h"
 
 namespace kb::shell {
 
@@ -76,8 +77,8 @@ std::string shownFolder(const std::string& folder) {
 
 bool AppShellWindow::checkDataFolder() {
     // A data folder that cannot be created or written is said once, with the reason; nothing of
-    // it is opened, so no table reports its own failure. There is no folder settings dialog to
-    // choose another one, so the start ends, as without a dictionary.
+    // it is opened, so no table reports its own failure. The folder settings let the user
+    // choose another one for the next start; this one ends, as without a dictionary.
     const std::string folder = dataFolder();
     const int err = os::folderWriteError(folder);
     if (err == 0) return true;
@@ -92,22 +93,9 @@ bool AppShellWindow::checkDataFolder() {
     request.icon = core::BoxIcon::Stop;
     request.beep = true;
     core::services().messageBox(request);
+    if (app_.oAppIni) ui::runPathSetupDialog(this, app_.oAppIni, startRequiredFiles());
     close();
     return false;
-}
-
-void AppShellWindow::startChecks() {
-    if (!checkDataFolder()) return;
-    // Without the dictionary no table can be checked; choosing other folders is the folder
-    // settings' business.
-    if (!os::fileExists(app_.cDictPath + "TABLES.DBF") &&
-        !os::fileExists(app_.cDictPath + "Tables.DBF"))
-        return;
-    initServerInfo();
-    checkDbf();
-    decideFirstRun();
-    data::checkNummernTabelle();
-    provideLabelTemplate();
 }
 
 void AppShellWindow::decideFirstRun() {

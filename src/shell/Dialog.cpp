@@ -1,5 +1,7 @@
 #include "shell/Dialog.h"
 
+#include <algorithm>
+
 #include <QWidget>
 
 #include "app/base/AppUtilities.h"
@@ -281,11 +283,16 @@ void ProgrammTypUmschalten::okButton() {
     }
     if (gui::Window* shell = owner()) {
         if (gui::Menu* menu = shell->menu()) {
+            // Each list as the menu offers it for the new type.
             const bool system = app.isSystemVersion();
-            for (const char* command : {"FIRMKATBROWSER", "SCHUTZABROWSER", "INFORMBROWSER"}) {
+            const std::pair<const char*, bool> items[] = {
+                {"FIRMKATBROWSER", system || app.lKeinSysDbImport},
+                {"SCHUTZABROWSER", system || app.lInformationenFreigeben},
+                {"INFORMBROWSER", system || app.lInformationenFreigeben}};
+            for (const auto& [command, offered] : items) {
                 const int id = menu->menuGetId(Symbol(command));
                 if (id == 0) continue;
-                if (system)
+                if (offered)
                     menu->enableItem(id);
                 else if (auto* dyn = dynamic_cast<ui::DynMenu*>(menu))
                     dyn->disableItem(id);
@@ -388,7 +395,9 @@ const std::pair<const char*, int> kColourKeys[] = {
 // The three colour numbers as entered.
 std::array<int, 3> colourOf(gui::SingleLineEdit* const (&fields)[3]) {
     std::array<int, 3> rgb{};
-    for (int i = 0; i < 3; ++i) rgb[i] = std::atoi(core::allTrim(text(fields[i])).c_str());
+    // A colour part is a byte: what lies outside is taken as its nearest end.
+    for (int i = 0; i < 3; ++i)
+        rgb[i] = std::clamp(std::atoi(core::allTrim(text(fields[i])).c_str()), 0, 255);
     return rgb;
 }
 
@@ -397,6 +406,7 @@ std::array<int, 3> colourOf(gui::SingleLineEdit* const (&fields)[3]) {
 void SetupDialog::postInit(gui::Window* owner, const Value& extra) {
     SetupDialogForm::postInit(owner, extra);
     app::EnhancedAppState& app = app::appState();
+    documentsAtStart_ = app.lMitDokumentVerwaltung;
     files::IniFileSpec* sys = app.oSysIni.get();
     files::IniFileSpec* user = app.oAppIni.get();
     firstRunArgument_ = extra.isLogical() && extra.asLogical();
@@ -422,13 +432,13 @@ void SetupDialog::postInit(gui::Window* owner, const Value& extra) {
 
     if (auto firma = openShared("FIRMA", true)) {
         firstRun_ = firma->recCount() == 0;
-        if (app.isEinzelVersion()) {
-            firma->goTop();
-            if (!firma->eof())
-                for (const char* field : kFirmFields)
-                    if (gui::Control* c = control(Symbol(field)))
-                        c->setTextValue(core::rTrim(fieldText(*firma, field)));
-        }
+        // The own firm: the one with the lowest number (the first of the table's order), in
+        // every type.
+        firma->goTop();
+        if (!firma->eof())
+            for (const char* field : kFirmFields)
+                if (gui::Control* c = control(Symbol(field)))
+                    c->setTextValue(core::rTrim(fieldText(*firma, field)));
         firma->close();
     }
 
@@ -535,13 +545,17 @@ bool SetupDialog::okButton() {
         for (int i = 0; i < 4; ++i)
             sys->writeString("General", kFirmKatKeys[i], text(categories[i]));
     if (!app.isSystemVersion()) askInformationenFreigeben();
-    if (!firstRun_ && app.isEinzelVersion() && firma) {
+    // Type E keeps every firm in step; the other types write the own firm alone. Each under its
+    // lock: a firm held elsewhere keeps its values.
+    if (!firstRun_ && firma) {
         for (firma->goTop(); !firma->eof(); firma->skip(1)) {
             const uint32_t rec = firma->recNo();
-            if (!firma->rLock(rec)) continue;
-            writeFirm(*firma);
-            firma->commit();
-            firma->unlock(rec);
+            if (firma->rLock(rec)) {
+                writeFirm(*firma);
+                firma->commit();
+                firma->unlock(rec);
+            }
+            if (!app.isEinzelVersion()) break;
         }
     }
     const std::string language = core::allTrim(text(spr));
@@ -570,8 +584,15 @@ bool SetupDialog::okButton() {
     app.lMitArbAbGruppen = box(141);
     // Document management switched on now: the document-link kinds are there at once, as the
     // start-up makes them.
+    const bool documentsBefore = documentsAtStart_;
     if (app.lMitDokumentVerwaltung && !app.oArtLink && app.options.createArtLink)
         app.oArtLink = app.options.createArtLink();
+    // ... and the document tables with it: the descriptors are rebuilt and checked.
+    if (app.lMitDokumentVerwaltung && !documentsBefore)
+        if (auto* main = dynamic_cast<AppShellWindow*>(owner())) {
+            main->initServerInfo();
+            main->checkDbf();
+        }
     app.lPaperBackground =
         user ? user->getLogic("Vorgaben", "PaperBackground", Value(true)) : ticked(paperBackground);
     if (paperBackground) paperBackground->setChecked(app.lPaperBackground);

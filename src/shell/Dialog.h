@@ -176,7 +176,9 @@ class QualiDialogForm : public DialogForm {
 
 // Switching the working program type: "1" Einzel (E), "2" Multi (M), "3" System (S). OK sets the
 // type, greys or enables the owner menu's firm-category, protective-equipment and information
-// lists (usable in type "S" only), refreshes the owner's caption and stores the type per user;
+// lists as the menu offers them for the new type (firm categories in type "S" or with
+// KeinSysDBImport, the other two in type "S" or with InformationenFreigeben), refreshes the
+// owner's caption and stores the type per user;
 // both buttons end the dialog with 1.
 class ProgrammTypUmschalten : public ProgrammTypUmschaltenForm {
     KB_OBJECT(ProgrammTypUmschalten)
@@ -216,7 +218,9 @@ class QualiDialog : public QualiDialogForm {
 // The settings: the own firm, the program language, the status bar, the shared switches of the
 // data folder's INI and the grid colour. The extra is the first-run argument (TRUE when the main
 // window opens the dialog at the first run). On a first run (FIRMA empty when the dialog was
-// built) OK appends the own firm; in program type "E" it keeps every FIRMA record in step.
+// built) OK appends the own firm; later it writes the own firm (the lowest number) under its
+// lock, and in program type "E" every FIRMA record. Colour parts are kept within 0 to 255;
+// document management switched on rebuilds and checks the main window's table descriptors.
 // OKBUTTON answers FALSE and keeps the dialog open when a check fails; both buttons end with 1.
 class SetupDialog : public SetupDialogForm {
     KB_OBJECT(SetupDialog)
@@ -242,6 +246,7 @@ class SetupDialog : public SetupDialogForm {
     void writeFirm(core::Object& firma);
     bool firstRunArgument_ = false;
     bool firstRun_ = false;
+    bool documentsAtStart_ = false;
     core::Array firmKatChoices_;
 };
 

@@ -1,6 +1,7 @@
 #include "shell/ShellRegistration.h"
 
 #include "shell/Dialog.h"
+#include "shell/HelpAbout.h"
 #include "shell/IEDialog.h"
 #include "shell/ImpExp.h"
 #include "shell/Menu.h"
@@ -12,6 +13,7 @@ void registerShellClasses() {
     core::registerClass<ImpExp>();
     registerDialogClasses();
     registerIEDialogClasses();
+    registerHelpAboutClasses();
 }
 
 }  // namespace kb::shell

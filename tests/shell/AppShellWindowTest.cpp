@@ -1,8 +1,10 @@
 // The main window's caption and status bar, from the application state.
 
 #include <string>
+#include <vector>
 
 #include <QStatusBar>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,29 @@ TEST(AppShellWindow, TheCaptionFollowsFirmAndProgramType) {
     auto bare = gui::makeWindow<AppShellWindow>(state, std::string("Test"));
     EXPECT_TRUE(!bare->statusBar() || !bare->statusBar()->qbar()->isVisibleTo(bare->widget()));
     EXPECT_EQ(state.cCaption, "Kerbato2 v2.51j - Test [/daten/DBF/]");
+}
+
+// The start panel's buttons, in their order; the documents only with document management.
+TEST(AppShellWindow, TheStartPanelOffersTheListsAndTheEnd) {
+    app::EnhancedAppState state;
+    auto w = gui::makeWindow<AppShellWindow>(state, std::string());
+    auto commands = [&] {
+        std::vector<std::string> out;
+        for (const ui::EasyStartEntry& e : w->startPanelEntries())
+            out.push_back(e.caption + ">" + e.command.name());
+        return out;
+    };
+    const std::vector<std::string> plain{
+        "Sicherheits-Pläne>POSBROWSER",   "Personen>PERSONENBROWSER",
+        "Subunternehmen>SUBUNTERBROWSER", "Arbeitsabschnitte>ARBABBROWSER",
+        "Gefahren>GEFAHRBROWSER",         "Programmende>FILEEXIT"};
+    EXPECT_EQ(commands(), plain);
+    state.lMitDokumentVerwaltung = true;
+    std::vector<std::string> withDocuments = plain;
+    withDocuments.insert(withDocuments.begin() + 1, "Dokumente>DOKUMENTBROWSER");
+    EXPECT_EQ(commands(), withDocuments);
+    // The window carries the program's icon.
+    EXPECT_FALSE(w->widget()->windowIcon().isNull());
 }
 
 }  // namespace

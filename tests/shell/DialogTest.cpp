@@ -297,7 +297,7 @@ class DialogBehaviour : public ::testing::Test {
     app::EnhancedAppState state;
 };
 
-TEST_F(DialogBehaviour, ProgramTypeSwitchGreysTheListsOutsideTypeS) {
+TEST_F(DialogBehaviour, ProgramTypeSwitchOffersTheListsAsTheMenuDoes) {
     auto owner = gui::makeWindow<gui::Window>();
     auto menu = std::make_shared<ui::DynMenu>();
     for (const char* command : {"FIRMKATBROWSER", "SCHUTZABROWSER", "INFORMBROWSER", "POSBROWSER"})
@@ -311,23 +311,32 @@ TEST_F(DialogBehaviour, ProgramTypeSwitchGreysTheListsOutsideTypeS) {
         gui::RadioButton* ProgrammTypUmschaltenForm::*button;
         const char* to;
         bool listsUsable;
+        // Outside type S the switches offer the lists as the menu does.
+        bool keinSysDbImport = false, informationenFreigeben = false;
+        bool firmKat = listsUsable || keinSysDbImport;
+        bool infos = listsUsable || informationenFreigeben;
     };
-    const Case cases[] = {{"S", &ProgrammTypUmschaltenForm::typSingel, "E", false},
-                          {"E", &ProgrammTypUmschaltenForm::typSystem, "S", true},
-                          {"S", &ProgrammTypUmschaltenForm::typMuli, "M", false},
-                          {"M", nullptr, "M", false}};
+    const Case cases[] = {
+        {"S", &ProgrammTypUmschaltenForm::typSingel, "E", false},
+        {"E", &ProgrammTypUmschaltenForm::typSystem, "S", true},
+        {"S", &ProgrammTypUmschaltenForm::typMuli, "M", false},
+        {"M", nullptr, "M", false},
+        {"S", &ProgrammTypUmschaltenForm::typSingel, "E", false, true, false, true, false},
+        {"S", &ProgrammTypUmschaltenForm::typMuli, "M", false, false, true, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to);
         state.cTyp = c.from;
+        state.lKeinSysDbImport = c.keinSysDbImport;
+        state.lInformationenFreigeben = c.informationenFreigeben;
         auto d = form<ProgrammTypUmschalten>(owner.get());
         EXPECT_EQ(d->typ->value().asString(), groupValueOfProgramType(c.from));
         if (c.button) (d.get()->*c.button)->button()->click();
         d->send(Symbol("OKBUTTON"));
         EXPECT_EQ(d->result(), 1);
         EXPECT_EQ(state.cTyp, c.to);
-        EXPECT_EQ(item("FIRMKATBROWSER"), c.listsUsable);
-        EXPECT_EQ(item("SCHUTZABROWSER"), c.listsUsable);
-        EXPECT_EQ(item("INFORMBROWSER"), c.listsUsable);
+        EXPECT_EQ(item("FIRMKATBROWSER"), c.firmKat);
+        EXPECT_EQ(item("SCHUTZABROWSER"), c.infos);
+        EXPECT_EQ(item("INFORMBROWSER"), c.infos);
         EXPECT_TRUE(item("POSBROWSER"));
         EXPECT_EQ(files::IniFileSpec(dir.file("user.ini")).getString("Misc", "ProgrammTyp", ""),
                   c.to);
@@ -487,18 +496,30 @@ TEST_F(SettingsDialog, FirstRunNeedsNamesAndACategoryAndAppendsTheOwnFirmOnce) {
     EXPECT_EQ(dataIni().getString("General", "FirmKat", ""), "AB");
 }
 
+// Later runs show and write the own firm (the lowest number) in every type; type E keeps
+// every firm in step with it.
 TEST_F(SettingsDialog, LaterRunsKeepEveryFirmInStepOnlyInTypeE) {
-    data::test::addRow(data, "FIRMA", {{"FNAME", Value("Alt")}, {"FIRMENNR", Value(1)}});
     data::test::addRow(data, "FIRMA", {{"FNAME", Value("Zweit")}, {"FIRMENNR", Value(2)}});
-    for (const char* type : {"M", "E"}) {
-        SCOPED_TRACE(type);
-        state.cTyp = type;
+    data::test::addRow(data, "FIRMA", {{"FNAME", Value("Alt")}, {"FIRMENNR", Value(1)}});
+    struct Case {
+        const char* type;
+        const char* shown;
+        const char* name;
+        std::vector<std::string> stored;  // by firm number
+    };
+    const Case cases[] = {{"M", "Alt", "Eigen", {"Eigen", "Zweit"}},
+                          {"S", "Eigen", "System", {"System", "Zweit"}},
+                          {"E", "System", "Neu", {"Neu", "Neu"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        state.cTyp = c.type;
         auto d = dialog();
         EXPECT_FALSE(d->firstRun());
-        if (state.cTyp == "E") {
-            EXPECT_EQ(d->fName->textValue(), "Alt");
-        }
-        fill(*d, "Neu", "EL");
+        EXPECT_EQ(core::rTrim(d->fName->textValue()), c.shown);
+        fill(*d, c.name, "EL");
+        // Colour parts outside a byte are kept at its ends.
+        d->paperBackgroundR->setTextValue("300");
+        d->paperBackgroundG->setTextValue("-5");
         d->noStatusBar->setChecked(true);
         d->openRW->setChecked(true);
         d->mitDokumentVerwaltung->setChecked(true);
@@ -511,8 +532,13 @@ TEST_F(SettingsDialog, LaterRunsKeepEveryFirmInStepOnlyInTypeE) {
         EXPECT_TRUE(state.lNoStatusBar);
         auto rows = firms();
         ASSERT_EQ(rows.size(), 2u);
+        std::vector<std::string> stored(2);
         for (const auto& r : rows)
-            EXPECT_EQ(core::rTrim(r[0].asString()) == "Neu", state.cTyp == "E");
+            stored.at(static_cast<size_t>(r[2].asNumber()) - 1) = core::rTrim(r[0].asString());
+        EXPECT_EQ(stored, c.stored);
+        files::IniFileSpec user(dir.file("user.ini"));
+        EXPECT_EQ(user.getString("Vorgaben", "PaperBackgroundR", ""), "255");
+        EXPECT_EQ(user.getString("Vorgaben", "PaperBackgroundG", ""), "0");
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QLibraryInfo>
 #include <QMainWindow>
+#include <QPainter>
 #include <QPixmap>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +32,7 @@
 #include "app/base/ErrorLog.h"
 #include "app/base/ErrorSys.h"
 #include "files/IniFileSpec.h"
+#include "platform/core/Date.h"
 #include "platform/core/Error.h"
 #include "platform/core/Globals.h"
 #include "platform/core/Runtime.h"
@@ -44,6 +47,7 @@
 #include "platform/rdd/DbfTable.h"
 #include "platform/rdd/Locks.h"
 #include "shell/AppShellWindow.h"
+#include "shell/ImpExp.h"
 #include "support/TempDir.h"
 #include "support/gui/ModalGuard.h"
 
@@ -69,6 +73,9 @@ class StartTest : public ::testing::Test {
         hooks.programFolder = prg;
         errorLogSettings().folder = prg;
         previousHook_ = gui::setModalHook([this](gui::ModalRequest& r) {
+            if (quietFirstRun) {
+                if (std::optional<int> reply = firstRunReply(r)) return *reply;
+            }
             modals.push_back(r.kind + ":" + r.caption);
             return answer ? answer(r) : unexpected(r);
         });
@@ -92,6 +99,16 @@ class StartTest : public ::testing::Test {
     }
 
     static int unexpected(gui::ModalRequest& r) { return test::failUnexpectedModal(r); }
+    // What a start over the shipped dictionary without an own firm shows besides what a test
+    // looks at: the boxes of the tables created and of the reorganisations, and the settings
+    // dialog, ended with 1 as its Abbrechen ends it.
+    static std::optional<int> firstRunReply(const gui::ModalRequest& r) {
+        if (r.kind == "SETUPDIALOG") return 1;
+        if (r.kind == "MESSAGEBOX" && (r.text.rfind("Datenbank erfolgreich angelegt:", 0) == 0 ||
+                                       r.text == "Die Reorganisation der Daten ist beendet!"))
+            return static_cast<int>(core::kReplyOk);
+        return std::nullopt;
+    }
     // Answers the language question of a first start.
     static int languageBox(gui::ModalRequest& r) {
         if (r.kind == "MESSAGEBOX" && r.caption == "Language") return core::kReplyOk;
@@ -106,20 +123,34 @@ class StartTest : public ::testing::Test {
         return start(static_cast<int>(args.size()), argv.data(), hooks);
     }
 
-    // The program folder gets the dictionary and the label template of the build; the
-    // language is preset.
-    void installShippedFiles() const {
+    // The program folder gets the dictionary and the label template of the build.
+    void installDictionary() const {
         const std::string bin = std::string(KB_TEST_BIN_DIR) + "/../bin/";
         for (const char* f : {"TABLES.DBF", "TABLES.CDX", "FIELDSPC.DBF", "FIELDSPC.CDX",
                               "INDEXT.DBF", "INDEXT.CDX", "Etikette.VOR"}) {
             ASSERT_TRUE(fs::exists(bin + f)) << f;
             fs::copy_file(bin + f, prg + f);
         }
+    }
+    // As installDictionary, with the language preset.
+    void installShippedFiles() const {
+        installDictionary();
         presetLanguage();
     }
-    // Every message box is answered with OK and its text kept; any other modal window fails.
+    // A run whose first start the test does not look at.
+    void quietStart() {
+        installShippedFiles();
+        quietFirstRun = true;
+    }
+    // Every message box is answered with OK and its text kept, the settings dialog of a first
+    // run with 1 and the folder settings with Abbrechen (2), each kept as its class name; any
+    // other modal window fails.
     void answerEveryBox(std::vector<std::string>& texts) {
         answer = [&texts](gui::ModalRequest& r) {
+            if (r.kind == "SETUPDIALOG" || r.kind == "PATHSETUPDIALOG") {
+                texts.push_back(r.kind);
+                return r.kind == "SETUPDIALOG" ? 1 : 2;
+            }
             if (r.kind != "MESSAGEBOX") return unexpected(r);
             texts.push_back(r.text);
             return static_cast<int>(core::kReplyOk);
@@ -137,6 +168,7 @@ class StartTest : public ::testing::Test {
     test::ScopedEnv temp{"TEMP", tmp.file("temp")};
     std::string prg = tmp.file("prg") + "/";
     StartHooks hooks;
+    bool quietFirstRun = false;
     std::function<int(gui::ModalRequest&)> answer;
     std::vector<std::string> modals;
 
@@ -148,9 +180,11 @@ class StartTest : public ::testing::Test {
 };
 
 TEST_F(StartTest, FirstAndSecondStartRunTheMainWindowUntilItCloses) {
+    installDictionary();
+    quietFirstRun = true;
     answer = languageBox;
     std::string caption, dataPathSeen, dictionarySeen;
-    bool visible = false, ranInLoop = false, registered = false;
+    bool visible = false, ranInLoop = false, registered = false, panelShown = false;
     hooks.mainWindowShown = [&](AppShellWindow& w) {
         caption = w.caption();
         visible = w.widget() && w.widget()->isVisible();
@@ -162,15 +196,25 @@ TEST_F(StartTest, FirstAndSecondStartRunTheMainWindowUntilItCloses) {
             static bool saved = false;
             if (!saved) {
                 saved = true;
+                // The start panel is a window of its own above the frame: the picture puts it
+                // where it stands.
+                QPixmap picture = w.widget()->grab();
+                gui::Window* panel = w.startPanel();
+                panelShown = panel && panel->widget() && panel->widget()->isVisible();
+                if (panelShown) {
+                    QPainter painter(&picture);
+                    const QPoint at = w.widget()->mapFromGlobal(panel->widget()->pos());
+                    painter.drawPixmap(at, panel->widget()->grab());
+                }
                 const std::string path = std::string(KB_TEST_BIN_DIR) + "/AppShellWindow.png";
-                EXPECT_TRUE(w.widget()->grab().save(QString::fromStdString(path)));
+                EXPECT_TRUE(picture.save(QString::fromStdString(path)));
             }
             EXPECT_TRUE(w.close());
         });
     };
 
     EXPECT_EQ(run({"/NBau_Nord"}), 0);
-    EXPECT_TRUE(visible && ranInLoop && registered);
+    EXPECT_TRUE(visible && ranInLoop && registered && panelShown);
     const std::string data = prg + "DBF/";
     EXPECT_EQ(dataPathSeen, data);
     EXPECT_EQ(dictionarySeen, prg);  // the dictionary folder reached the data layer
@@ -194,8 +238,18 @@ TEST_F(StartTest, FirstAndSecondStartRunTheMainWindowUntilItCloses) {
     EXPECT_TRUE(isShutdown());
     setShutdown(false);
 
-    // A second start finds everything in place: no question, nothing changed.
-    const std::string user = readFile(userIni()), sys = readFile(data + "Kerbato2.INI");
+    // Every start records itself in [Misc].
+    EXPECT_EQ(stored(userIni(), "Misc", "LastRunVersion"), "2.01j");
+    EXPECT_EQ(stored(userIni(), "Misc", "LastRunDate"), core::Date::today().toText());
+    EXPECT_TRUE(std::regex_match(stored(userIni(), "Misc", "LastRunTime"),
+                                 std::regex("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]")));
+
+    // A second start finds everything in place: no question, nothing changed but the time.
+    auto withoutRunTime = [](std::string text) {
+        return std::regex_replace(text, std::regex("LastRunTime=[^\r\n]*"), "");
+    };
+    const std::string user = withoutRunTime(readFile(userIni()));
+    const std::string sys = readFile(data + "Kerbato2.INI");
     const std::string texts = readFile(prg + "KerbatoT.ini");
     modals.clear();
     ranInLoop = false;
@@ -203,13 +257,13 @@ TEST_F(StartTest, FirstAndSecondStartRunTheMainWindowUntilItCloses) {
     EXPECT_TRUE(ranInLoop);
     EXPECT_TRUE(modals.empty());
     EXPECT_EQ(caption, "Kerbato2 v2.51j [" + data + "]");
-    EXPECT_EQ(readFile(userIni()), user);
+    EXPECT_EQ(withoutRunTime(readFile(userIni())), user);
     EXPECT_EQ(readFile(data + "Kerbato2.INI"), sys);
     EXPECT_EQ(readFile(prg + "KerbatoT.ini"), texts);
 }
 
 TEST_F(StartTest, AnErrorInsideTheLoopReachesTheDefaultHandler) {
-    presetLanguage();
+    quietStart();
     const int reportedBefore = reportedErrorCount();
     core::Value answered;
     int dialogs = 0;
@@ -245,7 +299,7 @@ TEST_F(StartTest, AnErrorInsideTheLoopReachesTheDefaultHandler) {
 }
 
 TEST_F(StartTest, AMainWindowClosedDuringItsSetUpEndsTheStartWithoutALoop) {
-    presetLanguage();
+    quietStart();
     bool posted = false;
     hooks.mainWindowShown = [&](AppShellWindow& w) {
         w.post([&] { posted = true; });
@@ -258,7 +312,7 @@ TEST_F(StartTest, AMainWindowClosedDuringItsSetUpEndsTheStartWithoutALoop) {
 }
 
 TEST_F(StartTest, AnErrorWhileTheApplicationGoesIsIgnoredSilently) {
-    presetLanguage();
+    quietStart();
     const int reportedBefore = reportedErrorCount();
     core::Value answered(true);
     bool raised = false;
@@ -302,7 +356,7 @@ TEST_F(StartTest, TooLittleDiskSpaceEndsTheStartBeforeTheMainWindow) {
 // reason, no table is opened (so no message per table), and the start ends after the main
 // window closed. The cases hold for root too: root writes into a folder without write
 // permission, but not into an immutable one.
-TEST_F(StartTest, ADataFolderThatCannotBeUsedGivesOneMessageAndEndsTheStart) {
+TEST_F(StartTest, ADataFolderThatCannotBeUsedGivesOneMessageTheFolderSettingsAndEnds) {
     installShippedFiles();
     struct Case {
         const char* what;
@@ -343,8 +397,11 @@ TEST_F(StartTest, ADataFolderThatCannotBeUsedGivesOneMessageAndEndsTheStart) {
         setShutdown(false);
         EXPECT_EQ(code, 0);
         EXPECT_TRUE(shown);
-        ASSERT_EQ(texts.size(), 1u) << (texts.empty() ? "" : texts[1]);
-        EXPECT_EQ(modals, std::vector<std::string>{"MESSAGEBOX:Datenordner"});
+        // The folder settings follow the message, so that another folder can be chosen.
+        ASSERT_EQ(texts.size(), 2u) << ::testing::PrintToString(texts);
+        EXPECT_EQ(texts[1], "PATHSETUPDIALOG");
+        ASSERT_EQ(modals.size(), 2u);
+        EXPECT_EQ(modals[0], "MESSAGEBOX:Datenordner");
         EXPECT_NE(texts[0].find(c.reason), std::string::npos) << texts[0];
         // The folder is named: whole, or a very long one by its start and its end.
         const std::string named =
@@ -358,6 +415,104 @@ TEST_F(StartTest, ADataFolderThatCannotBeUsedGivesOneMessageAndEndsTheStart) {
     fs::permissions(readOnly, fs::perms::owner_all);
 }
 
+// Without the dictionary the folder settings are all the start shows (with the tables a data
+// folder must hold), whatever the user does there; then the program ends, no table opened.
+TEST_F(StartTest, AMissingDictionaryShowsTheFolderSettingsAndEnds) {
+    presetLanguage();
+    for (int reply : {1, 2}) {
+        SCOPED_TRACE(reply);
+        modals.clear();
+        answer = [&](gui::ModalRequest& r) {
+            if (r.kind != "PATHSETUPDIALOG") return unexpected(r);
+            return reply;
+        };
+        bool shown = false;
+        hooks.mainWindowShown = [&](AppShellWindow& w) {
+            shown = true;
+            EXPECT_TRUE(w.isClosed());
+            EXPECT_TRUE(w.dbServers().empty());
+            EXPECT_EQ(w.startPanel(), nullptr);
+        };
+        EXPECT_EQ(run(), 0);
+        setShutdown(false);
+        EXPECT_TRUE(shown);
+        ASSERT_EQ(modals.size(), 1u);
+        EXPECT_EQ(modals[0].rfind("PATHSETUPDIALOG:", 0), 0u) << modals[0];
+        for (const auto& entry : fs::directory_iterator(prg + "DBF")) {
+            EXPECT_NE(entry.path().extension(), ".DBF") << entry.path();
+            EXPECT_NE(entry.path().extension(), ".dbf") << entry.path();
+        }
+        EXPECT_EQ(stored(userIni(), "Misc", "LastRunVersion"), "<none>");
+    }
+    EXPECT_EQ(shell::startRequiredFiles(),
+              (std::vector<std::string>{"POS.DBF", "POSALLG.DBF", "POSARB.DBF", "POSPERS.DBF",
+                                        "POSSUB.DBF"}));
+}
+
+// A later start takes in a new delivery of "Import/" (here one the exchange wrote from the data
+// folder): after a question in type S, where No keeps it for a later start, never while the data
+// folder's KeinSysDBImport is on, and without a question in type E, which empties "Import/".
+TEST_F(StartTest, ALaterStartTakesInANewDeliveryByTypeAndSwitch) {
+    installShippedFiles();
+    std::vector<std::string> texts;
+    answerEveryBox(texts);
+    bool exported = false;
+    std::string caption;
+    hooks.mainWindowShown = [&](AppShellWindow& w) {
+        caption = w.caption();
+        if (!exported) exported = shell::ImpExp(nullptr).exportFiles();
+        w.post([&] { EXPECT_TRUE(w.close()); });
+    };
+    EXPECT_EQ(run(), 0);
+    ASSERT_TRUE(exported);
+    const std::string data = prg + "DBF/";
+    const std::string delivery = prg + "Import/";
+    // Still no own firm, now with a delivery: the firm categories and their reorganisation, the
+    // settings, the whole delivery and its reorganisation; the delivery is consumed.
+    fs::copy(prg + "Export", delivery);
+    ASSERT_NE(os::findFileCaseInsensitive(delivery, "FirmKat.DBF"), "");
+    texts.clear();
+    EXPECT_EQ(run(), 0);
+    const std::string done = "Die Reorganisation der Daten ist beendet!";
+    EXPECT_EQ(texts, (std::vector<std::string>{done, "SETUPDIALOG", done}));
+    EXPECT_EQ(os::findFileCaseInsensitive(delivery, "AllGef.DBF"), "");
+    EXPECT_EQ(os::findFileCaseInsensitive(delivery, "FirmKat.DBF"), "");
+    {
+        data::BufferServer firma{core::Value(os::findFileCaseInsensitive(data, "FIRMA.DBF"))};
+        ASSERT_TRUE(firma.used());
+        firma.append();
+        firma.fieldPut(core::Value("FIRMENNR"), core::Value(1));
+        firma.fieldPut(core::Value("FNAME"), core::Value("Eigene Bau"));
+        firma.commit();
+        firma.close();
+    }
+    fs::remove_all(delivery);
+    fs::rename(prg + "Export", prg + "Import");
+    ASSERT_NE(os::findFileCaseInsensitive(delivery, "AllGef.DBF"), "");
+    const std::string question = "Sollen die Daten wirklich importiert werden?";
+
+    files::IniFileSpec(userIni()).writeString("Misc", "ProgrammTyp", "S");
+    texts.clear();
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(caption, "Kerbato2 v2.51j [" + data + "]   [Eigene Bau] [S]");
+    EXPECT_EQ(texts, std::vector<std::string>{question});  // answered No
+    EXPECT_NE(os::findFileCaseInsensitive(delivery, "AllGef.DBF"), "");
+
+    files::IniFileSpec(data + "Kerbato2.INI").writeString("General", "KeinSysDBImport", "1");
+    texts.clear();
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(texts, std::vector<std::string>{});
+    EXPECT_NE(os::findFileCaseInsensitive(delivery, "AllGef.DBF"), "");
+
+    files::IniFileSpec(data + "Kerbato2.INI").writeString("General", "KeinSysDBImport", "0");
+    files::IniFileSpec(userIni()).writeString("Misc", "ProgrammTyp", "E");
+    texts.clear();
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(caption, "Kerbato2 v2.51j [" + data + "]   [Eigene Bau]");
+    EXPECT_EQ(texts, std::vector<std::string>{done});
+    EXPECT_EQ(os::findFileCaseInsensitive(delivery, "AllGef.DBF"), "");
+}
+
 // With the language "I" the texts come from the Italian module in the program folder, the
 // boxes' buttons included, and the toolkit speaks Italian where its translations are installed;
 // after the run the toolkit's own texts are back.
@@ -365,6 +520,8 @@ TEST_F(StartTest, TheItalianRunSpeaksItalianInTheBoxesAndTheToolkit) {
     fs::create_directories(tmp.file("config") + "/Kerbato2");
     test::spit(userIni(), "[Misc]\r\nLanguage=I\r\n");
     test::spit(prg + "KerbatoI.txt", "5294=Riprova\n5029=Annulla\n1751=S\xC3\xAC\n");
+    installDictionary();
+    quietFirstRun = true;
     std::string ignore, retry, toolkitCancel;
     hooks.mainWindowShown = [&](AppShellWindow& w) {
         retry = core::resString(5294, "Wiederholen");
@@ -384,7 +541,7 @@ TEST_F(StartTest, TheItalianRunSpeaksItalianInTheBoxesAndTheToolkit) {
 }
 
 TEST_F(StartTest, ARunThatDidNotUnwindWritesTheExitDiagnostics) {
-    presetLanguage();
+    quietStart();
     const fs::path savedCwd = fs::current_path();
     fs::current_path(tmp.path());
     core::RoutineMarker* leaked = nullptr;
@@ -431,9 +588,13 @@ TEST_F(StartTest, TheFirstStartCreatesTheTablesFromTheDictionary) {
     EXPECT_EQ(readFile(data + "Etikette.VOR"), readFile(prg + "Etikette.VOR"));
     // The settings handed the grids their paper colour.
     EXPECT_EQ(grid::browserPaperBackground(), std::optional<QColor>(QColor(255, 255, 128)));
-    ASSERT_FALSE(texts.empty());
+    ASSERT_GE(texts.size(), 4u);
     EXPECT_EQ(texts.front().rfind("Datenbank erfolgreich angelegt:", 0), 0u) << texts.front();
-    EXPECT_EQ(texts.back(), "Die Reorganisation der Daten ist beendet!");
+    // A first run without a delivery: the firm-category import and its reorganisation, the
+    // settings, the full import and its reorganisation.
+    const std::string done = "Die Reorganisation der Daten ist beendet!";
+    const std::vector<std::string> firstRun{done, "SETUPDIALOG", done};
+    EXPECT_EQ(std::vector<std::string>(texts.end() - 3, texts.end()), firstRun);
     {
         data::BufferServer counters(core::Value(data + "NUMMERN.DBF"), true, true);
         ASSERT_TRUE(counters.used());
@@ -442,9 +603,10 @@ TEST_F(StartTest, TheFirstStartCreatesTheTablesFromTheDictionary) {
         counters.close();
     }
 
+    // Still no own firm: again a first run, but the tables are in order.
     texts.clear();
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(texts, std::vector<std::string>{});
+    EXPECT_EQ(texts, firstRun);
 }
 
 // The main window's reorganisation runs the data layer's (whose phases the data tests check in

@@ -1,0 +1,148 @@
+// The exchange of the system data: the export, the update packages made from it and read into
+// "Import/", and the import of "Import/".
+#include <filesystem>
+#include <system_error>
+
+#include "app/base/EnhancedAppState.h"
+#include "platform/core/MessageBoxes.h"
+#include "platform/core/Services.h"
+#include "platform/core/StringFunctions.h"
+#include "platform/core/StringTable.h"
+#include "platform/gui/StdDialogs.h"
+#include "platform/os/Folders.h"
+#include "platform/zip/ZipClass.h"
+#include "shell/AppShellSupport.h"
+#include "shell/AppShellWindow.h"
+#include "shell/ImpExp.h"
+
+namespace kb::shell {
+
+namespace fs = std::filesystem;
+using core::Value;
+
+namespace {
+
+// The package's file dialog, on "Kerbato2.pdu" in the documents folder.
+std::string packageDialog(AppShellWindow& owner, bool save) {
+    gui::FileDialogRequest r;
+    r.owner = &owner;
+    r.caption = save ? core::resString(1306, "Export-Datei erstellen")
+                     : core::resString(1305, "Daten-Update laden");
+    r.startName = kPackageName;
+    r.startFolder = os::documentPath();
+    r.filters = {{"Kerbato2 Update", "*.pdu;*.PDU"}};
+    return save ? gui::saveFileDialog(r) : gui::openFileDialog(r);
+}
+
+// Erases every file of the folder (the folder stays).
+void emptyFolder(const std::string& folder) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        std::error_code ignored;
+        if (!entry.is_directory(ignored)) fs::remove(entry.path(), ignored);
+    }
+}
+
+// Moves the unpacked files into "Import/" when every one is a table file of the exchange;
+// false (nothing moved) otherwise.
+bool takeUnpacked(const std::string& staging, const std::string& import) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(staging, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file(ec) || !isPackageEntry(name)) return false;
+        files.push_back(entry.path());
+    }
+    if (ec) return false;
+    fs::create_directories(import, ec);
+    for (const fs::path& file : files) {
+        const fs::path target = fs::path(import) / file.filename();
+        std::error_code step;
+        fs::rename(file, target, step);
+        if (step) {
+            fs::copy_file(file, target, fs::copy_options::overwrite_existing, step);
+            if (step) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string packagePassword() {
+    files::IniFileSpec* ini = app::appState().oSysIni.get();
+    const std::string fallback = kPackagePassword;
+    return ini ? ini->getString("General", "PackagePassword", fallback) : fallback;
+}
+
+bool isPackageEntry(const std::string& name) {
+    const std::string upper = core::upperTrim(name);
+    const size_t dot = upper.find_last_of('.');
+    if (dot == std::string::npos) return false;
+    const std::string ext = upper.substr(dot), table = upper.substr(0, dot);
+    if (ext != ".DBF" && ext != ".FPT") return false;
+    for (const auto* list : {&ImpExp::tableList(), &ImpExp::planRowTableList()})
+        for (const std::string& t : *list)
+            if (core::upperTrim(t) == table) return true;
+    return false;
+}
+
+bool AppShellWindow::datenExport(const Value& ask) {
+    const bool withQuestion = askedFor(ask);
+    if (withQuestion && !core::yesNoBox(shared_from_this(), core::resString(1117, "Export"),
+                                        core::resString(1087, "Daten-Export starten?")))
+        return false;
+    setPointer(gui::POINTER_HOURGLASS);
+    const bool done = ImpExp(shared_from_this()).exportFiles();
+    setPointer(gui::POINTER_ARROW);
+    if (done && withQuestion)
+        shellBox(*this, 1117, "Export", 1118, "Export beendet!", core::BoxIcon::Information);
+    return done;
+}
+
+bool AppShellWindow::exportDateiErstellen() {
+    const std::string file = packageDialog(*this, true);
+    if (file.empty() || !loadCPPlusDll()) return false;
+    if (!datenExport(Value(false))) return false;
+    zip::ZipClass archive(shared_from_this(), file);
+    archive.include("\"" + ImpExp::exportFolder() + "*.*\"");
+    archive.options(archive.options() + " -s" + packagePassword());
+    if (!archive.zip()) {
+        shellBox(*this, 1117, "Export", 1303, "Beim Zusammenpacken ist ein Fehler aufgetreten!",
+                 core::BoxIcon::Stop);
+        return false;
+    }
+    shellBox(*this, 1117, "Export", 1118, "Export beendet!", core::BoxIcon::Information);
+    return true;
+}
+
+bool AppShellWindow::datenUpdate() {
+    const std::string file = packageDialog(*this, false);
+    if (file.empty() || !loadCPPlusDll()) return false;
+    const std::string import = ImpExp::importFolder();
+    // The package is outside input: it is unpacked beside "Import/" and taken only when every
+    // entry is a table file of the exchange.
+    const std::string staging = import.substr(0, import.size() - 1) + ".unpack/";
+    std::error_code ec;
+    fs::remove_all(staging, ec);
+    fs::create_directories(staging, ec);
+    zip::ZipClass archive(shared_from_this(), file);
+    archive.destPath(staging);
+    archive.overwrite(true);
+    archive.include("*.*");
+    archive.options(archive.options() + " -s" + packagePassword());
+    const bool unpacked = !ec && archive.unzip() && takeUnpacked(staging, import);
+    fs::remove_all(staging, ec);
+    if (!unpacked) {
+        shellBox(*this, 1148, "Import", 1302, "Beim Entpacken ist ein Fehler aufgetreten!",
+                 core::BoxIcon::Stop);
+        // Nothing of a damaged package may reach the next start's import.
+        emptyFolder(import);
+        return false;
+    }
+    datenImport(Value(false), Value(false));
+    shellBox(*this, 1148, "Import", 1100, "Der Import ist beendet!", core::BoxIcon::Information);
+    return true;
+}
+
+}  // namespace kb::shell

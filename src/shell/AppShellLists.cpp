@@ -1,0 +1,166 @@
+// The list-window and selection commands: one behaviour each over a table of its commands.
+#include "app/base/EnhancedAppState.h"
+#include "app/base/Lookups.h"
+#include "app/base/RuntimeLibraries.h"
+#include "platform/core/MessageBoxes.h"
+#include "platform/core/StringFunctions.h"
+#include "platform/core/StringTable.h"
+#include "shell/AppShellSupport.h"
+#include "shell/AppShellWindow.h"
+
+namespace kb::shell {
+
+using core::Value;
+
+const std::vector<ListCommand>& listCommands() {
+    static const std::vector<ListCommand> rows{
+        {"POSBROWSER", "POS"},           {"DOKUMENTBROWSER", "DOKUMENT"},
+        {"PERSONENBROWSER", "PERSONEN"}, {"SUBUNTERBROWSER", "SUBUNTER"},
+        {"ARBABBROWSER", "ARBAB"},       {"ALLGEFBROWSER", "ALLGEF"},
+        {"VERSCHBROWSER", "VERSCH"},     {"GEFAHRBROWSER", "GEFAHR"},
+        {"FIRMABROWSER", "FIRMA"},       {"ARTTAETBROWSER", "ARTTAET"},
+        {"BAUSTELLBROWSER", "BAUSTELL"}, {"KUNDENBROWSER", "KUNDEN"},
+        {"ARBABGRBROWSER", "ARBABGR"},   {"LAERMESSBROWSER", "LAERMESS"},
+        {"GEFSTOFFBROWSER", "GEFSTOFF"}, {"MASCHGERBROWSER", "MASCHGER"},
+        {"SCHUTZABROWSER", "SCHUTZA"},   {"INFORMBROWSER", "INFORM"},
+        {"FIRMKATBROWSER", "FIRMKAT"},
+    };
+    return rows;
+}
+
+const std::vector<SelectionCommand>& selectionCommands() {
+    using C = SelectionCriterion;
+    static const std::vector<SelectionCommand> rows{
+        {"POSSELEKTION", "POS", 1279, "Auswahl Sicherheitspläne", {C::FirmKat, C::System}},
+        {"PERSONENSELEKTION", "PERSONEN", 1284, "Auswahl Personen", {}},
+        {"SUBUNTERSELEKTION", "SUBUNTER", 1286, "Auswahl Sub-Unternehmen", {}},
+        {"ARBABSELEKTION", "ARBAB", 1278, "Auswahl Arbeitsabschnitte", {C::FirmKat, C::System}},
+        {"ALLGEFSELEKTION", "ALLGEF", 1277, "Auswahl Allgemeine Gefahren", {C::FirmKat, C::System}},
+        {"VERSCHSELEKTION",
+         "VERSCH",
+         1287,
+         "Auswahl Verschiedenes",
+         {C::VerschTyp, C::FirmKat, C::System}},
+        {"GEFAHRSELEKTION", "GEFAHR", 1282, "Auswahl Gefahren", {C::FirmKat, C::System}},
+        {"FIRMASELEKTION", "FIRMA", 1280, "Auswahl Firmen", {C::FirmKat}},
+        {"SCHUTZASELEKTION", "SCHUTZA", 1285, "Auswahl Schutz-Ausrüstungen", {}},
+        {"INFORMSELEKTION", "INFORM", 1283, "Auswahl Informationen", {C::InformTyp}},
+        {"FIRMKATSELEKTION", "FIRMKAT", 1281, "Auswahl Firmen-Kategorien", {}},
+    };
+    return rows;
+}
+
+std::vector<Value> selectionCriterionArguments(SelectionCriterion c, bool italian) {
+    auto pairs = [](const app::ChoiceArray& choices) {
+        core::Array out;
+        for (const auto& [caption, key] : choices)
+            out.push_back(Value::array(core::Array{Value(caption), key}));
+        return Value::array(std::move(out));
+    };
+    switch (c) {
+        case SelectionCriterion::FirmKat:
+            return {Value(core::Symbol("FIRMKAT")), Value(), Value(core::Symbol("FIRMKAT")),
+                    Value(core::Symbol("FIRMKAT")),
+                    Value(core::Symbol(italian ? "BESCHRI" : "BESCHRD"))};
+        case SelectionCriterion::System:
+            return {Value(core::Symbol("SYSTEM"))};
+        case SelectionCriterion::VerschTyp:
+            return {Value(core::Symbol("TYP")), Value(), pairs(app::getVerschTypArray())};
+        case SelectionCriterion::InformTyp:
+            return {Value(core::Symbol("TYP")), Value(), pairs(app::getInformTypArray())};
+    }
+    return {};
+}
+
+bool askedFor(const Value& v) {
+    return !v.isLogical() || v.asLogical();
+}
+
+bool explicitTrue(const Value& v) {
+    return v.isLogical() && v.asLogical();
+}
+
+core::ObjectPtr openTableShared(const char* table) {
+    const Value args[] = {Value(), Value(true), Value(false)};
+    core::ObjectPtr server =
+        core::ClassRegistry::instance().create(core::Symbol(table), core::Args(args));
+    if (server && server->respondsTo("USED")) {
+        const Value used = server->send("USED");
+        if (used.isLogical() && used.asLogical()) return server;
+    }
+    if (server) {
+        Value v(server);
+        core::cleanupServer(v);
+    }
+    return nullptr;
+}
+
+void shellBox(AppShellWindow& owner, int captionId, const char* caption, int textId,
+              const char* text, core::BoxIcon icon) {
+    core::BoxRequest request;
+    request.owner = owner.shared_from_this();
+    request.caption = core::resString(captionId, caption);
+    request.text = core::resString(textId, text);
+    request.icon = icon;
+    core::services().messageBox(request);
+}
+
+void cannotOpenBox(AppShellWindow& owner) {
+    core::errBox(Value(owner.shared_from_this()),
+                 Value(core::resString(1103, "Die Dateien können nicht geöffnet werden!")));
+}
+
+bool AppShellWindow::openListWindow(const core::Symbol& command) {
+    const ListCommand* row = nullptr;
+    for (const ListCommand& r : listCommands())
+        if (command == core::Symbol(r.command)) row = &r;
+    if (!row) return false;
+    core::ObjectPtr server = openTableShared(row->table);
+    if (!server) {
+        cannotOpenBox(*this);
+        return false;
+    }
+    const Value args[] = {Value(shared_from_this()), Value(), Value(server)};
+    core::ObjectPtr window =
+        core::ClassRegistry::instance().create(core::Symbol(row->command), core::Args(args));
+    if (!window) {
+        // The list window is not part of this build: the table goes again.
+        Value v(server);
+        core::cleanupServer(v);
+        return false;
+    }
+    window->send("SHOW");
+    return true;
+}
+
+void AppShellWindow::openSelection(const core::Symbol& command) {
+    const SelectionCommand* row = nullptr;
+    for (const SelectionCommand& r : selectionCommands())
+        if (command == core::Symbol(r.command)) row = &r;
+    if (!row) return;
+    // The selection prints; a print engine that does not load has said so itself.
+    app::appLoadVpeDll();
+    core::ObjectPtr server = openTableShared(row->table);
+    if (!server) {
+        cannotOpenBox(*this);
+        return;
+    }
+    Value table(server);
+    const Value args[] = {Value(shared_from_this()), table};
+    core::ObjectPtr dialog = core::ClassRegistry::instance().create(
+        core::Symbol("DATASELECTIONDIALOG"), core::Args(args));
+    if (dialog) {
+        dialog->send("CAPTION", {Value(core::resString(row->captionId, row->caption))});
+        for (SelectionCriterion c : row->criteria)
+            dialog->send("ADDKRITERIUM", selectionCriterionArguments(c, app_.isItalian()));
+        Value orders = server->respondsTo("GETORDERARRAY") ? server->send("GETORDERARRAY")
+                                                           : Value::array(core::Array{});
+        dialog->send("SETORDERS", {orders});
+        if (dialog->respondsTo("SETUP")) dialog->send("SETUP");
+        dialog->send("SHOW");
+        if (dialog->respondsTo("CLEANUP")) dialog->send("CLEANUP");
+    }
+    core::cleanupServer(table);
+}
+
+}  // namespace kb::shell
