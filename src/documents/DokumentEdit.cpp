@@ -85,12 +85,21 @@ void DokumentEdit::postInit() {
     if (auto* cat = controlAs<ui::DbLookupSLE>(104)) {
         cat->linkToField(Value(Symbol("FIRMKAT")), Value(Symbol("FIRMKAT")), Value("FIRMKAT"),
                          Value(false), Value(true));
-        auto s = data::openTable<data::FirmKat>(true);
-        if (s->used()) {
-            if (cat->checkLink(Value(false), Value(false), Value(false), Value(false), Value(s)))
-                firmKatSelect(Value(s));
-            s->close();
+    }
+    // The current category looked up quietly; found, it shows its description.
+    if (auto* doc = tableServer(); doc && doc->used()) {
+        const Value v = doc->fieldGet(Value("FIRMKAT"));
+        const std::string key = v.isString() ? core::allTrim(v.asString()) : "";
+        auto cats = data::openTable<data::FirmKat>(true);
+        if (!key.empty() && cats->used()) {
+            cats->setOrder(Value("FIRMKAT"));
+            std::string padded = key;
+            padded.resize(std::max<size_t>(4, padded.size()), ' ');
+            if (cats->seek(Value(padded)) &&
+                core::allTrim(cats->fieldGet(Value("FIRMKAT")).asString()) == key)
+                firmKatSelect(Value(std::static_pointer_cast<dbserver::DbServer>(cats)));
         }
+        if (cats->used()) cats->close();
     }
     if (gui::Control* d = control(105)) d->disable();
     if (auto* lv = controlAs<ui::EnhListView>(130)) {

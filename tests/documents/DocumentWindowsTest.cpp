@@ -222,6 +222,34 @@ TEST_F(DocumentWindowsTest, EditListsUsedByAndCopyHasANewNumberAndNoLinks) {
     EXPECT_EQ(linkCount(), 4);
 }
 
+TEST_F(DocumentWindowsTest, TheCategoryShowsItsDescriptionInTheProgramLanguage) {
+    {
+        dbserver::DbServer k(folder.file("FIRMKAT.DBF"));
+        k.append();
+        k.fieldPut(Value("FIRMKAT"), Value("EL"));
+        k.fieldPut(Value("BESCHRD"), Value("Elektriker"));
+        k.fieldPut(Value("BESCHRI"), Value("Elettricista"));
+        k.commit();
+        k.close();
+    }
+    addDoc(file);
+    docs->goTo(1);
+    docs->lockCurrentRecord();
+    docs->fieldPut(Value("FIRMKAT"), Value("EL"));
+    docs->commit();
+    docs->unlock();
+    auto w = open<DokumentEdit>();
+    EXPECT_EQ(w->control(105)->textValue(), "Elektriker");
+    EXPECT_FALSE(w->control(105)->isEnabled());
+    w->cancelButton();
+    const std::string old = app::appState().cLanguage;
+    app::appState().cLanguage = "I";
+    auto i = open<DokumentEdit>();
+    EXPECT_EQ(i->control(105)->textValue(), "Elettricista");
+    i->cancelButton();
+    app::appState().cLanguage = old;
+}
+
 TEST_F(DocumentWindowsTest, CancelInTheNewWindowLeavesTheTableOnItsRecord) {
     addDoc(file);
     addDoc(file);
@@ -664,6 +692,50 @@ TEST_F(DocumentWindowsTest, OrderDialogNumbersMovesAndWrites) {
         links->goTo(r);
         EXPECT_EQ(links->fieldGet(Value("REIHENF")).asNumber(), expected[r - 1]) << r;
     }
+    links->close();
+}
+
+TEST_F(DocumentWindowsTest, LockedLinkRowsAreNamedNotSkippedSilently) {
+    const double a = addDoc(file);
+    for (double owner : {1, 2}) link("PO", owner, a);
+    kb::test::Pipe locked, release;
+    kb::test::Child holder([&] {
+        dbserver::DbServer other(folder.file("DOKULINK.DBF"));
+        if (!other.rLock(2)) return 1;
+        locked.send('L');
+        release.receive();
+        return 0;
+    });
+    ASSERT_EQ(locked.receive(), 'L');
+    auto links = data::openTable<data::DokuLink>(false);
+    auto rows = Value::array({Value::array({Value(1), Value("Eins"), Value("1.pdf")}),
+                              Value::array({Value(2), Value("Zwei"), Value("2.pdf")})});
+    auto d = gui::makeWindow<DokumenteOrdnenDialog>(nullptr, links, rows);
+    d->okButton();
+    EXPECT_EQ(d->result(), 1);
+    ASSERT_EQ(rec->boxes.size(), 1u);
+    EXPECT_NE(rec->boxes[0].text.find("Zwei (2.pdf)"), std::string::npos) << rec->boxes[0].text;
+    EXPECT_EQ(rec->boxes[0].text.find("Eins"), std::string::npos);
+    links->goTo(1);
+    EXPECT_EQ(links->fieldGet(Value("REIHENF")).asNumber(), 1);
+    links->goTo(2);
+    EXPECT_EQ(links->fieldGet(Value("REIHENF")).asNumber(), 0);
+
+    // Removing the locked link from the owner's list says so and keeps the row.
+    auto page = std::make_shared<DropTarget>(nullptr);
+    page->create();
+    auto lv = ui::makeControl<DokumenteLV>(page.get(), 100);
+    lv->setArtLink(Value("PO"));
+    lv->setDokLinkNr(Value(2));
+    lv->fillData();
+    lv->selectItem(1);
+    rec->answer(core::kReplyYes);
+    lv->dokumentLoeschen(Value(page));
+    EXPECT_EQ(rec->boxes.back().text, "Kann Satz nicht sperren!");
+    EXPECT_EQ(lv->itemCount(), 1);
+    lv->cleanup();
+    release.send('Q');
+    EXPECT_EQ(holder.wait(), 0);
     links->close();
 }
 
