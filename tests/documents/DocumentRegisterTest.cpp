@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "DataFolder.h"
+#include "RecordLockHolder.h"
 #include "data/DataRegistration.h"
 #include "data/MasterTables.h"
 #include "data/PlanTables.h"
@@ -163,21 +164,12 @@ TEST_F(DocumentRegisterTest, DeleteTakesEveryLockFirstAndDeletesNothingWhenOneFa
     auto recs = linkRecords(*links, d);
     ASSERT_EQ(recs.size(), 3u);
 
-    kb::test::Pipe locked, release;
-    kb::test::Child holder([&] {
-        dbserver::DbServer other(folder.file("DOKULINK.DBF"));
-        if (!other.rLock(3)) return 1;
-        locked.send('L');
-        release.receive();
-        return 0;
-    });
-    ASSERT_EQ(locked.receive(), 'L');
+    test::RecordLockHolder holder(folder.file("DOKULINK.DBF"), 3);
     EXPECT_EQ(deleteWithLinks(*docs, *links, recs), DeleteResult::LockFailed);
     EXPECT_EQ(linkRecords(*links, d).size(), 3u);
     docs->goTop();
     EXPECT_FALSE(docs->eof());
-    release.send('Q');
-    EXPECT_EQ(holder.wait(), 0);
+    holder.release();
 
     EXPECT_EQ(deleteWithLinks(*docs, *links, recs), DeleteResult::Deleted);
     EXPECT_TRUE(linkRecords(*links, d).empty());

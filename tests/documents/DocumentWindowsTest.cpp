@@ -8,6 +8,7 @@
 
 #include "DataFolder.h"
 #include "GuiTestSupport.h"
+#include "RecordLockHolder.h"
 #include "app/base/EnhancedAppState.h"
 #include "browse/LvChoiceDialog.h"
 #include "browse/StdBrowser.h"
@@ -266,15 +267,7 @@ TEST_F(DocumentWindowsTest, CancelInTheNewWindowLeavesTheTableOnItsRecord) {
 
 TEST_F(DocumentWindowsTest, ALockHeldElsewhereRefusesTheSave) {
     addDoc(file);
-    kb::test::Pipe locked, release;
-    kb::test::Child holder([&] {
-        dbserver::DbServer other(folder.file("DOKUMENT.DBF"));
-        if (!other.rLock(1)) return 1;
-        locked.send('L');
-        release.receive();
-        return 0;
-    });
-    ASSERT_EQ(locked.receive(), 'L');
+    test::RecordLockHolder holder(folder.file("DOKUMENT.DBF"), 1);
     docs->goTo(1);
     auto w = open<DokumentEdit>();
     type(*w, "DOKBESCHR", "geändert");
@@ -284,8 +277,7 @@ TEST_F(DocumentWindowsTest, ALockHeldElsewhereRefusesTheSave) {
     EXPECT_EQ(rec->boxes[0].text, "Kann Satz nicht sperren!");
     EXPECT_FALSE(w->isHidden());
     EXPECT_EQ(linkCount(), 0);
-    release.send('Q');
-    EXPECT_EQ(holder.wait(), 0);
+    holder.release();
     EXPECT_TRUE(w->okButton());
     EXPECT_EQ(linkCount(), 1);
 }
@@ -310,20 +302,11 @@ TEST_F(DocumentWindowsTest, BrowserDeletesWithTheLinksOrNothing) {
     EXPECT_EQ(linkCount(), 3);
     {
         // Another workstation holds one link: nothing is deleted.
-        kb::test::Pipe locked, release;
-        kb::test::Child holder([&] {
-            dbserver::DbServer other(folder.file("DOKULINK.DBF"));
-            if (!other.rLock(2)) return 1;
-            locked.send('L');
-            release.receive();
-            return 0;
-        });
-        ASSERT_EQ(locked.receive(), 'L');
+        test::RecordLockHolder holder(folder.file("DOKULINK.DBF"), 2);
         rec->answer(core::kReplyYes);
         EXPECT_FALSE(b->deleteRecord());
         EXPECT_EQ(rec->boxes.back().text, "Kann Satz nicht sperren!");
-        release.send('Q');
-        EXPECT_EQ(holder.wait(), 0);
+        holder.release();
     }
     EXPECT_EQ(linkCount(), 3);
     docs->seek(Value(docNrKey(d)));
@@ -698,15 +681,7 @@ TEST_F(DocumentWindowsTest, OrderDialogNumbersMovesAndWrites) {
 TEST_F(DocumentWindowsTest, LockedLinkRowsAreNamedNotSkippedSilently) {
     const double a = addDoc(file);
     for (double owner : {1, 2}) link("PO", owner, a);
-    kb::test::Pipe locked, release;
-    kb::test::Child holder([&] {
-        dbserver::DbServer other(folder.file("DOKULINK.DBF"));
-        if (!other.rLock(2)) return 1;
-        locked.send('L');
-        release.receive();
-        return 0;
-    });
-    ASSERT_EQ(locked.receive(), 'L');
+    test::RecordLockHolder holder(folder.file("DOKULINK.DBF"), 2);
     auto links = data::openTable<data::DokuLink>(false);
     auto rows = Value::array({Value::array({Value(1), Value("Eins"), Value("1.pdf")}),
                               Value::array({Value(2), Value("Zwei"), Value("2.pdf")})});
@@ -734,8 +709,7 @@ TEST_F(DocumentWindowsTest, LockedLinkRowsAreNamedNotSkippedSilently) {
     EXPECT_EQ(rec->boxes.back().text, "Kann Satz nicht sperren!");
     EXPECT_EQ(lv->itemCount(), 1);
     lv->cleanup();
-    release.send('Q');
-    EXPECT_EQ(holder.wait(), 0);
+    holder.release();
     links->close();
 }
 
