@@ -117,6 +117,8 @@ void DokumentEdit::postInit() {
                 reg.create(Symbol("EDITMENU"), core::Args(args, 1))))
             setMenu(m);
     }
+    setNonResize(Value(true));
+    escKeyClose(Value(true));
     ui::adjustWindowTop(*this);
     auto* s = dynamic_cast<data::BufferServer*>(server());
     setFocusDelayedTo(Value(Symbol(s && s->appendPending() ? "DOKPFAD" : "OKBUTTON")));
