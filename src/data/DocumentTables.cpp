@@ -23,16 +23,24 @@ bool Dokument::commit(const Value& arg) {
     return assignNumber(*this, kDokument) && AppDbServer::commit(arg);
 }
 
+std::string fileNameFromPath(std::string_view path) {
+    const size_t cut = path.find_last_of("/\\");
+    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
+std::string folderFromPath(std::string_view path) {
+    const size_t cut = path.find_last_of("/\\");
+    if (cut == std::string_view::npos) return {};
+    if (cut == 0 && path[0] == '/') return "/";
+    return std::string(path.substr(0, cut));
+}
+
 std::string Dokument::dokuFileName() {
-    const std::string path = text("DOKPFAD");
-    const size_t cut = path.rfind('\\');
-    return cut == std::string::npos ? path : path.substr(cut + 1);
+    return fileNameFromPath(text("DOKPFAD"));
 }
 
 std::string Dokument::dokuFilePath() {
-    const std::string path = text("DOKPFAD");
-    const size_t cut = path.rfind('\\');
-    return cut == std::string::npos ? std::string() : path.substr(0, cut);
+    return folderFromPath(text("DOKPFAD"));
 }
 
 std::string Dokument::dokBeschreibung() {
