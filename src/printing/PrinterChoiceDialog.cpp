@@ -16,21 +16,6 @@ namespace kb::printing {
 using core::Symbol;
 using core::Value;
 
-namespace {
-
-bool isTrue(const Value& v) {
-    return v.isLogical() && v.asLogical();
-}
-
-// A property by name: without an argument it reads, with one it assigns (and reads after).
-template <class Read, class Write>
-Value property(core::Args a, Read read, Write write) {
-    if (!a.empty()) write(a[0]);
-    return read();
-}
-
-}  // namespace
-
 // ---- PRINTERCHOICECOMBO -------------------------------------------------------------------
 
 KB_DEFINE_CLASS_NAMED(PrinterChoiceCombo, "PRINTERCHOICECOMBO", ui::EnhancedCombo)
@@ -52,6 +37,12 @@ std::string PrinterChoiceCombo::installedEntry(const Value& v) {
     for (const std::string& e : druckerArray())
         if (e == wanted) return e;
     return "";
+}
+
+std::string PrinterChoiceCombo::selectInstalled(const Value& v) {
+    const std::string entry = installedEntry(v);
+    if (!entry.empty()) selectComboValue(*this, Value(entry));
+    return entry;
 }
 
 // ---- the form -----------------------------------------------------------------------------
@@ -189,12 +180,11 @@ void PrinterChoiceDialog::completeCreation() {
     } else {
         if (gui::Control* c = control(kAnzahlDruck)) c->setValue(Value(1));
         anzahlEnable(Value(false));
-        for (int id : {kSpinner, kAnzahlDruck, kScKopien})
-            if (gui::Control* c = control(id)) c->hide();
+        for (int id : {kSpinner, kAnzahlDruck, kScKopien}) showControl(control(id), false);
     }
     for (int id :
          {int(kChoice), int(kScChoice), kOption + 0, kOption + 1, kOption + 2, kOption + 3})
-        if (gui::Control* c = control(id)) c->hide();
+        showControl(control(id), false);
     viewEnable(Value(false));
     if (gui::Spinner* s = spinner()) {
         s->setRange(1, 10);
@@ -205,10 +195,8 @@ void PrinterChoiceDialog::completeCreation() {
 }
 
 void PrinterChoiceDialog::setDrucker(const Value& v) {
-    const std::string entry = PrinterChoiceCombo::installedEntry(v);
-    if (entry.empty()) return;
-    if (PrinterChoiceCombo* combo = printerCombo()) selectComboValue(*combo, Value(entry));
-    printer_ = entry;
+    const std::string entry = printerCombo() ? printerCombo()->selectInstalled(v) : "";
+    if (!entry.empty()) printer_ = entry;
 }
 
 void PrinterChoiceDialog::setAnzahl(const Value& v) {
@@ -285,8 +273,7 @@ void PrinterChoiceDialog::setSavePrinter(const Value& on) {
 }
 
 void PrinterChoiceDialog::fillUsing(core::Args a) {
-    for (int id : {kChoice, kScChoice})
-        if (gui::Control* c = control(id)) c->show();
+    for (int id : {kChoice, kScChoice}) showControl(control(id), true);
     if (browse::CbLookupSle* edit = choiceEdit())
         edit->fillUsing(core::argAt(a, 0), core::argAt(a, 1), core::argAt(a, 2), core::argAt(a, 3),
                         core::argAt(a, 4), core::argAt(a, 5));

@@ -25,6 +25,8 @@ class PrinterChoiceCombo : public ui::EnhancedCombo {
     PrinterChoiceCombo(gui::Window* owner, int id);
     // The entry when it is exactly one of the installed printers (after trimming), else "".
     static std::string installedEntry(const core::Value& v);
+    // Shows the installed entry and answers it; "" (and no change) for anything else.
+    std::string selectInstalled(const core::Value& v);
 };
 
 // _PRINTERCHOICEDIALOG: the form (template _PRINTERCHOICEDIALOG).

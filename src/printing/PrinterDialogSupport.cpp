@@ -4,6 +4,7 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/DialogWindow.h"
 #include "ui/controls/EnhancedSLE.h"
+#include "ui/controls/LookupControl.h"
 
 namespace kb::printing {
 
@@ -33,9 +34,29 @@ core::Value showModal(gui::DialogWindow& d, const core::Value& state, int defaul
     return core::Value(d.result());
 }
 
+void showControl(gui::Control* c, bool on) {
+    if (!c) return;
+    auto* lookup = dynamic_cast<ui::LookupSLE*>(c);
+    if (lookup && on)
+        lookup->show();
+    else if (lookup)
+        lookup->hide();
+    else if (on)
+        c->show();
+    else
+        c->hide();
+}
+
 void enableControl(gui::Control* c, bool on) {
     if (!c) return;
-    if (auto* edit = dynamic_cast<ui::EnhancedSLE*>(c)) {
+    if (auto* lookup = dynamic_cast<ui::LookupSLE*>(c)) {
+        if (on) {
+            lookup->enable();
+        } else {
+            lookup->disable();
+            lookup->gui::Control::disable();
+        }
+    } else if (auto* edit = dynamic_cast<ui::EnhancedSLE*>(c)) {
         if (on)
             edit->enable();
         else

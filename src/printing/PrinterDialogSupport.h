@@ -23,6 +23,17 @@ void selectComboValue(gui::ComboBox& combo, const core::Value& v);
 // SHOW by name: shows the dialog modally with the show state given (a number) or the default
 // one; answers the dialog's result.
 core::Value showModal(gui::DialogWindow& d, const core::Value& state, int defaultState);
+// A property by name: without an argument it reads, with one it assigns (and reads after).
+template <class Read, class Write>
+core::Value property(core::Args a, Read read, Write write) {
+    if (!a.empty()) write(a[0]);
+    return read();
+}
+inline bool isTrue(const core::Value& v) {
+    return v.isLogical() && v.asLogical();
+}
+// Shows or hides a control (a lookup edit with its button).
+void showControl(gui::Control* c, bool on);
 // Enables or disables a control (an edit moves the focus on before it is disabled).
 void enableControl(gui::Control* c, bool on);
 

@@ -6,6 +6,7 @@
 #include "platform/gui/GuiRegistration.h"
 #include "printing/PrinterChoiceDialog.h"
 #include "printing/PrinterDialogSupport.h"
+#include "printing/VonBisDatumDialog.h"
 #include "ui/controls/ControlsRegistration.h"
 #include "ui/controls/EnhancedCombo.h"
 #include "ui/controls/EnhancedListView.h"
@@ -254,6 +255,7 @@ void registerPrinterDialogClasses() {
     done = true;
     gui::registerWindowClass<PrinterSetupDialog>();
     registerPrinterChoiceClasses();
+    registerVonBisDatumClasses();
 }
 
 }  // namespace kb::printing
