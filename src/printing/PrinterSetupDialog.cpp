@@ -4,6 +4,7 @@
 #include "platform/core/StringTable.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/GuiRegistration.h"
+#include "printing/EtikettenSetup.h"
 #include "printing/PrinterChoiceDialog.h"
 #include "printing/PrinterDialogSupport.h"
 #include "printing/VonBisDatumDialog.h"
@@ -256,6 +257,7 @@ void registerPrinterDialogClasses() {
     gui::registerWindowClass<PrinterSetupDialog>();
     registerPrinterChoiceClasses();
     registerVonBisDatumClasses();
+    registerEtikettenClasses();
 }
 
 }  // namespace kb::printing
