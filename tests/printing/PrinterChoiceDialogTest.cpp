@@ -77,6 +77,7 @@ TEST_F(PrintDialog, TheCopiesAreCheckedUnlessToldOtherwise) {
         for (int id : {Dlg::kAnzahlDruck, Dlg::kSpinner, Dlg::kScKopien})
             EXPECT_TRUE(visible(*d, id)) << id;
         EXPECT_EQ(shown(d->control(Dlg::kAnzahlDruck)->value()), shown(Value(3)));
+        EXPECT_FALSE(gui::test::saveScreenshot(d->widget(), "printer-choice-copies").empty());
         d->spinner()->spin(1);  // the spinner writes the field
         EXPECT_EQ(shown(d->control(Dlg::kAnzahlDruck)->value()), shown(Value(4)));
         for (int n : {11, 0}) {
