@@ -26,7 +26,8 @@ using core::Value;
 
 namespace {
 
-// The list view of the variant without the grid: its keys and double clicks go to the window.
+// The list view of the variant without the grid: its keys go to the window (its double clicks
+// reach the window's LISTVIEWMOUSEBUTTONDOUBLECLICK through the list view itself).
 class DbChoiceListView : public gui::ListView {
   public:
     using gui::ListView::ListView;
@@ -34,11 +35,6 @@ class DbChoiceListView : public gui::ListView {
         if (gui::Window* w = owner(); w && w->respondsTo("LISTVIEWKEYDOWN"))
             w->send("LISTVIEWKEYDOWN", {Value(e.vk), Value(e.text)});
         return gui::ListView::keyDown(e);
-    }
-    bool mouseButtonDoubleClick(gui::MouseEvent& e) override {
-        if (gui::Window* w = owner(); w && w->respondsTo("LISTVIEWMOUSEBUTTONDOUBLECLICK"))
-            w->send("LISTVIEWMOUSEBUTTONDOUBLECLICK", {Value(weak_from_this().lock())});
-        return gui::ListView::mouseButtonDoubleClick(e);
     }
 };
 

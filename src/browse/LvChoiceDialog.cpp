@@ -1,8 +1,6 @@
 #include "browse/LvChoiceDialog.h"
 
-#include <QEvent>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QTreeWidget>
 
 #include "platform/core/CodePage.h"
@@ -39,25 +37,6 @@ Value itemsValue(const std::vector<LvItemPtr>& items) {
     return Value::array(std::move(a));
 }
 
-// The double click in the list's item area, also outside every row.
-class DoubleClickFilter : public QObject {
-  public:
-    DoubleClickFilter(QTreeWidget* view, LvChoiceDialog& d) : QObject(view), view_(view), d_(d) {}
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::MouseButtonDblClick) {
-            const QPoint p = static_cast<QMouseEvent*>(e)->position().toPoint();
-            QTreeWidgetItem* it = view_->itemAt(p);
-            const int row = it ? view_->indexOfTopLevelItem(it) + 1 : 0;
-            // After the view's own handling of the click.
-            d_.post([this, row] { d_.listViewMouseButtonDoubleClick(row); });
-        }
-        return false;
-    }
-
-  private:
-    QTreeWidget* view_;
-    LvChoiceDialog& d_;
-};
 }  // namespace
 
 // ---- context menu -------------------------------------------------------------------------
@@ -183,6 +162,11 @@ KB_DEFINE_CLASS(
                      d.invertSelection();
                      return Value(d.shared_from_this());
                  }),
+    KB_METHOD_FN(LvChoiceDialog, "LISTVIEWMOUSEBUTTONDOUBLECLICK",
+                 [](LvChoiceDialog& d, const Value&, const Value& item) {
+                     const LvItemPtr i = itemOf(item);
+                     d.listViewMouseButtonDoubleClick(i ? i->itemIndex() : 0);
+                 }),
     KB_METHOD(LvChoiceDialog, endDialog), KB_METHOD(LvChoiceDialog, cancelButton))
 
 LvChoiceDialog::LvChoiceDialog(core::Args args)
@@ -223,7 +207,6 @@ void LvChoiceDialog::completeCreation() {
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(view, &QWidget::customContextMenuRequested, view,
                          [this](const QPoint& pos) { showContextMenu(pos); });
-        view->viewport()->installEventFilter(new DoubleClickFilter(view, *this));
     }
 }
 

@@ -155,6 +155,34 @@ std::string defaultPrinter() {
     return device;
 }
 
+bool saveDefaultPrinter(const std::string& fullEntry) {
+    files::IniFileSpec* ini = userIni();
+    if (!ini) return false;
+    ini->writeString("Drucker", "Default", fullEntry);
+    return true;
+}
+
+PrinterSettings readPrinterSettings(const std::string& fullEntry) {
+    PrinterSettings s;
+    s.type = core::upperAnsi(os::getWinProfileString(fullEntry, "PrinterType", "GDI"));
+    s.pageLen = static_cast<int>(os::getWinProfileInt(fullEntry, "PageLen", 0));
+    s.paperSource = static_cast<int>(os::getWinProfileInt(fullEntry, "PaperSource", 0));
+    s.pageLenLandscape = static_cast<int>(os::getWinProfileInt(fullEntry, "PageLenLandscape", 0));
+    return s;
+}
+
+bool writePrinterSettings(const std::string& fullEntry, const PrinterSettings& s) {
+    bool ok = os::writeWinProfileString(fullEntry, "PrinterType", s.type);
+    if (s.paperSource != 0)
+        ok = os::writeWinProfileString(fullEntry, "PaperSource", std::to_string(s.paperSource)) &&
+             ok;
+    ok = os::writeWinProfileString(fullEntry, "PageLen", std::to_string(s.pageLen)) && ok;
+    ok = os::writeWinProfileString(fullEntry, "PageLenLandscape",
+                                   std::to_string(s.pageLenLandscape)) &&
+         ok;
+    return ok;
+}
+
 std::vector<std::string> inputSlots(const std::string& output) {
     std::vector<std::string> slots;
     size_t at = 0;

@@ -50,6 +50,23 @@ core::Symbol druckerTyp(const std::string& fullEntry);
 // The printer the program offers first (see above); trailing blanks removed.
 std::string defaultPrinter();
 
+// Makes a printer the program's default ([Drucker] "Default" of the per-user INI); nothing
+// without a per-user INI object (then false).
+bool saveDefaultPrinter(const std::string& fullEntry);
+
+// The program's settings of one printer, from its setting section (WIN.INI, named by the full
+// device entry).
+struct PrinterSettings {
+    std::string type;          // "PrinterType" upper-cased; "GDI" when missing
+    int pageLen = 0;           // "PageLen", lines per page in portrait (0 not set)
+    int paperSource = 0;       // "PaperSource", the bin number (0 none chosen)
+    int pageLenLandscape = 0;  // "PageLenLandscape"
+};
+PrinterSettings readPrinterSettings(const std::string& fullEntry);
+// Writes "PrinterType", "PaperSource" (only for a bin other than 0), "PageLen" and
+// "PageLenLandscape", in this order; false when a write failed.
+bool writePrinterSettings(const std::string& fullEntry, const PrinterSettings& s);
+
 // The paper bins of a printer: its queue's "InputSlot" choices as lpoptions lists them,
 // numbered from 1 in that order, as (name, number). A queue without bins, or an lpoptions
 // that fails, gives none.

@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTableView>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include "ChoiceTestSupport.h"
 #include "DataFolder.h"
 #include "GuiTestSupport.h"
 #include "browse/DbChoiceDialog.h"
@@ -500,6 +502,16 @@ TEST_F(DbChoiceTest, WindowWithTheListViewAndItsSizeBeforeShow) {
     w->send("LISTVIEWMOUSEBUTTONDOUBLECLICK", {Value(lv->weak_from_this().lock())});
     EXPECT_FALSE(s->used());
     EXPECT_GT(w->selected(), 0u);
+
+    // So does a real double click on a row of the list.
+    auto v = gui::makeWindow<DbChoiceWindow>(
+        nullptr, DbChoiceArgs{Value(Symbol("KUNDEN")), Value(), Value("KNAME"), Value(), Value()},
+        Value(false));
+    gui::ListView* list = v->choice().listView();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(v->selected(), 0u);
+    test::doubleClick(list->view(), test::rowPoint(list->view(), 1));
+    EXPECT_GT(v->selected(), 0u);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/gui/Controls.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -21,6 +23,8 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTime>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include "platform/core/Runtime.h"
 #include "platform/core/StringFunctions.h"
@@ -42,6 +46,7 @@ KB_DEFINE_CLASS(DateTimePicker, Control)
 KB_DEFINE_CLASS(MonthCalendar, Control)
 KB_DEFINE_CLASS_NAMED(BitmapControl, "BITMAP", Control)
 KB_DEFINE_CLASS(ScrollBar, Control)
+KB_DEFINE_CLASS(Spinner, Control)
 KB_DEFINE_CLASS(ProgressBar, Control)
 KB_DEFINE_CLASS(EmbeddingContainer, Control)
 
@@ -878,6 +883,38 @@ bool BitmapControl::setBitmapFile(const std::string& path) {
 }
 
 // ---------------------------------------------------------------------------------------------
+Spinner::Spinner(Window* owner, int id) : Control(owner, id) {
+    auto* w = new QWidget();
+    auto* layout = new QVBoxLayout(w);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (int step : {1, -1}) {
+        auto* b = new QToolButton(w);
+        b->setArrowType(step > 0 ? Qt::UpArrow : Qt::DownArrow);
+        b->setAutoRepeat(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        layout->addWidget(b);
+        QObject::connect(b, &QToolButton::clicked, b, [this, step] { spin(step); });
+    }
+    setWidget(w);
+}
+void Spinner::setRange(int min, int max) {
+    min_ = min;
+    max_ = std::max(min, max);
+    setPosition(pos_);
+}
+void Spinner::setPosition(int p) {
+    pos_ = std::clamp(p, min_, max_);
+}
+void Spinner::spin(int step) {
+    const int before = pos_;
+    setPosition(pos_ + step);
+    if (pos_ == before) return;
+    if (owner() && owner()->respondsTo("VERTICALSPIN"))
+        owner()->send("VERTICALSPIN", {core::Value(shared_from_this())});
+}
+
 ScrollBar::ScrollBar(Window* owner, int id) : Control(owner, id) {
     auto* b = new QScrollBar(Qt::Horizontal);
     setWidget(b);

@@ -36,6 +36,7 @@ ControlFactory::ControlFactory() {
     add("MONTHCALENDAR", maker<MonthCalendar>());
     add("BITMAP", maker<BitmapControl>());
     add("SCROLLBAR", maker<ScrollBar>());
+    add("VERTICALSPINNER", maker<Spinner>());
     add("PROGRESSBAR", maker<ProgressBar>());
     add("EMBEDDINGCONTAINER", maker<EmbeddingContainer>());
     add("CUSTOMCONTROL", maker<CustomControl>());

@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QTreeWidget>
 
 #include "platform/gui/DialogTemplate.h"
@@ -82,6 +83,27 @@ void setStateImageOf(QTreeWidgetItem* it, int index, bool boxes) {
     else
         it->setData(0, Qt::CheckStateRole, QVariant());
 }
+
+// The presses of the left button and the double clicks in a list view's item area.
+class ViewportMouse : public QObject {
+  public:
+    ViewportMouse(QObject* parent, ListView& lv) : QObject(parent), lv_(lv) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick)
+            return false;
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (e->type() == QEvent::MouseButtonPress && m->button() != Qt::LeftButton) return false;
+        const QPoint p = m->position().toPoint();
+        if (e->type() == QEvent::MouseButtonPress)
+            lv_.mouseDownAt({p.x(), p.y()});
+        else
+            lv_.doubleClickAt({p.x(), p.y()});
+        return false;
+    }
+
+  private:
+    ListView& lv_;
+};
 }  // namespace
 
 ListView::ListView(Window* owner, int id) : Control(owner, id) {
@@ -97,6 +119,8 @@ ListView::ListView(Window* owner, int id) : Control(owner, id) {
     v->header()->setStretchLastSection(false);
     QObject::connect(v->header(), &QHeaderView::sectionClicked, v,
                      [this](int col) { columnClick(col + 1); });
+    QObject::connect(v, &QTreeWidget::itemSelectionChanged, v, [this] { itemChanged(); });
+    v->viewport()->installEventFilter(new ViewportMouse(v, *this));
 }
 
 QTreeWidget* ListView::view() const {
@@ -348,6 +372,35 @@ BoundingBox ListView::subItemBoundingBox(int item, const core::Symbol& column) c
     QRect r = view()->visualRect(view()->indexFromItem(it, col - 1));
     Point origin = convertPoint({r.left(), r.bottom() + 1});
     return {origin, {view()->columnWidth(col - 1), r.height()}};
+}
+
+namespace {
+core::Value itemValueAt(const ListView& lv, int item) {
+    std::shared_ptr<ListViewItem> i = lv.getItemAttributes(item);
+    return i ? core::Value(core::ObjectPtr(i)) : core::Value();
+}
+
+void tellOwner(ListView& lv, const char* method, int item) {
+    Window* w = lv.owner();
+    if (w && w->respondsTo(method))
+        w->send(method, {core::Value(lv.shared_from_this()), itemValueAt(lv, item)});
+}
+}  // namespace
+
+void ListView::itemChanged() {
+    tellOwner(*this, "LISTVIEWITEMCHANGED", selectedItem());
+}
+
+void ListView::mouseDownAt(Point p) {
+    QTreeWidgetItem* it = view()->itemAt(QPoint(p.x, p.y));
+    tellOwner(*this, "LISTVIEWMOUSEBUTTONDOWN", it ? view()->indexOfTopLevelItem(it) + 1 : 0);
+}
+
+void ListView::doubleClickAt(Point p) {
+    QTreeWidgetItem* it = view()->itemAt(QPoint(p.x, p.y));
+    const int item = it ? view()->indexOfTopLevelItem(it) + 1 : 0;
+    if (owner())
+        owner()->post([this, item] { tellOwner(*this, "LISTVIEWMOUSEBUTTONDOUBLECLICK", item); });
 }
 
 void ListView::columnClick(int column) {

@@ -127,6 +127,15 @@ class ListView : public Control {
 
     // The owner's LISTVIEWCOLUMNCLICK(control, column symbol) is called on a header click.
     virtual void columnClick(int column);
+    // Owner calls, each with the list view and the item concerned as an item object
+    // (getItemAttributes; NIL outside every item), made only where the owner has the method:
+    // LISTVIEWITEMCHANGED(control, item) when the selection changes (also by the program; the
+    // item is the first selected one), LISTVIEWMOUSEBUTTONDOWN(control, item) on a button
+    // press in the item area and LISTVIEWMOUSEBUTTONDOUBLECLICK(control, item) on a double
+    // click there, after the view's own handling of the click.
+    void itemChanged();
+    void mouseDownAt(Point viewportPoint);
+    void doubleClickAt(Point viewportPoint);
 
     core::Value value() const override;
     QTreeWidget* view() const;

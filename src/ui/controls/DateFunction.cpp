@@ -1,6 +1,7 @@
 #include "ui/controls/DateFunction.h"
 
 #include <array>
+#include <cctype>
 #include <memory>
 
 #include "platform/core/Runtime.h"
@@ -61,6 +62,19 @@ void setCenturyOn() {
     if (f.find("YYYY") != std::string::npos) return;
     size_t at = f.find("YY");
     if (at != std::string::npos) f.replace(at, 2, "YYYY");
+}
+
+std::string getDatePicture() {
+    std::string picture = core::runtime().dateFormat;
+    for (char& c : picture) {
+        const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        c = (u == 'D' || u == 'M' || u == 'Y') ? '9' : c;
+    }
+    return picture;
+}
+
+core::Date bom(core::Date d) {
+    return d.empty() ? d : core::Date::fromYmd(d.year(), d.month(), 1);
 }
 
 }  // namespace kb::ui
