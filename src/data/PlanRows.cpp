@@ -80,6 +80,8 @@ std::vector<std::string> deletePlanRows(double baustNr,
 
 int copyPlanRows(double source, double target) {
     int copied = 0;
+    // Rows copied into their own plan would be met again by the walk over the source.
+    if (source == target) return 0;
     for (const std::string& table : copiedRowTables()) {
         auto from = openRows(table);
         auto to = openRows(table);
@@ -131,7 +133,9 @@ std::string firmKatQuestion(const std::string& planKat, const std::string& firmK
 int copyStandardTexts(BufferServer& pos, const std::string& kat, const std::string& spr,
                       double baustNr) {
     const std::string c = core::allTrim(kat);
-    const std::string l = core::allTrim(spr);
+    // A plan without a language takes the program's, as its site-data page would have given it.
+    std::string l = core::allTrim(spr);
+    if (l.empty()) l = app::appState().cLanguage;
     auto schutz = openTable<SchutzA>(true);
     if (schutz->used()) {
         schutz->setOrder(Value("FIRMKAT"));

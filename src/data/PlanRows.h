@@ -29,7 +29,8 @@ std::vector<std::string> deletePlanRows(
     double baustNr, const std::function<void(const std::string&)>& onTable = {});
 
 // Copies every row of the plan source in the tables of copiedRowTables() to the plan target,
-// with all its fields (its position included) but the plan number. Answers the rows copied.
+// with all its fields (its position included) but the plan number. Answers the rows copied;
+// nothing is copied into the plan itself.
 int copyPlanRows(double source, double target);
 
 // The description of a firm category in the program language (FIRMKAT, "Beschr" + language),
@@ -42,7 +43,8 @@ std::string firmKatQuestion(const std::string& planKat, const std::string& firmK
 // The standard texts of a new plan of category kat in language spr: SCHUTZA and BEMERK of the
 // category's SCHUTZA row go into the plan's buffer (as stored), and one POSALLG row per ALLGEF
 // row of the category, in the order of its "FirmKat" index, is written under the plan number
-// with the positions 1, 2, 3 ... Answers the hazard rows written.
+// with the positions 1, 2, 3 ... An empty spr means the program language. Answers the hazard
+// rows written.
 int copyStandardTexts(BufferServer& pos, const std::string& kat, const std::string& spr,
                       double baustNr);
 

@@ -467,19 +467,23 @@ bool PosAdd::firstSave() {
         // The counter could not be locked (its message has been shown): no plan without number.
         if (nr == 0) return false;
         server_->fieldPut(Value("BAUSTNR"), Value(double(nr)));
-        auto* pos = dynamic_cast<data::Pos*>(server_.get());
-        const std::string contractorKat = pos ? pos->firmKat() : std::string();
-        const std::string planKat = textField(*server_, "FIRMKAT");
-        if (duplicateMode_ && core::allTrim(contractorKat) != core::allTrim(planKat)) {
-            gui::Window* o = owner();
-            if (!core::noYesBox(o ? o->shared_from_this() : core::ObjectPtr(), "",
-                                data::firmKatQuestion(planKat, contractorKat)))
-                return false;
-        }
-        server_->fieldPut(Value("FIRMKAT"), Value(contractorKat));
-        if (!duplicateMode_)
-            data::copyStandardTexts(*server_, contractorKat, textField(*server_, "SPR"),
-                                    double(nr));
+    }
+    // Asked at every first save until it is answered Yes; the number drawn stays.
+    auto* pos = dynamic_cast<data::Pos*>(server_.get());
+    const std::string contractorKat = pos ? pos->firmKat() : std::string();
+    const std::string planKat = textField(*server_, "FIRMKAT");
+    if (duplicateMode_ && core::allTrim(contractorKat) != core::allTrim(planKat)) {
+        gui::Window* o = owner();
+        if (!core::noYesBox(o ? o->shared_from_this() : core::ObjectPtr(), "",
+                            data::firmKatQuestion(planKat, contractorKat)))
+            return false;
+    }
+    server_->fieldPut(Value("FIRMKAT"), Value(contractorKat));
+    // The standard hazards are written once, even when the plan's own write must be repeated.
+    if (!duplicateMode_ && !lTextsCopied_) {
+        data::copyStandardTexts(*server_, contractorKat, textField(*server_, "SPR"),
+                                numberField(*server_, "BAUSTNR"));
+        lTextsCopied_ = true;
     }
     if (!savePlan()) return false;
     lFirstSaved_ = true;

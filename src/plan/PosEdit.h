@@ -123,6 +123,7 @@ class PosAdd : public PosEdit {
   private:
     uint32_t nOldRecNo_ = 0;
     bool lFirstSaved_ = false;
+    bool lTextsCopied_ = false;
 };
 
 // The copy window: the new record takes the source plan's values, and after the first save

@@ -104,6 +104,8 @@ TEST_F(PlanRows, ACopyTakesEveryRowWithItsPositionAndLeavesTheSourceAlone) {
         EXPECT_EQ(rowsOf(table, 123).size(), 2u) << table;
     }
     EXPECT_EQ(copyPlanRows(55, 2001), 0) << "a plan without rows";
+    EXPECT_EQ(copyPlanRows(12, 12), 0) << "nothing into the plan itself";
+    EXPECT_EQ(rowsOf("POSARB", 12).size(), 3u);
 }
 
 TEST_F(PlanRows, StandardTextsOfTheCategoryInThePlansLanguageUntrimmed) {

@@ -353,3 +353,195 @@ TEST_F(PosEditTest, ASystemPlanIsLockedOutsideTypeS) {
 
 }  // namespace
 }  // namespace kb::plan
+
+namespace kb::plan {
+namespace {
+
+// New and copied plans: catalogue rows for the categories "BAU" (the firm's) and "ELEK".
+class NewPlanTest : public PosEditTest {
+  protected:
+    void SetUp() override {
+        PosEditTest::SetUp();
+        fixture.updateFirm(PlanFixture::kFirm, {{"FIRMKAT", Value("BAU")}});
+        auto& folder = fixture.data();
+        data::test::addRow(folder, "FIRMKAT",
+                           {{"FIRMKAT", Value("BAU")}, {"BESCHRD", Value("Baufirma")}});
+        data::test::addRow(folder, "FIRMKAT",
+                           {{"FIRMKAT", Value("ELEK")}, {"BESCHRD", Value("Elektriker")}});
+        data::test::addRow(folder, "SCHUTZA",
+                           {{"FIRMKAT", Value("BAU")},
+                            {"SCHUTZAD", Value("Helm")},
+                            {"SCHUTZAI", Value("casco ")},
+                            {"BEMERKI", Value(" nota")}});
+        for (const char* text : {"uno ", "due", "tre"})
+            data::test::addRow(folder, "ALLGEF",
+                               {{"FIRMKAT", Value("BAU")}, {"BESCHRI", Value(text)}});
+        data::test::addRow(folder, "ALLGEF", {{"FIRMKAT", Value("ELEK")}, {"BESCHRI", Value("x")}});
+    }
+    double counter(const char* field) {
+        return data::test::storedValue(fixture.data(), "NUMMERN", 1, field).asNumber();
+    }
+    double number() { return server->fieldGet(Value("BAUSTNR")).asNumber(); }
+    std::string text(const char* field) {
+        return core::allTrim(server->fieldGet(Value(field)).toText());
+    }
+    size_t plans() { return data::test::recordCount(fixture.data(), "POS"); }
+};
+
+TEST_F(NewPlanTest, TheFirstSaveNumbersTheTextsAndStaysOpen) {
+    const size_t before = plans();
+    const double next = counter("BAUSTNR") + 1;
+    auto w = open<PosAdd>(PlanFixture::kFullPlan);
+    EXPECT_EQ(w->caption(), "Sicherheitsplan anlegen");
+    EXPECT_TRUE(asked("POSPAGE1:SETFOCUSTOCONTROL FIRMENNR")) << "two firms";
+    EXPECT_FALSE(ctl(PosEdit::kPrevious).isEnabled());
+    EXPECT_FALSE(ctl(PosEdit::kPrint).isEnabled());
+    for (const Symbol& p : w->laterPages()) EXPECT_FALSE(tabs().tabEnabled(p)) << p.name();
+    EXPECT_TRUE(tabs().tabEnabled(Symbol("POSPAGE2")));
+
+    server->fieldPut(Value("FIRMENNR"), Value(PlanFixture::kFirm));
+    server->fieldPut(Value("SPR"), Value("I"));
+    // Next before the first save saves and stays on the page.
+    w->nextTab();
+    EXPECT_EQ(selected(), "POSPAGE1");
+    EXPECT_TRUE(w->lFirstSaved());
+    EXPECT_FALSE(server->appendPending());
+    EXPECT_EQ(plans(), before + 1);
+    EXPECT_EQ(number(), next);
+    EXPECT_EQ(counter("BAUSTNR"), next);
+    EXPECT_EQ(text("FIRMKAT"), "BAU");
+    EXPECT_EQ(server->fieldGet(Value("SCHUTZA")).asString(), "casco ");
+    EXPECT_EQ(server->fieldGet(Value("BEMERK")).asString(), " nota");
+    EXPECT_EQ(rowsOf("POSALLG", next), 3u);
+    EXPECT_EQ(rowsOf("POSARB", next), 0u) << "no catalogue rows but the hazards";
+    EXPECT_EQ(server->fieldGet(Value("DATERF")).asDate(), core::Date::today());
+    EXPECT_EQ(shell->broadcasts, std::vector<std::string>{"POS"});
+    for (const Symbol& p : w->laterPages()) EXPECT_TRUE(tabs().tabEnabled(p)) << p.name();
+    EXPECT_TRUE(ctl(PosEdit::kPrint).isEnabled());
+    w->nextTab();
+    EXPECT_EQ(selected(), "POSPAGE2");
+    // Now OK validates, saves and closes.
+    EXPECT_TRUE(w->okButton());
+    EXPECT_TRUE(w->isHidden());
+    EXPECT_EQ(plans(), before + 1);
+}
+
+TEST_F(NewPlanTest, TypeSNumbersFromItsOwnCounter) {
+    app::appState().cTyp = "S";
+    const double next = counter("SBAUSTNR") + 1;
+    auto w = open<PosAdd>(PlanFixture::kFullPlan);
+    server->fieldPut(Value("FIRMENNR"), Value(PlanFixture::kFirm));
+    EXPECT_TRUE(w->okButton());
+    EXPECT_EQ(number(), next);
+}
+
+TEST_F(NewPlanTest, CancelBeforeTheSaveLeavesNoRecord) {
+    const size_t before = plans();
+    auto w = open<PosAdd>(PlanFixture::kNoticePlan);
+    server->fieldPut(Value("AUFGEBER"), Value("Neu"));
+    w->cancelButton();
+    EXPECT_EQ(plans(), before);
+    EXPECT_EQ(number(), PlanFixture::kNoticePlan);
+}
+
+TEST_F(NewPlanTest, ARefusedCounterLockWritesNothing) {
+    data::setCounterLockTimeout(std::chrono::milliseconds(50));
+    const size_t before = plans();
+    auto w = open<PosAdd>(PlanFixture::kFullPlan);
+    server->fieldPut(Value("FIRMENNR"), Value(PlanFixture::kFirm));
+    auto nummern = data::test::openByName("NUMMERN");
+    nummern->setOrder(Value(0));
+    nummern->goTop();
+    ASSERT_TRUE(nummern->lockCurrentRecord());
+    EXPECT_FALSE(w->okButton());
+    EXPECT_EQ(plans(), before);
+    EXPECT_FALSE(w->lFirstSaved());
+    EXPECT_TRUE(server->appendPending());
+    EXPECT_FALSE(w->isHidden());
+    nummern->unlock();
+    nummern->close();
+    data::setCounterLockTimeout(std::chrono::milliseconds(10000));
+}
+
+TEST_F(NewPlanTest, ARefusingPageStopsTheFirstSaveBeforeTheNumber) {
+    const double next = counter("BAUSTNR") + 1;
+    auto w = open<PosAdd>(PlanFixture::kFullPlan);
+    refusing() = {"POSPAGE1"};
+    EXPECT_FALSE(w->okButton());
+    EXPECT_EQ(number(), 0);
+    EXPECT_EQ(counter("BAUSTNR"), next - 1);
+}
+
+TEST_F(NewPlanTest, ACopyTakesEveryRowOnceUnderItsNewNumber) {
+    const double src = PlanFixture::kFullPlan;
+    std::map<std::string, size_t> sourceRows;
+    for (const std::string& t : data::copiedRowTables()) sourceRows[t] = rowsOf(t, src);
+    fixture.updatePlan(src, {{"FIRMKAT", Value("BAU")}, {"SYSTEM", Value(true)}});
+    app::appState().cTyp = "S";
+    {
+        // The system plans' counter past the fixture's numbers.
+        auto nummern = data::test::openByName("NUMMERN");
+        nummern->setOrder(Value(0));
+        nummern->goTop();
+        ASSERT_TRUE(nummern->lockCurrentRecord());
+        nummern->fieldPut(Value("SBAUSTNR"), Value(5000.0));
+        nummern->commit();
+        nummern->unlock();
+        nummern->close();
+    }
+    auto w = open<PosDuplicate>(src);
+    EXPECT_TRUE(w->duplicateMode());
+    EXPECT_EQ(w->nSourceBaustNr(), src);
+    EXPECT_EQ(number(), 0);
+    EXPECT_TRUE(server->fieldGet(Value("SYSTEM")).asLogical());
+    EXPECT_EQ(server->fieldGet(Value("DATAEND")).asDate(), core::Date());
+
+    // A refused page: nothing written, no row copied.
+    refusing() = {"POSPAGE3"};
+    EXPECT_TRUE(w->okButton());
+    EXPECT_EQ(selected(), "POSPAGE3");
+    EXPECT_TRUE(server->appendPending());
+    refusing().clear();
+    EXPECT_TRUE(w->okButton());
+    const double n = number();
+    EXPECT_GT(n, 0);
+    EXPECT_FALSE(server->appendPending());
+    for (const std::string& t : data::copiedRowTables()) {
+        EXPECT_EQ(rowsOf(t, n), sourceRows[t]) << t;
+        EXPECT_EQ(rowsOf(t, src), sourceRows[t]) << t;
+    }
+    EXPECT_EQ(server->fieldGet(Value("DATAEND")).asDate(), core::Date());
+    EXPECT_EQ(server->fieldGet(Value("DATERF")).asDate(), core::Date::today());
+    // The next OK closes the window and copies nothing more.
+    EXPECT_TRUE(w->okButton());
+    EXPECT_TRUE(w->isHidden());
+    for (const std::string& t : data::copiedRowTables()) EXPECT_EQ(rowsOf(t, n), sourceRows[t]);
+}
+
+TEST_F(NewPlanTest, TheCategoryQuestionsNoKeepsTheDrawnNumber) {
+    const double src = PlanFixture::kFullPlan;
+    fixture.updatePlan(src, {{"FIRMKAT", Value("ELEK")}});
+    auto w = open<PosDuplicate>(src);
+    EXPECT_FALSE(server->fieldGet(Value("SYSTEM")).asLogical()) << "type M";
+    rec->answer(core::kReplyNo);
+    EXPECT_TRUE(w->okButton());
+    ASSERT_FALSE(rec->boxes.empty());
+    EXPECT_EQ(rec->boxes.back().text,
+              "Baustelle eines 'Elektriker' . Der Auftragnehmer ist aber ein(e) 'Baufirma'!\r\n"
+              "Weitermachen ?");
+    EXPECT_EQ(rec->boxes.back().defaultButton, 2);
+    const double drawn = number();
+    EXPECT_GT(drawn, 0);
+    EXPECT_TRUE(server->appendPending());
+    EXPECT_EQ(rowsOf("POSARB", drawn), 0u);
+
+    rec->answer(core::kReplyYes);
+    EXPECT_TRUE(w->okButton());
+    EXPECT_EQ(number(), drawn) << "no second number";
+    EXPECT_EQ(text("FIRMKAT"), "BAU");
+    EXPECT_FALSE(server->appendPending());
+    EXPECT_EQ(rowsOf("POSALLG", drawn), rowsOf("POSALLG", src)) << "no standard hazards";
+}
+
+}  // namespace
+}  // namespace kb::plan
