@@ -6,6 +6,7 @@
 #include "data/PlanTables.h"
 #include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
+#include "platform/dbserver/DbServer.h"
 
 namespace kb::data {
 
@@ -91,10 +92,12 @@ int copyPlanRows(double source, double target) {
                 if (!to->append()) continue;
                 to->setFieldValues(values);
                 to->fieldPut(Value("BAUSTNR"), Value(target));
-                // The positions are taken over as they are: nothing to renumber.
-                if (to->commit(Value(false))) ++copied;
-                to->unlock();
+                // The positions are taken over as they are: nothing to renumber. Each row goes
+                // into the table's record; the files are flushed once, after the last.
+                if (to->BufferServer::commit(Value(false))) ++copied;
             }
+            to->dbserver::DbServer::commit();
+            to->unlock();
         }
         from->close();
         to->close();
