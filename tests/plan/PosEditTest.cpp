@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeySequence>
+#include <QShortcut>
+
 #include <map>
 #include <set>
 
@@ -248,6 +251,16 @@ TEST_F(PosEditTest, BackAndNextWalkThePagesInOrder) {
         EXPECT_EQ(ctl(PosEdit::kPrevious).isEnabled(), i > 0);
         EXPECT_TRUE(ctl(PosEdit::kNext).isEnabled());
     }
+    // The hot keys (Ctrl+Tab, Ctrl+Shift+Tab) step through the tabs and wrap round.
+    auto hotKey = [this](QKeySequence keys) {
+        for (QShortcut* k : window->widget()->findChildren<QShortcut*>())
+            if (k->key() == keys) emit k->activated();
+    };
+    hotKey(QKeySequence(Qt::CTRL | Qt::Key_Tab));
+    EXPECT_EQ(selected(), pages[1]);
+    hotKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab));
+    hotKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab));
+    EXPECT_EQ(selected(), pages.back());
     // A tab chosen directly sets the buttons as well.
     tabs().selectTab(Symbol("POSPAGE8"));
     EXPECT_TRUE(ctl(PosEdit::kPrevious).isEnabled());
