@@ -11,6 +11,7 @@
 #include "data/TableLookups.h"
 #include "documents/ClsArtLink.h"
 #include "documents/DocumentRegistration.h"
+#include "plan/PlanRegistration.h"
 #include "planprint/PosPrint.h"
 #include "platform/core/Error.h"
 #include "platform/core/Globals.h"
@@ -111,6 +112,7 @@ int start(int argc, char** argv, const StartHooks& hooks) {
     shell::registerShellClasses();
     xls::registerXlsClasses();
     browse::registerBrowseClasses();
+    plan::registerPlanClasses();
     planprint::registerPlanPrintClasses();
     // Every document the print engine previews opens in the program's preview window.
     printing::installPreviewHandler({});

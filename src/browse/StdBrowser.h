@@ -206,6 +206,8 @@ class StdBrowser : public ui::GeneralDataWindow, public grid::GridOwner {
     std::shared_ptr<ClsAcl> acl_;
     bool clearFilterSwitch_ = false;
     std::vector<FileColumn> fileColumns_;
+    // Asks the owner to tell the other lists that the table changed.
+    void broadcastChange();
 
   private:
     // The controls' tool tips.
@@ -218,7 +220,7 @@ class StdBrowser : public ui::GeneralDataWindow, public grid::GridOwner {
     void setSearchText(const std::string& text);
     // The server's order, with the scopes found at creation when keepScopes.
     void switchOrder(const std::string& order, bool keepScopes);
-    void broadcastChange();
+
     int gridSuspension_ = 0;
     core::Value selectArg_;
     std::string name_;

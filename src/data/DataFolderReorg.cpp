@@ -7,6 +7,7 @@
 #include "data/DataFolderLock.h"
 #include "data/KeyNumbering.h"
 #include "data/MasterTables.h"
+#include "data/PlanRows.h"
 #include "data/PlanTables.h"
 #include "data/SwapJournal.h"
 #include "platform/core/Globals.h"
@@ -18,11 +19,6 @@ namespace kb::data {
 using core::Value;
 
 namespace {
-
-double planOf(BufferServer& row) {
-    const Value v = row.fieldGet(Value("BAUSTNR"));
-    return v.isNumber() ? v.asNumber() : 0;
-}
 
 template <class Rows>
 void deleteRowsWithoutPlan(const std::set<double>& plans) {

@@ -1,0 +1,174 @@
+#include "data/PlanRows.h"
+
+#include "app/base/EnhancedAppState.h"
+#include "data/AppDbServer.h"
+#include "data/CatalogueTables.h"
+#include "data/PlanTables.h"
+#include "platform/core/StringFunctions.h"
+#include "platform/core/StringTable.h"
+#include "platform/dbserver/DbServer.h"
+
+namespace kb::data {
+
+using core::Value;
+
+namespace {
+
+std::string textOf(const Value& v) {
+    return v.isString() ? v.asString() : std::string();
+}
+
+std::string trimmedField(BufferServer& server, const char* field) {
+    return core::allTrim(textOf(server.fieldGet(Value(field))));
+}
+
+std::shared_ptr<BufferServer> openRows(const std::string& table) {
+    if (table == "POSALLG") return openTable<PosAllg>(false);
+    if (table == "POSARB") return openTable<PosArb>(false);
+    if (table == "POSPERS") return openTable<PosPers>(false);
+    if (table == "POSGEFST") return openTable<PosGefSt>(false);
+    return openTable<PosSub>(false);
+}
+
+// Puts the server on the first row of the plan in its "BaustNr" order; false when it has none.
+bool seekPlan(BufferServer& rows, double baustNr) {
+    if (!rows.used()) return false;
+    rows.setOrder(Value("BAUSTNR"));
+    rows.seek(Value(keyText(baustNr, 10)), true);
+    return !rows.eof() && planOf(rows) == baustNr;
+}
+
+}  // namespace
+
+double planOf(BufferServer& row) {
+    const Value v = row.fieldGet(Value("BAUSTNR"));
+    return v.isNumber() ? v.asNumber() : 0;
+}
+
+const std::vector<std::string>& deletedRowTables() {
+    static const std::vector<std::string> tables = {"POSALLG", "POSARB", "POSPERS", "POSSUB"};
+    return tables;
+}
+
+const std::vector<std::string>& copiedRowTables() {
+    static const std::vector<std::string> tables = {"POSALLG", "POSARB", "POSPERS", "POSGEFST",
+                                                    "POSSUB"};
+    return tables;
+}
+
+std::vector<std::string> deletePlanRows(double baustNr,
+                                        const std::function<void(const std::string&)>& onTable) {
+    std::vector<std::string> kept;
+    for (const std::string& table : deletedRowTables()) {
+        if (onTable) onTable(table);
+        auto rows = openRows(table);
+        if (!rows->used()) {
+            kept.push_back(table);
+            continue;
+        }
+        bool stayed = false;
+        seekPlan(*rows, baustNr);
+        for (; !rows->eof() && planOf(*rows) == baustNr; rows->skip()) {
+            // Every row of the plan goes, so the others' positions need no renumbering.
+            if (!rows->lockCurrentRecord() || !rows->BufferServer::deleteRecord()) stayed = true;
+            rows->unlock();
+        }
+        rows->close();
+        if (stayed) kept.push_back(table);
+    }
+    return kept;
+}
+
+int copyPlanRows(double source, double target) {
+    int copied = 0;
+    // Rows copied into their own plan would be met again by the walk over the source.
+    if (source == target) return 0;
+    for (const std::string& table : copiedRowTables()) {
+        auto from = openRows(table);
+        auto to = openRows(table);
+        if (from->used() && to->used() && seekPlan(*from, source)) {
+            for (; !from->eof() && planOf(*from) == source; from->skip()) {
+                const Value values = from->fieldValues();
+                if (!to->append()) continue;
+                to->setFieldValues(values);
+                to->fieldPut(Value("BAUSTNR"), Value(target));
+                // The positions are taken over as they are: nothing to renumber. Each row goes
+                // into the table's record; the files are flushed once, after the last.
+                if (to->BufferServer::commit(Value(false))) ++copied;
+            }
+            to->dbserver::DbServer::commit();
+            to->unlock();
+        }
+        from->close();
+        to->close();
+    }
+    return copied;
+}
+
+std::string firmKatDescription(const std::string& code) {
+    const std::string kat = core::allTrim(code);
+    auto cats = openTable<FirmKat>(true);
+    std::string text = kat;
+    if (cats->used()) {
+        cats->setOrder(Value("FIRMKAT"));
+        if (cats->seek(Value(kat)) && trimmedField(*cats, "FIRMKAT") == kat) {
+            const std::string field = "BESCHR" + app::appState().cLanguage;
+            text = core::allTrim(textOf(cats->fieldGet(Value(field))));
+        }
+    }
+    cats->close();
+    return text;
+}
+
+std::string firmKatQuestion(const std::string& planKat, const std::string& firmKat) {
+    auto replace = [](std::string text, const std::string& mark, const std::string& by) {
+        const auto at = text.find(mark);
+        if (at != std::string::npos) text.replace(at, mark.size(), by);
+        return text;
+    };
+    std::string text = replace(
+        core::resString(1063, "Baustelle eines '%1' . Der Auftragnehmer ist aber ein(e) '%2'!"),
+        "%1", firmKatDescription(planKat));
+    text += "\r\n" + core::resString(1260, "Weitermachen ?");
+    return replace(text, "%2", firmKatDescription(firmKat));
+}
+
+int copyStandardTexts(BufferServer& pos, const std::string& kat, const std::string& spr,
+                      double baustNr) {
+    const std::string c = core::allTrim(kat);
+    // A plan without a language takes the program's, as its site-data page would have given it.
+    std::string l = core::allTrim(spr);
+    if (l.empty()) l = app::appState().cLanguage;
+    auto schutz = openTable<SchutzA>(true);
+    if (schutz->used()) {
+        schutz->setOrder(Value("FIRMKAT"));
+        if (schutz->seek(Value(c)) && trimmedField(*schutz, "FIRMKAT") == c) {
+            pos.fieldPut(Value("SCHUTZA"), schutz->fieldGet(Value("SCHUTZA" + l)));
+            pos.fieldPut(Value("BEMERK"), schutz->fieldGet(Value("BEMERK" + l)));
+        }
+    }
+    schutz->close();
+
+    int written = 0;
+    auto hazards = openTable<AllGef>(true);
+    auto rows = openTable<PosAllg>(false);
+    if (hazards->used() && rows->used()) {
+        hazards->setOrder(Value("FIRMKAT"));
+        hazards->seek(Value(c));
+        for (; !hazards->eof() && trimmedField(*hazards, "FIRMKAT") == c; hazards->skip()) {
+            if (!rows->append()) continue;
+            rows->fieldPut(Value("BAUSTNR"), Value(baustNr));
+            rows->fieldPut(Value("POSNR"), Value(double(written + 1)));
+            rows->fieldPut(Value("BESCHR"), hazards->fieldGet(Value("BESCHR" + l)));
+            rows->fieldPut(Value("SCHUTZM"), hazards->fieldGet(Value("SCHUTZM" + l)));
+            rows->fieldPut(Value("BEMERK"), hazards->fieldGet(Value("BEMERK" + l)));
+            if (rows->commit(Value(false))) ++written;
+            rows->unlock();
+        }
+    }
+    hazards->close();
+    rows->close();
+    return written;
+}
+
+}  // namespace kb::data

@@ -1,0 +1,51 @@
+#pragma once
+// The rows that belong to one plan as a whole: removed with a deleted plan, copied into a
+// duplicated one, and the standard texts that a new plan takes from the catalogues of its firm
+// category. Every operation opens its own table instances and closes them before it returns;
+// nothing here shows a window.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kb::data {
+
+class BufferServer;
+
+// The plan number BAUSTNR of the server's record (0 when it is no number).
+double planOf(BufferServer& row);
+
+// The row tables a deleted plan takes along, in the order they are walked: POSALLG, POSARB,
+// POSPERS, POSSUB (POSGEFST keeps its rows: plan numbers are never given twice).
+const std::vector<std::string>& deletedRowTables();
+// The row tables a copy takes: POSALLG, POSARB, POSPERS, POSGEFST, POSSUB.
+const std::vector<std::string>& copiedRowTables();
+
+// Deletes the rows of the plan from the tables of deletedRowTables(), each under its record
+// lock; onTable (when given) is told each table before it is walked. A row that cannot be
+// locked or deleted stays for the reorganisation; the answer names the tables where one stayed
+// (also a table that did not open), empty when every row went.
+std::vector<std::string> deletePlanRows(
+    double baustNr, const std::function<void(const std::string&)>& onTable = {});
+
+// Copies every row of the plan source in the tables of copiedRowTables() to the plan target,
+// with all its fields (its position included) but the plan number. Answers the rows copied;
+// nothing is copied into the plan itself.
+int copyPlanRows(double source, double target);
+
+// The description of a firm category in the program language (FIRMKAT, "Beschr" + language),
+// the code itself when the table has no row for it.
+std::string firmKatDescription(const std::string& code);
+
+// The question of a copy whose category differs from its contractor's.
+std::string firmKatQuestion(const std::string& planKat, const std::string& firmKat);
+
+// The standard texts of a new plan of category kat in language spr: SCHUTZA and BEMERK of the
+// category's SCHUTZA row go into the plan's buffer (as stored), and one POSALLG row per ALLGEF
+// row of the category, in the order of its "FirmKat" index, is written under the plan number
+// with the positions 1, 2, 3 ... An empty spr means the program language. Answers the hazard
+// rows written.
+int copyStandardTexts(BufferServer& pos, const std::string& kat, const std::string& spr,
+                      double baustNr);
+
+}  // namespace kb::data

@@ -1,0 +1,87 @@
+#include "PlanTestSupport.h"
+
+#include "TableTestSupport.h"
+
+#include "browse/StdBrowser.h"
+#include "data/DataRegistration.h"
+#include "data/PlanTables.h"
+#include "plan/PlanRegistration.h"
+#include "platform/grid/GridRegistration.h"
+#include "resources/Resources.h"
+#include "ui/controls/ControlsRegistration.h"
+
+namespace kb::plan::test {
+
+using core::Symbol;
+using core::Value;
+
+namespace {
+
+class EngineStandIn : public core::Object {
+    KB_OBJECT(EngineStandIn)
+};
+
+class PosPrintStandIn : public core::Object {
+    KB_OBJECT(PosPrintStandIn)
+  public:
+    explicit PosPrintStandIn(core::Args args) {
+        call.owner = core::argAt(args, 0);
+        call.server = core::argAt(args, 1);
+    }
+    bool initialize() { return printInitAnswer(); }
+    Value process(const Value& lShow) {
+        call.lShow = lShow;
+        if (auto* s = dynamic_cast<dbserver::DbServer*>(call.server.asObject().get()))
+            call.baustNr = s->fieldGet(Value("BAUSTNR")).asNumber();
+        printCalls().push_back(call);
+        return Value(true);
+    }
+    PrintCall call;
+};
+
+}  // namespace
+
+KB_DEFINE_CLASS_NAMED(EngineStandIn, "VPEDOC", core::Object)
+KB_DEFINE_CLASS_NAMED(PosPrintStandIn, "POSPRINT", core::Object,
+                      KB_METHOD(PosPrintStandIn, initialize), KB_METHOD(PosPrintStandIn, process))
+KB_DEFINE_CLASS(ShellStandIn, gui::ShellWindow, KB_METHOD(ShellStandIn, broadcastMessage))
+
+void ShellStandIn::broadcastMessage(const Value& sender, const Value& table) {
+    broadcasts.push_back(table.toText());
+    for (core::Object* r : receivers)
+        if (sender.asObject().get() != r && r->respondsTo(Symbol("RECEIVEBROADCASTMESSAGE")))
+            r->send(Symbol("RECEIVEBROADCASTMESSAGE"), {table});
+}
+
+std::vector<PrintCall>& printCalls() {
+    static std::vector<PrintCall> calls;
+    return calls;
+}
+
+bool& printInitAnswer() {
+    static bool answer = true;
+    return answer;
+}
+
+size_t rowsOf(const std::string& table, double plan) {
+    auto rows = data::test::openByName(table);
+    size_t n = 0;
+    rows->setOrder(Value(0));
+    for (rows->goTop(); !rows->eof(); rows->skip())
+        if (!rows->deleted() && rows->fieldGet(Value("BAUSTNR")).asNumber() == plan) ++n;
+    rows->close();
+    return n;
+}
+
+void registerPlanEditorClasses() {
+    resources::registerDialogTemplates();
+    ui::registerControlClasses();
+    grid::registerGridClasses();
+    browse::registerBrowseClasses();
+    data::registerDataClasses();
+    registerPlanClasses();
+    core::registerClass<EngineStandIn>();
+    core::registerClass<PosPrintStandIn>();
+}
+
+}  // namespace kb::plan::test
