@@ -22,6 +22,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/GuiRegistration.h"
 #include "platform/xls/MsExcelTable.h"
+#include "printing/PrinterSetupDialog.h"
 #include "printing/VpePreviewWindow.h"
 #include "resources/Resources.h"
 #include "shell/AppShellWindow.h"
@@ -116,6 +117,7 @@ int start(int argc, char** argv, const StartHooks& hooks) {
     planprint::registerPlanPrintClasses();
     // Every document the print engine previews opens in the program's preview window.
     printing::installPreviewHandler({});
+    printing::registerPrinterDialogClasses();
 
     StartUpOptions options;
     options.programFolder = hooks.programFolder;
