@@ -196,7 +196,8 @@ struct CdxImpl : CdxAllocator {
     bool refreshEntry(const TagCtx& t, Node& parent, size_t index);
     bool overflows(const TagCtx& t, const Node& n);
     // Splits the node at off; it keeps the lower part, the returned new right sibling the rest.
-    uint32_t split(const TagCtx& t, uint32_t off);
+    // Splits the node; inserted is where an interior node took its new entry (SIZE_MAX: none).
+    uint32_t split(const TagCtx& t, uint32_t off, size_t inserted = SIZE_MAX);
 
     // leafBytes without quadratic cost: sizes from per-entry figures computed once per split.
     struct LeafSplitSizes {

@@ -64,7 +64,7 @@ inline size_t CdxImpl::LeafSplitSizes::bytes(const TagCtx& t, const std::vector<
     return kLeafHead + (to - from) * info + data;
 }
 
-uint32_t CdxImpl::split(const TagCtx& t, uint32_t off) {
+uint32_t CdxImpl::split(const TagCtx& t, uint32_t off, size_t inserted) {
     size_t at;
     {
         Node& n = node(t, off);
@@ -83,7 +83,12 @@ uint32_t CdxImpl::split(const TagCtx& t, uint32_t off) {
             }
             at = best;
         } else {
-            at = count / 2;
+            // Keys added in ascending order arrive at the right edge: there the left half, which
+            // no key reaches again, keeps the larger part. With the longest keys an interior
+            // page holds two, and a split of three leaves one entry on a side; left behind on
+            // the side the keys move away from, every such node would hold a single child and
+            // the tree would grow a level every few pages.
+            at = inserted == count - 1 ? (count + 1) / 2 : count / 2;
         }
     }
     uint32_t newOff = allocPage();
@@ -128,9 +133,10 @@ void CdxImpl::fixUpInsert(TagCtx& t, const std::vector<Step>& path) {
             }
         }
         if (changed) touch(off);
+        const size_t inserted = newRight ? path[lvl].index + 1 : SIZE_MAX;
         newRight = 0;
         splitSizes.forget();
-        if (overflows(t, node(t, off))) newRight = split(t, off);
+        if (overflows(t, node(t, off))) newRight = split(t, off, inserted);
         splitSizes.forget();
         if (lvl == 0 && newRight) {
             uint32_t rootOff = allocPage();
