@@ -405,6 +405,9 @@ bool DbfTable::readHeader(bool repairAllowed) {
     if (structure_.recordLength() != recordLength)
         return raise(core::kGenCorruption, 0, "record length disagrees with the fields", "OPEN");
     headerLength_ = headerLength;
+    // An appender writes its record before the count, so the size taken after the count was
+    // read holds every record it counts; the size taken before may miss one appended since.
+    if (::fstat(fd_, &st) == 0) size = std::max(size, static_cast<uint64_t>(st.st_size));
     uint64_t fileRecords =
         (size - static_cast<uint64_t>(headerLength)) / static_cast<uint64_t>(recordLength);
     if (count > fileRecords && fixCount_) {
