@@ -150,6 +150,31 @@ EtikettenSetupDialogForm::EtikettenSetupDialogForm(gui::Window* owner)
     : ui::GeneralDialogWindow(owner, Symbol("_EtikettenSetupDialog"), true) {}
 
 void EtikettenSetupDialogForm::postInit() {
+    // Each edit's description is its status and tool-tip text; set before the base makes the
+    // tool tips.
+    static const struct {
+        int id;
+        int tipId;
+        const char* tip;
+    } tips[] = {
+        {kAnzHor, 2560, "Anzahl Etiketten pro Blatt in horizontaler Richtung"},
+        {kAnzVer, 2561, "Anzahl Etiketten pro Blatt in vertikaler Richtung"},
+        {kBreite, 2562, "Breite Etikett in Zeichen"},
+        {kHoehe, 2563, "Höhe Etikette in Zeilen"},
+        {kVorschub, 2564, "Vorschub in Zeilen vor dem ersten Etikett auf der Seite"},
+        {kEinzug, 2565, "Einzug in Zeichen vor dem ersten Etikett links"},
+        {kAbstand, 2566, "Abstand in Zeichen zwischen den Etiketten in horizontaler Richtung"},
+        {kKorrZeile, 2567,
+         "Anzahl der Etiketten, nach denen eine Korrekturzeile eingeschoben werden soll"},
+        {kPitch, 2568, "Schriftgröße Zeichen/Zoll"},
+    };
+    for (const auto& t : tips) {
+        gui::Control* c = control(t.id);
+        if (!c) continue;
+        gui::HyperLabel h = c->hyperLabel();
+        h.description = core::resString(t.tipId, t.tip);
+        c->setHyperLabel(h);
+    }
     setCaption(core::resString(2483, "Etiketten-Einstellungen"));
     escKeyClose(Value(true));
     ui::GeneralDialogWindow::postInit();

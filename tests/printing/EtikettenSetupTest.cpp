@@ -96,6 +96,10 @@ TEST_F(Labels, TheTextDialogShowsItsDefaultsAndWritesEveryKey) {
     EXPECT_TRUE(d->textMode());
     EXPECT_EQ(d->section(), "Etiketten");
     EXPECT_EQ(shownValues(*d, true), (std::vector<double>{2, 6, 30, 7, 2, 6, 6, 0, 10}));
+    // An edit's description is its tool tip.
+    EXPECT_EQ(d->control(Dlg::kAbstand)->widget()->toolTip().toStdString(),
+              "Abstand in Zeichen zwischen den Etiketten in horizontaler Richtung");
+    EXPECT_EQ(d->control(Dlg::kPitch)->hyperLabel().description, "Schriftgröße Zeichen/Zoll");
     EXPECT_EQ(run(*d, [&] { click(*d, Dlg::kCancel); }), 2);
     EXPECT_EQ(stored("Etiketten", "Breite"), "<none>");  // a cancel writes nothing
 
