@@ -43,11 +43,6 @@ std::string tableOf(const Symbol& alias) {
     return a;
 }
 
-files::IniFileSpec* userIni() {
-    const Value v = core::getGlobal(Symbol("INIFILE"));
-    return v.isObject() ? dynamic_cast<files::IniFileSpec*>(v.asObject().get()) : nullptr;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -782,7 +777,7 @@ void StdBrowser::saveSettings(const Value& force) {
     const bool lForce = force.isLogical() && force.asLogical();
     const Value atSelect = core::getGlobal(Symbol("SAVEORDERATSELECT"));
     const bool saveOrder = !select_ || lForce || (atSelect.isLogical() && atSelect.asLogical());
-    files::IniFileSpec* ini = userIni();
+    files::IniFileSpec* ini = files::userIniFile().get();
     if (!ini) return;
     if (QbBrowser* g = browser()) g->saveSettings(*ini, section());
     if (saveOrder && server_ && server_->used() && !orders_.empty()) {
@@ -794,7 +789,7 @@ void StdBrowser::saveSettings(const Value& force) {
 
 void StdBrowser::restoreSettings(const Value& restoreOrder) {
     if (!used()) return;
-    files::IniFileSpec* ini = userIni();
+    files::IniFileSpec* ini = files::userIniFile().get();
     if (ini)
         if (QbBrowser* g = browser()) g->restoreSettings(*ini, section());
     if (orders_.empty() || (restoreOrder.isLogical() && !restoreOrder.asLogical())) return;
@@ -849,7 +844,7 @@ std::string presetExpression(const std::string& text) {
 void StdBrowser::filterButton() {
     std::vector<std::string> list;
     for (const auto& [expr, name] : presets_) list.push_back(name + " [" + expr + "]");
-    files::IniFileSpec* ini = userIni();
+    files::IniFileSpec* ini = files::userIniFile().get();
     if (ini)
         for (int i = 1; i <= 10; ++i) {
             std::string t = ini->getString(section(), "FilterExp" + std::to_string(i), "");

@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "platform/core/CodePage.h"
+#include "platform/core/Globals.h"
 #include "platform/core/StringFunctions.h"
 #include "platform/core/Symbol.h"
 #include "platform/os/Profile.h"
@@ -189,6 +190,11 @@ std::vector<std::pair<std::string, std::string>> WinIniFileSpec::getSection(
     std::vector<std::pair<std::string, std::string>> out;
     for (const auto& key : os::listWinKeys(section)) out.emplace_back(key, getString(section, key));
     return out;
+}
+
+std::shared_ptr<IniFileSpec> userIniFile() {
+    const core::Value v = core::getGlobal(core::Symbol("INIFILE"));
+    return v.isObject() ? std::dynamic_pointer_cast<IniFileSpec>(v.asObject()) : nullptr;
 }
 
 }  // namespace kb::files

@@ -6,6 +6,7 @@
 // Encodings: integers as decimal text, logicals "1"/"0", dates as day numbers (1 = 1900-01-01,
 // 0 = the empty date).
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,6 +70,9 @@ class IniFileSpec : public core::Object {
     IniFileSpec(Bound, std::string fullPath) : fullPath_(std::move(fullPath)) {}
     std::string fullPath_;
 };
+
+// The per-user INI object that the global registry holds under INIFILE; null when it holds none.
+std::shared_ptr<IniFileSpec> userIniFile();
 
 // WIN.INI of the per-user configuration folder; its texts are read without trimming.
 class WinIniFileSpec : public IniFileSpec {

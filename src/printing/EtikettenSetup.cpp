@@ -84,7 +84,7 @@ std::shared_ptr<files::IniFileSpec> labelIni(const Value& ini) {
         return v.isObject() ? std::dynamic_pointer_cast<files::IniFileSpec>(v.asObject()) : nullptr;
     };
     if (auto given = of(ini)) return given;
-    return of(core::getGlobal(Symbol("INIFILE")));
+    return files::userIniFile();
 }
 
 // ---- ETIKETTENDEFINITION ------------------------------------------------------------------

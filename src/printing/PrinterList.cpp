@@ -59,11 +59,6 @@ bool sameKey(const std::string& a, const std::string& b) {
     return core::upperAnsi(a) == core::upperAnsi(b);
 }
 
-files::IniFileSpec* userIni() {
-    const core::Value v = core::getGlobal(core::Symbol("INIFILE"));
-    return v.isObject() ? dynamic_cast<files::IniFileSpec*>(v.asObject().get()) : nullptr;
-}
-
 }  // namespace
 
 void setQueueSource(QueueSource source) {
@@ -150,13 +145,13 @@ core::Symbol druckerTyp(const std::string& fullEntry) {
 std::string defaultPrinter() {
     syncDevices();
     const std::string device = os::getWinProfileString("windows", "device");
-    if (files::IniFileSpec* ini = userIni())
+    if (auto ini = files::userIniFile())
         return core::rTrim(ini->getString("Drucker", "Default", core::Value(device)));
     return device;
 }
 
 bool saveDefaultPrinter(const std::string& fullEntry) {
-    files::IniFileSpec* ini = userIni();
+    auto ini = files::userIniFile();
     if (!ini) return false;
     ini->writeString("Drucker", "Default", fullEntry);
     return true;

@@ -94,11 +94,6 @@ KB_DEFINE_CLASS(
 
 namespace {
 
-files::IniFileSpec* appIni() {
-    const Value v = core::getGlobal(core::Symbol("INIFILE"));
-    return v.isObject() ? dynamic_cast<files::IniFileSpec*>(v.asObject().get()) : nullptr;
-}
-
 constexpr const char* kSection = "Window";
 
 }  // namespace
@@ -166,7 +161,7 @@ void GeneralShellWindow::createWidgets() {
 }
 
 void GeneralShellWindow::applyStoredGeometry() {
-    files::IniFileSpec* ini = appIni();
+    files::IniFileSpec* ini = files::userIniFile().get();
     if (!ini) return;
     StoredShellGeometry s;
     s.width = static_cast<int>(ini->getInt(kSection, "Width"));
@@ -382,7 +377,7 @@ void GeneralShellWindow::endStartPanel() {
 }
 
 void GeneralShellWindow::writeGeometry() {
-    files::IniFileSpec* ini = appIni();
+    files::IniFileSpec* ini = files::userIniFile().get();
     if (!ini || !widget()) return;
     for (const auto& [key, value] :
          closeGeometryWrites(origin(), size(), {getScreenX(), getScreenY()}))
