@@ -68,8 +68,22 @@ std::string dictionaryFolder() {
     return f;
 }
 
+namespace {
+
+// A close of all work areas (maintenance does that) leaves the three servers without their
+// tables: the dictionary then counts as closed and opens again on its next use.
+bool dictReady() {
+    DictState& st = state();
+    if (st.open && !(st.tables && st.tables->used() && st.fieldSpecs && st.fieldSpecs->used() &&
+                     st.indexTags && st.indexTags->used()))
+        st.open = false;
+    return st.open;
+}
+
+}  // namespace
+
 bool dictionaryIsOpen() {
-    return state().open;
+    return dictReady();
 }
 
 bool dictOpen() {
@@ -114,17 +128,17 @@ void dictForget() {
 }
 
 DbServerPtr getDictTables() {
-    if (!state().open) dictOpen();
+    if (!dictReady()) dictOpen();
     return state().tables;
 }
 
 DbServerPtr getDictIndexT() {
-    if (!state().open) dictOpen();
+    if (!dictReady()) dictOpen();
     return state().indexTags;
 }
 
 DbServerPtr getDictFieldSpecs() {
-    if (!state().open) dictOpen();
+    if (!dictReady()) dictOpen();
     return state().fieldSpecs;
 }
 
@@ -140,7 +154,7 @@ DictDbServer::DictDbServer(Args args) : BufferServer(args) {
 }
 
 void DictDbServer::setUp() {
-    if (!state().open) dictOpen();
+    if (!dictReady()) dictOpen();
     rules_.clear();
     pictures_.assign(static_cast<size_t>(fCount()), std::string());
 }

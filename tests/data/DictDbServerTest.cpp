@@ -307,6 +307,20 @@ TEST_F(Dictionary, StructureIsWrittenIntoTheDictionary) {
     EXPECT_TRUE(rec->texts().empty());
 }
 
+TEST_F(Dictionary, ReopensAfterAllWorkAreasWereClosed) {
+    kb::test::ScopedRecordingServices rec;
+    openPeople();
+    ASSERT_TRUE(dictionaryIsOpen());
+    dbserver::DbServer::workAreas().closeAll();
+    EXPECT_FALSE(dictionaryIsOpen());
+    // A table opened afterwards stands on its first record and gets its specifications.
+    auto s = openPeople();
+    EXPECT_EQ(s->recNo(), 1u);
+    EXPECT_FALSE(s->eof());
+    EXPECT_EQ(s->fieldCaption(Value("NAME")), "Name");
+    EXPECT_TRUE(dictionaryIsOpen());
+}
+
 TEST_F(Dictionary, CloseReleasesTheLists) {
     kb::test::ScopedRecordingServices rec;
     auto s = openPeople();

@@ -82,6 +82,7 @@ TEST_F(PosBrowserTest, ColumnsFollowTheProgramType) {
         for (const auto& col : list->browser()->grid()->columns())
             captions.push_back(col->caption());
         EXPECT_EQ(captions, c.captions) << c.typ;
+        EXPECT_FALSE(server->eof()) << c.typ;  // each list opens on the first plan
         EXPECT_EQ(list->caption(), "Sicherheits-Pläne");
         EXPECT_EQ(list->control(106)->caption(), "Drucken");
         if (c.typ == std::string("M")) {

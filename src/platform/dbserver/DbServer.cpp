@@ -157,7 +157,13 @@ DbServer::DbServer(Args a) : context_(*this) {
 }
 
 DbServer::~DbServer() {
-    if (area_) workAreas().close(area_);
+    if (ownsArea()) workAreas().close(area_);
+}
+
+// After a close of all work areas (maintenance does that) the number this server holds may
+// belong to a table opened since: that area is not this server's to read, move or close.
+bool DbServer::ownsArea() const {
+    return area_ && workAreas().serialOf(area_) == areaSerial_;
 }
 
 rdd::WorkAreas& DbServer::workAreas() {
@@ -199,6 +205,7 @@ bool DbServer::open(const std::string& file, bool share, bool readOnly, std::str
     int area = workAreas().use(std::move(table), name);
     if (!area) return false;
     area_ = area;
+    areaSerial_ = workAreas().serialOf(area);
     alias_ = name;
     label_ = std::make_shared<HyperLabel>(core::Symbol(name), name);
     context_.invalidateHandles();
@@ -225,7 +232,7 @@ bool DbServer::close() {
     filterText_.clear();
     related_ = relatedByOrder_ = relationEmpty_ = false;
     relationKey_.reset();
-    bool ok = workAreas().close(area_);
+    bool ok = ownsArea() && workAreas().close(area_);
     area_ = 0;
     fields_.clear();
     context_.invalidateHandles();
@@ -238,7 +245,7 @@ std::string DbServer::fileName() const {
 }
 
 rdd::DbfTable* DbServer::table() const {
-    return area_ ? workAreas().table(area_) : nullptr;
+    return ownsArea() ? workAreas().table(area_) : nullptr;
 }
 
 int DbServer::header() const {
@@ -248,7 +255,7 @@ int DbServer::header() const {
 
 int DbServer::select() {
     int previous = workAreas().selected();
-    if (area_) workAreas().select(area_);
+    if (ownsArea()) workAreas().select(area_);
     return previous;
 }
 

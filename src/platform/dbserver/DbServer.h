@@ -83,7 +83,7 @@ class DbServer : public DataServer {
     // Notifies kind 0, drops relations and filter, closes the work area.
     virtual bool close();
 
-    int workArea() const { return area_; }
+    int workArea() const { return ownsArea() ? area_ : 0; }
     const std::string& alias() const { return alias_; }
     core::Symbol nameSym() const { return core::Symbol(alias_); }
     std::string fileName() const;
@@ -227,7 +227,9 @@ class DbServer : public DataServer {
     // APPENDFROM by name: a path or a server.
     int64_t mAppendFrom(const core::Value& source);
 
+    bool ownsArea() const;
     int area_ = 0;
+    uint64_t areaSerial_ = 0;
     std::string alias_;
     std::string driver_ = "DBFCDX";
     std::vector<DataFieldPtr> fields_;

@@ -35,6 +35,7 @@ int WorkAreas::use(std::unique_ptr<DbfTable> table, std::string_view alias) {
     a.number = n;
     a.alias = std::move(name);
     a.table = std::move(table);
+    a.serial = nextSerial_++;
     selected_ = n;
     return n;
 }
@@ -65,6 +66,11 @@ std::string WorkAreas::aliasOf(int area) const {
 DbfTable* WorkAreas::table(int area) const {
     auto it = areas_.find(area);
     return it == areas_.end() ? nullptr : it->second.table.get();
+}
+
+uint64_t WorkAreas::serialOf(int area) const {
+    auto it = areas_.find(area);
+    return it == areas_.end() ? 0 : it->second.serial;
 }
 
 bool WorkAreas::select(std::string_view alias) {

@@ -14,6 +14,9 @@ namespace kb::rdd {
 
 struct WorkArea {
     int number = 0;
+    // Unique for the life of the process: an area number is reused after a close, so a holder
+    // of a number tells its own area from a later one by this serial.
+    uint64_t serial = 0;
     std::string alias;  // upper-case
     std::unique_ptr<DbfTable> table;
 };
@@ -33,6 +36,7 @@ class WorkAreas {
     int areaOf(std::string_view alias) const;  // 0 when no area has that alias
     std::string aliasOf(int area) const;
     DbfTable* table(int area) const;
+    uint64_t serialOf(int area) const;  // 0 when the area is not in use
     DbfTable* table(std::string_view alias) const { return table(areaOf(alias)); }
 
     int selected() const { return selected_; }
@@ -55,6 +59,7 @@ class WorkAreas {
   private:
     std::map<int, WorkArea> areas_;
     int selected_ = 1;
+    uint64_t nextSerial_ = 1;
 };
 
 }  // namespace kb::rdd

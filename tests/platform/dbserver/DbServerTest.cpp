@@ -95,6 +95,24 @@ TEST_F(Server, OpenWithoutExtensionAndFailedOpen) {
     EXPECT_TRUE(missing.eof());
 }
 
+TEST_F(Server, AServerWhoseAreaWasClosedLeavesTheTableOpenedThereAlone) {
+    DbServer::workAreas().closeAll();
+    EXPECT_FALSE(server->used());
+    EXPECT_EQ(server->workArea(), 0);
+    // The next table takes the freed area number; the old server neither reads nor moves it.
+    auto next = std::make_shared<DbServer>(path);
+    ASSERT_TRUE(next->used());
+    EXPECT_EQ(next->recNo(), 1u);
+    EXPECT_FALSE(server->goBottom());
+    EXPECT_FALSE(server->seek(Value("EMIL")));
+    EXPECT_EQ(next->recNo(), 1u);
+    EXPECT_FALSE(next->eof());
+    EXPECT_FALSE(server->close());
+    server.reset();
+    EXPECT_TRUE(next->used());
+    EXPECT_EQ(next->fieldGet(Value("NAME")).asString().substr(0, 4), "ANNA");
+}
+
 TEST_F(Server, FieldsByNameSymbolAndPosition) {
     EXPECT_EQ(server->fCount(), 4);
     EXPECT_EQ(server->fieldName(3), "DAT");
