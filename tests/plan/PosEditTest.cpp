@@ -21,6 +21,8 @@
 #include "files/IniFileSpec.h"
 #include "platform/core/Globals.h"
 #include "platform/gui/DialogTemplate.h"
+#include "platform/os/FaultInjection.h"
+#include "platform/rdd/DbfTable.h"
 #include "support/PlanFixture.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
@@ -216,6 +218,7 @@ TEST_F(PosEditTest, TabsAndPageListFollowTheSwitchesAndTheDocuments) {
         EXPECT_EQ(ctl(PosEdit::kDruckDok).isVisible(), c.documents);
         EXPECT_EQ(ctl(PosEdit::kListeDok).isVisible(), c.documents);
         EXPECT_EQ(ctl(PosEdit::kZusFassen).isVisible(), c.merge);
+        EXPECT_EQ(window->widget()->acceptDrops(), c.documents) << "files dropped only there";
         EXPECT_EQ(ctl(PosEdit::kPrevious).caption(), "< Zurück");
         EXPECT_EQ(ctl(PosEdit::kNext).caption(), "Weiter >");
         EXPECT_TRUE(asked("POSPAGE1:SETFOCUSTOCONTROL AUFGEBER"));
@@ -330,6 +333,20 @@ TEST_F(PosEditTest, ALockHeldElsewhereKeepsTheWindowOpen) {
     other->close();
 }
 
+TEST_F(PosEditTest, AFailedWriteKeepsTheWindowOpenWithItsMessage) {
+    open(PlanFixture::kFullPlan);
+    server->fieldPut(Value("AUFGEBER"), Value("Geändert"));
+    {
+        os::fault::FailNth full(os::fault::Call::Write, 1, ENOSPC, os::fault::Mode::FromThenOn);
+        EXPECT_TRUE(window->okButton());
+        EXPECT_TRUE(full.fired());
+    }
+    EXPECT_EQ(rec->texts().back(), "Der Plan konnte nicht gespeichert werden.");
+    EXPECT_FALSE(window->isHidden());
+    EXPECT_TRUE(shell->broadcasts.empty());
+    EXPECT_NE(stored(PlanFixture::kFullPlan, "AUFGEBER").toText().substr(0, 8), "Geändert");
+}
+
 TEST_F(PosEditTest, PrintSavesThenPrintsWithPreview) {
     open(PlanFixture::kFullPlan);
     EXPECT_TRUE(window->printButton());
@@ -437,6 +454,21 @@ TEST_F(NewPlanTest, TheFirstSaveNumbersTheTextsAndStaysOpen) {
     EXPECT_TRUE(w->okButton());
     EXPECT_TRUE(w->isHidden());
     EXPECT_EQ(plans(), before + 1);
+}
+
+TEST_F(NewPlanTest, WithOneFirmTheNewPlanStartsAtTheCommissioningParty) {
+    {
+        rdd::OpenMode exclusive{false, false};
+        auto firms = rdd::DbfTable::open(fixture.data().file("FIRMA.DBF"), exclusive);
+        ASSERT_TRUE(firms);
+        firms->goTo(2);
+        ASSERT_TRUE(firms->deleteRecord());
+        ASSERT_TRUE(firms->pack());
+        firms->close();
+    }
+    open<PosAdd>(PlanFixture::kFullPlan);
+    EXPECT_TRUE(asked("POSPAGE1:SETFOCUSTOCONTROL AUFGEBER"));
+    EXPECT_FALSE(asked("POSPAGE1:SETFOCUSTOCONTROL FIRMENNR"));
 }
 
 TEST_F(NewPlanTest, TypeSNumbersFromItsOwnCounter) {
