@@ -160,6 +160,29 @@ TEST_F(PosBrowserTest, ALockedPlanStaysWithItsRows) {
     other->close();
 }
 
+TEST_F(PosBrowserTest, ARowLockedElsewhereStaysAndItsTableIsNamed) {
+    auto rows = data::test::openByName("POSARB");
+    rows->setOrder(Value(0));
+    for (rows->goTop(); !rows->eof(); rows->skip(1))
+        if (rows->fieldGet(Value("BAUSTNR")).asNumber() == PlanFixture::kFullPlan) break;
+    ASSERT_FALSE(rows->eof());
+    ASSERT_TRUE(rows->lockCurrentRecord());
+    open();
+    goToPlan(PlanFixture::kFullPlan);
+    rec->answer(core::kReplyYes);
+    EXPECT_TRUE(list->send(Symbol("DELETERECORD")).asLogical());
+    EXPECT_FALSE(planExists(PlanFixture::kFullPlan));
+    EXPECT_EQ(rowsOf("POSARB", PlanFixture::kFullPlan), 1u);
+    EXPECT_EQ(rowsOf("POSPERS", PlanFixture::kFullPlan), 0u);
+    ASSERT_FALSE(rec->texts().empty());
+    const std::string& box = rec->texts().back();
+    EXPECT_NE(box.find("Reorganisation"), std::string::npos) << box;
+    EXPECT_NE(box.find("POSARB"), std::string::npos) << box;
+    EXPECT_EQ(box.find("POSPERS"), std::string::npos) << box;
+    rows->unlock();
+    rows->close();
+}
+
 TEST_F(PosBrowserTest, DruckenPrintsTheCurrentPlanWithPreview) {
     open();
     goToPlan(PlanFixture::kItalianPlan);
@@ -169,6 +192,14 @@ TEST_F(PosBrowserTest, DruckenPrintsTheCurrentPlanWithPreview) {
     EXPECT_TRUE(test::printCalls()[0].lShow.asLogical());
     EXPECT_EQ(test::printCalls()[0].owner.asObject().get(), shell.get());
     EXPECT_EQ(server->fieldGet(Value("BAUSTNR")).asNumber(), PlanFixture::kItalianPlan);
+    EXPECT_FALSE(list->isHidden());
+
+    // A printer that cannot start prints nothing.
+    test::printCalls().clear();
+    test::printInitAnswer() = false;
+    list->send(Symbol("SELECTRECORD"));
+    test::printInitAnswer() = true;
+    EXPECT_TRUE(test::printCalls().empty());
     EXPECT_FALSE(list->isHidden());
 }
 
