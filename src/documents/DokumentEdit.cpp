@@ -121,7 +121,7 @@ void DokumentEdit::postInit() {
     escKeyClose(Value(true));
     ui::adjustWindowTop(*this);
     auto* s = dynamic_cast<data::BufferServer*>(server());
-    setFocusDelayedTo(Value(Symbol(s && s->appendPending() ? "DOKPFAD" : "OKBUTTON")));
+    setFocusToControl(Value(Symbol(s && s->appendPending() ? "DOKPFAD" : "OKBUTTON")));
     enableBalloons();
 }
 
@@ -156,7 +156,7 @@ void DokumentDuplicate::postInit() {
 bool DokumentEdit::performValidations() {
     auto fail = [&](int id, const char* text, const char* control) {
         core::errBox(Value(shared_from_this()), Value(core::resString(id, text)));
-        setFocusDelayedTo(Value(Symbol(control)));
+        setFocusToControl(Value(Symbol(control)));
         return false;
     };
     gui::Control* path = control(Symbol("DOKPFAD"));
@@ -331,7 +331,7 @@ void DokumentBrowser::completeCreation() {
             server_->goTop();
     }
     assignCaption(core::resString(1419, "Dokumente"));
-    setFocusDelayedTo(Value(Symbol("SEARCH")));
+    setFocusToControl(Value(Symbol("SEARCH")));
     enableBalloons();
 }
 

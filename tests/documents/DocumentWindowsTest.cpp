@@ -120,6 +120,11 @@ class DocumentWindowsTest : public ::testing::Test {
         QApplication::processEvents();
         return w;
     }
+    static bool focused(gui::Window& w, const char* name) {
+        QApplication::processEvents();
+        gui::Control* c = w.control(Symbol(name));
+        return c && c->widget() && QApplication::focusWidget() == c->widget();
+    }
     static void type(gui::Window& w, const char* field, const std::string& text) {
         gui::Control* c = w.control(Symbol(field));
         ASSERT_NE(c, nullptr) << field;
@@ -144,6 +149,7 @@ TEST_F(DocumentWindowsTest, NewDocumentGetsItsNumberAndItsQueuedLinksCarryIt) {
     ASSERT_NE(w->control(130), nullptr);
     ASSERT_NE(w->control(Symbol("DOKULINKLV")), nullptr);
     gui::test::saveScreenshot(w->widget(), "documents_edit_new");
+    EXPECT_TRUE(focused(*w, "DOKPFAD")) << "a new document starts at its file";
     type(*w, "DOKPFAD", file);
     type(*w, "DOKBESCHR", "Plan der Baustelle");
     auto* box = qobject_cast<QAbstractButton*>(w->control(Symbol("GEFSTOFF"))->widget());
@@ -175,11 +181,12 @@ TEST_F(DocumentWindowsTest, ValidationMessagesSaveNothing) {
     auto w = open<DokumentAdd>();
     struct Case {
         std::string path, text, message;
+        const char* focus;
     };
     const Case cases[] = {
-        {"", "x", "Ein Dateiname muß angegeben werden!"},
-        {files.file("fehlt.pdf"), "x", "Die Datei muß vorhanden sein!"},
-        {file, "", "Das Feld muss eingegeben werden!"},
+        {"", "x", "Ein Dateiname muß angegeben werden!", "DOKPFAD"},
+        {files.file("fehlt.pdf"), "x", "Die Datei muß vorhanden sein!", "DOKPFAD"},
+        {file, "", "Das Feld muss eingegeben werden!", "DOKBESCHR"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -189,6 +196,7 @@ TEST_F(DocumentWindowsTest, ValidationMessagesSaveNothing) {
         EXPECT_FALSE(w->okButton());
         ASSERT_EQ(rec->boxes.size(), 1u);
         EXPECT_EQ(rec->boxes[0].text, c.message);
+        EXPECT_TRUE(focused(*w, c.focus));
     }
     w->cancelButton();
     docs->goTop();
@@ -210,6 +218,7 @@ TEST_F(DocumentWindowsTest, EditListsUsedByAndCopyHasANewNumberAndNoLinks) {
     EXPECT_EQ(lv->itemCount(), 2);
     EXPECT_EQ(lv->getText(1, Symbol("ART")), "Mitarbeiter");
     gui::test::saveScreenshot(w->widget(), "documents_edit");
+    EXPECT_TRUE(focused(*w, "OKBUTTON")) << "a registered document is confirmed with Enter";
     w->cancelButton();
 
     docs->goTop();
@@ -292,6 +301,7 @@ TEST_F(DocumentWindowsTest, BrowserDeletesWithTheLinksOrNothing) {
     QApplication::processEvents();
     EXPECT_EQ(b->caption(), "Dokumente");
     gui::test::saveScreenshot(b->widget(), "documents_browser");
+    EXPECT_TRUE(focused(*b, "SEARCH"));
     docs->setOrder(Value("DOKNR"));
     docs->seek(Value(docNrKey(d)));
     rec->answer(core::kReplyNo);
