@@ -517,6 +517,37 @@ TEST_F(OwnerListTest, RemovingTheLastLinkAsksAgainAndNeverTouchesTheFile) {
     EXPECT_TRUE(std::filesystem::exists(file));
 }
 
+TEST_F(OwnerListTest, DetailsOpenTheDocumentWithItsMenuAndASaveRefillsTheList) {
+    const double d = addDoc(file, 3);
+    link("PS", 1, d);
+    lv->fillData();
+    auto& reg = core::ClassRegistry::instance();
+    std::shared_ptr<gui::Menu> menu;
+    reg.add(Symbol("EDITMENU"), [&](core::Args) -> core::ObjectPtr {
+        menu = std::make_shared<gui::Menu>();
+        return menu;
+    });
+    std::shared_ptr<DokumentEdit> opened;
+    reg.add(Symbol("DOKUMENTEDIT"), [&](core::Args args) -> core::ObjectPtr {
+        opened = std::make_shared<DokumentEdit>(args);
+        opened->create();
+        return opened;
+    });
+    lv->selectItem(1);
+    lv->dokumentDetails(Value(page));
+    registerDocumentClasses();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->menu(), menu.get());
+    EXPECT_EQ(opened->caption(), "Dokument ändern");
+    opened->widget()->window()->activateWindow();  // the window the user types in
+    QApplication::processEvents();
+    type(*opened, "DOKBESCHR", "Neue Beschreibung");
+    ASSERT_TRUE(opened->okButton());
+    ASSERT_EQ(lv->itemCount(), 1);
+    EXPECT_EQ(core::allTrim(lv->getText(1, Symbol("DOKBESCHR"))), "Neue Beschreibung");
+    opened->endWindow();
+}
+
 TEST_F(OwnerListTest, OpeningHandsThePathToTheDesktopAsOneArgument) {
     const std::string spaced = files.put("mit Leer; zeichen.pdf", "x");
     link("PS", 1, addDoc(spaced, 3));
