@@ -17,10 +17,13 @@ using core::Value;
 
 namespace {
 
-// The date edits type over their text, and take the picture of the date format.
-void prepareDateEdit(gui::Window& w, int id) {
+// The date edits type over their text, keep the caret where a click puts it, and take the
+// picture of the date format; scrollMode is 2 on the from-date edit, or on both.
+void prepareDateEdit(gui::Window& w, int id, bool scrollMode) {
     if (auto* edit = w.controlAs<gui::SingleLineEdit>(id)) {
         edit->setOverwrite(gui::SingleLineEdit::kOverwriteAlways);
+        edit->setFocusSelect(2);
+        if (scrollMode) edit->setScrollMode(2);
         edit->setPicture(ui::getDatePicture());
     }
 }
@@ -53,7 +56,7 @@ VonBisDatumDialogForm::VonBisDatumDialogForm(gui::Window* owner)
 void VonBisDatumDialogForm::postInit() {
     setControlText(*this, 100, 2480, "von Datum");
     setControlText(*this, 102, 2481, "bis Datum");
-    for (int id : {kVonDatum, kBisDatum}) prepareDateEdit(*this, id);
+    for (int id : {kVonDatum, kBisDatum}) prepareDateEdit(*this, id, id == kVonDatum);
     setCaption("");
     escKeyClose(Value(true));
     ui::GeneralDialogWindow::postInit();
@@ -166,7 +169,7 @@ void VonBisDatumDruckDialogForm::postInit() {
     setControlText(*this, kOk, 2478, "&Drucken");
     setControlText(*this, kView, 2479, "&Anzeigen");
     setControlText(*this, kExport, 2482, "Exportieren");
-    for (int id : {kVonDatum, kBisDatum}) prepareDateEdit(*this, id);
+    for (int id : {kVonDatum, kBisDatum}) prepareDateEdit(*this, id, true);
     setCaption("");
     escKeyClose(Value(true));
     ui::GeneralDialogWindow::postInit();

@@ -95,6 +95,22 @@ TEST_F(DateRange, TheRangeDialogStartsOnThisMonthAndTakesItsValuesAtOk) {
     EXPECT_TRUE(d->send("OPTION").asLogical());
 }
 
+TEST_F(DateRange, TheDateEditsTypeOverAndKeepTheCaretWhereClicked) {
+    auto modes = [](gui::Window& d, int id) {
+        auto* e = d.controlAs<gui::SingleLineEdit>(id);
+        return e ? std::vector<int>{e->overwrite(), e->focusSelect(), e->scrollMode()}
+                 : std::vector<int>{};
+    };
+    auto range = open<Range>("VONBISDATUMDIALOG");
+    ASSERT_TRUE(range);
+    EXPECT_EQ(modes(*range, Range::kVonDatum), (std::vector<int>{2, 2, 2}));
+    EXPECT_EQ(modes(*range, Range::kBisDatum), (std::vector<int>{2, 2, 0}));
+    auto druck = open<Druck>("VONBISDATUMDRUCKDIALOG");
+    ASSERT_TRUE(druck);
+    EXPECT_EQ(modes(*druck, Druck::kVonDatum), (std::vector<int>{2, 2, 2}));
+    EXPECT_EQ(modes(*druck, Druck::kBisDatum), (std::vector<int>{2, 2, 2}));
+}
+
 TEST_F(DateRange, TheRangeDialogKeepsItsDatesAfterACancel) {
     auto d = open<Range>("VONBISDATUMDIALOG", Value(may1), Value(may31));
     ASSERT_TRUE(d);

@@ -81,6 +81,13 @@ class SingleLineEdit : public Control {
     int textLimit() const;
     void setOverwrite(int mode) { overwrite_ = mode; }
     int overwrite() const { return overwrite_; }
+    // The focus-selection and scroll modes the forms give their date edits. A focus-selection
+    // mode of 2 or 3, like those overwrite modes, keeps the caret where the first click puts it
+    // (no whole-text selection); the scroll mode is kept for the forms that read it back.
+    void setFocusSelect(int mode) { focusSelect_ = mode; }
+    int focusSelect() const { return focusSelect_; }
+    void setScrollMode(int mode) { scrollMode_ = mode; }
+    int scrollMode() const { return scrollMode_; }
     bool upperCase() const;
     void setReadOnly(bool on);
     // Selection as character positions; finish -1 means the end of the text.
@@ -114,6 +121,8 @@ class SingleLineEdit : public Control {
     std::string template_;
     bool pictureUpper_ = false;
     int overwrite_ = kOverwriteNever;
+    int focusSelect_ = 0;
+    int scrollMode_ = 0;
     bool insertToggled_ = false;
 };
 

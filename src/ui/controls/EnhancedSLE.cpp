@@ -217,7 +217,8 @@ bool EnhancedSLE::mouseButtonUp(gui::MouseEvent& e) {
     int n = static_cast<int>(QString::fromStdString(core::rTrim(textValue())).size());
     if (start > n) {
         setSelection(n, n);
-    } else if (!firstClick_ && overwrite() != 2 && overwrite() != 3) {
+    } else if (!firstClick_ && overwrite() != 2 && overwrite() != 3 && focusSelect() != 2 &&
+               focusSelect() != 3) {
         setSelection(0, -1);
         firstClick_ = true;
     }

@@ -283,6 +283,15 @@ TEST_F(SleTest, FirstClickSelectsAllTheNextPlacesTheCaretBeyondTheTextGoesAfterI
     EXPECT_EQ(start, finish);
     click(e, QPoint(e->width() - 4, e->height() / 2));
     EXPECT_EQ(sle2->selection(), std::make_pair(3, 3));
+
+    // Focus-selection mode 2: the first click places the caret as well.
+    sle2->setFocusSelect(2);
+    test::focus(sle);
+    test::focus(sle2);
+    sle2->setSelection(1, 1);
+    click(e, QPoint(8, e->height() / 2));
+    auto [from, to] = sle2->selection();
+    EXPECT_EQ(from, to);
 }
 
 TEST_F(SleTest, DateValueSwitchesToOverwrite) {
