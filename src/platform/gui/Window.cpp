@@ -725,6 +725,14 @@ bool Window::handleEvent(QObject* target, QEvent* ev) {
                 ev->ignore();
                 return true;
             }
+            if (!programClose_) {
+                // The title bar's close (or Alt+F4) goes through the window's own close, as the
+                // program's does, so that what a window does on closing happens either way. Qt
+                // refuses a close started while one is under way: it runs after this event.
+                ev->ignore();
+                post([this] { close(); });
+                return true;
+            }
             if (!queryClose()) {
                 ev->ignore();
                 return true;

@@ -50,7 +50,10 @@ TEST(WindowState, SystemCloseMinimumSizeAndDestroy) {
     EXPECT_TRUE(w->isHidden());
     w->enableSysClose(true);
     w->show();
-    EXPECT_TRUE(w->widget()->close());
+    // The user's close runs the window's own close, right after the event.
+    w->widget()->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(w->isHidden());
 
     w->setMinSize({200, 100});
     EXPECT_EQ(w->widget()->minimumSize(), QSize(200, 100));

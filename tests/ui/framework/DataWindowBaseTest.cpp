@@ -259,6 +259,17 @@ TEST_F(InShell, ClosingDropsUnsavedEditsAndBringsTheCallerToTheFront) {
     EXPECT_TRUE(w->send("SETKEY").asArray()->empty());
 }
 
+TEST_F(InShell, TheTitleBarsCloseIsTheWindowsOwnClose) {
+    // Edit windows have no title-bar close; a list form keeps it.
+    auto list = std::make_shared<ListFormStandIn>(shell.get(), testTemplate("FWPAGE"));
+    list->create();
+    list->show();
+    list->widget()->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(list->isHidden());
+    EXPECT_EQ(shell->deleted, std::vector<core::Object*>{list.get()}) << "left the shell's list";
+}
+
 TEST_F(InShell, MenuCommandsGoToTheWindowThenTheShellThenOpenTheNamedClass) {
     auto w = edit();
     auto menu = std::make_shared<gui::Menu>();
