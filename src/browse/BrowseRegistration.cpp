@@ -3,6 +3,7 @@
 #include "browse/DataPrinterConfig.h"
 #include "browse/DbChoiceDialog.h"
 #include "browse/DbChoiceWindow.h"
+#include "browse/DbuBrowser.h"
 #include "browse/LvChoiceDialog.h"
 #include "browse/StdBrowser.h"
 #include "browse/StdBrowserFilterDialog.h"
@@ -34,6 +35,22 @@ void registerBrowseClasses() {
     registerLookupEdits();
     gui::registerWindowClass<DataPrinterConfigDialog>();
     registerListPrinterClasses();
+    // The table utility by name, as the main window starts it: (owner, file optional, driver
+    // optional); it answers the window it opened, nothing when none opened.
+    core::ClassRegistry::instance().add(
+        core::Symbol("STARTDBUBROWSER"), [](core::Args args) -> core::ObjectPtr {
+            const core::Value& ownerArg = core::argAt(args, 0);
+            auto* owner = ownerArg.isObject()
+                              ? dynamic_cast<gui::Window*>(ownerArg.asObject().get())
+                              : nullptr;
+            auto text = [&](size_t i) {
+                const core::Value& v = core::argAt(args, i);
+                return v.isString() ? v.asString() : std::string();
+            };
+            std::shared_ptr<DbuBrowser> opened;
+            startDbuBrowser(owner, text(1), text(2), &opened);
+            return opened;
+        });
 }
 
 }  // namespace kb::browse

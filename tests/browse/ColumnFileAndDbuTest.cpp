@@ -210,6 +210,23 @@ TEST_F(DbuTest, DriverByTheMemoFileBesideTheTable) {
     EXPECT_NE(rec->texts().back().find("Fehler beim Öffnen von" + missing), std::string::npos);
 }
 
+TEST_F(DbuTest, TheMainWindowStartsItByName) {
+    registerBrowseClasses();
+    table("KUNDEN.DBF");
+    const Value args[] = {Value(shell->shared_from_this()), Value(tmp.file("KUNDEN.DBF"))};
+    auto made =
+        core::ClassRegistry::instance().create(Symbol("STARTDBUBROWSER"), core::Args(args, 2));
+    auto b = std::dynamic_pointer_cast<DbuBrowser>(made);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->dbServer()->fileName(), tmp.file("KUNDEN.DBF"));
+    EXPECT_FALSE(b->isHidden());
+    // A table that cannot be opened answers nothing, after its message.
+    const Value missing[] = {Value(shell->shared_from_this()), Value(tmp.file("FEHLT.DBF"))};
+    EXPECT_FALSE(
+        core::ClassRegistry::instance().create(Symbol("STARTDBUBROWSER"), core::Args(missing, 2)));
+    EXPECT_NE(rec->texts().back().find("Fehler beim Öffnen von"), std::string::npos);
+}
+
 TEST_F(DbuTest, CaptionCountsAddAndNoEditor) {
     table("KUNDEN.DBF");
     int edits = 0;
