@@ -104,10 +104,23 @@ void FixedText::applyStyle() {
 }
 
 // ---------------------------------------------------------------------------------------------
-GroupBox::GroupBox(Window* owner, int id) : Control(owner, id) {
+namespace {
+// The frame's top line runs through the middle of the title, the title breaking it, as the
+// dialog templates place their boxes: the first row inside sits a few units below the box's
+// top, which a title drawn above the frame would cover.
+QGroupBox* framedBox() {
     auto* g = new QGroupBox();
     g->setFocusPolicy(Qt::NoFocus);
-    setWidget(g);
+    g->setStyleSheet(
+        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 0.55em; }"
+        "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+        " left: 6px; top: 0px; padding: 0px 2px; background-color: palette(window); }");
+    return g;
+}
+}  // namespace
+
+GroupBox::GroupBox(Window* owner, int id) : Control(owner, id) {
+    setWidget(framedBox());
 }
 std::string GroupBox::caption() const {
     return s(static_cast<QGroupBox*>(widget())->title());
@@ -574,9 +587,7 @@ void groupRadioButtons(Window& w) {
 
 // ---------------------------------------------------------------------------------------------
 RadioButtonGroup::RadioButtonGroup(Window* owner, int id) : Control(owner, id) {
-    auto* g = new QGroupBox();
-    g->setFocusPolicy(Qt::NoFocus);
-    setWidget(g);
+    setWidget(framedBox());
 }
 RadioButtonGroup::~RadioButtonGroup() = default;
 std::string RadioButtonGroup::caption() const {
