@@ -1,12 +1,18 @@
 // Layout files: written and parsed back, saved twice alike, the loads of the edge cases, files
 // that are damaged, unreadable or no layout, a failing save keeping the old file, the folder
 // per table; the column properties with their derived defaults.
+#include <QDialog>
+#include <QFileDialog>
+
 #include <sys/stat.h>
 
 #include "SelectionTestSupport.h"
 #include "platform/core/Globals.h"
+#include "platform/gui/ModalHook.h"
 #include "platform/os/FaultInjection.h"
+#include "platform/os/FileOps.h"
 #include "support/RecordingServices.h"
+#include "support/gui/ModalGuard.h"
 
 namespace kb::selection::test {
 namespace {
@@ -198,6 +204,40 @@ TEST_F(LayoutTest, ColumnPropertiesAndTheirDefaults) {
     EXPECT_EQ(s->pureFileName(), "");
     s->cFileName = "ohne-ordner.XPD";
     EXPECT_EQ(s->pureFileName(), "");
+}
+
+TEST_F(LayoutTest, WithoutAFileNameTheDialogsAskInTheLayoutFolder) {
+    core::setGlobal(Symbol("DBFPATH"), Value(dataDir.folder()));
+    std::vector<std::string> proposed, folders;
+    std::string chosen;
+    kb::test::ScopedModalHook hook([&](gui::ModalRequest& m) {
+        auto* d = static_cast<QFileDialog*>(m.dialog);
+        proposed.push_back(m.kind + " " +
+                           (d->selectedFiles().isEmpty()
+                                ? std::string()
+                                : QFileInfo(d->selectedFiles().first()).fileName().toStdString()));
+        folders.push_back(d->directory().absolutePath().toStdString());
+        if (chosen.empty()) return static_cast<int>(QDialog::Rejected);
+        d->selectFile(QString::fromStdString(chosen));
+        return static_cast<int>(QDialog::Accepted);
+    });
+    EXPECT_FALSE(s->save());  // cancelled: nothing written
+    EXPECT_EQ(s->cPathName, dataDir.folder() + "KUNDE");
+    EXPECT_EQ(s->cFileName, "");
+    s->cCaption = "Liste";
+    EXPECT_FALSE(s->save());
+    chosen = dataDir.file("KUNDE/gewaehlt.XPD");
+    EXPECT_TRUE(s->save());
+    EXPECT_EQ(s->cFileName, chosen);
+    EXPECT_TRUE(os::fileExists(chosen));
+    chosen.clear();
+    EXPECT_FALSE(s->save());
+    EXPECT_FALSE(s->load());
+    EXPECT_EQ(proposed, (std::vector<std::string>{"SAVEFILE *.XPD", "SAVEFILE Liste.XPD",
+                                                  "SAVEFILE Liste.XPD", "SAVEFILE gewaehlt.XPD",
+                                                  "OPENFILE *.XPD"}));
+    EXPECT_EQ(folders.front(), dataDir.folder() + "KUNDE");
+    core::setGlobal(Symbol("DBFPATH"), Value());
 }
 
 }  // namespace
