@@ -8,6 +8,7 @@
 #include "platform/core/Collation.h"
 #include "platform/core/Object.h"
 #include "platform/core/StringFunctions.h"
+#include "platform/gui/ItemViews.h"
 
 namespace kb::selection {
 
@@ -386,6 +387,25 @@ Array SelectKriterium::getLookupArray() {
         return c && *c < 0;
     });
     return aLookup;
+}
+
+std::shared_ptr<gui::ListViewItem> SelectKriterium::getLvItem(
+    std::shared_ptr<gui::ListViewItem> item) {
+    if (!item) {
+        item = std::make_shared<gui::ListViewItem>();
+        item->setStateImageIndex(lAktiv ? 2 : 1);
+    } else {
+        lAktiv = true;
+        item->setStateImageIndex(2);
+    }
+    auto text = [](const Value& v) { return v.isNil() ? std::string() : v.toText(); };
+    item->setText(Symbol("BESCHR"), cBeschr);
+    item->setValue(Symbol("BESCHR"), Value(symField));
+    item->setText(Symbol("VON"), text(uVon));
+    item->setValue(Symbol("VON"), uVon);
+    item->setText(Symbol("BIS"), text(uBis));
+    item->setValue(Symbol("BIS"), uBis);
+    return item;
 }
 
 std::string SelectKriterium::saveToString() const {

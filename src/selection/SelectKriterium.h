@@ -21,6 +21,10 @@
 #include "platform/core/Value.h"
 #include "platform/dbserver/DbServer.h"
 
+namespace kb::gui {
+class ListViewItem;
+}
+
 namespace kb::selection {
 
 // A server's computed property (a virtual field of its table class), found by name.
@@ -66,6 +70,10 @@ class SelectKriterium {
     // A copy of the pick list; read from the lookup table once (again only while the table
     // gave nothing), sorted in the German order.
     core::Array getLookupArray();
+
+    // The row of the main dialog's criteria list: columns BESCHR, VON and BIS (text and value),
+    // ticked when active. A row given back after the user edited the criterion switches it on.
+    std::shared_ptr<gui::ListViewItem> getLvItem(std::shared_ptr<gui::ListViewItem> item = {});
 
     std::string saveToString() const;
     // False, with nothing changed, for a text of fewer than two pieces or of another field.

@@ -112,7 +112,10 @@ Value DataSelection::print(const Value& lDirectArg) {
         if (!c.symAlign.name().empty()) col->symAlign = c.symAlign;
         printer.addColumn(std::move(col));
     }
-    auto check = std::make_shared<ObjectMethodBlock>(shared_from_this(), Symbol("CHECKKRITERIEN"));
+    // A model that no shared pointer owns is still bound (without owning it) for the run.
+    core::ObjectPtr self = weak_from_this().lock();
+    if (!self) self = core::ObjectPtr(core::ObjectPtr(), this);
+    auto check = std::make_shared<ObjectMethodBlock>(self, Symbol("CHECKKRITERIEN"));
     printer.checkBlock = [check] { return check->eval().asLogical(); };
     oServer->suspendNotification();
     printer.start();

@@ -4,6 +4,7 @@
 #include "SelectionTestSupport.h"
 #include "platform/core/CodePage.h"
 #include "platform/core/StringFunctions.h"
+#include "platform/gui/ItemViews.h"
 #include "platform/macro/MacroCompiler.h"
 #include "selection/SelectKriterium.h"
 
@@ -300,6 +301,22 @@ TEST_F(SelectionTest, TheLookupListIsReadOnceSortedAndHandedOutAsCopies) {
     SelectKriterium given(*server, Symbol("ORT"), {}, list({"z", "a"}));
     EXPECT_EQ(given.getLookupArray().size(), 2u);
     EXPECT_EQ(given.getLookupArray()[0].asString(), "z");
+}
+
+TEST_F(SelectionTest, TheCriteriaListRowTicksAndSwitchesOn) {
+    SelectKriterium k(*server, Symbol("DATUM"), Value("Datum"));
+    k.setVon(Value(Date::fromYmd(2012, 3, 1)));
+    auto item = k.getLvItem();
+    EXPECT_EQ(item->stateImageIndex(), 1);
+    EXPECT_EQ(item->getText(Symbol("BESCHR")), "Datum");
+    EXPECT_EQ(item->getValue(Symbol("BESCHR")).asSymbol(), Symbol("DATUM"));
+    EXPECT_EQ(item->getText(Symbol("VON")), "01/03/2012");
+    EXPECT_EQ(item->getText(Symbol("BIS")), "  /  /    ");
+    EXPECT_FALSE(k.lAktiv);
+    EXPECT_EQ(k.getLvItem(item), item);
+    EXPECT_TRUE(k.lAktiv);
+    EXPECT_EQ(item->stateImageIndex(), 2);
+    EXPECT_EQ(k.getLvItem()->stateImageIndex(), 2);
 }
 
 }  // namespace

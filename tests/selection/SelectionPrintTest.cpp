@@ -103,6 +103,10 @@ TEST_F(PrintTest, DecliningReportDruckenPrintsNothing) {
     EXPECT_TRUE(s->view().isNil());  // the same list in the preview, no question
     EXPECT_EQ(handedOver, (std::vector<bool>{false, true}));
     EXPECT_EQ(rec->boxes.size(), 2u);
+    DataSelection local(nullptr, server);  // owned by no shared pointer
+    local.aSelected = {{"NAME", "NAME"}};
+    EXPECT_TRUE(local.view().isNil());
+    EXPECT_EQ(handedOver.size(), 3u);
 }
 
 TEST_F(PrintTest, TheEngineListsThePassingRowsIntoAPdf) {
