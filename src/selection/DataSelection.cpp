@@ -6,6 +6,7 @@
 
 #include "platform/core/CodePage.h"
 #include "platform/core/StringFunctions.h"
+#include "platform/rdd/WorkAreas.h"
 
 namespace kb::selection {
 
@@ -57,7 +58,9 @@ DataSelection::DataSelection(core::ObjectPtr owner, std::shared_ptr<dbserver::Db
         return false;
     };
     if (!oServer) return;
-    symServer = oServer->nameSym();
+    // The table's own name: a second open of the table has another alias ("KUNDE_2").
+    const std::string table = rdd::WorkAreas::defaultAlias(oServer->fileName());
+    symServer = table.empty() ? oServer->nameSym() : Symbol(table);
     for (int pos = 1; pos <= oServer->fCount(); ++pos) {
         const Symbol name = oServer->fieldSym(pos);
         if (exclude && isExcluded(name)) continue;

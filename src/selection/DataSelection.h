@@ -8,7 +8,8 @@
 // once when the run starts.
 //
 // Layouts are INI files ".XPD" in a folder per table below the data folder, named by the
-// table's own name (its alias), never by a stored field NAME; a name holding a separator or
+// table's own name (its file's name), never by a stored field NAME nor by the alias of a
+// second open; a name holding a separator or
 // ".." gets no folder. A save writes the whole file beside the old one and renames it over it,
 // so a failed save keeps the old layout (box 5175). A file that cannot be read or is no layout
 // of this table is refused with box 5279 and changes nothing but cFileName. Nothing from a

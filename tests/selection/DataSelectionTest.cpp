@@ -31,6 +31,11 @@ TEST_F(ModelTest, FieldsOfferedWithExclusionsAndComputedColumns) {
     EXPECT_EQ(s->aFields.back().caption, "Firmenname");
     EXPECT_EQ(s->aVirtuals.size(), 2u);  // the number is kept, not offered
     EXPECT_EQ(s->symServer, Symbol("KUNDE"));
+    // A second open of the table has another alias; the selection keeps the table's name.
+    auto second = std::make_shared<Kunde>(Value(dataDir.file("KUNDE.DBF")));
+    EXPECT_NE(second->nameSym(), Symbol("KUNDE"));
+    EXPECT_EQ(DataSelection(nullptr, second).symServer, Symbol("KUNDE"));
+    second->close();
     EXPECT_EQ(s->cFontName, "Arial");
     EXPECT_EQ(s->nFontSize, 9);
 
