@@ -9,11 +9,10 @@
 //
 // Layouts are INI files ".XPD" in a folder per table below the data folder, named by the
 // table's own name (its file's name), never by a stored field NAME nor by the alias of a
-// second open; a name holding a separator or
-// ".." gets no folder. A save writes the whole file beside the old one and renames it over it,
-// so a failed save keeps the old layout (box 5175). A file that cannot be read or is no layout
-// of this table is refused with box 5279 and changes nothing but cFileName. Nothing from a
-// layout is compiled or run.
+// second open; a name holding a separator or ".." gets no folder. A save writes the whole file
+// beside the old one and renames it over it, so a failed save keeps the old layout (box 5175).
+// A file that cannot be read or is no layout of this table is refused with box 5279 and
+// changes nothing but cFileName. Nothing from a layout is compiled or run.
 //
 // The exports write CP1252 bytes with CR LF. The SYLK totals cells hold the real sum of their
 // column beside the formula; with no record row there are no totals cells (the formula would

@@ -4,10 +4,21 @@
 // list field, word search). checkValues() decides per record; the model prepares the value
 // lists and search words once per run (DataSelection::checkMultiple).
 //
-// Texts compare in the German order of platform/core (case ignored, "ß" as "ss"), with the
-// prefix rule of the expression operators: a text that begins with a bound counts as equal to
-// it. Equal bounds (row 13 of the decision) ask for the same text, case ignored: the detail
-// dialog upper-cases what the user types, and names are stored in mixed case.
+// The decision, for an active criterion, on the value v (converted by uBlock first, texts
+// trimmed); the first step that applies decides:
+//  1. uVon and v logicals: v equals uVon.       2. v logical: v.
+//  3. both bounds empty: v is empty.            4. uBis empty, no mode: v >= uVon.
+//  5. uVon empty: v <= uBis.                    6. v no text: uVon <= v <= uBis.
+//  7. several values in a list field: a piece of v is one of the values (uBis).
+//  8. list field: a piece of v is uVon.         9. several contained values: one occurs in v.
+// 10. several values: v is one of them.        11. contains: uVon occurs in v.
+// 12. word search: no "-" word, every "+" word, and at least one other word occurs in v.
+// 13. equal bounds: v is that text.            14. uVon <= v <= uBis.
+// Steps 7 to 12 compare in upper case. Texts order in the German order of platform/core (case
+// ignored, "ß" as "ss"), with the prefix rule of the expression operators: a text that begins
+// with a bound counts as equal to it. Equal bounds (step 13) ask for the same text, case
+// ignored: the detail dialog upper-cases what the user types, and names are stored in mixed
+// case.
 //
 // The string form of a criterion (saveToString / restoreFromString) is what a layout file
 // stores: FIELD^L<YES|NO>^<typed from-value>^<typed to-value>.

@@ -23,7 +23,7 @@ Value list(std::initializer_list<const char*> items) {
 
 TEST_F(SelectionTest, CheckValuesDecisionTable) {
     struct Case {
-        int row;
+        int row;  // the step of the decision (SelectKriterium.h) the case reaches
         Value von, bis;
         const char* modes;  // M several values, W contains, L list field, G word search
         Value value;
