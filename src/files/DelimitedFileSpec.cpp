@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/core/CodePage.h"
+#include "platform/core/Runtime.h"
 #include "platform/core/StringFunctions.h"
 
 namespace kb::files {
@@ -13,8 +15,8 @@ namespace {
 constexpr size_t kFlushAt = 64 * 1024;
 }
 
-DelimitedFileSpec::DelimitedFileSpec(std::string fullPath, char delimiter)
-    : fullPath_(std::move(fullPath)), delimiter_(delimiter) {}
+DelimitedFileSpec::DelimitedFileSpec(std::string fullPath, char delimiter, NumberText numbers)
+    : fullPath_(std::move(fullPath)), delimiter_(delimiter), numbers_(numbers) {}
 
 DelimitedFileSpec::~DelimitedFileSpec() {
     if (fd_ >= 0) close();
@@ -29,7 +31,7 @@ bool DelimitedFileSpec::create() {
     return fd_ >= 0;
 }
 
-std::string DelimitedFileSpec::valueText(const core::Value& v, char delimiter) {
+std::string DelimitedFileSpec::valueText(const core::Value& v, char delimiter, NumberText numbers) {
     switch (v.type()) {
         case core::ValueType::Nil:
             return {};
@@ -37,6 +39,10 @@ std::string DelimitedFileSpec::valueText(const core::Value& v, char delimiter) {
             return v.asLogical() ? "T" : "F";
         case core::ValueType::Number: {
             std::string t = core::allTrim(v.toText());
+            if (numbers == NumberText::Point) {
+                std::replace(t.begin(), t.end(), core::runtime().decimalSep, '.');
+                return t;
+            }
             if (t.find(delimiter) != std::string::npos) t = "\"" + t + "\"";
             return t;
         }
@@ -96,7 +102,7 @@ bool DelimitedFileSpec::writeRecord(const std::vector<core::Value>& values) {
     std::string line;
     for (size_t i = 0; i < values.size(); ++i) {
         if (i) line += delimiter_;
-        line += valueText(values[i], delimiter_);
+        line += valueText(values[i], delimiter_, numbers_);
     }
     return put(line);
 }

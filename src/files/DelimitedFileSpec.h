@@ -4,10 +4,11 @@
 // byte-order mark and no trailer.
 //
 // A value's text:
-// - number: its text with the runtime's decimal separator, blanks trimmed, unquoted; a text
-//   that then holds the delimiter (the decimal comma) is quoted, so the line keeps its column
-//   count;
-// - date: in the runtime's date format, unquoted;
+// - number: its text with the decimals it carries, blanks trimmed, unquoted; with
+//   NumberText::Runtime (the list exports) the runtime's decimal separator, and a text that
+//   then holds the delimiter (the decimal comma) is quoted, so the line keeps its column count;
+//   with NumberText::Point (the data selection's export) always "." and never quoted;
+// - date: in the runtime's date format, unquoted; the empty date as that format with blanks;
 // - logical: T or F;
 // - text (character and memo fields): trailing blanks removed, every CR LF pair deleted, every
 //   double quote made an apostrophe, the result in double quotes;
@@ -23,9 +24,12 @@
 
 namespace kb::files {
 
+enum class NumberText { Runtime, Point };
+
 class DelimitedFileSpec {
   public:
-    explicit DelimitedFileSpec(std::string fullPath, char delimiter = ',');
+    explicit DelimitedFileSpec(std::string fullPath, char delimiter = ',',
+                               NumberText numbers = NumberText::Runtime);
     ~DelimitedFileSpec();
     DelimitedFileSpec(const DelimitedFileSpec&) = delete;
     DelimitedFileSpec& operator=(const DelimitedFileSpec&) = delete;
@@ -42,7 +46,8 @@ class DelimitedFileSpec {
     const std::string& fullPath() const { return fullPath_; }
 
     // One value's text by the rules above (UTF-8).
-    static std::string valueText(const core::Value& value, char delimiter = ',');
+    static std::string valueText(const core::Value& value, char delimiter = ',',
+                                 NumberText numbers = NumberText::Runtime);
 
   private:
     bool put(const std::string& utf8Line);
@@ -50,6 +55,7 @@ class DelimitedFileSpec {
 
     std::string fullPath_;
     char delimiter_;
+    NumberText numbers_;
     int fd_ = -1;
     bool failed_ = false;
     std::string buffer_;

@@ -54,6 +54,9 @@ SylkCell::SylkCell(uint32_t row, uint32_t col, const core::Value& value)
         std::string t = core::rTrim(value.asString());
         t = replaceAll(t, "\"", "'");
         t = replaceAll(t, "\r\n", " ");
+        // A lone CR or LF would end the cell's record and start one of its own.
+        std::replace(t.begin(), t.end(), '\r', ' ');
+        std::replace(t.begin(), t.end(), '\n', ' ');
         t = replaceAll(t, ";", ",");
         t = std::string(core::utf8Left(t, 255));
         nLen = static_cast<uint32_t>(core::utf8Length(t));

@@ -30,6 +30,12 @@ TEST(DelimitedFileSpec, ValueTexts) {
         EXPECT_EQ(DelimitedFileSpec::valueText(c.value), c.text) << c.text;
     }
     EXPECT_EQ(DelimitedFileSpec::valueText(Value::number(-3.5, 8, 2), ';'), "-3,50");
+    // The selection's export: "." whatever the runtime's separator, never quoted.
+    EXPECT_EQ(DelimitedFileSpec::valueText(Value::number(-3.5, 8, 2), ',', NumberText::Point),
+              "-3.50");
+    EXPECT_EQ(DelimitedFileSpec::valueText(Value::number(1234.5, 10, 2), '\t', NumberText::Point),
+              "1234.50");
+    EXPECT_EQ(DelimitedFileSpec::valueText(Value(core::Date())), "  /  /    ");
 }
 
 TEST(DelimitedFileSpec, LinesInAnsiAndAFailedWrite) {

@@ -81,7 +81,7 @@ TEST_F(SylkTest, EdgeCases) {
     s.addCellValue(1, 1, Value(2.00004));
     s.addCellValue(1, 1, Value("doppelt"));  // same position: one record
     s.addCellValue(2, 1, Value(1234.5));
-    s.addCellValue(3, 1, Value("a\r\nb\rc"));
+    s.addCellValue(3, 1, Value("a\r\nb\rc\nd"));
     s.addCellValue(4, 1, Value(std::string(300, 'x')));
     s.addCellValue(0, 2, Value("Zeile 0"));  // CURRENTROW is 0
     s.setCurrentRow(7);
@@ -90,7 +90,8 @@ TEST_F(SylkTest, EdgeCases) {
     ASSERT_TRUE(s.create(path("c.slk")));
     std::string out = slurp(path("c.slk"));
     EXPECT_NE(out.find("C;Y2;X1;K1234.5\r\n"), std::string::npos);
-    EXPECT_NE(out.find("C;Y3;X1;K\"a b\rc\"\r\n"), std::string::npos);
+    // A lone CR or LF would end the cell's record: it becomes a blank like CR LF.
+    EXPECT_NE(out.find("C;Y3;X1;K\"a b c d\"\r\n"), std::string::npos);
     EXPECT_NE(out.find("C;Y4;X1;K\"" + std::string(255, 'x') + "\"\r\n"), std::string::npos);
     EXPECT_NE(out.find("C;Y0;X2;K\"Zeile 0\"\r\n"), std::string::npos);
     EXPECT_NE(out.find("C;Y10;X3;K\"\xDCmlaut\"\r\n"), std::string::npos);  // CP1252 on disk

@@ -28,4 +28,17 @@ int collateCp1252(std::string_view a, std::string_view b);
 // CP1252 compares as "?", as it would be stored.
 int collateUtf8(std::string_view a, std::string_view b);
 
+// The German order of texts that users read (ranges of a selection, sorted pick lists): case is
+// ignored, the umlauts and the other accented letters sort with their plain letters ("Ä" as
+// "A"), "ß" as "ss". A fixed table, the same on every machine whatever its locale. Texts are
+// UTF-8 and compared as their CP1252 characters (outside CP1252: "?").
+// Two levels: the plain letters decide; on a tie an accented letter comes after its plain one
+// ("Muller" < "Müller" < "Mullers"), case still ignored, so "MÜLLER" equals "müller".
+// prefix: a text that begins with b at the first level counts as equal to b ("Bergmann" and
+// "BER" are equal, "Be" comes before "Ber").
+int collateGerman(std::string_view a, std::string_view b, bool prefix = false);
+// A strict order for sorting: the German order, and texts it takes as equal by their bytes in
+// the program's collation, so a sort gives the same sequence on every run.
+bool lessGerman(std::string_view a, std::string_view b);
+
 }  // namespace kb::core

@@ -279,7 +279,7 @@ int cmpNum(double a, double b) {
 }
 }  // namespace
 
-std::optional<int> compareValues(const Value& a, const Value& b, bool exact) {
+std::optional<int> compareValues(const Value& a, const Value& b, bool exact, TextOrder order) {
     if (a.type() != b.type()) {
         if (a.isNil() || b.isNil()) return a.isNil() ? (b.isNil() ? 0 : -1) : 1;
         return std::nullopt;
@@ -295,6 +295,10 @@ std::optional<int> compareValues(const Value& a, const Value& b, bool exact) {
             return cmpNum(a.asDate().julian(), b.asDate().julian());
         case ValueType::String: {
             std::string_view x = a.asString(), y = b.asString();
+            if (order == TextOrder::German) {
+                if (exact) return collateGerman(rTrimView(x), rTrimView(y));
+                return collateGerman(x, y, true);
+            }
             if (exact) {
                 // SET EXACT ON: trailing blanks do not count.
                 x = rTrimView(x);

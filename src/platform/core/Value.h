@@ -153,7 +153,11 @@ std::optional<bool> valuesExactlyEqual(const Value& a, const Value& b);
 bool keyBegins(const Value& key, const Value& wanted);
 // <0, 0, >0 as "<", "=", ">" compare (with the prefix rule for strings when not exact); texts
 // compare in the program's collation (Collation.h), so "Ä" sorts after "A", not after "Z".
-std::optional<int> compareValues(const Value& a, const Value& b, bool exact = false);
+// With TextOrder::German texts compare in the German order of Collation.h (case ignored, "ß"
+// as "ss"); the prefix rule then asks whether a begins with b in that order.
+enum class TextOrder { Program, German };
+std::optional<int> compareValues(const Value& a, const Value& b, bool exact = false,
+                                 TextOrder order = TextOrder::Program);
 
 // The i-th argument of a call (0-based), NIL when the caller passed fewer.
 inline const Value& argAt(Args args, size_t i) {

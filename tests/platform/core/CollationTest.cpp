@@ -1,4 +1,5 @@
 #include "platform/core/Collation.h"
+#include "platform/core/Value.h"
 
 #include <algorithm>
 #include <set>
@@ -61,6 +62,44 @@ TEST(Collation, ComparesBytesShorterFirstAndEqualOnlyWhenEqual) {
     EXPECT_EQ(collateUtf8("Öl", "\xC3\x96l"), 0);
     EXPECT_LT(collateUtf8("Ol", "Öl"), 0);
     EXPECT_LT(collateUtf8("Öl", "Pl"), 0);
+}
+
+TEST(Collation, TheGermanOrderIgnoresCaseAndSortsUmlautsWithTheirLetters) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int sign;
+        bool prefix;
+    };
+    const Case cases[] = {
+        {"berger", "BERGER", 0, false},     {"MÜLLER", "müller", 0, false},
+        {"Muller", "Müller", -1, false},    {"Müller", "Mullers", -1, false},
+        {"Straße", "STRASSE", 1, false},    {"Strasse", "Straßf", -1, false},
+        {"Zander", "ärger", 1, false},      {"Ber", "Berger", -1, false},
+        {"Berger", "BER", 0, true},         {"Be", "Ber", -1, true},
+        {"Anton", "b", -1, true},           {"Zander", "B", 1, true},
+        {"Straßenbau", "STRASSE", 0, true}, {"egal", "", 0, true},
+        {"Éclair", "Eclair", 1, false},     {"Œuvre", "oeuvre", 1, false},
+    };
+    for (const Case& c : cases) {
+        const int r = collateGerman(c.a, c.b, c.prefix);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " / " << c.b;
+    }
+    std::vector<std::string> names{"zwick",   "Äußerer", "abel",   "Özdemir", "ober",
+                                   "Übel",    "ulrich",  "Müller", "muster",  "Strauß",
+                                   "strauss", "ärger",   "Arg",    "Baum"};
+    // Through the value comparison: the prefix rule, and exact comparison without trailing
+    // blanks.
+    EXPECT_EQ(compareValues(Value("Bergmann"), Value("BER"), false, TextOrder::German), 0);
+    EXPECT_EQ(compareValues(Value("Be"), Value("BER"), false, TextOrder::German), -1);
+    EXPECT_EQ(compareValues(Value("müller  "), Value("MÜLLER"), true, TextOrder::German), 0);
+    EXPECT_GT(*compareValues(Value("Bergmann"), Value("BER"), true, TextOrder::German), 0);
+    EXPECT_EQ(compareValues(Value(3), Value(4), false, TextOrder::German), -1);
+    std::sort(names.begin(), names.end(), lessGerman);
+    const std::vector<std::string> expected{"abel",   "Arg",    "ärger",  "Äußerer", "Baum",
+                                            "Müller", "muster", "ober",   "Özdemir", "strauss",
+                                            "Strauß", "Übel",   "ulrich", "zwick"};
+    EXPECT_EQ(names, expected);
 }
 
 }  // namespace

@@ -1,0 +1,161 @@
+// View and print of a selection: the column set-up of every list printer as a table, the
+// question "Report drucken?" declined, a list laid out by the engine into a PDF and read back,
+// and the path without the engine.
+#include <QProcess>
+
+#include "SelectionTestSupport.h"
+#include "platform/print/VpeDoc.h"
+#include "platform/print/VpeInfo.h"
+#include "selection/SelectionPrint.h"
+#include "support/RecordingServices.h"
+
+namespace kb::selection::test {
+namespace {
+
+using core::Date;
+using core::Symbol;
+using core::Value;
+
+std::string pdfText(const std::string& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-layout"), QString::fromStdString(pdf), QStringLiteral("-")});
+    if (!p.waitForFinished(20000)) return {};
+    return p.readAllStandardOutput().toStdString();
+}
+
+class PrintTest : public SelectionTest {
+  protected:
+    void SetUp() override {
+        SelectionTest::SetUp();
+        add({"Anton", "Bozen", 10, Date::fromYmd(2012, 3, 1), true});
+        add({"Berger", "Meran", 20.25, Date::fromYmd(2012, 3, 2), false});
+        add({"Dora", "Zirl", 30, Date::fromYmd(2012, 3, 3), true});
+        s = model();
+        print::setVpePrintHandler([this](std::shared_ptr<print::VpeDoc> doc, bool preview) {
+            handedOver.emplace_back(preview);
+            if (!pdf.empty()) doc->writePdf(pdf);
+            return true;
+        });
+    }
+    void TearDown() override {
+        print::setVpePrintHandler({});
+        setEngineClassTest({});
+        SelectionTest::TearDown();
+    }
+    kb::test::ScopedRecordingServices rec;
+    DataSelectionPtr s;
+    std::vector<bool> handedOver;
+    std::string pdf;
+};
+
+TEST_F(PrintTest, TheColumnSetUpOfEveryListPrinter) {
+    s->aSelected = {{"NAME", "NAME"},   {"BETRAG", "BETRAG"}, {"Firmenname", "FNAME"},
+                    {"AKTIV", "AKTIV"}, {"DATUM", "DATUM"},   {"ORT", "ORT"}};
+    s->aSummen = std::vector<std::string>{"BETRAG", "WEG"};
+    s->aBreite = {{"NAME", -40}, {"BETRAG", 12}, {"FNAME", 30}};
+    s->aAusrichtung = {{"NAME", "R"}, {"BETRAG", "Z"}, {"AKTIV", "C"}, {"DATUM", "X"}, {"ORT", ""}};
+    s->aTitel = {{"NAME", "Kunde"}, {"FNAME", "wird nicht genommen"}};
+    const Symbol left("LEFT"), right("RIGHT"), center("CENTER"), none;
+    using C = ListColumnSetup;
+    const std::vector<C> engine{
+        {"NAME", "Kunde", false, "", 0, 40, right},
+        {"BETRAG", "BETRAG", true, "", 12, 0, center},
+        {"FNAME", "Firmenname", false, "@!", 30, 0, none},
+        {"AKTIV", "AKTIV", false, "", 0, 0, center},
+        {"DATUM", "DATUM", false, "", 0, 0, left},
+        {"ORT", "ORT", false, "", 0, 0, left},
+    };
+    EXPECT_EQ(listColumnSetup(*s, ListPath::Engine), engine);
+    std::vector<C> printer = engine;
+    printer[0].nWidthMm = 0;
+    printer[0].nLen = -40;  // the own printer counts characters only
+    EXPECT_EQ(listColumnSetup(*s, ListPath::Printer), printer);
+    std::vector<C> preview = printer;
+    for (C& c : preview)
+        if (c.field != "FNAME") c.caption.clear();  // the fields' own headings
+    EXPECT_EQ(listColumnSetup(*s, ListPath::Preview), preview);
+
+    // Without a stored width a computed column takes the longer of description and picture.
+    s->aBreite.clear();
+    EXPECT_EQ(listColumnSetup(*s, ListPath::Engine)[2].nLen, 10);
+}
+
+TEST_F(PrintTest, DecliningReportDruckenPrintsNothing) {
+    setEngineClassTest([] { return true; });
+    s->aSelected = {{"NAME", "NAME"}};
+    s->addKriterium(Symbol("NAME"));
+    s->aKriterien[0]->lAktiv = s->aKriterien[0]->lMultiple = true;
+    s->aKriterien[0]->setVon(Value("Anton"));
+    rec->answer(core::kReplyNo);
+    const Value r = s->print(Value(false));
+    ASSERT_TRUE(r.isLogical());
+    EXPECT_FALSE(r.asLogical());
+    ASSERT_EQ(rec->boxes.size(), 1u);
+    EXPECT_EQ(rec->boxes[0].text, "Report drucken?");
+    EXPECT_EQ(rec->boxes[0].defaultButton, 1);
+    EXPECT_TRUE(handedOver.empty());
+    EXPECT_TRUE(s->aKriterien[0]->uBis.isNil());
+
+    rec->answer(core::kReplyYes);
+    EXPECT_TRUE(s->print(Value(false)).isNil());
+    EXPECT_EQ(handedOver, std::vector<bool>{false});
+    EXPECT_TRUE(s->view().isNil());  // the same list in the preview, no question
+    EXPECT_EQ(handedOver, (std::vector<bool>{false, true}));
+    EXPECT_EQ(rec->boxes.size(), 2u);
+    DataSelection local(nullptr, server);  // owned by no shared pointer
+    local.aSelected = {{"NAME", "NAME"}};
+    EXPECT_TRUE(local.view().isNil());
+    EXPECT_EQ(handedOver.size(), 3u);
+}
+
+TEST_F(PrintTest, TheEngineListsThePassingRowsIntoAPdf) {
+    setEngineClassTest([] { return true; });
+    add({"Cäsar", "Bozen", 5, Date::fromYmd(2012, 3, 4), true});
+    s->cCaption = "Kunden mit Haken  ";
+    s->lAnzahl = true;
+    s->aSelected = {{"NAME", "NAME"}, {"Firmenname", "FNAME"}, {"BETRAG", "BETRAG"}};
+    s->aSummen = std::vector<std::string>{"BETRAG"};
+    s->setSpaltenTitel(Value("NAME"), Value("Kundenname"));
+    s->addKriterium(Symbol("AKTIV"));
+    s->aKriterien[0]->lAktiv = true;
+    s->aKriterien[0]->setVon(Value(true));
+    pdf = dataDir.file("liste.pdf");
+    EXPECT_TRUE(s->view().isNil());
+    const std::string text = pdfText(pdf);
+    if (text.empty()) GTEST_SKIP() << "pdftotext is missing";
+    const size_t title = text.find("Kunden mit Haken"), heading = text.find("Kundenname"),
+                 anton = text.find("F-ANTON"), dora = text.find("F-DORA"),
+                 caesar = text.find("F-CÄSAR");  // the computed column's picture @!
+    EXPECT_NE(title, std::string::npos);
+    ASSERT_NE(heading, std::string::npos);
+    ASSERT_NE(anton, std::string::npos);
+    ASSERT_NE(dora, std::string::npos);
+    ASSERT_NE(caesar, std::string::npos);
+    EXPECT_LT(heading, anton);
+    EXPECT_LT(anton, dora);
+    EXPECT_LT(dora, caesar);
+    EXPECT_EQ(text.find("Berger"), std::string::npos);
+    EXPECT_NE(text.find("45", caesar), std::string::npos);  // the total
+    const size_t count = text.find("Anzahl");
+    ASSERT_NE(count, std::string::npos);
+    EXPECT_EQ(text.find_first_of("0123456789", count), text.find('3', count));
+    EXPECT_EQ(server->notificationsSuspended(), 0);
+}
+
+TEST_F(PrintTest, WithoutTheEngineTheListSaysItCannotPrint) {
+    setEngineClassTest([] { return false; });
+    s->aSelected = {{"NAME", "NAME"}};
+    const Value r = s->print(Value(false));
+    ASSERT_TRUE(r.isLogical());
+    EXPECT_FALSE(r.asLogical());
+    EXPECT_TRUE(s->view().isNil());
+    ASSERT_EQ(rec->boxes.size(), 2u);
+    EXPECT_EQ(rec->boxes[0].text, "Die Liste kann ohne die Druck-Engine nicht gedruckt werden.");
+    EXPECT_TRUE(handedOver.empty());
+    setEngineClassTest({});
+    EXPECT_TRUE(engineClassTest());  // the engine is linked in
+}
+
+}  // namespace
+}  // namespace kb::selection::test
