@@ -1,5 +1,7 @@
 #include "printing/PrinterSetupDialog.h"
 
+#include "printing/PrintSequenz.h"
+
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/Controls.h"
@@ -258,6 +260,7 @@ void registerPrinterDialogClasses() {
     registerPrinterChoiceClasses();
     registerVonBisDatumClasses();
     registerEtikettenClasses();
+    registerPrintSequenzClasses();
 }
 
 }  // namespace kb::printing

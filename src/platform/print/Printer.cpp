@@ -51,12 +51,24 @@ void Printer::textOut(int x, int y, const std::string& text) {
     p.drawText(QPoint(x, y + fm.ascent()), QString::fromStdString(text));
 }
 
+void Printer::textPrint(const std::string& text, int x, int yUp) {
+    textOut(x, topFromYUp(yUp, lineHeight()), text);
+}
+
+Font::Metrics Printer::textMetrics() const {
+    return font_.metrics(printer_.get());
+}
+
+void Printer::setResolution(int dpi) {
+    if (dpi > 0 && !(painter_ && painter_->isActive())) printer_->setResolution(dpi);
+}
+
 int Printer::textWidth(const std::string& text) const {
     return font_.textWidth(printer_.get(), text);
 }
 
 int Printer::lineHeight() const {
-    return font_.metrics(printer_.get()).height;
+    return textMetrics().height;
 }
 
 void Printer::line(int x1, int y1, int x2, int y2) {

@@ -47,8 +47,17 @@ class Printer {
     void setFont(const Font& font);
     const Font& font() const { return font_; }
     void textOut(int x, int y, const std::string& text);  // y is the top of the line
+    // The line printers count y upwards from the bottom edge of the canvas, as the Windows
+    // printer class did: the point is the lower left corner of the text's cell.
+    void textPrint(const std::string& text, int x, int yUp);
+    // The top of a cell of the given height whose lower edge lies at yUp (counted upwards).
+    int topFromYUp(int yUp, int height) const { return canvasSize().height() - yUp - height; }
     int textWidth(const std::string& text) const;
     int lineHeight() const;
+    // The current font's metrics on this printer (leading, descent, ...).
+    Font::Metrics textMetrics() const;
+    // Fixes the device resolution (dots per inch) before the job starts; tests and PDF output.
+    void setResolution(int dpi);
     void line(int x1, int y1, int x2, int y2);
 
   protected:
