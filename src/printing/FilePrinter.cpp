@@ -19,11 +19,11 @@ bool isBoxChar(unsigned char c) {
     return c >= 179 && c <= 223;
 }
 
+// The default printer in portrait when the device is not usable.
 print::PrintingDevice usableDevice(const print::PrintingDevice& device) {
-    if (device.isValid()) return device;
-    print::PrintingDevice fallback;
-    fallback.setOrientation(print::PrintingDevice::PORTRAIT);
-    return fallback;
+    print::PrintingDevice d = print::Printer::usableDevice(device);
+    if (!device.isValid()) d.setOrientation(print::PrintingDevice::PORTRAIT);
+    return d;
 }
 
 bool sameFace(const std::string& a, const char* b) {

@@ -1,5 +1,6 @@
 #include "printing/PrinterSetupDialog.h"
 
+#include "printing/PreviewDialog.h"
 #include "printing/PrintSequenz.h"
 
 #include "platform/core/MessageBoxes.h"
@@ -261,6 +262,7 @@ void registerPrinterDialogClasses() {
     registerVonBisDatumClasses();
     registerEtikettenClasses();
     registerPrintSequenzClasses();
+    registerPreviewDialogClasses();
 }
 
 }  // namespace kb::printing
