@@ -4,10 +4,18 @@
 
 #include "printing/DataPreview.h"
 
+#include <QListWidget>
+
 #include "ListFixture.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/StringFunctions.h"
+#include "platform/gui/ModalHook.h"
 #include "printing/DataPrinterColumn.h"
+#include "printing/PreviewDialog.h"
+#include "printing/PrinterSetupDialog.h"
+#include "resources/Resources.h"
+#include "support/gui/ModalGuard.h"
+#include "ui/controls/EnhancedLB.h"
 
 namespace kb::printing {
 namespace {
@@ -168,6 +176,37 @@ TEST_F(DataList, PreviewTitleScopeAndCheckBlock) {
         return Value(false);
     }));
     EXPECT_TRUE(none.lines(15).empty());
+}
+
+}  // namespace
+}  // namespace kb::printing
+
+namespace kb::printing {
+namespace {
+
+TEST_F(DataList, StartShowsTheLinesInThePreviewWindow) {
+    resources::registerDialogTemplates();
+    registerPrinterDialogClasses();
+    auto server = numbered(40);
+    DataPreview p(server);
+    p.addColumn(Value("NAME"));
+    std::vector<std::string> shown;
+    std::string caption;
+    kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) {
+        auto* d = dynamic_cast<PreviewDialog*>(r.window);
+        EXPECT_TRUE(d);
+        if (!d) return 0;
+        caption = d->caption();
+        QListWidget* list = d->listBox()->list();
+        for (int i = 0; i < list->count(); ++i)
+            shown.push_back(list->item(i)->text().toStdString());
+        d->endDialog(2);
+        return 2;
+    });
+    p.start(nullptr);
+    EXPECT_EQ(caption, "Firmen");
+    EXPECT_EQ(shown, p.aData);
+    EXPECT_GT(p.aData.size(), 40u);
 }
 
 }  // namespace
