@@ -67,6 +67,15 @@ TEST_F(PreviewDialogTest, FormFeedsStayInTheListAndBecomeDotsInTheKeptText) {
     EXPECT_EQ(d->keptText().substr(0, 4), "eins");
 }
 
+TEST_F(PreviewDialogTest, TheMainWindowCreatesItByName) {
+    const Value args[] = {Value(), Value("Neu in dieser Version\r\n- mehr"), Value(false)};
+    auto d = std::dynamic_pointer_cast<PreviewDialog>(
+        core::ClassRegistry::instance().create("PREVIEWDIALOG", core::Args(args, 3)));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(items(*d), (std::vector<std::string>{"Neu in dieser Version", "- mehr"}));
+    EXPECT_EQ(run(*d, [&] { click(*d, PreviewDialog::kCancelButton); }), 2);
+}
+
 TEST_F(PreviewDialogTest, ThePrinterFontAndItsOemText) {
     ini->writeString("Drucker", "Schriftart", "  MS LineDraw ");
     auto d = PreviewDialog::make(nullptr, Value("Gr\x94\xe1"
