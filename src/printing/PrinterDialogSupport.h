@@ -32,6 +32,22 @@ core::Value property(core::Args a, Read read, Write write) {
 inline bool isTrue(const core::Value& v) {
     return v.isLogical() && v.asLogical();
 }
+// Sets a re-entry flag for one scope and clears it at the end, also after a failure; held()
+// is false (and nothing is done) when the flag was set already.
+class ReentryGuard {
+  public:
+    explicit ReentryGuard(bool& flag) : flag_(flag), held_(!flag) { flag_ = true; }
+    ~ReentryGuard() {
+        if (held_) flag_ = false;
+    }
+    ReentryGuard(const ReentryGuard&) = delete;
+    ReentryGuard& operator=(const ReentryGuard&) = delete;
+    bool held() const { return held_; }
+
+  private:
+    bool& flag_;
+    bool held_;
+};
 // Shows or hides a control (a lookup edit with its button).
 void showControl(gui::Control* c, bool on);
 // Enables or disables a control (an edit moves the focus on before it is disabled).

@@ -1,5 +1,8 @@
 #include "printing/PrinterSetupDialog.h"
 
+#include "printing/PreviewDialog.h"
+#include "printing/PrintSequenz.h"
+
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/Controls.h"
@@ -258,6 +261,8 @@ void registerPrinterDialogClasses() {
     registerPrinterChoiceClasses();
     registerVonBisDatumClasses();
     registerEtikettenClasses();
+    registerPrintSequenzClasses();
+    registerPreviewDialogClasses();
 }
 
 }  // namespace kb::printing

@@ -1,5 +1,7 @@
 #include "printing/VpePreviewWindow.h"
 
+#include "printing/PrinterDialogSupport.h"
+
 #include <algorithm>
 
 #include <QApplication>
@@ -354,13 +356,8 @@ void VpePreviewWindow::resized(gui::ResizeEvent& e) {
 }
 
 void VpePreviewWindow::resizeWindow(std::optional<gui::Dimension>) {
-    bool& busy = resizeModel().lInResize;
-    if (busy) return;
-    busy = true;
-    struct Release {
-        bool& flag;
-        ~Release() { flag = false; }
-    } release{busy};
+    const ReentryGuard guard(resizeModel().lInResize);
+    if (!guard.held()) return;
     const gui::BoundingBox canvas = canvasArea();
     const PreviewLayout l =
         previewLayout(canvas.extent, [](int n) { return gui::adjustScreenPixel(n); });

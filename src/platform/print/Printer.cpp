@@ -19,6 +19,10 @@ Printer::~Printer() {
     if (painter_ && painter_->isActive()) painter_->end();
 }
 
+PrintingDevice Printer::usableDevice(const PrintingDevice& device) {
+    return device.isValid() ? device : PrintingDevice();
+}
+
 bool Printer::isValid() const {
     return device_.isValid() && printer_->isValid();
 }
@@ -39,8 +43,15 @@ QPainter& Printer::painter() {
     return *painter_;
 }
 
+const QFontMetrics& Printer::qmetrics() const {
+    if (!metrics_) metrics_ = std::make_unique<QFontMetrics>(font_.qfont(printer_.get()));
+    return *metrics_;
+}
+
 void Printer::setFont(const Font& font) {
     font_ = font;
+    metrics_.reset();
+    fontMetrics_.reset();
     if (painter_ && painter_->isActive()) painter_->setFont(font_.qfont(printer_.get()));
 }
 
@@ -51,12 +62,28 @@ void Printer::textOut(int x, int y, const std::string& text) {
     p.drawText(QPoint(x, y + fm.ascent()), QString::fromStdString(text));
 }
 
+void Printer::textPrint(const std::string& text, int x, int yUp) {
+    textOut(x, topFromYUp(yUp, lineHeight()), text);
+}
+
+Font::Metrics Printer::textMetrics() const {
+    if (!fontMetrics_) fontMetrics_ = font_.metrics(printer_.get());
+    return *fontMetrics_;
+}
+
+void Printer::setResolution(int dpi) {
+    if (dpi <= 0 || (painter_ && painter_->isActive())) return;
+    printer_->setResolution(dpi);
+    metrics_.reset();
+    fontMetrics_.reset();
+}
+
 int Printer::textWidth(const std::string& text) const {
-    return font_.textWidth(printer_.get(), text);
+    return qmetrics().horizontalAdvance(QString::fromStdString(text));
 }
 
 int Printer::lineHeight() const {
-    return font_.metrics(printer_.get()).height;
+    return textMetrics().height;
 }
 
 void Printer::line(int x1, int y1, int x2, int y2) {
@@ -73,6 +100,7 @@ bool Printer::start() {
     QPainter& p = painter();
     if (!p.begin(printer_.get())) {
         lastError_ = "cannot start the print job";
+        printerError(kFatalDeviceError);
         return false;
     }
     p.setFont(font_.qfont(printer_.get()));
@@ -80,17 +108,23 @@ bool Printer::start() {
     for (page_ = 1;; ++page_) {
         if (page_ > maxPages) {
             lastError_ = "page limit reached";
+            printerError(kGeneralError);
             ok = false;
             break;
         }
         if (!printerExpose(page_)) break;
         if (!printer_->newPage()) {
             lastError_ = "cannot start a new page";
+            printerError(kGeneralError);
             ok = false;
             break;
         }
     }
-    if (!p.end()) ok = false;
+    if (!p.end()) {
+        lastError_ = "cannot finish the output";
+        printerError(kGeneralError);
+        ok = false;
+    }
     return ok;
 }
 

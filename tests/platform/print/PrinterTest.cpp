@@ -12,29 +12,7 @@
 namespace kb::print {
 namespace {
 
-// A stand-in for lp: records its arguments one a line and its standard input.
-class FakeLp {
-  public:
-    explicit FakeLp(int exitCode = 0) {
-        script = dir.file("lp");
-        QFile f(QString::fromStdString(script));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1/args'\ncat > '%1/data'\nexit %2\n")
-                    .arg(QString::fromStdString(dir.str()))
-                    .arg(exitCode)
-                    .toUtf8());
-        f.close();
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        setLpProgram(script);
-    }
-    ~FakeLp() { setLpProgram({}); }
-    std::string read(const char* name) const {
-        const std::string path = dir.file(name);
-        return std::filesystem::exists(path) ? kb::test::slurp(path) : std::string("<missing>");
-    }
-    kb::test::TempDir dir;
-    std::string script;
-};
+using test::FakeLp;
 
 TEST(RawPrint, BytesGoUnchangedToLpWithAnArgumentList) {
     FakeLp lp;
