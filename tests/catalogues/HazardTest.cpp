@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CatalogueTestSupport.h"
+#include "GuiTestSupport.h"
 #include "app/base/EnhancedAppState.h"
 #include "browse/QbBrowser.h"
 #include "platform/core/Services.h"
@@ -161,6 +162,30 @@ TEST_F(HazardTest, InTypeSShippedRowsAreEditableNewRowsShippedAndCopiesKeepTheFl
     ASSERT_EQ(liveRows("GEFAHR"), 3u);
     EXPECT_TRUE(stored("GEFAHR", 2, "SYSTEM").asLogical());
     EXPECT_TRUE(stored("GEFAHR", 3, "SYSTEM").asLogical());
+}
+
+TEST_F(HazardTest, F12OnAPageSavesAndEscCancelsTheWholeEdit) {
+    addRow("GEFAHR", {{"FIRMKAT", Value("EL")}, {"ZUORDNUNGD", Value("Sturz")}});
+    auto server = openServer("GEFAHR");
+    auto w = openEditor("GEFAHREDIT", server);
+    EXPECT_EQ(w->caption(), "Änderung Gefahr");
+    gui::Window* page = w->getTabPage(Symbol("GEFAHRPAGE2"));
+    w->selectTab(Symbol("GEFAHRPAGE2"));
+    runPostedEvents();
+    type(*page, "ZUORDNUNGI", "Caduta");
+    gui::test::keyUp(page->control(Symbol("ZUORDNUNGI"))->widget(), gui::VK_F12);
+    runPostedEvents();
+    EXPECT_FALSE(isOpen(*w));
+    EXPECT_EQ(core::rTrim(stored("GEFAHR", 1, "ZUORDNUNGI").asString()), "Caduta");
+
+    auto again = openEditor("GEFAHREDIT", server);
+    page = again->getTabPage(Symbol("GEFAHRPAGE1"));
+    type(*page, "ZUORDNUNGD", "verworfen");
+    gui::test::pressKey(page->control(Symbol("ZUORDNUNGD"))->widget(), gui::VK_ESCAPE);
+    runPostedEvents();
+    EXPECT_FALSE(isOpen(*again));
+    EXPECT_EQ(core::rTrim(stored("GEFAHR", 1, "ZUORDNUNGD").asString()), "Sturz");
+    EXPECT_EQ(core::rTrim(server->fieldGet(Value("ZUORDNUNGD")).asString()), "Sturz");
 }
 
 TEST_F(HazardTest, TheListShowsTheLanguageColumnsOfTheProgramLanguage) {
