@@ -182,6 +182,15 @@ TEST_F(FirmKatDeleteTest, DeletesShippedRowsWhereSystemExistsEveryRowElseAndCoun
     EXPECT_EQ(liveRows("FIRMKAT"), 3u);
 }
 
+TEST_F(FirmKatDeleteTest, ARowAnotherWorkstationHoldsStaysWithoutAMessage) {
+    documents::test::RecordLockHolder other(folder.file("GEFAHR.DBF"), 1);
+    const CascadeResult r = deleteCategoryRows("B");
+    EXPECT_FALSE(r.failed);
+    EXPECT_EQ(r.deleted, 5);
+    EXPECT_EQ(liveRows("GEFAHR"), 3u);
+    EXPECT_TRUE(takeBoxes().empty());
+}
+
 TEST_F(FirmKatDeleteTest, TheListDeletesTheRowsUnderAWaitBoxThenTheCategory) {
     auto list = listOnB();
     auto& state = app::appState();
