@@ -6,6 +6,7 @@
 #include "app/base/ErrorLog.h"
 #include "app/base/ErrorSys.h"
 #include "browse/StdBrowser.h"
+#include "catalogues/CatalogueRegistration.h"
 #include "data/DataRegistration.h"
 #include "data/DictDbServer.h"
 #include "data/TableLookups.h"
@@ -114,6 +115,7 @@ int start(int argc, char** argv, const StartHooks& hooks) {
     xls::registerXlsClasses();
     browse::registerBrowseClasses();
     plan::registerPlanClasses();
+    catalogues::registerCatalogueClasses();
     planprint::registerPlanPrintClasses();
     // Every document the print engine previews opens in the program's preview window.
     printing::installPreviewHandler({});

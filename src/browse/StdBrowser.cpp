@@ -325,7 +325,15 @@ bool StdBrowser::deleteRecord(const Value& ask) {
     }
     const uint32_t rec = server_->recNo();
     const Value key = server_->orderInfo(38);
-    if (!preDelete_.empty() && respondsTo(preDelete_)) send(preDelete_);
+    // A pre-delete method that answers FALSE keeps the record (its own box said why).
+    if (!preDelete_.empty() && respondsTo(preDelete_)) {
+        const Value go = send(preDelete_);
+        if (go.isLogical() && !go.asLogical()) {
+            server_->unlock(rec);
+            if (QbBrowser* g = browser()) g->refresh();
+            return false;
+        }
+    }
     const bool ok = server_->deleteRecord();
     server_->unlock(rec);
     if (ok) {

@@ -1,0 +1,35 @@
+#pragma once
+// The members of the entity editor family in this library: their descriptions (what the
+// bases are filled with) and the registration of their classes by name.
+
+#include "catalogues/EntityMember.h"
+
+namespace kb::catalogues {
+
+class EntityEdit;
+
+// FIRMKATBROWSER, FIRMKATEDIT, FIRMKATADD, FIRMKATDUPLICATE.
+const EntityMember& firmKatMember();
+// GEFAHRBROWSER, GEFAHREDIT, GEFAHRADD, GEFAHRDUPLICATE, GEFAHRPAGE1 to GEFAHRPAGE3.
+const EntityMember& gefahrMember();
+// INFORMBROWSER, INFORMEDIT, INFORMADD, INFORMDUPLICATE, INFORMPAGE1 to INFORMPAGE3.
+const EntityMember& informMember();
+// VERSCHBROWSER, VERSCHEDIT, VERSCHADD, VERSCHDUPLICATE.
+const EntityMember& verschMember();
+
+void registerFirmKatWindows();
+void registerGefahrWindows();
+void registerInformWindows();
+void registerVerschWindows();
+
+// The key rules of a new firm category (empty key 1109, a key in use 1202: compared trimmed on
+// both sides, so " AB" is taken when "AB" exists and "A" is not taken by "AB").
+bool firmKatKeyRules(EntityEdit& w);
+// The key rules of a new information text: type and point number given (1080), point number
+// at most 99 (2750), a registered type (1203), the key not in use (1202).
+bool informKeyRules(EntityEdit& w);
+// The type rules of a new miscellaneous text: type given (1080) and registered (1203), the
+// type compared right-trimmed.
+bool verschTypeRules(EntityEdit& w);
+
+}  // namespace kb::catalogues

@@ -1,0 +1,196 @@
+#pragma once
+// The form, edit, new-record, copy and page bases of the entity editor family, on
+// GENERALDATAWINDOW. Every window is created by name with (owner, id, server, extra); a window
+// passed as extra is the caller, shown again when this window closes.
+//
+// EntityForm: the controls of the member's template, its fixed texts from the string table,
+// the caption cleared; an edit form closes on Esc, has a fixed frame and the menu EDITMENU.
+//
+// EntityEdit: the caption, F12 to OKBUTTON, the member's tabs with the first one selected, the
+// window at the top of its owner, the FIRMKAT lookup (checked quietly at opening so that
+// FKBESCHR shows the category), key controls disabled for a stored record, the delayed first
+// focus, the SYSTEM box disabled (outside type "S", or always) and a shipped row read-only
+// outside type "S" on the window and every page. OKBUTTON validates (the member's own rules,
+// then each page in tab order, a failing page brought to the front), then writes under the
+// record's lock: a lock that fails shows 5178, a commit that fails 1920, and the window stays
+// open with its edits, with no broadcast and no after-save hook. Saved, the window ends and
+// the owner broadcasts the table. CANCELBUTTON hides, drops the buffer and ends.
+//
+// EntityAdd: remembers the current record, appends (a buffered new record) before the
+// controls are bound, ticks SYSTEM in type "S"; its OKBUTTON(close) may keep the window open
+// on the stored record (close FALSE), after which OK is the edit window's. CANCELBUTTON goes
+// back to the remembered record, which drops the new one.
+//
+// EntityDuplicate: the source record's FIELDVALUES put into the new record, then SYSTEM
+// cleared outside type "S" and the member's clean-up.
+//
+// EntityPage: a tab page on its owner's server; F12 saves through the edit window, Esc and
+// CANCELBUTTON cancel it; ADDRECORD and DELETERECORD do nothing; PERFORMVALIDATIONS applies the
+// page's rule.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogues/EntityMember.h"
+#include "data/BufferServer.h"
+#include "ui/framework/GeneralDataWindow.h"
+
+namespace kb::ui {
+class DynamicTabControl;
+}
+
+namespace kb::catalogues {
+
+// The window's mouse pointer is the hourglass for the scope, the arrow on every way out.
+class WaitPointer {
+  public:
+    explicit WaitPointer(gui::Window& w) : w_(w) { w_.setPointer(gui::POINTER_HOURGLASS); }
+    ~WaitPointer() { w_.setPointer(gui::POINTER_ARROW); }
+    WaitPointer(const WaitPointer&) = delete;
+    WaitPointer& operator=(const WaitPointer&) = delete;
+
+  private:
+    gui::Window& w_;
+};
+
+class EntityForm : public ui::GeneralDataWindow {
+    KB_OBJECT(EntityForm)
+  public:
+    EntityForm(gui::Window* owner, const core::Symbol& form,
+               std::shared_ptr<dbserver::BindableServer> server, core::Value caller,
+               std::vector<FormLabel> labels, bool editForm);
+
+  protected:
+    void completeCreation() override;
+
+  private:
+    std::vector<FormLabel> labels_;
+    bool editForm_;
+};
+
+class EntityEdit : public EntityForm {
+    KB_OBJECT(EntityEdit)
+  public:
+    EntityEdit(core::Args args, const EntityMember& member);
+
+    virtual bool okButton(const core::Value& close = {});
+    virtual void cancelButton();
+    bool performValidations() override;
+    // The select callback of the FIRMKAT lookup: the category and its description in the
+    // program language.
+    void firmKatSelect(const core::Value& server, const core::Value& control = {});
+    // The type choice over the member's type list: TYP takes the chosen code, TYPTEXT its
+    // caption. False when the choice was not made with OK.
+    bool searchTyp();
+    // The page of that class, made when it does not exist yet; null when it is no tab.
+    gui::Window* getTabPage(const core::Symbol& page);
+    ui::DynamicTabControl* tabControl() const;
+    bool selectTab(const core::Symbol& page);
+
+    const EntityMember& member() const { return member_; }
+    data::BufferServer* buffer() const { return server_.get(); }
+    // The value of a control as text (its bound field's value when the control has none).
+    std::string controlText(const core::Symbol& name) const;
+    // The error box over this window, the delayed focus to a control, FALSE.
+    bool refuse(int id, const char* text, const core::Symbol& focus);
+
+  protected:
+    void completeCreation() override;
+    // The edit window's validation (member rules, then the pages).
+    bool editValidations();
+    // The focus to the OK button and the edits in progress of the window and its pages into
+    // the record.
+    void handOverEdits();
+    // Validation, write under the lock, close (unless close is FALSE), broadcast, hook.
+    bool save(bool close);
+
+    const EntityMember& member_;
+    std::shared_ptr<data::BufferServer> server_;
+
+  private:
+    bool writeRecord();
+};
+
+class EntityAdd : public EntityEdit {
+    KB_OBJECT(EntityAdd)
+  public:
+    EntityAdd(core::Args args, const EntityMember& member);
+
+    bool okButton(const core::Value& close = {}) override;
+    void cancelButton() override;
+    bool performValidations() override;
+    uint32_t rememberedRecord() const { return remembered_; }
+
+  protected:
+    void preInit() override;
+    void completeCreation() override;
+
+  private:
+    uint32_t remembered_ = 0;
+};
+
+class EntityDuplicate : public EntityAdd {
+    KB_OBJECT(EntityDuplicate)
+  public:
+    using EntityAdd::EntityAdd;
+
+  protected:
+    void preInit() override;
+
+  private:
+    core::Value copied_;
+};
+
+class EntityPage : public ui::GeneralDataWindow {
+    KB_OBJECT(EntityPage)
+  public:
+    // (owner, id, ...): the page works on its owner's server.
+    EntityPage(core::Args args, const EntityMember& member, int page);
+
+    bool performValidations() override;
+    void cancelButton();
+    void addRecord() {}
+    void deleteRecord() {}
+    const PageMember& pageMember() const { return member_.pages[page_]; }
+
+  protected:
+    void completeCreation() override;
+
+  private:
+    const EntityMember& member_;
+    int page_;
+};
+
+// Registers window classes for creation by name.
+template <class... Windows>
+void registerEntityWindows() {
+    (gui::registerWindowClass<Windows>(), ...);
+}
+
+// Declares the family's classes of one member: list, edit, new-record, copy.
+#define KB_ENTITY_CLASS(Cls, Base, memberFn)                            \
+    class Cls : public Base {                                           \
+        KB_OBJECT(Cls)                                                  \
+      public:                                                           \
+        explicit Cls(::kb::core::Args args) : Base(args, memberFn()) {} \
+    };
+// Declares a member's edit, new-record and copy windows (Prefix##Edit, Prefix##Add,
+// Prefix##Duplicate), and defines them under name + "EDIT", "ADD", "DUPLICATE".
+#define KB_ENTITY_EDITORS(Prefix, memberFn)                               \
+    KB_ENTITY_CLASS(Prefix##Edit, ::kb::catalogues::EntityEdit, memberFn) \
+    KB_ENTITY_CLASS(Prefix##Add, ::kb::catalogues::EntityAdd, memberFn)   \
+    KB_ENTITY_CLASS(Prefix##Duplicate, ::kb::catalogues::EntityDuplicate, memberFn)
+#define KB_DEFINE_ENTITY_EDITORS(Prefix, name)                                     \
+    KB_DEFINE_CLASS_NAMED(Prefix##Edit, name "EDIT", ::kb::catalogues::EntityEdit) \
+    KB_DEFINE_CLASS_NAMED(Prefix##Add, name "ADD", ::kb::catalogues::EntityAdd)    \
+    KB_DEFINE_CLASS_NAMED(Prefix##Duplicate, name "DUPLICATE", ::kb::catalogues::EntityDuplicate)
+// Declares one tab page of a member (page index from 0).
+#define KB_ENTITY_PAGE(Cls, memberFn, index)                                         \
+    class Cls : public ::kb::catalogues::EntityPage {                                \
+        KB_OBJECT(Cls)                                                               \
+      public:                                                                        \
+        explicit Cls(::kb::core::Args args) : EntityPage(args, memberFn(), index) {} \
+    };
+
+}  // namespace kb::catalogues

@@ -1,0 +1,137 @@
+#include "CatalogueTestSupport.h"
+
+#include "app/base/EnhancedAppState.h"
+#include "browse/StdBrowser.h"
+#include "catalogues/CatalogueRegistration.h"
+#include "data/DataRegistration.h"
+#include "data/TableLookups.h"
+#include "platform/core/Globals.h"
+#include "platform/grid/GridRegistration.h"
+#include "platform/gui/GuiRegistration.h"
+#include "resources/Resources.h"
+#include "ui/controls/ControlsRegistration.h"
+#include "ui/dialogs/DialogForms.h"
+
+namespace kb::catalogues::test {
+
+using core::Symbol;
+using core::Value;
+
+KB_DEFINE_CLASS(ShellStandIn, gui::ShellWindow, KB_METHOD(ShellStandIn, broadcastMessage))
+
+void ShellStandIn::broadcastMessage(const Value& sender, const Value& table) {
+    broadcasts.push_back(table.toText());
+    for (gui::Window* w : ownedWindows())
+        if (w != sender.asObject().get() && w->respondsTo(Symbol("RECEIVEBROADCASTMESSAGE")))
+            w->send(Symbol("RECEIVEBROADCASTMESSAGE"), {table});
+}
+
+void CatalogueTest::SetUpTestSuite() {
+    resources::registerDialogTemplates();
+    gui::registerGuiClasses();
+    ui::registerControlClasses();
+    ui::registerDialogClasses();
+    grid::registerGridClasses();
+    browse::registerBrowseClasses();
+    data::registerDataClasses();
+    registerCatalogueClasses();
+}
+
+void CatalogueTest::SetUp() {
+    ini = std::make_shared<files::IniFileSpec>(tmp.file("USER.INI"));
+    core::setGlobal(Symbol("INIFILE"), Value(ini));
+    auto& state = app::appState();
+    state.cTyp = "E";
+    state.cLanguage = "D";
+    state.lookupTables = std::make_shared<data::TableLookups>();
+    state.aFirmKatArray.reset();
+    shell = std::make_shared<ShellStandIn>();
+    shell->create();
+}
+
+void CatalogueTest::TearDown() {
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if (*it && !(*it)->destroyed()) (*it)->close();
+    windows.clear();
+    runPostedEvents();
+    shell.reset();
+    auto& state = app::appState();
+    state.lookupTables.reset();
+    state.aFirmKatArray.reset();
+    core::setGlobal(Symbol("INIFILE"), Value());
+}
+
+size_t CatalogueTest::liveRows(const std::string& table) {
+    auto t = data::test::openByName(table);
+    size_t n = 0;
+    t->setOrder(Value(0));
+    for (t->goTop(); !t->eof(); t->skip())
+        if (!t->deleted()) ++n;
+    t->close();
+    return n;
+}
+
+std::shared_ptr<data::BufferServer> CatalogueTest::openServer(const std::string& table) {
+    const Value args[] = {Value(), Value(true), Value(false)};
+    auto s = std::dynamic_pointer_cast<data::BufferServer>(
+        core::ClassRegistry::instance().create(Symbol(table), core::Args(args)));
+    EXPECT_TRUE(s && s->used()) << table;
+    if (s) s->setOrder(Value(0));
+    if (s) s->goTop();
+    return s;
+}
+
+std::shared_ptr<EntityBrowser> CatalogueTest::openList(const std::string& cls,
+                                                       std::shared_ptr<data::BufferServer> server,
+                                                       Value caller, Value select, Value start) {
+    const Value args[] = {Value(shell), Value(), server ? Value(server) : Value(),
+                          caller,       select,  start};
+    auto list = std::dynamic_pointer_cast<EntityBrowser>(
+        core::ClassRegistry::instance().create(Symbol(cls), core::Args(args)));
+    EXPECT_NE(list, nullptr) << cls;
+    if (!list) return nullptr;
+    list->show();
+    runPostedEvents();
+    windows.push_back(list);
+    return list;
+}
+
+std::shared_ptr<EntityEdit> CatalogueTest::openEditor(const std::string& cls,
+                                                      std::shared_ptr<data::BufferServer> server,
+                                                      Value caller) {
+    const Value args[] = {Value(shell), Value(), Value(server), caller};
+    auto w = std::dynamic_pointer_cast<EntityEdit>(
+        core::ClassRegistry::instance().create(Symbol(cls), core::Args(args)));
+    EXPECT_NE(w, nullptr) << cls;
+    if (!w) return nullptr;
+    w->show();
+    runPostedEvents();
+    windows.push_back(w);
+    return w;
+}
+
+EntityEdit* CatalogueTest::newestEditor() const {
+    const auto& owned = shell->ownedWindows();
+    for (auto it = owned.rbegin(); it != owned.rend(); ++it)
+        if (auto* e = dynamic_cast<EntityEdit*>(*it); e && !e->destroyed()) return e;
+    return nullptr;
+}
+
+void CatalogueTest::type(gui::Window& w, const char* control, const std::string& text) {
+    gui::Control* c = w.control(Symbol(control));
+    ASSERT_NE(c, nullptr) << control;
+    c->setFocus();
+    QApplication::processEvents();
+    c->setTextValue(text);
+    c->setModified(true);
+}
+
+std::vector<std::string> CatalogueTest::takeBoxes() {
+    std::vector<std::string> all = rec->texts();
+    std::vector<std::string> out(all.begin() + static_cast<long>(std::min(boxesSeen, all.size())),
+                                 all.end());
+    boxesSeen = all.size();
+    return out;
+}
+
+}  // namespace kb::catalogues::test

@@ -1,0 +1,92 @@
+#pragma once
+// What the catalogue editor tests share: every class registered once, a fresh data folder with
+// every table, a main-window stand-in that records broadcasts and passes them on, the boxes
+// recorded, and helpers that open a list or an editor by name and type into controls.
+
+#include <QApplication>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DataFolder.h"
+#include "TableTestSupport.h"
+#include "catalogues/EntityBrowser.h"
+#include "catalogues/EntityEdit.h"
+#include "files/IniFileSpec.h"
+#include "platform/gui/ShellWindow.h"
+#include "support/RecordingServices.h"
+#include "support/TempDir.h"
+
+namespace kb::catalogues::test {
+
+using data::test::Fields;
+
+class ShellStandIn : public gui::ShellWindow {
+    KB_OBJECT(ShellStandIn)
+  public:
+    ShellStandIn() : gui::ShellWindow(nullptr) {}
+    void broadcastMessage(const core::Value& sender, const core::Value& table);
+    std::vector<std::string> broadcasts;
+};
+
+// The window is on screen (an ended window is hidden and left).
+inline bool isOpen(const gui::Window& w) {
+    return !w.destroyed() && w.widget() && !w.widget()->isHidden();
+}
+
+// The name of the control that has the focus in the window.
+inline std::string focusName(const gui::Window& w) {
+    gui::Control* c = w.currentControl();
+    return c ? c->nameSym().name() : std::string();
+}
+
+inline void runPostedEvents() {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+class CatalogueTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    uint32_t addRow(const std::string& table, const Fields& fields) {
+        return data::test::addRow(folder, table, fields);
+    }
+    core::Value stored(const std::string& table, uint32_t rec, const std::string& field) {
+        return data::test::storedValue(folder, table, rec, field);
+    }
+    // Live (not deleted) records of a table.
+    size_t liveRows(const std::string& table);
+    // The table's server as the main window opens it (shared, read-write), on record order.
+    std::shared_ptr<data::BufferServer> openServer(const std::string& table);
+    // A list window by name on the server (none: the list opens its own), shown.
+    std::shared_ptr<EntityBrowser> openList(const std::string& cls,
+                                            std::shared_ptr<data::BufferServer> server,
+                                            core::Value caller = {}, core::Value select = {},
+                                            core::Value start = {});
+    // An editor by name on the server, with the list (or nothing) as caller, shown.
+    std::shared_ptr<EntityEdit> openEditor(const std::string& cls,
+                                           std::shared_ptr<data::BufferServer> server,
+                                           core::Value caller = {});
+    // The newest editor the shell holds (a list opens its editors with the shell as owner).
+    EntityEdit* newestEditor() const;
+    static void type(gui::Window& w, const char* control, const std::string& text);
+    // The texts of the boxes since the last call.
+    std::vector<std::string> takeBoxes();
+
+    data::test::DataFolder folder;
+    data::test::AppStateGuard stateGuard;
+    kb::test::TempDir tmp;
+    kb::test::ScopedRecordingServices rec;
+    std::shared_ptr<files::IniFileSpec> ini;
+    std::shared_ptr<ShellStandIn> shell;
+    std::vector<std::shared_ptr<gui::Window>> windows;
+    size_t boxesSeen = 0;
+};
+
+}  // namespace kb::catalogues::test
