@@ -111,16 +111,18 @@ core::Array listRows(const std::string& table, const std::string& file,
 }
 
 // The end of an import: the choice, the copy of the chosen rows under the busy pointer and
-// the closing box (with its beep). FALSE when nothing was chosen, else NIL.
+// the closing box (with its beep). FALSE when nothing was chosen or the copy failed (its box has
+// said why; no closing box then), else NIL.
 Value chooseAndCopy(AppShellWindow& owner, const core::Array& items, bool multi,
                     const ImportEnd& end,
-                    const std::function<void(const std::vector<uint32_t>&)>& copy) {
+                    const std::function<bool(const std::vector<uint32_t>&)>& copy) {
     const std::vector<uint32_t> chosen =
         chooseRecords(owner, items, multi, core::resString(end.choiceId, end.choice));
     if (chosen.empty()) return Value(false);
     owner.setPointer(gui::POINTER_HOURGLASS);
-    copy(chosen);
+    const bool copied = copy(chosen);
     owner.setPointer(gui::POINTER_ARROW);
+    if (!copied) return Value(false);
     core::msgBox(Value(owner.shared_from_this()),
                  Value(core::resString(end.captionId, end.caption)),
                  Value(core::resString(end.textId, end.text)));
@@ -292,7 +294,8 @@ Value AppShellWindow::baustellenImportieren(const Value& folderArg) {
     const bool ownFirmOnly = app_.isEinzelVersion() && app_.lBaustellenImportZulassen;
     double ownFirm = 0;
     if (ownFirmOnly) {
-        if (auto firma = data::openSourceTable("FIRMA", app_.cDataPath + "FIRMA.DBF")) {
+        if (auto firma =
+                data::openSourceTable("FIRMA", data::tableFileIn(app_.cDataPath, "FIRMA"))) {
             firma->goTop();
             const Value nr = firma->fieldGet(Value("FIRMENNR"));
             ownFirm = !firma->eof() && nr.isNumber() ? nr.asNumber() : 0;
@@ -314,11 +317,12 @@ Value AppShellWindow::baustellenImportieren(const Value& folderArg) {
                          return std::nullopt;
                      return textOf(pos.fieldGet(Value("BBESCHR")));
                  });
-    return chooseAndCopy(
-        *this, items, false,
-        {1271, "Auswahl Sicherheitsplan", 1273, "Import Sicherheitsplan", 1274,
-         "Import Sicherheitsplan abgeschlossen!"},
-        [&](const std::vector<uint32_t>& chosen) { data::importPlan(folder, chosen.front()); });
+    return chooseAndCopy(*this, items, false,
+                         {1271, "Auswahl Sicherheitsplan", 1273, "Import Sicherheitsplan", 1274,
+                          "Import Sicherheitsplan abgeschlossen!"},
+                         [&](const std::vector<uint32_t>& chosen) {
+                             return data::importPlan(folder, chosen.front()) > 0;
+                         });
 }
 
 Value AppShellWindow::importFromBackup(const std::string& members,
@@ -372,8 +376,8 @@ Value AppShellWindow::catalogueImport(const std::string& table, const Value& fol
         });
     return chooseAndCopy(*this, items, true, m.end, [&](const std::vector<uint32_t>& chosen) {
         core::services().processEvents();
-        data::importRows(m.table, file, chosen, m.keyField,
-                         [] { core::services().processEvents(); });
+        return data::importRows(m.table, file, chosen, m.keyField,
+                                [] { core::services().processEvents(); }) > 0;
     });
 }
 
@@ -410,7 +414,7 @@ Value AppShellWindow::auftragnehmerImportieren() {
                          {1321, "Auswahl Auftragnehmer", 1322, "Import Auftragnehmer", 1323,
                           "Import Auftragnehmer abgeschlossen!"},
                          [&](const std::vector<uint32_t>& chosen) {
-                             data::importContractor(folder, chosen.front());
+                             return data::importContractor(folder, chosen.front()) > 0;
                          });
 }
 
