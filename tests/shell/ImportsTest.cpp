@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -22,6 +23,7 @@
 #include "app/base/EnhancedAppState.h"
 #include "data/AppDbServer.h"
 #include "data/DataRegistration.h"
+#include "data/KeyNumbering.h"
 #include "files/IniFileSpec.h"
 #include "platform/core/Services.h"
 #include "platform/dbserver/DbServer.h"
@@ -365,6 +367,22 @@ TEST_F(PlanImport, ANewNumberAndTheRowsOfThatPlanOnly) {
     EXPECT_EQ(target("POS", {"BAUSTNR", "BBESCHR"}).back(), "1002|Schule");
     EXPECT_EQ(target("POSSUB", {"BAUSTNR"}), Strings{"1002"});
     EXPECT_EQ(target("POSARB", {"BAUSTNR"}).size(), 6u);
+}
+
+TEST_F(PlanImport, ACounterHeldElsewhereWritesNothingAndSaysNoSuccess) {
+    dbserver::DbServer nummern(data.file("NUMMERN.DBF"), true, false);
+    ASSERT_TRUE(nummern.rLock(1));
+    const auto timeout = data::counterLockTimeout();
+    data::setCounterLockTimeout(std::chrono::milliseconds(50));
+    kb::test::ScopedRecordingServices services;
+    auto hook = answer();
+    EXPECT_FALSE(shell->send(Symbol("BAUSTELLENIMPORTIEREN"), {Value(src.str())}).asLogical());
+    data::setCounterLockTimeout(timeout);
+    EXPECT_EQ(services->texts(), Strings{"kann Nummerntabelle nicht sperren!"});
+    EXPECT_TRUE(target("POS", {"BAUSTNR"}).empty());
+    EXPECT_TRUE(target("POSARB", {"BAUSTNR"}).empty());
+    nummern.unlock();
+    nummern.close();
 }
 
 TEST_F(PlanImport, TheOwnFirmFilterInTypeE) {
