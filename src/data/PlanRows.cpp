@@ -56,6 +56,17 @@ const std::vector<std::string>& copiedRowTables() {
     return tables;
 }
 
+bool deleteRowsOfPlan(BufferServer& rows, double baustNr) {
+    bool all = true;
+    seekPlan(rows, baustNr);
+    for (; !rows.eof() && planOf(rows) == baustNr; rows.skip()) {
+        // Every row of the plan goes, so the others' positions need no renumbering.
+        if (!rows.lockCurrentRecord() || !rows.BufferServer::deleteRecord()) all = false;
+        rows.unlock();
+    }
+    return all;
+}
+
 std::vector<std::string> deletePlanRows(double baustNr,
                                         const std::function<void(const std::string&)>& onTable) {
     std::vector<std::string> kept;
@@ -66,13 +77,7 @@ std::vector<std::string> deletePlanRows(double baustNr,
             kept.push_back(table);
             continue;
         }
-        bool stayed = false;
-        seekPlan(*rows, baustNr);
-        for (; !rows->eof() && planOf(*rows) == baustNr; rows->skip()) {
-            // Every row of the plan goes, so the others' positions need no renumbering.
-            if (!rows->lockCurrentRecord() || !rows->BufferServer::deleteRecord()) stayed = true;
-            rows->unlock();
-        }
+        const bool stayed = !deleteRowsOfPlan(*rows, baustNr);
         rows->close();
         if (stayed) kept.push_back(table);
     }

@@ -21,6 +21,9 @@ const std::vector<std::string>& deletedRowTables();
 // The row tables a copy takes: POSALLG, POSARB, POSPERS, POSGEFST, POSSUB.
 const std::vector<std::string>& copiedRowTables();
 
+// Deletes the rows of the plan from the open row table, each under its record lock (without
+// renumbering: every row of the plan goes). False when a row stayed (its lock was refused).
+bool deleteRowsOfPlan(BufferServer& rows, double baustNr);
 // Deletes the rows of the plan from the tables of deletedRowTables(), each under its record
 // lock; onTable (when given) is told each table before it is walked. A row that cannot be
 // locked or deleted stays for the reorganisation; the answer names the tables where one stayed

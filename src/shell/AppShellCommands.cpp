@@ -22,16 +22,14 @@
 
 namespace kb::shell {
 
-namespace {
-
 using core::Value;
 
-// A window class by name with the main window as owner and further arguments; null when no
-// class of that name is registered.
-core::ObjectPtr makeOwned(AppShellWindow& owner, const char* cls, std::vector<Value> more = {}) {
+core::ObjectPtr makeOwned(AppShellWindow& owner, const char* cls, std::vector<Value> more) {
     more.insert(more.begin(), Value(owner.shared_from_this()));
     return core::ClassRegistry::instance().create(core::Symbol(cls), core::Args(more));
 }
+
+namespace {
 
 // A window made by name, owned by the main window, shown; false when its class is not there.
 bool showOwned(AppShellWindow& owner, const char* cls, std::vector<Value> more = {}) {

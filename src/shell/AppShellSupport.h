@@ -3,6 +3,7 @@
 // of a table by its class and the boxes they end with.
 
 #include <string>
+#include <vector>
 
 #include "platform/core/Object.h"
 #include "platform/core/Services.h"
@@ -18,6 +19,10 @@ bool explicitTrue(const core::Value& v);
 // A table through its server class, shared and read-write; null (closed again) when it did not
 // open.
 core::ObjectPtr openTableShared(const char* table);
+// A window class by name with the main window as owner and further arguments; null when no
+// class of that name is registered.
+core::ObjectPtr makeOwned(AppShellWindow& owner, const char* cls,
+                          std::vector<core::Value> more = {});
 // A box over the main window with a caption and a text of the string table.
 void shellBox(AppShellWindow& owner, int captionId, const char* caption, int textId,
               const char* text, core::BoxIcon icon);

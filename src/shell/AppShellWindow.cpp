@@ -49,7 +49,15 @@ KB_DEFINE_CLASS(
     KB_METHOD(AppShellWindow, whatsNew), KB_METHOD(AppShellWindow, kerbatoUpdates),
     KB_METHOD(AppShellWindow, remoteSupport), KB_METHOD(AppShellWindow, about),
     KB_METHOD(AppShellWindow, datenExport, core::Value()),
-    KB_METHOD(AppShellWindow, exportDateiErstellen), KB_METHOD(AppShellWindow, datenUpdate))
+    KB_METHOD(AppShellWindow, exportDateiErstellen), KB_METHOD(AppShellWindow, datenUpdate),
+    KB_METHOD(AppShellWindow, baustellenImportieren, core::Value()),
+    KB_METHOD(AppShellWindow, baustellenImportierenSicherung),
+    KB_METHOD(AppShellWindow, arbAbImport, core::Value()), KB_METHOD(AppShellWindow, allGefImport),
+    KB_METHOD(AppShellWindow, gefahrImport),
+    KB_METHOD(AppShellWindow, psaImportieren, core::Value()),
+    KB_METHOD(AppShellWindow, arbAbImportSicherung),
+    KB_METHOD(AppShellWindow, auftragnehmerImportieren),
+    KB_METHOD(AppShellWindow, datenKerbato1Importieren), KB_METHOD(AppShellWindow, deletePos))
 
 AppShellWindow::AppShellWindow(app::EnhancedAppState& app, std::string captionText)
     : app_(app), captionText_(std::move(captionText)) {

@@ -6,6 +6,7 @@
 // whole delivery, LINITIAL) or the import of a new delivery, drops, the plan counter, the
 // last-run entries of [Misc] and the start panel. Its closing ends the message loop.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -72,6 +73,11 @@ inline constexpr const char* kPackagePassword = "QMV";
 std::string packagePassword();
 bool isPackageEntry(const std::string& name);
 
+// The import password of the import lock: the data folder's INI [General] "ImportPassword"
+// (default "danKIRO"), compared exactly; never logged or shown.
+inline constexpr const char* kImportPassword = "danKIRO";
+std::string importPassword();
+
 // The tables the folder settings of SETUPPROGRAMPATH want in a data folder.
 const std::vector<std::string>& programPathRequiredFiles();
 
@@ -129,6 +135,48 @@ class AppShellWindow : public ui::GeneralShellWindow {
     // DATENIMPORT(FALSE, FALSE) and the closing box. A package that does not unpack or holds
     // another entry: box 1302, "Import/" emptied, FALSE.
     bool datenUpdate();
+
+    // ---- imports from other data folders (AppShellImports.cpp) ----
+    // The import lock: PASSWORTDIALOG, modal and centred; true when it ended with 1.
+    bool importLock();
+    // The import folder: the one passed in (a non-empty text), else the folder dialog with the
+    // caption, starting at the per-user INI [Importieren] key (startFolder without a key).
+    // A separator is appended. The data folder, however named (letter case, links), is refused
+    // with box 1276; a folder without every needed file and one of oneOf (found whatever their
+    // case) with box 1272. Then the key receives the folder with its separator. The folder as
+    // the file system names it, "" when the choice was cancelled or refused.
+    std::string chooseImportFolder(const core::Value& folder, const char* iniKey,
+                                   const std::vector<std::string>& needed,
+                                   const std::vector<std::string>& oneOf,
+                                   const std::string& dialogCaption,
+                                   const std::string& startFolder = {});
+    // BAUSTELLENIMPORTIEREN: the lock (not in type "S", not with BaustellenImportZulassen),
+    // the folder ("BaustellenImportierenPath"), the choice of one plan (in type "E" with the
+    // switch only system plans, plans of no firm and of the own firm), the copy and the
+    // closing box; NIL, FALSE when it stopped at the folder or the choice.
+    core::Value baustellenImportieren(const core::Value& folder = {});
+    // BAUSTELLENIMPORTIERENSICHERUNG: the plan tables of a backup archive, unpacked into a
+    // fresh private work folder (removed afterwards), imported by BAUSTELLENIMPORTIEREN.
+    core::Value baustellenImportierenSicherung();
+    // The catalogue family (lock unless type "S", folder, multiple choice, copy, closing box):
+    // ARBABIMPORT, ALLGEFIMPORT, GEFAHRIMPORT, PSAIMPORTIEREN; and ARBABIMPORTSICHERUNG.
+    core::Value catalogueImport(const std::string& table, const core::Value& folder);
+    core::Value arbAbImport(const core::Value& folder = {});
+    core::Value allGefImport();
+    core::Value gefahrImport();
+    core::Value psaImportieren(const core::Value& folder = {});
+    core::Value arbAbImportSicherung();
+    // AUFTRAGNEHMERIMPORTIEREN: nothing in type "E"; lock unless "S", folder, one firm, its
+    // copy with its persons, closing box.
+    core::Value auftragnehmerImportieren();
+    // DATENKERBATO1IMPORTIEREN: the question (No preselected), the folder dialog at the first
+    // version's data folder ("Kerbato.INI" [Directory] Database of the configuration folder),
+    // the copy under a wait box and the count in the closing box; FALSE when it stopped.
+    core::Value datenKerbato1Importieren();
+    // ---- plan deletion (AppShellPlans.cpp) ----
+    // DELETEPOS: VONBISPOSDIALOG, the plans of the range deleted under a wait box, the count
+    // and the advice to reorganise; FALSE when the dialog was not confirmed.
+    core::Value deletePos();
 
     // EDITAUFRAGNEHMER: FIRMAEDIT on FIRMA when the table holds exactly one record.
     void editAufragnehmer();
@@ -193,6 +241,11 @@ class AppShellWindow : public ui::GeneralShellWindow {
     void closed() override;
 
   private:
+    // Unpacks the members of a chosen backup archive into a fresh private work folder, runs
+    // the import on it and removes the folder; NIL, FALSE without the ZIP library.
+    core::Value importFromBackup(const std::string& members,
+                                 const std::function<void(const std::string&)>& import);
+
     app::EnhancedAppState& app_;
     std::string captionText_;
     bool closed_ = false;

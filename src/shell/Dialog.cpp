@@ -31,6 +31,9 @@ KB_DEFINE_CLASS_NAMED(ProgrammTypUmschaltenForm, "_PROGRAMMTYPUMSCHALTEN", Dialo
 KB_DEFINE_CLASS_NAMED(SetupDialogForm, "_SETUPDIALOG", DialogForm)
 KB_DEFINE_CLASS_NAMED(VonBisPosDialogForm, "_VONBISPOSDIALOG", DialogForm)
 KB_DEFINE_CLASS_NAMED(QualiDialogForm, "_QUALIDIALOG", DialogForm)
+KB_DEFINE_CLASS_NAMED(PasswortDialogForm, "_PASSWORTDIALOG", DialogForm)
+KB_DEFINE_CLASS(PasswortDialog, PasswortDialogForm, KB_METHOD(PasswortDialog, okButton),
+                KB_METHOD(PasswortDialog, cancelButton))
 KB_DEFINE_CLASS(ProgrammTypUmschalten, ProgrammTypUmschaltenForm,
                 KB_METHOD(ProgrammTypUmschalten, okButton),
                 KB_METHOD(ProgrammTypUmschalten, cancelButton))
@@ -224,6 +227,16 @@ void VonBisPosDialogForm::takeMembers() {
     bisPosBeschr = member<gui::SingleLineEdit>(105, "BISPOSBESCHR");
     okButtonControl = okButton(106);
     cancelButtonControl = cancelButton(107);
+}
+
+PasswortDialogForm::PasswortDialogForm(gui::Window* owner, Value extra)
+    : DialogForm(owner, std::move(extra),
+                 {"_PASSWORTDIALOG", "_PASSWORTDIALOG", 1300, "Paßwort-Abfrage"}) {}
+
+void PasswortDialogForm::takeMembers() {
+    passwort = member<gui::SingleLineEdit>(101, "PASSWORT");
+    okButtonControl = okButton(102);
+    cancelButtonControl = cancelButton(103);
 }
 
 QualiDialogForm::QualiDialogForm(gui::Window* owner, Value extra)
@@ -645,15 +658,41 @@ core::Array planChoiceList() {
     return list;
 }
 
-uint32_t planNumberOf(const Value& v) {
+uint64_t planNumberOf(const Value& v) {
     double n = 0;
     if (v.isNumber())
         n = v.asNumber();
     else if (v.isString())
         n = std::atof(core::allTrim(v.asString()).c_str());
     if (!(n > 0)) return 0;
-    if (n >= 4294967295.0) return 4294967295u;
-    return static_cast<uint32_t>(n);
+    // Ten digits fit; anything larger stands for the largest ten-digit number.
+    if (n >= 9999999999.0) return 9999999999ull;
+    return static_cast<uint64_t>(n);
+}
+
+bool isImportPassword(const std::string& typed) {
+    const std::string expected = importPassword();
+    if (expected.empty() || typed.size() != expected.size()) return false;
+    unsigned char diff = 0;
+    for (size_t i = 0; i < typed.size(); ++i)
+        diff |= static_cast<unsigned char>(typed[i] ^ expected[i]);
+    return diff == 0;
+}
+
+void PasswortDialog::postInit(gui::Window* owner, const Value& extra) {
+    PasswortDialogForm::postInit(owner, extra);
+    if (passwort) passwort->setValue(Value(std::string()));
+}
+
+void PasswortDialog::okButton() {
+    const Value typed = passwort ? passwort->value() : Value();
+    if (isImportPassword(typed.isString() ? typed.asString() : std::string())) {
+        endDialog(1);
+        return;
+    }
+    core::errBox(Value(weak_from_this().lock()),
+                 Value(core::resString(1301, "Ungültges Paßwort!")));
+    endDialog(2);
 }
 
 void VonBisPosDialog::postInit(gui::Window* owner, const Value& extra) {
@@ -694,6 +733,8 @@ void registerDialogClasses() {
     gui::registerWindowClass<QualiDialog>();
     gui::registerWindowClass<VonBisPosDialog>();
     gui::registerWindowClass<SetupDialog>();
+    gui::registerWindowClass<PasswortDialogForm>();
+    gui::registerWindowClass<PasswortDialog>();
 }
 
 }  // namespace kb::shell

@@ -1,5 +1,5 @@
 #pragma once
-// The forms of the four application dialogs, each a pair: the form class (named with a leading
+// The forms of the application dialogs, each a pair: the form class (named with a leading
 // "_") builds the window and its controls from the dialog template of resources/dialogs, and the
 // behaviour class derived from it fills, checks and saves them.
 //
@@ -151,6 +151,21 @@ class VonBisPosDialogForm : public DialogForm {
     void takeMembers() override;
 };
 
+class PasswortDialogForm : public DialogForm {
+    KB_OBJECT(PasswortDialogForm)
+  public:
+    explicit PasswortDialogForm(gui::Window* owner, core::Value extra = {});
+    explicit PasswortDialogForm(core::Args args)
+        : PasswortDialogForm(ownerOf(args), extraOf(args)) {}
+
+    gui::SingleLineEdit* passwort = nullptr;
+    gui::PushButton* okButtonControl = nullptr;
+    gui::PushButton* cancelButtonControl = nullptr;
+
+  protected:
+    void takeMembers() override;
+};
+
 class QualiDialogForm : public DialogForm {
     KB_OBJECT(QualiDialogForm)
   public:
@@ -262,8 +277,8 @@ class VonBisPosDialog : public VonBisPosDialogForm {
     explicit VonBisPosDialog(core::Args args) : VonBisPosDialog(ownerOf(args), extraOf(args)) {}
 
     void okButton();
-    uint32_t lowerPlan() const { return lower_; }
-    uint32_t upperPlan() const { return upper_; }
+    uint64_t lowerPlan() const { return lower_; }
+    uint64_t upperPlan() const { return upper_; }
     const core::Array& planChoices() const { return choices_; }
 
   protected:
@@ -271,17 +286,37 @@ class VonBisPosDialog : public VonBisPosDialogForm {
 
   private:
     core::Array choices_;
-    uint32_t lower_ = 0;
-    uint32_t upper_ = 0;
+    uint64_t lower_ = 0;
+    uint64_t upper_ = 0;
+};
+
+// The import lock: opens with an empty, masked PASSWORT. OK ends with 1 when the text is the
+// import password exactly (importPassword()), else shows "Ungültges Paßwort!" and ends with 2;
+// Abbrechen and Esc end with 2. The typed text is never logged or shown.
+class PasswortDialog : public PasswortDialogForm {
+    KB_OBJECT(PasswortDialog)
+  public:
+    explicit PasswortDialog(gui::Window* owner, core::Value extra = {})
+        : PasswortDialogForm(owner, std::move(extra)) {}
+    explicit PasswortDialog(core::Args args) : PasswortDialog(ownerOf(args), extraOf(args)) {}
+
+    void okButton();
+    void cancelButton() { endDialog(2); }
+
+  protected:
+    void postInit(gui::Window* owner, const core::Value& extra) override;
 };
 
 // The plan choice list: one {text, number} pair per plan of POS that is not system data, in
 // plan-number order; the text is the number right-aligned in 10 characters, a blank and the
 // first line of the site description. Empty when POS cannot be opened.
 core::Array planChoiceList();
-// A plan number of a lookup edit's value as an unsigned 32-bit number: a blank or negative value
-// is 0, one above the range the largest number.
-uint32_t planNumberOf(const core::Value& v);
+// A plan number of a lookup edit's value (ten digits at most, held in 64 bits): a blank or
+// negative value is 0.
+uint64_t planNumberOf(const core::Value& v);
+// True when the typed text is the import password, compared exactly (every character, the
+// letter case and the length) in a time that does not depend on where they differ.
+bool isImportPassword(const std::string& typed);
 
 // Registers the forms and the behaviour classes by name.
 void registerDialogClasses();

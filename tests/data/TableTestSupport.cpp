@@ -10,9 +10,13 @@ namespace kb::data::test {
 using core::Value;
 
 uint32_t addRow(const DataFolder& folder, const std::string& table, const Fields& fields) {
-    dbserver::DbServer server(folder.file(table + ".DBF"), true, false);
-    EXPECT_TRUE(server.used()) << table;
-    EXPECT_TRUE(server.append()) << table;
+    return addRowToFile(folder.file(table + ".DBF"), fields);
+}
+
+uint32_t addRowToFile(const std::string& file, const Fields& fields) {
+    dbserver::DbServer server(file, true, false);
+    EXPECT_TRUE(server.used()) << file;
+    EXPECT_TRUE(server.append()) << file;
     for (const auto& [name, value] : fields) server.fieldPut(Value(name), value);
     server.commit();
     const uint32_t record = server.recNo();

@@ -18,6 +18,8 @@ using Fields = std::vector<std::pair<std::string, core::Value>>;
 
 // Appends a record with the values, past every table class; answers its record number.
 uint32_t addRow(const DataFolder& folder, const std::string& table, const Fields& fields);
+// The same for a table file anywhere (a source folder of an import).
+uint32_t addRowToFile(const std::string& file, const Fields& fields);
 // The stored value of a field of a record, read past every table class.
 core::Value storedValue(const DataFolder& folder, const std::string& table, uint32_t record,
                         const std::string& field);

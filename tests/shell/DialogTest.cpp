@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QWidget>
 
@@ -403,7 +404,9 @@ TEST(PlanRangeDialog, ChoicesWithoutSystemPlansAndTheRangeCheck) {
                           {"3", "12", true, 3, 12},
                           {"7", "7", true, 7, 7},
                           {"", "", true, 0, 0},
-                          {"9999999999", "5000000000", true, 4294967295.0, 4294967295.0}};
+                          // Every ten-digit number holds.
+                          {"5000000000", "9999999999", true, 5000000000.0, 9999999999.0},
+                          {"9999999999", "5000000000", false, 9999999999.0, 5000000000.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.von) + "-" + c.bis);
         auto dialog = form<VonBisPosDialog>();
@@ -420,6 +423,44 @@ TEST(PlanRangeDialog, ChoicesWithoutSystemPlansAndTheRangeCheck) {
         EXPECT_EQ(dialog->send(Symbol("VONPOS")).asNumber(), c.lower);
         EXPECT_EQ(dialog->send(Symbol("BISPOS")).asNumber(), c.upper);
     }
+}
+
+TEST(PasswordDialog, FormMaskedEditAndOneTry) {
+    auto d = form<PasswortDialog>();
+    EXPECT_EQ(d->className(), Symbol("PASSWORTDIALOG"));
+    EXPECT_EQ(d->caption(), "Paßwort-Abfrage");
+    EXPECT_EQ(d->hyperLabel().name, Symbol("_PASSWORTDIALOG"));
+    EXPECT_EQ(ids(*d), (std::vector<int>{100, 101, 102, 103}));
+    expectRows(*d, {{100, "", "FIXEDTEXT", "Bitte Paßwort eingeben:", 16, 11, 120, 11},
+                    {101, "PASSWORT", "ENHANCEDSLE", "", 138, 9, 54, 12},
+                    {102, "OKBUTTON", "OKBUTTON", "&OK", 28, 37, 64, 14},
+                    {103, "CANCELBUTTON", "CANCELBUTTON", "A&bbrechen", 117, 37, 63, 14}});
+    EXPECT_NE(d->passwort->style() & gui::ES_PASSWORD, 0u);
+    auto* line = qobject_cast<QLineEdit*>(d->passwort->widget());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(d->passwort->value().asString(), "");
+
+    kb::test::ScopedRecordingServices services;
+    struct Case {
+        const char* typed;
+        int result;
+    };
+    for (const Case& c :
+         {Case{"danKIRO", 1}, Case{"dankiro", 2}, Case{"danKIRO ", 2}, Case{"", 2}}) {
+        SCOPED_TRACE(c.typed);
+        auto dialog = form<PasswortDialog>();
+        services->boxes.clear();
+        dialog->passwort->setTextValue(c.typed);
+        dialog->send(Symbol("OKBUTTON"));
+        EXPECT_EQ(dialog->result(), c.result);
+        EXPECT_EQ(services->texts(), c.result == 1
+                                         ? std::vector<std::string>{}
+                                         : std::vector<std::string>{"Ungültges Paßwort!"});
+    }
+    auto cancelled = form<PasswortDialog>();
+    cancelled->send(Symbol("CANCELBUTTON"));
+    EXPECT_EQ(cancelled->result(), 2);
 }
 
 // ---- the settings dialog ----
@@ -618,6 +659,7 @@ TEST(DialogForms, Screenshots) {
     screenshot<SetupDialogForm>("SetupDialog");
     screenshot<VonBisPosDialogForm>("VonBisPosDialog");
     screenshot<QualiDialog>("QualiDialog");
+    screenshot<PasswortDialog>("PasswortDialog");
 }
 
 }  // namespace

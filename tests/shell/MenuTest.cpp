@@ -338,7 +338,7 @@ TEST_F(MenuWindows, CommandsByClassNameAndCommandsNobodyHas) {
     EXPECT_TRUE(bar->trigger(bar->menuGetId(Symbol("PROGRAMMTYPUMSCHALTEN"))));
     EXPECT_EQ(ProgrammTypUmschalten::made, 1);
     // A command that nothing implements has no effect and says nothing.
-    EXPECT_FALSE(bar->trigger(bar->menuGetId(Symbol("DELETEPOS"))));
+    EXPECT_FALSE(bar->trigger(bar->menuGetId(Symbol("PERSONGRBROWSER"))));
     // One that does nothing on purpose, as well.
     EXPECT_TRUE(bar->trigger(bar->menuGetId(Symbol("TEXTESYNCHRONISIEREN"))));
     EXPECT_TRUE(services->boxes.empty());
