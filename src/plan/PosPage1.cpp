@@ -153,7 +153,9 @@ void PosPage1::put(const char* name, const Value& v) {
     gui::Control* c = control(Symbol(name));
     auto server = plan();
     if (server && server->fieldPos(Value(name)) > 0) {
+        ++writing_;
         server->fieldPut(Value(name), v);
+        --writing_;
         // The buffer may keep an equal value unmarked; the control shows it either way.
         if (c) c->setValue(server->fieldGet(Value(name)));
     } else if (c) {
@@ -163,7 +165,23 @@ void PosPage1::put(const char* name, const Value& v) {
 
 bool PosPage1::notify(int kind, const Value& description) {
     if (!widget()) return true;
+    const bool firm =
+        description.isSymbol()
+            ? description.asSymbol() == Symbol("FIRMENNR")
+            : description.isString() && Symbol(description.asString()) == Symbol("FIRMENNR");
+    if (kind == dbserver::BindableServer::kFieldChange && firm && writing_ == 0)
+        if (auto server = plan()) {
+            const Value nr = server->fieldGet(Value("FIRMENNR"));
+            nFirmenNr_ = nr.isNumber() ? nr.asNumber() : 0;
+        }
     return PosPage1Form::notify(kind, description);
+}
+
+bool PosPage1::writeControl(gui::Control& c) {
+    ++writing_;
+    const bool ok = PosPage1Form::writeControl(c);
+    --writing_;
+    return ok;
 }
 
 Value PosPage1::get(const char* name) const {

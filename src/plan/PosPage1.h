@@ -69,12 +69,15 @@ class PosPage1 : public PosPage1Form {
     double nFirmenNr() const { return nFirmenNr_; }
 
     // The buffer's notifications; none reach a page whose widgets have gone with the plan
-    // window while the page object is still held.
+    // window while the page object is still held. A contractor number that reaches the buffer
+    // from elsewhere (the copy window puts the source plan's values in after the page opened)
+    // becomes the number taken last.
     bool notify(int kind, const core::Value& description) override;
 
   protected:
     void completeCreation() override;
     void editFocusChange(gui::Control& c, bool gotFocus) override;
+    bool writeControl(gui::Control& c) override;
 
   private:
     PosEdit* planWindow() const;
@@ -96,6 +99,8 @@ class PosPage1 : public PosPage1Form {
     void initCategories();
 
     double nFirmenNr_ = 0;
+    // Writes of the page itself (its controls, its take-overs) are under way.
+    int writing_ = 0;
 };
 
 // The array choice (CHOICEDIALOG, single, nothing preselected) of {text, record number} pairs,

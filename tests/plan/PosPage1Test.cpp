@@ -320,6 +320,7 @@ TEST_F(PosPage1Test, ExistingPlansCopiesAndTheButtonsThatTheTablesAllow) {
         auto* number = dynamic_cast<ui::LookupSLE*>(&ctl("FIRMENNR"));
         ASSERT_TRUE(number);
         EXPECT_EQ(number->lookupValue().isBlock(), c.numberEnabled);
+        EXPECT_EQ(page().nFirmenNr(), 1) << "the copy's contractor too";
         EXPECT_FALSE(ctl("SPR").isEnabled()) << "a plan's language is fixed";
         EXPECT_EQ(ctl("SPR").value().asString(), "I");
         for (const char* name : {"BAUHERRSUCHENBUTTON", "AUFGEBERSUCHENBUTTON",
