@@ -296,6 +296,18 @@ TEST_F(PosPage1Test, WithTwoFirmsTheNumberHasTheSortedFirmList) {
     EXPECT_EQ(shown("FIRMENNR"), "2");
 }
 
+TEST_F(PosPage1Test, WithoutFirmsTheListStaysClosed) {
+    openNew();
+    auto* number = dynamic_cast<ui::LookupSLE*>(&ctl("FIRMENNR"));
+    ASSERT_TRUE(number);
+    EXPECT_TRUE(number->isEnabled());
+    EXPECT_TRUE(number->lookupValue().isBlock());
+    const int areas = dbserver::DbServer::workAreas().count();
+    page().searchFirma();  // no modal window: the failing hook would report one
+    EXPECT_EQ(dbserver::DbServer::workAreas().count(), areas);
+    EXPECT_EQ(shown("FIRMENNR"), "0");
+}
+
 TEST_F(PosPage1Test, ExistingPlansCopiesAndTheButtonsThatTheTablesAllow) {
     firm(1, "Bau Eins GmbH", "Bozen");
     firm(2, "Zweite Bau KG", "Meran");
