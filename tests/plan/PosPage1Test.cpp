@@ -183,6 +183,7 @@ class PosPage1Test : public ::testing::Test {
 
 // Answers an array choice with the entry n (0: Cancel) and records its texts and caption.
 struct ArrayChoice {
+    explicit ArrayChoice(int n) : entry(n) {}
     int entry = 0;
     std::vector<std::string> texts;
     std::string caption;
@@ -206,6 +207,7 @@ struct ArrayChoice {
 // Answers a list-view choice with the row n (1-based; 0: Cancel), recording the texts of a
 // column and the caption.
 struct ListChoice {
+    ListChoice(int n, Symbol c) : row(n), column(std::move(c)) {}
     int row = 0;
     Symbol column;
     std::vector<std::string> texts;
@@ -280,7 +282,7 @@ TEST_F(PosPage1Test, WithTwoFirmsTheNumberHasTheSortedFirmList) {
     openNew();
     EXPECT_TRUE(ctl("FIRMENNR").isEnabled());
     EXPECT_EQ(shown("FNAME"), "");
-    ArrayChoice choice{2};
+    ArrayChoice choice(2);
     kb::test::ScopedModalHook hook(std::ref(choice));
     gui::test::pressKey(ctl("FIRMENNR").widget(), gui::VK_F5);
     test::runPostedEvents();
@@ -560,7 +562,7 @@ TEST_F(PosPage1Test, ClientsFillSevenFieldsAndSitesTheirOwner) {
             {"BAUHERRNR", Value(12)},
             {"AUFGEBERNR", Value(0)}});
     openPlan(7);
-    ListChoice choice{2, Symbol("KNAME")};
+    ListChoice choice(2, Symbol("KNAME"));
     kb::test::ScopedModalHook hook(std::ref(choice));
     QAbstractButton* button = qobject_cast<QAbstractButton*>(ctl("BAUHERRSUCHENBUTTON").widget());
     ASSERT_TRUE(button);
@@ -588,7 +590,7 @@ TEST_F(PosPage1Test, ClientsFillSevenFieldsAndSitesTheirOwner) {
 
     // The site: its four fields, the owner from its number, the party of number 0 untouched.
     type("BHNAME", "anders");
-    choice = ListChoice{1, Symbol("BAUSTELLE")};
+    choice = ListChoice(1, Symbol("BAUSTELLE"));
     page().baustelleSuchenButton();
     EXPECT_EQ(choice.caption, "Baustelle wählen");
     EXPECT_EQ(choice.texts, (std::vector<std::string>{"Neubau Schule"}));
@@ -667,7 +669,7 @@ TEST_F(PosPage1Test, TheStandardDescriptionsOfTheCategoryAndTheGeneralOnes) {
     };
     for (const Fields& f : rows) addRow(data, "VERSCH", f);
     openPlan(7);
-    ArrayChoice choice{0};
+    ArrayChoice choice(0);
     kb::test::ScopedModalHook hook(std::ref(choice));
     const int areas = dbserver::DbServer::workAreas().count();
     QAbstractButton* button = qobject_cast<QAbstractButton*>(ctl("SEARCHBBESCHR").widget());
@@ -770,7 +772,7 @@ TEST_F(PosPage1Test, TheImportFromTheAdministrationTables) {
     window->resizeWindow(window->canvasArea().extent);
     test::runPostedEvents();
     EXPECT_TRUE(ctl("AUSVERWALTUNGBUTTON").isVisible());
-    ListChoice choice{0, Symbol("BAUSTELLE")};
+    ListChoice choice(0, Symbol("BAUSTELLE"));
     kb::test::ScopedModalHook hook(std::ref(choice));
     const int areas = dbserver::DbServer::workAreas().count();
     p.ausVerwaltungButton();
