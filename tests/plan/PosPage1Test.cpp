@@ -521,22 +521,39 @@ TEST_F(PosPage1Test, AChangeOfContractorDeletesThePlansPersons) {
     EXPECT_EQ(workers->refreshed, 2);
 }
 
-TEST_F(PosPage1Test, ANewPlanLosesNoPersonsAndWithoutAWorkersPageTheyGoThroughItsOwnTable) {
+TEST_F(PosPage1Test, ANewPlanLosesNoPersonsAndALockedPersonStays) {
     firm(1, "Bau Eins GmbH", "Bozen");
     firm(2, "Zweite Bau KG", "Meran");
     plan(7, {{"FIRMENNR", Value(1)}});
-    addRow(data, "POSPERS", {{"BAUSTNR", Value(7)}, {"PERSONENNR", Value(13)}});
+    for (int i = 0; i < 3; ++i)
+        addRow(data, "POSPERS", {{"BAUSTNR", Value(7)}, {"PERSONENNR", Value(13 + i)}});
+    addRow(data, "POSPERS", {{"BAUSTNR", Value(0)}, {"PERSONENNR", Value(13)}});
     // No workers page class: the page opens POSPERS itself and closes it again.
     core::ClassRegistry::instance().add(Symbol("POSPAGE3"),
                                         [](core::Args) { return core::ObjectPtr(); });
-    PosPage1& p = openPlan(7);
     auto firms = data::openTable<data::Firma>(true);
     firms->setOrder(Value("FIRMENNR"));
+    const Value firmServer(std::static_pointer_cast<core::Object>(firms));
+    // A new plan gets its first contractor: nobody is deleted.
+    PosPage1& fresh = openNew();
     ASSERT_TRUE(firms->seek(Value(data::keyText(2, 4))));
+    fresh.selectFirma(firmServer);
+    EXPECT_EQ(test::rowsOf("POSPERS", 0), 1u);
+    window->endWindow();
+
+    // Another contractor for plan 7 while another workstation holds one of its persons.
+    auto other = data::openTable<data::PosPers>(false);
+    other->setOrder(Value(0));
+    ASSERT_TRUE(other->goTo(2));
+    ASSERT_TRUE(other->lockCurrentRecord());
+    PosPage1& p = openPlan(7);
     const int areas = dbserver::DbServer::workAreas().count();
-    p.selectFirma(Value(std::static_pointer_cast<core::Object>(firms)));
+    p.selectFirma(firmServer);
     EXPECT_EQ(dbserver::DbServer::workAreas().count(), areas);
-    EXPECT_EQ(test::rowsOf("POSPERS", 7), 0u);
+    EXPECT_EQ(test::rowsOf("POSPERS", 7), 1u) << "the locked person stays";
+    EXPECT_EQ(test::rowsOf("POSPERS", 0), 1u);
+    other->unlock();
+    other->close();
     firms->close();
     registerWorkersStandIn();
 }
