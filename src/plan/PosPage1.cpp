@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <span>
 
+#include <QWidget>
+
 #include "app/base/EnhancedAppState.h"
 #include "browse/CbLookupSle.h"
 #include "browse/ChoiceDialog.h"
@@ -314,6 +316,7 @@ bool PosPage1::checkTaxNumber(const char* name, const std::string& question) {
     if (core::noYesBox(planWindowPtr(), core::resString(1334, "Kontrolle Steuernummer"), text))
         return true;
     if (gui::Control* c = control(Symbol(name))) setFocusDelayed(c);
+    if (QWidget* w = widget()) w->setFocus();
     return false;
 }
 
