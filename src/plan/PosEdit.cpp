@@ -133,17 +133,18 @@ void PosEditForm::completeCreation() {
 // ---------------------------------------------------------------------------------------------
 KB_DEFINE_CLASS_NAMED(PosEdit, "POSEDIT", PosEditForm, KB_METHOD(PosEdit, okButton),
                       KB_METHOD(PosEdit, cancelButton), KB_METHOD(PosEdit, printButton),
-                      KB_METHOD(PosEdit, searchBBeschr), KB_METHOD(PosEdit, performValidations),
-                      KB_METHOD(PosEdit, tabSelect), KB_METHOD(PosEdit, nextTab),
-                      KB_METHOD(PosEdit, previousTab), KB_METHOD(PosEdit, selectNextTab),
-                      KB_METHOD(PosEdit, selectPreviousTab), KB_METHOD(PosEdit, duplicateMode),
-                      KB_METHOD(PosEdit, lPage5Selected), KB_METHOD(PosEdit, lPage6Selected),
+                      KB_METHOD(PosEdit, performValidations), KB_METHOD(PosEdit, tabSelect),
+                      KB_METHOD(PosEdit, nextTab), KB_METHOD(PosEdit, previousTab),
+                      KB_METHOD(PosEdit, selectNextTab), KB_METHOD(PosEdit, selectPreviousTab),
+                      KB_METHOD(PosEdit, duplicateMode), KB_METHOD(PosEdit, lPage5Selected),
+                      KB_METHOD(PosEdit, lPage6Selected),
                       KB_METHOD_FN(PosEdit, "GETPAGE",
                                    [](PosEdit& w, const Symbol& page) {
                                        gui::Window* p = w.getPage(page);
                                        return p ? Value(p->shared_from_this()) : Value();
                                    }),
-                      KB_METHOD_FN(PosEdit, "RESIZEWINDOW", [](PosEdit& w) { w.resizeWindow(); }))
+                      KB_METHOD_FN(PosEdit, "RESIZEWINDOW", [](PosEdit& w) { w.resizeWindow(); }),
+                      KB_METHOD(PosEdit, searchBBeschr))
 
 PosEdit::PosEdit(core::Args args)
     : PosEdit(windowOf(core::argAt(args, 0)), bufferOf(core::argAt(args, 2)),
