@@ -161,10 +161,12 @@ bool printPlan(const core::ObjectPtr& owner, const std::shared_ptr<dbserver::DbS
 }
 
 void registerPlanWindows();
+void registerSiteDataPage();
 
 void registerPlanClasses() {
     gui::registerWindowClass<PosBrowser>();
     registerPlanWindows();
+    registerSiteDataPage();
 }
 
 }  // namespace kb::plan

@@ -143,7 +143,8 @@ KB_DEFINE_CLASS_NAMED(PosEdit, "POSEDIT", PosEditForm, KB_METHOD(PosEdit, okButt
                                        gui::Window* p = w.getPage(page);
                                        return p ? Value(p->shared_from_this()) : Value();
                                    }),
-                      KB_METHOD_FN(PosEdit, "RESIZEWINDOW", [](PosEdit& w) { w.resizeWindow(); }))
+                      KB_METHOD_FN(PosEdit, "RESIZEWINDOW", [](PosEdit& w) { w.resizeWindow(); }),
+                      KB_METHOD(PosEdit, searchBBeschr))
 
 PosEdit::PosEdit(core::Args args)
     : PosEdit(windowOf(core::argAt(args, 0)), bufferOf(core::argAt(args, 2)),

@@ -52,6 +52,9 @@ class PosEdit : public PosEditForm {
     virtual bool okButton();
     virtual void cancelButton();
     bool printButton();
+    // The standard work descriptions of the plan's category for the site-data page's "..."
+    // button (PosPage1.cpp); true when a text was chosen and handed to the current page.
+    bool searchBBeschr();
     bool performValidations() override;
     // The page of that class, made when it does not exist yet; null when its class is unknown.
     gui::Window* getPage(const core::Symbol& page);
