@@ -30,6 +30,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
 #include "platform/dbserver/DbServer.h"
+#include "platform/gui/PrintingDevice.h"
 #include "selection/SelectKriterium.h"
 
 namespace kb::selection {
@@ -186,10 +187,10 @@ using DataSelectionPtr = std::shared_ptr<DataSelection>;
 void setEngineClassTest(std::function<bool()> test);
 bool engineClassTest();
 
-// The list without the engine: the program's own list printer (print) or character preview
-// (view). Those classes, DATAPRINTER, DATAPREVIEW and DATAPRINTERCOLUMN, belong to the print
-// front-end; until it is wired in here this says that the list cannot be printed without the
-// engine and answers FALSE.
+// The list without the engine: the program's own list printer on the default printer (print;
+// false when the job failed) or the character preview in its modal window (view). Tests
+// replace the printer's device with setOwnListDevice; an empty function restores the default.
 bool printWithoutEngine(DataSelection& selection, bool preview);
+void setOwnListDevice(std::function<gui::PrintingDevice()> device);
 
 }  // namespace kb::selection

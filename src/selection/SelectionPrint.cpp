@@ -9,6 +9,8 @@
 #include "platform/print/DbServerRecordSource.h"
 #include "platform/print/VpeDataPrinter.h"
 #include "platform/print/VpeInfo.h"
+#include "printing/DataPreview.h"
+#include "printing/DataPrinter.h"
 #include "selection/DataSelection.h"
 #include "selection/SelectionSupport.h"
 
@@ -24,6 +26,11 @@ std::function<bool()>& engineTest() {
     return test;
 }
 
+std::function<gui::PrintingDevice()>& ownListDevice() {
+    static std::function<gui::PrintingDevice()> device;
+    return device;
+}
+
 }  // namespace
 
 void setEngineClassTest(std::function<bool()> test) {
@@ -32,6 +39,10 @@ void setEngineClassTest(std::function<bool()> test) {
 
 bool engineClassTest() {
     return engineTest() ? engineTest()() : print::vpeClassExists("VPEDATAPRINTER");
+}
+
+void setOwnListDevice(std::function<gui::PrintingDevice()> device) {
+    ownListDevice() = std::move(device);
 }
 
 std::vector<ListColumnSetup> listColumnSetup(const DataSelection& s, ListPath path) {
@@ -76,12 +87,44 @@ std::vector<ListColumnSetup> listColumnSetup(const DataSelection& s, ListPath pa
 }
 
 bool printWithoutEngine(DataSelection& selection, bool preview) {
-    // The own list printer and character preview join here (DATAPRINTER, DATAPREVIEW and
-    // DATAPRINTERCOLUMN of the print front-end, with listColumnSetup(Printer / Preview)).
-    core::errBox(Value(selection.oOwner),
-                 Value(core::resString(
-                     2800, "Die Liste kann ohne die Druck-Engine nicht gedruckt werden.")));
-    return false;
+    const std::shared_ptr<dbserver::DbServer>& server = selection.oServer;
+    // The same binding of the criteria as on the engine path.
+    core::ObjectPtr self = selection.weak_from_this().lock();
+    if (!self) self = core::ObjectPtr(core::ObjectPtr(), &selection);
+    const Value check(std::make_shared<ObjectMethodBlock>(self, Symbol("CHECKKRITERIEN")));
+    auto columns = [&](ListPath path) {
+        std::vector<std::shared_ptr<printing::DataPrinterColumn>> list;
+        for (const ListColumnSetup& c : listColumnSetup(selection, path)) {
+            auto col = printing::DataPrinterColumn::make(
+                server, Value(c.field), c.caption.empty() ? Value() : Value(c.caption), {},
+                c.nLen > 0 ? Value(c.nLen) : Value(),
+                c.symAlign.name().empty() ? Value() : Value(c.symAlign));
+            col->lToSum = c.lToSum;
+            if (!c.cPicture.empty()) col->cPicture = c.cPicture;
+            list.push_back(std::move(col));
+        }
+        return list;
+    };
+    const std::string title = core::rTrim(selection.cCaption);
+    if (preview) {
+        // The character preview has no owner window; font, landscape and count do not apply.
+        printing::DataPreview list(server, title);
+        for (auto& c : columns(ListPath::Preview)) list.addColumn(std::move(c));
+        list.setCheckBlock(check);
+        list.start(nullptr);
+        list.destroy();
+        return true;
+    }
+    // The system's default printer.
+    printing::DataPrinter list(ownListDevice() ? ownListDevice()() : print::PrintingDevice(),
+                               server, Value(title), selection.lLandscape);
+    list.setFontName(selection.cFontName);
+    list.setFontSizeProperty(selection.nFontSize);
+    for (auto& c : columns(ListPath::Printer)) list.addColumn(std::move(c));
+    list.setCheckBlock(check);
+    const bool printed = list.start();
+    list.destroy();
+    return printed;
 }
 
 Value DataSelection::print(const Value& lDirectArg) {

@@ -3,11 +3,16 @@
 // and the path without the engine.
 #include <QProcess>
 
+#include "GuiTestSupport.h"
 #include "SelectionTestSupport.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/ModalHook.h"
 #include "platform/print/VpeDoc.h"
 #include "platform/print/VpeInfo.h"
+#include "resources/Resources.h"
 #include "selection/SelectionPrint.h"
 #include "support/RecordingServices.h"
+#include "ui/controls/ControlsRegistration.h"
 
 namespace kb::selection::test {
 namespace {
@@ -143,16 +148,48 @@ TEST_F(PrintTest, TheEngineListsThePassingRowsIntoAPdf) {
     EXPECT_EQ(server->notificationsSuspended(), 0);
 }
 
-TEST_F(PrintTest, WithoutTheEngineTheListSaysItCannotPrint) {
+TEST_F(PrintTest, WithoutTheEngineTheOwnPrinterAndTheCharacterPreviewList) {
     setEngineClassTest([] { return false; });
-    s->aSelected = {{"NAME", "NAME"}};
-    const Value r = s->print(Value(false));
-    ASSERT_TRUE(r.isLogical());
-    EXPECT_FALSE(r.asLogical());
-    EXPECT_TRUE(s->view().isNil());
-    ASSERT_EQ(rec->boxes.size(), 2u);
-    EXPECT_EQ(rec->boxes[0].text, "Die Liste kann ohne die Druck-Engine nicht gedruckt werden.");
+    s->aSelected = {{"NAME", "NAME"}, {"BETRAG", "BETRAG"}};
+    s->aSummen = std::vector<std::string>{"BETRAG"};
+    s->cCaption = "Kundenliste   ";
+    // Only the records that the criteria let through: Anton and Dora.
+    s->addKriterium(Symbol("AKTIV"));
+    s->aKriterien[0]->lAktiv = true;
+    s->aKriterien[0]->setVon(Value(true));
+    pdf = dataDir.file("own.pdf");
+    setOwnListDevice([&] { return gui::PrintingDevice::pdfFile(pdf); });
+    EXPECT_TRUE(s->print(Value(false)).isNil());  // no question on this path
+    setOwnListDevice({});
+    const std::string text = pdfText(pdf);
+    EXPECT_NE(text.find("Kundenliste"), std::string::npos) << text;
+    EXPECT_NE(text.find("Anton"), std::string::npos) << text;
+    EXPECT_NE(text.find("Dora"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Berger"), std::string::npos) << text;
+    EXPECT_NE(text.find("40"), std::string::npos) << "the sum of the two: " << text;
     EXPECT_TRUE(handedOver.empty());
+
+    ui::registerControlClasses();  // the preview window's template and list box
+    resources::registerDialogTemplates();
+    std::vector<std::string> shown;
+    kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) {
+        auto* w = dynamic_cast<gui::Window*>(r.window);
+        if (!w) return 0;
+        EXPECT_EQ(w->caption(), "Kundenliste");
+        if (auto* lb = w->controlAs<gui::ListBox>(100))
+            for (int i = 1; i <= lb->itemCount(); ++i) shown.push_back(lb->item(i));
+        return 0;
+    });
+    EXPECT_TRUE(s->view().isNil());
+    const auto has = [&](const char* name) {
+        return std::any_of(shown.begin(), shown.end(), [&](const std::string& line) {
+            return line.find(name) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(has("Anton"));
+    EXPECT_TRUE(has("Dora"));
+    EXPECT_FALSE(has("Berger"));
+    EXPECT_TRUE(rec->boxes.empty());
     setEngineClassTest({});
     EXPECT_TRUE(engineClassTest());  // the engine is linked in
 }
