@@ -165,6 +165,7 @@ void registerPlanWindows();
 void registerPlanClasses() {
     gui::registerWindowClass<PosBrowser>();
     registerPlanWindows();
+    registerPlanPages();
 }
 
 }  // namespace kb::plan
