@@ -575,6 +575,20 @@ TEST_F(PlanPagesTest, TheButtonsStandCentredInTwoOrThreeButtonLayouts) {
     EXPECT_FALSE(page<PosPage3Form>("POSPAGE4").threeButtons());
 }
 
+// A reproduction, disabled: the page's row server (related to the plan) leaves its record for
+// the end of the table when another table is opened, so the pages put it back on the row they
+// write (returnToRow) before they write it.
+TEST_F(PlanPagesTest, DISABLED_OpeningAnotherTableLeavesTheRowServerOnItsRecord) {
+    open(PlanFixture::kFullPlan);
+    auto& subs = page<PosPage4>("POSPAGE4");
+    standOn(subs, "FNAME", "Dach GmbH");
+    const uint32_t rec = subs.rowServer()->recNo();
+    auto other = data::openTable<data::PosPers>(true);
+    other->close();
+    EXPECT_EQ(subs.rowServer()->recNo(), rec);
+    EXPECT_FALSE(subs.rowServer()->eof());
+}
+
 // --- the workers page ------------------------------------------------------------------------
 
 class WorkersTest : public PlanPagesTest {
