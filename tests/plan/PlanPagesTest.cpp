@@ -40,113 +40,79 @@ using core::Symbol;
 using core::Value;
 using kb::test::PlanFixture;
 
-// How a list-view choice is answered: the rows whose column shows one of the texts are ticked
-// (multi) or selected (single), then OK; or the dialog is cancelled. What it offered is kept.
-struct LvAnswer {
+// What a choice dialog showed: its texts, caption and size; ok: answered with OK, else
+// cancelled.
+struct Seen {
+    std::vector<std::string> offered;
+    std::string caption;
+    gui::Dimension size;
+    bool ok = true;
+};
+
+// Answers the modal dialog of that class: choose picks the answer, then OK or cancel.
+template <class Dialog>
+int answerDialog(gui::ModalRequest& r, Seen& seen, const std::function<void(Dialog&)>& choose) {
+    auto* d = dynamic_cast<Dialog*>(r.window);
+    if (!d) {
+        ADD_FAILURE() << "unexpected " << r.kind << " " << r.caption;
+        return 0;
+    }
+    seen.caption = d->caption();
+    seen.size = d->size();
+    seen.offered.clear();
+    choose(*d);
+    if (seen.ok)
+        d->okButton();
+    else
+        d->cancelButton();
+    return d->result();
+}
+
+// A list-view choice: the rows whose column shows one of the texts are ticked (multi) or
+// selected (single); before runs last.
+struct LvAnswer : Seen {
     LvAnswer(Symbol c, std::vector<std::string> p) : column(std::move(c)), pick(std::move(p)) {}
     Symbol column;
     std::vector<std::string> pick;
-    bool ok = true;
     std::function<void(browse::LvChoiceDialog&)> before;
-    std::vector<std::string> offered;
-    std::string caption;
-    gui::Dimension size;
 };
 
 int answerLv(gui::ModalRequest& r, LvAnswer& a) {
-    auto* d = dynamic_cast<browse::LvChoiceDialog*>(r.window);
-    if (!d) {
-        ADD_FAILURE() << "unexpected " << r.kind << " " << r.caption;
-        return 0;
-    }
-    a.caption = d->caption();
-    a.size = d->size();
-    auto* lv = d->listView();
-    a.offered.clear();
-    for (int i = 1; i <= lv->itemCount(); ++i) {
-        const std::string text = lv->getText(i, a.column);
-        a.offered.push_back(text);
-        if (std::find(a.pick.begin(), a.pick.end(), text) == a.pick.end()) continue;
-        if (d->multi())
-            lv->setChecked(i, true);
-        else
-            lv->selectItemAt(i - 1);
-    }
-    if (a.before) a.before(*d);
-    if (!a.ok) {
-        d->cancelButton();
-        return d->result();
-    }
-    d->okButton();
-    return d->result();
+    return answerDialog<browse::LvChoiceDialog>(r, a, [&](browse::LvChoiceDialog& d) {
+        auto* lv = d.listView();
+        for (int i = 1; i <= lv->itemCount(); ++i) {
+            const std::string text = lv->getText(i, a.column);
+            a.offered.push_back(text);
+            if (std::find(a.pick.begin(), a.pick.end(), text) == a.pick.end()) continue;
+            if (d.multi())
+                lv->setChecked(i, true);
+            else
+                lv->selectItemAt(i - 1);
+        }
+        if (a.before) a.before(d);
+    });
 }
 
-// The array choice: entry n (0: none) then OK, or cancel; its items and state are kept.
-struct ChoiceAnswer {
+// The array choice: entry n (0: none); the entry current when it opened is kept.
+struct ChoiceAnswer : Seen {
     int entry = 0;
-    bool ok = true;
-    std::vector<std::string> offered;
     int current = -1;
-    std::string caption;
-    gui::Dimension size;
 };
 
 int answerChoice(gui::ModalRequest& r, ChoiceAnswer& a) {
-    auto* d = dynamic_cast<browse::ChoiceDialog*>(r.window);
-    if (!d) {
-        ADD_FAILURE() << "unexpected " << r.kind << " " << r.caption;
-        return 0;
-    }
-    a.caption = d->caption();
-    a.size = d->size();
-    a.offered.clear();
-    for (const Value& item : d->items()) a.offered.push_back(browse::choicelist::itemText(item));
-    a.current = browse::choicelist::currentEntry(*d->visibleList());
-    if (!a.ok) {
-        d->cancelButton();
-        return d->result();
-    }
-    d->visibleList()->setCurrentItemNo(a.entry);
-    d->okButton();
-    return d->result();
+    return answerDialog<browse::ChoiceDialog>(r, a, [&](browse::ChoiceDialog& d) {
+        for (const Value& item : d.items()) a.offered.push_back(browse::choicelist::itemText(item));
+        a.current = browse::choicelist::currentEntry(*d.visibleList());
+        if (a.ok) d.visibleList()->setCurrentItemNo(a.entry);
+    });
 }
 
-class PlanPagesTest : public ::testing::Test {
+class PlanPagesTest : public test::PlanWindowTest {
   protected:
     static void SetUpTestSuite() {
         test::registerPlanEditorClasses();
         // Another suite of this program may have put stand-ins under the pages' names.
         registerPlanPages();
-    }
-    void SetUp() override {
-        ini = std::make_shared<files::IniFileSpec>(tmp.file("USER.INI"));
-        core::setGlobal(Symbol("INIFILE"), Value(ini));
-        oldAppIni = app::appState().oAppIni;
-        app::appState().oAppIni = ini;
-        shell = std::make_shared<test::ShellStandIn>();
-        shell->create();
-        app::appState().lMitPosArbEditDialog = true;
-        app::appState().lMitDokumentVerwaltung = false;
-        ASSERT_TRUE(data::checkNummernTabelle());
-        server = std::make_shared<data::Pos>();
-        server->setOrder(Value("BAUSTNR"));
-    }
-    void TearDown() override {
-        if (window && !window->isHidden()) window->endWindow();
-        window.reset();
-        server->close();
-        shell.reset();
-        core::setGlobal(Symbol("INIFILE"), Value());
-        app::appState().oAppIni = oldAppIni;
-    }
-    template <class W = PosEdit>
-    std::shared_ptr<W> open(double plan) {
-        EXPECT_TRUE(server->seek(Value(data::keyText(plan, 10))));
-        auto w = gui::makeWindow<W>(shell.get(), server, Value());
-        w->show();
-        test::runPostedEvents();
-        window = w;
-        return w;
     }
     template <class P>
     P& page(const char* name) {
@@ -181,16 +147,17 @@ class PlanPagesTest : public ::testing::Test {
         return out;
     }
     std::vector<std::string> boxTexts() { return rec->texts(); }
+    // The full plan with a third subcontractor "Bau KG" at position 3, on its page.
+    PosPage4& openWithThirdSubcontractor() {
+        data::test::addRow(fixture.data(), "POSSUB",
+                           {{"BAUSTNR", Value(PlanFixture::kFullPlan)},
+                            {"POSNR", Value(3)},
+                            {"FNAME", Value("Bau KG")}});
+        open(PlanFixture::kFullPlan);
+        select("POSPAGE4");
+        return page<PosPage4>("POSPAGE4");
+    }
     std::string file(const char* name) const { return fixture.data().file(name); }
-
-    PlanFixture fixture;
-    kb::test::TempDir tmp;
-    kb::test::ScopedRecordingServices rec;
-    std::shared_ptr<files::IniFileSpec> ini;
-    std::shared_ptr<files::IniFileSpec> oldAppIni;
-    std::shared_ptr<test::ShellStandIn> shell;
-    std::shared_ptr<data::Pos> server;
-    std::shared_ptr<PosEdit> window;
 };
 
 // --- the roles page -----------------------------------------------------------------------
@@ -425,13 +392,7 @@ void standOn(PosPage3Form& p, const char* field, const std::string& value) {
 }
 
 TEST_F(PlanPagesTest, APositionEditRenumbersContiguouslyAndABigOneGoesToTheEnd) {
-    data::test::addRow(fixture.data(), "POSSUB",
-                       {{"BAUSTNR", Value(PlanFixture::kFullPlan)},
-                        {"POSNR", Value(3)},
-                        {"FNAME", Value("Bau KG")}});
-    open(PlanFixture::kFullPlan);
-    select("POSPAGE4");
-    auto& subs = page<PosPage4>("POSPAGE4");
+    auto& subs = openWithThirdSubcontractor();
     auto rows = subs.rowServer();
     struct Case {
         const char* row;
@@ -469,13 +430,7 @@ TEST_F(PlanPagesTest, APositionEditRenumbersContiguouslyAndABigOneGoesToTheEnd) 
 }
 
 TEST_F(PlanPagesTest, DeleteAsksShowsTheWaitBoxAndClosesTheGap) {
-    data::test::addRow(fixture.data(), "POSSUB",
-                       {{"BAUSTNR", Value(PlanFixture::kFullPlan)},
-                        {"POSNR", Value(3)},
-                        {"FNAME", Value("Bau KG")}});
-    open(PlanFixture::kFullPlan);
-    select("POSPAGE4");
-    auto& subs = page<PosPage4>("POSPAGE4");
+    auto& subs = openWithThirdSubcontractor();
     standOn(subs, "FNAME", "Dach GmbH");
     rec->answer(core::kReplyNo);
     subs.deleteRecord();
