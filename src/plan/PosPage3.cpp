@@ -140,7 +140,6 @@ void PosPage3::searchPerson() {
     data::BufferServer* pos = planServer();
     auto rows = rowServer();
     if (!pos || !rows || rows->eof()) return;
-    const uint32_t row = rows->recNo();
     WaitPointer wait(planWindow());
     auto personen = data::openTable<data::Personen>(true);
     ScopedClose closeLater(personen);
@@ -149,7 +148,6 @@ void PosPage3::searchPerson() {
     if (entries.empty()) return;
     const auto chosen = choosePersons(planWindow(), entries, false);
     if (chosen.empty() || !personen->goTo(chosen.front()) || personen->eof()) return;
-    if (!returnToRow(*rows, row)) return;
     data::replaceWorkerPerson(*rows, *personen);
     commitLockedRow(planWindow(), *rows);
 }
@@ -157,7 +155,6 @@ void PosPage3::searchPerson() {
 std::string PosPage3::searchFunktion() {
     auto rows = rowServer();
     if (!rows || rows->eof()) return {};
-    const uint32_t row = rows->recNo();
     WaitPointer wait(this);
     auto versch = data::openTable<data::Versch>(true);
     ScopedClose closeLater(versch);
@@ -181,7 +178,7 @@ std::string PosPage3::searchFunktion() {
         if (n.isNumber() && n.asNumber() >= 1 && n.asNumber() <= static_cast<double>(texts.size()))
             text = texts[static_cast<size_t>(n.asNumber()) - 1];
     }
-    if (!text.empty() && returnToRow(*rows, row)) {
+    if (!text.empty()) {
         rows->fieldPut(Value("FUNKTION"), Value(text));
         commitLockedRow(planWindow(), *rows);
     }

@@ -65,11 +65,6 @@ ScopedClose::~ScopedClose() {
     if (s_ && s_->used()) s_->close();
 }
 
-bool returnToRow(data::BufferServer& rows, uint32_t rec) {
-    if (rows.recNo() == rec && !rows.eof()) return true;
-    return rows.goTo(rec) && !rows.eof();
-}
-
 void reportLockedRow(gui::Window* owner, data::BufferServer& rows) {
     rows.refresh();
     rows.notify(dbserver::BindableServer::kRecordChange);
@@ -87,8 +82,6 @@ bool commitLockedRow(gui::Window* owner, data::BufferServer& rows) {
     const bool ok = rows.commit();
     rows.unlock(rec);
     rows.resetNotification();
-    // The row stays current: a renumbering may leave the server elsewhere.
-    returnToRow(rows, rec);
     if (!ok) {
         rows.refresh();
         rows.notify(dbserver::BindableServer::kRecordChange);

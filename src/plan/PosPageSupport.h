@@ -58,9 +58,6 @@ class ScopedClose {
     std::shared_ptr<data::BufferServer> s_;
 };
 
-// Puts the server back on the record rec when it stands elsewhere now (an operation that
-// opened other tables in between); false when the record cannot be reached.
-bool returnToRow(data::BufferServer& rows, uint32_t rec);
 // 5178 "Kann Satz nicht sperren!" over the window; the row's buffered changes are dropped, so
 // the grid shows what is stored.
 void reportLockedRow(gui::Window* owner, data::BufferServer& rows);

@@ -530,10 +530,8 @@ TEST_F(PlanPagesTest, TheButtonsStandCentredInTwoOrThreeButtonLayouts) {
     EXPECT_FALSE(page<PosPage3Form>("POSPAGE4").threeButtons());
 }
 
-// A reproduction, disabled: the page's row server (related to the plan) leaves its record for
-// the end of the table when another table is opened, so the pages put it back on the row they
-// write (returnToRow) before they write it.
-TEST_F(PlanPagesTest, DISABLED_OpeningAnotherTableLeavesTheRowServerOnItsRecord) {
+// Opening another table (as every choice does) leaves the page's row server on its record.
+TEST_F(PlanPagesTest, OpeningAnotherTableLeavesTheRowServerOnItsRecord) {
     open(PlanFixture::kFullPlan);
     auto& subs = page<PosPage4>("POSPAGE4");
     standOn(subs, "FNAME", "Dach GmbH");
