@@ -5,5 +5,8 @@ namespace kb::plan {
 // Registers the plan editor's windows (POSBROWSER, POSEDIT, POSADD, POSDUPLICATE) for creation
 // by name.
 void registerPlanClasses();
+// Registers the plan window's pages that this library has (POSPAGE2, POSPAGE3, POSPAGE4);
+// registerPlanClasses calls it.
+void registerPlanPages();
 
 }  // namespace kb::plan

@@ -167,6 +167,7 @@ void registerPlanClasses() {
     gui::registerWindowClass<PosBrowser>();
     registerPlanWindows();
     registerSiteDataPage();
+    registerPlanPages();
 }
 
 }  // namespace kb::plan

@@ -12,6 +12,7 @@
 #include "data/PlanRows.h"
 #include "data/PlanTables.h"
 #include "plan/PosBrowser.h"
+#include "plan/PosPageSupport.h"
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
@@ -43,16 +44,6 @@ bool logicalField(data::BufferServer* s, const char* field) {
     if (!s) return false;
     const Value v = s->fieldGet(Value(field));
     return v.isLogical() && v.asLogical();
-}
-
-double numberField(data::BufferServer& s, const char* field) {
-    const Value v = s.fieldGet(Value(field));
-    return v.isNumber() ? v.asNumber() : 0;
-}
-
-std::string textField(data::BufferServer& s, const char* field) {
-    const Value v = s.fieldGet(Value(field));
-    return v.isString() ? v.asString() : std::string();
 }
 
 // Sends a method of the page protocol when the page answers it.
@@ -382,6 +373,14 @@ void PosEdit::resized(gui::ResizeEvent& e) {
     // The event's size is the canvas's only when the frame is the canvas.
     if (ok && ok->size().width > 0)
         resizeWindow(widget() == surface() ? e.newSize : canvasArea().extent);
+}
+
+void PosEdit::closed() {
+    PosEditForm::closed();
+    if (pagesClosed_) return;
+    pagesClosed_ = true;
+    if (ui::DynamicTabControl* tc = tabControl())
+        for (const Symbol& p : aPageList_) sendToPage(tc->getExistingPageFromSymbol(p), "CLOSE");
 }
 
 void PosEdit::placePage(gui::Window& page, gui::Point origin) {

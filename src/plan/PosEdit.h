@@ -81,6 +81,8 @@ class PosEdit : public PosEditForm {
   protected:
     void completeCreation() override;
     void resized(gui::ResizeEvent& e) override;
+    // The pages close with the window: each created page's CLOSE releases what it opened.
+    void closed() override;
     // Locks, commits and unlocks the plan, then has the owner broadcast POS. False (after its
     // message) when the lock is refused or the commit fails; nothing is broadcast then.
     bool savePlan();
@@ -101,6 +103,7 @@ class PosEdit : public PosEditForm {
     bool lDocumentsPage_ = false;
     bool lMergePdf_ = false;
     bool lInResize_ = false;
+    bool pagesClosed_ = false;
 };
 
 // The new-plan window: opens on an appended record; the first save gives the plan its number,

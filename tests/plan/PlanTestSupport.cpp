@@ -2,10 +2,13 @@
 
 #include "TableTestSupport.h"
 
+#include "app/base/EnhancedAppState.h"
 #include "browse/StdBrowser.h"
 #include "data/DataRegistration.h"
+#include "data/KeyNumbering.h"
 #include "data/PlanTables.h"
 #include "plan/PlanRegistration.h"
+#include "platform/core/Globals.h"
 #include "platform/grid/GridRegistration.h"
 #include "resources/Resources.h"
 #include "ui/controls/ControlsRegistration.h"
@@ -71,6 +74,31 @@ size_t rowsOf(const std::string& table, double plan) {
         if (!rows->deleted() && rows->fieldGet(Value("BAUSTNR")).asNumber() == plan) ++n;
     rows->close();
     return n;
+}
+
+void PlanWindowTest::SetUp() {
+    ini = std::make_shared<files::IniFileSpec>(tmp.file("USER.INI"));
+    core::setGlobal(Symbol("INIFILE"), Value(ini));
+    oldAppIni = app::appState().oAppIni;
+    app::appState().oAppIni = ini;
+    shell = std::make_shared<ShellStandIn>();
+    shell->create();
+    app::appState().lMitPosArbEditDialog = true;
+    app::appState().lMitDokumentVerwaltung = false;
+    app::appState().lPdfZusammenfassen = false;
+    ASSERT_TRUE(data::checkNummernTabelle());
+    server = std::make_shared<data::Pos>();
+    server->setOrder(Value("BAUSTNR"));
+}
+
+void PlanWindowTest::TearDown() {
+    if (window && !window->isHidden()) window->endWindow();
+    window.reset();
+    server->close();
+    shell.reset();
+    core::setGlobal(Symbol("INIFILE"), Value());
+    app::appState().oAppIni = oldAppIni;
+    app::appState().cTyp = "M";
 }
 
 void registerPlanEditorClasses() {

@@ -2,14 +2,24 @@
 // What the plan editor tests share: the classes registered once, a main-window stand-in that
 // passes the change broadcast on, and a plan printer stand-in that records its calls.
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "data/AppDbServer.h"
+#include "data/PlanTables.h"
+#include "files/IniFileSpec.h"
+#include "plan/PosEdit.h"
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
 #include "platform/gui/ShellWindow.h"
+#include "support/PlanFixture.h"
+#include "support/RecordingServices.h"
+#include "support/TempDir.h"
 
 namespace kb::plan::test {
 
@@ -44,5 +54,32 @@ size_t rowsOf(const std::string& table, double plan);
 inline void runPostedEvents() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
 }
+
+// A plan window on the plan fixture: the per-user INI (INIFILE and the application's
+// oAppIni), the main window stand-in, the switches of the combined work sections without
+// documents, the counter table, and the POS server in order BAUSTNR that the window opens on.
+class PlanWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    template <class W = PosEdit>
+    std::shared_ptr<W> open(double plan) {
+        EXPECT_TRUE(server->seek(core::Value(data::keyText(plan, 10))));
+        auto w = gui::makeWindow<W>(shell.get(), server, core::Value());
+        w->show();
+        runPostedEvents();
+        window = w;
+        return w;
+    }
+
+    kb::test::PlanFixture fixture;
+    kb::test::TempDir tmp;
+    kb::test::ScopedRecordingServices rec;
+    std::shared_ptr<files::IniFileSpec> ini;
+    std::shared_ptr<files::IniFileSpec> oldAppIni;
+    std::shared_ptr<ShellStandIn> shell;
+    std::shared_ptr<data::Pos> server;
+    std::shared_ptr<PosEdit> window;
+};
 
 }  // namespace kb::plan::test

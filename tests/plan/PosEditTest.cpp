@@ -114,7 +114,7 @@ std::vector<std::string> names(const std::vector<Symbol>& symbols) {
     return out;
 }
 
-class PosEditTest : public ::testing::Test {
+class PosEditTest : public test::PlanWindowTest {
   protected:
     static void SetUpTestSuite() {
         test::registerPlanEditorClasses();
@@ -124,33 +124,7 @@ class PosEditTest : public ::testing::Test {
         pageLog().clear();
         refusing().clear();
         test::printCalls().clear();
-        ini = std::make_shared<files::IniFileSpec>(tmp.file("USER.INI"));
-        core::setGlobal(Symbol("INIFILE"), Value(ini));
-        shell = std::make_shared<test::ShellStandIn>();
-        shell->create();
-        app::appState().lMitPosArbEditDialog = true;
-        app::appState().lMitDokumentVerwaltung = false;
-        app::appState().lPdfZusammenfassen = false;
-        ASSERT_TRUE(data::checkNummernTabelle());
-        server = std::make_shared<data::Pos>();
-        server->setOrder(Value("BAUSTNR"));
-    }
-    void TearDown() override {
-        if (window && !window->isHidden()) window->endWindow();
-        window.reset();
-        server->close();
-        shell.reset();
-        core::setGlobal(Symbol("INIFILE"), Value());
-        app::appState().cTyp = "M";
-    }
-    template <class W = PosEdit>
-    std::shared_ptr<W> open(double plan) {
-        EXPECT_TRUE(server->seek(Value(data::keyText(plan, 10))));
-        auto w = gui::makeWindow<W>(shell.get(), server, Value());
-        w->show();
-        test::runPostedEvents();
-        window = w;
-        return w;
+        test::PlanWindowTest::SetUp();
     }
     ui::DynamicTabControl& tabs() { return *window->tabControl(); }
     std::string selected() { return tabs().selectedTab().name(); }
@@ -167,14 +141,6 @@ class PosEditTest : public ::testing::Test {
     static size_t rowsOf(const std::string& table, double plan) {
         return test::rowsOf(table, plan);
     }
-
-    PlanFixture fixture;
-    kb::test::TempDir tmp;
-    kb::test::ScopedRecordingServices rec;
-    std::shared_ptr<files::IniFileSpec> ini;
-    std::shared_ptr<test::ShellStandIn> shell;
-    std::shared_ptr<data::Pos> server;
-    std::shared_ptr<PosEdit> window;
 };
 
 TEST_F(PosEditTest, TabsAndPageListFollowTheSwitchesAndTheDocuments) {

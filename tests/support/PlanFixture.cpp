@@ -11,6 +11,7 @@
 #include "app/base/PrintTexts.h"
 #include "data/CatalogueTables.h"
 #include "data/DataRegistration.h"
+#include "data/DictDbServer.h"
 #include "data/MasterTables.h"
 #include "data/PlanTables.h"
 #include "files/IniFileSpec.h"
@@ -293,11 +294,11 @@ PlanFixture::PlanFixture() : saved_(std::make_unique<SavedState>()) {
     plan(kItalianPlan, kQmFirm, "I", false, "Scuola Centro", true);
     plan(kEnglishPlan, kFirm, "E", false, "Harbour Site", true);
     plan(kBarePlan, 99, "D", false, "", false);
-    dbserver::DbServer::workAreas().closeAll();
+    closeEveryTable();
 }
 
 PlanFixture::~PlanFixture() {
-    dbserver::DbServer::workAreas().closeAll();
+    closeEveryTable();
     auto& s = app::appState();
     s.cPrgPath = saved_->prgPath;
     s.cDataPath = saved_->dataPath;
@@ -308,6 +309,13 @@ PlanFixture::~PlanFixture() {
     s.lOpenRW = saved_->openRw;
     s.oMaschGer = saved_->maschGer;
     data_.reset();
+}
+
+void PlanFixture::closeEveryTable() {
+    dbserver::DbServer::workAreas().closeAll();
+    // The dictionary's servers lost their work areas too: the next reader opens them again,
+    // so that they never read through a number that a later table was given.
+    data::dictForget();
 }
 
 std::shared_ptr<data::Pos> PlanFixture::openPlan(double baustNr) const {

@@ -78,6 +78,8 @@ class PlanFixture {
     void setGeneral(const std::string& key, const std::string& value);
 
   private:
+    // Closes every work area, the data dictionary's included.
+    static void closeEveryTable();
     std::unique_ptr<kb::data::test::DataFolder> data_;
     TempDir pictures_;
     TempDir program_;
