@@ -264,6 +264,8 @@ TEST_F(PlanPagesTest, RolesOfAPlanWithoutPersonsOfferNothing) {
 
 // F12 on any page saves and closes the plan; Esc on the roles page leaves it open.
 TEST_F(PlanPagesTest, F12OnThePagesSavesThePlanAndEscKeepsTheRolesPage) {
+    // The site-data page's checks pass: the plan has its work description.
+    fixture.updatePlan(PlanFixture::kFullPlan, {{"BBESCHR", Value("Neubau")}});
     for (const char* name : {"POSPAGE2", "POSPAGE3", "POSPAGE4"}) {
         open(PlanFixture::kFullPlan);
         select(name);
@@ -318,6 +320,10 @@ TEST_F(PlanPagesTest, ANewPlansGridFollowsTheNumberOfItsFirstSave) {
     EXPECT_TRUE(column(subs, 2).empty());
     EXPECT_FALSE(subs.searchSubUnter()) << "no number yet";
     server->fieldPut(Value("FIRMENNR"), Value(PlanFixture::kFirm));
+    // What the site-data page asks of a plan before its first save.
+    for (const auto& [field, text] :
+         {std::pair{"AUFGEBER", "Gemeinde"}, {"BBESCHR", "Neubau"}, {"SPR", "D"}})
+        server->fieldPut(Value(field), Value(text));
     ASSERT_TRUE(w->okButton());
     const double nr = server->fieldGet(Value("BAUSTNR")).asNumber();
     ASSERT_GT(nr, 5);
