@@ -234,6 +234,12 @@ void DataWindow::controlValueChanged(Control& c) {
 }
 
 bool DataWindow::notify(int kind, const core::Value& description) {
+    // A window whose widgets are gone (a page of a closed window that something still holds)
+    // has nothing to show: it only lets go of a closing server.
+    if (!widget()) {
+        if (kind == BindableServer::kClose) unbind();
+        return true;
+    }
     switch (kind) {
         case BindableServer::kFieldChange:
             if (!writing_ && description.isSymbol())

@@ -238,6 +238,17 @@ TEST_F(DataWindowTest, FollowsTheServersNotifications) {
     EXPECT_TRUE(server->clientCount() == 0);
 }
 
+TEST_F(DataWindowTest, AWindowWhoseWidgetsAreGoneIgnoresTheServerUntilItCloses) {
+    auto w = makeWindow<PersonEdit>(nullptr, server);
+    delete w->widget();  // as when the window holding it as a page went
+    ASSERT_EQ(w->widget(), nullptr);
+    server->fieldPut("NAME", core::Value("MAIR"));
+    server->goTo(1);
+    EXPECT_EQ(server->clientCount(), 1u);
+    server->close();
+    EXPECT_EQ(w->server(), nullptr);
+}
+
 TEST_F(DataWindowTest, ModalDataDialogAndMdiChildAndTabPages) {
     // As a modal dialog.
     auto dlg = makeWindow<PersonEdit>(nullptr, server, DataWindow::Placement::Dialog);
