@@ -19,6 +19,7 @@
 #include "documents/DocumentRegistration.h"
 #include "documents/DokumenteLV.h"
 #include "documents/PlanDocumentDialogs.h"
+#include "documents/RecordLockHolder.h"
 #include "files/IniFileSpec.h"
 #include "plan/PlanRegistration.h"
 #include "plan/PosEdit.h"
@@ -441,6 +442,102 @@ TEST_F(PlanDocumentsTest, TheMergeJoinsPlanListAndChosenPdfsInChoiceOrderAndOpen
               1)
         << "this merge's temporary files are gone";
     EXPECT_EQ(storedChoice(), "1|3");
+}
+
+TEST_F(PlanDocumentsTest, TheMergeTakesWhatIsTickedInTheChoicesOrder) {
+    attach(pdf("a.pdf", {"Alpha eins"}), "Anlage A");
+    attach(pdf("b.pdf", {"Bravo eins"}), "Anlage B");
+    open();
+    const struct {
+        std::vector<bool> ticks;  // plan, list, A, B
+        std::vector<const char*> order;
+        std::vector<const char*> absent;
+    } cases[] = {
+        {{true, false, false, false}, {"Wohnanlage Sonnenhof"}, {"Liste der", "Alpha", "Bravo"}},
+        {{false, false, true, true}, {"Alpha eins", "Bravo eins"}, {"Wohnanlage", "Liste der"}},
+        {{false, true, false, true}, {"Liste der Dokumente", "Bravo eins"}, {"Alpha", "Teil 1"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(n);
+        const std::string out = tmp.file("m" + std::to_string(++n) + ".pdf");
+        ChoiceAnswer choice{c.ticks};
+        kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) {
+            if (r.kind == "SAVEFILE") {
+                static_cast<QFileDialog*>(r.dialog)->selectFile(QString::fromStdString(out));
+                return int(QDialog::Accepted);
+            }
+            return choice.handle(r);
+        });
+        window->zusFassenButton();
+        ASSERT_EQ(desktopFiles("xdg-open").back(), out);
+        const std::string text = kb::test::pdfText(out);
+        size_t at = 0;
+        for (const char* part : c.order) {
+            const size_t found = text.find(part, at);
+            ASSERT_NE(found, std::string::npos) << part << "\n" << text;
+            at = found;
+        }
+        for (const char* part : c.absent) EXPECT_EQ(text.find(part), std::string::npos) << part;
+    }
+    EXPECT_TRUE(rec->texts().empty());
+
+    // The list without documents writes no list: nothing is left to join.
+    ChoiceAnswer listOnly{{false, true, false, false}};
+    kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) {
+        if (r.kind == "SAVEFILE") {
+            static_cast<QFileDialog*>(r.dialog)->selectFile(
+                QString::fromStdString(tmp.file("leer.pdf")));
+            return int(QDialog::Accepted);
+        }
+        return listOnly.handle(r);
+    });
+    window->zusFassenButton();
+    EXPECT_FALSE(fs::exists(tmp.file("leer.pdf")));
+    EXPECT_EQ(rec->texts(),
+              std::vector<std::string>{"Keine der gewählten Dateien kann zusammengefasst werden."});
+}
+
+TEST_F(PlanDocumentsTest, TheSearchOffersThePlansOtherLinksAndRemovesTheTickedOnes) {
+    const double keep = attach(pdf("a.pdf", {"Alpha"}), "Behalten");
+    const double drop = attach(pdf("b.pdf", {"Bravo"}), "Entfernen");
+    const double held = attach(pdf("c.pdf", {"Charlie"}), "Gesperrt");
+    open();
+    // The link row of "held" is held by another workstation during the removal.
+    uint32_t heldRec = 0;
+    {
+        auto links = data::openTable<data::DokuLink>(true);
+        links->setOrder(Value(0));
+        for (links->goTop(); !links->eof(); links->skip(1))
+            if (links->fieldGet(Value("DOKNR")).asNumber() == held) heldRec = links->recNo();
+        links->close();
+    }
+    documents::test::RecordLockHolder other(fixture.data().file("DOKULINK.DBF"), heldRec);
+    rec->answer(core::kReplyYes);
+    std::vector<std::string> offered;
+    kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) {
+        auto* d = dynamic_cast<documents::DokumenteListeDialog*>(r.window);
+        EXPECT_NE(d, nullptr);
+        if (!d) return 0;
+        for (int i = 1; i <= d->listView()->itemCount(); ++i)
+            offered.push_back(d->listView()->getText(i, Symbol("DOKBESCHR")));
+        d->listView()->setChecked(1, false);  // "Behalten" stays
+        d->okButton();
+        return d->result();
+    });
+    page()->sucheDokumente();
+    other.release();
+    EXPECT_EQ(offered, (std::vector<std::string>{"Behalten", "Entfernen", "Gesperrt"}));
+    const auto texts = rec->texts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_NE(texts[1].find("Gesperrt"), std::string::npos) << texts[1];
+    EXPECT_EQ(texts[2], "0 Dokumente in der Liste ergänzt");
+    const Value left = page()->getDokumenteGrid()->getDokumente();
+    std::vector<double> nrs;
+    for (const Value& row : *left.asArray()) nrs.push_back((*row.asArray())[5].asNumber());
+    std::sort(nrs.begin(), nrs.end());
+    EXPECT_EQ(nrs, (std::vector<double>{keep, held}));
+    (void)drop;
 }
 
 TEST_F(PlanDocumentsTest, AMergeWithNothingUsableOpensNothing) {
