@@ -285,12 +285,20 @@ void PosDokumente::cancelButton() {
         o->send(Symbol("CANCELBUTTON"));
 }
 
+void PosDokumente::saveColumnWidths() {
+    documents::DokumenteLV* grid = getDokumenteGrid();
+    if (!grid || widthsSaved_ || !app::appState().oAppIni) return;
+    grid->saveColumnWidth(*app::appState().oAppIni, kSection, Value(kPrefix));
+    widthsSaved_ = true;
+}
+
+PosDokumente::~PosDokumente() {
+    saveColumnWidths();
+}
+
 bool PosDokumente::close() {
-    if (documents::DokumenteLV* grid = getDokumenteGrid()) {
-        if (app::appState().oAppIni)
-            grid->saveColumnWidth(*app::appState().oAppIni, kSection, Value(kPrefix));
-        grid->cleanup();
-    }
+    saveColumnWidths();
+    if (documents::DokumenteLV* grid = getDokumenteGrid()) grid->cleanup();
     return PosDokumenteForm::close();
 }
 

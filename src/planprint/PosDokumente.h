@@ -52,6 +52,8 @@ class PosDokumente : public PosDokumenteForm {
     // (owner window, control id), as the tab control makes it.
     explicit PosDokumente(core::Args args);
     PosDokumente(gui::Window* owner, int id);
+    // A page whose plan window ended without closing it keeps its column widths too.
+    ~PosDokumente() override;
 
     void setDokumente();
     void neuButton();
@@ -70,10 +72,12 @@ class PosDokumente : public PosDokumenteForm {
     void resized(gui::ResizeEvent& e) override;
 
   private:
+    void saveColumnWidths();
     data::BufferServer* plan() const;
     bool systemPlan() const;
     bool unsavedPlan() const;
     core::Value self();
+    bool widthsSaved_ = false;
 };
 
 void registerPlanDocumentPage();

@@ -274,9 +274,10 @@ TEST_F(PlanDocumentsTest, ColumnWidthsComeBackForTheNextPlanAndCancelClosesTheLi
     open();
     documents::DokumenteLV* lv = page()->getDokumenteGrid();
     lv->setPixelWidth(2, 222);
-    EXPECT_TRUE(page()->close());
-    EXPECT_EQ(app::appState().oAppIni->getInt("POSDOKUMENTE", "DokumenteGrid.Dokbeschr"), 222);
+    // Ending the plan window without a close of the page keeps the widths as well.
     window->endWindow();
+    window.reset();
+    EXPECT_EQ(app::appState().oAppIni->getInt("POSDOKUMENTE", "DokumenteGrid.Dokbeschr"), 222);
     open(PlanFixture::kNoticePlan);
     lv = page()->getDokumenteGrid();
     EXPECT_EQ(lv->pixelWidth(2), 222);
@@ -393,6 +394,29 @@ TEST_F(PlanDocumentsTest, TheListAsPdfNumbersItsRowsAcrossPages) {
     app::appState().cPrgPath = tmp.folder();
     EXPECT_FALSE(window->listeDokButton().asLogical());
     EXPECT_EQ(rec->texts().back(), "Datei " + tmp.folder() + "DokumentListe.VOR fehlt!");
+}
+
+TEST_F(PlanDocumentsTest, TheListsLogoIsTheFirmsOrInTypeEThatOfTheDataFolder) {
+    auto item = std::make_shared<gui::ListViewItem>();
+    item->setText(Symbol("DOKBESCHR"), "Einziges Dokument");
+    const Value entries = Value::array({Value(std::static_pointer_cast<core::Object>(item))});
+    auto images = [](const std::string& file) {
+        const auto r = kb::test::runTool("pdfimages", {"-list", QString::fromStdString(file)});
+        return std::count(r.out.begin(), r.out.end(), '\n') - 2;  // two header lines
+    };
+    const std::string out = tmp.file("logo.pdf");
+    open();
+    window->listeDokButton(entries, Value(out));
+    EXPECT_EQ(images(out), 1) << "the firm's logo";
+    fixture.updateFirm(PlanFixture::kFirm, {{"LOGO", Value("")}});
+    window->listeDokButton(entries, Value(out));
+    EXPECT_EQ(images(out), 0);
+    // Type E: the data folder's [General] Logo, whatever the firm holds.
+    app::appState().cTyp = "E";
+    fixture.setGeneral("Logo", fixture.logoFile());
+    window->listeDokButton(entries, Value(out));
+    app::appState().cTyp = "M";
+    EXPECT_EQ(images(out), 1);
 }
 
 TEST_F(PlanDocumentsTest, TheMergeJoinsPlanListAndChosenPdfsInChoiceOrderAndOpensIt) {
