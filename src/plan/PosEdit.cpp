@@ -128,7 +128,9 @@ KB_DEFINE_CLASS_NAMED(PosEdit, "POSEDIT", PosEditForm, KB_METHOD(PosEdit, okButt
                       KB_METHOD(PosEdit, nextTab), KB_METHOD(PosEdit, previousTab),
                       KB_METHOD(PosEdit, selectNextTab), KB_METHOD(PosEdit, selectPreviousTab),
                       KB_METHOD(PosEdit, duplicateMode), KB_METHOD(PosEdit, lPage5Selected),
-                      KB_METHOD(PosEdit, lPage6Selected),
+                      KB_METHOD(PosEdit, lPage6Selected), KB_METHOD(PosEdit, getDokumenteGrid),
+                      KB_METHOD(PosEdit, druckDokButton), KB_METHOD(PosEdit, listeDokButton),
+                      KB_METHOD(PosEdit, zusFassenButton),
                       KB_METHOD_FN(PosEdit, "GETPAGE",
                                    [](PosEdit& w, const Symbol& page) {
                                        gui::Window* p = w.getPage(page);

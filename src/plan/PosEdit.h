@@ -23,6 +23,12 @@
 namespace kb::ui {
 class DynamicTabControl;
 }
+namespace kb::documents {
+class DokumenteLV;
+}
+namespace kb::gui {
+class ListViewItem;
+}
 
 namespace kb::plan {
 
@@ -65,6 +71,17 @@ class PosEdit : public PosEditForm {
     void selectPreviousTab();
     void resizeWindow(std::optional<gui::Dimension> area = std::nullopt) override;
 
+    // The document commands. GETDOKUMENTEGRID: the documents page's list, the page made
+    // without selecting its tab when it does not exist yet (NIL without the page). On a plan
+    // not saved yet the commands and a drop show 1460 and change nothing.
+    core::Value getDokumenteGrid();
+    void druckDokButton();
+    // With an array: those entries, without notice, template check and choice; with a file
+    // name: the list is saved there instead of being shown.
+    core::Value listeDokButton(const core::Value& entries = {}, const core::Value& file = {});
+    void zusFassenButton();
+    void drop(const std::vector<std::string>& files) override;
+
     bool duplicateMode() const { return duplicateMode_; }
     bool lPage5Selected() const { return lPage5Selected_; }
     bool lPage6Selected() const { return lPage6Selected_; }
@@ -93,6 +110,15 @@ class PosEdit : public PosEditForm {
     bool duplicateMode_ = false;
 
   private:
+    documents::DokumenteLV* dokumenteGrid();
+    bool planSavedForDocuments();
+    void missingFilesNotice(documents::DokumenteLV& grid);
+    // The ticked entries after OK, none otherwise; merge: the plan and list entries first, then
+    // the PDF documents only.
+    std::vector<std::shared_ptr<gui::ListViewItem>> chooseDocuments(documents::DokumenteLV& grid,
+                                                                    const std::string& caption,
+                                                                    bool merge);
+    void saveChoice(const std::vector<std::shared_ptr<gui::ListViewItem>>& chosen);
     void lockSystemPlan();
     // Back (-1) or next (+1): the neighbouring page of the list, the same at either end.
     void stepTab(int step);

@@ -7,6 +7,7 @@
 #include "data/CatalogueTables.h"
 #include "data/MasterTables.h"
 #include "data/PlanTables.h"
+#include "planprint/PosDokumente.h"
 #include "platform/core/Error.h"
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/Services.h"
@@ -35,6 +36,7 @@ KB_DEFINE_CLASS(PosPrint, core::Object, KB_METHOD(PosPrint, initialize),
 
 void registerPlanPrintClasses() {
     core::registerClass<PosPrint>();
+    registerPlanDocumentPage();
 }
 
 namespace {

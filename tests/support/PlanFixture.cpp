@@ -143,8 +143,9 @@ PlanFixture::PlanFixture() : saved_(std::make_unique<SavedState>()) {
                s.oTexteIni, s.oSysIni,   s.lOpenRW, s.oMaschGer};
     data_ = std::make_unique<data::test::DataFolder>();
 
-    std::filesystem::copy_file(std::string(KB_SOURCE_DIR) + "/resources/print/POS.vor",
-                               program_.file("POS.vor"));
+    for (const char* report : {"POS.vor", "DokumentListe.VOR"})
+        std::filesystem::copy_file(std::string(KB_SOURCE_DIR) + "/resources/print/" + report,
+                                   program_.file(report));
     s.cPrgPath = program_.folder();
     s.cDataPath = data_->folder();
     s.cTyp = "M";

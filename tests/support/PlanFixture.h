@@ -11,8 +11,8 @@
 //   kEnglishPlan English full plan of firm 1, machines from the machine list
 //   kBarePlan    German full plan of a firm that does not exist, no roles, no rows
 // The application state points at the folder for the life of the object (program folder with
-// the report templates, print-text INI with its defaults, data folder INI, program type "M",
-// OpenRW off) and is put back at its end.
+// the report templates POS.vor and DokumentListe.VOR, print-text INI with its defaults, data folder
+// INI, program type "M", OpenRW off) and is put back at its end.
 
 #include <memory>
 #include <string>

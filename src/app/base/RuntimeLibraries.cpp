@@ -7,6 +7,7 @@
 #include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
 #include "platform/os/Folders.h"
+#include "platform/pdf/PdfTool.h"
 #include "platform/print/VpeInfo.h"
 #include "platform/zip/ZipClass.h"
 
@@ -43,6 +44,7 @@ struct LinkedLibrary {
 };
 const LinkedLibrary kLinked[] = {
     {"ZIPCLASS", &zip::registerZipClasses},
+    {"PDFTOOL", &pdf::registerPdfClasses},
 };
 
 const LinkedLibrary* linkedLibrary(const core::Symbol& className) {

@@ -23,12 +23,6 @@ struct Faults {
     }
 };
 
-// A stand-in for the PDF layer's class, registered as the layer will register its own.
-class PdfToolStandIn : public core::Object {
-    KB_OBJECT(PdfToolStandIn)
-};
-KB_DEFINE_CLASS_NAMED(PdfToolStandIn, "PDFTOOL", core::Object)
-
 }  // namespace
 
 TEST(RuntimeLibraries, FileNameRules) {
@@ -172,20 +166,26 @@ TEST(RuntimeLibraries, ZipPdfAndScriptLoaders) {
     EXPECT_TRUE(loadRtDll("zipclass", "CPPlus28.DLL", "CPPlusInitDLL"));
     rec->boxes.clear();
 
-    // No PDF layer registered yet; other libraries this program does not have; no script
-    // engine at all.
+    // The PDF layer is linked: an initialisation that leaves its class unknown and a missing
+    // library fail with their texts, the linked one registers PDFTOOL. Other libraries this
+    // program does not have; no script engine at all.
+    setLibraryFault("PDFTOOL", LibraryFault::InitFails);
+    EXPECT_FALSE(loadPdfToolDll());
+    setLibraryFault("PDFTOOL", LibraryFault::Missing);
     EXPECT_FALSE(loadPdfToolDll());
     EXPECT_FALSE(loadRtDll("XLSDLL", "XLSdll28.dll", "XLSInit"));
     EXPECT_FALSE(loadRtsDll());
     EXPECT_EQ(rec->texts(), (std::vector<std::string>{
+                                "Fehler beim Initialisieren von PDFTool!",
                                 "benötigte Bibliothek PDFTool.DLL nicht gefunden!",
                                 "benötigte Bibliothek XLSdll28.dll nicht gefunden!",
                                 "Fehler beim Initialisieren von RTScript!",
                             }));
     for (const auto& box : rec->boxes) EXPECT_EQ(box.owner, nullptr);
-    core::registerClass<PdfToolStandIn>();
+    setLibraryFault("PDFTOOL", LibraryFault::None);
     EXPECT_TRUE(loadPdfToolDll());
+    EXPECT_TRUE(core::ClassRegistry::instance().has("PDFTOOL"));
     setLibraryFault("PDFTOOL", LibraryFault::Missing);
     EXPECT_FALSE(loadPdfToolDll());
-    EXPECT_EQ(rec->boxes.size(), 4u);
+    EXPECT_EQ(rec->boxes.size(), 5u);
 }
