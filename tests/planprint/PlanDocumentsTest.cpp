@@ -295,6 +295,8 @@ TEST_F(PlanDocumentsTest, ColumnWidthsComeBackForTheNextPlanAndCancelClosesTheLi
 }
 
 TEST_F(PlanDocumentsTest, F12OnThePageSavesAndClosesThePlanWindow) {
+    // The site-data page's checks pass: the plan has its work description.
+    fixture.updatePlan(PlanFixture::kFullPlan, {{"BBESCHR", Value("Neubau")}});
     open();
     window->tabControl()->selectTab(Symbol("POSDOKUMENTE"));
     server->fieldPut(Value("BAUSTELLE"), Value("Neuer Name"));
