@@ -90,7 +90,7 @@ TEST_F(FirmaTest, FirmsAreNumberedPastNumbersInUseEditedOnEveryPageAndGuardedByP
     auto* p2 = page(*w, "FIRMAPAGE2");
     type(*p2, "ARBEITGEBE", "getippt");
     {
-        ScriptedChoice choice(2);
+        ScriptedChoice choice(2, "masterdata_firma_person_choice");
         p2->send("SEARCHPERSON", {Value(Symbol("ARBEITGEBE"))});
         EXPECT_EQ(choice.shown, 1);
         EXPECT_EQ(choice.caption, "Personen");

@@ -121,10 +121,10 @@ def dump(name, fields):
 };
 
 // Answers the next choice dialog with item n (0: cancel); counts the dialogs and keeps their
-// items' texts.
+// items' texts; with a name it writes a screenshot of the dialog.
 struct ScriptedChoice {
-    explicit ScriptedChoice(int n)
-        : hook([this, n](gui::ModalRequest& r) {
+    explicit ScriptedChoice(int n, std::string screenshot = {})
+        : hook([this, n, screenshot](gui::ModalRequest& r) {
               auto* d = dynamic_cast<browse::ChoiceDialog*>(r.window);
               EXPECT_NE(d, nullptr) << r.kind;
               if (!d) return 0;
@@ -132,6 +132,7 @@ struct ScriptedChoice {
               caption = d->caption();
               for (const core::Value& item : d->items())
                   texts.push_back(item.isArray() ? (*item.asArray())[0].toText() : item.toText());
+              if (!screenshot.empty()) gui::test::saveScreenshot(d->widget(), screenshot);
               if (n == 0) return 2;
               d->visibleList()->setCurrentItemNo(n);
               d->okButton();
