@@ -12,6 +12,7 @@
 #include "data/TableLookups.h"
 #include "documents/ClsArtLink.h"
 #include "documents/DocumentRegistration.h"
+#include "masterdata/MasterDataRegistration.h"
 #include "plan/PlanRegistration.h"
 #include "planprint/PosPrint.h"
 #include "platform/core/Error.h"
@@ -116,6 +117,7 @@ int start(int argc, char** argv, const StartHooks& hooks) {
     browse::registerBrowseClasses();
     plan::registerPlanClasses();
     catalogues::registerCatalogueClasses();
+    masterdata::registerMasterDataClasses();
     planprint::registerPlanPrintClasses();
     // Every document the print engine previews opens in the program's preview window.
     printing::installPreviewHandler({});

@@ -73,8 +73,9 @@ void EntityBrowser::completeCreation() {
     g->use(server_, std::vector<Value>{});
     g->grid()->setViewLogicAsCheckBox(member_.checkBoxColumns);
     for (const ListColumn& c : member_.columns)
-        addColumn(c.caption.get(), Value(c.language ? languageField(c.field) : c.field), c.kind,
-                  c.width);
+        if (!c.shownWhen || c.shownWhen())
+            addColumn(c.caption.get(), Value(c.language ? languageField(c.field) : c.field), c.kind,
+                      c.width);
     setupSearchOrders();
     restoreSettings();
     if (startRecord_ >= 1)

@@ -24,7 +24,8 @@ class EntityBrowser : public browse::StdBrowser {
   public:
     EntityBrowser(core::Args args, const EntityMember& member);
 
-    bool deleteRecord(const core::Value& ask = {});
+    // A member with a guard of its own overrides it and calls this one.
+    virtual bool deleteRecord(const core::Value& ask = {});
     const EntityMember& member() const { return member_; }
     // The record the start argument chose (0: none, the list starts on its first record).
     uint32_t startRecord() const { return startRecord_; }

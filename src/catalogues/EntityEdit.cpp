@@ -3,7 +3,9 @@
 #include "app/base/EnhancedAppState.h"
 #include "catalogues/EntityBrowser.h"
 #include "data/AppDbServer.h"
+#include "documents/DokumenteLV.h"
 #include "platform/core/MessageBoxes.h"
+#include "platform/core/Services.h"
 #include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/Menu.h"
@@ -106,7 +108,11 @@ KB_DEFINE_CLASS(EntityEdit, EntityForm,
                                  gui::Window* p = w.getTabPage(page);
                                  return p ? Value(p->shared_from_this()) : Value();
                              }),
-                KB_METHOD(EntityEdit, selectTab))
+                KB_METHOD(EntityEdit, selectTab),
+                KB_METHOD_FN(EntityEdit, "GETDOKUMENTEGRID", [](EntityEdit& w) {
+                    documents::DokumenteLV* grid = w.getDokumenteGrid();
+                    return grid ? Value(grid->shared_from_this()) : Value();
+                }))
 
 EntityEdit::EntityEdit(core::Args args, const EntityMember& member)
     : EntityForm(windowOf(core::argAt(args, 0)), member.editForm(), bufferOf(core::argAt(args, 2)),
@@ -149,10 +155,17 @@ void EntityEdit::completeCreation() {
     EntityForm::completeCreation();
     assignCaption(member_.editCaption.get());
     const bool pending = server_ && server_->appendPending();
+    const bool shipped =
+        member_.systemRows && server_ && logical(server_->fieldGet(Value(kSystem)));
+    const bool documents = member_.documents && app::appState().lMitDokumentVerwaltung && !shipped;
     if (ui::DynamicTabControl* tc = tabControl()) {
         for (const PageMember& p : member_.pages) tc->appendDynamicTab(p.page, p.tab.get());
+        if (documents)
+            tc->appendDynamicTab(member_.documents->page,
+                                 core::resString(1451, "zugeordnete Dokumente"));
         if (!member_.pages.empty()) tc->selectTab(member_.pages.front().page);
     }
+    if (documents) enableDragDropClient(true);
     ui::adjustWindowTop(*this);
     enableBalloons();
     if (member_.firmKatLookup) {
@@ -190,13 +203,74 @@ void EntityEdit::completeCreation() {
     }
 }
 
+documents::DokumenteLV* EntityEdit::getDokumenteGrid() {
+    if (!member_.documents) return nullptr;
+    auto* page = dynamic_cast<EntityDocuments*>(getTabPage(member_.documents->page));
+    return page ? page->getDokumenteGrid() : nullptr;
+}
+
+namespace {
+
+double numberField(data::BufferServer* server, const char* field) {
+    if (!server || !*field) return 0;
+    const Value v = server->fieldGet(Value(field));
+    return v.isNumber() ? v.asNumber() : 0;
+}
+
+}  // namespace
+
+double EntityEdit::documentOwnerNr() const {
+    return member_.documents ? numberField(server_.get(), member_.documents->keyField) : 0;
+}
+
+double EntityEdit::documentFirmNr() const {
+    return member_.documents ? numberField(server_.get(), member_.documents->firmField) : 0;
+}
+
+bool EntityEdit::storeForDocuments() {
+    if (!server_ || !server_->appendPending()) return true;
+    if (!member_.documents ||
+        !core::yesNoBox(shared_from_this(), core::resString(1450, "Dokument hinzufügen"),
+                        member_.documents->question.get()))
+        return false;
+    okButton(Value(false));
+    return !destroyed() && server_ && !server_->appendPending();
+}
+
+void EntityEdit::drop(const std::vector<std::string>& files) {
+    EntityForm::drop(files);
+    if (!member_.documents || !app::appState().lMitDokumentVerwaltung) return;
+    if (!storeForDocuments() || files.empty()) return;
+    // The window may close while the files are added; it stays alive to the end.
+    std::shared_ptr<core::Object> self = shared_from_this();
+    const Value args[] = {Value(self), Value(std::string()), Value(documentFirmNr()),
+                          Value(std::string(member_.documents->kind)), Value(documentOwnerNr())};
+    core::ObjectPtr adder =
+        core::ClassRegistry::instance().create(Symbol("CLSADDDOKUMENTE"), core::Args(args));
+    if (!adder) return;
+    constexpr size_t kMaxFiles = 10;
+    if (files.size() > kMaxFiles)
+        core::errBox(Value(self), Value(core::resString(1444,
+                                                        "maximal 10 Dokumente können auf einmal "
+                                                        "eingefügt werden!")));
+    const size_t count = std::min(files.size(), kMaxFiles);
+    for (size_t i = 0; i < count; ++i) {
+        adder->send("ADDFILE", {Value(files[i])});
+        core::services().processEvents();
+    }
+    adder->send("CLEANUP");
+    if (!destroyed()) selectTab(member_.documents->page);
+}
+
 bool EntityEdit::editValidations() {
     if (member_.editRules && !member_.editRules(*this)) return false;
     if (member_.firmKatLookup && member_.checkFirmKatOnOk)
         if (auto* cat = dynamic_cast<ui::DbLookupSLE*>(control(kFirmKat));
             cat && !cat->checkLink(Value(true), Value(true), Value(true)))
             return false;
+    int asked = 0;
     for (const PageMember& p : member_.pages) {
+        if (member_.validatedPages >= 0 && asked++ >= member_.validatedPages) break;
         gui::Window* page = getTabPage(p.page);
         if (!page || !page->respondsTo("PERFORMVALIDATIONS")) continue;
         const Value ok = page->send("PERFORMVALIDATIONS");
@@ -272,6 +346,24 @@ void EntityEdit::firmKatSelect(const Value& server, const Value&) {
         d->setTextValue(text.isString() ? core::allTrim(text.asString()) : std::string());
 }
 
+int chooseItem(gui::Window& owner, core::Array items, const std::string& caption) {
+    const size_t count = items.size();
+    const Value args[] = {Value(owner.shared_from_this()), Value::array(std::move(items)),
+                          Value(0)};
+    core::ObjectPtr dialog =
+        core::ClassRegistry::instance().create(Symbol("CHOICEDIALOG"), core::Args(args));
+    if (!dialog) return 0;
+    if (auto* w = dynamic_cast<gui::Window*>(dialog.get()); w && !caption.empty())
+        w->setCaption(caption);
+    const Value shown = dialog->send("SHOW", {Value(3)});
+    const Value result = dialog->respondsTo("RESULT") ? dialog->send("RESULT") : shown;
+    const Value selected = dialog->send("SELECTED");
+    if (dialog->respondsTo("CLEANUP")) dialog->send("CLEANUP");
+    if (!result.isNumber() || result.asNumber() != 1 || !selected.isNumber()) return 0;
+    const auto n = static_cast<size_t>(selected.asNumber());
+    return n >= 1 && n <= count ? static_cast<int>(n) : 0;
+}
+
 bool EntityEdit::searchTyp() {
     if (!member_.typeList) return false;
     WaitPointer wait(*this);
@@ -279,17 +371,8 @@ bool EntityEdit::searchTyp() {
     core::Array items;
     for (const auto& [caption, code] : types)
         items.push_back(Value::array(core::Array{Value(caption), code}));
-    const Value args[] = {Value(shared_from_this()), Value::array(std::move(items)), Value(0)};
-    core::ObjectPtr dialog =
-        core::ClassRegistry::instance().create(Symbol("CHOICEDIALOG"), core::Args(args));
-    if (!dialog) return false;
-    const Value shown = dialog->send("SHOW", {Value(3)});
-    const Value result = dialog->respondsTo("RESULT") ? dialog->send("RESULT") : shown;
-    const Value selected = dialog->send("SELECTED");
-    if (dialog->respondsTo("CLEANUP")) dialog->send("CLEANUP");
-    if (!result.isNumber() || result.asNumber() != 1 || !selected.isNumber()) return false;
-    const auto n = static_cast<size_t>(selected.asNumber());
-    if (n < 1 || n > types.size()) return false;
+    const int n = chooseItem(*this, std::move(items));
+    if (n == 0) return false;
     if (gui::Control* typ = control(kTyp)) {
         typ->setValue(types[n - 1].second);
         typ->setModified(true);
@@ -311,6 +394,8 @@ void EntityAdd::preInit() {
     if (!server_ || !server_->used()) return;
     remembered_ = server_->recNo();
     server_->append();
+    if (!dynamic_cast<EntityDuplicate*>(this))
+        for (const Symbol& f : member_.addClears) server_->fieldPut(Value(f), Value(std::string()));
 }
 
 void EntityAdd::completeCreation() {
@@ -343,6 +428,16 @@ bool EntityAdd::okButton(const Value& close) {
         }
     }
     return save(!(close.isLogical() && !close.asLogical()));
+}
+
+bool EntityAdd::writeRecord() {
+    if (!member_.numbering || !server_ || !server_->appendPending())
+        return EntityEdit::writeRecord();
+    const Value key(member_.numbering->keyField);
+    const Value before = server_->fieldGet(key);
+    if (data::drawNumber(*server_, *member_.numbering) && EntityEdit::writeRecord()) return true;
+    if (server_->appendPending()) server_->fieldPut(key, before);
+    return false;
 }
 
 void EntityAdd::cancelButton() {
@@ -419,6 +514,93 @@ bool EntityPage::performValidations() {
                  Value(core::resString(1080, "Das Feld muss eingegeben werden!")));
     if (gui::Control* c = control(Symbol(rule.required))) setFocusDelayed(c);
     return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+KB_DEFINE_CLASS(EntityDocuments, ui::GeneralDataWindow, KB_METHOD(EntityDocuments, setDokumente),
+                KB_METHOD(EntityDocuments, neuButton), KB_METHOD(EntityDocuments, viewButton),
+                KB_METHOD(EntityDocuments, detailButton), KB_METHOD(EntityDocuments, deleteButton),
+                KB_METHOD(EntityDocuments, cancelButton),
+                KB_METHOD_FN(EntityDocuments, "GETDOKUMENTEGRID", [](EntityDocuments& w) {
+                    documents::DokumenteLV* grid = w.getDokumenteGrid();
+                    return grid ? Value(grid->shared_from_this()) : Value();
+                }))
+
+EntityDocuments::EntityDocuments(core::Args args, const EntityMember& member)
+    : ui::GeneralDataWindow(windowOf(core::argAt(args, 0)),
+                            Symbol("_" + member.documents->page.name()),
+                            ownerServer(windowOf(core::argAt(args, 0)))),
+      member_(member) {}
+
+EntityEdit* EntityDocuments::edit() const {
+    return dynamic_cast<EntityEdit*>(owner());
+}
+
+documents::DokumenteLV* EntityDocuments::getDokumenteGrid() const {
+    return dynamic_cast<documents::DokumenteLV*>(control(Symbol("DOKUMENTEGRID")));
+}
+
+void EntityDocuments::completeCreation() {
+    ui::GeneralDataWindow::completeCreation();
+    applyLabels(*this, {{101, {1450, "Dokument hinzufügen"}},
+                        {102, {1447, "Dokument anzeigen"}},
+                        {103, {1448, "Dokument-Details"}},
+                        {104, {1449, "Dokument entfernen"}}});
+    setCaption("");
+    setNonResize(Value(true));
+    auto* buffer = dynamic_cast<data::BufferServer*>(server());
+    if (buffer && !buffer->appendPending()) setDokumente();
+    conventions().setKey(gui::VK_F12, ui::makeBlock([this](core::Args) {
+                             gui::Window* w = owner();
+                             if (w && w->respondsTo("OKBUTTON")) w->send("OKBUTTON");
+                             return Value();
+                         }));
+}
+
+void EntityDocuments::setDokumente() {
+    documents::DokumenteLV* grid = getDokumenteGrid();
+    EntityEdit* w = edit();
+    if (!grid || !w) return;
+    grid->setFirmenNr(Value(w->documentFirmNr()));
+    grid->setDokLinkNr(Value(w->documentOwnerNr()));
+    grid->setArtLink(Value(std::string(member_.documents->kind)));
+    grid->fillData();
+}
+
+void EntityDocuments::neuButton() {
+    EntityEdit* w = edit();
+    if (!w) return;
+    auto* buffer = dynamic_cast<data::BufferServer*>(server());
+    const bool wasPending = buffer && buffer->appendPending();
+    if (!w->storeForDocuments()) return;
+    if (wasPending) setDokumente();
+    if (documents::DokumenteLV* grid = getDokumenteGrid())
+        grid->neuesDokument(Value(shared_from_this()));
+}
+
+void EntityDocuments::viewButton() {
+    if (documents::DokumenteLV* grid = getDokumenteGrid())
+        grid->dokumentAnzeigen(Value(shared_from_this()));
+}
+
+void EntityDocuments::detailButton() {
+    if (documents::DokumenteLV* grid = getDokumenteGrid())
+        grid->dokumentDetails(Value(shared_from_this()));
+}
+
+void EntityDocuments::deleteButton() {
+    if (documents::DokumenteLV* grid = getDokumenteGrid())
+        grid->dokumentLoeschen(Value(shared_from_this()));
+}
+
+void EntityDocuments::cancelButton() {
+    if (documents::DokumenteLV* grid = getDokumenteGrid()) grid->cleanup();
+    if (gui::Window* w = owner(); w && w->respondsTo("CANCELBUTTON")) w->send("CANCELBUTTON");
+}
+
+void EntityDocuments::closed() {
+    if (documents::DokumenteLV* grid = getDokumenteGrid()) grid->cleanup();
+    ui::GeneralDataWindow::closed();
 }
 
 }  // namespace kb::catalogues

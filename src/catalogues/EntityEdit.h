@@ -18,11 +18,26 @@
 //
 // EntityAdd: remembers the current record, appends (a buffered new record) before the
 // controls are bound, ticks SYSTEM in type "S"; its OKBUTTON(close) may keep the window open
-// on the stored record (close FALSE), after which OK is the edit window's. CANCELBUTTON goes
+// on the stored record (close FALSE), after which OK is the edit window's. A numbered member's
+// first save takes the next free number of its counter (data::drawNumber) between the checks
+// and the commit; a draw that fails stores nothing. CANCELBUTTON goes
 // back to the remembered record, which drops the new one.
 //
 // EntityDuplicate: the source record's FIELDVALUES put into the new record, then SYSTEM
 // cleared outside type "S" and the member's clean-up.
+//
+// Members that take documents, with document management on (and, in members with SYSTEM, for
+// a row that is not shipped): the documents tab after the member's pages, and files dropped on
+// the window. A drop or a document request on a record never stored asks the member's question
+// ("Dokument hinzufügen"); Yes stores it with OKBUTTON(FALSE), the window staying open, and
+// the documents follow only when that store succeeded; No adds and stores nothing. Of more
+// than 10 dropped files the first 10 are taken after message 1444; each goes to
+// CLSADDDOKUMENTE, pending window events running between two, and the documents tab comes to
+// the front.
+//
+// EntityDocuments: the documents page (DOKUMENTEGRID, a DOKUMENTELV, with NEUBUTTON,
+// VIEWBUTTON, DETAILBUTTON, DELETEBUTTON); it shows the stored record's documents, and its list
+// closes its tables when the page closes or cancels.
 //
 // EntityPage: a tab page on its owner's server; F12 saves through the edit window, Esc and
 // CANCELBUTTON cancel it; ADDRECORD and DELETERECORD do nothing; PERFORMVALIDATIONS applies the
@@ -39,6 +54,9 @@
 namespace kb::ui {
 class DynamicTabControl;
 }
+namespace kb::documents {
+class DokumenteLV;
+}
 
 namespace kb::catalogues {
 
@@ -53,6 +71,11 @@ class WaitPointer {
   private:
     gui::Window& w_;
 };
+
+// The single choice (CHOICEDIALOG, by name) over {text, value} items with that caption, no
+// item preselected, centred: the chosen item's number from 1, or 0 when it was not chosen with
+// OK.
+int chooseItem(gui::Window& owner, core::Array items, const std::string& caption = {});
 
 class EntityForm : public ui::GeneralDataWindow {
     KB_OBJECT(EntityForm)
@@ -90,6 +113,15 @@ class EntityEdit : public EntityForm {
 
     const EntityMember& member() const { return member_; }
     data::BufferServer* buffer() const { return server_.get(); }
+    // The documents page's list (null without one).
+    documents::DokumenteLV* getDokumenteGrid();
+    // A record never stored is stored first after the member's question (Yes: OKBUTTON(FALSE));
+    // true when the record is stored now.
+    bool storeForDocuments();
+    // The owner triple of the record's documents.
+    double documentOwnerNr() const;
+    double documentFirmNr() const;
+    void drop(const std::vector<std::string>& files) override;
     // The value of a control as text (its bound field's value when the control has none).
     std::string controlText(const core::Symbol& name) const;
     // The error box over this window, the delayed focus to a control, FALSE.
@@ -104,12 +136,11 @@ class EntityEdit : public EntityForm {
     void handOverEdits();
     // Validation, write under the lock, close (unless close is FALSE), broadcast, hook.
     bool save(bool close);
+    // The write under the record's lock (5178, 1920 on failure).
+    virtual bool writeRecord();
 
     const EntityMember& member_;
     std::shared_ptr<data::BufferServer> server_;
-
-  private:
-    bool writeRecord();
 };
 
 class EntityAdd : public EntityEdit {
@@ -125,6 +156,9 @@ class EntityAdd : public EntityEdit {
   protected:
     void preInit() override;
     void completeCreation() override;
+    // A numbered member's first save draws the key first; a failed draw or write leaves the
+    // key as it was.
+    bool writeRecord() override;
 
   private:
     uint32_t remembered_ = 0;
@@ -162,6 +196,29 @@ class EntityPage : public ui::GeneralDataWindow {
     int page_;
 };
 
+class EntityDocuments : public ui::GeneralDataWindow {
+    KB_OBJECT(EntityDocuments)
+  public:
+    // (owner, id, ...): the page works on its owner's server.
+    EntityDocuments(core::Args args, const EntityMember& member);
+
+    void setDokumente();
+    void neuButton();
+    void viewButton();
+    void detailButton();
+    void deleteButton();
+    void cancelButton();
+    documents::DokumenteLV* getDokumenteGrid() const;
+
+  protected:
+    void completeCreation() override;
+    void closed() override;
+
+  private:
+    EntityEdit* edit() const;
+    const EntityMember& member_;
+};
+
 // Registers window classes for creation by name.
 template <class... Windows>
 void registerEntityWindows() {
@@ -191,6 +248,14 @@ void registerEntityWindows() {
         KB_OBJECT(Cls)                                                               \
       public:                                                                        \
         explicit Cls(::kb::core::Args args) : EntityPage(args, memberFn(), index) {} \
+    };
+
+// Declares the documents page of a member.
+#define KB_ENTITY_DOCUMENTS(Cls, memberFn)                                         \
+    class Cls : public ::kb::catalogues::EntityDocuments {                         \
+        KB_OBJECT(Cls)                                                             \
+      public:                                                                      \
+        explicit Cls(::kb::core::Args args) : EntityDocuments(args, memberFn()) {} \
     };
 
 }  // namespace kb::catalogues

@@ -6,10 +6,12 @@
 // method of its subclass.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/base/Lookups.h"
+#include "data/KeyNumbering.h"
 #include "platform/core/Symbol.h"
 #include "platform/grid/GridColumn.h"
 
@@ -43,6 +45,8 @@ struct ListColumn {
     bool language = false;
     int width = 0;
     grid::ColumnKind kind = grid::ColumnKind::Field;
+    // Shown only while this holds (empty: always).
+    std::function<bool()> shownWhen = {};
 };
 
 // A fixed text of a form: its control id and the string-table text it shows.
@@ -65,6 +69,18 @@ struct PageMember {
     ResText tab;
     std::vector<FormLabel> labels;
     PageRule rule;
+};
+
+// A member that takes documents (with document management on): its documents page (the class,
+// and with a leading "_" its form), the link kind, the record's key field (the owner number),
+// the field of the firm the documents belong to (empty: firm 0) and the question whether to
+// store a new record first.
+struct DocumentsMember {
+    core::Symbol page;
+    const char* kind = "";
+    const char* keyField = "";
+    const char* firmField = "";
+    ResText question;
 };
 
 struct EntityMember {
@@ -97,6 +113,15 @@ struct EntityMember {
     bool checkFirmKatOnOk = false;
     // The SYSTEM box is disabled in every program type (else only outside type "S").
     bool systemBoxAlwaysDisabled = false;
+    // A numbered member: the first save of a new record draws its key from this counter (also
+    // over a copied key) before the commit.
+    std::optional<data::CounterSpec> numbering;
+    // How many pages, from the first, a save asks (-1: every page).
+    int validatedPages = -1;
+    // Fields blanked in a new record (not in a copy) before its controls are bound.
+    std::vector<core::Symbol> addClears;
+    // A member that takes documents: the documents tab and the file drop.
+    std::optional<DocumentsMember> documents;
     // Key controls: disabled once the record is stored.
     std::vector<core::Symbol> keyControls;
     // The delayed first focus of a new record and of a stored one (empty: none).

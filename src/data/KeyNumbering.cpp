@@ -1,6 +1,7 @@
 #include "data/KeyNumbering.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "app/base/EnhancedAppState.h"
@@ -33,7 +34,7 @@ int64_t numberOf(const Value& v) {
 // so that a record buffer's own eof and field access are the ones called.
 template <class Server>
 bool numberInUse(Server& server, const CounterSpec& spec, int64_t n) {
-    return server.seek(Value(keyText(static_cast<double>(n), 10))) &&
+    return server.seek(Value(keyText(static_cast<double>(n), spec.keyWidth))) &&
            numberOf(server.fieldGet(Value(spec.keyField))) == n;
 }
 
@@ -193,10 +194,17 @@ bool assignNumber(BufferServer& server, const CounterSpec& spec) {
     if (!server.appendPending()) return true;
     const Value key = server.fieldGet(Value(spec.keyField));
     if (key.isNumber() && key.asNumber() != 0) return true;
+    return drawNumber(server, spec);
+}
 
+bool drawNumber(BufferServer& server, const CounterSpec& spec) {
+    if (!server.appendPending()) return true;
     CounterTable nummern;
     if (!nummern.used()) return false;
-    if (!nummern.ensureRecord({})) {
+    // The counter record as the first firm makes it, so that the plan numbers keep their floor.
+    std::vector<std::pair<const char*, int64_t>> seed;
+    if (std::string_view(spec.counter) == "FIRMENNR") seed = {{"BAUSTNR", 999}, {"SBAUSTNR", 0}};
+    if (!nummern.ensureRecord(seed)) {
         reportLockFailure();
         return false;
     }

@@ -26,11 +26,12 @@ namespace kb::data {
 class BufferServer;
 
 // One numbered table: its counter in NUMMERN, its key field and the tag in which numbers in
-// use are searched (as right-aligned text of 10 characters).
+// use are searched (as right-aligned text of keyWidth characters, the tag's key).
 struct CounterSpec {
     const char* counter;
     const char* keyField;
     const char* tag;
+    int keyWidth = 10;
 };
 
 // The first step of a numbered commit: when a new record is pending in server and its key
@@ -38,6 +39,11 @@ struct CounterSpec {
 // record buffer). True when the commit may go on; false after message 1403 when the counter
 // could not be locked (the caller's commit must then fail).
 bool assignNumber(BufferServer& server, const CounterSpec& spec);
+// The same for every pending new record, whatever its key field holds (a copied record brings
+// its source's key): the next number not in use goes into the key field. On false (message
+// 1403, or a table that did not open) the record is left as it was. A NUMMERN without its
+// record gets one; for the firm counter it starts as the firm numbering has it (BAUSTNR 999).
+bool drawNumber(BufferServer& server, const CounterSpec& spec);
 
 // The next contractor-firm number (counter FIRMENNR; the record is created with FIRMENNR 1,
 // BAUSTNR 999, SBAUSTNR 0 when NUMMERN is empty). lCommit false: computed, the counter stays

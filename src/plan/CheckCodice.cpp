@@ -37,11 +37,20 @@ int32_t checkCodiceFiscale(std::string_view code) {
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     int sum = 0;
-    for (size_t position = 1; position <= 15; ++position)
-        sum += positionValue(static_cast<unsigned char>(text[position - 1]), position % 2 == 1);
+    bool outside = false;
+    for (size_t position = 1; position <= 15; ++position) {
+        const int v =
+            positionValue(static_cast<unsigned char>(text[position - 1]), position % 2 == 1);
+        outside = outside || v == 0;
+        sum += v;
+    }
     // The remainder takes the sign of the dividend, as the original rule computes it.
     const int expected = 65 + (sum - 15) % 26;
-    return static_cast<unsigned char>(text[15]) == expected ? 0 : expected;
+    // A character outside the tables (a blank, "-", an accented letter) makes the code invalid,
+    // even where the sum would happen to meet the 16th character.
+    const unsigned char check = static_cast<unsigned char>(text[15]);
+    if (outside || positionValue(check, true) == 0) return expected;
+    return check == expected ? 0 : expected;
 }
 
 int32_t checkPartitaIva(std::string_view number) {

@@ -14,8 +14,9 @@ namespace kb::plan {
 // The fiscal code (codice fiscale): the text, in UTF-8, is cut to or padded with blanks to 16
 // characters and upper-cased; the 16th character is compared with the letter that the odd and
 // even position tables give for the first 15. Only the digits and the letters A to Z count;
-// any other character adds nothing, so the expected character may lie below "A". The result of
-// an invalid code lies between 50 and 90.
+// any other character adds nothing, so the expected character may lie below "A", and a code
+// holding one (a blank, "-", an accented letter) is never valid. The result of an invalid code
+// lies between 50 and 90.
 int32_t checkCodiceFiscale(std::string_view code);
 
 // The VAT number (partita IVA): the Luhn check digit of its first ten positions against the

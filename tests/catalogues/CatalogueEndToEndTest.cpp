@@ -206,19 +206,7 @@ dump('GEFAHR', ['firmkat', 'system', 'zuordnungd', 'zuordnungi', 'beschrd', 'sch
 dump('INFORM', ['typ', 'punkt', 'beschrd', 'beschre', 'textd'])
 dump('VERSCH', ['typ', 'firmkat', 'system', 'beschrd', 'beschri'])
 )";
-    const std::string file = tmp.file("dump.py");
-    if (FILE* f = std::fopen(file.c_str(), "w")) {
-        std::fputs(script.c_str(), f);
-        std::fclose(f);
-    }
-    const std::string cmd = "/usr/bin/python3 '" + file + "' '" + folder.folder() + "' 2>&1";
-    std::string out;
-    if (FILE* p2 = ::popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p2)) > 0) out.append(buf, n);
-        ASSERT_EQ(::pclose(p2), 0) << out;
-    }
+    const std::string out = runPython(script);
     EXPECT_EQ(out,
               "FIRMKAT EL|Elektro|Elettrico|Electrical\n"
               "FIRMKAT HB|Hochbau||\n"

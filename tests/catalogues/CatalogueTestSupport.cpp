@@ -1,5 +1,7 @@
 #include "CatalogueTestSupport.h"
 
+#include <cstdio>
+
 #include "app/base/EnhancedAppState.h"
 #include "browse/StdBrowser.h"
 #include "catalogues/CatalogueRegistration.h"
@@ -124,6 +126,23 @@ void CatalogueTest::type(gui::Window& w, const char* control, const std::string&
     QApplication::processEvents();
     c->setTextValue(text);
     c->setModified(true);
+}
+
+std::string CatalogueTest::runPython(const std::string& script) {
+    const std::string file = tmp.file("script.py");
+    if (FILE* f = std::fopen(file.c_str(), "w")) {
+        std::fputs(script.c_str(), f);
+        std::fclose(f);
+    }
+    const std::string cmd = "/usr/bin/python3 '" + file + "' '" + folder.folder() + "' 2>&1";
+    std::string out;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        EXPECT_EQ(::pclose(p), 0) << out;
+    }
+    return out;
 }
 
 std::vector<std::string> CatalogueTest::takeBoxes() {

@@ -76,6 +76,9 @@ class CatalogueTest : public ::testing::Test {
     // The newest editor the shell holds (a list opens its editors with the shell as owner).
     EntityEdit* newestEditor() const;
     static void type(gui::Window& w, const char* control, const std::string& text);
+    // Runs a python3 script with the data folder as its argument; its output (a failing run
+    // fails the test).
+    std::string runPython(const std::string& script);
     // The texts of the boxes since the last call.
     std::vector<std::string> takeBoxes();
 

@@ -31,6 +31,10 @@ TEST(CheckCodice, FiscalCodes) {
         {"A", 52},
         {"ZZZZZZZZZZZZZZZ9", 'V'},
         {"9999999999999999", 'X'},
+        // A character outside the tables is never valid, even where the sum meets the 16th.
+        {"!!!!!!!!!!!!!!!2", 50},
+        {"RSSMRA85T10A562-", 'S'},
+        {"RSSMRA85T10A562\xC3\xA0", 'S'},
     };
     for (const Case& c : cases) EXPECT_EQ(checkCodiceFiscale(c.text), c.expected) << c.text;
     std::string kept = "rssmra85t10a562x";

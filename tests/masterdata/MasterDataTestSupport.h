@@ -1,0 +1,147 @@
+#pragma once
+// The master-data editor tests: the catalogue editors' fixture with the document windows and
+// the master-data editors registered, and helpers that drive a list's editors.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CatalogueTestSupport.h"
+#include "GuiTestSupport.h"
+#include "browse/ChoiceDialog.h"
+#include "data/DocumentTables.h"
+#include "documents/DocumentRegistration.h"
+#include "masterdata/MasterDataRegistration.h"
+
+namespace kb::masterdata::test {
+
+using catalogues::EntityBrowser;
+using catalogues::EntityEdit;
+using catalogues::test::isOpen;
+using catalogues::test::runPostedEvents;
+
+class MasterDataTest : public catalogues::test::CatalogueTest {
+  protected:
+    static void SetUpTestSuite() {
+        CatalogueTest::SetUpTestSuite();
+        documents::registerDocumentClasses();
+        registerMasterDataClasses();
+    }
+    void SetUp() override {
+        CatalogueTest::SetUp();
+        app::appState().cDataPath = folder.folder();
+        app::appState().aFirmaArray.reset();
+    }
+    void TearDown() override {
+        app::appState().lMitDokumentVerwaltung = false;
+        app::appState().aFirmaArray.reset();
+        CatalogueTest::TearDown();
+    }
+    EntityEdit* command(EntityBrowser& list, const char* cmd) {
+        list.send(core::Symbol(cmd));
+        runPostedEvents();
+        EntityEdit* w = newestEditor();
+        EXPECT_NE(w, nullptr) << cmd;
+        return w;
+    }
+    gui::Window* page(EntityEdit& w, const char* name) {
+        w.selectTab(core::Symbol(name));
+        runPostedEvents();
+        gui::Window* p = w.getTabPage(core::Symbol(name));
+        EXPECT_NE(p, nullptr) << name;
+        return p;
+    }
+    void shoot(gui::Window& w, const std::string& name) {
+        if (dynamic_cast<EntityBrowser*>(&w)) w.widget()->resize(760, 260);
+        runPostedEvents();
+        gui::test::saveScreenshot(w.widget(), name);
+    }
+    // The list's delete of its current row, answered Yes.
+    bool deleteCurrent(EntityBrowser& list) {
+        rec->answer(core::kReplyYes);
+        const bool ok = list.deleteRecord();
+        runPostedEvents();
+        return ok;
+    }
+    // Files registered for that firm, one document each; their paths.
+    std::vector<std::string> registerDocuments(const std::string& prefix, int count, double firm) {
+        std::vector<std::string> files;
+        auto docs = data::openTable<data::Dokument>(false);
+        for (int i = 1; i <= count; ++i) {
+            files.push_back(tmp.put(prefix + std::to_string(i) + ".pdf", "x"));
+            docs->append();
+            docs->fieldPut(core::Value("DOKPFAD"), core::Value(files.back()));
+            docs->fieldPut(core::Value("DOKBESCHR"), core::Value("Doku " + std::to_string(i)));
+            docs->fieldPut(core::Value("FIRMENNR"), core::Value(firm));
+            docs->commit();
+            docs->unlock();
+        }
+        docs->close();
+        return files;
+    }
+    // The links of the first rows of DOKULINK: kind and owner number.
+    void expectLinks(uint32_t count, const char* kind, double owner) {
+        EXPECT_EQ(liveRows("DOKULINK"), count);
+        for (uint32_t r = 1; r <= count; ++r) {
+            EXPECT_EQ(text("DOKULINK", r, "ARTLINK"), kind) << r;
+            EXPECT_EQ(number("DOKULINK", r, "DOKLINKNR"), owner) << r;
+        }
+    }
+    static bool pythonDbfAvailable() {
+        return std::system("/usr/bin/python3 -c 'import dbf' >/dev/null 2>&1") == 0;
+    }
+    // The live rows of the tables as an independent reader (python3-dbf) sees them: one line
+    // per row, the table's name and the trimmed fields joined by "|"; each entry of dumps is
+    // {table, "field1', 'field2"}.
+    std::string readBack(const std::vector<std::pair<std::string, std::string>>& dumps) {
+        std::string script = R"(import dbf, sys
+folder = sys.argv[1]
+def dump(name, fields):
+    t = dbf.Table(folder + name + '.DBF')
+    t.open(dbf.READ_ONLY)
+    for r in t:
+        if not dbf.is_deleted(r):
+            print(name, '|'.join(str(r[f]).strip() for f in fields))
+    t.close()
+)";
+        for (const auto& [table, fields] : dumps)
+            script += "dump('" + table + "', ['" + fields + "'])\n";
+        return runPython(script);
+    }
+    double number(const std::string& table, uint32_t rec, const char* field) {
+        const core::Value v = stored(table, rec, field);
+        return v.isNumber() ? v.asNumber() : -1;
+    }
+    std::string text(const std::string& table, uint32_t rec, const char* field) {
+        const core::Value v = stored(table, rec, field);
+        return v.isString() ? core::allTrim(v.asString()) : std::string();
+    }
+};
+
+// Answers the next choice dialog with item n (0: cancel); counts the dialogs and keeps their
+// items' texts; with a name it writes a screenshot of the dialog.
+struct ScriptedChoice {
+    explicit ScriptedChoice(int n, std::string screenshot = {})
+        : hook([this, n, screenshot](gui::ModalRequest& r) {
+              auto* d = dynamic_cast<browse::ChoiceDialog*>(r.window);
+              EXPECT_NE(d, nullptr) << r.kind;
+              if (!d) return 0;
+              ++shown;
+              caption = d->caption();
+              for (const core::Value& item : d->items())
+                  texts.push_back(item.isArray() ? (*item.asArray())[0].toText() : item.toText());
+              if (!screenshot.empty()) gui::test::saveScreenshot(d->widget(), screenshot);
+              if (n == 0) return 2;
+              d->visibleList()->setCurrentItemNo(n);
+              d->okButton();
+              return 1;
+          }) {}
+    int shown = 0;
+    std::string caption;
+    std::vector<std::string> texts;
+    kb::test::ScopedModalHook hook;
+};
+
+}  // namespace kb::masterdata::test
