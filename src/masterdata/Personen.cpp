@@ -14,6 +14,7 @@
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
+#include "platform/gui/Controls.h"
 #include "ui/controls/LookupControl.h"
 
 namespace kb::masterdata {
@@ -229,6 +230,12 @@ class PersonenPage1 : public catalogues::EntityPage {
   protected:
     void completeCreation() override {
         EntityPage::completeCreation();
+        // The ten qualification dates type over their text and keep the caret where clicked.
+        for (int id = 130; id <= 148; id += 2)
+            if (auto* date = controlAs<gui::SingleLineEdit>(id)) {
+                date->setOverwrite(gui::SingleLineEdit::kOverwriteAlways);
+                date->setFocusSelect(2);
+            }
         if (gui::Control* c = control(Symbol("FNAME"))) {
             c->disable();
             if (auto* persons = dynamic_cast<data::Personen*>(server()))

@@ -53,6 +53,12 @@ TEST_F(PersonenTest, PersonsAreNumberedPastNumbersInUseCheckedByNameCopiedAndDel
     type(*w, "PNAME", "MAIER");
     gui::Window* p = page(*w, "PERSONENPAGE1");
     EXPECT_EQ(p->control(Symbol("SC_QUALIF1"))->caption(), "Qualifikation");
+    for (const char* date : {"QUALIF1", "QUALIF5", "QUALIF9", "QUALI10"}) {
+        auto* e = dynamic_cast<gui::SingleLineEdit*>(p->control(Symbol(date)));
+        ASSERT_NE(e, nullptr) << date;
+        EXPECT_EQ(e->overwrite(), gui::SingleLineEdit::kOverwriteAlways) << date;
+        EXPECT_EQ(e->focusSelect(), 2) << date;
+    }
     {
         ScriptedChoice choice(1);
         EXPECT_TRUE(p->send("SEARCHFIRMA").asLogical());
