@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <filesystem>
 
+#include "../platform/print/PrintTestSupport.h"
 #include "GuiTestSupport.h"
 #include "SelectionTestSupport.h"
 #include "files/IniFileSpec.h"
@@ -18,6 +19,8 @@
 #include "platform/os/FileOps.h"
 #include "platform/os/Folders.h"
 #include "platform/os/Process.h"
+#include "platform/print/VpeDoc.h"
+#include "platform/print/VpeInfo.h"
 #include "resources/Resources.h"
 #include "selection/DataSelectionDialog.h"
 #include "selection/SelectionDialogs.h"
@@ -184,6 +187,28 @@ TEST_F(DialogTest, TakingAndGivingBackKeepPositionsAndStates) {
     EXPECT_EQ(d->selection()->aSelected.size(), before);
 }
 
+TEST_F(DialogTest, DoubleClicksAndModifyButton) {
+    ASSERT_TRUE(open());
+    alle().setCurrentItemNo(1);
+    const std::string first = alle().value().asString();
+    d->listBoxClick(Value(Symbol("ALLE")));
+    ASSERT_EQ(d->selection()->aSelected.size(), 1u);
+    EXPECT_EQ(d->selection()->aSelected[0].name, first);
+    std::vector<std::string> opened;
+    kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) {
+        opened.push_back(r.caption);
+        if (auto* w = dynamic_cast<gui::DialogWindow*>(r.window)) w->endDialog(2);
+        return 2;
+    });
+    d->listBoxClick(Value(Symbol("WAHL")));  // the column dialog of the chosen field
+    d->modifyButton();                       // no row selected: nothing
+    d->kriterien()->selectItem(3);
+    d->modifyButton();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].rfind("Breite, Ausrichtung und Überschrift der Spalte:" + first, 0), 0u);
+    EXPECT_EQ(opened[1], "Datum");
+}
+
 TEST_F(DialogTest, TheArrowsMoveTheCurrentColumnButNotPastTheEnds) {
     ASSERT_TRUE(open());
     for (const char* n : {"NAME", "ORT", "BETRAG"}) take(n);
@@ -316,6 +341,30 @@ TEST_F(DialogTest, OutputsAndALayoutEndToEnd) {
     EXPECT_EQ(d->selection()->cOrder, "NAME");
     EXPECT_EQ(d->selection()->cCaption, "Aktive Kunden");
     EXPECT_FALSE(d->selection()->aKriterien[0]->lAktiv);
+
+    // Druck into a PDF through the engine's print handler ("Report drucken?" answered Yes),
+    // then Anzeige, which hands the same list to the preview.
+    setEngineClassTest([] { return true; });
+    const std::string pdf = dataDir.file("druck.pdf");
+    std::vector<bool> handed;
+    print::setVpePrintHandler([&](std::shared_ptr<print::VpeDoc> doc, bool preview) {
+        handed.push_back(preview);
+        if (!preview) doc->writePdf(pdf);
+        return true;
+    });
+    rec->answer(core::kReplyYes);
+    d->printButton();
+    d->viewButton();
+    print::setVpePrintHandler({});
+    setEngineClassTest({});
+    EXPECT_EQ(handed, (std::vector<bool>{false, true}));
+    EXPECT_EQ(rec->boxes.back().text, "Report drucken?");
+    const std::string listed = print::test::pdfText(pdf);
+    if (!listed.empty()) {
+        EXPECT_NE(listed.find("Aktive Kunden"), std::string::npos) << listed;
+        EXPECT_NE(listed.find("Dora"), std::string::npos) << listed;
+        EXPECT_EQ(listed.find("Berger"), std::string::npos) << listed;
+    }
 
     // "Anzeige in E&xcel" twice: two new files in the private folder, each opened once.
     opened.clear();

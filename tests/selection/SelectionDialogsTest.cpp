@@ -46,6 +46,42 @@ class StandInChoice : public core::Object {
 KB_DEFINE_CLASS_NAMED(StandInChoice, "CHOICEDIALOG", core::Object, KB_METHOD(StandInChoice, show),
                       KB_METHOD(StandInChoice, result), KB_METHOD(StandInChoice, selected))
 
+// Stand-ins for the calendar and the table choice.
+class StandInCalendar : public core::Object {
+    KB_OBJECT(StandInCalendar)
+  public:
+    explicit StandInCalendar(core::Args a) {
+        if (a.size() > 1 && a[1].isObject())
+            if (auto* c = dynamic_cast<gui::Control*>(a[1].asObject().get()))
+                c->setValue(Value(Date::fromYmd(2011, 5, 6)));
+        ++opened;
+    }
+    static inline int opened = 0;
+    Value show(const Value&) { return Value(1); }
+};
+KB_DEFINE_CLASS_NAMED(StandInCalendar, "SELECTDATE", core::Object, KB_METHOD(StandInCalendar, show))
+
+class StandInTableChoice : public core::Object {
+    KB_OBJECT(StandInTableChoice)
+  public:
+    explicit StandInTableChoice(core::Args a) {
+        table = core::argAt(a, 1).toText();
+        columns = core::argAt(a, 2).isArray() ? core::argAt(a, 2).asArray()->size() : 0;
+    }
+    static inline std::string table;
+    static inline size_t columns = 0;
+    static inline int cleanups = 0;
+    static inline core::ObjectPtr server;
+    Value show(const Value&) { return Value(1); }
+    int result() { return 1; }
+    Value serverOf() { return Value(server); }
+    void cleanup() { ++cleanups; }
+};
+KB_DEFINE_CLASS_NAMED(StandInTableChoice, "DBCHOICEDIALOG", core::Object,
+                      KB_METHOD(StandInTableChoice, show), KB_METHOD(StandInTableChoice, result),
+                      KB_METHOD_AS(StandInTableChoice, "SERVER", serverOf),
+                      KB_METHOD(StandInTableChoice, cleanup))
+
 class SubDialogTest : public SelectionTest {
   protected:
     void SetUp() override {
@@ -55,6 +91,8 @@ class SubDialogTest : public SelectionTest {
         resources::registerDialogTemplates();
         registerSelectionClasses();
         core::registerClass<StandInChoice>();
+        core::registerClass<StandInCalendar>();
+        core::registerClass<StandInTableChoice>();
         core::setGlobal("INIFILE", Value(core::ObjectPtr(ini)));
         add({"Anton", "Bozen", 10, Date::fromYmd(2012, 3, 1), true});
         const Value args[] = {Value(), Value(core::ObjectPtr(server))};
@@ -170,6 +208,29 @@ TEST_F(SubDialogTest, LookupsByKind) {
     ort->cancelButton();
     EXPECT_EQ(ort->result(), 2);
     EXPECT_EQ(ort->von().asString(), "");
+}
+
+TEST_F(SubDialogTest, TheCalendarAndTheTableChoiceFillOneEditOnly) {
+    auto date = detail(Value(Date()), Value(Date()), "DATUM");
+    date->searchVon();
+    EXPECT_EQ(StandInCalendar::opened, 1);
+    EXPECT_EQ(date->vonEdit()->value().asDate(), Date::fromYmd(2011, 5, 6));
+    EXPECT_TRUE(date->bisEdit()->value().asDate().empty());
+    // A lookup table: VON takes the chosen record's value field, BIS stays empty.
+    SelectKriterium& name = *main->getKriterium(Symbol("NAME"));
+    name.symServer = Symbol("SELLOOKUP");
+    name.symValue = Symbol("NAME");
+    StandInTableChoice::server = server;
+    server->goTop();
+    auto lookup = detail(Value(""), Value(""), "NAME");
+    EXPECT_TRUE(lookup->hasLookup());
+    lookup->searchVon();
+    EXPECT_EQ(StandInTableChoice::table, "SELLOOKUP");
+    EXPECT_EQ(StandInTableChoice::columns, 2u);
+    EXPECT_EQ(StandInTableChoice::cleanups, 1);
+    EXPECT_EQ(core::allTrim(lookup->vonEdit()->textValue()), "ANTON");  // the edit's upper case
+    EXPECT_EQ(core::allTrim(lookup->bisEdit()->textValue()), "");
+    StandInTableChoice::server.reset();
 }
 
 TEST_F(SubDialogTest, TypedLettersBecomeUpperCase) {
