@@ -24,6 +24,7 @@
 #include "resources/Resources.h"
 #include "selection/DataSelectionDialog.h"
 #include "selection/SelectionDialogs.h"
+#include "selection/SelectionLabels.h"
 #include "support/RecordingServices.h"
 #include "ui/controls/ControlsRegistration.h"
 #include "ui/controls/EnhancedListView.h"
@@ -125,6 +126,15 @@ TEST_F(DialogTest, TheStartAsTheCommandsSetItUp) {
     EXPECT_FALSE(enabled(Dlg::kEtiketten));
     EXPECT_TRUE(enabled(Dlg::kExport));
     EXPECT_EQ(d->control(Dlg::kSelect)->caption(), "\u2192");
+    d->send("ETIKETTENSECTION", {Value("Adressen")});
+    d->send("ETIKETTENGRAFISCH", {Value(true)});
+    d->send("SETETIKETTENFELDER",
+            {Value::array({Value("NAME"), Value("ORT"), Value(""), Value(""), Value("")})});
+    EXPECT_TRUE(enabled(Dlg::kEtiketten));
+    auto* label = dynamic_cast<DsDruckEtikette*>(d->selection()->oEtikette.get());
+    ASSERT_TRUE(label);
+    EXPECT_TRUE(label->lGrafisch);
+    EXPECT_EQ(label->cZeile[1], "ORT");
     EXPECT_EQ(defaultHeading("POS"), "Pos");
     EXPECT_EQ(defaultHeading("SCHUTZ ART"), "Schutz Art");
 }

@@ -167,6 +167,12 @@ TEST_F(LabelTest, TheGeometryDefaultsAndTheGraphicUnits) {
                                      graphic.nHoehe, graphic.nVorschub}),
               std::vector<uint32_t>({2, 1, 105, 49, 0}));
     EXPECT_EQ(graphic.nPitch, 0);
+    // SAVE writes the text section as held, without the pitch.
+    graphic.save();
+    EXPECT_EQ(ini->getInt("Etiketten", "Breite"), 105);
+    EXPECT_EQ(ini->getInt("Etiketten", "Anzahl vertikal"), 1);
+    EXPECT_EQ(ini->getInt("Etiketten", "Korrektur-Zeile", Value(-1)), 0);
+    EXPECT_EQ(ini->getInt("Etiketten", "Pitch", Value(-1)), -1);
 }
 
 TEST_F(LabelTest, TwoAcrossSixDownThirteenRecords) {
