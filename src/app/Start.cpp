@@ -27,6 +27,7 @@
 #include "printing/PrinterSetupDialog.h"
 #include "printing/VpePreviewWindow.h"
 #include "resources/Resources.h"
+#include "selection/DataSelectionDialog.h"
 #include "shell/AppShellWindow.h"
 #include "shell/ShellRegistration.h"
 #include "ui/controls/ControlsRegistration.h"
@@ -122,6 +123,7 @@ int start(int argc, char** argv, const StartHooks& hooks) {
     // Every document the print engine previews opens in the program's preview window.
     printing::installPreviewHandler({});
     printing::registerPrinterDialogClasses();
+    selection::registerSelectionClasses();
 
     StartUpOptions options;
     options.programFolder = hooks.programFolder;

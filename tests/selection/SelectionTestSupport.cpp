@@ -1,5 +1,9 @@
 #include "SelectionTestSupport.h"
 
+#include <QApplication>
+#include <QDialog>
+
+#include "GuiTestSupport.h"
 #include "platform/core/StringFunctions.h"
 
 namespace kb::selection::test {
@@ -67,6 +71,20 @@ std::vector<std::string> SelectionTest::passing(DataSelection& s) {
         return true;
     });
     return names;
+}
+
+void screenshotModal(core::Object& dialog, const std::string& name,
+                     const std::function<void()>& inside) {
+    kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) {
+        r.dialog->show();
+        QApplication::processEvents();
+        if (inside) inside();
+        QApplication::processEvents();
+        EXPECT_FALSE(gui::test::saveScreenshot(r.dialog, name).empty()) << name;
+        r.dialog->hide();
+        return 2;
+    });
+    dialog.send("SHOW", {Value(3)});
 }
 
 }  // namespace kb::selection::test

@@ -4,6 +4,7 @@
 // two computed properties: FNAME ("F-" and the name) and ORT, which is also a stored field.
 // A lookup table class SELLOOKUP (ORTE.DBF) counts how often it is opened.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -71,5 +72,10 @@ class SelectionTest : public ::testing::Test {
     kb::test::TempDir dataDir;
     std::shared_ptr<Kunde> server;
 };
+
+// Shows a dialog modally through the modal hook, runs the step inside, saves its screenshot
+// under the name and ends it with 2.
+void screenshotModal(core::Object& dialog, const std::string& name,
+                     const std::function<void()>& inside = {});
 
 }  // namespace kb::selection::test
