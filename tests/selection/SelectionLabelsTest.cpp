@@ -8,8 +8,11 @@
 #include "platform/core/Error.h"
 #include "platform/core/Globals.h"
 #include "platform/os/Profile.h"
+#include "platform/print/VpeDoc.h"
+#include "platform/print/VpeInfo.h"
 #include "printing/PrinterList.h"
 #include "selection/SelectionLabels.h"
+#include "support/PdfFiles.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
 
@@ -302,6 +305,26 @@ TEST_F(LabelTest, GraphicPositionsAndPagesOnTheDefaultSheet) {
     EXPECT_EQ(rec->waitTexts.front(), "Druck Etiketten...");
     ASSERT_EQ(templates.size(), 1u);
     EXPECT_EQ(templates[0], dataDir.folder() + "Etikette.VOR");
+}
+
+TEST_F(LabelTest, GraphicLabelsOnTheShippedTemplateReachThePdf) {
+    // The template the program copies into every data folder, drawn by the engine.
+    std::filesystem::copy_file(std::string(KB_SOURCE_DIR) + "/resources/print/Etikette.VOR",
+                               dataDir.file("Etikette.VOR"));
+    setLabelReportFactory({});
+    const std::string pdf = dataDir.file("etiketten.pdf");
+    print::setVpePrintHandler([&](std::shared_ptr<print::VpeDoc> doc, bool) {
+        doc->writePdf(pdf);
+        return true;
+    });
+    addNames(3);
+    auto s = labels({}, true);
+    EXPECT_TRUE(druckEtiketten(*s));
+    print::setVpePrintHandler({});
+    EXPECT_EQ(rec->boxes.back().text, "3 Etiketten gedruckt!");
+    const std::string text = kb::test::pdfText(pdf);
+    for (const char* part : {"N1", "Ort1", "N3", "Ort3"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
 }
 
 TEST_F(LabelTest, GraphicOnePerSheetCancelNoEngineAndAFailingReport) {
