@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QPlainTextEdit>
+#include <QTableView>
+
 #include <cstring>
 #include <functional>
 
@@ -430,7 +433,7 @@ TEST_F(RowDialogsTest, AGroupAppendsItsMembersInListOrderWithTheirMachines) {
     EXPECT_EQ(stored("POSARB", PlanFixture::kFullPlan, "MASCHINENM")[3], "2");
 }
 
-TEST_F(RowDialogsTest, ThePageAsksForThePositionAndShowsMachinesALine) {
+TEST_F(RowDialogsTest, ThePageAsksForThePositionShowsMachinesALineAndLetsTheGridWriteCells) {
     PosPage5N& page = sections();
     EXPECT_FALSE(page.control(PosPage3Form::kExtra)->isVisible());
     auto rows = rowAt(page, 2);
@@ -438,6 +441,21 @@ TEST_F(RowDialogsTest, ThePageAsksForThePositionAndShowsMachinesALine) {
     test::runPostedEvents();
     grid::Grid& g = *page.browser()->grid();
     EXPECT_EQ(g.cellText(2, 4).toStdString(), "Kran\r\nMischer");
+    EXPECT_FALSE(g.getColumn(Symbol("MASCHINENBESCHREIBUNG"))->editable());
+    EXPECT_TRUE(g.getColumn(Symbol("MASCHINENBESCHREIBUNG"))->heightVariable());
+
+    // A hazards text edited in its cell reaches the file through the grid alone.
+    const int row = g.currentRow() - 1;
+    const QModelIndex idx = g.view()->model()->index(row, 4);
+    g.view()->setCurrentIndex(idx);
+    g.view()->edit(idx);
+    auto* editor = qobject_cast<QPlainTextEdit*>(g.view()->indexWidget(idx));
+    ASSERT_NE(editor, nullptr);
+    editor->setPlainText("Absturz neu");
+    g.view()->itemDelegate()->setModelData(editor, g.view()->model(), idx);
+    test::runPostedEvents();
+    EXPECT_EQ(stored("POSARB", PlanFixture::kFullPlan, "GEFAHR")[static_cast<size_t>(row)],
+              "Absturz neu");
 }
 
 TEST_F(RowDialogsTest, Screenshots) {
