@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <tuple>
 
 #include <QApplication>
 #include <QDialog>
@@ -341,7 +342,20 @@ TEST_F(RecordDialog, SaveDataPutsTrimmedTextsAndAnswersFalseWhenAFieldRefuses) {
 }
 
 TEST_F(RecordDialog, QzDataDialogBindsOnlyTheServerItIsCreatedWith) {
+    // A label and a list view named like fields are never bound.
+    for (auto [id, kind, field] :
+         {std::tuple{160, "FIXEDTEXT", "COUNT"}, std::tuple{161, "LISTVIEW", "DAY"}}) {
+        t.items.push_back({});
+        t.items.back().id = id;
+        t.items.back().className = Symbol(kind);
+        t.items.back().name = Symbol(field);
+        t.items.back().text = "Etikett";
+        t.items.back().cx = 40;
+        t.items.back().cy = 10;
+    }
+    first->fieldPut(Value("COUNT"), Value(7));
     auto d = gui::makeWindow<QzDataDialog>(nullptr, t, first, false);
+    EXPECT_EQ(d->control(160)->caption(), "Etikett");
     EXPECT_EQ(d->boundServer().get(), first.get());
     EXPECT_EQ(d->control(101)->value().asString(), "Wort");
     EXPECT_EQ(dynamic_cast<gui::SingleLineEdit*>(d->control(101))->textLimit(), 30);
