@@ -83,5 +83,3 @@ void BM_DeletePlanRows(benchmark::State& state) {
 BENCHMARK(BM_DeletePlanRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -11,13 +11,13 @@ namespace kb::documents {
 using core::Symbol;
 using core::Value;
 
-KB_DEFINE_CLASS(DokumenteListeDialogForm, ui::GeneralDialogWindow)
+KB_DEFINE_CLASS(DokumenteListeDialogForm, ui::QzDataDialog)
 KB_DEFINE_CLASS(DokumenteListeDialog, DokumenteListeDialogForm,
                 KB_METHOD_FN(DokumenteListeDialog, "DOKTEXT",
                              [](DokumenteListeDialog& d, const Value& t) { d.setDokText(t); }),
                 KB_METHOD(DokumenteListeDialog, selected),
                 KB_METHOD(DokumenteListeDialog, okButton), KB_METHOD(DokumenteListeDialog, cleanup))
-KB_DEFINE_CLASS(DokumenteOrdnenDialogForm, ui::GeneralDialogWindow)
+KB_DEFINE_CLASS(DokumenteOrdnenDialogForm, ui::QzDataDialog)
 KB_DEFINE_CLASS(DokumenteOrdnenDialog, DokumenteOrdnenDialogForm,
                 KB_METHOD(DokumenteOrdnenDialog, fillData),
                 KB_METHOD(DokumenteOrdnenDialog, obenButton),
@@ -54,10 +54,10 @@ void listStyle(ui::EnhListView* lv, bool checkBoxes) {
 // --- the document list
 
 DokumenteListeDialogForm::DokumenteListeDialogForm(gui::Window* owner)
-    : ui::GeneralDialogWindow(owner, Symbol("_DokumenteListeDialog"), true) {}
+    : ui::QzDataDialog(owner, Symbol("_DokumenteListeDialog")) {}
 
 void DokumenteListeDialogForm::postInit() {
-    ui::GeneralDialogWindow::postInit();
+    ui::QzDataDialog::postInit();
     setCaption(core::resString(1489, "Liste Dokumente"));
     if (gui::Control* t = control(100)) t->setCaption(core::resString(1489, "Liste Dokumente"));
     okAndCancel(*this, 102, 103);
@@ -135,10 +135,10 @@ void DokumenteListeDialog::cleanup() {
 // --- the print order
 
 DokumenteOrdnenDialogForm::DokumenteOrdnenDialogForm(gui::Window* owner)
-    : ui::GeneralDialogWindow(owner, Symbol("_DokumenteOrdnenDialog"), true) {}
+    : ui::QzDataDialog(owner, Symbol("_DokumenteOrdnenDialog")) {}
 
 void DokumenteOrdnenDialogForm::postInit() {
-    ui::GeneralDialogWindow::postInit();
+    ui::QzDataDialog::postInit();
     setCaption(core::resString(1626, "Dokumente umordnen"));
     okAndCancel(*this, 101, 104);
     label(*this, 102, 1623, "nach &oben", 1625, "bewegt das Dokument in der Liste nach oben");

@@ -15,12 +15,12 @@
 
 #include "documents/DocumentRegister.h"
 #include "ui/controls/EnhancedListView.h"
-#include "ui/framework/GeneralDialogWindow.h"
+#include "ui/framework/QzDataDialog.h"
 
 namespace kb::documents {
 
 // _DOKUMENTELISTEDIALOG: the form (template _DokumenteListeDialog).
-class DokumenteListeDialogForm : public ui::GeneralDialogWindow {
+class DokumenteListeDialogForm : public ui::QzDataDialog {
     KB_OBJECT(DokumenteListeDialogForm)
   public:
     explicit DokumenteListeDialogForm(gui::Window* owner);
@@ -56,7 +56,7 @@ class DokumenteListeDialog : public DokumenteListeDialogForm {
 };
 
 // _DOKUMENTEORDNENDIALOG: the form (template _DokumenteOrdnenDialog).
-class DokumenteOrdnenDialogForm : public ui::GeneralDialogWindow {
+class DokumenteOrdnenDialogForm : public ui::QzDataDialog {
     KB_OBJECT(DokumenteOrdnenDialogForm)
   public:
     explicit DokumenteOrdnenDialogForm(gui::Window* owner);

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
-#include <QString>
-
 #include "app/base/EnhancedAppState.h"
-#include "browse/ChoiceDialog.h"
 #include "browse/LvChoiceDialog.h"
 #include "browse/QbBrowser.h"
 #include "data/AppDbServer.h"
@@ -72,11 +69,6 @@ std::vector<uint32_t> choosePersons(gui::Window* plan,
         if (rec.isNumber()) chosen.push_back(static_cast<uint32_t>(rec.asNumber()));
     }
     return chosen;
-}
-
-// The number of characters of a text (not its bytes).
-int characters(const std::string& text) {
-    return static_cast<int>(QString::fromStdString(text).size());
 }
 
 }  // namespace
@@ -196,28 +188,16 @@ void PosPage3::zusatzButton() {
     ScopedClose closeGroups(groups);
     if (!groups->used()) return;
     const double firm = numberField(*pos, "FIRMENNR");
-    core::Array items;
-    std::vector<uint32_t> recNos;
-    int width = 350;
+    std::vector<std::pair<std::string, uint32_t>> offered;
     for (groups->goTop(); !groups->eof(); groups->skip()) {
         const double groupFirm = numberField(*groups, "FIRMENNR");
         if (groupFirm != 0 && groupFirm != firm) continue;
-        const std::string text = core::allTrim(groups->fieldGet(Value("Beschr" + lang)).toText());
-        items.push_back(Value::array({Value(text), Value(static_cast<double>(groups->recNo()))}));
-        recNos.push_back(groups->recNo());
-        width = std::max(width, 10 * characters(text));
+        offered.emplace_back(core::allTrim(groups->fieldGet(Value("Beschr" + lang)).toText()),
+                             groups->recNo());
     }
-    if (gui::Window* plan = planWindow()) width = std::min(width, plan->canvasArea().extent.width);
-    if (items.empty()) return;
-    auto dialog = gui::makeWindow<browse::ChoiceDialog>(planWindow(), Value::array(items));
-    dialog->setCaption(core::resString(1633, "Personen-Gruppe wählen"));
-    dialog->setDialogSize({width, 300});
-    dialog->show(gui::SHOW_CENTERED);
-    if (dialog->result() != 1) return;
-    const Value chosen = dialog->selected();
-    const int n = chosen.isNumber() ? static_cast<int>(chosen.asNumber()) : 0;
-    if (n < 1 || n > static_cast<int>(recNos.size())) return;
-    if (!groups->goTo(recNos[static_cast<size_t>(n - 1)]) || groups->eof()) return;
+    const uint32_t chosen =
+        chooseGroup(planWindow(), offered, core::resString(1633, "Personen-Gruppe wählen"));
+    if (chosen == 0 || !groups->goTo(chosen) || groups->eof()) return;
     std::vector<std::string> wanted;
     {
         auto planRows = data::openTable<data::PosPers>(true);

@@ -179,10 +179,11 @@ void PosPage3Form::setUpColumns() {
     g->use(rows_, std::vector<Value>{});
     grid.setOwner(this);
     for (const PosGridColumn& c : member_.columns)
-        g->addSimpleColumn(Value(c.field), core::resString(c.stringId, c.caption),
-                           grid::ColumnKind::Field, c.width);
+        g->addSimpleColumn(Value(c.field), core::resString(c.stringId, c.caption), c.kind, c.width);
     for (const char* f : member_.readOnly)
         if (auto col = grid.getColumn(Symbol(f))) col->setEditable(false);
+    for (const char* f : member_.heightVariable)
+        if (auto col = grid.getColumn(Symbol(f))) col->setHeightVariable(true);
     if (auto ini = files::userIniFile()) g->restoreSettings(*ini, settingsSection());
 }
 
@@ -224,8 +225,7 @@ void PosPage3Form::deleteRecord() {
     if (!rows_ || !rows_->used() || rows_->eof()) return;
     gui::Window* plan = planWindow();
     if (!core::noYesBox(plan ? plan->shared_from_this() : core::ObjectPtr(),
-                        core::resString(1164, "Löschen"),
-                        core::resString(1106, "Diesen Eintrag löschen?")))
+                        core::resString(1164, "Löschen"), deleteQuestion()))
         return;
     {
         std::unique_ptr<PageWaitBox> box;
@@ -248,6 +248,10 @@ void PosPage3Form::deleteRecord() {
         }
     }
     focusGrid();
+}
+
+std::string PosPage3Form::deleteQuestion() {
+    return core::resString(1106, "Diesen Eintrag löschen?");
 }
 
 void PosPage3Form::openCellChoice(const PosGridCellEditor& editor, PosPageCombo&) {

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/grid/GridColumn.h"
 #include "platform/grid/GridComboEdit.h"
 #include "platform/grid/GridOwner.h"
 #include "ui/framework/GeneralDataWindow.h"
@@ -47,6 +48,8 @@ struct PosGridColumn {
     const char* caption;
     const char* field;
     int width = 0;  // pixels; 0: the grid's default (memos 300)
+    // A table field, or a read-only property of the row server (Access).
+    grid::ColumnKind kind = grid::ColumnKind::Field;
 };
 
 // A drop-down column: the class of its editor and the page method its drop-down calls.
@@ -67,6 +70,8 @@ struct PosGridMember {
     std::function<std::shared_ptr<data::BufferServer>()> rowServer;
     std::vector<PosGridColumn> columns;
     std::vector<const char*> readOnly;
+    // The columns whose lines set the row's height.
+    std::vector<const char*> heightVariable;
     // The extra button's caption (string id and default); 0: the button is hidden and the
     // page has the two-button layout.
     int extraStringId = 0;
@@ -124,6 +129,9 @@ class PosPage3Form : public ui::GeneralDataWindow, public grid::GridOwner {
     virtual void addRecord() {}
     virtual void zusatzButton() {}
     virtual void deleteRecord();
+    // The delete question of the current row: "Diesen Eintrag löschen?" unless the member
+    // page names the row.
+    virtual std::string deleteQuestion();
     bool performValidations() override { return true; }
     void resizeWindow(std::optional<gui::Dimension> area = std::nullopt) override;
     bool close() override;

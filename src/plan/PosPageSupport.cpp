@@ -1,5 +1,10 @@
 #include "plan/PosPageSupport.h"
 
+#include <QString>
+
+#include <algorithm>
+
+#include "browse/ChoiceDialog.h"
 #include "data/AppDbServer.h"
 #include "data/BufferServer.h"
 #include "platform/core/MessageBoxes.h"
@@ -99,6 +104,27 @@ bool commitAppendedRow(gui::Window* owner, data::BufferServer& rows) {
     }
     rows.notify(dbserver::BindableServer::kAppend);
     return true;
+}
+
+uint32_t chooseGroup(gui::Window* plan, const std::vector<std::pair<std::string, uint32_t>>& groups,
+                     const std::string& caption) {
+    if (groups.empty()) return 0;
+    core::Array items;
+    int width = 350;
+    for (const auto& [text, recNo] : groups) {
+        items.push_back(Value::array({Value(text), Value(static_cast<double>(recNo))}));
+        width = std::max(width, 10 * static_cast<int>(QString::fromStdString(text).size()));
+    }
+    if (plan) width = std::min(width, plan->canvasArea().extent.width);
+    auto dialog = gui::makeWindow<browse::ChoiceDialog>(plan, Value::array(items));
+    dialog->setCaption(caption);
+    dialog->setDialogSize({width, 300});
+    dialog->show(gui::SHOW_CENTERED);
+    if (dialog->result() != 1) return 0;
+    const Value chosen = dialog->selected();
+    const int n = chosen.isNumber() ? static_cast<int>(chosen.asNumber()) : 0;
+    if (n < 1 || n > static_cast<int>(groups.size())) return 0;
+    return groups[static_cast<size_t>(n - 1)].second;
 }
 
 }  // namespace kb::plan

@@ -3,8 +3,11 @@
 // plan window's OK, the wait pointer and the tables opened for one operation, and the write of
 // a row under its record lock with the message when another workstation holds it.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Value.h"
 #include "platform/dbserver/BindableServer.h"
@@ -68,5 +71,12 @@ bool commitLockedRow(gui::Window* owner, data::BufferServer& rows);
 // Commits a row appended to rows (its commit takes the append lock) and releases it, then
 // tells the grid of the new row. False after reportLockedRow when it could not be written.
 bool commitAppendedRow(gui::Window* owner, data::BufferServer& rows);
+
+// The array choice of a group over the plan window: the {text, record number} entries in their
+// order, 350 pixels wide or 10 for each character of the longest text, never wider than the
+// plan window's canvas area, 300 high. The chosen entry's record number; 0 when nothing is
+// offered or the choice is cancelled.
+uint32_t chooseGroup(gui::Window* plan, const std::vector<std::pair<std::string, uint32_t>>& groups,
+                     const std::string& caption);
 
 }  // namespace kb::plan

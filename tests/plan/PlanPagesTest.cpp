@@ -136,15 +136,7 @@ class PlanPagesTest : public test::PlanWindowTest {
     }
     // A plan's stored rows in "BaustNr" order: the field's trimmed text.
     static std::vector<std::string> stored(const char* table, double plan, const char* field) {
-        auto rows = data::test::openByName(table);
-        rows->setOrder(Value("BaustNr"));
-        std::vector<std::string> out;
-        if (rows->seek(Value(data::keyText(plan, 10))))
-            for (; !rows->eof() && rows->fieldGet(Value("BAUSTNR")).asNumber() == plan;
-                 rows->skip())
-                out.push_back(core::allTrim(rows->fieldGet(Value(field)).toText()));
-        rows->close();
-        return out;
+        return test::storedRows(table, plan, field);
     }
     std::vector<std::string> boxTexts() { return rec->texts(); }
     // The full plan with a third subcontractor "Bau KG" at position 3, on its page.

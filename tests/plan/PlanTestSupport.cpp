@@ -9,6 +9,7 @@
 #include "data/PlanTables.h"
 #include "plan/PlanRegistration.h"
 #include "platform/core/Globals.h"
+#include "platform/core/StringFunctions.h"
 #include "platform/grid/GridRegistration.h"
 #include "resources/Resources.h"
 #include "ui/controls/ControlsRegistration.h"
@@ -74,6 +75,17 @@ size_t rowsOf(const std::string& table, double plan) {
         if (!rows->deleted() && rows->fieldGet(Value("BAUSTNR")).asNumber() == plan) ++n;
     rows->close();
     return n;
+}
+
+std::vector<std::string> storedRows(const char* table, double plan, const char* field) {
+    auto rows = data::test::openByName(table);
+    rows->setOrder(Value("BaustNr"));
+    std::vector<std::string> out;
+    if (rows->seek(Value(data::keyText(plan, 10))))
+        for (; !rows->eof() && rows->fieldGet(Value("BAUSTNR")).asNumber() == plan; rows->skip())
+            out.push_back(core::allTrim(rows->fieldGet(Value(field)).toText()));
+    rows->close();
+    return out;
 }
 
 void PlanWindowTest::SetUp() {

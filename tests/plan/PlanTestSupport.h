@@ -50,6 +50,8 @@ class ShellStandIn : public gui::ShellWindow {
 
 // The live rows of a plan in a table (the plan records themselves in "POS").
 size_t rowsOf(const std::string& table, double plan);
+// A plan's stored rows in "BaustNr" order: the field's trimmed text.
+std::vector<std::string> storedRows(const char* table, double plan, const char* field);
 
 inline void runPostedEvents() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();

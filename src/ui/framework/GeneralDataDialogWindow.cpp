@@ -63,57 +63,68 @@ Control* GeneralDataDialogWindow::boundControl(dbserver::BindableServer& server,
 bool GeneralDataDialogWindow::use(const std::shared_ptr<dbserver::BindableServer>& server) {
     if (!server) return true;
     keep(server);
-    for (int pos = 1; pos <= server->fCount(); ++pos) {
-        Control* c = boundControl(*server, pos);
-        if (!c) continue;
-        dbserver::FieldInfo f = server->fieldInfo(Value(server->fieldSym(pos)));
-        const bool limited = f.length > 0 && isText(f) && f.type != 'M';
-        if (auto* sle = dynamic_cast<gui::SingleLineEdit*>(c)) {
-            // The edit's value takes the field's type, as a picture gives it; a picture comes
-            // before the type, so that only an edit without one gets the field's length.
-            if (!f.picture.empty()) sle->setPicture(f.picture);
-            sle->setFieldType(f.type, f.length, f.decimals);
-            if (f.picture.empty() && limited) sle->setTextLimit(f.length);
-        } else if (auto* mle = dynamic_cast<gui::MultiLineEdit*>(c); mle && limited) {
-            mle->setTextLimit(f.length);
-        }
-        auto* sle = dynamic_cast<gui::SingleLineEdit*>(c);
-        if (sle && f.type == 'D') sle->setOverwrite(gui::SingleLineEdit::kOverwriteAlways);
-        c->setValue(shown(*server, pos));
-    }
-    return true;
+    return fill(*server, true);
 }
 
 bool GeneralDataDialogWindow::fillValues(const std::shared_ptr<dbserver::BindableServer>& server) {
     if (!server) return true;
     keep(server);
-    for (int pos = 1; pos <= server->fCount(); ++pos)
-        if (Control* c = boundControl(*server, pos)) c->setValue(shown(*server, pos));
+    return fill(*server, false);
+}
+
+bool GeneralDataDialogWindow::fill(dbserver::BindableServer& server, bool formats) {
+    for (int pos = 1; pos <= server.fCount(); ++pos) {
+        Control* c = boundControl(server, pos);
+        if (!c) continue;
+        if (formats) {
+            dbserver::FieldInfo f = server.fieldInfo(Value(server.fieldSym(pos)));
+            const bool limited = f.length > 0 && isText(f) && f.type != 'M';
+            if (auto* sle = dynamic_cast<gui::SingleLineEdit*>(c)) {
+                // The edit's value takes the field's type, as a picture gives it; a picture
+                // comes before the type, so that only an edit without one gets the length.
+                if (!f.picture.empty()) sle->setPicture(f.picture);
+                sle->setFieldType(f.type, f.length, f.decimals);
+                if (f.picture.empty() && limited) sle->setTextLimit(f.length);
+                if (f.type == 'D') sle->setOverwrite(gui::SingleLineEdit::kOverwriteAlways);
+            } else if (auto* mle = dynamic_cast<gui::MultiLineEdit*>(c); mle && limited) {
+                mle->setTextLimit(f.length);
+            }
+        }
+        c->setValue(shown(server, pos));
+    }
     return true;
 }
 
 bool GeneralDataDialogWindow::saveData(const std::shared_ptr<dbserver::BindableServer>& server) {
     if (!server) return true;
     keep(server);
+    return put(*server, true, [](const Symbol& field) {
+        core::services().debugOutput("Error at fieldput for field " + field.name());
+    });
+}
+
+bool GeneralDataDialogWindow::put(dbserver::BindableServer& server, bool trimTexts,
+                                  const std::function<void(const Symbol&)>& refused) {
     bool allPut = true;
-    for (int pos = 1; pos <= server->fCount(); ++pos) {
-        Control* c = boundControl(*server, pos);
+    for (int pos = 1; pos <= server.fCount(); ++pos) {
+        Control* c = boundControl(server, pos);
         if (!c) continue;
-        const Symbol field = server->fieldSym(pos);
-        Value v = c->value();
-        if (isText(server->fieldInfo(Value(field))))
-            v = Value(trimBlanks(v.isNil() ? std::string() : v.toText()));
-        // A run-time error while putting the field ends that field only.
+        const Symbol field = server.fieldSym(pos);
+        // A run-time error while reading the control or putting the field ends that field
+        // only.
         bool put = false;
         core::protect([&] {
             core::ErrorHandlerScope scope([](core::Error&) -> Value {
                 core::breakTo(Value());
                 return Value(false);
             });
-            put = !server->fieldPut(Value(field), v).isNil();
+            Value v = c->value();
+            if (trimTexts && isText(server.fieldInfo(Value(field))))
+                v = Value(trimBlanks(v.isNil() ? std::string() : v.toText()));
+            put = !server.fieldPut(Value(field), v).isNil();
         });
         if (!put) {
-            core::services().debugOutput("Error at fieldput for field " + field.name());
+            refused(field);
             allPut = false;
         }
     }

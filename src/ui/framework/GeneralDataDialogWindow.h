@@ -7,6 +7,7 @@
 // first server given is kept for the dialog's life; each call works on the server it is given.
 // Locking and committing are the caller's.
 
+#include <functional>
 #include <memory>
 
 #include "platform/dbserver/BindableServer.h"
@@ -36,6 +37,13 @@ class GeneralDataDialogWindow : public GeneralDialogWindow {
 
   protected:
     void postInit() override;
+    // The binding without keeping the server: fill sets the formats too when formats is true;
+    // put writes each bound control (its text trimmed when trimTexts) and calls refused with
+    // each field that did not take its value; it answers false when one did not.
+    bool fill(dbserver::BindableServer& server, bool formats);
+    bool put(dbserver::BindableServer& server, bool trimTexts,
+             const std::function<void(const core::Symbol&)>& refused);
+    const std::shared_ptr<dbserver::BindableServer>& keptServer() const { return server_; }
 
   private:
     void keep(const std::shared_ptr<dbserver::BindableServer>& server);

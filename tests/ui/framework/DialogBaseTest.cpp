@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <tuple>
 
 #include <QApplication>
 #include <QDialog>
@@ -16,6 +17,7 @@
 #include "support/Structures.h"
 #include "support/TempDir.h"
 #include "ui/framework/GeneralDataDialogWindow.h"
+#include "ui/framework/QzDataDialog.h"
 
 namespace kb::ui::test {
 namespace {
@@ -337,6 +339,52 @@ TEST_F(RecordDialog, SaveDataPutsTrimmedTextsAndAnswersFalseWhenAFieldRefuses) {
     clean->control(101)->setValue(Value(" x "));
     EXPECT_TRUE(clean->saveData(second));
     EXPECT_EQ(second->fieldGet(Value("NAME")).asString().substr(0, 2), "x ");
+}
+
+TEST_F(RecordDialog, QzDataDialogBindsOnlyTheServerItIsCreatedWith) {
+    // A label and a list view named like fields are never bound.
+    for (auto [id, kind, field] :
+         {std::tuple{160, "FIXEDTEXT", "COUNT"}, std::tuple{161, "LISTVIEW", "DAY"}}) {
+        t.items.push_back({});
+        t.items.back().id = id;
+        t.items.back().className = Symbol(kind);
+        t.items.back().name = Symbol(field);
+        t.items.back().text = "Etikett";
+        t.items.back().cx = 40;
+        t.items.back().cy = 10;
+    }
+    first->fieldPut(Value("COUNT"), Value(7));
+    auto d = gui::makeWindow<QzDataDialog>(nullptr, t, first, false);
+    EXPECT_EQ(d->control(160)->caption(), "Etikett");
+    EXPECT_EQ(d->boundServer().get(), first.get());
+    EXPECT_EQ(d->control(101)->value().asString(), "Wort");
+    EXPECT_EQ(dynamic_cast<gui::SingleLineEdit*>(d->control(101))->textLimit(), 30);
+    EXPECT_EQ(dynamic_cast<gui::MultiLineEdit*>(d->control(151))->textLimit(), 0);
+    EXPECT_EQ(dynamic_cast<gui::SingleLineEdit*>(d->control(103))->overwrite(), 2);
+    EXPECT_TRUE(d->send("USE", {Value(second)}).asLogical());
+    EXPECT_EQ(d->control(101)->value().asString(), "Zweiter");
+    EXPECT_EQ(d->boundServer().get(), first.get());
+
+    // Without a server it is a plain dialog: a later USE fills but binds nothing.
+    auto plain = gui::makeWindow<QzDataDialog>(nullptr, t, nullptr, false);
+    EXPECT_EQ(plain->boundServer(), nullptr);
+    EXPECT_EQ(plain->control(101)->value().asString(), "");
+    EXPECT_TRUE(plain->use(second));
+    EXPECT_EQ(plain->boundServer(), nullptr);
+    EXPECT_TRUE(plain->saveData());
+}
+
+TEST_F(RecordDialog, QzDataDialogSavesValuesAsTheControlsHoldThemAndNamesARefusingField) {
+    kb::test::ScopedRecordingServices rec;
+    auto d = gui::makeWindow<QzDataDialog>(nullptr, t, first, false);
+    d->control(101)->setValue(Value("  neu"));
+    d->control(102)->setValue(Value("Bozen"));  // CITY refuses
+    d->control(151)->setValue(Value("neue Notiz"));
+    EXPECT_TRUE(d->send("SAVEDATA").asLogical());
+    EXPECT_EQ(first->fieldGet(Value("NAME")).asString().substr(0, 6), "  neu ");
+    EXPECT_EQ(first->fieldGet(Value("NOTES")).asString(), "neue Notiz");
+    ASSERT_EQ(rec->boxes.size(), 1u);
+    EXPECT_EQ(rec->boxes[0].text, "Fehler bei Feld #CITY");
 }
 
 }  // namespace
