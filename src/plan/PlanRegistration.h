@@ -8,5 +8,8 @@ void registerPlanClasses();
 // Registers the plan window's pages that this library has (POSPAGE2, POSPAGE3, POSPAGE4);
 // registerPlanClasses calls it.
 void registerPlanPages();
+// Registers the general-hazards, protective-equipment and substances pages (POSPAGE7,
+// POSPAGE8, POSPAGE9); registerPlanClasses calls it.
+void registerPlanHazardPages();
 
 }  // namespace kb::plan

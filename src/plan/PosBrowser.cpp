@@ -168,6 +168,7 @@ void registerPlanClasses() {
     registerPlanWindows();
     registerSiteDataPage();
     registerPlanPages();
+    registerPlanHazardPages();
 }
 
 }  // namespace kb::plan

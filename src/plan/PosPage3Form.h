@@ -78,6 +78,10 @@ struct PosGridMember {
     bool rowHeightVariable = true;
     // CLOSE closes the row server (a shared one may stay open for its other page).
     bool closesRowServer = true;
+    // The text columns a double click edits: in the row dialog of that class when the row
+    // dialogs are switched on, else in the text dialog (PosRowTexts.h).
+    std::vector<std::string> textFields;
+    const char* rowDialog = "";
 };
 
 // The drop-down cell editor of the plan pages: opening its list runs the combo editor's own
@@ -128,6 +132,9 @@ class PosPage3Form : public ui::GeneralDataWindow, public grid::GridOwner {
     void resizeWindow(std::optional<gui::Dimension> area = std::nullopt) override;
     bool close() override;
     bool cellEdit(grid::GridEditEvent& event) override;
+    // CELLDOUBLECLICK: the member's text fields; the event is not used. Always true.
+    virtual bool cellDoubleClickByName(const core::Value& event = {});
+    void cellDoubleClick(const grid::GridCellEvent& event) override;
 
   protected:
     void completeCreation() override;
@@ -135,6 +142,10 @@ class PosPage3Form : public ui::GeneralDataWindow, public grid::GridOwner {
     // name; a page whose method takes the editor replaces it.
     virtual void openCellChoice(const PosGridCellEditor& editor, PosPageCombo& combo);
     void focusGrid();
+    // Appends a row of the plan at the position after its highest one (a second server of the
+    // row table finds it), the row server's notifications suspended until the row is
+    // committed (commitAppendedRow). False when the plan has no number or no row server.
+    bool appendAtNextPosition();
 
   private:
     void setUpRows();

@@ -1,0 +1,14 @@
+#include "plan/PlanRegistration.h"
+#include "plan/PosPage7.h"
+#include "plan/PosPage8.h"
+#include "plan/PosPage9.h"
+
+namespace kb::plan {
+
+void registerPlanHazardPages() {
+    gui::registerWindowClass<PosPage7>();
+    gui::registerWindowClass<PosPage8>();
+    gui::registerWindowClass<PosPage9>();
+}
+
+}  // namespace kb::plan
