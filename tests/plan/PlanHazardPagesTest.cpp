@@ -12,6 +12,7 @@
 #include "plan/PosPage8.h"
 #include "plan/PosPage9.h"
 #include "platform/core/MessageBoxes.h"
+#include "platform/gui/DialogWindow.h"
 #include "ui/dialogs/TextEditDialog.h"
 
 namespace kb::plan {
@@ -206,6 +207,54 @@ TEST_F(HazardPagesTest, ADoubleClickEditsTheTextsInTheTextDialogOnly) {
     EXPECT_EQ(data::test::storedValue(fixture.data(), "POSALLG", p.rowServer()->recNo(), "SCHUTZM")
                   .toText(),
               "Helm tragen");
+}
+
+// A row dialog stand-in: shown modally over the page's row server, which it was given.
+class RowDialogStandIn : public gui::DialogWindow {
+  public:
+    explicit RowDialogStandIn(core::Args args) : gui::DialogWindow(nullptr, Symbol("_ASKDIALOG")) {
+        if (args.size() > 1 && args[1].isObject())
+            rows = std::dynamic_pointer_cast<data::BufferServer>(args[1].asObject());
+    }
+    std::shared_ptr<data::BufferServer> rows;
+};
+
+TEST_F(HazardPagesTest, WithRowDialogsTheDoubleClickOpensTheRowDialogByName) {
+    core::ClassRegistry::instance().add(Symbol("POSALLGDIALOG"), [](core::Args args) {
+        auto w = std::make_shared<RowDialogStandIn>(args);
+        w->create();
+        return core::ObjectPtr(w);
+    });
+    auto& p = hazardsPage();
+    standOn(p, "POSNR", "1");
+    int shown = 0;
+    int answer = 1;
+    kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) {
+        auto* d = dynamic_cast<RowDialogStandIn*>(r.window);
+        if (!d) {
+            ADD_FAILURE() << "unexpected " << r.caption;
+            return 0;
+        }
+        ++shown;
+        EXPECT_EQ(d->rows, p.rowServer()) << "on the page's row server";
+        d->rows->fieldPut(Value("BEMERK"), Value(answer == 1 ? "im Dialog" : "verworfen"));
+        d->endDialog(answer);
+        return answer;
+    });
+    onColumn(p, "POSNR");
+    p.cellDoubleClickByName();
+    EXPECT_EQ(shown, 0);
+    onColumn(p, "BEMERK");
+    p.cellDoubleClickByName();
+    EXPECT_EQ(shown, 1);
+    const uint32_t rec = p.rowServer()->recNo();
+    EXPECT_EQ(data::test::storedValue(fixture.data(), "POSALLG", rec, "BEMERK").toText(),
+              "im Dialog");
+    answer = 2;
+    p.cellDoubleClickByName();
+    EXPECT_EQ(data::test::storedValue(fixture.data(), "POSALLG", rec, "BEMERK").toText(),
+              "im Dialog")
+        << "Cancel writes nothing";
 }
 
 // --- protective equipment --------------------------------------------------------------------
