@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "app/base/AppUtilities.h"
 #include "data/AppDbServer.h"
 #include "data/BufferServer.h"
 #include "data/PlanRows.h"
@@ -120,6 +121,43 @@ bool insertSubstances(BufferServer& rows, BufferServer& others, BufferServer& ge
     }
     others.unlock();
     return true;
+}
+
+std::vector<WorkSectionEntry> workSectionOffer(BufferServer& arbAb, Pos& plan,
+                                               const std::string& spr) {
+    const std::string l = core::allTrim(spr);
+    std::vector<WorkSectionEntry> out;
+    arbAb.setOrder(Value("ArbAb"));
+    for (arbAb.goTop(); !arbAb.eof(); arbAb.skip()) {
+        if (!offeredToPlan(plan, textOf(arbAb.fieldGet(Value("FIRMKAT"))))) continue;
+        WorkSectionEntry e;
+        e.name = core::allTrim(textOf(arbAb.fieldGet(Value("ARBAB" + l))));
+        e.description = app::firstLine(core::allTrim(textOf(arbAb.fieldGet(Value("BESCHR" + l)))));
+        if (e.name.empty() && e.description.empty()) continue;
+        e.recNo = arbAb.recNo();
+        e.posNr = numberIn(arbAb, "POSNR");
+        out.push_back(std::move(e));
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& a, const auto& b) { return a.posNr < b.posNr; });
+    return out;
+}
+
+void fillWorkSectionRow(BufferServer& rows, BufferServer& arbAb, const std::string& spr,
+                        bool machines) {
+    const std::string l = core::allTrim(spr);
+    auto copy = [&](const char* to, const std::string& from) {
+        rows.fieldPut(Value(to), arbAb.fieldGet(Value(from)));
+    };
+    copy("ARBAB", "ARBAB" + l);
+    copy("ARBABNR", "ARBABNR");
+    copy("BESCHR", "BESCHR" + l);
+    copy("MASCHINEN", "MASCHINEN" + l);
+    if (machines) copy("MASCHINENM", "MASCHINEN");
+    copy("BEMERK", "BEMERK" + l);
+    copy("GEFAHR", "GEFAHR" + l);
+    copy("GEFDRITTE", "GEFDRITTE");
+    copy("SCHUTZM", "SCHUTZM" + l);
 }
 
 }  // namespace kb::data

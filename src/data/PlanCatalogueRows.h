@@ -48,4 +48,21 @@ bool insertSubstances(BufferServer& rows, BufferServer& others, BufferServer& ge
                       double baustNr, double p, const std::vector<uint32_t>& substances,
                       const std::string& spr);
 
+// The work sections of ARBAB offered to the plan: the trimmed name "ArbAb" + spr and the first
+// line of the trimmed "Beschr" + spr (rows with both empty are left out), sorted by the
+// catalogue's POSNR (equal positions keep the order of the "ArbAb" index).
+struct WorkSectionEntry {
+    uint32_t recNo = 0;
+    double posNr = 0;
+    std::string name;
+    std::string description;
+};
+std::vector<WorkSectionEntry> workSectionOffer(BufferServer& arbAb, Pos& plan,
+                                               const std::string& spr);
+// Copies the catalogue work section into the row as stored: ARBAB, ARBABNR, BESCHR,
+// MASCHINEN, with machines MASCHINENM (the catalogue's machine numbers), BEMERK, GEFAHR,
+// GEFDRITTE, SCHUTZM.
+void fillWorkSectionRow(BufferServer& rows, BufferServer& arbAb, const std::string& spr,
+                        bool machines);
+
 }  // namespace kb::data

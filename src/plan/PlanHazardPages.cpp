@@ -1,4 +1,5 @@
 #include "plan/PlanRegistration.h"
+#include "plan/PosPage5.h"
 #include "plan/PosPage7.h"
 #include "plan/PosPage8.h"
 #include "plan/PosPage9.h"
@@ -6,6 +7,7 @@
 namespace kb::plan {
 
 void registerPlanHazardPages() {
+    gui::registerWindowClass<PosPage5>();
     gui::registerWindowClass<PosPage7>();
     gui::registerWindowClass<PosPage8>();
     gui::registerWindowClass<PosPage9>();

@@ -8,8 +8,9 @@ void registerPlanClasses();
 // Registers the plan window's pages that this library has (POSPAGE2, POSPAGE3, POSPAGE4);
 // registerPlanClasses calls it.
 void registerPlanPages();
-// Registers the general-hazards, protective-equipment and substances pages (POSPAGE7,
-// POSPAGE8, POSPAGE9); registerPlanClasses calls it.
+// Registers the work-sections page of the two-page layout and the general-hazards,
+// protective-equipment and substances pages (POSPAGE5, POSPAGE7, POSPAGE8, POSPAGE9);
+// registerPlanClasses calls it.
 void registerPlanHazardPages();
 
 }  // namespace kb::plan

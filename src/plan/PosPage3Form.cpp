@@ -6,6 +6,7 @@
 #include "data/AppDbServer.h"
 #include "data/BufferServer.h"
 #include "data/PlanRowFill.h"
+#include "data/PlanTables.h"
 #include "files/IniFileSpec.h"
 #include "plan/PosPageSupport.h"
 #include "plan/PosRowTexts.h"
@@ -210,6 +211,27 @@ bool PosPage3Form::appendAtNextPosition() {
     return true;
 }
 
+void PosPage3Form::appendAndFill() {
+    if (!appendAtNextPosition()) return;
+    chooseIntoRow();
+    commitAppendedRow(planWindow(), *rows_);
+    focusGrid();
+}
+
+bool PosPage3Form::chooseIntoRow() {
+    auto* pos = dynamic_cast<data::Pos*>(planServer());
+    if (!rows_ || !pos) return false;
+    if (gui::Control* add = control(kAdd)) add->setFocus();
+    WaitPointer wait(planWindow());
+    return fillFromCatalogue(*pos, *rows_, planLanguage());
+}
+
+bool PosPage3Form::fillCurrentRow() {
+    if (!rows_ || rows_->eof() || !chooseIntoRow()) return false;
+    commitLockedRow(planWindow(), *rows_);
+    return true;
+}
+
 void PosPage3Form::resizeWindow(std::optional<gui::Dimension>) {
     // An error while laying out (a control not made yet) leaves the controls where they are.
     try {
@@ -240,12 +262,15 @@ void PosPage3Form::resizeWindow(std::optional<gui::Dimension>) {
     }
 }
 
+std::string PosPage3Form::deleteQuestion() {
+    return core::resString(1106, "Diesen Eintrag löschen?");
+}
+
 void PosPage3Form::deleteRecord() {
     if (!rows_ || !rows_->used() || rows_->eof()) return;
     gui::Window* plan = planWindow();
     if (!core::noYesBox(plan ? plan->shared_from_this() : core::ObjectPtr(),
-                        core::resString(1164, "Löschen"),
-                        core::resString(1106, "Diesen Eintrag löschen?")))
+                        core::resString(1164, "Löschen"), deleteQuestion()))
         return;
     {
         std::unique_ptr<PageWaitBox> box;

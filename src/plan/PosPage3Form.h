@@ -38,7 +38,8 @@ class QbBrowser;
 }
 namespace kb::data {
 class BufferServer;
-}
+class Pos;
+}  // namespace kb::data
 
 namespace kb::plan {
 
@@ -142,12 +143,26 @@ class PosPage3Form : public ui::GeneralDataWindow, public grid::GridOwner {
     // name; a page whose method takes the editor replaces it.
     virtual void openCellChoice(const PosGridCellEditor& editor, PosPageCombo& combo);
     void focusGrid();
+    // A row at the next position, filled by fillFromCatalogue, then committed.
+    void appendAndFill();
+    // fillFromCatalogue into the current row, committed under its lock; true when filled.
+    bool fillCurrentRow();
+    // The member's catalogue choice into the current row of the row server (not committed),
+    // with the "Anlegen" button focused and the hourglass on the plan window; true when filled.
+    virtual bool fillFromCatalogue(data::Pos& plan, data::BufferServer& rows,
+                                   const std::string& spr) {
+        (void)plan, (void)rows, (void)spr;
+        return false;
+    }
+    // The delete question about the current row.
+    virtual std::string deleteQuestion();
     // Appends a row of the plan at the position after its highest one (a second server of the
     // row table finds it), the row server's notifications suspended until the row is
     // committed (commitAppendedRow). False when the plan has no number or no row server.
     bool appendAtNextPosition();
 
   private:
+    bool chooseIntoRow();
     void setUpRows();
     void setUpColumns();
     PosGridMember member_;

@@ -41,43 +41,22 @@ PosGridMember PosPage7::memberTable() {
     return m;
 }
 
-void PosPage7::addRecord() {
-    auto rows = rowServer();
-    if (!appendAtNextPosition()) return;
-    fillFromCatalogue();
-    commitAppendedRow(planWindow(), *rows);
-    focusGrid();
-}
-
-bool PosPage7::searchAllGef() {
-    auto rows = rowServer();
-    if (!rows || rows->eof() || !fillFromCatalogue()) return false;
-    commitLockedRow(planWindow(), *rows);
-    return true;
-}
-
-bool PosPage7::fillFromCatalogue() {
-    auto rows = rowServer();
-    auto* pos = dynamic_cast<data::Pos*>(planServer());
-    if (!rows || !pos) return false;
-    if (gui::Control* add = control(kAdd)) add->setFocus();
-    WaitPointer wait(planWindow());
-    const std::string spr = planLanguage();
+bool PosPage7::fillFromCatalogue(data::Pos& pos, data::BufferServer& rows, const std::string& spr) {
     auto catalogue = data::openTable<data::AllGef>(true);
     ScopedClose closeLater(catalogue);
     if (!catalogue->used()) return false;
     catalogue->setOrder(Value("FirmKat"));
-    const auto entries = data::catalogueOffer(*catalogue, *pos, "BESCHR" + spr);
+    const auto entries = data::catalogueOffer(*catalogue, pos, "BESCHR" + spr);
     if (entries.empty()) return false;
     std::vector<std::pair<std::string, uint32_t>> pairs;
     for (const auto& e : entries) pairs.emplace_back(e.text, e.recNo);
     const auto rec =
         chooseRecord(planWindow(), std::move(pairs), core::resString(1036, "Allgemeine Gefahren"));
     if (!rec || !catalogue->goTo(*rec) || catalogue->eof()) return false;
-    rows->fieldPut(Value("ALLGEFNR"), catalogue->fieldGet(Value("ALLGEFNR")));
-    rows->fieldPut(Value("BESCHR"), catalogue->fieldGet(Value("BESCHR" + spr)));
-    rows->fieldPut(Value("BEMERK"), catalogue->fieldGet(Value("BEMERK" + spr)));
-    rows->fieldPut(Value("SCHUTZM"), catalogue->fieldGet(Value("SCHUTZM" + spr)));
+    rows.fieldPut(Value("ALLGEFNR"), catalogue->fieldGet(Value("ALLGEFNR")));
+    rows.fieldPut(Value("BESCHR"), catalogue->fieldGet(Value("BESCHR" + spr)));
+    rows.fieldPut(Value("BEMERK"), catalogue->fieldGet(Value("BEMERK" + spr)));
+    rows.fieldPut(Value("SCHUTZM"), catalogue->fieldGet(Value("SCHUTZM" + spr)));
     return true;
 }
 

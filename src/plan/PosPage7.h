@@ -17,13 +17,14 @@ class PosPage7 : public PosPage3Form {
 
     static PosGridMember memberTable();
 
-    void addRecord() override;
+    void addRecord() override { appendAndFill(); }
     // The catalogue choice into the current row; true when a hazard was put in.
-    bool searchAllGef();
+    bool searchAllGef() { return fillCurrentRow(); }
     void zusatzButton() override;
 
-  private:
-    bool fillFromCatalogue();
+  protected:
+    bool fillFromCatalogue(data::Pos& plan, data::BufferServer& rows,
+                           const std::string& spr) override;
 };
 
 }  // namespace kb::plan

@@ -8,6 +8,7 @@
 #include "app/base/EnhancedAppState.h"
 #include "documents/RecordLockHolder.h"
 #include "plan/PlanRegistration.h"
+#include "plan/PosPage5.h"
 #include "plan/PosPage7.h"
 #include "plan/PosPage8.h"
 #include "plan/PosPage9.h"
@@ -432,6 +433,76 @@ TEST_F(SubstancesTest, AnInsertWithARowHeldElsewhereChangesNothing) {
     choose(p, {"Aceton"});
     EXPECT_EQ(rec->texts().back(), "Kann Satz nicht sperren!");
     EXPECT_EQ(positions(), (std::vector<std::string>{"1", "2", "3"}));
+}
+
+// --- work sections (row dialogs off) ---------------------------------------------------------
+
+class WorkSectionsTest : public HazardPagesTest {
+  protected:
+    void SetUp() override {
+        HazardPagesTest::SetUp();
+        app::appState().lMitPosArbEditDialog = false;
+        auto add = [&](double nr, double pos, const char* kat, const char* name,
+                       const char* beschr) {
+            data::test::addRow(fixture.data(), "ARBAB",
+                               {{"ARBABNR", Value(nr)},
+                                {"POSNR", Value(pos)},
+                                {"FIRMKAT", Value(kat)},
+                                {"ARBABD", Value(name)},
+                                {"BESCHRD", Value(beschr)},
+                                {"GEFAHRD", Value(std::string("Gefahr ") + name)},
+                                {"SCHUTZMD", Value(std::string("Schutz ") + name)},
+                                {"GEFDRITTE", Value(true)}});
+        };
+        add(1, 300, "", "Rückbau", "Baugrube\r\nmit Bagger");
+        add(2, 100, "DACH", "Dach", "Eindecken");
+        add(3, 200, "ELEK", "Strom", "Leitungen");
+        add(4, 150, "", "", "");
+    }
+};
+
+TEST_F(WorkSectionsTest, ASectionIsChosenByCatalogueOrderAndCopiedAtTheNextPosition) {
+    open(PlanFixture::kFullPlan);
+    select("POSPAGE5");
+    auto& p = page<PosPage5>("POSPAGE5");
+    const auto before = stored("POSARB", PlanFixture::kFullPlan, "POSNR");
+    LvAnswer a{Symbol("ARBAB"), {"Rückbau"}};
+    std::vector<std::string> descriptions;
+    a.before = [&](browse::LvChoiceDialog& d) {
+        for (int i = 1; i <= d.listView()->itemCount(); ++i)
+            descriptions.push_back(d.listView()->getText(i, Symbol("BESCHR")));
+    };
+    {
+        kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) { return answerLv(r, a); });
+        p.addRecord();
+    }
+    EXPECT_EQ(a.caption, "Arbeitsabschnitte");
+    EXPECT_EQ(a.offered, (std::vector<std::string>{"Dach", "Rückbau"}));
+    EXPECT_EQ(descriptions, (std::vector<std::string>{"Eindecken", "Baugrube"}));
+    auto names = stored("POSARB", PlanFixture::kFullPlan, "ARBAB");
+    ASSERT_EQ(names.size(), before.size() + 1);
+    EXPECT_EQ(names.back(), "Rückbau");
+    EXPECT_EQ(stored("POSARB", PlanFixture::kFullPlan, "POSNR").back(),
+              std::to_string(before.size() + 1));
+    EXPECT_EQ(stored("POSARB", PlanFixture::kFullPlan, "BESCHR").back(), "Baugrube\r\nmit Bagger");
+    EXPECT_EQ(stored("POSARB", PlanFixture::kFullPlan, "GEFAHR").back(), "Gefahr Rückbau");
+    EXPECT_EQ(stored("POSARB", PlanFixture::kFullPlan, "ARBABNR").back(), "1");
+    // Cancelled: a row at the next position all the same.
+    a.ok = false;
+    {
+        kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) { return answerLv(r, a); });
+        p.addRecord();
+    }
+    EXPECT_EQ(stored("POSARB", PlanFixture::kFullPlan, "ARBAB").back(), "");
+    EXPECT_EQ(stored("POSARB", PlanFixture::kFullPlan, "POSNR").back(),
+              std::to_string(before.size() + 2));
+    // The delete question names the row.
+    rec->answer(core::kReplyNo);
+    standOn(p, "ARBAB", "Rückbau");
+    p.deleteRecord();
+    EXPECT_EQ(rec->texts().back(),
+              "Position " + std::to_string(before.size() + 1) + "  'Rückbau'   löschen?");
+    screenshotPages(PlanFixture::kFullPlan, {"POSPAGE5"});
 }
 
 // --- screenshots --------------------------------------------------------------------------------
