@@ -9,7 +9,8 @@ void registerPlanClasses();
 // registerPlanClasses calls it.
 void registerPlanPages();
 // Registers the work-sections page of the two-page layout and the general-hazards,
-// protective-equipment and substances pages (POSPAGE5, POSPAGE7, POSPAGE8, POSPAGE9);
+// protective-equipment and substances pages (POSPAGE5, POSPAGE6, POSPAGE7, POSPAGE8,
+// POSPAGE9);
 // registerPlanClasses calls it.
 void registerPlanHazardPages();
 

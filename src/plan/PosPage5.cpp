@@ -24,17 +24,26 @@ PosPage5::PosPage5(core::Args args) : PosPage5(pageOwner(args)) {}
 
 PosPage5::PosPage5(gui::Window* owner) : PosPage3Form(owner, memberTable(owner)) {}
 
+std::shared_ptr<data::BufferServer> sisterSectionRows(gui::Window* plan, const char* page,
+                                                      bool (PosEdit::*firstSelected)() const) {
+    auto* window = dynamic_cast<PosEdit*>(plan);
+    if (!window || !(window->*firstSelected)()) return nullptr;
+    auto* other = dynamic_cast<PosPage3Form*>(window->getPage(Symbol(page)));
+    return other ? other->rowServer() : nullptr;
+}
+
+std::shared_ptr<data::BufferServer> newSectionRows() {
+    return std::dynamic_pointer_cast<data::BufferServer>(
+        core::ClassRegistry::instance().create(Symbol("POSARB"), {}));
+}
+
 PosGridMember PosPage5::memberTable(gui::Window* owner) {
     PosGridMember m;
     m.rowTable = "POSARB";
     // Page 6 selected first has opened the rows; else this page opens them.
-    m.rowServer = [owner]() -> std::shared_ptr<data::BufferServer> {
-        auto* plan = dynamic_cast<PosEdit*>(owner);
-        if (plan && plan->lPage6Selected())
-            if (auto* other = dynamic_cast<PosPage3Form*>(plan->getPage(Symbol("POSPAGE6"))))
-                if (other->rowServer()) return other->rowServer();
-        return std::dynamic_pointer_cast<data::BufferServer>(
-            core::ClassRegistry::instance().create(Symbol("POSARB"), {}));
+    m.rowServer = [owner]() {
+        auto rows = sisterSectionRows(owner, "POSPAGE6", &PosEdit::lPage6Selected);
+        return rows ? rows : newSectionRows();
     };
     m.columns = {{1189, "Position", "POSNR"},
                  {1046, "Arbeitsabschnitt", "ARBAB"},

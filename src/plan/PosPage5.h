@@ -6,9 +6,19 @@
 // shared with the dates and hazards page: the page of the two selected first opens it, and
 // this page closes it.
 
+#include <memory>
+
+#include "plan/PosEdit.h"
 #include "plan/PosPage3Form.h"
 
 namespace kb::plan {
+
+// The work-section rows of the plan window's sister page (POSPAGE5 or POSPAGE6) when that page
+// was selected first (firstSelected), else null: the caller opens its own.
+std::shared_ptr<data::BufferServer> sisterSectionRows(gui::Window* plan, const char* page,
+                                                      bool (PosEdit::*firstSelected)() const);
+// A new POSARB server (shared, read-write).
+std::shared_ptr<data::BufferServer> newSectionRows();
 
 class PosPage5 : public PosPage3Form {
     KB_OBJECT(PosPage5)

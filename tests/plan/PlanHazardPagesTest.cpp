@@ -9,6 +9,7 @@
 #include "documents/RecordLockHolder.h"
 #include "plan/PlanRegistration.h"
 #include "plan/PosPage5.h"
+#include "plan/PosPage6.h"
 #include "plan/PosPage7.h"
 #include "plan/PosPage8.h"
 #include "plan/PosPage9.h"
@@ -503,6 +504,46 @@ TEST_F(WorkSectionsTest, ASectionIsChosenByCatalogueOrderAndCopiedAtTheNextPosit
     EXPECT_EQ(rec->texts().back(),
               "Position " + std::to_string(before.size() + 1) + "  'Rückbau'   löschen?");
     screenshotPages(PlanFixture::kFullPlan, {"POSPAGE5"});
+}
+
+TEST_F(WorkSectionsTest, ThePageSelectedFirstOpensTheRowsTheOtherSharesThem) {
+    open(PlanFixture::kFullPlan);
+    select("POSPAGE5");
+    select("POSPAGE6");
+    auto& five = page<PosPage5>("POSPAGE5");
+    auto& six = page<PosPage6>("POSPAGE6");
+    EXPECT_EQ(five.rowServer(), six.rowServer());
+    const size_t before = column(six, 6).size();
+    LvAnswer a{Symbol("ARBAB"), {"Dach"}};
+    select("POSPAGE5");
+    {
+        kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) { return answerLv(r, a); });
+        five.addRecord();
+    }
+    select("POSPAGE6");
+    const auto names = column(six, 6);
+    ASSERT_EQ(names.size(), before + 1);
+    EXPECT_EQ(names.back(), "Dach");
+    // An end before the begin is refused, the same day taken.
+    auto rows = six.rowServer();
+    rows->fieldPut(Value("BEGINN"), Value(core::Date::fromYmd(2026, 5, 10)));
+    grid::GridEditEvent ev = afterPut(six, "ENDE");
+    ev.editMode = grid::kEditBeforeAccept;
+    ev.textValue = "09/05/2026";
+    EXPECT_FALSE(six.cellEdit(ev));
+    EXPECT_EQ(rec->texts().back(), "Ende kleiner als Beginn!");
+    ev.textValue = "10/05/2026";
+    EXPECT_TRUE(six.cellEdit(ev));
+    screenshotPages(PlanFixture::kFullPlan, {"POSPAGE6"});
+    // Page 6 first: its own server, which page 5 takes.
+    open(PlanFixture::kFullPlan);
+    select("POSPAGE6");
+    select("POSPAGE5");
+    EXPECT_EQ(page<PosPage5>("POSPAGE5").rowServer(), page<PosPage6>("POSPAGE6").rowServer());
+    auto shared = page<PosPage6>("POSPAGE6").rowServer();
+    window->endWindow();
+    test::runPostedEvents();
+    EXPECT_FALSE(shared->used()) << "no table left open";
 }
 
 // --- screenshots --------------------------------------------------------------------------------
