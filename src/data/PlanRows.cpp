@@ -138,40 +138,60 @@ std::string firmKatQuestion(const std::string& planKat, const std::string& firmK
     return replace(text, "%2", firmKatDescription(firmKat));
 }
 
-int copyStandardTexts(BufferServer& pos, const std::string& kat, const std::string& spr,
-                      double baustNr) {
+bool standardProtection(const std::string& kat, const std::string& spr, Value& schutzA,
+                        Value& bemerk) {
     const std::string c = core::allTrim(kat);
-    // A plan without a language takes the program's, as its site-data page would have given it.
-    std::string l = core::allTrim(spr);
-    if (l.empty()) l = app::appState().cLanguage;
+    const std::string l = core::allTrim(spr);
     auto schutz = openTable<SchutzA>(true);
+    bool found = false;
     if (schutz->used()) {
         schutz->setOrder(Value("FIRMKAT"));
-        if (schutz->seek(Value(c)) && trimmedField(*schutz, "FIRMKAT") == c) {
-            pos.fieldPut(Value("SCHUTZA"), schutz->fieldGet(Value("SCHUTZA" + l)));
-            pos.fieldPut(Value("BEMERK"), schutz->fieldGet(Value("BEMERK" + l)));
+        if (schutz->seek(Value(c)) && !schutz->eof() && trimmedField(*schutz, "FIRMKAT") == c) {
+            schutzA = schutz->fieldGet(Value("SCHUTZA" + l));
+            bemerk = schutz->fieldGet(Value("BEMERK" + l));
+            found = true;
         }
     }
     schutz->close();
+    return found;
+}
 
+int copyStandardHazards(BufferServer& rows, const std::string& kat, const std::string& spr,
+                        double baustNr) {
+    const std::string c = core::allTrim(kat);
+    const std::string l = core::allTrim(spr);
     int written = 0;
     auto hazards = openTable<AllGef>(true);
-    auto rows = openTable<PosAllg>(false);
-    if (hazards->used() && rows->used()) {
+    if (hazards->used()) {
         hazards->setOrder(Value("FIRMKAT"));
         hazards->seek(Value(c));
         for (; !hazards->eof() && trimmedField(*hazards, "FIRMKAT") == c; hazards->skip()) {
-            if (!rows->append()) continue;
-            rows->fieldPut(Value("BAUSTNR"), Value(baustNr));
-            rows->fieldPut(Value("POSNR"), Value(double(written + 1)));
-            rows->fieldPut(Value("BESCHR"), hazards->fieldGet(Value("BESCHR" + l)));
-            rows->fieldPut(Value("SCHUTZM"), hazards->fieldGet(Value("SCHUTZM" + l)));
-            rows->fieldPut(Value("BEMERK"), hazards->fieldGet(Value("BEMERK" + l)));
-            if (rows->commit(Value(false))) ++written;
-            rows->unlock();
+            if (!rows.append()) continue;
+            rows.fieldPut(Value("BAUSTNR"), Value(baustNr));
+            rows.fieldPut(Value("POSNR"), Value(double(written + 1)));
+            rows.fieldPut(Value("BESCHR"), hazards->fieldGet(Value("BESCHR" + l)));
+            rows.fieldPut(Value("SCHUTZM"), hazards->fieldGet(Value("SCHUTZM" + l)));
+            rows.fieldPut(Value("BEMERK"), hazards->fieldGet(Value("BEMERK" + l)));
+            if (rows.commit(Value(false))) ++written;
+            rows.unlock();
         }
     }
     hazards->close();
+    return written;
+}
+
+int copyStandardTexts(BufferServer& pos, const std::string& kat, const std::string& spr,
+                      double baustNr) {
+    // A plan without a language takes the program's, as its site-data page would have given it.
+    std::string l = core::allTrim(spr);
+    if (l.empty()) l = app::appState().cLanguage;
+    Value schutzA, bemerk;
+    if (standardProtection(kat, l, schutzA, bemerk)) {
+        pos.fieldPut(Value("SCHUTZA"), schutzA);
+        pos.fieldPut(Value("BEMERK"), bemerk);
+    }
+    auto rows = openTable<PosAllg>(false);
+    const int written = rows->used() ? copyStandardHazards(*rows, kat, l, baustNr) : 0;
     rows->close();
     return written;
 }

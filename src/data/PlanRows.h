@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Value.h"
+
 namespace kb::data {
 
 class BufferServer;
@@ -50,5 +52,14 @@ std::string firmKatQuestion(const std::string& planKat, const std::string& firmK
 // rows written.
 int copyStandardTexts(BufferServer& pos, const std::string& kat, const std::string& spr,
                       double baustNr);
+// The protective equipment of category kat (trimmed, exact) in language spr: SCHUTZA and
+// BEMERK of the first SCHUTZA row of that category, as stored. False when there is none.
+bool standardProtection(const std::string& kat, const std::string& spr, core::Value& schutzA,
+                        core::Value& bemerk);
+// Appends one row per ALLGEF row of category kat (trimmed, exact; in the order of the "FirmKat"
+// index) to rows with the plan number and the positions 1, 2, 3 ..., its texts in language spr
+// as stored and ALLGEFNR empty. Answers the rows written.
+int copyStandardHazards(BufferServer& rows, const std::string& kat, const std::string& spr,
+                        double baustNr);
 
 }  // namespace kb::data

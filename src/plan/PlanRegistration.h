@@ -12,5 +12,10 @@ void registerPlanPages();
 // (ARBABLVCHOICEDIALOG, POSARBDIALOG, POSALLGDIALOG, POSGEFSTDIALOG, POSPAGE5N);
 // registerPlanClasses calls it.
 void registerPlanRowClasses();
+// Registers the work-sections page of the two-page layout and the general-hazards,
+// protective-equipment and substances pages (POSPAGE5, POSPAGE6, POSPAGE7, POSPAGE8,
+// POSPAGE9);
+// registerPlanClasses calls it.
+void registerPlanHazardPages();
 
 }  // namespace kb::plan

@@ -169,6 +169,7 @@ void registerPlanClasses() {
     registerSiteDataPage();
     registerPlanPages();
     registerPlanRowClasses();
+    registerPlanHazardPages();
 }
 
 }  // namespace kb::plan

@@ -5,8 +5,11 @@
 #include "browse/QbBrowser.h"
 #include "data/AppDbServer.h"
 #include "data/BufferServer.h"
+#include "data/PlanRowFill.h"
+#include "data/PlanTables.h"
 #include "files/IniFileSpec.h"
 #include "plan/PosPageSupport.h"
+#include "plan/PosRowTexts.h"
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/Services.h"
 #include "platform/core/StringFunctions.h"
@@ -89,13 +92,14 @@ void PosPageCombo::showPopup() {
 }
 
 // ---------------------------------------------------------------------------------------------
-KB_DEFINE_CLASS_NAMED(PosPage3Form, "_POSPAGE3", ui::GeneralDataWindow,
-                      KB_METHOD(PosPage3Form, addRecord), KB_METHOD(PosPage3Form, zusatzButton),
-                      KB_METHOD(PosPage3Form, deleteRecord),
-                      KB_METHOD_FN(PosPage3Form, "PERFORMVALIDATIONS",
-                                   [](PosPage3Form&) { return true; }),
-                      KB_METHOD_FN(PosPage3Form, "RESIZEWINDOW",
-                                   [](PosPage3Form& p, const Value&) { p.resizeWindow(); }))
+KB_DEFINE_CLASS_NAMED(
+    PosPage3Form, "_POSPAGE3", ui::GeneralDataWindow, KB_METHOD(PosPage3Form, addRecord),
+    KB_METHOD(PosPage3Form, zusatzButton), KB_METHOD(PosPage3Form, deleteRecord),
+    KB_METHOD_FN(PosPage3Form, "PERFORMVALIDATIONS", [](PosPage3Form&) { return true; }),
+    KB_METHOD_FN(PosPage3Form, "RESIZEWINDOW",
+                 [](PosPage3Form& p, const Value&) { p.resizeWindow(); }),
+    KB_METHOD_FN(PosPage3Form, "CELLDOUBLECLICK",
+                 [](PosPage3Form& p, const Value& e) { return p.cellDoubleClickByName(e); }))
 
 PosPage3Form::PosPage3Form(gui::Window* owner, PosGridMember member)
     : ui::GeneralDataWindow(owner, Symbol(member.form), ownerServer(owner), Placement::Page),
@@ -191,6 +195,44 @@ void PosPage3Form::focusGrid() {
     if (browse::QbBrowser* g = browser()) g->setFocus();
 }
 
+bool PosPage3Form::appendAtNextPosition() {
+    const double baustNr = planNumber();
+    if (baustNr == 0 || !rows_) return false;
+    double posNr = 1;
+    {
+        auto planRows = std::dynamic_pointer_cast<data::BufferServer>(
+            core::ClassRegistry::instance().create(Symbol(member_.rowTable), {}));
+        ScopedClose closeRows(planRows);
+        if (planRows && planRows->used()) posNr = data::nextPlanPosition(*planRows, baustNr);
+    }
+    rows_->suspendNotification();
+    rows_->append();
+    rows_->fieldPut(Value("BAUSTNR"), Value(baustNr));
+    rows_->fieldPut(Value("POSNR"), Value(posNr));
+    return true;
+}
+
+void PosPage3Form::appendAndFill() {
+    if (!appendAtNextPosition()) return;
+    chooseIntoRow();
+    commitAppendedRow(planWindow(), *rows_);
+    focusGrid();
+}
+
+bool PosPage3Form::chooseIntoRow() {
+    auto* pos = dynamic_cast<data::Pos*>(planServer());
+    if (!rows_ || !pos) return false;
+    if (gui::Control* add = control(kAdd)) add->setFocus();
+    WaitPointer wait(planWindow());
+    return fillFromCatalogue(*pos, *rows_, planLanguage());
+}
+
+bool PosPage3Form::fillCurrentRow() {
+    if (!rows_ || rows_->eof() || !chooseIntoRow()) return false;
+    commitLockedRow(planWindow(), *rows_);
+    return true;
+}
+
 void PosPage3Form::resizeWindow(std::optional<gui::Dimension>) {
     // An error while laying out (a control not made yet) leaves the controls where they are.
     try {
@@ -219,6 +261,10 @@ void PosPage3Form::resizeWindow(std::optional<gui::Dimension>) {
         }
     } catch (const std::exception&) {
     }
+}
+
+std::string PosPage3Form::deleteQuestion() {
+    return core::resString(1106, "Diesen Eintrag löschen?");
 }
 
 void PosPage3Form::deleteRecord() {
@@ -289,6 +335,15 @@ bool PosPage3Form::cellEdit(grid::GridEditEvent& event) {
     if (committed) event.editFlags ^= grid::kEditFlagCommitted;
     if (position) rows_->skip(0);
     return true;
+}
+
+bool PosPage3Form::cellDoubleClickByName(const Value&) {
+    if (!member_.textFields.empty()) editRowText(*this, member_.textFields, member_.rowDialog);
+    return true;
+}
+
+void PosPage3Form::cellDoubleClick(const grid::GridCellEvent&) {
+    cellDoubleClickByName();
 }
 
 bool PosPage3Form::close() {

@@ -39,7 +39,8 @@ class QbBrowser;
 }
 namespace kb::data {
 class BufferServer;
-}
+class Pos;
+}  // namespace kb::data
 
 namespace kb::plan {
 
@@ -83,6 +84,10 @@ struct PosGridMember {
     bool rowHeightVariable = true;
     // CLOSE closes the row server (a shared one may stay open for its other page).
     bool closesRowServer = true;
+    // The text columns a double click edits: in the row dialog of that class when the row
+    // dialogs are switched on, else in the text dialog (PosRowTexts.h).
+    std::vector<std::string> textFields;
+    const char* rowDialog = "";
 };
 
 // The drop-down cell editor of the plan pages: opening its list runs the combo editor's own
@@ -136,6 +141,9 @@ class PosPage3Form : public ui::GeneralDataWindow, public grid::GridOwner {
     void resizeWindow(std::optional<gui::Dimension> area = std::nullopt) override;
     bool close() override;
     bool cellEdit(grid::GridEditEvent& event) override;
+    // CELLDOUBLECLICK: the member's text fields; the event is not used. Always true.
+    virtual bool cellDoubleClickByName(const core::Value& event = {});
+    void cellDoubleClick(const grid::GridCellEvent& event) override;
 
   protected:
     void completeCreation() override;
@@ -143,8 +151,26 @@ class PosPage3Form : public ui::GeneralDataWindow, public grid::GridOwner {
     // name; a page whose method takes the editor replaces it.
     virtual void openCellChoice(const PosGridCellEditor& editor, PosPageCombo& combo);
     void focusGrid();
+    // A row at the next position, filled by fillFromCatalogue, then committed.
+    void appendAndFill();
+    // fillFromCatalogue into the current row, committed under its lock; true when filled.
+    bool fillCurrentRow();
+    // The member's catalogue choice into the current row of the row server (not committed),
+    // with the "Anlegen" button focused and the hourglass on the plan window; true when filled.
+    virtual bool fillFromCatalogue(data::Pos& plan, data::BufferServer& rows,
+                                   const std::string& spr) {
+        (void)plan, (void)rows, (void)spr;
+        return false;
+    }
+    // The delete question about the current row.
+    virtual std::string deleteQuestion();
+    // Appends a row of the plan at the position after its highest one (a second server of the
+    // row table finds it), the row server's notifications suspended until the row is
+    // committed (commitAppendedRow). False when the plan has no number or no row server.
+    bool appendAtNextPosition();
 
   private:
+    bool chooseIntoRow();
     void setUpRows();
     void setUpColumns();
     PosGridMember member_;

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "GuiTestSupport.h"
+#include "PlanPageTestSupport.h"
 #include "PlanTestSupport.h"
 #include "TableTestSupport.h"
 #include "app/base/EnhancedAppState.h"
@@ -40,103 +41,12 @@ using core::Symbol;
 using core::Value;
 using kb::test::PlanFixture;
 
-// What a choice dialog showed: its texts, caption and size; ok: answered with OK, else
-// cancelled.
-struct Seen {
-    std::vector<std::string> offered;
-    std::string caption;
-    gui::Dimension size;
-    bool ok = true;
-};
-
-// Answers the modal dialog of that class: choose picks the answer, then OK or cancel.
-template <class Dialog>
-int answerDialog(gui::ModalRequest& r, Seen& seen, const std::function<void(Dialog&)>& choose) {
-    auto* d = dynamic_cast<Dialog*>(r.window);
-    if (!d) {
-        ADD_FAILURE() << "unexpected " << r.kind << " " << r.caption;
-        return 0;
-    }
-    seen.caption = d->caption();
-    seen.size = d->size();
-    seen.offered.clear();
-    choose(*d);
-    if (seen.ok)
-        d->okButton();
-    else
-        d->cancelButton();
-    return d->result();
-}
-
-// A list-view choice: the rows whose column shows one of the texts are ticked (multi) or
-// selected (single); before runs last.
-struct LvAnswer : Seen {
-    LvAnswer(Symbol c, std::vector<std::string> p) : column(std::move(c)), pick(std::move(p)) {}
-    Symbol column;
-    std::vector<std::string> pick;
-    std::function<void(browse::LvChoiceDialog&)> before;
-};
-
-int answerLv(gui::ModalRequest& r, LvAnswer& a) {
-    return answerDialog<browse::LvChoiceDialog>(r, a, [&](browse::LvChoiceDialog& d) {
-        auto* lv = d.listView();
-        for (int i = 1; i <= lv->itemCount(); ++i) {
-            const std::string text = lv->getText(i, a.column);
-            a.offered.push_back(text);
-            if (std::find(a.pick.begin(), a.pick.end(), text) == a.pick.end()) continue;
-            if (d.multi())
-                lv->setChecked(i, true);
-            else
-                lv->selectItemAt(i - 1);
-        }
-        if (a.before) a.before(d);
-    });
-}
-
-// The array choice: entry n (0: none); the entry current when it opened is kept.
-struct ChoiceAnswer : Seen {
-    int entry = 0;
-    int current = -1;
-};
-
-int answerChoice(gui::ModalRequest& r, ChoiceAnswer& a) {
-    return answerDialog<browse::ChoiceDialog>(r, a, [&](browse::ChoiceDialog& d) {
-        for (const Value& item : d.items()) a.offered.push_back(browse::choicelist::itemText(item));
-        a.current = browse::choicelist::currentEntry(*d.visibleList());
-        if (a.ok) d.visibleList()->setCurrentItemNo(a.entry);
-    });
-}
-
-class PlanPagesTest : public test::PlanWindowTest {
+class PlanPagesTest : public PlanPageTest {
   protected:
     static void SetUpTestSuite() {
         test::registerPlanEditorClasses();
         // Another suite of this program may have put stand-ins under the pages' names.
         registerPlanPages();
-    }
-    template <class P>
-    P& page(const char* name) {
-        gui::Window* p = window->getPage(Symbol(name));
-        auto* typed = dynamic_cast<P*>(p);
-        EXPECT_NE(typed, nullptr) << name;
-        return *typed;
-    }
-    void select(const char* name) {
-        window->tabControl()->selectTab(Symbol(name));
-        test::runPostedEvents();
-    }
-    // The grid's texts of one column, top to bottom.
-    static std::vector<std::string> column(PosPage3Form& p, int col) {
-        test::runPostedEvents();
-        grid::Grid& g = *p.browser()->grid();
-        std::vector<std::string> out;
-        for (int r = 1; r <= g.rowCount(); ++r)
-            out.push_back(core::allTrim(g.cellText(r, col).toStdString()));
-        return out;
-    }
-    // A plan's stored rows in "BaustNr" order: the field's trimmed text.
-    static std::vector<std::string> stored(const char* table, double plan, const char* field) {
-        return test::storedRows(table, plan, field);
     }
     std::vector<std::string> boxTexts() { return rec->texts(); }
     // The full plan with a third subcontractor "Bau KG" at position 3, on its page.
@@ -149,16 +59,9 @@ class PlanPagesTest : public test::PlanWindowTest {
         select("POSPAGE4");
         return page<PosPage4>("POSPAGE4");
     }
-    std::string file(const char* name) const { return fixture.data().file(name); }
 };
 
 // --- the roles page -----------------------------------------------------------------------
-
-gui::Control& ctl(gui::Window& w, const char* name) {
-    gui::Control* c = w.control(Symbol(name));
-    EXPECT_NE(c, nullptr) << name;
-    return *c;
-}
 
 void typeInto(gui::Control& c, const QString& text) {
     auto* edit = qobject_cast<QLineEdit*>(c.widget());
@@ -353,40 +256,6 @@ TEST_F(PlanPagesTest, ColumnWidthsPerClassNeverTheLastAndRestoredWithTheClamp) {
     // Another plan finds them.
     open(PlanFixture::kNoticePlan);
     EXPECT_EQ(page<PosPage4>("POSPAGE4").browser()->grid()->getColumn(3)->width(), 111);
-}
-
-// Edits a cell as the grid does after the value went into the row (mode 7).
-grid::GridEditEvent afterPut(PosPage3Form& p, const char* field) {
-    grid::GridEditEvent ev;
-    ev.grid = p.browser()->grid();
-    ev.column = ev.grid->getColumn(Symbol(field)).get();
-    ev.editMode = grid::kEditAfterPut;
-    return ev;
-}
-
-// Asks the page for the editor of a cell of its current row, as the grid does (mode 1).
-grid::GridEditEvent beforeCreate(PosPage3Form& p, const char* field, QWidget& parent) {
-    grid::GridEditEvent ev;
-    ev.grid = p.browser()->grid();
-    ev.column = ev.grid->getColumn(Symbol(field)).get();
-    ev.editMode = grid::kEditBeforeCreate;
-    ev.editorParent = &parent;
-    p.cellEdit(ev);
-    return ev;
-}
-
-// Opens the drop-down of a cell editor; the choice it shows is answered.
-void openDropDown(PosPageCombo& combo, LvAnswer& a) {
-    kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) { return answerLv(r, a); });
-    combo.onChoiceOpen();
-}
-
-// Moves the page's row server onto the plan's row with that firm name.
-void standOn(PosPage3Form& p, const char* field, const std::string& value) {
-    auto rows = p.rowServer();
-    for (rows->goTop(); !rows->eof(); rows->skip())
-        if (core::allTrim(rows->fieldGet(Value(field)).toText()) == value) return;
-    ADD_FAILURE() << value;
 }
 
 TEST_F(PlanPagesTest, APositionEditRenumbersContiguouslyAndABigOneGoesToTheEnd) {
@@ -824,15 +693,7 @@ TEST_F(SubcontractorsTest, TheListIsInTheProgramLanguageAndTheNameDropDownAppend
 TEST_F(PlanPagesTest, ScreenshotsOfTheRolesPageAndBothGridsWithRows) {
     data::test::addRow(fixture.data(), "SUBUNTER",
                        {{"SUBUNTERNR", Value(9)}, {"FNAME", Value("Glas AG")}});
-    open(PlanFixture::kFullPlan);
-    window->setSize({1000, 640});
-    test::runPostedEvents();
-    for (const char* name : {"POSPAGE2", "POSPAGE3", "POSPAGE4"}) {
-        select(name);
-        const std::string path =
-            gui::test::saveScreenshot(window->widget(), std::string("plan_") + name);
-        EXPECT_FALSE(path.empty()) << name;
-    }
+    screenshotPages(PlanFixture::kFullPlan, {"POSPAGE2", "POSPAGE3", "POSPAGE4"});
 }
 
 }  // namespace

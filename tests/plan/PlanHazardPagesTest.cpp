@@ -1,0 +1,561 @@
+// The general-hazards, protective-equipment and hazardous-substances pages of the plan window
+// on the plan fixture with small catalogues, every answer given through the modal hook.
+
+#include <gtest/gtest.h>
+
+#include "GuiTestSupport.h"
+#include "PlanPageTestSupport.h"
+#include "app/base/EnhancedAppState.h"
+#include "documents/RecordLockHolder.h"
+#include "plan/PlanRegistration.h"
+#include "plan/PosPage5.h"
+#include "plan/PosPage6.h"
+#include "plan/PosPage7.h"
+#include "plan/PosPage8.h"
+#include "plan/PosPage9.h"
+#include "platform/core/MessageBoxes.h"
+#include "platform/gui/DialogWindow.h"
+#include "ui/dialogs/TextEditDialog.h"
+
+namespace kb::plan {
+namespace {
+
+using core::Symbol;
+using core::Value;
+using kb::test::PlanFixture;
+
+class HazardPagesTest : public PlanPageTest {
+  protected:
+    static void SetUpTestSuite() {
+        test::registerPlanEditorClasses();
+        registerPlanPages();
+        registerPlanHazardPages();
+    }
+    void SetUp() override {
+        PlanPageTest::SetUp();
+        fixture.updatePlan(PlanFixture::kFullPlan,
+                           {{"FIRMKAT", Value("BAU")}, {"FIRMKAT3", Value("DACH")}});
+    }
+    void addHazard(double nr, const char* kat, const std::string& beschr) {
+        data::test::addRow(fixture.data(), "ALLGEF",
+                           {{"ALLGEFNR", Value(nr)},
+                            {"FIRMKAT", Value(kat)},
+                            {"BESCHRD", Value(beschr)},
+                            {"SCHUTZMD", Value("Schutz " + beschr)},
+                            {"BEMERKD", Value("Bem " + beschr)},
+                            {"BESCHRI", Value(beschr + " I")}});
+    }
+    void addHazards() {
+        addHazard(1, "", "Absturz ");
+        addHazard(2, "DACH", "Lärm");
+        addHazard(3, "ELEK", "Strom");
+        addHazard(4, "BAU", "Kran");
+        addHazard(5, "BAU", "Gerüst");
+    }
+    PosPage7& hazardsPage(double plan = PlanFixture::kFullPlan) {
+        open(plan);
+        select("POSPAGE7");
+        return page<PosPage7>("POSPAGE7");
+    }
+    std::vector<std::string> hazardTexts(double plan = PlanFixture::kFullPlan) {
+        return stored("POSALLG", plan, "BESCHR");
+    }
+};
+
+TEST_F(HazardPagesTest, AddingAGeneralHazardOffersThePlansCategoriesAndKeepsACancelledRow) {
+    addHazards();
+    auto& p = hazardsPage();
+    const auto before = hazardTexts();
+    const std::string next = std::to_string(before.size() + 1);
+    ChoiceAnswer a;
+    a.entry = 4;  // "Lärm" of the plan's third category
+    {
+        kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) { return answerChoice(r, a); });
+        p.addRecord();
+    }
+    EXPECT_EQ(a.caption, "Allgemeine Gefahren");
+    EXPECT_EQ(a.offered, (std::vector<std::string>{"Absturz ", "Gerüst", "Kran", "Lärm"}));
+    auto texts = hazardTexts();
+    ASSERT_EQ(texts.size(), before.size() + 1);
+    EXPECT_EQ(texts.back(), "Lärm");
+    EXPECT_EQ(stored("POSALLG", PlanFixture::kFullPlan, "POSNR").back(), next);
+    EXPECT_EQ(stored("POSALLG", PlanFixture::kFullPlan, "ALLGEFNR").back(), "2");
+    EXPECT_EQ(stored("POSALLG", PlanFixture::kFullPlan, "SCHUTZM").back(), "Schutz Lärm");
+    EXPECT_EQ(stored("POSALLG", PlanFixture::kFullPlan, "BEMERK").back(), "Bem Lärm");
+    // Cancelled: the row stays with its position and empty texts.
+    a.ok = false;
+    {
+        kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) { return answerChoice(r, a); });
+        p.addRecord();
+    }
+    texts = hazardTexts();
+    ASSERT_EQ(texts.size(), before.size() + 2);
+    EXPECT_EQ(texts.back(), "");
+    EXPECT_EQ(stored("POSALLG", PlanFixture::kFullPlan, "POSNR").back(),
+              std::to_string(before.size() + 2));
+    EXPECT_EQ(column(p, 2).size(), before.size() + 2);
+}
+
+TEST_F(HazardPagesTest, AnItalianPlanCopiesTheItalianTextAndAnEmptyCatalogueAddsAnEmptyRow) {
+    {
+        auto& p = hazardsPage(PlanFixture::kBarePlan);
+        kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) {
+            ADD_FAILURE() << "no dialog without catalogue rows: " << r.caption;
+            return 0;
+        });
+        p.addRecord();
+        EXPECT_EQ(stored("POSALLG", PlanFixture::kBarePlan, "POSNR"),
+                  std::vector<std::string>{"1"});
+        window->endWindow();
+    }
+    addHazards();
+    auto& p = hazardsPage(PlanFixture::kItalianPlan);
+    ChoiceAnswer a;
+    a.entry = 1;
+    kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) { return answerChoice(r, a); });
+    p.addRecord();
+    EXPECT_EQ(a.offered, (std::vector<std::string>{"Absturz  I"})) << "only the empty category";
+    EXPECT_EQ(hazardTexts(PlanFixture::kItalianPlan).back(), "Absturz  I");
+}
+
+TEST_F(HazardPagesTest, TheReloadTakesExactlyTheFirstCategoryNumberedFromOne) {
+    addHazards();
+    auto& p = hazardsPage();
+    rec->answer(core::kReplyNo);
+    const auto before = hazardTexts();
+    p.zusatzButton();
+    EXPECT_EQ(hazardTexts(), before);
+    rec->answer(core::kReplyYes);
+    p.zusatzButton();
+    EXPECT_EQ(rec->texts(),
+              (std::vector<std::string>{"Standard neu einlesen?", "Standard neu einlesen?"}));
+    EXPECT_EQ(hazardTexts(), (std::vector<std::string>{"Kran", "Gerüst"}));
+    EXPECT_EQ(stored("POSALLG", PlanFixture::kFullPlan, "POSNR"),
+              (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(stored("POSALLG", PlanFixture::kFullPlan, "ALLGEFNR"),
+              (std::vector<std::string>{"0", "0"}));
+    EXPECT_EQ(column(p, 2), (std::vector<std::string>{"Kran", "Gerüst"}));
+    // An empty first category takes the rows of the empty category.
+    server->fieldPut(Value("FIRMKAT"), Value(""));
+    rec->answer(core::kReplyYes);
+    p.zusatzButton();
+    EXPECT_EQ(hazardTexts(), (std::vector<std::string>{"Absturz"}));
+}
+
+TEST_F(HazardPagesTest, AReloadWithARowHeldElsewhereChangesNothing) {
+    addHazards();
+    auto& p = hazardsPage();
+    const auto before = hazardTexts();
+    ASSERT_GE(before.size(), 2u);
+    auto rows = p.rowServer();
+    rows->goBottom();
+    documents::test::RecordLockHolder holder(file("POSALLG.DBF"), rows->recNo());
+    rec->answer(core::kReplyYes);
+    p.zusatzButton();
+    EXPECT_EQ(rec->texts().back(), "Kann Satz nicht sperren!");
+    EXPECT_EQ(hazardTexts(), before);
+    EXPECT_EQ(stored("POSALLG", PlanFixture::kFullPlan, "POSNR").size(), before.size());
+}
+
+// The text dialog answered: its text replaced by typed and OK, or cancelled.
+struct TextAnswer {
+    std::string caption, typed;
+    bool ok = true;
+    int calls = 0;
+    int operator()(gui::ModalRequest& r) {
+        auto* d = dynamic_cast<ui::TextEditDialog*>(r.window);
+        if (!d) {
+            ADD_FAILURE() << "unexpected " << r.caption;
+            return 0;
+        }
+        ++calls;
+        caption = d->caption();
+        if (ok) {
+            d->setBuffer(typed);
+            d->okButton();
+        } else {
+            d->endDialog(2);
+        }
+        return d->result();
+    }
+};
+
+void onColumn(PosPage3Form& p, const char* field) {
+    grid::Grid& g = *p.browser()->grid();
+    for (int i = 1; i <= g.columnCount(); ++i)
+        if (g.getColumn(i)->fieldSym() == Symbol(field)) g.setCurrentColumn(i);
+}
+
+TEST_F(HazardPagesTest, ADoubleClickEditsTheTextsInTheTextDialogOnly) {
+    app::appState().lMitPosArbEditDialog = false;
+    addHazards();
+    auto& p = hazardsPage();
+    const auto before = stored("POSALLG", PlanFixture::kFullPlan, "SCHUTZM");
+    standOn(p, "POSNR", "1");
+    TextAnswer a;
+    a.typed = "Helm tragen  ";
+    kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) { return a(r); });
+    onColumn(p, "POSNR");
+    p.cellDoubleClickByName();
+    EXPECT_EQ(a.calls, 0) << "the position opens nothing";
+    onColumn(p, "SCHUTZM");
+    a.ok = false;
+    p.cellDoubleClickByName();
+    EXPECT_EQ(stored("POSALLG", PlanFixture::kFullPlan, "SCHUTZM"), before);
+    a.ok = true;
+    p.cellDoubleClickByName();
+    EXPECT_EQ(a.calls, 2);
+    EXPECT_EQ(a.caption, "Schutzmassnahme");
+    EXPECT_EQ(data::test::storedValue(fixture.data(), "POSALLG", p.rowServer()->recNo(), "SCHUTZM")
+                  .toText(),
+              "Helm tragen");
+}
+
+// A row dialog stand-in: shown modally over the page's row server, which it was given.
+class RowDialogStandIn : public gui::DialogWindow {
+  public:
+    explicit RowDialogStandIn(core::Args args) : gui::DialogWindow(nullptr, Symbol("_ASKDIALOG")) {
+        if (args.size() > 1 && args[1].isObject())
+            rows = std::dynamic_pointer_cast<data::BufferServer>(args[1].asObject());
+    }
+    std::shared_ptr<data::BufferServer> rows;
+};
+
+TEST_F(HazardPagesTest, WithRowDialogsTheDoubleClickOpensTheRowDialogByName) {
+    core::ClassRegistry::instance().add(Symbol("POSALLGDIALOG"), [](core::Args args) {
+        auto w = std::make_shared<RowDialogStandIn>(args);
+        w->create();
+        return core::ObjectPtr(w);
+    });
+    auto& p = hazardsPage();
+    standOn(p, "POSNR", "1");
+    int shown = 0;
+    int answer = 1;
+    kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) {
+        auto* d = dynamic_cast<RowDialogStandIn*>(r.window);
+        if (!d) {
+            ADD_FAILURE() << "unexpected " << r.caption;
+            return 0;
+        }
+        ++shown;
+        EXPECT_EQ(d->rows, p.rowServer()) << "on the page's row server";
+        d->rows->fieldPut(Value("BEMERK"), Value(answer == 1 ? "im Dialog" : "verworfen"));
+        d->endDialog(answer);
+        return answer;
+    });
+    onColumn(p, "POSNR");
+    p.cellDoubleClickByName();
+    EXPECT_EQ(shown, 0);
+    onColumn(p, "BEMERK");
+    p.cellDoubleClickByName();
+    EXPECT_EQ(shown, 1);
+    const uint32_t rec = p.rowServer()->recNo();
+    EXPECT_EQ(data::test::storedValue(fixture.data(), "POSALLG", rec, "BEMERK").toText(),
+              "im Dialog");
+    answer = 2;
+    p.cellDoubleClickByName();
+    EXPECT_EQ(data::test::storedValue(fixture.data(), "POSALLG", rec, "BEMERK").toText(),
+              "im Dialog")
+        << "Cancel writes nothing";
+}
+
+// --- protective equipment --------------------------------------------------------------------
+
+class ProtectionTest : public HazardPagesTest {
+  protected:
+    void SetUp() override {
+        HazardPagesTest::SetUp();
+        fixture.updatePlan(PlanFixture::kItalianPlan, {{"FIRMKAT", Value("BAU")},
+                                                       {"SCHUTZA", Value("alt")},
+                                                       {"BEMERK", Value("alt B")},
+                                                       {"BBESCHR", Value("Neubau")}});
+        data::test::addRow(fixture.data(), "SCHUTZA",
+                           {{"FIRMKAT", Value("BAU")},
+                            {"SCHUTZAD", Value("Helm")},
+                            {"SCHUTZAI", Value("  Casco\r\nGuanti  ")},
+                            {"BEMERKI", Value(" nota ")}});
+        data::test::addRow(fixture.data(), "SCHUTZA",
+                           {{"FIRMKAT", Value("BAU")}, {"SCHUTZAI", Value("zweite")}});
+    }
+    PosPage8& protection() {
+        open(PlanFixture::kItalianPlan);
+        select("POSPAGE8");
+        return page<PosPage8>("POSPAGE8");
+    }
+    std::string storedPlan(const char* field) {
+        auto pos = fixture.openPlan(PlanFixture::kItalianPlan);
+        const std::string t = pos->fieldGet(Value(field)).toText();
+        pos->close();
+        return core::rTrim(t);
+    }
+};
+
+TEST_F(ProtectionTest, TheReloadPutsTheFirstRowsTrimmedTextsIntoTheBufferOnly) {
+    auto& p = protection();
+    rec->answer(core::kReplyNo);
+    p.neuLesenButton();
+    EXPECT_EQ(core::rTrim(ctl(p, "SCHUTZA").value().toText()), "alt");
+    rec->answer(core::kReplyYes);
+    p.neuLesenButton();
+    EXPECT_EQ(ctl(p, "SCHUTZA").value().toText(), "Casco\r\nGuanti");
+    EXPECT_EQ(ctl(p, "BEMERK").value().toText(), "nota");
+    window->cancelButton();
+    test::runPostedEvents();
+    EXPECT_EQ(storedPlan("SCHUTZA"), "alt") << "Cancel drops it";
+    auto& again = protection();
+    rec->answer(core::kReplyYes);
+    again.neuLesenButton();
+    EXPECT_TRUE(window->okButton()) << ::testing::PrintToString(rec->texts());
+    test::runPostedEvents();
+    EXPECT_EQ(storedPlan("SCHUTZA"), "Casco\r\nGuanti");
+    EXPECT_EQ(storedPlan("BEMERK"), "nota");
+}
+
+TEST_F(ProtectionTest, WithoutARowOfTheCategoryNothingChanges) {
+    fixture.updatePlan(PlanFixture::kItalianPlan, {{"FIRMKAT", Value("ELEK")}});
+    auto& p = protection();
+    rec->answer(core::kReplyYes);
+    p.neuLesenButton();
+    EXPECT_EQ(core::rTrim(ctl(p, "SCHUTZA").value().toText()), "alt");
+    EXPECT_EQ(core::rTrim(ctl(p, "BEMERK").value().toText()), "alt B");
+}
+
+// --- hazardous substances --------------------------------------------------------------------
+
+class SubstancesTest : public HazardPagesTest {
+  protected:
+    void SetUp() override {
+        HazardPagesTest::SetUp();
+        fixture.updatePlan(PlanFixture::kBarePlan,
+                           {{"FIRMENNR", Value(PlanFixture::kFirm)}, {"FIRMKAT2", Value("CHEM")}});
+    }
+    void addCatalogue() {
+        auto add = [&](double nr, const char* kat, double firm, const char* beschr) {
+            data::test::addRow(fixture.data(), "GEFSTOFF",
+                               {{"GEFSTOFFNR", Value(nr)},
+                                {"FIRMKAT", Value(kat)},
+                                {"FIRMENNR", Value(firm)},
+                                {"BESCHRD", Value(beschr)},
+                                {"VERWENDD", Value(std::string("für ") + beschr)}});
+        };
+        add(1, "", 0, "Benzin");
+        add(2, "CHEM", 0, "Aceton");
+        add(3, "XXX", PlanFixture::kFirm, "Chlor");
+        add(4, "", PlanFixture::kFirm, "Diesel");
+        add(5, "XXX", 0, "Epoxid");
+    }
+    PosPage9& substances() {
+        open(PlanFixture::kBarePlan);
+        select("POSPAGE9");
+        return page<PosPage9>("POSPAGE9");
+    }
+    std::vector<std::string> choose(PosPage9& p, const std::vector<std::string>& names,
+                                    bool ok = true) {
+        LvAnswer a{Symbol("GEFSTOFF"), names};
+        a.ok = ok;
+        kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) { return answerLv(r, a); });
+        p.addRecord();
+        return a.offered;
+    }
+    std::vector<std::string> positions() {
+        return stored("POSGEFST", PlanFixture::kBarePlan, "POSNR");
+    }
+    std::vector<std::string> texts() {
+        return stored("POSGEFST", PlanFixture::kBarePlan, "BESCHR");
+    }
+};
+
+TEST_F(SubstancesTest, TickedOnesComeAfterTheCurrentRowAndTheOthersMoveOn) {
+    for (int i = 1; i <= 5; ++i)
+        fixture.addSubstance(PlanFixture::kBarePlan, i, "S" + std::to_string(i), "");
+    addCatalogue();
+    auto& p = substances();
+    standOn(p, "POSNR", "2");
+    EXPECT_EQ(choose(p, {"Aceton", "Benzin", "Diesel"}),
+              (std::vector<std::string>{"Aceton", "Benzin", "Diesel"}))
+        << "by category and contractor, each once";
+    EXPECT_EQ(positions(), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8"}));
+    EXPECT_EQ(texts(), (std::vector<std::string>{"S1", "S2", "Aceton", "Benzin", "Diesel", "S3",
+                                                 "S4", "S5"}));
+    EXPECT_EQ(stored("POSGEFST", PlanFixture::kBarePlan, "VERWEND")[2], "für Aceton");
+    EXPECT_EQ(stored("POSGEFST", PlanFixture::kBarePlan, "GEFSTOFFNR")[4], "4");
+    EXPECT_EQ(core::allTrim(p.rowServer()->fieldGet(Value("POSNR")).toText()), "2");
+    // Cancel adds nothing.
+    choose(p, {"Aceton"}, false);
+    EXPECT_EQ(positions().size(), 8u);
+}
+
+TEST_F(SubstancesTest, AnEmptyPlanTakesPositionsFromOneAndNoOfferGivesOneEmptyRow) {
+    {
+        auto& p = substances();
+        kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) {
+            ADD_FAILURE() << "no list without substances: " << r.caption;
+            return 0;
+        });
+        p.addRecord();
+        EXPECT_EQ(positions(), std::vector<std::string>{"1"});
+        EXPECT_EQ(texts(), std::vector<std::string>{""});
+        p.rowServer()->goTop();
+        rec->answer(core::kReplyYes);
+        p.deleteRecord();
+        EXPECT_TRUE(positions().empty());
+        window->endWindow();
+    }
+    addCatalogue();
+    auto& p = substances();
+    choose(p, {"Diesel", "Aceton"});
+    EXPECT_EQ(positions(), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Aceton", "Diesel"}));
+}
+
+TEST_F(SubstancesTest, ADeleteLeavesAGapAndATypedPositionIsKept) {
+    for (int i = 1; i <= 3; ++i)
+        fixture.addSubstance(PlanFixture::kBarePlan, i, "S" + std::to_string(i), "");
+    auto& p = substances();
+    standOn(p, "POSNR", "2");
+    rec->answer(core::kReplyYes);
+    p.deleteRecord();
+    EXPECT_EQ(positions(), (std::vector<std::string>{"1", "3"}));
+    standOn(p, "POSNR", "1");
+    p.rowServer()->fieldPut(Value("POSNR"), Value(9));
+    auto ev = afterPut(p, "POSNR");
+    p.cellEdit(ev);
+    EXPECT_EQ(positions(), (std::vector<std::string>{"3", "9"}));
+}
+
+TEST_F(SubstancesTest, AnInsertWithARowHeldElsewhereChangesNothing) {
+    for (int i = 1; i <= 3; ++i)
+        fixture.addSubstance(PlanFixture::kBarePlan, i, "S" + std::to_string(i), "");
+    addCatalogue();
+    auto& p = substances();
+    standOn(p, "POSNR", "3");
+    documents::test::RecordLockHolder holder(file("POSGEFST.DBF"), p.rowServer()->recNo());
+    standOn(p, "POSNR", "1");
+    choose(p, {"Aceton"});
+    EXPECT_EQ(rec->texts().back(), "Kann Satz nicht sperren!");
+    EXPECT_EQ(positions(), (std::vector<std::string>{"1", "2", "3"}));
+}
+
+// --- work sections (row dialogs off) ---------------------------------------------------------
+
+class WorkSectionsTest : public HazardPagesTest {
+  protected:
+    void SetUp() override {
+        HazardPagesTest::SetUp();
+        app::appState().lMitPosArbEditDialog = false;
+        auto add = [&](double nr, double pos, const char* kat, const char* name,
+                       const char* beschr) {
+            data::test::addRow(fixture.data(), "ARBAB",
+                               {{"ARBABNR", Value(nr)},
+                                {"POSNR", Value(pos)},
+                                {"FIRMKAT", Value(kat)},
+                                {"ARBABD", Value(name)},
+                                {"BESCHRD", Value(beschr)},
+                                {"GEFAHRD", Value(std::string("Gefahr ") + name)},
+                                {"SCHUTZMD", Value(std::string("Schutz ") + name)},
+                                {"GEFDRITTE", Value(true)}});
+        };
+        add(1, 300, "", "Rückbau", "Baugrube\r\nmit Bagger");
+        add(2, 100, "DACH", "Dach", "Eindecken");
+        add(3, 200, "ELEK", "Strom", "Leitungen");
+        add(4, 150, "", "", "");
+    }
+};
+
+TEST_F(WorkSectionsTest, ASectionIsChosenByCatalogueOrderAndCopiedAtTheNextPosition) {
+    open(PlanFixture::kFullPlan);
+    select("POSPAGE5");
+    auto& p = page<PosPage5>("POSPAGE5");
+    const auto before = stored("POSARB", PlanFixture::kFullPlan, "POSNR");
+    LvAnswer a{Symbol("ARBAB"), {"Rückbau"}};
+    std::vector<std::string> descriptions;
+    a.before = [&](browse::LvChoiceDialog& d) {
+        for (int i = 1; i <= d.listView()->itemCount(); ++i)
+            descriptions.push_back(d.listView()->getText(i, Symbol("BESCHR")));
+    };
+    {
+        kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) { return answerLv(r, a); });
+        p.addRecord();
+    }
+    EXPECT_EQ(a.caption, "Arbeitsabschnitte");
+    EXPECT_EQ(a.offered, (std::vector<std::string>{"Dach", "Rückbau"}));
+    EXPECT_EQ(descriptions, (std::vector<std::string>{"Eindecken", "Baugrube"}));
+    auto names = stored("POSARB", PlanFixture::kFullPlan, "ARBAB");
+    ASSERT_EQ(names.size(), before.size() + 1);
+    EXPECT_EQ(names.back(), "Rückbau");
+    EXPECT_EQ(stored("POSARB", PlanFixture::kFullPlan, "POSNR").back(),
+              std::to_string(before.size() + 1));
+    EXPECT_EQ(stored("POSARB", PlanFixture::kFullPlan, "BESCHR").back(), "Baugrube\r\nmit Bagger");
+    EXPECT_EQ(stored("POSARB", PlanFixture::kFullPlan, "GEFAHR").back(), "Gefahr Rückbau");
+    EXPECT_EQ(stored("POSARB", PlanFixture::kFullPlan, "ARBABNR").back(), "1");
+    // Cancelled: a row at the next position all the same.
+    a.ok = false;
+    {
+        kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) { return answerLv(r, a); });
+        p.addRecord();
+    }
+    EXPECT_EQ(stored("POSARB", PlanFixture::kFullPlan, "ARBAB").back(), "");
+    EXPECT_EQ(stored("POSARB", PlanFixture::kFullPlan, "POSNR").back(),
+              std::to_string(before.size() + 2));
+    // The delete question names the row.
+    rec->answer(core::kReplyNo);
+    standOn(p, "ARBAB", "Rückbau");
+    p.deleteRecord();
+    EXPECT_EQ(rec->texts().back(),
+              "Position " + std::to_string(before.size() + 1) + "  'Rückbau'   löschen?");
+    screenshotPages(PlanFixture::kFullPlan, {"POSPAGE5"});
+}
+
+TEST_F(WorkSectionsTest, ThePageSelectedFirstOpensTheRowsTheOtherSharesThem) {
+    open(PlanFixture::kFullPlan);
+    select("POSPAGE5");
+    select("POSPAGE6");
+    auto& five = page<PosPage5>("POSPAGE5");
+    auto& six = page<PosPage6>("POSPAGE6");
+    EXPECT_EQ(five.rowServer(), six.rowServer());
+    const size_t before = column(six, 6).size();
+    LvAnswer a{Symbol("ARBAB"), {"Dach"}};
+    select("POSPAGE5");
+    {
+        kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) { return answerLv(r, a); });
+        five.addRecord();
+    }
+    select("POSPAGE6");
+    const auto names = column(six, 6);
+    ASSERT_EQ(names.size(), before + 1);
+    EXPECT_EQ(names.back(), "Dach");
+    // An end before the begin is refused, the same day taken.
+    auto rows = six.rowServer();
+    rows->fieldPut(Value("BEGINN"), Value(core::Date::fromYmd(2026, 5, 10)));
+    grid::GridEditEvent ev = afterPut(six, "ENDE");
+    ev.editMode = grid::kEditBeforeAccept;
+    ev.textValue = "09/05/2026";
+    EXPECT_FALSE(six.cellEdit(ev));
+    EXPECT_EQ(rec->texts().back(), "Ende kleiner als Beginn!");
+    ev.textValue = "10/05/2026";
+    EXPECT_TRUE(six.cellEdit(ev));
+    screenshotPages(PlanFixture::kFullPlan, {"POSPAGE6"});
+    // Page 6 first: its own server, which page 5 takes.
+    open(PlanFixture::kFullPlan);
+    select("POSPAGE6");
+    select("POSPAGE5");
+    EXPECT_EQ(page<PosPage5>("POSPAGE5").rowServer(), page<PosPage6>("POSPAGE6").rowServer());
+    auto shared = page<PosPage6>("POSPAGE6").rowServer();
+    window->endWindow();
+    test::runPostedEvents();
+    EXPECT_FALSE(shared->used()) << "no table left open";
+}
+
+// --- screenshots --------------------------------------------------------------------------------
+
+TEST_F(SubstancesTest, ScreenshotsOfTheHazardEquipmentAndSubstancePagesWithRows) {
+    addHazards();
+    fixture.updatePlan(PlanFixture::kFullPlan, {{"SCHUTZA", Value("Helm\r\nHandschuhe")},
+                                                {"BEMERK", Value("Sicherheitsschuhe S3")}});
+    fixture.addSubstance(PlanFixture::kFullPlan, 1, "Zementleim", "Betonarbeiten");
+    fixture.addSubstance(PlanFixture::kFullPlan, 2, "Bitumen", "Abdichtung");
+    screenshotPages(PlanFixture::kFullPlan, {"POSPAGE7", "POSPAGE8", "POSPAGE9"});
+}
+
+}  // namespace
+}  // namespace kb::plan
