@@ -296,10 +296,6 @@ void PosPage3Form::deleteRecord() {
     focusGrid();
 }
 
-std::string PosPage3Form::deleteQuestion() {
-    return core::resString(1106, "Diesen Eintrag löschen?");
-}
-
 void PosPage3Form::openCellChoice(const PosGridCellEditor& editor, PosPageCombo&) {
     if (respondsTo(Symbol(editor.pageMethod))) send(Symbol(editor.pageMethod));
 }

@@ -162,8 +162,6 @@ class PosPage3Form : public ui::GeneralDataWindow, public grid::GridOwner {
         (void)plan, (void)rows, (void)spr;
         return false;
     }
-    // The delete question about the current row.
-    virtual std::string deleteQuestion();
     // Appends a row of the plan at the position after its highest one (a second server of the
     // row table finds it), the row server's notifications suspended until the row is
     // committed (commitAppendedRow). False when the plan has no number or no row server.
