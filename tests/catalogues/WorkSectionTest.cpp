@@ -235,5 +235,25 @@ t.close()
               "EL|100|Geliefert|||True\nEL|101|Schalungsarbeiten|Text ARBABI|Text ARBABE|True\n");
 }
 
+TEST_F(WorkSectionTest, AFailedLockLeavesTheWindowOpenWithItsButtons) {
+    const uint32_t a = section("EL", 105, "A");
+    auto server = openServer("ARBAB");
+    auto other = openServer("ARBAB");
+    ASSERT_TRUE(other->goTo(a));
+    ASSERT_TRUE(other->lockCurrentRecord());
+    ASSERT_TRUE(server->goTo(a));
+    auto w = openEditor("ARBABEDIT", server);
+    type(*w->getTabPage(Symbol("ARBABPAGE1")), "ARBABD", "Gesperrt");
+    w->okButton();
+    runPostedEvents();
+    EXPECT_EQ(takeBoxes().size(), 1u);
+    EXPECT_TRUE(isOpen(*w));
+    EXPECT_TRUE(w->control(Symbol("OKBUTTON"))->isEnabled());
+    EXPECT_TRUE(w->control(Symbol("CANCELBUTTON"))->isEnabled());
+    EXPECT_EQ(stored("ARBAB", a, "ARBABD").asString().rfind("A", 0), 0u);
+    other->unlock(a);
+    other->close();
+}
+
 }  // namespace
 }  // namespace kb::catalogues::test
