@@ -8,6 +8,8 @@ namespace kb::catalogues {
 
 class EntityEdit;
 
+// ARBABBROWSER, ARBABEDIT, ARBABADD, ARBABDUPLICATE, ARBABPAGE1 to ARBABPAGE3, ARBABDOKUMENTE.
+const EntityMember& arbAbMember();
 // FIRMKATBROWSER, FIRMKATEDIT, FIRMKATADD, FIRMKATDUPLICATE.
 const EntityMember& firmKatMember();
 // GEFAHRBROWSER, GEFAHREDIT, GEFAHRADD, GEFAHRDUPLICATE, GEFAHRPAGE1 to GEFAHRPAGE3.
@@ -17,6 +19,7 @@ const EntityMember& informMember();
 // VERSCHBROWSER, VERSCHEDIT, VERSCHADD, VERSCHDUPLICATE.
 const EntityMember& verschMember();
 
+void registerArbAbWindows();
 void registerFirmKatWindows();
 void registerGefahrWindows();
 void registerInformWindows();
@@ -31,5 +34,13 @@ bool informKeyRules(EntityEdit& w);
 // The type rules of a new miscellaneous text: type given (1080) and registered (1203), the
 // type compared right-trimmed.
 bool verschTypeRules(EntityEdit& w);
+
+// The position rule of a work section: in program type "S" a ticked row only on multiples of
+// 100 (1191); outside it an unticked row not on them (1193 with the example n + 1); position 0
+// refused (1080).
+bool arbAbPositionRules(EntityEdit& w);
+// A changed (or new) position already taken in the same category asks whether the following
+// rows move on (1202, 1173): Yes goes on, No refuses.
+bool arbAbTakenPosition(EntityEdit& w);
 
 }  // namespace kb::catalogues

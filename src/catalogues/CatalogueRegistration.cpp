@@ -5,6 +5,7 @@
 namespace kb::catalogues {
 
 void registerCatalogueClasses() {
+    registerArbAbWindows();
     registerFirmKatWindows();
     registerGefahrWindows();
     registerInformWindows();

@@ -243,7 +243,11 @@ void EntityEdit::drop(const std::vector<std::string>& files) {
     if (!storeForDocuments() || files.empty()) return;
     // The window may close while the files are added; it stays alive to the end.
     std::shared_ptr<core::Object> self = shared_from_this();
-    const Value args[] = {Value(self), Value(std::string()), Value(documentFirmNr()),
+    const std::string category =
+        *member_.documents->categoryControl
+            ? core::allTrim(controlText(Symbol(member_.documents->categoryControl)))
+            : std::string();
+    const Value args[] = {Value(self), Value(category), Value(documentFirmNr()),
                           Value(std::string(member_.documents->kind)), Value(documentOwnerNr())};
     core::ObjectPtr adder =
         core::ClassRegistry::instance().create(Symbol("CLSADDDOKUMENTE"), core::Args(args));
@@ -263,11 +267,11 @@ void EntityEdit::drop(const std::vector<std::string>& files) {
 }
 
 bool EntityEdit::editValidations() {
-    if (member_.editRules && !member_.editRules(*this)) return false;
     if (member_.firmKatLookup && member_.checkFirmKatOnOk)
         if (auto* cat = dynamic_cast<ui::DbLookupSLE*>(control(kFirmKat));
-            cat && !cat->checkLink(Value(true), Value(true), Value(true)))
+            cat && !cat->checkLink(Value(!member_.firmKatRequired), Value(true), Value(true)))
             return false;
+    if (member_.editRules && !member_.editRules(*this)) return false;
     int asked = 0;
     for (const PageMember& p : member_.pages) {
         if (member_.validatedPages >= 0 && asked++ >= member_.validatedPages) break;
@@ -279,7 +283,7 @@ bool EntityEdit::editValidations() {
             return false;
         }
     }
-    return true;
+    return !member_.finalRules || member_.finalRules(*this);
 }
 
 bool EntityEdit::performValidations() {
@@ -314,7 +318,22 @@ void EntityEdit::handOverEdits() {
 
 bool EntityEdit::save(bool close) {
     handOverEdits();
-    if (!performValidations() || !validateRecord() || !writeRecord()) return false;
+    if (!performValidations() || !validateRecord()) return false;
+    if (member_.busySave) {
+        WaitPointer wait(*this);
+        // OK and Cancel are off while the record is written, and back on when the write
+        // failed, so that the window never stays without its buttons.
+        gui::Control* buttons[] = {control(kOkButton), control(Symbol("CANCELBUTTON"))};
+        for (gui::Control* b : buttons)
+            if (b) b->disable();
+        const bool written = writeRecord();
+        if (!written && !destroyed())
+            for (gui::Control* b : buttons)
+                if (b) b->enable();
+        if (!written) return false;
+    } else if (!writeRecord()) {
+        return false;
+    }
     std::shared_ptr<core::Object> self = shared_from_this();
     gui::Window* o = owner();
     if (close) endWindow();

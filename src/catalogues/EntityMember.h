@@ -81,6 +81,8 @@ struct DocumentsMember {
     const char* keyField = "";
     const char* firmField = "";
     ResText question;
+    // The control whose trimmed text names the category of dropped files (empty: none).
+    const char* categoryControl = "";
 };
 
 struct EntityMember {
@@ -111,6 +113,8 @@ struct EntityMember {
     bool firmKatLookup = false;
     // OK tests the category (empty allowed; one the table does not hold refuses).
     bool checkFirmKatOnOk = false;
+    // ... and refuses an empty category too.
+    bool firmKatRequired = false;
     // The SYSTEM box is disabled in every program type (else only outside type "S").
     bool systemBoxAlwaysDisabled = false;
     // A numbered member: the first save of a new record draws its key from this counter (also
@@ -132,10 +136,14 @@ struct EntityMember {
     std::function<app::ChoiceArray()> typeList;
 
     // --- hooks
-    // The edit window's own checks, before its pages are asked.
+    // The save shows the hourglass and disables OK and Cancel while it writes.
+    bool busySave = false;
+    // The edit window's own checks, after the category and before its pages are asked.
     std::function<bool(EntityEdit&)> editRules;
     // The new-record window's checks; with addRulesFirst before the edit window's, else after.
     std::function<bool(EntityEdit&)> addRules;
+    // The edit window's checks after its pages.
+    std::function<bool(EntityEdit&)> finalRules;
     bool addRulesFirst = false;
     // The first save of a new record asks the first page before anything else.
     bool addChecksFirstPage = false;
