@@ -76,6 +76,10 @@ std::string joinHazardText(const std::string& current, const std::string& added,
                  : blanksTrimmed(current) + "\r\n" + blanksTrimmed(added);
 }
 
+std::string starredLine(const std::string& text) {
+    return blanksTrimmed(!text.empty() && text[0] == '*' ? text : "* " + text);
+}
+
 LastSection lastSection(BufferServer& rows, double baustNr) {
     LastSection last;
     rows.setOrder(Value("BauStNr"));

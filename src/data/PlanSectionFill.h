@@ -38,6 +38,10 @@ std::vector<HazardEntry> hazardOffer(BufferServer& gefahr, Pos& plan, const std:
 // trailing blanks (line ends stay).
 std::string joinHazardText(const std::string& current, const std::string& added, bool front);
 
+// A catalogue text as the dates and hazards page puts it at the top of a row's text: "* " in
+// front unless it starts with "*", then without blanks at both ends.
+std::string starredLine(const std::string& text);
+
 // The plan's work section with the highest position (rows on a POSARB server; its order
 // becomes "BaustNr"): that position (0 without rows) and its dates and staff count (empty
 // dates and 0 without rows).

@@ -1,6 +1,9 @@
 // The general-hazards, protective-equipment and hazardous-substances pages of the plan window
 // on the plan fixture with small catalogues, every answer given through the modal hook.
 
+#include <QPlainTextEdit>
+#include <QTextCursor>
+
 #include <gtest/gtest.h>
 
 #include "GuiTestSupport.h"
@@ -13,8 +16,12 @@
 #include "plan/PosPage7.h"
 #include "plan/PosPage8.h"
 #include "plan/PosPage9.h"
+#include "plan/PosPageSupport.h"
 #include "platform/core/MessageBoxes.h"
 #include "platform/gui/DialogWindow.h"
+#include "ui/controls/CalendarControl.h"
+#include "ui/controls/EnhancedMLE.h"
+#include "ui/dialogs/SelectDate.h"
 #include "ui/dialogs/TextEditDialog.h"
 
 namespace kb::plan {
@@ -157,26 +164,38 @@ TEST_F(HazardPagesTest, AReloadWithARowHeldElsewhereChangesNothing) {
     EXPECT_EQ(stored("POSALLG", PlanFixture::kFullPlan, "POSNR").size(), before.size());
 }
 
+// The dialog of the request as a D; a failure when it is another one.
+template <class D>
+D* expected(gui::ModalRequest& r) {
+    auto* d = dynamic_cast<D*>(r.window);
+    if (!d) ADD_FAILURE() << "unexpected " << r.caption;
+    return d;
+}
+
+// Counts the request, then take(dialog) or Cancel (result 2); the dialog's result.
+template <class D, class Take>
+int answered(gui::ModalRequest& r, int& calls, bool ok, Take take) {
+    auto* d = expected<D>(r);
+    if (!d) return 0;
+    ++calls;
+    if (ok)
+        take(*d);
+    else
+        d->endDialog(2);
+    return d->result();
+}
+
 // The text dialog answered: its text replaced by typed and OK, or cancelled.
 struct TextAnswer {
     std::string caption, typed;
     bool ok = true;
     int calls = 0;
     int operator()(gui::ModalRequest& r) {
-        auto* d = dynamic_cast<ui::TextEditDialog*>(r.window);
-        if (!d) {
-            ADD_FAILURE() << "unexpected " << r.caption;
-            return 0;
-        }
-        ++calls;
-        caption = d->caption();
-        if (ok) {
-            d->setBuffer(typed);
-            d->okButton();
-        } else {
-            d->endDialog(2);
-        }
-        return d->result();
+        if (auto* d = dynamic_cast<ui::TextEditDialog*>(r.window)) caption = d->caption();
+        return answered<ui::TextEditDialog>(r, calls, ok, [&](ui::TextEditDialog& d) {
+            d.setBuffer(typed);
+            d.okButton();
+        });
     }
 };
 
@@ -460,6 +479,14 @@ class WorkSectionsTest : public HazardPagesTest {
         add(3, 200, "ELEK", "Strom", "Leitungen");
         add(4, 150, "", "", "");
     }
+    // Page 6 of the full plan on its first work section.
+    PosPage6& pageSixOnFirstRow() {
+        open(PlanFixture::kFullPlan);
+        select("POSPAGE6");
+        auto& six = page<PosPage6>("POSPAGE6");
+        standOn(six, "POSNR", "1");
+        return six;
+    }
 };
 
 TEST_F(WorkSectionsTest, ASectionIsChosenByCatalogueOrderAndCopiedAtTheNextPosition) {
@@ -544,6 +571,212 @@ TEST_F(WorkSectionsTest, ThePageSelectedFirstOpensTheRowsTheOtherSharesThem) {
     window->endWindow();
     test::runPostedEvents();
     EXPECT_FALSE(shared->used()) << "no table left open";
+}
+
+// The calendar answered: a day taken with "Übernehmen", or "Abbrechen".
+struct DateAnswer {
+    explicit DateAnswer(core::Date day = {}, bool take = true) : pick(day), ok(take) {}
+    core::Date pick;
+    bool ok = true;
+    int calls = 0;
+    core::Date started;
+    int operator()(gui::ModalRequest& r) {
+        if (auto* d = dynamic_cast<ui::SelectDate*>(r.window)) started = d->dateValue();
+        return answered<ui::SelectDate>(r, calls, ok, [&](ui::SelectDate& d) {
+            d.calendar()->setCurrentDate(pick);
+            d.applyButton();
+        });
+    }
+};
+
+TEST_F(WorkSectionsTest, TheDateCellsCalendarStoresTheChosenDayAndCancelChangesNothing) {
+    auto& six = pageSixOnFirstRow();
+    auto rows = six.rowServer();
+    const uint32_t row = rows->recNo();
+    const auto storedDate = [&](const char* field) {
+        const Value v = data::test::storedValue(fixture.data(), "POSARB", row, field);
+        return v.isDate() ? v.asDate() : core::Date();
+    };
+    rows->fieldPut(Value("BEGINN"), Value(core::Date()));
+    rows->fieldPut(Value("ENDE"), Value(core::Date()));
+    ASSERT_TRUE(commitLockedRow(six.planWindow(), *rows));
+    QWidget parent;
+    auto combo = [&](const char* field) {
+        grid::GridEditEvent ev = beforeCreate(six, field, parent);
+        auto* c = dynamic_cast<PosPageCombo*>(ev.control);
+        EXPECT_NE(c, nullptr) << field;
+        return c;
+    };
+    PosPageCombo* begin = combo("BEGINN");
+    PosPageCombo* end = combo("ENDE");
+    ASSERT_TRUE(begin && end);
+    EXPECT_EQ(begin->editorClass(), "BEGINNCOMBO");
+    EXPECT_EQ(end->editorClass(), "ENDECOMBO");
+    const auto dropDown = [&](PosPageCombo& c, DateAnswer& a) {
+        kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) { return a(r); });
+        c.onChoiceOpen();
+    };
+    // Cancel on an empty cell: the calendar started on today, the cell stays empty.
+    DateAnswer a({}, false);
+    dropDown(*begin, a);
+    EXPECT_EQ(a.calls, 1);
+    EXPECT_EQ(a.started, core::Date::today());
+    EXPECT_TRUE(storedDate("BEGINN").empty());
+    // Chosen: written at once; the calendar then starts on the cell's date.
+    a = DateAnswer(core::Date::fromYmd(2026, 5, 10));
+    dropDown(*begin, a);
+    EXPECT_EQ(storedDate("BEGINN"), core::Date::fromYmd(2026, 5, 10));
+    EXPECT_EQ(core::allTrim(begin->currentText().toStdString()), "10/05/2026");
+    a = DateAnswer(core::Date::fromYmd(2026, 6, 1));
+    dropDown(*end, a);
+    EXPECT_EQ(a.started, core::Date::today());
+    EXPECT_EQ(storedDate("ENDE"), core::Date::fromYmd(2026, 6, 1));
+    // Cancel on a filled cell changes nothing either.
+    a = DateAnswer(core::Date::fromYmd(2026, 5, 20), false);
+    dropDown(*end, a);
+    EXPECT_EQ(a.started, core::Date::fromYmd(2026, 6, 1));
+    EXPECT_EQ(storedDate("ENDE"), core::Date::fromYmd(2026, 6, 1));
+    // An end before the begin and a begin after the end are refused; the same day is taken.
+    const size_t messages = rec->texts().size();
+    a = DateAnswer(core::Date::fromYmd(2026, 5, 9));
+    dropDown(*end, a);
+    EXPECT_EQ(storedDate("ENDE"), core::Date::fromYmd(2026, 6, 1));
+    a = DateAnswer(core::Date::fromYmd(2026, 6, 2));
+    dropDown(*begin, a);
+    EXPECT_EQ(storedDate("BEGINN"), core::Date::fromYmd(2026, 5, 10));
+    ASSERT_EQ(rec->texts().size(), messages + 2);
+    EXPECT_EQ(rec->texts().back(), "Ende kleiner als Beginn!");
+    a = DateAnswer(core::Date::fromYmd(2026, 6, 1));
+    dropDown(*begin, a);
+    EXPECT_EQ(storedDate("BEGINN"), core::Date::fromYmd(2026, 6, 1));
+    EXPECT_EQ(rec->texts().size(), messages + 2);
+    // A typed end is read in the program's format: blanks around it do not matter, a text that
+    // is no date is no end before the begin.
+    grid::GridEditEvent ev = afterPut(six, "ENDE");
+    ev.editMode = grid::kEditBeforeAccept;
+    for (const auto& [typed, taken] : std::vector<std::pair<QString, bool>>{{" 31/05/2026 ", false},
+                                                                            {"2026-05-31", true},
+                                                                            {"31/02/2026", true},
+                                                                            {"01/06/2026", true}}) {
+        ev.textValue = typed;
+        EXPECT_EQ(six.cellEdit(ev), taken) << typed.toStdString();
+    }
+}
+
+// The hazards' text dialog: "Auswählen" pressed once for each pick (the hazard choice answered
+// with that entry), the edit's selection noted after each; then OK or Cancel.
+struct HazardTextAnswer {
+    std::vector<int> picks;
+    bool ok = true;
+    std::vector<std::string> offered;
+    std::vector<std::pair<int, int>> selections;
+    std::vector<std::string> selected;
+    std::string caption;
+    int operator()(gui::ModalRequest& r) {
+        if (auto* c = dynamic_cast<browse::ChoiceDialog*>(r.window)) {
+            offered.clear();
+            // The assignment texts come as stored, padded: shown up to the TAB.
+            for (const Value& item : c->items()) {
+                const std::string text = browse::choicelist::itemText(item);
+                const size_t tab = text.find('\t');
+                offered.push_back(tab == std::string::npos
+                                      ? text
+                                      : core::rTrim(text.substr(0, tab)) + text.substr(tab));
+            }
+            const int pick = picks.empty() ? 0 : picks.front();
+            if (!picks.empty()) picks.erase(picks.begin());
+            if (pick <= 0) {
+                c->endDialog(2);
+            } else {
+                c->visibleList()->setCurrentItemNo(pick);
+                c->okButton();
+            }
+            return c->result();
+        }
+        auto* d = expected<ui::TextEditDialog>(r);
+        if (!d) return 0;
+        caption = d->caption();
+        for (size_t n = picks.size(); n > 0; --n) {
+            d->selectButton();
+            ui::EnhancedMLE* e = d->editControl();
+            selections.push_back(e->selection());
+            selected.push_back(e->editor()->textCursor().selectedText().toStdString());
+        }
+        if (ok)
+            d->okButton();
+        else
+            d->endDialog(2);
+        return d->result();
+    }
+};
+
+TEST_F(WorkSectionsTest, AChosenHazardGoesAtTheTopAndTheDialogsCancelTakesBackTheMeasures) {
+    auto hazard = [&](const char* kat, const char* zuordnung, const char* beschr,
+                      const char* schutz) {
+        data::test::addRow(fixture.data(), "GEFAHR",
+                           {{"FIRMKAT", Value(kat)},
+                            {"ZUORDNUNGD", Value(zuordnung)},
+                            {"BESCHRD", Value(beschr)},
+                            {"SCHUTZMD", Value(schutz)}});
+    };
+    hazard("", "Sturz", "von der\r\nLeiter", "Geländer ");
+    hazard("DACH", "* Absturz", "Dachkante", "*Netz");
+    hazard("ELEK", "Strom", "fremd", "Isolieren");
+    auto& six = pageSixOnFirstRow();
+    auto rows = six.rowServer();
+    const uint32_t row = rows->recNo();
+    rows->fieldPut(Value("GEFAHR"), Value("Lärm\r\nStaub"));
+    rows->fieldPut(Value("SCHUTZM"), Value("Gehörschutz"));
+    ASSERT_TRUE(commitLockedRow(six.planWindow(), *rows));
+    const auto storedText = [&](const char* field) {
+        return data::test::storedValue(fixture.data(), "POSARB", row, field).toText();
+    };
+    // Two hazards: each above the ones before, the new line selected in the edit.
+    HazardTextAnswer a;
+    a.picks = {2, 1};
+    {
+        kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) { return a(r); });
+        onColumn(six, "GEFAHR");
+        six.cellDoubleClickByName();
+    }
+    EXPECT_EQ(a.caption, "Unfall- Gesundheitsgefährdung");
+    EXPECT_EQ(a.offered,
+              (std::vector<std::string>{"* Absturz\tDachkante", "Sturz\tvon der Leiter"}));
+    ASSERT_EQ(a.selections.size(), 2u);
+    EXPECT_EQ(a.selections[0], (std::pair<int, int>{0, 7}));
+    EXPECT_EQ(a.selected[0], "* Sturz");
+    EXPECT_EQ(a.selections[1], (std::pair<int, int>{0, 9}));
+    EXPECT_EQ(a.selected[1], "* Absturz");
+    EXPECT_EQ(storedText("GEFAHR"), "* Absturz\r\n\r\n* Sturz\r\n\r\nLärm\r\nStaub");
+    EXPECT_EQ(storedText("SCHUTZM"), "*Netz\r\n\r\n* Geländer\r\n\r\nGehörschutz");
+    // Cancel: both texts as they were before the dialog.
+    a = HazardTextAnswer{};
+    a.picks = {1};
+    a.ok = false;
+    {
+        kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) { return a(r); });
+        six.cellDoubleClickByName();
+    }
+    EXPECT_EQ(storedText("GEFAHR"), "* Absturz\r\n\r\n* Sturz\r\n\r\nLärm\r\nStaub");
+    EXPECT_EQ(storedText("SCHUTZM"), "*Netz\r\n\r\n* Geländer\r\n\r\nGehörschutz");
+    EXPECT_EQ(core::rTrim(rows->fieldGet(Value("SCHUTZM")).toText()),
+              "*Netz\r\n\r\n* Geländer\r\n\r\nGehörschutz");
+    // A cancelled choice puts nothing in.
+    a = HazardTextAnswer{};
+    a.picks = {0};
+    {
+        kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) { return a(r); });
+        six.cellDoubleClickByName();
+    }
+    EXPECT_EQ(a.selections, (std::vector<std::pair<int, int>>{{0, 0}}));
+    EXPECT_EQ(storedText("SCHUTZM"), "*Netz\r\n\r\n* Geländer\r\n\r\nGehörschutz");
+    // Other columns: nothing opens.
+    kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) {
+        ADD_FAILURE() << "opened " << r.caption;
+        return 0;
+    });
+    onColumn(six, "ANZMA");
+    six.cellDoubleClickByName();
 }
 
 // --- screenshots --------------------------------------------------------------------------------
