@@ -5,6 +5,7 @@ namespace kb::masterdata {
 void registerMasterDataClasses() {
     registerFirmaWindows();
     registerPersonenWindows();
+    registerSubUnterWindows();
 }
 
 }  // namespace kb::masterdata
