@@ -6,6 +6,8 @@ void registerMasterDataClasses() {
     registerFirmaWindows();
     registerPersonenWindows();
     registerSubUnterWindows();
+    registerKundenWindows();
+    registerBaustellWindows();
 }
 
 }  // namespace kb::masterdata

@@ -11,6 +11,8 @@ void registerMasterDataClasses();
 void registerFirmaWindows();
 void registerPersonenWindows();
 void registerSubUnterWindows();
+void registerKundenWindows();
+void registerBaustellWindows();
 
 // The settings of a register on one form without pages (clients, sites): the list from a
 // start record, the name field required (1080), the key drawn from its counter at the first
