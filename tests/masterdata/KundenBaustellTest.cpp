@@ -4,6 +4,8 @@
 #include "MasterDataTestSupport.h"
 #include "browse/CbLookupSle.h"
 #include "browse/DbChoiceDialog.h"
+#include "data/KeyNumbering.h"
+#include "platform/dbserver/DbServer.h"
 #include "platform/gui/Controls.h"
 
 namespace kb::masterdata::test {
@@ -205,6 +207,45 @@ TEST_F(KundenBaustellTest, ASiteNamesItsClientsByNumberShowingANameOnlyForAnExac
     EXPECT_EQ(readBack({{"BAUSTELL", "baustellnr', 'baustelle', 'spr', 'bauherrnr', 'aufgebernr"}}),
               "BAUSTELL 1|Schule Vahrn|I|21|99\n"
               "BAUSTELL 2|Schule Vahrn II|I|21|99\n");
+}
+
+}  // namespace
+}  // namespace kb::masterdata::test
+
+namespace kb::masterdata::test {
+namespace {
+
+// A counter that another workstation holds: the message, the window stays open with its values
+// and nothing is stored; once the lock is gone the same window saves (a client and a
+// subcontractor, one register of each kind).
+TEST_F(KundenBaustellTest, ALockedCounterKeepsTheNewRecordWindowOpenUntilItSaves) {
+    const auto before = data::counterLockTimeout();
+    data::setCounterLockTimeout(std::chrono::milliseconds(100));
+    for (const char* table : {"KUNDEN", "SUBUNTER"}) {
+        SCOPED_TRACE(table);
+        const std::string key = std::string(table) == "KUNDEN" ? "KUNDENNR" : "SUBUNTERNR";
+        const char* name = std::string(table) == "KUNDEN" ? "KNAME" : "FNAME";
+        if (liveRows("NUMMERN") == 0) addRow("NUMMERN", {{key, Value(0)}});
+        auto rows = openServer(table);
+        auto w = openEditor(std::string(table) + "ADD", rows);
+        type(*w, name, "Gesperrt");
+        {
+            dbserver::DbServer blocker(folder.file("NUMMERN.DBF"), true, false);
+            ASSERT_TRUE(blocker.lockCurrentRecord());
+            takeBoxes();
+            EXPECT_FALSE(w->okButton());
+            EXPECT_EQ(takeBoxes(), std::vector<std::string>{"kann Nummerntabelle nicht sperren!"});
+            EXPECT_TRUE(isOpen(*w));
+            EXPECT_EQ(liveRows(table), 0u);
+            EXPECT_EQ(core::allTrim(w->control(Symbol(name))->textValue()), "Gesperrt");
+            blocker.close();
+        }
+        EXPECT_TRUE(w->okButton());
+        runPostedEvents();
+        EXPECT_FALSE(isOpen(*w));
+        EXPECT_EQ(number(table, 1, key.c_str()), 1);
+    }
+    data::setCounterLockTimeout(before);
 }
 
 }  // namespace
