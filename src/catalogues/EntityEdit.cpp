@@ -187,6 +187,7 @@ void EntityEdit::completeCreation() {
             text->setTextValue(caption.isString() ? caption.asString() : std::string());
         }
     }
+    if (member_.setUpControls) member_.setUpControls(*this);
     if (!pending)
         for (const Symbol& key : member_.keyControls) disableControl(control(key));
     const Symbol& focus = pending ? member_.focusNew : member_.focusStored;
@@ -263,7 +264,10 @@ void EntityEdit::drop(const std::vector<std::string>& files) {
         core::services().processEvents();
     }
     adder->send("CLEANUP");
-    if (!destroyed()) selectTab(member_.documents->page);
+    if (destroyed()) return;
+    selectTab(member_.documents->page);
+    // A page created while the row was new knows no owner yet: it takes the stored row's link.
+    if (gui::Window* page = getTabPage(member_.documents->page)) page->send("SETDOKUMENTE");
 }
 
 bool EntityEdit::editValidations() {
@@ -428,7 +432,9 @@ void EntityAdd::completeCreation() {
 }
 
 bool EntityAdd::performValidations() {
-    if (!member_.addRules) return editValidations();
+    // Once this window stored its row (kept open for documents) it saves as the edit window
+    // does: the new-record rules would find the row's own key taken.
+    if (!member_.addRules || !server_ || !server_->appendPending()) return editValidations();
     if (member_.addRulesFirst) return member_.addRules(*this) && editValidations();
     return editValidations() && member_.addRules(*this);
 }

@@ -150,6 +150,9 @@ struct EntityMember {
     // The copy's clean-up after the source's values are in the new record (SYSTEM is cleared
     // by the base outside type "S" in members with systemRows).
     std::function<void(dbserver::DbServer&)> copyCleanup;
+    // The member's own control set-up, once the form is built and bound (lookups, value
+    // lists).
+    std::function<void(EntityEdit&)> setUpControls;
     // After every successful save.
     std::function<void()> afterSave;
 

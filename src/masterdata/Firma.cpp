@@ -9,6 +9,7 @@
 #include "data/PlanTables.h"
 #include "masterdata/ChoiceLists.h"
 #include "masterdata/MasterDataRegistration.h"
+#include "masterdata/NameCheck.h"
 #include "masterdata/PictureSearch.h"
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/StringFunctions.h"
@@ -110,10 +111,7 @@ const EntityMember& firmaMember() {
             "FIRMENNR",
             "FIRMENNR",
             {1470, "Auftragnehmer ist noch nicht gespeichert - jetzt speichern?"}};
-        m.editRules = [](EntityEdit& w) {
-            if (!core::allTrim(w.controlText(kFName)).empty()) return true;
-            return w.refuse(1080, "Das Feld muss eingegeben werden!", kFName);
-        };
+        m.editRules = requiredField(kFName);
         m.addRules = [](EntityEdit& w) {
             if (!core::allTrim(w.controlText(kFName)).empty()) return true;
             return w.refuse(1109, "Ein Schlüssel muß angegeben werden!", kFName);

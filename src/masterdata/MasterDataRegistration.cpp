@@ -5,6 +5,9 @@ namespace kb::masterdata {
 void registerMasterDataClasses() {
     registerFirmaWindows();
     registerPersonenWindows();
+    registerSubUnterWindows();
+    registerKundenWindows();
+    registerBaustellWindows();
 }
 
 }  // namespace kb::masterdata

@@ -8,6 +8,7 @@
 #include "data/MasterTables.h"
 #include "masterdata/ChoiceLists.h"
 #include "masterdata/MasterDataRegistration.h"
+#include "masterdata/NameCheck.h"
 #include "masterdata/PictureSearch.h"
 #include "plan/CheckCodice.h"
 #include "platform/core/CodePage.h"
@@ -33,22 +34,11 @@ double fieldNumber(dbserver::DbServer& s, const char* field) {
     return v.isNumber() ? v.asNumber() : 0;
 }
 
-// A new person's name may not be the name of the person that a seek in capitals finds first
-// (compared without trailing blanks, case kept).
+// A new person's name may not be the name of the person that a seek in capitals finds first.
 bool nameNotTaken(EntityEdit& w) {
-    const std::string typed = w.controlText(kPName);
-    if (core::allTrim(typed).empty())
-        return w.refuse(1109, "Ein Schlüssel muß angegeben werden!", kPName);
     auto persons = data::openTable<data::Personen>(true);
-    bool taken = false;
-    if (persons->used()) {
-        persons->setOrder(Value("NAMEN"));
-        if (persons->seek(Value(core::asciiUpper(core::allTrim(typed)))) && !persons->eof())
-            taken = core::rTrim(textOf(*persons, "PNAME")) == core::rTrim(typed);
-        persons->close();
-    }
-    if (taken) return w.refuse(1404, "Person bereits angelegt!", kPName);
-    return true;
+    if (persons->used()) persons->setOrder(Value("NAMEN"));
+    return newNameFree(w, kPName, *persons, 1404, "Person bereits angelegt!");
 }
 
 }  // namespace
@@ -100,10 +90,7 @@ const EntityMember& personenMember() {
             "PERSONENNR",
             "FIRMENNR",
             {1469, "Mitarbeiter ist noch nicht gespeichert - jetzt speichern?"}};
-        m.editRules = [](EntityEdit& w) {
-            if (!core::allTrim(w.controlText(kPName)).empty()) return true;
-            return w.refuse(1080, "Das Feld muss eingegeben werden!", kPName);
-        };
+        m.editRules = requiredField(kPName);
         m.addRules = nameNotTaken;
         m.addRulesFirst = true;
         return m;

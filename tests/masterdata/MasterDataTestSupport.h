@@ -58,6 +58,24 @@ class MasterDataTest : public catalogues::test::CatalogueTest {
         runPostedEvents();
         gui::test::saveScreenshot(w.widget(), name);
     }
+    std::vector<std::string> columnFields(EntityBrowser& list) {
+        std::vector<std::string> fields;
+        for (const auto& col : list.browser()->grid()->columns())
+            fields.push_back(col->fieldSym().name());
+        return fields;
+    }
+    // Sends PERFORMVALIDATIONS to w and expects it to pass when message is empty, else to fail
+    // with that one box.
+    void expectValidation(gui::Window& w, const std::string& message) {
+        takeBoxes();
+        const bool ok = w.send("PERFORMVALIDATIONS").asLogical();
+        EXPECT_EQ(ok, message.empty());
+        const auto boxes = takeBoxes();
+        if (!ok) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0], message);
+        }
+    }
     // The list's delete of its current row, answered Yes.
     bool deleteCurrent(EntityBrowser& list) {
         rec->answer(core::kReplyYes);

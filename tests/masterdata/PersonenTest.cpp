@@ -21,12 +21,6 @@ class PersonenTest : public MasterDataTest {
         app::appState().aQualifI = {
             "Pronto soccorso", "Antincendio", "I3", "I4", "I5", "I6", "I7", "I8", "I9", "I10"};
     }
-    std::vector<std::string> columnFields(EntityBrowser& list) {
-        std::vector<std::string> fields;
-        for (const auto& col : list.browser()->grid()->columns())
-            fields.push_back(col->fieldSym().name());
-        return fields;
-    }
 };
 
 TEST_F(PersonenTest, PersonsAreNumberedPastNumbersInUseCheckedByNameCopiedAndDeleted) {
@@ -153,14 +147,7 @@ TEST_F(PersonenTest, TheFiscalCodeIsEmptyOrSixteenCharactersWithItsCheckLetter) 
         SCOPED_TRACE(c.code);
         type(*p, "STNR", c.code);
         p->send("UPDATECURRENTCONTROL");
-        takeBoxes();
-        const bool ok = p->send("PERFORMVALIDATIONS").asLogical();
-        EXPECT_EQ(ok, std::string(c.message).empty());
-        const auto boxes = takeBoxes();
-        if (!ok) {
-            ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_EQ(boxes[0], c.message);
-        }
+        expectValidation(*p, c.message);
     }
     w->cancelButton();
 }
