@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "documents/DocumentRegistration.h"
+
 #include "CatalogueTestSupport.h"
 #include "GuiTestSupport.h"
 #include "app/base/EnhancedAppState.h"
@@ -141,6 +143,23 @@ TEST_F(WorkSectionTest, ReopeningWithoutAPositionChangeNeverAsks) {
     EXPECT_TRUE(takeBoxes().empty());
     EXPECT_FALSE(isOpen(*w));
     EXPECT_EQ(stored("ARBAB", twin, "ARBABD").asString().rfind("Zwilling neu", 0), 0u);
+}
+
+TEST_F(WorkSectionTest, AStoredOwnRowHasItsDocumentsPage) {
+    documents::registerDocumentClasses();  // the page's document list
+    app::appState().lMitDokumentVerwaltung = true;
+    const uint32_t own = section("EL", 105, "Eigener");
+    auto server = openServer("ARBAB");
+    ASSERT_TRUE(server->goTo(own));
+    auto w = openEditor("ARBABEDIT", server);
+    runPostedEvents();
+    ASSERT_GE(w->tabControl()->qGetIndexFromSymbol(Symbol("ARBABDOKUMENTE")), 0);
+    w->tabControl()->selectTab(Symbol("ARBABDOKUMENTE"));
+    runPostedEvents();
+    EXPECT_NE(w->getTabPage(Symbol("ARBABDOKUMENTE")), nullptr);
+    shoot(*w, "catalogues_arbab_documents");
+    w->cancelButton();
+    runPostedEvents();
 }
 
 TEST_F(WorkSectionTest, AShippedRowIsReadOnlyOutsideTypeSWithoutDocumentsAndTheCopyIsOpen) {

@@ -28,6 +28,7 @@
 #include "support/RecordingServices.h"
 #include "ui/controls/ControlsRegistration.h"
 #include "ui/controls/EnhancedListView.h"
+#include "ui/framework/GeneralDialogWindow.h"
 
 namespace kb::selection::test {
 namespace {
@@ -473,6 +474,17 @@ TEST_F(DialogTest, TheDialogsScreenshots) {
         QApplication::processEvents();
     });
     EXPECT_GT(d->kriterien()->size().width, narrow + 200);
+
+    // The results form, shown modeless from its template.
+    auto view = std::make_shared<ui::GeneralDialogWindow>(
+        nullptr, Symbol("_DATASELECTIONVIEWDIALOG"), false);
+    view->create();
+    view->show();
+    QApplication::processEvents();
+    EXPECT_EQ(view->caption(), "Ergebnisse anzeigen");
+    ASSERT_NE(view->control(100), nullptr);
+    gui::test::saveScreenshot(view->widget(), "dataselection-view");
+    view->endWindow();
 }
 
 }  // namespace
