@@ -54,10 +54,11 @@ Value sendToPage(gui::Window* page, const char* method, const Value& arg = Value
     return page->send(Symbol(method), {arg});
 }
 
-// The number of records of FIRMA, read from a shared read-only instance.
+// The number of firms in FIRMA, read from a shared read-only instance. Counted by skipping, so
+// that a deleted firm that is not packed away yet does not count.
 uint32_t firmCount() {
     auto firms = data::openTable<data::Firma>(true);
-    const uint32_t n = firms && firms->used() ? firms->recCount() : 0;
+    const uint32_t n = firms && firms->used() ? static_cast<uint32_t>(firms->anzRec()) : 0;
     if (firms) firms->close();
     return n;
 }
@@ -66,10 +67,10 @@ uint32_t firmCount() {
 double onlyFirm() {
     auto firms = data::openTable<data::Firma>(true);
     double nr = 0;
-    if (firms && firms->used() && firms->recCount() == 1) {
+    if (firms && firms->used()) {
         firms->setOrder(Value(0));
         firms->goTop();
-        nr = numberField(*firms, "FIRMENNR");
+        if (firms->anzRec() == 1) nr = numberField(*firms, "FIRMENNR");
     }
     if (firms) firms->close();
     return nr;

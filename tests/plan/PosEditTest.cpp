@@ -422,6 +422,7 @@ TEST_F(NewPlanTest, TheFirstSaveNumbersTheTextsAndStaysOpen) {
     EXPECT_EQ(plans(), before + 1);
 }
 
+// A deleted firm does not count, also before the table is packed.
 TEST_F(NewPlanTest, WithOneFirmTheNewPlanStartsAtTheCommissioningParty) {
     {
         rdd::OpenMode exclusive{false, false};
@@ -429,7 +430,6 @@ TEST_F(NewPlanTest, WithOneFirmTheNewPlanStartsAtTheCommissioningParty) {
         ASSERT_TRUE(firms);
         firms->goTo(2);
         ASSERT_TRUE(firms->deleteRecord());
-        ASSERT_TRUE(firms->pack());
         firms->close();
     }
     open<PosAdd>(PlanFixture::kFullPlan);
