@@ -19,7 +19,7 @@ namespace {
 constexpr int kEdit = 107;
 
 void lockRefused() {
-    core::errBox(Value(), Value(core::resString(2173, "Kann Satz nicht sperren!")));
+    core::errBox(Value(), Value(core::resString(5178, "Kann Satz nicht sperren!")));
 }
 }  // namespace
 

@@ -315,12 +315,12 @@ bool StdBrowser::deleteRecord(const Value& ask) {
     if (!server_ || server_->eof()) return true;
     const bool lAsk = ask.isLogical() ? ask.asLogical() : true;
     if (lAsk &&
-        !core::yesNoBox(shared_from_this(), core::resString(2171, "Satz löschen"),
-                        core::resString(2172, "Soll dieser Satz wirklich gelöscht werden??")))
+        !core::yesNoBox(shared_from_this(), core::resString(5418, "Satz löschen"),
+                        core::resString(5419, "Soll dieser Satz wirklich gelöscht werden??")))
         return true;
     if (!server_->lockCurrentRecord()) {
         core::errBox(Value(shared_from_this()),
-                     Value(core::resString(2173, "Kann Satz nicht sperren!")));
+                     Value(core::resString(5178, "Kann Satz nicht sperren!")));
         return false;
     }
     const uint32_t rec = server_->recNo();
@@ -346,7 +346,7 @@ bool StdBrowser::deleteRecord(const Value& ask) {
         }
     } else {
         core::errBox(Value(shared_from_this()),
-                     Value(core::resString(2174, "Kann diesen Satz nicht löschen!")));
+                     Value(core::resString(5427, "Kann diesen Satz nicht löschen!")));
         if (status()) core::errBox(Value(shared_from_this()), Value(status()->description()));
     }
     if (QbBrowser* g = browser()) {

@@ -188,7 +188,7 @@ bool DokumentEdit::okButton() {
     }
     if (!saved) {
         core::errBox(Value(shared_from_this()),
-                     Value(core::resString(2173, "Kann Satz nicht sperren!")));
+                     Value(core::resString(5178, "Kann Satz nicht sperren!")));
         return false;
     }
     addLinks();
@@ -360,12 +360,12 @@ bool DokumentBrowser::deleteRecord(const Value&) {
     links->close();
     if (r == DeleteResult::LockFailed) {
         core::errBox(Value(shared_from_this()),
-                     Value(core::resString(2173, "Kann Satz nicht sperren!")));
+                     Value(core::resString(5178, "Kann Satz nicht sperren!")));
         return false;
     }
     if (r == DeleteResult::DeleteFailed) {
         core::errBox(Value(shared_from_this()),
-                     Value(core::resString(2174, "Kann diesen Satz nicht löschen!")));
+                     Value(core::resString(5427, "Kann diesen Satz nicht löschen!")));
         return false;
     }
     if (gui::Window* o = owner(); o && o->respondsTo(Symbol("BROADCASTMESSAGE")))

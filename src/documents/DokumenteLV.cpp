@@ -308,7 +308,7 @@ void DokumenteLV::dokumentLoeschen(const Value& windowV) {
     }
     if (!removed) {
         // The old way stopped without a word; the user would think the link gone.
-        errorOver(window, 2173, "Kann Satz nicht sperren!");
+        errorOver(window, 5178, "Kann Satz nicht sperren!");
         return;
     }
     const double docNr = docs_->fieldGet(Value("DOKNR")).asNumber();
