@@ -8,6 +8,7 @@
 #include "data/AppDbServer.h"
 #include "data/BufferServer.h"
 #include "platform/core/Services.h"
+#include "platform/rdd/DbfTable.h"
 
 namespace kb::data {
 
@@ -47,6 +48,8 @@ struct Move {
 void writePositions(BufferServer& rows, std::vector<Move>& moves) {
     std::stable_sort(moves.begin(), moves.end(),
                      [](const Move& a, const Move& b) { return a.position < b.position; });
+    // One flush to the disk for the whole run instead of one per row.
+    rdd::SyncBatch batch;
     for (const Move& m : moves) {
         if (!rows.goTo(m.record) || rows.recNo() != m.record) continue;
         if (numberOf(rows.fieldGetOriginal(kPosNr)) == m.position) continue;
@@ -176,6 +179,8 @@ bool arbAbCommit(BufferServer& server, const ServerFactory& second) {
             std::stable_sort(occupants.begin(), occupants.end(),
                              [](const Row& a, const Row& b) { return a.position < b.position; });
             int64_t next = pos + step;
+            // Each pushed row pushes the next through its own commit: one flush for the chain.
+            rdd::SyncBatch batch;
             for (const Row& o : occupants) {
                 if (o.position != pos) break;
                 if (rows->goTo(o.record) && rows->recNo() == o.record &&

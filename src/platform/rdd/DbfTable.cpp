@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "platform/core/CodePage.h"
 #include "platform/core/Error.h"
@@ -304,6 +305,7 @@ bool DbfTable::close() {
     bool ok = flushCurrent();
     ok = flushWriteBehind() && ok;
     if (!shared_ && headerDirty_) ok = writeHeader(true) && ok;
+    if (syncPending_) ok = syncDeferred() && ok;
     indexSetAside_ = false;
     index_.reset();
     order_ = 0;
@@ -1135,10 +1137,7 @@ bool DbfTable::commit() {
         // The count was written under the append lock; a shared commit only dates the file.
         if (!writeHeader(false)) return false;
     }
-    if (os::io::fdatasync(fd_) != 0)
-        return raise(core::kGenWrite, errno, "cannot flush the table to disk", "COMMIT");
-    if (memo_ && !memo_->sync()) return false;
-    if (index_ && !index_->broken && index_->file && !index_->file->flush()) return false;
+    if (!flushToDisk()) return false;
     // The records are written, but an index that failed on the way is out of step: the
     // failure was raised and the commit does not pass for a success.
     if (indexSetAside_) {
@@ -1146,6 +1145,46 @@ bool DbfTable::commit() {
         return false;
     }
     return true;
+}
+
+namespace {
+// The sync batches of this thread: how deep they nest and the tables whose flush waits.
+thread_local int tBatchDepth = 0;
+thread_local std::vector<DbfTable*> tBatchTables;
+}  // namespace
+
+SyncBatch::SyncBatch() {
+    ++tBatchDepth;
+}
+
+SyncBatch::~SyncBatch() {
+    if (--tBatchDepth > 0) return;
+    // Each flush takes its table off the list; a failed one has raised its error already.
+    while (!tBatchTables.empty()) tBatchTables.back()->syncDeferred();
+}
+
+bool DbfTable::flushToDisk() {
+    if (tBatchDepth > 0) {
+        if (!syncPending_) tBatchTables.push_back(this);
+        syncPending_ = true;
+        return true;
+    }
+    if (os::io::fdatasync(fd_) != 0)
+        return raise(core::kGenWrite, errno, "cannot flush the table to disk", "COMMIT");
+    if (memo_ && !memo_->sync()) return false;
+    if (index_ && !index_->broken && index_->file && !index_->file->flush()) return false;
+    return true;
+}
+
+bool DbfTable::syncDeferred() {
+    if (!syncPending_) return true;
+    syncPending_ = false;
+    std::erase(tBatchTables, this);
+    if (fd_ < 0) return true;
+    const int depth = std::exchange(tBatchDepth, 0);
+    const bool ok = flushToDisk();
+    tBatchDepth = depth;
+    return ok;
 }
 
 bool DbfTable::zap() {

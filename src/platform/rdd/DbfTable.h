@@ -99,6 +99,19 @@ struct OpenMode {
     bool dbtMemo = false;
 };
 
+// One flush to the disk per file for a run of commits on this thread. While a batch lives, a
+// commit still writes its records, memo blocks and index pages to the files (other workstations
+// read them at once), but the flush to the disk waits for the end of the outermost batch or the
+// table's close, whichever comes first. Only durability against a crash in the middle of the run
+// is given up; a run of many small commits (renumbering rows) saves one flush per record.
+class SyncBatch {
+  public:
+    SyncBatch();
+    ~SyncBatch();  // the outermost batch flushes every table committed in it and still open
+    SyncBatch(const SyncBatch&) = delete;
+    SyncBatch& operator=(const SyncBatch&) = delete;
+};
+
 class DbfTable {
   public:
     // Opens a table; null after the open error was raised and not answered with retry.
@@ -201,6 +214,8 @@ class DbfTable {
     bool deleteRecord();
     bool recall();
     bool commit();
+    // Flushes to the disk what commits left to a sync batch; false after raising the error.
+    bool syncDeferred();
     // Exclusive use only.
     bool zap();
     bool pack();
@@ -272,7 +287,10 @@ class DbfTable {
     bool reindex();
 
   private:
+    friend class SyncBatch;
     DbfTable() = default;
+    // The disk flush of a commit: now, or recorded for the end of the sync batch.
+    bool flushToDisk();
     bool openFiles(const std::string& path, OpenMode mode);
     bool goEdge(bool top);
     bool readHeader(bool repairAllowed);
@@ -371,6 +389,7 @@ class DbfTable {
 
     std::vector<uint32_t> locks_;  // sorted
     bool fileLocked_ = false;
+    bool syncPending_ = false;  // commits in a sync batch wait for their flush to the disk
     TableHooks* hooks_ = nullptr;
 
     core::BlockPtr filter_;

@@ -678,5 +678,73 @@ TEST_F(IndexTest, GermanNamesSortInTheCollation) {
     }
 }
 
+// Inside a sync batch the commits write through at once but flush to the disk only at the end
+// of the outermost batch, or at a close inside it; a flush that fails there is raised.
+TEST_F(IndexTest, ASyncBatchFlushesEachFileOnceAtItsEnd) {
+    using namespace os::fault;
+    ASSERT_TRUE(openExclusive(path)->createOrder(spec("NR", "NR")));
+    auto t = openShared(path);
+    ASSERT_TRUE(t);
+    auto renumber = [&](int base) {
+        for (uint32_t r = 1; r <= t->recCount(); ++r) {
+            ASSERT_TRUE(t->goTo(r));
+            ASSERT_TRUE(t->rLock(r));
+            t->fieldPut("NR", Value(base + static_cast<int>(r)));
+            ASSERT_TRUE(t->commit());
+            t->unlock(r);
+        }
+    };
+    long unbatched = 0;
+    {
+        CallCounter counter;
+        renumber(100);
+        unbatched = counter.count(Call::Sync);
+    }
+    ASSERT_GE(unbatched, static_cast<long>(t->recCount()));
+    {
+        CallCounter counter;
+        {
+            SyncBatch outer;
+            {
+                SyncBatch inner;
+                renumber(200);
+            }
+            EXPECT_EQ(counter.count(Call::Sync), 0) << "an inner batch leaves the flush";
+            // Written through: another open of the file sees the new numbers at once.
+            auto other = openShared(path);
+            ASSERT_TRUE(other);
+            ASSERT_TRUE(other->goTo(1));
+            EXPECT_EQ(other->fieldGet("NR").asNumber(), 201);
+        }
+        EXPECT_GT(counter.count(Call::Sync), 0);
+        EXPECT_LE(counter.count(Call::Sync), 3) << "one flush of table, memo and index";
+    }
+    {
+        CallCounter counter;
+        SyncBatch batch;
+        renumber(300);
+        ASSERT_TRUE(t->close()) << "a close inside the batch flushes what waits";
+        EXPECT_GT(counter.count(Call::Sync), 0);
+    }
+    t = openShared(path);
+    ASSERT_TRUE(t);
+    {
+        ErrorRecorder rec;
+        {
+            SyncBatch batch;
+            renumber(400);
+            FailNth fail(Call::Sync, 1, EIO);
+            EXPECT_FALSE(t->syncDeferred());
+            EXPECT_TRUE(fail.fired());
+        }
+        EXPECT_TRUE(rec.has(core::kGenWrite));
+    }
+    EXPECT_TRUE(t->syncDeferred()) << "nothing waits after a failed flush was reported";
+    auto fresh = openShared(path);
+    ASSERT_TRUE(fresh);
+    fresh->setOrder(1);
+    EXPECT_TRUE(fresh->seek(Value(401.0)));
+}
+
 }  // namespace
 }  // namespace kb::rdd::test
