@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/base/EnhancedAppState.h"
+#include "catalogues/ArbAbMachines.h"
 #include "catalogues/CatalogueMembers.h"
 #include "catalogues/EntityBrowser.h"
 #include "catalogues/EntityEdit.h"
@@ -57,19 +58,6 @@ bool systemTicked(EntityEdit& w) {
     return v.isLogical() && v.asLogical();
 }
 
-// The width of a field of the server's table (0 when it has none).
-size_t fieldWidth(dbserver::DbServer& s, const char* name) {
-    const Value structure = s.dbStruct();
-    if (!structure.isArray()) return 0;
-    for (const Value& row : *structure.asArray()) {
-        if (!row.isArray() || row.asArray()->size() < 3) continue;
-        const core::Array& r = *row.asArray();
-        if (r[0].isString() && core::allTrim(r[0].asString()) == name && r[2].isNumber())
-            return static_cast<size_t>(r[2].asNumber());
-    }
-    return 0;
-}
-
 }  // namespace
 
 bool arbAbPositionRules(EntityEdit& w) {
@@ -102,10 +90,8 @@ bool arbAbTakenPosition(EntityEdit& w) {
     bool taken = false;
     if (rows->setOrder(Value("ArbAb"))) {
         const std::string typed = core::allTrim(w.controlText(kFirmKat));
-        std::string key = w.controlText(kFirmKat);
-        const size_t width = fieldWidth(*rows, "FIRMKAT");
-        if (key.size() < width) key.append(width - key.size(), ' ');
-        key += data::keyText(static_cast<double>(typedPosition(w)), 6);
+        const std::string key = data::paddedToField(*rows, "FIRMKAT", w.controlText(kFirmKat)) +
+                                data::keyText(static_cast<double>(typedPosition(w)), 6);
         if (rows->seek(Value(key))) {
             const Value found = rows->fieldGet(Value(kFirmKat));
             taken = found.isString() && core::allTrim(found.asString()) == typed;
@@ -176,6 +162,7 @@ class ArbAbPage : public EntityPage {
         EntityPage::completeCreation();
         if (auto* name = dynamic_cast<gui::SingleLineEdit*>(control(Symbol(nameField_))))
             name->setFocusSelect(2);
+        setUpArbAbMachines(*this);
     }
 
   private:
@@ -201,7 +188,11 @@ KB_ENTITY_DOCUMENTS(ArbAbDokumente, arbAbMember)
 KB_DEFINE_CLASS_NAMED(ArbAbBrowser, "ARBABBROWSER", EntityBrowser)
 KB_DEFINE_ENTITY_EDITORS(ArbAb, "ARBAB")
 KB_DEFINE_CLASS(ArbAbPage, EntityPage)
-KB_DEFINE_CLASS_NAMED(ArbAbPage1, "ARBABPAGE1", ArbAbPage)
+KB_DEFINE_CLASS_NAMED(ArbAbPage1, "ARBABPAGE1", ArbAbPage,
+                      KB_METHOD_FN(ArbAbPage1, "FILLMASCHINEN",
+                                   [](ArbAbPage1& p) { fillArbAbMaschinen(p); }),
+                      KB_METHOD_FN(ArbAbPage1, "SEARCHMASCHINEN",
+                                   [](ArbAbPage1& p) { return searchArbAbMaschinen(p); }))
 KB_DEFINE_CLASS_NAMED(ArbAbPage2, "ARBABPAGE2", ArbAbPage)
 KB_DEFINE_CLASS_NAMED(ArbAbPage3, "ARBABPAGE3", ArbAbPage)
 KB_DEFINE_CLASS_NAMED(ArbAbDokumente, "ARBABDOKUMENTE", EntityDocuments)

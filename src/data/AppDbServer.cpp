@@ -5,6 +5,7 @@
 
 #include "app/base/EnhancedAppState.h"
 #include "platform/core/Globals.h"
+#include "platform/core/StringFunctions.h"
 
 namespace kb::data {
 
@@ -89,6 +90,24 @@ std::string numberText(double n) {
         return buf;
     }
     return allTrim(Value(n).toText());
+}
+
+size_t fieldWidth(const dbserver::DbServer& s, std::string_view name) {
+    const Value structure = s.dbStruct();
+    if (!structure.isArray()) return 0;
+    for (const Value& row : *structure.asArray()) {
+        if (!row.isArray() || row.asArray()->size() < 3) continue;
+        const core::Array& r = *row.asArray();
+        if (r[0].isString() && core::allTrim(r[0].asString()) == name && r[2].isNumber())
+            return static_cast<size_t>(r[2].asNumber());
+    }
+    return 0;
+}
+
+std::string paddedToField(const dbserver::DbServer& s, std::string_view name, std::string text) {
+    const size_t width = fieldWidth(s, name);
+    if (text.size() < width) text.append(width - text.size(), ' ');
+    return text;
 }
 
 }  // namespace kb::data

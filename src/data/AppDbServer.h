@@ -64,5 +64,9 @@ std::string keyText(double n, int width);
 double textValue(std::string_view text);
 // Whole numbers without decimals, others in their general text form; no blanks.
 std::string numberText(double n);
+// The width of a field of the server's table (0 when the table has no such field).
+size_t fieldWidth(const dbserver::DbServer& s, std::string_view name);
+// The text with blanks appended up to the width of that field, as an index key holds it.
+std::string paddedToField(const dbserver::DbServer& s, std::string_view name, std::string text);
 
 }  // namespace kb::data

@@ -75,19 +75,6 @@ std::shared_ptr<BufferServer> openSecond(const ServerFactory& factory, const cha
     return other;
 }
 
-// The width of a text field (0 when the server has no such field).
-size_t fieldWidth(BufferServer& s, const std::string& name) {
-    const Value structure = s.dbStruct();
-    if (!structure.isArray()) return 0;
-    for (const Value& row : *structure.asArray()) {
-        if (!row.isArray() || row.asArray()->size() < 3) continue;
-        const core::Array& r = *row.asArray();
-        if (r[0].isString() && allTrim(r[0].asString()) == name && r[2].isNumber())
-            return static_cast<size_t>(r[2].asNumber());
-    }
-    return 0;
-}
-
 }  // namespace
 
 bool planRowCommit(BufferServer& server, const Value& lRenumber, const ServerFactory& second) {
@@ -155,9 +142,8 @@ bool arbAbCommit(BufferServer& server, const ServerFactory& second) {
     if (server.used() && server.isFieldChanged(kPosNr)) {
         const uint32_t record = server.recNo();
         const int64_t pos = field(server, kPosNr);
-        std::string category = server.fieldGet(kFirmKat).asString();
-        const size_t width = fieldWidth(server, "FIRMKAT");
-        if (category.size() < width) category.append(width - category.size(), ' ');
+        const std::string category =
+            paddedToField(server, "FIRMKAT", server.fieldGet(kFirmKat).asString());
         const bool main = pos % 100 == 0;
         const int64_t step = main ? 100 : 1;
 

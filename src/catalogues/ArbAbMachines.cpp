@@ -1,0 +1,143 @@
+// The machine list of a work section's language pages.
+#include "catalogues/ArbAbMachines.h"
+
+#include "app/base/EnhancedAppState.h"
+#include "browse/LvChoiceDialog.h"
+#include "catalogues/EntityBrowser.h"
+#include "catalogues/EntityEdit.h"
+#include "data/MachineLists.h"
+#include "data/PlanSectionFill.h"
+#include "platform/core/StringFunctions.h"
+#include "platform/core/StringTable.h"
+#include "ui/controls/EnhancedListView.h"
+
+namespace kb::catalogues {
+
+using core::Symbol;
+using core::Value;
+
+namespace {
+
+const Symbol kMaschinen("MASCHINEN");
+const Symbol kGruppe("GRUPPE");
+const Symbol kBeschr("BESCHR");
+const Symbol kVerwend("VERWEND");
+
+// The page's machine text (MASCHINEND, MASCHINENI, MASCHINENE), empty for another page.
+std::string machineTextField(const EntityPage& page) {
+    const std::string& name = page.pageMember().page.name();
+    if (name == "ARBABPAGE1") return "MASCHINEND";
+    if (name == "ARBABPAGE2") return "MASCHINENI";
+    if (name == "ARBABPAGE3") return "MASCHINENE";
+    return {};
+}
+
+std::string recordText(EntityPage& page, const Symbol& field) {
+    const Value v = page.server() ? page.server()->fieldGet(Value(field)) : Value();
+    return v.isString() ? core::allTrim(v.asString()) : std::string();
+}
+
+ui::EnhListView* machineList(EntityPage& page) {
+    return dynamic_cast<ui::EnhListView*>(page.control(kMaschinen));
+}
+
+// The group and description columns of the page's list and of the choice.
+template <class List>
+void addListColumns(List& list) {
+    list.addCol(kGruppe, core::resString(1549, "Gruppe"), Value(10));
+    list.addCol(kBeschr, core::resString(1071, "Beschreibung"), Value(35));
+}
+
+}  // namespace
+
+void setUpArbAbMachines(EntityPage& page) {
+    const std::string field = machineTextField(page);
+    gui::Control* text = field.empty() ? nullptr : page.control(Symbol(field));
+    if (!text) return;
+    const bool documents = app::appState().lMitDokumentVerwaltung;
+    if (field != "MASCHINEND") {
+        // Where page 1 would show the list, the other languages have no text to add to.
+        if (data::machineListForm(documents, recordText(page, Symbol(field)))) text->disable();
+        return;
+    }
+    ui::EnhListView* lv = machineList(page);
+    if (lv) {
+        // The list shows the record's numbers but is no edit of the field of its name.
+        lv->linkField({});
+        lv->setXlvStyle(ui::kLvsGridLines, true);
+        lv->setXlvStyle(ui::kLvsFullRowSelect, true);
+    }
+    if (lv && data::machineListForm(documents, recordText(page, Symbol(field)))) {
+        lv->setSize(text->size());
+        lv->setOrigin(text->origin());
+        text->hide();
+        addListColumns(*lv);
+        fillArbAbMaschinen(page);
+        return;
+    }
+    if (lv) lv->hide();
+    if (gui::Control* search = page.control(Symbol("SEARCHMASCHINEN"))) search->hide();
+    if (gui::Control* beschr = page.control(Symbol("BESCHRD")))
+        text->setSize({beschr->size().width, text->size().height});
+}
+
+void fillArbAbMaschinen(EntityPage& page) {
+    ui::EnhListView* lv = machineList(page);
+    if (!lv) return;
+    lv->deleteAll();
+    const auto machines =
+        data::listedMachines(recordText(page, kMaschinen), languageField("BESCHR"));
+    if (!machines) return;
+    for (const data::MachineItem& m : *machines) {
+        gui::ListViewItem item;
+        item.setText(kGruppe, m.gruppe);
+        item.setValue(kGruppe, Value(m.nr));
+        item.setText(kBeschr, m.beschr);
+        lv->addItem(item);
+    }
+}
+
+std::shared_ptr<browse::LvChoiceDialog> arbAbMachineChoice(gui::Window& owner,
+                                                           const std::string& category,
+                                                           const std::string& list) {
+    const auto offer = data::machineOffer(category, list, languageField(""));
+    if (!offer) return nullptr;
+    auto choice = gui::makeWindow<browse::LvChoiceDialog>(&owner, Value(true));
+    choice->setCaption(core::resString(1550, "Maschinen und Geräte wählen"));
+    addListColumns(*choice);
+    choice->addCol(kVerwend, core::resString(1493, "Verwendung"), Value(35));
+    for (const data::MachineItem& m : *offer) {
+        auto item = std::make_shared<gui::ListViewItem>();
+        item->setText(kGruppe, m.gruppe);
+        item->setValue(kGruppe, Value(m.nr));
+        item->setText(kBeschr, m.beschr);
+        item->setText(kVerwend, m.verwend);
+        item->setChecked(m.ticked);
+        choice->addItem(item);
+    }
+    return choice;
+}
+
+bool searchArbAbMaschinen(EntityPage& page) {
+    dbserver::BindableServer* server = page.server();
+    if (!server) return false;
+    std::shared_ptr<browse::LvChoiceDialog> choice;
+    {
+        WaitPointer wait(page);
+        choice = arbAbMachineChoice(page, recordText(page, Symbol("FIRMKAT")),
+                                    recordText(page, kMaschinen));
+    }
+    if (!choice) return false;
+    choice->show(gui::SHOW_CENTERED);
+    if (choice->result() != 1) return false;
+    std::vector<double> numbers;
+    for (const browse::LvItemPtr& item : choice->tickedItems()) {
+        const Value n = item ? item->getValue(kGruppe) : Value();
+        if (n.isNumber()) numbers.push_back(n.asNumber());
+    }
+    server->fieldPut(Value(kMaschinen), Value(data::machineList(numbers)));
+    fillArbAbMaschinen(page);
+    return true;
+}
+
+}  // namespace kb::catalogues
