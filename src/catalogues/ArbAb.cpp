@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/base/EnhancedAppState.h"
+#include "catalogues/ArbAbHazards.h"
 #include "catalogues/ArbAbMachines.h"
 #include "catalogues/CatalogueMembers.h"
 #include "catalogues/EntityBrowser.h"
@@ -160,6 +161,7 @@ class ArbAbPage : public EntityPage {
   protected:
     void completeCreation() override {
         EntityPage::completeCreation();
+        arbAbHazardKeys(*this);
         if (auto* name = dynamic_cast<gui::SingleLineEdit*>(control(Symbol(nameField_))))
             name->setFocusSelect(2);
         setUpArbAbMachines(*this);
@@ -186,8 +188,11 @@ KB_ENTITY_DOCUMENTS(ArbAbDokumente, arbAbMember)
 }  // namespace
 
 KB_DEFINE_CLASS_NAMED(ArbAbBrowser, "ARBABBROWSER", EntityBrowser)
-KB_DEFINE_ENTITY_EDITORS(ArbAb, "ARBAB")
-KB_DEFINE_CLASS(ArbAbPage, EntityPage)
+KB_DEFINE_CLASS_NAMED(ArbAbEdit, "ARBABEDIT", EntityEdit, KB_ARBAB_EDIT_METHODS(ArbAbEdit))
+KB_DEFINE_CLASS_NAMED(ArbAbAdd, "ARBABADD", EntityAdd, KB_ARBAB_EDIT_METHODS(ArbAbAdd))
+KB_DEFINE_CLASS_NAMED(ArbAbDuplicate, "ARBABDUPLICATE", EntityDuplicate,
+                      KB_ARBAB_EDIT_METHODS(ArbAbDuplicate))
+KB_DEFINE_CLASS(ArbAbPage, EntityPage, KB_ARBAB_PAGE_METHODS(ArbAbPage))
 KB_DEFINE_CLASS_NAMED(ArbAbPage1, "ARBABPAGE1", ArbAbPage,
                       KB_METHOD_FN(ArbAbPage1, "FILLMASCHINEN",
                                    [](ArbAbPage1& p) { fillArbAbMaschinen(p); }),

@@ -57,18 +57,31 @@ std::vector<HazardEntry> hazardOffer(BufferServer& gefahr, Pos& plan, const std:
     for (gefahr.goTop(); !gefahr.eof(); gefahr.skip()) {
         const std::string kat = core::allTrim(textOf(gefahr, "FIRMKAT"));
         if (!kat.empty() && !plan.isFirmKat(Value(kat))) continue;
-        HazardEntry e;
-        e.zuordnung = textOf(gefahr, "ZUORDNUNG" + spr);
-        e.beschr = textOf(gefahr, "BESCHR" + spr);
-        for (size_t at; (at = e.beschr.find("\r\n")) != std::string::npos;)
-            e.beschr.replace(at, 2, " ");
-        e.recNo = gefahr.recNo();
-        entries.push_back(std::move(e));
+        entries.push_back(hazardEntry(gefahr, spr));
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        return core::utf8ToCp1252(a.zuordnung) < core::utf8ToCp1252(b.zuordnung);
-    });
+    sortHazards(entries);
     return entries;
+}
+
+HazardEntry hazardEntry(BufferServer& gefahr, const std::string& spr) {
+    HazardEntry e;
+    e.zuordnung = textOf(gefahr, "ZUORDNUNG" + spr);
+    e.beschr = textOf(gefahr, "BESCHR" + spr);
+    for (size_t at; (at = e.beschr.find("\r\n")) != std::string::npos;)
+        e.beschr.replace(at, 2, " ");
+    e.recNo = gefahr.recNo();
+    return e;
+}
+
+void sortHazards(std::vector<HazardEntry>& entries) {
+    // Each text converted once, not at every comparison.
+    std::vector<std::pair<std::string, HazardEntry>> keyed;
+    keyed.reserve(entries.size());
+    for (HazardEntry& e : entries)
+        keyed.emplace_back(core::utf8ToCp1252(e.zuordnung), std::move(e));
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < keyed.size(); ++i) entries[i] = std::move(keyed[i].second);
 }
 
 std::string joinHazardText(const std::string& current, const std::string& added, bool front) {

@@ -32,6 +32,11 @@ struct HazardEntry {
 // columns "Zuordnung" and "Beschr" + spr, sorted by the assignment text (equal ones keep the
 // table's order).
 std::vector<HazardEntry> hazardOffer(BufferServer& gefahr, Pos& plan, const std::string& spr);
+// The entry of the hazard on which the GEFAHR server stands, in the language columns
+// "Zuordnung" and "Beschr" + spr.
+HazardEntry hazardEntry(BufferServer& gefahr, const std::string& spr);
+// Sorts stably by the assignment text (CP1252 byte order): equal ones keep their order.
+void sortHazards(std::vector<HazardEntry>& entries);
 
 // A catalogue text joined to the text of an edit: at the front the added text, CR LF and the
 // current text, else the current text, CR LF and the added one; both without leading and

@@ -1,6 +1,7 @@
 #include "CatalogueTestSupport.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/base/EnhancedAppState.h"
 #include "browse/StdBrowser.h"
@@ -143,6 +144,23 @@ std::string CatalogueTest::runPython(const std::string& script) {
         EXPECT_EQ(::pclose(p), 0) << out;
     }
     return out;
+}
+
+std::optional<std::string> CatalogueTest::readBack(const std::string& table,
+                                                   const std::string& values) {
+    if (std::system("/usr/bin/python3 -c 'import dbf' >/dev/null 2>&1") != 0) return std::nullopt;
+    return runPython(
+        "import dbf, sys\n"
+        "t = dbf.Table(sys.argv[1] + '" +
+        table +
+        ".DBF')\n"
+        "t.open(dbf.READ_ONLY)\n"
+        "for r in t:\n"
+        "    if not dbf.is_deleted(r):\n"
+        "        print('|'.join(str(v).strip() for v in [" +
+        values +
+        "]))\n"
+        "t.close()\n");
 }
 
 std::vector<std::string> CatalogueTest::takeBoxes() {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,10 @@ class CatalogueTest : public ::testing::Test {
     // Runs a python3 script with the data folder as its argument; its output (a failing run
     // fails the test).
     std::string runPython(const std::string& script);
+    // The live rows of a table as python3-dbf reads them, one line a row: the values of the
+    // Python expressions over the row r (for example "r.posnr, r.arbabnr > 0"), trimmed and
+    // joined by "|". Nothing when python3-dbf is not installed.
+    std::optional<std::string> readBack(const std::string& table, const std::string& values);
     // The texts of the boxes since the last call.
     std::vector<std::string> takeBoxes();
 

@@ -240,17 +240,10 @@ TEST_F(WorkSectionTest, ThroughTheListWindowAsAnotherReaderSeesTheFiles) {
     list->close();
     server->close();
 
-    if (std::system("/usr/bin/python3 -c 'import dbf' >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "python3-dbf is not installed";
-    const std::string out = runPython(R"(import dbf, sys
-t = dbf.Table(sys.argv[1] + 'ARBAB.DBF')
-t.open(dbf.READ_ONLY)
-for r in t:
-    if not dbf.is_deleted(r):
-        print('|'.join(str(r[f]).strip() for f in ['firmkat', 'posnr', 'arbabd', 'arbabi', 'arbabe']) + '|' + str(r['arbabnr'] > 0))
-t.close()
-)");
-    EXPECT_EQ(out,
+    const auto out =
+        readBack("ARBAB", "r.firmkat, r.posnr, r.arbabd, r.arbabi, r.arbabe, r.arbabnr > 0");
+    if (!out) GTEST_SKIP() << "python3-dbf is not installed";
+    EXPECT_EQ(*out,
               "EL|100|Geliefert|||True\nEL|101|Schalungsarbeiten|Text ARBABI|Text ARBABE|True\n");
 }
 
