@@ -175,6 +175,7 @@ TEST_P(FirmRowTest, ANewRowStartsByProgramTypeAndIsSavedSo) {
         EXPECT_EQ(w->control(Symbol("FNAME"))->textValue(), c.firmName);
         EXPECT_FALSE(enabled(*w, "FIRMKATBESCHR"));
         EXPECT_FALSE(enabled(*w, "FNAME"));
+        if (*c.type == 'S') shoot(*w, "catalogues_" + table() + "_add");
         if (c.open.first) type(*w, "FIRMKAT", "EL");
         if (c.open.second) type(*w, "FIRMENNR", "7");
         EXPECT_TRUE(saveAs(*w, std::string("Neu ") + c.type).empty());
@@ -502,16 +503,26 @@ TEST_P(FirmRowTest, TheListShowsTheSameColumnsInEveryLanguageAndStartsOnARecordN
     }
 }
 
-TEST_P(FirmRowTest, ScreenshotsOfTheEditWindow) {
+TEST_P(FirmRowTest, EveryEditOfThePageIsSavedToItsField) {
     app::appState().cTyp = "M";
     app::appState().lMitDokumentVerwaltung = true;
     const uint32_t own = row(4, "Eigener Eintrag", false);
     auto server = openServer(table());
     ASSERT_TRUE(server->goTo(own));
     auto w = open("EDIT", server);
-    type(*page(*w), "HERSTELLER", "Hersteller AG");
+    // Each edit gets its field's name as text (KODEX and TYP among the machines' fields).
+    std::vector<std::string> fields;
+    for (const auto& c : page(*w)->controls())
+        if (c->isInstanceOf("SINGLELINEEDIT") && !c->fieldSym().empty()) {
+            fields.push_back(c->fieldSym().name());
+            type(*page(*w), fields.back().c_str(), fields.back());
+        }
+    EXPECT_EQ(fields.size(), table() == "MASCHGER" ? 9u : 7u);
     shoot(*w, "catalogues_" + table() + "_edit");
-    w->cancelButton();
+    w->okButton();
+    runPostedEvents();
+    EXPECT_TRUE(takeBoxes().empty());
+    for (const std::string& f : fields) EXPECT_EQ(text(table(), own, f.c_str()), f);
 }
 
 // --- the machine cache ------------------------------------------------------------------------
