@@ -14,15 +14,21 @@ const EntityMember& arbAbMember();
 const EntityMember& firmKatMember();
 // GEFAHRBROWSER, GEFAHREDIT, GEFAHRADD, GEFAHRDUPLICATE, GEFAHRPAGE1 to GEFAHRPAGE3.
 const EntityMember& gefahrMember();
+// GEFSTOFFBROWSER, GEFSTOFFEDIT, GEFSTOFFADD, GEFSTOFFDUPLICATE, GEFSTOFFPAGE1, GEFSTOFFDOKUMENTE.
+const EntityMember& gefStoffMember();
 // INFORMBROWSER, INFORMEDIT, INFORMADD, INFORMDUPLICATE, INFORMPAGE1 to INFORMPAGE3.
 const EntityMember& informMember();
+// MASCHGERBROWSER, MASCHGEREDIT, MASCHGERADD, MASCHGERDUPLICATE, MASCHGERPAGE1, MASCHGERDOKUMENTE.
+const EntityMember& maschGerMember();
 // VERSCHBROWSER, VERSCHEDIT, VERSCHADD, VERSCHDUPLICATE.
 const EntityMember& verschMember();
 
 void registerArbAbWindows();
 void registerFirmKatWindows();
 void registerGefahrWindows();
+void registerGefStoffWindows();
 void registerInformWindows();
+void registerMaschGerWindows();
 void registerVerschWindows();
 
 // The key rules of a new firm category (empty key 1109, a key in use 1202: compared trimmed on

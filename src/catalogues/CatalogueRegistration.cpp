@@ -8,7 +8,9 @@ void registerCatalogueClasses() {
     registerArbAbWindows();
     registerFirmKatWindows();
     registerGefahrWindows();
+    registerGefStoffWindows();
     registerInformWindows();
+    registerMaschGerWindows();
     registerVerschWindows();
 }
 

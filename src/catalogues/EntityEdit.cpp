@@ -157,7 +157,8 @@ void EntityEdit::completeCreation() {
     const bool pending = server_ && server_->appendPending();
     const bool shipped =
         member_.systemRows && server_ && logical(server_->fieldGet(Value(kSystem)));
-    const bool documents = member_.documents && app::appState().lMitDokumentVerwaltung && !shipped;
+    const bool documents = member_.documents && app::appState().lMitDokumentVerwaltung &&
+                           (!shipped || member_.documents->shippedRowsToo);
     if (ui::DynamicTabControl* tc = tabControl()) {
         for (const PageMember& p : member_.pages) tc->appendDynamicTab(p.page, p.tab.get());
         if (documents)
@@ -456,6 +457,8 @@ bool EntityAdd::okButton(const Value& close) {
 }
 
 bool EntityAdd::writeRecord() {
+    if (member_.beforeFirstWrite && server_ && server_->appendPending())
+        member_.beforeFirstWrite(*this);
     if (!member_.numbering || !server_ || !server_->appendPending())
         return EntityEdit::writeRecord();
     const Value key(member_.numbering->keyField);

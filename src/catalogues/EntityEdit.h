@@ -20,14 +20,15 @@
 // controls are bound, ticks SYSTEM in type "S"; its OKBUTTON(close) may keep the window open
 // on the stored record (close FALSE), after which OK is the edit window's. A numbered member's
 // first save takes the next free number of its counter (data::drawNumber) between the checks
-// and the commit; a draw that fails stores nothing. CANCELBUTTON goes
-// back to the remembered record, which drops the new one.
+// and the commit (after the member's beforeFirstWrite); a draw that fails stores nothing.
+// CANCELBUTTON goes back to the remembered record, which drops the new one.
 //
 // EntityDuplicate: the source record's FIELDVALUES put into the new record, then SYSTEM
 // cleared outside type "S" and the member's clean-up.
 //
 // Members that take documents, with document management on (and, in members with SYSTEM, for
-// a row that is not shipped): the documents tab after the member's pages, and files dropped on
+// a row that is not shipped, unless the member takes them on shipped rows too): the documents
+// tab after the member's pages, and files dropped on
 // the window. A drop or a document request on a record never stored asks the member's question
 // ("Dokument hinzufügen"); Yes stores it with OKBUTTON(FALSE), the window staying open, and
 // the documents follow only when that store succeeded; No adds and stores nothing. Of more

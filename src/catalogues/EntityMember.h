@@ -83,6 +83,9 @@ struct DocumentsMember {
     ResText question;
     // The control whose trimmed text names the category of dropped files (empty: none).
     const char* categoryControl = "";
+    // Shipped (System) rows have the documents tab and take drops too, also where they are
+    // read-only.
+    bool shippedRowsToo = false;
 };
 
 struct EntityMember {
@@ -153,6 +156,9 @@ struct EntityMember {
     // The member's own control set-up, once the form is built and bound (lookups, value
     // lists).
     std::function<void(EntityEdit&)> setUpControls;
+    // The first save of a new record, once its checks have passed and before it is numbered
+    // and written.
+    std::function<void(EntityEdit&)> beforeFirstWrite;
     // After every successful save.
     std::function<void()> afterSave;
 
