@@ -6,9 +6,11 @@ namespace kb::catalogues {
 
 void registerCatalogueClasses() {
     registerArbAbWindows();
+    registerArtTaetWindows();
     registerFirmKatWindows();
     registerGefahrWindows();
     registerInformWindows();
+    registerLaerMessWindows();
     registerVerschWindows();
 }
 
