@@ -10,6 +10,8 @@ class EntityEdit;
 
 // ARBABBROWSER, ARBABEDIT, ARBABADD, ARBABDUPLICATE, ARBABPAGE1 to ARBABPAGE3, ARBABDOKUMENTE.
 const EntityMember& arbAbMember();
+// ARTTAETBROWSER, ARTTAETEDIT, ARTTAETADD, ARTTAETDUPLICATE (each with SELECTFUNKTION).
+const EntityMember& artTaetMember();
 // FIRMKATBROWSER, FIRMKATEDIT, FIRMKATADD, FIRMKATDUPLICATE.
 const EntityMember& firmKatMember();
 // GEFAHRBROWSER, GEFAHREDIT, GEFAHRADD, GEFAHRDUPLICATE, GEFAHRPAGE1 to GEFAHRPAGE3.
@@ -18,19 +20,28 @@ const EntityMember& gefahrMember();
 const EntityMember& gefStoffMember();
 // INFORMBROWSER, INFORMEDIT, INFORMADD, INFORMDUPLICATE, INFORMPAGE1 to INFORMPAGE3.
 const EntityMember& informMember();
+// LAERMESSBROWSER, LAERMESSEDIT, LAERMESSADD, LAERMESSDUPLICATE (each with FIRMASELECT and
+// ARTTAETSELECT), LAERMESSPAGE1 (ARTTAETBUTTON, ARTTAETSELECT), LAERMESSDOKUMENTE.
+const EntityMember& laerMessMember();
 // MASCHGERBROWSER, MASCHGEREDIT, MASCHGERADD, MASCHGERDUPLICATE, MASCHGERPAGE1, MASCHGERDOKUMENTE.
 const EntityMember& maschGerMember();
 // VERSCHBROWSER, VERSCHEDIT, VERSCHADD, VERSCHDUPLICATE.
 const EntityMember& verschMember();
 
 void registerArbAbWindows();
+void registerArtTaetWindows();
 void registerFirmKatWindows();
 void registerGefahrWindows();
 void registerGefStoffWindows();
 void registerInformWindows();
 void registerMaschGerWindows();
+void registerLaerMessWindows();
 void registerVerschWindows();
 
+// The rules of a typed key in a new record: an empty key refuses with 1109, one that the
+// member's table holds in that order with 1202 (compared upper case and trimmed on both
+// sides, so " AB" is taken when "AB" exists and "A" is not taken by "AB").
+bool typedKeyRules(EntityEdit& w, const core::Symbol& key, const char* order);
 // The key rules of a new firm category (empty key 1109, a key in use 1202: compared trimmed on
 // both sides, so " AB" is taken when "AB" exists and "A" is not taken by "AB").
 bool firmKatKeyRules(EntityEdit& w);
@@ -40,6 +51,11 @@ bool informKeyRules(EntityEdit& w);
 // The type rules of a new miscellaneous text: type given (1080) and registered (1203), the
 // type compared right-trimmed.
 bool verschTypeRules(EntityEdit& w);
+
+// The choice of a kind of activity's description from the persons' functions (the first one
+// preselected, "Funktion wählen"): from BESCHRD the function goes to BESCHRD and its Italian
+// text to BESCHRI, from BESCHRI only the Italian text to BESCHRI. False when nothing was chosen.
+bool artTaetSelectFunktion(EntityEdit& w, const core::Symbol& field);
 
 // The position rule of a work section: in program type "S" a ticked row only on multiples of
 // 100 (1191); outside it an unticked row not on them (1193 with the example n + 1); position 0

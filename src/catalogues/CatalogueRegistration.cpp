@@ -6,10 +6,12 @@ namespace kb::catalogues {
 
 void registerCatalogueClasses() {
     registerArbAbWindows();
+    registerArtTaetWindows();
     registerFirmKatWindows();
     registerGefahrWindows();
     registerGefStoffWindows();
     registerInformWindows();
+    registerLaerMessWindows();
     registerMaschGerWindows();
     registerVerschWindows();
 }

@@ -81,6 +81,10 @@ EntityForm::EntityForm(gui::Window* owner, const Symbol& form,
       labels_(std::move(labels)),
       editForm_(editForm) {}
 
+void EntityForm::endWindow() {
+    if (!editForm_ || !close()) ui::GeneralDataWindow::endWindow();
+}
+
 void EntityForm::completeCreation() {
     ui::GeneralDataWindow::completeCreation();
     applyLabels(*this, labels_);
@@ -370,10 +374,10 @@ void EntityEdit::firmKatSelect(const Value& server, const Value&) {
         d->setTextValue(text.isString() ? core::allTrim(text.asString()) : std::string());
 }
 
-int chooseItem(gui::Window& owner, core::Array items, const std::string& caption) {
+int chooseItem(gui::Window& owner, core::Array items, const std::string& caption, int preselect) {
     const size_t count = items.size();
     const Value args[] = {Value(owner.shared_from_this()), Value::array(std::move(items)),
-                          Value(0)};
+                          Value(preselect)};
     core::ObjectPtr dialog =
         core::ClassRegistry::instance().create(Symbol("CHOICEDIALOG"), core::Args(args));
     if (!dialog) return 0;
@@ -420,6 +424,7 @@ void EntityAdd::preInit() {
     server_->append();
     if (!dynamic_cast<EntityDuplicate*>(this))
         for (const Symbol& f : member_.addClears) server_->fieldPut(Value(f), Value(std::string()));
+    if (member_.newRowPresets) member_.newRowPresets(*server_);
 }
 
 void EntityAdd::completeCreation() {

@@ -73,10 +73,11 @@ class WaitPointer {
     gui::Window& w_;
 };
 
-// The single choice (CHOICEDIALOG, by name) over {text, value} items with that caption, no
-// item preselected, centred: the chosen item's number from 1, or 0 when it was not chosen with
-// OK.
-int chooseItem(gui::Window& owner, core::Array items, const std::string& caption = {});
+// The single choice (CHOICEDIALOG, by name) over {text, value} items with that caption and
+// that item preselected (from 1; 0: none), centred: the chosen item's number from 1, or 0 when
+// it was not chosen with OK.
+int chooseItem(gui::Window& owner, core::Array items, const std::string& caption = {},
+               int preselect = 0);
 
 class EntityForm : public ui::GeneralDataWindow {
     KB_OBJECT(EntityForm)
@@ -84,6 +85,9 @@ class EntityForm : public ui::GeneralDataWindow {
     EntityForm(gui::Window* owner, const core::Symbol& form,
                std::shared_ptr<dbserver::BindableServer> server, core::Value caller,
                std::vector<FormLabel> labels, bool editForm);
+    // An edit form ends as its close box closes it, so that its caller (the list that opened
+    // it) comes back.
+    void endWindow() override;
 
   protected:
     void completeCreation() override;

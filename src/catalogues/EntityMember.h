@@ -150,6 +150,9 @@ struct EntityMember {
     bool addRulesFirst = false;
     // The first save of a new record asks the first page before anything else.
     bool addChecksFirstPage = false;
+    // The values a new record starts with, set once it is appended and before its controls
+    // are bound; a copy gets them too, and then the source's values over them.
+    std::function<void(dbserver::DbServer&)> newRowPresets;
     // The copy's clean-up after the source's values are in the new record (SYSTEM is cleared
     // by the base outside type "S" in members with systemRows).
     std::function<void(dbserver::DbServer&)> copyCleanup;

@@ -5,7 +5,7 @@
 #include "catalogues/CategoryCascade.h"
 #include "catalogues/EntityBrowser.h"
 #include "catalogues/EntityEdit.h"
-#include "data/CatalogueTables.h"
+#include "data/ActivityKinds.h"
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/Services.h"
 #include "platform/core/StringFunctions.h"
@@ -16,22 +16,16 @@ namespace kb::catalogues {
 using core::Symbol;
 using core::Value;
 
-bool firmKatKeyRules(EntityEdit& w) {
-    const Symbol key("FIRMKAT");
-    const std::string typed = core::asciiUpper(core::allTrim(w.controlText(key)));
+bool typedKeyRules(EntityEdit& w, const Symbol& key, const char* order) {
+    const std::string typed = core::upperTrim(w.controlText(key));
     if (typed.empty()) return w.refuse(1109, "Ein Schlüssel muß angegeben werden!", key);
-    auto cats = data::openTable<data::FirmKat>(true);
-    bool taken = false;
-    if (cats->used()) {
-        cats->setOrder(Value("FIRMKAT"));
-        if (cats->seek(Value(typed))) {
-            const Value found = cats->fieldGet(Value(key));
-            taken = found.isString() && core::allTrim(found.asString()) == typed;
-        }
-        cats->close();
-    }
-    if (taken) return w.refuse(1202, "Schlüssel bereits vergeben!", key);
+    if (data::typedKeyTaken(w.member().table, order, key.name(), typed))
+        return w.refuse(1202, "Schlüssel bereits vergeben!", key);
     return true;
+}
+
+bool firmKatKeyRules(EntityEdit& w) {
+    return typedKeyRules(w, Symbol("FIRMKAT"), "FIRMKAT");
 }
 
 const EntityMember& firmKatMember() {

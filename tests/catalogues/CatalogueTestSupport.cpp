@@ -129,6 +129,27 @@ void CatalogueTest::type(gui::Window& w, const char* control, const std::string&
     c->setModified(true);
 }
 
+void CatalogueTest::expectKeyRefusals(const std::string& table, const char* keyField,
+                                      const std::vector<KeyCase>& cases) {
+    const size_t rows = liveRows(table);
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(std::string("key '") + c.key + "'");
+        auto server = openServer(table);
+        auto w = openEditor(table + "ADD", server);
+        type(*w, keyField, c.key);
+        type(*w, "BESCHRD", c.beschr);
+        w->okButton();
+        runPostedEvents();
+        EXPECT_EQ(takeBoxes(), std::vector<std::string>{c.message});
+        EXPECT_TRUE(isOpen(*w));
+        EXPECT_EQ(focusName(*w), c.focus);
+        EXPECT_TRUE(shell->broadcasts.empty());
+        w->cancelButton();
+        runPostedEvents();
+        EXPECT_EQ(liveRows(table), rows);
+    }
+}
+
 std::string CatalogueTest::runPython(const std::string& script) {
     const std::string file = tmp.file("script.py");
     if (FILE* f = std::fopen(file.c_str(), "w")) {

@@ -77,6 +77,17 @@ class CatalogueTest : public ::testing::Test {
     // The newest editor the shell holds (a list opens its editors with the shell as owner).
     EntityEdit* newestEditor() const;
     static void type(gui::Window& w, const char* control, const std::string& text);
+    // A new record refused for its typed key or its German description: the key and BESCHRD
+    // typed, OK gives the one message with the focus on that control, the window stays open,
+    // nothing is broadcast and, after Cancel, the table keeps its rows.
+    struct KeyCase {
+        const char* key;
+        const char* beschr;
+        const char* message;
+        const char* focus;
+    };
+    void expectKeyRefusals(const std::string& table, const char* keyField,
+                           const std::vector<KeyCase>& cases);
     // Runs a python3 script with the data folder as its argument; its output (a failing run
     // fails the test).
     std::string runPython(const std::string& script);

@@ -26,34 +26,15 @@ class FirmKatTest : public CatalogueTest {
 };
 
 TEST_F(FirmKatTest, KeyRulesRefuseWithTheirMessageAndFocusAndWriteNothing) {
-    struct Case {
-        const char* key;
-        const char* beschr;
-        const char* message;
-        const char* focus;
-    };
-    const Case cases[] = {
-        {"", "Elektro", "Ein Schlüssel muß angegeben werden!", "FIRMKAT"},
-        {"AB", "Elektro", "Schlüssel bereits vergeben!", "FIRMKAT"},
-        // Compared trimmed on both sides: a leading blank does not make a second "AB".
-        {" AB", "Elektro", "Schlüssel bereits vergeben!", "FIRMKAT"},
-        {"ZZ", "", "Das Feld muss eingegeben werden!", "BESCHRD"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("key '") + c.key + "'");
-        auto server = openServer("FIRMKAT");
-        auto w = openEditor("FIRMKATADD", server);
-        type(*w, "FIRMKAT", c.key);
-        type(*w, "BESCHRD", c.beschr);
-        w->okButton();
-        runPostedEvents();
-        EXPECT_EQ(takeBoxes(), std::vector<std::string>{c.message});
-        EXPECT_TRUE(isOpen(*w));
-        EXPECT_EQ(focusName(*w), c.focus);
-        EXPECT_TRUE(shell->broadcasts.empty());
-        w->cancelButton();
-        EXPECT_EQ(liveRows("FIRMKAT"), 1u);
-    }
+    expectKeyRefusals("FIRMKAT", "FIRMKAT",
+                      {
+                          {"", "Elektro", "Ein Schlüssel muß angegeben werden!", "FIRMKAT"},
+                          {"AB", "Elektro", "Schlüssel bereits vergeben!", "FIRMKAT"},
+                          // Compared trimmed on both sides: a leading blank does not make a
+                          // second "AB".
+                          {" AB", "Elektro", "Schlüssel bereits vergeben!", "FIRMKAT"},
+                          {"ZZ", "", "Das Feld muss eingegeben werden!", "BESCHRD"},
+                      });
 }
 
 TEST_F(FirmKatTest, AKeyThatOnlyBeginsAnExistingOneIsFreeAndTheSaveClosesAndBroadcasts) {
