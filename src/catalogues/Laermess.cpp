@@ -10,6 +10,7 @@
 #include "catalogues/EntityEdit.h"
 #include "data/ActivityKinds.h"
 #include "data/CatalogueTables.h"
+#include "data/FirmOwnedRows.h"
 #include "data/MasterTables.h"
 #include "platform/core/Date.h"
 #include "platform/core/MessageBoxes.h"
@@ -99,7 +100,8 @@ const EntityMember& laerMessMember() {
                             {1490, "Lärmmessung ist noch nicht gespeichert - jetzt speichern?"},
                             ""};
         m.newRowPresets = [](dbserver::DbServer& s) {
-            if (app::isEinzelVersion()) s.fieldPut(Value(kFirmenNr), Value(data::ownFirmNumber()));
+            if (app::isEinzelVersion())
+                s.fieldPut(Value(kFirmenNr), Value(data::ownFirm().value_or(data::OwnFirm{}).nr));
             s.fieldPut(Value("DATUM"), Value(core::Date::today().addDays(-1)));
         };
         m.setUpControls = [](EntityEdit& w) {

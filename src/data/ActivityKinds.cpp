@@ -17,20 +17,6 @@ std::string trimmedText(dbserver::DbServer& s, const char* field) {
 
 }  // namespace
 
-double ownFirmNumber() {
-    auto firms = openTable<Firma>(true);
-    double nr = 0;
-    if (firms->used()) {
-        firms->goTop();
-        if (!firms->eof()) {
-            const Value v = firms->fieldGet(Value("FIRMENNR"));
-            nr = v.isNumber() ? v.asNumber() : 0;
-        }
-        firms->close();
-    }
-    return nr;
-}
-
 std::vector<PersonFunction> personFunctions() {
     std::vector<PersonFunction> functions;
     auto persons = openTable<Personen>(true);

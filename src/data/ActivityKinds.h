@@ -10,10 +10,6 @@
 
 namespace kb::data {
 
-// FIRMENNR of the first FIRMA record in the table's default order (the own contractor firm in
-// program type "E"); 0 when the table is empty or does not open.
-double ownFirmNumber();
-
 // One function of the persons: the German text and the Italian one of the first person
 // recorded with it.
 struct PersonFunction {
