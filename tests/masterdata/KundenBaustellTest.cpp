@@ -114,11 +114,13 @@ TEST_F(KundenBaustellTest, ASiteNamesItsClientsByNumberShowingANameOnlyForAnExac
     ASSERT_TRUE(owner && party);
     EXPECT_FALSE(w->control(Symbol("BHNAME"))->isEnabled());
     type(*w, "BAUSTELLE", "Schule Vahrn");
+    // The language chosen as a user chooses it: the arrow key moves the list to the next entry.
     spr->setFocus();
     runPostedEvents();
-    spr->setCurrentItemNo(2);
-    spr->setModified(true);
-    w->send("UPDATECURRENTCONTROL");
+    for (int i = 0; i < 3 && spr->currentItemNo() < 2; ++i)
+        gui::test::pressKey(spr->widget(), gui::VK_DOWN);
+    runPostedEvents();
+    EXPECT_EQ(core::allTrim(rows->fieldGet(Value("SPR")).toText()), "I");
 
     // The choice in name order: the first row (Alpenbau, 21) into the field, its name beside.
     int dialogs = 0;
@@ -134,15 +136,19 @@ TEST_F(KundenBaustellTest, ASiteNamesItsClientsByNumberShowingANameOnlyForAnExac
             d->okButton();
             return d->result();
         });
+        // F5 in the field, as the user opens the choice.
         owner->setFocus();
         runPostedEvents();
-        EXPECT_TRUE(owner->lookup());
-        // The record takes the chosen number as it takes a typed one, when the focus moves on.
-        owner->setModified(true);
+        gui::test::pressKey(owner->widget(), gui::VK_F5);
+        runPostedEvents();
     }
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(owner->value().asNumber(), 21);
     EXPECT_EQ(w->control(Symbol("BHNAME"))->textValue(), "Alpenbau");
+    // The record takes the chosen number as it takes a typed one, when the focus moves on.
+    party->setFocus();
+    runPostedEvents();
+    EXPECT_EQ(rows->fieldGet(Value("BAUHERRNR")).asNumber(), 21);
     // A typed number shows a name only for an exact key; one that no client has is kept.
     type(*w, "AUFGEBERNR", "2");
     party->display();
