@@ -7,6 +7,7 @@
 #include "MasterDataTestSupport.h"
 #include "browse/LvChoiceDialog.h"
 #include "data/KeyNumbering.h"
+#include "masterdata/ChoiceLists.h"
 #include "platform/dbserver/DbServer.h"
 #include "platform/gui/Controls.h"
 #include "ui/controls/EnhancedListView.h"
@@ -405,6 +406,33 @@ TEST_F(GroupsTest, TheListStartsOnASoftSoughtStartKeyFoundElseOnTheFirstRow) {
         list->endWindow();
         runPostedEvents();
     }
+}
+
+// The contractor choice sorts by its text with "<", so that firms of equal text keep their
+// table order, and the chosen item finds the firm it was built from.
+TEST_F(GroupsTest, TheContractorChoiceSortsStablyAndTakesTheFirmOfTheChosenItem) {
+    addRow("FIRMA", {{"FIRMENNR", Value(1)}, {"FNAME", Value("Zeta")}, {"ORT", Value("Ort")}});
+    addRow("FIRMA", {{"FIRMENNR", Value(2)}, {"FNAME", Value("Bau")}, {"ORT", Value("Meran")}});
+    addRow("FIRMA", {{"FIRMENNR", Value(3)}, {"FNAME", Value("Bau")}, {"ORT", Value("Meran")}});
+    addRow("FIRMA", {{"FIRMENNR", Value(4)}, {"FNAME", Value("Alpha")}, {"ORT", Value("Ort")}});
+    std::vector<uint32_t> records;
+    for (const ChoiceRow& r : firmChoices()) records.push_back(r.record);
+    EXPECT_EQ(records, (std::vector<uint32_t>{4, 2, 3, 1}));
+    auto rows = openServer("PERSONGR");
+    auto w = openEditor("PERSONGRADD", rows);
+    {
+        ScriptedChoice firm(3);
+        EXPECT_TRUE(w->send(Symbol("SEARCHFIRMA")).asLogical());
+    }
+    EXPECT_EQ(rows->fieldGet(Value("FIRMENNR")).asNumber(), 3);
+    // Cancel there changes nothing.
+    {
+        ScriptedChoice firm(0);
+        EXPECT_FALSE(w->send(Symbol("SEARCHFIRMA")).asLogical());
+    }
+    EXPECT_EQ(rows->fieldGet(Value("FIRMENNR")).asNumber(), 3);
+    EXPECT_EQ(core::allTrim(w->control(Symbol("FNAME"))->textValue()), "Bau");
+    w->cancelButton();
 }
 
 // The counter held elsewhere: the window stays open with its values, nothing is stored, and

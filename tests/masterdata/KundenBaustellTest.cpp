@@ -93,6 +93,42 @@ TEST_F(KundenBaustellTest, ClientsAreNumberedPastNumbersInUseEditedCopiedCancell
               "NUMMERN 8\n");
 }
 
+TEST_F(KundenBaustellTest, SitesAreNumberedPastNumbersInUseEditedCopiedAndDeleted) {
+    addRow("NUMMERN", {{"BAUSTELLNR", Value(1)}});
+    addRow("BAUSTELL", {{"BAUSTELLNR", Value(2)}, {"BAUSTELLE", Value("Altbau")}});
+    auto rows = openServer("BAUSTELL");
+    auto list = openList("BAUSTELLBROWSER", rows);
+    EntityEdit* w = command(*list, "ADDRECORD");
+    ASSERT_NE(w, nullptr);
+    type(*w, "BAUSTELLE", "Neubau");
+    EXPECT_TRUE(w->okButton());
+    runPostedEvents();
+    EXPECT_EQ(number("BAUSTELL", 2, "BAUSTELLNR"), 3) << "2 is in use";
+
+    rows->setOrder(Value(0));
+    ASSERT_TRUE(rows->goTo(2));
+    w = command(*list, "EDITRECORD");
+    ASSERT_NE(w, nullptr);
+    type(*w, "ORT", "Brixen");
+    EXPECT_TRUE(w->okButton());
+    runPostedEvents();
+    ASSERT_TRUE(rows->goTo(2));
+    w = command(*list, "DUPLICATERECORD");
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->okButton());
+    runPostedEvents();
+    EXPECT_EQ(number("BAUSTELL", 3, "BAUSTELLNR"), 4);
+    ASSERT_TRUE(rows->goTo(1));
+    EXPECT_TRUE(deleteCurrent(*list));
+    EXPECT_EQ(liveRows("BAUSTELL"), 2u);
+
+    if (!pythonDbfAvailable()) GTEST_SKIP() << "python3-dbf is not installed";
+    EXPECT_EQ(readBack({{"BAUSTELL", "baustellnr', 'baustelle', 'ort"}, {"NUMMERN", "baustellnr"}}),
+              "BAUSTELL 3|Neubau|Brixen\n"
+              "BAUSTELL 4|Neubau|Brixen\n"
+              "NUMMERN 4\n");
+}
+
 TEST_F(KundenBaustellTest, ASiteNamesItsClientsByNumberShowingANameOnlyForAnExactKey) {
     addRow("KUNDEN", {{"KUNDENNR", Value(3)}, {"KNAME", Value("Zeller")}});
     addRow("KUNDEN", {{"KUNDENNR", Value(21)}, {"KNAME", Value("Alpenbau")}});
