@@ -7,6 +7,7 @@
 #include "MasterDataTestSupport.h"
 #include "browse/LvChoiceDialog.h"
 #include "data/KeyNumbering.h"
+#include "data/PlanSectionFill.h"
 #include "masterdata/ChoiceLists.h"
 #include "platform/dbserver/DbServer.h"
 #include "platform/gui/Controls.h"
@@ -406,6 +407,31 @@ TEST_F(GroupsTest, TheListStartsOnASoftSoughtStartKeyFoundElseOnTheFirstRow) {
         list->endWindow();
         runPostedEvents();
     }
+}
+
+// INHALT is a memo: a long member list is stored whole and read back in full.
+TEST_F(GroupsTest, ALongMemberListIsStoredWhole) {
+    std::vector<int> all;
+    std::vector<double> numbers;
+    for (int i = 1; i <= 300; ++i) {
+        section(1000 + i, "", i, ("Abschnitt " + std::to_string(i)).c_str());
+        all.push_back(i);
+        numbers.push_back(1000 + i);
+    }
+    auto rows = openServer("ARBABGR");
+    auto w = openEditor("ARBABGRADD", rows);
+    {
+        ScriptedMembers choice(all);
+        EXPECT_TRUE(choose(*w));
+    }
+    EXPECT_TRUE(w->okButton());
+    const std::string expected = data::machineList(numbers);
+    EXPECT_EQ(expected.size(), 1499u);
+    EXPECT_EQ(text("ARBABGR", 1, "INHALT"), expected);
+    ASSERT_TRUE(rows->goTo(1));
+    w = openEditor("ARBABGREDIT", rows);
+    EXPECT_EQ(listed(*w).size(), 300u);
+    w->cancelButton();
 }
 
 // The contractor choice sorts by its text with "<", so that firms of equal text keep their
