@@ -67,5 +67,3 @@ void BM_FirmChoices(benchmark::State& state) {
 BENCHMARK(BM_FirmChoices)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
-
-BENCHMARK_MAIN();

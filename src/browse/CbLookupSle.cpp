@@ -341,6 +341,11 @@ bool CbLookupSle::checkLink(const Value& lEmptyOk, const Value& lSetFocus, const
     return true;
 }
 
+void CbLookupSle::takeChoice(const Value& key) {
+    setValue(key);
+    setModified(true);
+}
+
 void CbLookupSle::callSelect(dbserver::DbServer* server) {
     core::ObjectPtr keep = weak_from_this().lock();
     if (server && owner()) {
@@ -385,7 +390,7 @@ bool CbLookupSle::lookup() {
                 if (auto* server = s.isObject()
                                        ? dynamic_cast<dbserver::DbServer*>(s.asObject().get())
                                        : nullptr) {
-                    setValue(server->fieldGet(Value(keyField_)));
+                    takeChoice(server->fieldGet(Value(keyField_)));
                     callSelect(server);
                     chosen = true;
                 }
@@ -423,7 +428,7 @@ bool CbLookupSle::lookup() {
             const int result = resultOf(dlg, dlg->send("SHOW"));
             const int n = chosenItem(dlg->send("SELECTED"));
             if (result == 1 && n >= 1 && n <= static_cast<int>(keys.size())) {
-                setValue(keys[static_cast<size_t>(n - 1)]);
+                takeChoice(keys[static_cast<size_t>(n - 1)]);
                 if (!selectBlock_.isNil()) evalWith(selectBlock_, {ui::selfValue(*this)});
                 chosen = true;
             }
@@ -506,7 +511,7 @@ bool CbLookupSle::searchRecordWithFilter() {
                 const Value rec = chosen->getValue(displayField_);
                 if (rec.isNumber() && rec.asNumber() >= 1 &&
                     server->goTo(static_cast<uint32_t>(rec.asNumber())) && !server->eof()) {
-                    setValue(server->fieldGet(Value(keyField_)));
+                    takeChoice(server->fieldGet(Value(keyField_)));
                     callSelect(server.get());
                 }
             }
@@ -534,7 +539,7 @@ bool CbLookupSle::searchRecordWithFilter() {
     if (result == 1) {
         const int n = chosenItem(dlg->send("SELECTED"));
         if (n >= 1 && n <= static_cast<int>(matches.size())) {
-            setValue(keyOf(matches[static_cast<size_t>(n - 1)]));
+            takeChoice(keyOf(matches[static_cast<size_t>(n - 1)]));
             if (!selectBlock_.isNil()) evalWith(selectBlock_, {ui::selfValue(*this)});
         }
         display();

@@ -5,7 +5,8 @@
 // field of the linked record), refreshed at every focus change. CHECKLINK checks the typed key;
 // a record chosen from the table reaches the owner window's <NAME>SELECT(server, edit) when the
 // owner has it; F3 (once filter fields are set) searches the table or the list for the typed
-// text.
+// text. A key taken from a choice counts as the user's change: it reaches the owner's record
+// when the edit is left, as a typed key does.
 //
 // Every table operation opens its own instance of the table class by name and closes it before
 // it returns; the owner's servers are never used. The choices are found by name: CHOICEDIALOG
@@ -73,6 +74,8 @@ class CbLookupSle : public ui::LookupSLE {
     bool seekKey(dbserver::DbServer& server, const core::Value& seekKey);
     core::Value seekKeyFor(const core::Value& value, bool withEdit);
     void callSelect(dbserver::DbServer* server);
+    // The chosen key into the edit, marked as changed by the user.
+    void takeChoice(const core::Value& key);
     void refuse(const std::string& text, bool setFocus, bool message);
     bool hasList() const;
     std::string ownerText() const;

@@ -8,6 +8,8 @@ void registerMasterDataClasses() {
     registerSubUnterWindows();
     registerKundenWindows();
     registerBaustellWindows();
+    registerArbAbGrWindows();
+    registerPersonGrWindows();
 }
 
 }  // namespace kb::masterdata

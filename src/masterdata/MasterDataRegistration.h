@@ -13,6 +13,8 @@ void registerPersonenWindows();
 void registerSubUnterWindows();
 void registerKundenWindows();
 void registerBaustellWindows();
+void registerArbAbGrWindows();
+void registerPersonGrWindows();
 
 // The settings of a register on one form without pages (clients, sites): the list from a
 // start record, the name field required (1080), the key drawn from its counter at the first

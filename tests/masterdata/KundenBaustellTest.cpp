@@ -93,6 +93,42 @@ TEST_F(KundenBaustellTest, ClientsAreNumberedPastNumbersInUseEditedCopiedCancell
               "NUMMERN 8\n");
 }
 
+TEST_F(KundenBaustellTest, SitesAreNumberedPastNumbersInUseEditedCopiedAndDeleted) {
+    addRow("NUMMERN", {{"BAUSTELLNR", Value(1)}});
+    addRow("BAUSTELL", {{"BAUSTELLNR", Value(2)}, {"BAUSTELLE", Value("Altbau")}});
+    auto rows = openServer("BAUSTELL");
+    auto list = openList("BAUSTELLBROWSER", rows);
+    EntityEdit* w = command(*list, "ADDRECORD");
+    ASSERT_NE(w, nullptr);
+    type(*w, "BAUSTELLE", "Neubau");
+    EXPECT_TRUE(w->okButton());
+    runPostedEvents();
+    EXPECT_EQ(number("BAUSTELL", 2, "BAUSTELLNR"), 3) << "2 is in use";
+
+    rows->setOrder(Value(0));
+    ASSERT_TRUE(rows->goTo(2));
+    w = command(*list, "EDITRECORD");
+    ASSERT_NE(w, nullptr);
+    type(*w, "ORT", "Brixen");
+    EXPECT_TRUE(w->okButton());
+    runPostedEvents();
+    ASSERT_TRUE(rows->goTo(2));
+    w = command(*list, "DUPLICATERECORD");
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->okButton());
+    runPostedEvents();
+    EXPECT_EQ(number("BAUSTELL", 3, "BAUSTELLNR"), 4);
+    ASSERT_TRUE(rows->goTo(1));
+    EXPECT_TRUE(deleteCurrent(*list));
+    EXPECT_EQ(liveRows("BAUSTELL"), 2u);
+
+    if (!pythonDbfAvailable()) GTEST_SKIP() << "python3-dbf is not installed";
+    EXPECT_EQ(readBack({{"BAUSTELL", "baustellnr', 'baustelle', 'ort"}, {"NUMMERN", "baustellnr"}}),
+              "BAUSTELL 3|Neubau|Brixen\n"
+              "BAUSTELL 4|Neubau|Brixen\n"
+              "NUMMERN 4\n");
+}
+
 TEST_F(KundenBaustellTest, ASiteNamesItsClientsByNumberShowingANameOnlyForAnExactKey) {
     addRow("KUNDEN", {{"KUNDENNR", Value(3)}, {"KNAME", Value("Zeller")}});
     addRow("KUNDEN", {{"KUNDENNR", Value(21)}, {"KNAME", Value("Alpenbau")}});
@@ -114,11 +150,13 @@ TEST_F(KundenBaustellTest, ASiteNamesItsClientsByNumberShowingANameOnlyForAnExac
     ASSERT_TRUE(owner && party);
     EXPECT_FALSE(w->control(Symbol("BHNAME"))->isEnabled());
     type(*w, "BAUSTELLE", "Schule Vahrn");
+    // The language chosen as a user chooses it: the arrow key moves the list to the next entry.
     spr->setFocus();
     runPostedEvents();
-    spr->setCurrentItemNo(2);
-    spr->setModified(true);
-    w->send("UPDATECURRENTCONTROL");
+    for (int i = 0; i < 3 && spr->currentItemNo() < 2; ++i)
+        gui::test::pressKey(spr->widget(), gui::VK_DOWN);
+    runPostedEvents();
+    EXPECT_EQ(core::allTrim(rows->fieldGet(Value("SPR")).toText()), "I");
 
     // The choice in name order: the first row (Alpenbau, 21) into the field, its name beside.
     int dialogs = 0;
@@ -134,15 +172,19 @@ TEST_F(KundenBaustellTest, ASiteNamesItsClientsByNumberShowingANameOnlyForAnExac
             d->okButton();
             return d->result();
         });
+        // F5 in the field, as the user opens the choice.
         owner->setFocus();
         runPostedEvents();
-        EXPECT_TRUE(owner->lookup());
-        // The record takes the chosen number as it takes a typed one, when the focus moves on.
-        owner->setModified(true);
+        gui::test::pressKey(owner->widget(), gui::VK_F5);
+        runPostedEvents();
     }
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(owner->value().asNumber(), 21);
     EXPECT_EQ(w->control(Symbol("BHNAME"))->textValue(), "Alpenbau");
+    // The record takes the chosen number as it takes a typed one, when the focus moves on.
+    party->setFocus();
+    runPostedEvents();
+    EXPECT_EQ(rows->fieldGet(Value("BAUHERRNR")).asNumber(), 21);
     // A typed number shows a name only for an exact key; one that no client has is kept.
     type(*w, "AUFGEBERNR", "2");
     party->display();
