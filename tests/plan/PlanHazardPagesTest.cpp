@@ -623,6 +623,9 @@ TEST_F(WorkSectionsTest, ThePageSelectedFirstOpensTheRowsTheOtherSharesThem) {
     EXPECT_EQ(rec->texts().back(), "Ende kleiner als Beginn!");
     ev.textValue = "10/05/2026";
     EXPECT_TRUE(six.cellEdit(ev));
+    window->endWindow();
+    test::runPostedEvents();
+    EXPECT_FALSE(rows->used()) << "page 5 closes the rows it opened";
     screenshotPages(PlanFixture::kFullPlan, {"POSPAGE6"});
     // Page 6 first: its own server, which page 5 takes.
     open(PlanFixture::kFullPlan);
