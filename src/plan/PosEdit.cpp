@@ -384,6 +384,8 @@ void PosEdit::closed() {
     pagesClosed_ = true;
     if (ui::DynamicTabControl* tc = tabControl())
         for (const Symbol& p : aPageList_) sendToPage(tc->getExistingPageFromSymbol(p), "CLOSE");
+    // OK and Cancel end the window without its close(): the plan list comes back all the same.
+    returnToCaller();
 }
 
 void PosEdit::placePage(gui::Window& page, gui::Point origin) {

@@ -165,34 +165,23 @@ bool PosPage6::cellDoubleClickByName(const Value& event) {
     // The hazards: "Auswählen" adds from the catalogue, and the measures it put in front of the
     // row's ones go again with the dialog's Cancel.
     const Value measures = rows->fieldGet(Value("SCHUTZM"));
-    auto dialog =
-        gui::makeWindow<ui::TextEditDialog>(this, rows->fieldGet(Value("GEFAHR")), Value(true));
+    TextDialogHook hook;
     std::weak_ptr<core::Object> self = weak_from_this();
-    dialog->setSelectBlock(ui::makeBlock([self](core::Args a) {
-        auto page = std::dynamic_pointer_cast<PosPage6>(self.lock());
-        auto edit = a.empty() || !a[0].isObject()
-                        ? nullptr
-                        : std::dynamic_pointer_cast<gui::MultiLineEdit>(a[0].asObject());
-        return Value(page && edit && page->searchGefahr(*edit));
-    }));
-    dialog->setCaption(columnCaption(*this, "GEFAHR"));
-    dialog->setSize({500, 300});
-    browse::QbBrowser* g = browser();
-    grid::Grid* grid = g ? g->grid() : nullptr;
-    if (grid) grid->suspendNotification();
-    dialog->show(gui::SHOW_CENTERED);
-    if (dialog->result() == 1) {
-        rows->fieldPut(Value("GEFAHR"), Value(dialog->buffer()));
-        commitLockedRow(planWindow(), *rows);
-    } else {
+    hook.prepare = [self](ui::TextEditDialog& dialog) {
+        dialog.setSelectBlock(ui::makeBlock([self](core::Args a) {
+            auto page = std::dynamic_pointer_cast<PosPage6>(self.lock());
+            auto edit = a.empty() || !a[0].isObject()
+                            ? nullptr
+                            : std::dynamic_pointer_cast<gui::MultiLineEdit>(a[0].asObject());
+            return Value(page && edit && page->searchGefahr(*edit));
+        }));
+    };
+    hook.afterCancel = [this, &rows, &measures] {
         rows->fieldPut(Value("SCHUTZM"), measures);
         commitLockedRow(planWindow(), *rows);
-        if (g) g->refresh();
-    }
-    if (grid) grid->resetNotification();
-    rows->notify(dbserver::BindableServer::kFieldChange, Value("GEFAHR"));
-    rows->notify(dbserver::BindableServer::kFieldChange, Value("SCHUTZM"));
-    if (g) g->refresh();
+    };
+    hook.alsoChanged = {"SCHUTZM"};
+    editRowText(*this, {"GEFAHR"}, nullptr, hook);
     return true;
 }
 

@@ -41,7 +41,8 @@ void PosPage9::addRecord() {
     auto rows = rowServer();
     auto* pos = dynamic_cast<data::Pos*>(planServer());
     const double baustNr = planNumber();
-    if (!rows || !pos) return;
+    // A plan without its number has nowhere to put a substance: nothing is offered.
+    if (!rows || !pos || baustNr == 0) return;
     if (gui::Control* add = control(kAdd)) add->setFocus();
     WaitPointer wait(planWindow());
     const std::string spr = planLanguage();
@@ -65,7 +66,7 @@ void PosPage9::addRecord() {
         dialog->addItem(item);
     }
     dialog->show(gui::SHOW_CENTERED);
-    if (dialog->result() != 1 || baustNr == 0) return;
+    if (dialog->result() != 1) return;
     std::vector<uint32_t> chosen;
     for (const auto& item : dialog->tickedItems()) {
         const Value rec = item ? item->getValue(kColumn) : Value();

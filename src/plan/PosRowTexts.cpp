@@ -30,15 +30,15 @@ std::string columnCaption(PosPage3Form& page, const std::string& field) {
     return col ? col->caption() : std::string();
 }
 
-bool editRowText(PosPage3Form& page, const std::vector<std::string>& fields,
-                 const char* rowDialog) {
+bool editRowText(PosPage3Form& page, const std::vector<std::string>& fields, const char* rowDialog,
+                 const TextDialogHook& hook) {
     auto rows = page.rowServer();
     const std::string field = currentColumnField(page);
     if (!rows || !rows->used() || rows->eof() ||
         std::find(fields.begin(), fields.end(), field) == fields.end())
         return false;
     browse::QbBrowser* g = page.browser();
-    if (app::appState().lMitPosArbEditDialog) {
+    if (app::appState().lMitPosArbEditDialog && rowDialog && *rowDialog) {
         const Value args[] = {Value(page.shared_from_this()),
                               Value(std::static_pointer_cast<core::Object>(rows))};
         auto dialog = std::dynamic_pointer_cast<gui::DialogWindow>(
@@ -54,15 +54,20 @@ bool editRowText(PosPage3Form& page, const std::vector<std::string>& fields,
     auto dialog = gui::makeWindow<ui::TextEditDialog>(&page, text, Value(true));
     dialog->setCaption(columnCaption(page, field));
     dialog->setSize({500, 300});
+    if (hook.prepare) hook.prepare(*dialog);
     grid::Grid* grid = g ? g->grid() : nullptr;
     if (grid) grid->suspendNotification();
     dialog->show(gui::SHOW_CENTERED);
     if (dialog->result() == 1) {
         rows->fieldPut(Value(field), Value(dialog->buffer()));
         commitLockedRow(page.planWindow(), *rows);
+    } else if (hook.afterCancel) {
+        hook.afterCancel();
     }
     if (grid) grid->resetNotification();
     rows->notify(dbserver::BindableServer::kFieldChange, Value(field));
+    for (const std::string& other : hook.alsoChanged)
+        rows->notify(dbserver::BindableServer::kFieldChange, Value(other));
     if (g) g->refresh();
     return true;
 }

@@ -1,8 +1,8 @@
 // The general-hazards, protective-equipment and hazardous-substances pages of the plan window
 // on the plan fixture with small catalogues, every answer given through the modal hook.
 
+#include <QApplication>
 #include <QPlainTextEdit>
-#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
@@ -164,70 +164,49 @@ TEST_F(HazardPagesTest, AReloadWithARowHeldElsewhereChangesNothing) {
     EXPECT_EQ(stored("POSALLG", PlanFixture::kFullPlan, "POSNR").size(), before.size());
 }
 
-// The dialog of the request as a D; a failure when it is another one.
-template <class D>
-D* expected(gui::ModalRequest& r) {
-    auto* d = dynamic_cast<D*>(r.window);
-    if (!d) ADD_FAILURE() << "unexpected " << r.caption;
-    return d;
-}
-
-// Counts the request, then take(dialog) or Cancel (result 2); the dialog's result.
-template <class D, class Take>
-int answered(gui::ModalRequest& r, int& calls, bool ok, Take take) {
-    auto* d = expected<D>(r);
-    if (!d) return 0;
-    ++calls;
-    if (ok)
-        take(*d);
-    else
-        d->endDialog(2);
-    return d->result();
-}
-
-// The text dialog answered: its text replaced by typed and OK, or cancelled.
-struct TextAnswer {
-    std::string caption, typed;
-    bool ok = true;
-    int calls = 0;
-    int operator()(gui::ModalRequest& r) {
-        if (auto* d = dynamic_cast<ui::TextEditDialog*>(r.window)) caption = d->caption();
-        return answered<ui::TextEditDialog>(r, calls, ok, [&](ui::TextEditDialog& d) {
-            d.setBuffer(typed);
-            d.okButton();
-        });
-    }
+// The two pages whose texts a double click edits in the row dialog or the text dialog: the
+// page, its row table and dialog class, a text column with its caption.
+struct TextPage {
+    const char* page;
+    const char* table;
+    const char* rowDialog;
+    const char* field;
+    const char* caption;
 };
-
-void onColumn(PosPage3Form& p, const char* field) {
-    grid::Grid& g = *p.browser()->grid();
-    for (int i = 1; i <= g.columnCount(); ++i)
-        if (g.getColumn(i)->fieldSym() == Symbol(field)) g.setCurrentColumn(i);
-}
+const TextPage kTextPages[] = {
+    {"POSPAGE7", "POSALLG", "POSALLGDIALOG", "SCHUTZM", "Schutzmassnahme"},
+    {"POSPAGE9", "POSGEFST", "POSGEFSTDIALOG", "VERWEND", "Verwendung"},
+};
 
 TEST_F(HazardPagesTest, ADoubleClickEditsTheTextsInTheTextDialogOnly) {
     app::appState().lMitPosArbEditDialog = false;
     addHazards();
-    auto& p = hazardsPage();
-    const auto before = stored("POSALLG", PlanFixture::kFullPlan, "SCHUTZM");
-    standOn(p, "POSNR", "1");
-    TextAnswer a;
-    a.typed = "Helm tragen  ";
-    kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) { return a(r); });
-    onColumn(p, "POSNR");
-    p.cellDoubleClickByName();
-    EXPECT_EQ(a.calls, 0) << "the position opens nothing";
-    onColumn(p, "SCHUTZM");
-    a.ok = false;
-    p.cellDoubleClickByName();
-    EXPECT_EQ(stored("POSALLG", PlanFixture::kFullPlan, "SCHUTZM"), before);
-    a.ok = true;
-    p.cellDoubleClickByName();
-    EXPECT_EQ(a.calls, 2);
-    EXPECT_EQ(a.caption, "Schutzmassnahme");
-    EXPECT_EQ(data::test::storedValue(fixture.data(), "POSALLG", p.rowServer()->recNo(), "SCHUTZM")
-                  .toText(),
-              "Helm tragen");
+    for (const TextPage& c : kTextPages) {
+        open(PlanFixture::kFullPlan);
+        select(c.page);
+        auto& p = page<PosPage3Form>(c.page);
+        const auto before = stored(c.table, PlanFixture::kFullPlan, c.field);
+        standOn(p, "POSNR", "1");
+        TextAnswer a;
+        a.typed = "Helm tragen  ";
+        kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) { return a(r); });
+        onColumn(p, "POSNR");
+        p.cellDoubleClickByName();
+        EXPECT_EQ(a.calls, 0) << c.page << ": the position opens nothing";
+        onColumn(p, c.field);
+        a.ok = false;
+        p.cellDoubleClickByName();
+        EXPECT_EQ(stored(c.table, PlanFixture::kFullPlan, c.field), before) << c.page;
+        a.ok = true;
+        p.cellDoubleClickByName();
+        EXPECT_EQ(a.calls, 2) << c.page;
+        EXPECT_EQ(a.caption, c.caption);
+        EXPECT_EQ(data::test::storedValue(fixture.data(), c.table, p.rowServer()->recNo(), c.field)
+                      .toText(),
+                  "Helm tragen")
+            << c.page;
+        window->endWindow();
+    }
 }
 
 // A row dialog stand-in: shown modally over the page's row server, which it was given.
@@ -241,41 +220,72 @@ class RowDialogStandIn : public gui::DialogWindow {
 };
 
 TEST_F(HazardPagesTest, WithRowDialogsTheDoubleClickOpensTheRowDialogByName) {
-    core::ClassRegistry::instance().add(Symbol("POSALLGDIALOG"), [](core::Args args) {
-        auto w = std::make_shared<RowDialogStandIn>(args);
-        w->create();
-        return core::ObjectPtr(w);
-    });
-    auto& p = hazardsPage();
-    standOn(p, "POSNR", "1");
-    int shown = 0;
-    int answer = 1;
-    kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) {
-        auto* d = dynamic_cast<RowDialogStandIn*>(r.window);
-        if (!d) {
-            ADD_FAILURE() << "unexpected " << r.caption;
+    for (const TextPage& c : kTextPages) {
+        core::ClassRegistry::instance().add(Symbol(c.rowDialog), [](core::Args args) {
+            auto w = std::make_shared<RowDialogStandIn>(args);
+            w->create();
+            return core::ObjectPtr(w);
+        });
+        open(PlanFixture::kFullPlan);
+        select(c.page);
+        auto& p = page<PosPage3Form>(c.page);
+        standOn(p, "POSNR", "1");
+        int shown = 0;
+        int answer = 1;
+        kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) {
+            auto* d = dynamic_cast<RowDialogStandIn*>(r.window);
+            if (!d) {
+                ADD_FAILURE() << "unexpected " << r.caption;
+                return 0;
+            }
+            ++shown;
+            EXPECT_EQ(d->rows, p.rowServer()) << "on the page's row server";
+            d->rows->fieldPut(Value(c.field), Value(answer == 1 ? "im Dialog" : "verworfen"));
+            d->endDialog(answer);
+            return answer;
+        });
+        onColumn(p, "POSNR");
+        p.cellDoubleClickByName();
+        EXPECT_EQ(shown, 0) << c.page;
+        onColumn(p, c.field);
+        p.cellDoubleClickByName();
+        EXPECT_EQ(shown, 1) << c.page;
+        const uint32_t rec = p.rowServer()->recNo();
+        EXPECT_EQ(data::test::storedValue(fixture.data(), c.table, rec, c.field).toText(),
+                  "im Dialog")
+            << c.page;
+        answer = 2;
+        p.cellDoubleClickByName();
+        EXPECT_EQ(data::test::storedValue(fixture.data(), c.table, rec, c.field).toText(),
+                  "im Dialog")
+            << c.page << ": Cancel writes nothing";
+        window->endWindow();
+    }
+}
+
+TEST_F(HazardPagesTest, APlanNotSavedYetGetsNoHazardsAndNoSubstances) {
+    addHazards();
+    data::test::addRow(fixture.data(), "GEFSTOFF",
+                       {{"GEFSTOFFNR", Value(1)}, {"BESCHRD", Value("Benzin")}});
+    const auto hazards = data::test::recordCount(fixture.data(), "POSALLG");
+    const auto substances = data::test::recordCount(fixture.data(), "POSGEFST");
+    open<PosAdd>(PlanFixture::kFullPlan);
+    auto& seven = page<PosPage7>("POSPAGE7");
+    auto& nine = page<PosPage9>("POSPAGE9");
+    {
+        kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) {
+            ADD_FAILURE() << "nothing to offer before the first save: " << r.caption;
             return 0;
-        }
-        ++shown;
-        EXPECT_EQ(d->rows, p.rowServer()) << "on the page's row server";
-        d->rows->fieldPut(Value("BEMERK"), Value(answer == 1 ? "im Dialog" : "verworfen"));
-        d->endDialog(answer);
-        return answer;
-    });
-    onColumn(p, "POSNR");
-    p.cellDoubleClickByName();
-    EXPECT_EQ(shown, 0);
-    onColumn(p, "BEMERK");
-    p.cellDoubleClickByName();
-    EXPECT_EQ(shown, 1);
-    const uint32_t rec = p.rowServer()->recNo();
-    EXPECT_EQ(data::test::storedValue(fixture.data(), "POSALLG", rec, "BEMERK").toText(),
-              "im Dialog");
-    answer = 2;
-    p.cellDoubleClickByName();
-    EXPECT_EQ(data::test::storedValue(fixture.data(), "POSALLG", rec, "BEMERK").toText(),
-              "im Dialog")
-        << "Cancel writes nothing";
+        });
+        seven.addRecord();
+        nine.addRecord();
+        rec->answer(core::kReplyYes);
+        seven.zusatzButton();
+    }
+    EXPECT_EQ(data::test::recordCount(fixture.data(), "POSALLG"), hazards);
+    EXPECT_EQ(data::test::recordCount(fixture.data(), "POSGEFST"), substances);
+    EXPECT_TRUE(column(seven, 2).empty());
+    EXPECT_TRUE(column(nine, 2).empty());
 }
 
 // --- protective equipment --------------------------------------------------------------------
@@ -337,6 +347,32 @@ TEST_F(ProtectionTest, WithoutARowOfTheCategoryNothingChanges) {
     p.neuLesenButton();
     EXPECT_EQ(core::rTrim(ctl(p, "SCHUTZA").value().toText()), "alt");
     EXPECT_EQ(core::rTrim(ctl(p, "BEMERK").value().toText()), "alt B");
+}
+
+TEST_F(ProtectionTest, EscInATextDoesNothingAndF12SavesThePlanWithTheTypedText) {
+    auto& p = protection();
+    gui::Control& text = ctl(p, "SCHUTZA");
+    auto* edit = qobject_cast<QPlainTextEdit*>(text.widget());
+    ASSERT_NE(edit, nullptr);
+    // Typed into the focused edit of the active window.
+    window->widget()->window()->activateWindow();
+    QApplication::setActiveWindow(window->widget()->window());
+    test::runPostedEvents();
+    text.setFocus();
+    test::runPostedEvents();
+    ASSERT_TRUE(edit->hasFocus());
+    edit->selectAll();
+    gui::test::typeText(edit, "Brille");
+    gui::test::pressKey(edit, 27);
+    test::runPostedEvents();
+    EXPECT_FALSE(window->isHidden()) << "Esc";
+    EXPECT_TRUE(shell->broadcasts.empty());
+    gui::test::pressKey(edit, 123);
+    test::runPostedEvents();
+    EXPECT_TRUE(window->isHidden()) << "F12: " << ::testing::PrintToString(rec->texts());
+    EXPECT_EQ(shell->broadcasts, std::vector<std::string>{"POS"});
+    EXPECT_EQ(storedPlan("SCHUTZA"), "Brille");
+    EXPECT_EQ(storedPlan("BEMERK"), "alt B");
 }
 
 // --- hazardous substances --------------------------------------------------------------------
@@ -455,6 +491,32 @@ TEST_F(SubstancesTest, AnInsertWithARowHeldElsewhereChangesNothing) {
     EXPECT_EQ(positions(), (std::vector<std::string>{"1", "2", "3"}));
 }
 
+TEST_F(SubstancesTest, AnItalianPlanIsOfferedAndGivenTheItalianTexts) {
+    data::test::addRow(fixture.data(), "GEFSTOFF",
+                       {{"GEFSTOFFNR", Value(1)},
+                        {"BESCHRD", Value("Benzin")},
+                        {"BESCHRI", Value("Benzina ")},
+                        {"VERWENDD", Value("für Motoren")},
+                        {"VERWENDI", Value("per motori")}});
+    open(PlanFixture::kItalianPlan);
+    select("POSPAGE9");
+    auto& p = page<PosPage9>("POSPAGE9");
+    const auto before = stored("POSGEFST", PlanFixture::kItalianPlan, "BESCHR");
+    p.rowServer()->goBottom();
+    LvAnswer a{Symbol("GEFSTOFF"), {"Benzina"}};
+    {
+        kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) { return answerLv(r, a); });
+        p.addRecord();
+    }
+    EXPECT_EQ(a.offered, std::vector<std::string>{"Benzina"});
+    auto texts = stored("POSGEFST", PlanFixture::kItalianPlan, "BESCHR");
+    ASSERT_EQ(texts.size(), before.size() + 1);
+    EXPECT_EQ(texts.back(), "Benzina");
+    EXPECT_EQ(stored("POSGEFST", PlanFixture::kItalianPlan, "VERWEND").back(), "per motori");
+    EXPECT_EQ(stored("POSGEFST", PlanFixture::kItalianPlan, "POSNR").back(),
+              std::to_string(before.size() + 1));
+}
+
 // --- work sections (row dialogs off) ---------------------------------------------------------
 
 class WorkSectionsTest : public HazardPagesTest {
@@ -561,6 +623,9 @@ TEST_F(WorkSectionsTest, ThePageSelectedFirstOpensTheRowsTheOtherSharesThem) {
     EXPECT_EQ(rec->texts().back(), "Ende kleiner als Beginn!");
     ev.textValue = "10/05/2026";
     EXPECT_TRUE(six.cellEdit(ev));
+    window->endWindow();
+    test::runPostedEvents();
+    EXPECT_FALSE(rows->used()) << "page 5 closes the rows it opened";
     screenshotPages(PlanFixture::kFullPlan, {"POSPAGE6"});
     // Page 6 first: its own server, which page 5 takes.
     open(PlanFixture::kFullPlan);
@@ -573,21 +638,117 @@ TEST_F(WorkSectionsTest, ThePageSelectedFirstOpensTheRowsTheOtherSharesThem) {
     EXPECT_FALSE(shared->used()) << "no table left open";
 }
 
-// The calendar answered: a day taken with "Übernehmen", or "Abbrechen".
-struct DateAnswer {
-    explicit DateAnswer(core::Date day = {}, bool take = true) : pick(day), ok(take) {}
-    core::Date pick;
-    bool ok = true;
-    int calls = 0;
-    core::Date started;
-    int operator()(gui::ModalRequest& r) {
-        if (auto* d = dynamic_cast<ui::SelectDate*>(r.window)) started = d->dateValue();
-        return answered<ui::SelectDate>(r, calls, ok, [&](ui::SelectDate& d) {
-            d.calendar()->setCurrentDate(pick);
-            d.applyButton();
-        });
+TEST_F(WorkSectionsTest, TheMachineListIsCopiedOnlyWithDocumentManagement) {
+    data::test::addRow(fixture.data(), "ARBAB",
+                       {{"ARBABNR", Value(5)},
+                        {"POSNR", Value(50)},
+                        {"ARBABD", Value("Kranarbeiten")},
+                        {"MASCHINEN", Value("2|1")},
+                        {"MASCHINEND", Value("Kran\r\nBagger")}});
+    for (const bool documents : {false, true}) {
+        app::appState().lMitDokumentVerwaltung = documents;
+        open(PlanFixture::kFullPlan);
+        select("POSPAGE5");
+        LvAnswer a{Symbol("ARBAB"), {"Kranarbeiten"}};
+        {
+            kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) { return answerLv(r, a); });
+            page<PosPage5>("POSPAGE5").addRecord();
+        }
+        EXPECT_EQ(stored("POSARB", PlanFixture::kFullPlan, "ARBAB").back(), "Kranarbeiten");
+        EXPECT_EQ(stored("POSARB", PlanFixture::kFullPlan, "MASCHINEN").back(), "Kran\r\nBagger");
+        EXPECT_EQ(stored("POSARB", PlanFixture::kFullPlan, "MASCHINENM").back(),
+                  documents ? "2|1" : "")
+            << documents;
+        window->endWindow();
     }
-};
+    app::appState().lMitDokumentVerwaltung = false;
+}
+
+TEST_F(WorkSectionsTest, AnItalianPlanCopiesTheItalianTextsAsStored) {
+    data::test::addRow(fixture.data(), "ARBAB",
+                       {{"ARBABNR", Value(6)},
+                        {"POSNR", Value(60)},
+                        {"ARBABI", Value(" Scavo")},
+                        {"BESCHRI", Value("  Scavo\r\ncon escavatore  ")},
+                        {"GEFAHRI", Value(" Polvere ")}});
+    open(PlanFixture::kItalianPlan);
+    select("POSPAGE5");
+    auto& p = page<PosPage5>("POSPAGE5");
+    LvAnswer a{Symbol("ARBAB"), {" Scavo"}};
+    {
+        kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) { return answerLv(r, a); });
+        p.addRecord();
+    }
+    const uint32_t row = p.rowServer()->recNo();
+    const auto text = [&](const char* field) {
+        return data::test::storedValue(fixture.data(), "POSARB", row, field).toText();
+    };
+    EXPECT_EQ(core::rTrim(text("ARBAB")), " Scavo");
+    EXPECT_EQ(text("BESCHR"), "  Scavo\r\ncon escavatore  ");
+    EXPECT_EQ(text("GEFAHR"), " Polvere ");
+}
+
+TEST_F(WorkSectionsTest, TheTextDialogEditsOnlyTheFourTexts) {
+    open(PlanFixture::kFullPlan);
+    select("POSPAGE5");
+    auto& p = page<PosPage5>("POSPAGE5");
+    standOn(p, "POSNR", "1");
+    const uint32_t row = p.rowServer()->recNo();
+    const auto stored = [&] {
+        return data::test::storedValue(fixture.data(), "POSARB", row, "BEMERK").toText();
+    };
+    const std::string before = stored();
+    TextAnswer a;
+    a.typed = "später  ";
+    kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) { return a(r); });
+    for (const char* other : {"POSNR", "GEFAHR", "SCHUTZM", "GEFDRITTE"}) {
+        onColumn(p, other);
+        p.cellDoubleClickByName();
+    }
+    EXPECT_EQ(a.calls, 0) << "the cells edited in place open nothing";
+    onColumn(p, "BEMERK");
+    a.ok = false;
+    p.cellDoubleClickByName();
+    EXPECT_EQ(stored(), before);
+    a.ok = true;
+    p.cellDoubleClickByName();
+    EXPECT_EQ(a.calls, 2);
+    EXPECT_EQ(a.caption, "Bemerkung");
+    EXPECT_EQ(stored(), "später");
+}
+
+TEST_F(WorkSectionsTest, ARowHeldElsewhereTakesNeitherADateNorAText) {
+    auto& six = pageSixOnFirstRow();
+    auto rows = six.rowServer();
+    const uint32_t row = rows->recNo();
+    const Value begin = data::test::storedValue(fixture.data(), "POSARB", row, "BEGINN");
+    const std::string measures =
+        data::test::storedValue(fixture.data(), "POSARB", row, "SCHUTZM").toText();
+    documents::test::RecordLockHolder holder(file("POSARB.DBF"), row);
+    QWidget parent;
+    auto* combo = dynamic_cast<PosPageCombo*>(beforeCreate(six, "BEGINN", parent).control);
+    ASSERT_NE(combo, nullptr);
+    DateAnswer day(core::Date::fromYmd(2026, 1, 2));
+    {
+        kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) { return day(r); });
+        combo->onChoiceOpen();
+    }
+    EXPECT_EQ(rec->texts().back(), "Kann Satz nicht sperren!");
+    EXPECT_EQ(data::test::storedValue(fixture.data(), "POSARB", row, "BEGINN").toText(),
+              begin.toText());
+    EXPECT_EQ(rows->fieldGet(Value("BEGINN")).toText(), begin.toText()) << "read again";
+    TextAnswer a;
+    a.typed = "Netz";
+    onColumn(six, "SCHUTZM");
+    {
+        kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) { return a(r); });
+        six.cellDoubleClickByName();
+    }
+    EXPECT_EQ(a.calls, 1);
+    EXPECT_EQ(rec->texts().size(), 2u);
+    EXPECT_EQ(data::test::storedValue(fixture.data(), "POSARB", row, "SCHUTZM").toText(), measures);
+    EXPECT_EQ(rows->fieldGet(Value("SCHUTZM")).toText(), measures) << "read again";
+}
 
 TEST_F(WorkSectionsTest, TheDateCellsCalendarStoresTheChosenDayAndCancelChangesNothing) {
     auto& six = pageSixOnFirstRow();
@@ -662,53 +823,6 @@ TEST_F(WorkSectionsTest, TheDateCellsCalendarStoresTheChosenDayAndCancelChangesN
         EXPECT_EQ(six.cellEdit(ev), taken) << typed.toStdString();
     }
 }
-
-// The hazards' text dialog: "Auswählen" pressed once for each pick (the hazard choice answered
-// with that entry), the edit's selection noted after each; then OK or Cancel.
-struct HazardTextAnswer {
-    std::vector<int> picks;
-    bool ok = true;
-    std::vector<std::string> offered;
-    std::vector<std::pair<int, int>> selections;
-    std::vector<std::string> selected;
-    std::string caption;
-    int operator()(gui::ModalRequest& r) {
-        if (auto* c = dynamic_cast<browse::ChoiceDialog*>(r.window)) {
-            offered.clear();
-            // The assignment texts come as stored, padded: shown up to the TAB.
-            for (const Value& item : c->items()) {
-                const std::string text = browse::choicelist::itemText(item);
-                const size_t tab = text.find('\t');
-                offered.push_back(tab == std::string::npos
-                                      ? text
-                                      : core::rTrim(text.substr(0, tab)) + text.substr(tab));
-            }
-            const int pick = picks.empty() ? 0 : picks.front();
-            if (!picks.empty()) picks.erase(picks.begin());
-            if (pick <= 0) {
-                c->endDialog(2);
-            } else {
-                c->visibleList()->setCurrentItemNo(pick);
-                c->okButton();
-            }
-            return c->result();
-        }
-        auto* d = expected<ui::TextEditDialog>(r);
-        if (!d) return 0;
-        caption = d->caption();
-        for (size_t n = picks.size(); n > 0; --n) {
-            d->selectButton();
-            ui::EnhancedMLE* e = d->editControl();
-            selections.push_back(e->selection());
-            selected.push_back(e->editor()->textCursor().selectedText().toStdString());
-        }
-        if (ok)
-            d->okButton();
-        else
-            d->endDialog(2);
-        return d->result();
-    }
-};
 
 TEST_F(WorkSectionsTest, AChosenHazardGoesAtTheTopAndTheDialogsCancelTakesBackTheMeasures) {
     auto hazard = [&](const char* kat, const char* zuordnung, const char* beschr,

@@ -1,7 +1,7 @@
 #pragma once
-// What the plan page tests share: answers to the choice dialogs through the modal hook, the
-// grid's edit events as the grid sends them, and a plan window fixture that finds its pages,
-// selects their tabs and reads a grid's column and a plan's stored rows.
+// What the plan page tests share: answers to the choice, text and calendar dialogs through the
+// modal hook, the grid's edit events as the grid sends them, and a plan window fixture that
+// finds its pages, selects their tabs and reads a grid's column and a plan's stored rows.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,9 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <QPlainTextEdit>
+#include <QTextCursor>
 
 #include "GuiTestSupport.h"
 #include "PlanTestSupport.h"
@@ -21,7 +24,11 @@
 #include "platform/core/StringFunctions.h"
 #include "platform/grid/Grid.h"
 #include "support/RecordingServices.h"
+#include "ui/controls/CalendarControl.h"
 #include "ui/controls/DynamicTabControl.h"
+#include "ui/controls/EnhancedMLE.h"
+#include "ui/dialogs/SelectDate.h"
+#include "ui/dialogs/TextEditDialog.h"
 
 namespace kb::plan {
 
@@ -184,5 +191,110 @@ inline void standOn(PosPage3Form& p, const char* field, const std::string& value
         if (core::allTrim(rows->fieldGet(core::Value(field)).toText()) == value) return;
     ADD_FAILURE() << value;
 }
+
+// The dialog of the request as a D; a failure when it is another one.
+template <class D>
+inline D* expected(gui::ModalRequest& r) {
+    auto* d = dynamic_cast<D*>(r.window);
+    if (!d) ADD_FAILURE() << "unexpected " << r.caption;
+    return d;
+}
+
+// Counts the request, then take(dialog) or Cancel (result 2); the dialog's result.
+template <class D, class Take>
+inline int answered(gui::ModalRequest& r, int& calls, bool ok, Take take) {
+    auto* d = expected<D>(r);
+    if (!d) return 0;
+    ++calls;
+    if (ok)
+        take(*d);
+    else
+        d->endDialog(2);
+    return d->result();
+}
+
+// The text dialog answered: its text replaced by typed and OK, or cancelled.
+struct TextAnswer {
+    std::string caption, typed;
+    bool ok = true;
+    int calls = 0;
+    int operator()(gui::ModalRequest& r) {
+        if (auto* d = dynamic_cast<ui::TextEditDialog*>(r.window)) caption = d->caption();
+        return answered<ui::TextEditDialog>(r, calls, ok, [&](ui::TextEditDialog& d) {
+            d.setBuffer(typed);
+            d.okButton();
+        });
+    }
+};
+
+// Makes the grid column on the field current.
+inline void onColumn(PosPage3Form& p, const char* field) {
+    grid::Grid& g = *p.browser()->grid();
+    for (int i = 1; i <= g.columnCount(); ++i)
+        if (g.getColumn(i)->fieldSym() == core::Symbol(field)) g.setCurrentColumn(i);
+}
+
+// The calendar answered: a day taken with "Übernehmen", or "Abbrechen".
+struct DateAnswer {
+    explicit DateAnswer(core::Date day = {}, bool take = true) : pick(day), ok(take) {}
+    core::Date pick;
+    bool ok = true;
+    int calls = 0;
+    core::Date started;
+    int operator()(gui::ModalRequest& r) {
+        if (auto* d = dynamic_cast<ui::SelectDate*>(r.window)) started = d->dateValue();
+        return answered<ui::SelectDate>(r, calls, ok, [&](ui::SelectDate& d) {
+            d.calendar()->setCurrentDate(pick);
+            d.applyButton();
+        });
+    }
+};
+
+// The hazards' text dialog: "Auswählen" pressed once for each pick (the hazard choice answered
+// with that entry), the edit's selection noted after each; then OK or Cancel.
+struct HazardTextAnswer {
+    std::vector<int> picks;
+    bool ok = true;
+    std::vector<std::string> offered;
+    std::vector<std::pair<int, int>> selections;
+    std::vector<std::string> selected;
+    std::string caption;
+    int operator()(gui::ModalRequest& r) {
+        if (auto* c = dynamic_cast<browse::ChoiceDialog*>(r.window)) {
+            offered.clear();
+            // The assignment texts come as stored, padded: shown up to the TAB.
+            for (const core::Value& item : c->items()) {
+                const std::string text = browse::choicelist::itemText(item);
+                const size_t tab = text.find('\t');
+                offered.push_back(tab == std::string::npos
+                                      ? text
+                                      : core::rTrim(text.substr(0, tab)) + text.substr(tab));
+            }
+            const int pick = picks.empty() ? 0 : picks.front();
+            if (!picks.empty()) picks.erase(picks.begin());
+            if (pick <= 0) {
+                c->endDialog(2);
+            } else {
+                c->visibleList()->setCurrentItemNo(pick);
+                c->okButton();
+            }
+            return c->result();
+        }
+        auto* d = expected<ui::TextEditDialog>(r);
+        if (!d) return 0;
+        caption = d->caption();
+        for (size_t n = picks.size(); n > 0; --n) {
+            d->selectButton();
+            ui::EnhancedMLE* e = d->editControl();
+            selections.push_back(e->selection());
+            selected.push_back(e->editor()->textCursor().selectedText().toStdString());
+        }
+        if (ok)
+            d->okButton();
+        else
+            d->endDialog(2);
+        return d->result();
+    }
+};
 
 }  // namespace kb::plan

@@ -1,23 +1,15 @@
 #include "support/XlsFixture.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
+#include "support/Python.h"
 #include "support/TempDir.h"
-
-extern char** environ;
 
 namespace kb::test {
 
 namespace {
-
-constexpr const char* kPython = "/usr/bin/python3";
 
 // Reads "sheet TAB row TAB column TAB kind TAB value" lines (value escaped: \\ \n \t) and
 // writes the workbook.
@@ -71,38 +63,10 @@ std::string escaped(const std::string& s) {
     return out;
 }
 
-// Runs python3 with the arguments, its output into the log file; the exit status.
-int runPython(const std::vector<std::string>& args, const std::string& log) {
-    std::vector<std::string> argv{kPython};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> raw;
-    for (auto& a : argv) raw.push_back(a.data());
-    raw.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, kPython, &actions, nullptr, raw.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 }  // namespace
 
 std::optional<std::string> xlwtMissing() {
-    static const std::optional<std::string> reason = []() -> std::optional<std::string> {
-        if (::access(kPython, X_OK) != 0) return std::string(kPython) + " is not installed";
-        TempDir dir;
-        if (runPython({"-c", "import xlwt"}, dir / "log") != 0)
-            return "python3-xlwt is not installed for " + std::string(kPython) +
-                   " (scripts/setup installs it)";
-        return std::nullopt;
-    }();
-    return reason;
+    return pythonModuleMissing("xlwt", "python3-xlwt");
 }
 
 std::optional<std::string> writeXls(const std::string& path, const std::vector<XlsCell>& cells) {

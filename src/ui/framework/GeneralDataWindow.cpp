@@ -211,6 +211,21 @@ Value GeneralDataWindow::setCaller(const Value& v) {
     return v;
 }
 
+void GeneralDataWindow::returnToCaller() {
+    if (gui::Window* c = callerWindow()) {
+        c->show();
+        c->toTop();
+        c->post([c] {
+            if (Control* f = c->lastFocus())
+                f->setFocus();
+            else if (c->widget())
+                c->widget()->setFocus();
+        });
+    }
+    caller_.reset();
+    callerEdit_.reset();
+}
+
 gui::Window* GeneralDataWindow::callerWindow() const {
     auto o = caller_.lock();
     return o && !o->destroyed() ? static_cast<gui::Window*>(o.get()) : nullptr;
@@ -363,18 +378,7 @@ bool GeneralDataWindow::close() {
     gui::Window* o = owner();
     if (o && o->isInstanceOf("GENERALSHELLWINDOW") && o->respondsTo("DELETECHILDWINDOW"))
         o->send("DELETECHILDWINDOW", {self()});
-    if (gui::Window* c = callerWindow()) {
-        c->show();
-        c->toTop();
-        c->post([c] {
-            if (Control* f = c->lastFocus())
-                f->setFocus();
-            else if (c->widget())
-                c->widget()->setFocus();
-        });
-    }
-    caller_.reset();
-    callerEdit_.reset();
+    returnToCaller();
     firstFocus_ = nullptr;
     resize_.release();
     conventions_.releaseKeys();

@@ -78,6 +78,9 @@ class GeneralDataWindow : public gui::DataWindow {
     // outermost data window holding it the caller. Anything else changes nothing.
     core::Value setCaller(const core::Value& v);
     gui::Window* callerWindow() const;
+    // Brings the caller back to the front with its focus and forgets it, as close() does at
+    // its end; a window that ends without close() (endWindow) calls it itself.
+    void returnToCaller();
     gui::Control* callerEdit() const;
     // CAPTION assign: the caption, then the owner's UPDATECHILDCAPTION(window, caption).
     void assignCaption(const std::string& text);
