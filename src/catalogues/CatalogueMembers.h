@@ -8,6 +8,9 @@ namespace kb::catalogues {
 
 class EntityEdit;
 
+// ALLGEFBROWSER, ALLGEFEDIT, ALLGEFADD, ALLGEFDUPLICATE, ALLGEFPAGE1 to ALLGEFPAGE3,
+// ALLGEFDOKUMENTE and the forms _ALLGEFEDIT, _ALLGEFPAGE1 to _ALLGEFPAGE3, _ALLGEFDOKUMENTE.
+const EntityMember& allGefMember();
 // ARBABBROWSER, ARBABEDIT, ARBABADD, ARBABDUPLICATE, ARBABPAGE1 to ARBABPAGE3, ARBABDOKUMENTE.
 const EntityMember& arbAbMember();
 // FIRMKATBROWSER, FIRMKATEDIT, FIRMKATADD, FIRMKATDUPLICATE.
@@ -16,13 +19,18 @@ const EntityMember& firmKatMember();
 const EntityMember& gefahrMember();
 // INFORMBROWSER, INFORMEDIT, INFORMADD, INFORMDUPLICATE, INFORMPAGE1 to INFORMPAGE3.
 const EntityMember& informMember();
+// SCHUTZABROWSER, SCHUTZAEDIT, SCHUTZAADD, SCHUTZADUPLICATE, SCHUTZAPAGE1 to SCHUTZAPAGE3,
+// SCHUTZADOKUMENTE and their forms, as for the general hazards.
+const EntityMember& schutzAMember();
 // VERSCHBROWSER, VERSCHEDIT, VERSCHADD, VERSCHDUPLICATE.
 const EntityMember& verschMember();
 
+void registerAllGefWindows();
 void registerArbAbWindows();
 void registerFirmKatWindows();
 void registerGefahrWindows();
 void registerInformWindows();
+void registerSchutzAWindows();
 void registerVerschWindows();
 
 // The key rules of a new firm category (empty key 1109, a key in use 1202: compared trimmed on
@@ -34,6 +42,11 @@ bool informKeyRules(EntityEdit& w);
 // The type rules of a new miscellaneous text: type given (1080) and registered (1203), the
 // type compared right-trimmed.
 bool verschTypeRules(EntityEdit& w);
+
+// One row per firm category: a new row (also a copy, and a new row already stored and kept open)
+// whose category, right-trimmed, another row has is refused with 1202 and the focus in the
+// category; a stored row only when its category was changed.
+bool schutzACategoryRule(EntityEdit& w);
 
 // The position rule of a work section: in program type "S" a ticked row only on multiples of
 // 100 (1191); outside it an unticked row not on them (1193 with the example n + 1); position 0

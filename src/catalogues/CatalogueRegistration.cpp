@@ -5,10 +5,12 @@
 namespace kb::catalogues {
 
 void registerCatalogueClasses() {
+    registerAllGefWindows();
     registerArbAbWindows();
     registerFirmKatWindows();
     registerGefahrWindows();
     registerInformWindows();
+    registerSchutzAWindows();
     registerVerschWindows();
 }
 

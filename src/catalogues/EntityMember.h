@@ -147,6 +147,9 @@ struct EntityMember {
     bool addRulesFirst = false;
     // The first save of a new record asks the first page before anything else.
     bool addChecksFirstPage = false;
+    // The new-record window keeps a saved flag, set once a first save left it open: from then
+    // on its OK is the edit window's (without it the server's pending append decides).
+    bool addSavedFlag = false;
     // The copy's clean-up after the source's values are in the new record (SYSTEM is cleared
     // by the base outside type "S" in members with systemRows).
     std::function<void(dbserver::DbServer&)> copyCleanup;
