@@ -1,7 +1,8 @@
 #pragma once
 // What the catalogue editor tests share: every class registered once, a fresh data folder with
 // every table, a main-window stand-in that records broadcasts and passes them on, the boxes
-// recorded, and helpers that open a list or an editor by name and type into controls.
+// recorded, and helpers that open a list or an editor by name, select its pages, type into
+// controls, write screenshots, read stored values back and register documents with their links.
 
 #include <QApplication>
 #include <QWidget>
