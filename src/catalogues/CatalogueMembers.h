@@ -8,6 +8,9 @@ namespace kb::catalogues {
 
 class EntityEdit;
 
+// ALLGEFBROWSER, ALLGEFEDIT, ALLGEFADD, ALLGEFDUPLICATE, ALLGEFPAGE1 to ALLGEFPAGE3,
+// ALLGEFDOKUMENTE and the forms _ALLGEFEDIT, _ALLGEFPAGE1 to _ALLGEFPAGE3, _ALLGEFDOKUMENTE.
+const EntityMember& allGefMember();
 // ARBABBROWSER, ARBABEDIT, ARBABADD, ARBABDUPLICATE, ARBABPAGE1 to ARBABPAGE3, ARBABDOKUMENTE.
 const EntityMember& arbAbMember();
 // ARTTAETBROWSER, ARTTAETEDIT, ARTTAETADD, ARTTAETDUPLICATE (each with SELECTFUNKTION).
@@ -25,9 +28,13 @@ const EntityMember& informMember();
 const EntityMember& laerMessMember();
 // MASCHGERBROWSER, MASCHGEREDIT, MASCHGERADD, MASCHGERDUPLICATE, MASCHGERPAGE1, MASCHGERDOKUMENTE.
 const EntityMember& maschGerMember();
+// SCHUTZABROWSER, SCHUTZAEDIT, SCHUTZAADD, SCHUTZADUPLICATE, SCHUTZAPAGE1 to SCHUTZAPAGE3,
+// SCHUTZADOKUMENTE and their forms, as for the general hazards.
+const EntityMember& schutzAMember();
 // VERSCHBROWSER, VERSCHEDIT, VERSCHADD, VERSCHDUPLICATE.
 const EntityMember& verschMember();
 
+void registerAllGefWindows();
 void registerArbAbWindows();
 void registerArtTaetWindows();
 void registerFirmKatWindows();
@@ -36,6 +43,7 @@ void registerGefStoffWindows();
 void registerInformWindows();
 void registerMaschGerWindows();
 void registerLaerMessWindows();
+void registerSchutzAWindows();
 void registerVerschWindows();
 
 // The rules of a typed key in a new record: an empty key refuses with 1109, one that the
@@ -56,6 +64,10 @@ bool verschTypeRules(EntityEdit& w);
 // preselected, "Funktion wählen"): from BESCHRD the function goes to BESCHRD and its Italian
 // text to BESCHRI, from BESCHRI only the Italian text to BESCHRI. False when nothing was chosen.
 bool artTaetSelectFunktion(EntityEdit& w, const core::Symbol& field);
+// One row per firm category: a new row (also a copy, and a new row already stored and kept open)
+// whose category, right-trimmed, another row has is refused with 1202 and the focus in the
+// category; a stored row only when its category was changed.
+bool schutzACategoryRule(EntityEdit& w);
 
 // The position rule of a work section: in program type "S" a ticked row only on multiples of
 // 100 (1191); outside it an unticked row not on them (1193 with the example n + 1); position 0

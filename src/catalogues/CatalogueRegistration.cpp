@@ -5,6 +5,7 @@
 namespace kb::catalogues {
 
 void registerCatalogueClasses() {
+    registerAllGefWindows();
     registerArbAbWindows();
     registerArtTaetWindows();
     registerFirmKatWindows();
@@ -13,6 +14,7 @@ void registerCatalogueClasses() {
     registerInformWindows();
     registerLaerMessWindows();
     registerMaschGerWindows();
+    registerSchutzAWindows();
     registerVerschWindows();
 }
 

@@ -102,6 +102,35 @@ void EntityForm::completeCreation() {
 }
 
 // ---------------------------------------------------------------------------------------------
+namespace {
+
+// The fixed texts of a documents page.
+std::vector<FormLabel> documentsLabels() {
+    return {{101, {1450, "Dokument hinzufügen"}},
+            {102, {1447, "Dokument anzeigen"}},
+            {103, {1448, "Dokument-Details"}},
+            {104, {1449, "Dokument entfernen"}}};
+}
+
+std::vector<FormLabel> formLabels(const EntityMember& member, const Symbol& form) {
+    if (form == member.editForm()) return member.labels;
+    for (const PageMember& p : member.pages)
+        if (form == Symbol("_" + p.page.name())) return p.labels;
+    if (member.documents && form == Symbol("_" + member.documents->page.name()))
+        return documentsLabels();
+    return {};
+}
+
+}  // namespace
+
+KB_DEFINE_CLASS(EntityMemberForm, EntityForm)
+
+EntityMemberForm::EntityMemberForm(core::Args args, const EntityMember& member, const Symbol& form)
+    : EntityForm(windowOf(core::argAt(args, 0)), form, bufferOf(core::argAt(args, 2)),
+                 callerOf(core::argAt(args, 3)), formLabels(member, form),
+                 form == member.editForm()) {}
+
+// ---------------------------------------------------------------------------------------------
 KB_DEFINE_CLASS(EntityEdit, EntityForm,
                 KB_METHOD_FN(EntityEdit, "OKBUTTON",
                              [](EntityEdit& w, const Value& close) { return w.okButton(close); }),
@@ -159,10 +188,13 @@ void EntityEdit::completeCreation() {
     EntityForm::completeCreation();
     assignCaption(member_.editCaption.get());
     const bool pending = server_ && server_->appendPending();
+    // The documents tab is decided as on the empty new record, also for a copy of a shipped
+    // row in type "S": a new row is not shipped before it is stored.
     const bool shipped =
-        member_.systemRows && server_ && logical(server_->fieldGet(Value(kSystem)));
+        member_.systemRows && server_ && !pending && logical(server_->fieldGet(Value(kSystem)));
     const bool documents = member_.documents && app::appState().lMitDokumentVerwaltung &&
                            (!shipped || member_.documents->shippedRowsToo);
+    documentsTab_ = documents && tabControl();
     if (ui::DynamicTabControl* tc = tabControl()) {
         for (const PageMember& p : member_.pages) tc->appendDynamicTab(p.page, p.tab.get());
         if (documents)
@@ -170,7 +202,7 @@ void EntityEdit::completeCreation() {
                                  core::resString(1451, "zugeordnete Dokumente"));
         if (!member_.pages.empty()) tc->selectTab(member_.pages.front().page);
     }
-    if (documents) enableDragDropClient(true);
+    if (documentsTab_) enableDragDropClient(true);
     ui::adjustWindowTop(*this);
     enableBalloons();
     if (member_.firmKatLookup) {
@@ -245,7 +277,8 @@ bool EntityEdit::storeForDocuments() {
 
 void EntityEdit::drop(const std::vector<std::string>& files) {
     EntityForm::drop(files);
-    if (!member_.documents || !app::appState().lMitDokumentVerwaltung) return;
+    // Files are taken only where the documents tab was added (never on a shipped row).
+    if (!documentsTab_) return;
     if (!storeForDocuments() || files.empty()) return;
     // The window may close while the files are added; it stays alive to the end.
     std::shared_ptr<core::Object> self = shared_from_this();
@@ -446,7 +479,8 @@ bool EntityAdd::performValidations() {
 }
 
 bool EntityAdd::okButton(const Value& close) {
-    if (!server_ || !server_->appendPending()) return EntityEdit::okButton();
+    if ((member_.addSavedFlag && saved_) || !server_ || !server_->appendPending())
+        return EntityEdit::okButton();
     WaitPointer wait(*this);
     if (member_.addChecksFirstPage && !member_.pages.empty()) {
         handOverEdits();
@@ -458,7 +492,10 @@ bool EntityAdd::okButton(const Value& close) {
             return false;
         }
     }
-    return save(!(close.isLogical() && !close.asLogical()));
+    const bool closing = !(close.isLogical() && !close.asLogical());
+    const bool stored = save(closing);
+    if (stored && !closing) saved_ = true;
+    return stored;
 }
 
 bool EntityAdd::writeRecord() {
@@ -575,10 +612,7 @@ documents::DokumenteLV* EntityDocuments::getDokumenteGrid() const {
 
 void EntityDocuments::completeCreation() {
     ui::GeneralDataWindow::completeCreation();
-    applyLabels(*this, {{101, {1450, "Dokument hinzufügen"}},
-                        {102, {1447, "Dokument anzeigen"}},
-                        {103, {1448, "Dokument-Details"}},
-                        {104, {1449, "Dokument entfernen"}}});
+    applyLabels(*this, documentsLabels());
     setCaption("");
     setNonResize(Value(true));
     auto* buffer = dynamic_cast<data::BufferServer*>(server());

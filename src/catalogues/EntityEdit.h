@@ -18,7 +18,8 @@
 //
 // EntityAdd: remembers the current record, appends (a buffered new record) before the
 // controls are bound, ticks SYSTEM in type "S"; its OKBUTTON(close) may keep the window open
-// on the stored record (close FALSE), after which OK is the edit window's. A numbered member's
+// on the stored record (close FALSE), after which OK is the edit window's (decided by the
+// pending append, or by the window's saved flag in members that keep one). A numbered member's
 // first save takes the next free number of its counter (data::drawNumber) between the checks
 // and the commit (after the member's beforeFirstWrite); a draw that fails stores nothing.
 // CANCELBUTTON goes back to the remembered record, which drops the new one.
@@ -27,9 +28,10 @@
 // cleared outside type "S" and the member's clean-up.
 //
 // Members that take documents, with document management on (and, in members with SYSTEM, for
-// a row that is not shipped, unless the member takes them on shipped rows too): the documents
-// tab after the member's pages, and files dropped on
-// the window. A drop or a document request on a record never stored asks the member's question
+// a row that is not shipped, unless the member takes them on shipped rows too; a new row or
+// copy is not shipped before it is stored): the documents tab after the member's pages, and
+// files dropped on the window, taken only where the tab was added and handed on with their
+// whole names. A drop or a document request on a record never stored asks the member's question
 // ("Dokument hinzufügen"); Yes stores it with OKBUTTON(FALSE), the window staying open, and
 // the documents follow only when that store succeeded; No adds and stores nothing. Of more
 // than 10 dropped files the first 10 are taken after message 1444; each goes to
@@ -97,6 +99,15 @@ class EntityForm : public ui::GeneralDataWindow {
     bool editForm_;
 };
 
+// A member's form class alone ("_" + window class): the controls of its template with their
+// fixed texts, created by name with (owner, id, server, extra); the behaviour classes derive
+// from the same form.
+class EntityMemberForm : public EntityForm {
+    KB_OBJECT(EntityMemberForm)
+  public:
+    EntityMemberForm(core::Args args, const EntityMember& member, const core::Symbol& form);
+};
+
 class EntityEdit : public EntityForm {
     KB_OBJECT(EntityEdit)
   public:
@@ -120,6 +131,8 @@ class EntityEdit : public EntityForm {
     data::BufferServer* buffer() const { return server_.get(); }
     // The documents page's list (null without one).
     documents::DokumenteLV* getDokumenteGrid();
+    // The documents tab was added (and dropped files are taken).
+    bool hasDocumentsTab() const { return documentsTab_; }
     // A record never stored is stored first after the member's question (Yes: OKBUTTON(FALSE));
     // true when the record is stored now.
     bool storeForDocuments();
@@ -146,6 +159,9 @@ class EntityEdit : public EntityForm {
 
     const EntityMember& member_;
     std::shared_ptr<data::BufferServer> server_;
+
+  private:
+    bool documentsTab_ = false;
 };
 
 class EntityAdd : public EntityEdit {
@@ -157,6 +173,8 @@ class EntityAdd : public EntityEdit {
     void cancelButton() override;
     bool performValidations() override;
     uint32_t rememberedRecord() const { return remembered_; }
+    // A first save left the window open on the stored record.
+    bool saved() const { return saved_; }
 
   protected:
     void preInit() override;
@@ -167,6 +185,7 @@ class EntityAdd : public EntityEdit {
 
   private:
     uint32_t remembered_ = 0;
+    bool saved_ = false;
 };
 
 class EntityDuplicate : public EntityAdd {
@@ -255,6 +274,15 @@ void registerEntityWindows() {
         explicit Cls(::kb::core::Args args) : EntityPage(args, memberFn(), index) {} \
     };
 
+// Declares a member's form class of that template (defined under the template's name).
+#define KB_ENTITY_FORM(Cls, memberFn, form)                                   \
+    class Cls : public ::kb::catalogues::EntityMemberForm {                   \
+        KB_OBJECT(Cls)                                                        \
+      public:                                                                 \
+        explicit Cls(::kb::core::Args args)                                   \
+            : EntityMemberForm(args, memberFn(), ::kb::core::Symbol(form)) {} \
+    };
+
 // Declares the documents page of a member.
 #define KB_ENTITY_DOCUMENTS(Cls, memberFn)                                         \
     class Cls : public ::kb::catalogues::EntityDocuments {                         \
@@ -262,5 +290,42 @@ void registerEntityWindows() {
       public:                                                                      \
         explicit Cls(::kb::core::Args args) : EntityDocuments(args, memberFn()) {} \
     };
+
+// Declares and defines every class of a member with three language pages and a documents
+// page, each under its name (name + "BROWSER", "EDIT", "ADD", "DUPLICATE", "PAGE1" to "PAGE3",
+// "DOKUMENTE", and the forms "_" + name + "EDIT", "PAGE1" to "PAGE3", "DOKUMENTE"), and the
+// function register##Prefix##Windows() that registers them. Used at namespace kb::catalogues.
+#define KB_ENTITY_DOCUMENTED_MEMBER(Prefix, name, memberFn)                                        \
+    namespace {                                                                                    \
+    KB_ENTITY_CLASS(Prefix##Browser, ::kb::catalogues::EntityBrowser, memberFn)                    \
+    KB_ENTITY_EDITORS(Prefix, memberFn)                                                            \
+    KB_ENTITY_PAGE(Prefix##Page1, memberFn, 0)                                                     \
+    KB_ENTITY_PAGE(Prefix##Page2, memberFn, 1)                                                     \
+    KB_ENTITY_PAGE(Prefix##Page3, memberFn, 2)                                                     \
+    KB_ENTITY_DOCUMENTS(Prefix##Dokumente, memberFn)                                               \
+    KB_ENTITY_FORM(Prefix##EditForm, memberFn, "_" name "EDIT")                                    \
+    KB_ENTITY_FORM(Prefix##Page1Form, memberFn, "_" name "PAGE1")                                  \
+    KB_ENTITY_FORM(Prefix##Page2Form, memberFn, "_" name "PAGE2")                                  \
+    KB_ENTITY_FORM(Prefix##Page3Form, memberFn, "_" name "PAGE3")                                  \
+    KB_ENTITY_FORM(Prefix##DokumenteForm, memberFn, "_" name "DOKUMENTE")                          \
+    }                                                                                              \
+    KB_DEFINE_CLASS_NAMED(Prefix##Browser, name "BROWSER", ::kb::catalogues::EntityBrowser)        \
+    KB_DEFINE_ENTITY_EDITORS(Prefix, name)                                                         \
+    KB_DEFINE_CLASS_NAMED(Prefix##Page1, name "PAGE1", ::kb::catalogues::EntityPage)               \
+    KB_DEFINE_CLASS_NAMED(Prefix##Page2, name "PAGE2", ::kb::catalogues::EntityPage)               \
+    KB_DEFINE_CLASS_NAMED(Prefix##Page3, name "PAGE3", ::kb::catalogues::EntityPage)               \
+    KB_DEFINE_CLASS_NAMED(Prefix##Dokumente, name "DOKUMENTE", ::kb::catalogues::EntityDocuments)  \
+    KB_DEFINE_CLASS_NAMED(Prefix##EditForm, "_" name "EDIT", ::kb::catalogues::EntityMemberForm)   \
+    KB_DEFINE_CLASS_NAMED(Prefix##Page1Form, "_" name "PAGE1", ::kb::catalogues::EntityMemberForm) \
+    KB_DEFINE_CLASS_NAMED(Prefix##Page2Form, "_" name "PAGE2", ::kb::catalogues::EntityMemberForm) \
+    KB_DEFINE_CLASS_NAMED(Prefix##Page3Form, "_" name "PAGE3", ::kb::catalogues::EntityMemberForm) \
+    KB_DEFINE_CLASS_NAMED(Prefix##DokumenteForm, "_" name "DOKUMENTE",                             \
+                          ::kb::catalogues::EntityMemberForm)                                      \
+    void register##Prefix##Windows() {                                                             \
+        ::kb::catalogues::registerEntityWindows<                                                   \
+            Prefix##Browser, Prefix##Edit, Prefix##Add, Prefix##Duplicate, Prefix##Page1,          \
+            Prefix##Page2, Prefix##Page3, Prefix##Dokumente, Prefix##EditForm, Prefix##Page1Form,  \
+            Prefix##Page2Form, Prefix##Page3Form, Prefix##DokumenteForm>();                        \
+    }
 
 }  // namespace kb::catalogues

@@ -153,6 +153,9 @@ struct EntityMember {
     // The values a new record starts with, set once it is appended and before its controls
     // are bound; a copy gets them too, and then the source's values over them.
     std::function<void(dbserver::DbServer&)> newRowPresets;
+    // The new-record window keeps a saved flag, set once a first save left it open: from then
+    // on its OK is the edit window's (without it the server's pending append decides).
+    bool addSavedFlag = false;
     // The copy's clean-up after the source's values are in the new record (SYSTEM is cleared
     // by the base outside type "S" in members with systemRows).
     std::function<void(dbserver::DbServer&)> copyCleanup;

@@ -31,23 +31,10 @@ class CatalogueEndToEndTest : public CatalogueTest {
         EXPECT_NE(w, nullptr) << cmd;
         return w;
     }
-    gui::Window* page(EntityEdit& w, const char* page) {
-        w.selectTab(Symbol(page));
-        runPostedEvents();
-        gui::Window* p = w.getTabPage(Symbol(page));
-        EXPECT_NE(p, nullptr) << page;
-        return p;
-    }
     void ok(EntityEdit& w) {
         w.okButton();
         runPostedEvents();
         EXPECT_FALSE(isOpen(w)) << w.className().name();
-    }
-    void shoot(gui::Window& w, const std::string& name) {
-        // A list fills the main window's canvas; this one has no shown main window.
-        if (dynamic_cast<EntityBrowser*>(&w)) w.widget()->resize(760, 260);
-        runPostedEvents();
-        gui::test::saveScreenshot(w.widget(), name);
     }
     void deleteCurrent(EntityBrowser& list) {
         rec->answer(core::kReplyYes);

@@ -1,5 +1,9 @@
 #include "CatalogueTestSupport.h"
 
+#include "GuiTestSupport.h"
+#include "browse/QbBrowser.h"
+#include "ui/controls/DynamicTabControl.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -7,8 +11,10 @@
 #include "browse/StdBrowser.h"
 #include "catalogues/CatalogueRegistration.h"
 #include "data/DataRegistration.h"
+#include "data/DocumentTables.h"
 #include "data/TableLookups.h"
 #include "platform/core/Globals.h"
+#include "platform/core/StringFunctions.h"
 #include "platform/grid/GridRegistration.h"
 #include "platform/gui/GuiRegistration.h"
 #include "resources/Resources.h"
@@ -74,6 +80,42 @@ size_t CatalogueTest::liveRows(const std::string& table) {
     return n;
 }
 
+double CatalogueTest::number(const std::string& table, uint32_t rec, const char* field) {
+    const Value v = stored(table, rec, field);
+    return v.isNumber() ? v.asNumber() : -1;
+}
+
+std::string CatalogueTest::text(const std::string& table, uint32_t rec, const char* field) {
+    const Value v = stored(table, rec, field);
+    return v.isString() ? core::allTrim(v.asString()) : std::string();
+}
+
+std::vector<std::string> CatalogueTest::registerDocuments(const std::string& prefix, int count,
+                                                          double firm, const char* category) {
+    std::vector<std::string> files;
+    auto docs = data::openTable<data::Dokument>(false);
+    for (int i = 1; i <= count; ++i) {
+        files.push_back(tmp.put(prefix + std::to_string(i) + ".pdf", "x"));
+        docs->append();
+        docs->fieldPut(Value("DOKPFAD"), Value(files.back()));
+        docs->fieldPut(Value("DOKBESCHR"), Value("Doku " + std::to_string(i)));
+        docs->fieldPut(Value("FIRMENNR"), Value(firm));
+        docs->fieldPut(Value("FIRMKAT"), Value(category));
+        docs->commit();
+        docs->unlock();
+    }
+    docs->close();
+    return files;
+}
+
+void CatalogueTest::expectLinks(uint32_t count, const char* kind, double owner) {
+    EXPECT_EQ(liveRows("DOKULINK"), count);
+    for (uint32_t r = 1; r <= count; ++r) {
+        EXPECT_EQ(text("DOKULINK", r, "ARTLINK"), kind) << r;
+        EXPECT_EQ(number("DOKULINK", r, "DOKLINKNR"), owner) << r;
+    }
+}
+
 std::shared_ptr<data::BufferServer> CatalogueTest::openServer(const std::string& table) {
     const Value args[] = {Value(), Value(true), Value(false)};
     auto s = std::dynamic_pointer_cast<data::BufferServer>(
@@ -118,6 +160,28 @@ EntityEdit* CatalogueTest::newestEditor() const {
     for (auto it = owned.rbegin(); it != owned.rend(); ++it)
         if (auto* e = dynamic_cast<EntityEdit*>(*it); e && !e->destroyed()) return e;
     return nullptr;
+}
+
+gui::Window* CatalogueTest::page(EntityEdit& w, const char* name) {
+    w.selectTab(Symbol(name));
+    runPostedEvents();
+    gui::Window* p = w.getTabPage(Symbol(name));
+    EXPECT_NE(p, nullptr) << name;
+    return p;
+}
+
+void CatalogueTest::shoot(gui::Window& w, const std::string& name) {
+    // A list fills the main window's canvas; these have no shown main window.
+    if (dynamic_cast<EntityBrowser*>(&w)) w.widget()->resize(760, 260);
+    runPostedEvents();
+    gui::test::saveScreenshot(w.widget(), name);
+}
+
+std::vector<std::string> CatalogueTest::columnFields(EntityBrowser& list) {
+    std::vector<std::string> fields;
+    for (const auto& col : list.browser()->grid()->columns())
+        fields.push_back(col->fieldSym().name());
+    return fields;
 }
 
 void CatalogueTest::type(gui::Window& w, const char* control, const std::string& text) {

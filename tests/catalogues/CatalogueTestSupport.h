@@ -1,7 +1,8 @@
 #pragma once
 // What the catalogue editor tests share: every class registered once, a fresh data folder with
 // every table, a main-window stand-in that records broadcasts and passes them on, the boxes
-// recorded, and helpers that open a list or an editor by name and type into controls.
+// recorded, and helpers that open a list or an editor by name, select its pages, type into
+// controls, write screenshots, read stored values back and register documents with their links.
 
 #include <QApplication>
 #include <QWidget>
@@ -63,6 +64,14 @@ class CatalogueTest : public ::testing::Test {
     }
     // Live (not deleted) records of a table.
     size_t liveRows(const std::string& table);
+    // A stored number (-1 when the field holds none) and a stored text, trimmed.
+    double number(const std::string& table, uint32_t rec, const char* field);
+    std::string text(const std::string& table, uint32_t rec, const char* field);
+    // Files registered as documents, one each, of that firm and category; their paths.
+    std::vector<std::string> registerDocuments(const std::string& prefix, int count, double firm,
+                                               const char* category = "");
+    // The links of the first rows of DOKULINK, all of that kind and owner number.
+    void expectLinks(uint32_t count, const char* kind, double owner);
     // The table's server as the main window opens it (shared, read-write), on record order.
     std::shared_ptr<data::BufferServer> openServer(const std::string& table);
     // A list window by name on the server (none: the list opens its own), shown.
@@ -76,6 +85,12 @@ class CatalogueTest : public ::testing::Test {
                                            core::Value caller = {});
     // The newest editor the shell holds (a list opens its editors with the shell as owner).
     EntityEdit* newestEditor() const;
+    // The editor's page of that class, selected (and so made).
+    gui::Window* page(EntityEdit& w, const char* name);
+    // A screenshot under build/ (a list at the size of a main window's canvas).
+    void shoot(gui::Window& w, const std::string& name);
+    // The fields of the list's columns in their order.
+    static std::vector<std::string> columnFields(EntityBrowser& list);
     static void type(gui::Window& w, const char* control, const std::string& text);
     // A new record refused for its typed key or its German description: the key and BESCHRD
     // typed, OK gives the one message with the focus on that control, the window stays open,

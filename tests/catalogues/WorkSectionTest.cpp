@@ -36,11 +36,6 @@ class WorkSectionTest : public CatalogueTest {
                                 {"ARBABD", Value(name)}});
     }
     double pos(uint32_t rec) { return stored("ARBAB", rec, "POSNR").asNumber(); }
-    void shoot(gui::Window& w, const std::string& name) {
-        if (dynamic_cast<EntityBrowser*>(&w)) w.widget()->resize(760, 260);
-        runPostedEvents();
-        gui::test::saveScreenshot(w.widget(), name);
-    }
 };
 
 TEST_F(WorkSectionTest, ThePositionRuleInTypeSAndOutside) {

@@ -46,24 +46,6 @@ class MasterDataTest : public catalogues::test::CatalogueTest {
         EXPECT_NE(w, nullptr) << cmd;
         return w;
     }
-    gui::Window* page(EntityEdit& w, const char* name) {
-        w.selectTab(core::Symbol(name));
-        runPostedEvents();
-        gui::Window* p = w.getTabPage(core::Symbol(name));
-        EXPECT_NE(p, nullptr) << name;
-        return p;
-    }
-    void shoot(gui::Window& w, const std::string& name) {
-        if (dynamic_cast<EntityBrowser*>(&w)) w.widget()->resize(760, 260);
-        runPostedEvents();
-        gui::test::saveScreenshot(w.widget(), name);
-    }
-    std::vector<std::string> columnFields(EntityBrowser& list) {
-        std::vector<std::string> fields;
-        for (const auto& col : list.browser()->grid()->columns())
-            fields.push_back(col->fieldSym().name());
-        return fields;
-    }
     // Sends PERFORMVALIDATIONS to w and expects it to pass when message is empty, else to fail
     // with that one box.
     void expectValidation(gui::Window& w, const std::string& message) {
@@ -82,30 +64,6 @@ class MasterDataTest : public catalogues::test::CatalogueTest {
         const bool ok = list.deleteRecord();
         runPostedEvents();
         return ok;
-    }
-    // Files registered for that firm, one document each; their paths.
-    std::vector<std::string> registerDocuments(const std::string& prefix, int count, double firm) {
-        std::vector<std::string> files;
-        auto docs = data::openTable<data::Dokument>(false);
-        for (int i = 1; i <= count; ++i) {
-            files.push_back(tmp.put(prefix + std::to_string(i) + ".pdf", "x"));
-            docs->append();
-            docs->fieldPut(core::Value("DOKPFAD"), core::Value(files.back()));
-            docs->fieldPut(core::Value("DOKBESCHR"), core::Value("Doku " + std::to_string(i)));
-            docs->fieldPut(core::Value("FIRMENNR"), core::Value(firm));
-            docs->commit();
-            docs->unlock();
-        }
-        docs->close();
-        return files;
-    }
-    // The links of the first rows of DOKULINK: kind and owner number.
-    void expectLinks(uint32_t count, const char* kind, double owner) {
-        EXPECT_EQ(liveRows("DOKULINK"), count);
-        for (uint32_t r = 1; r <= count; ++r) {
-            EXPECT_EQ(text("DOKULINK", r, "ARTLINK"), kind) << r;
-            EXPECT_EQ(number("DOKULINK", r, "DOKLINKNR"), owner) << r;
-        }
     }
     static bool pythonDbfAvailable() {
         return std::system("/usr/bin/python3 -c 'import dbf' >/dev/null 2>&1") == 0;
@@ -127,14 +85,6 @@ def dump(name, fields):
         for (const auto& [table, fields] : dumps)
             script += "dump('" + table + "', ['" + fields + "'])\n";
         return runPython(script);
-    }
-    double number(const std::string& table, uint32_t rec, const char* field) {
-        const core::Value v = stored(table, rec, field);
-        return v.isNumber() ? v.asNumber() : -1;
-    }
-    std::string text(const std::string& table, uint32_t rec, const char* field) {
-        const core::Value v = stored(table, rec, field);
-        return v.isString() ? core::allTrim(v.asString()) : std::string();
     }
 };
 
