@@ -523,5 +523,20 @@ TEST_F(AllGefTest, TheMainWindowsCommandsFindBothListsByName) {
     EXPECT_TRUE(takeBoxes().empty());
 }
 
+// The main window keeps the lists it opens as its children until they close.
+TEST_F(AllGefTest, ListsOpenedByTheMainWindowCloseAndLeaveIt) {
+    auto mainWin = gui::makeWindow<shell::AppShellWindow>(app::appState(), std::string());
+    for (const char* command : {"ALLGEFBROWSER", "SCHUTZABROWSER", "ARBABBROWSER"}) {
+        SCOPED_TRACE(command);
+        ASSERT_TRUE(mainWin->send(command).asLogical());
+        ASSERT_EQ(mainWin->children().size(), 1u);
+        auto list = std::dynamic_pointer_cast<gui::Window>(mainWin->children().back());
+        ASSERT_NE(list, nullptr);
+        list->close();
+        EXPECT_TRUE(mainWin->children().empty());
+    }
+    mainWin->close();
+}
+
 }  // namespace
 }  // namespace kb::catalogues::test

@@ -123,6 +123,12 @@ void StdEditWindow::cancelButton() {
     endWindow();
 }
 
+void StdEditWindow::endWindow() {
+    const bool modeless =
+        placement() == Placement::ModelessDialog || placement() == Placement::Automatic;
+    if (!modeless || !close()) GeneralDataWindow::endWindow();
+}
+
 bool StdEditWindow::checkStatus() const {
     return lCancelled || !status();
 }

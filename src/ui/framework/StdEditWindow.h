@@ -50,6 +50,9 @@ class StdEditWindow : public GeneralDataWindow {
     bool appended() const { return lAppended; }
     uint32_t savedRecNo() const { return nSavedRecNo; }
     bool cancelled() const { return lCancelled; }
+    // A modeless editor that ends (OK, Cancel) closes as its title bar's close would: it leaves
+    // the shell's children and its caller, a list hidden while it edits, comes back.
+    void endWindow() override;
 
   protected:
     // Appends a record when the class name ends in "ADD" or "DUPLICATE".

@@ -153,6 +153,24 @@ TEST_F(StdEditWindowTest, AnAddWindowAppendsAndOkWithoutClosingSavesAsAppendThen
     EXPECT_TRUE(rec->boxes.empty());
 }
 
+// A list hides itself while its editor is open: OK and Cancel bring it back.
+TEST_F(StdEditWindowTest, OkAndCancelBringTheHiddenCallerBack) {
+    caller->show();
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        auto w = open<PersonEdit>();
+        caller->hide();
+        type(*w, "NAME", "WIEDER");
+        if (ok) {
+            EXPECT_TRUE(w->okButton());
+        } else {
+            w->cancelButton();
+        }
+        EXPECT_TRUE(w->isHidden());
+        EXPECT_FALSE(caller->isHidden());
+    }
+}
+
 TEST_F(StdEditWindowTest, CancelReturnsToTheSavedRecordOrDropsTheEdits) {
     server->goTop();
     auto add = open<PersonAdd>();
