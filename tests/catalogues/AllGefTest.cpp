@@ -538,5 +538,30 @@ TEST_F(AllGefTest, ListsOpenedByTheMainWindowCloseAndLeaveIt) {
     mainWin->close();
 }
 
+// A list in the main window fills its frame, and follows it as the user sizes the window.
+TEST_F(AllGefTest, AListInTheMainWindowFillsItsFrameAsItIsSized) {
+    hazard("EL", "Stromschlag", true);
+    auto mainWin = gui::makeWindow<shell::AppShellWindow>(app::appState(), std::string());
+    mainWin->show();
+    mainWin->widget()->resize(1000, 700);
+    runPostedEvents();
+    ASSERT_TRUE(mainWin->send("ALLGEFBROWSER").asLogical());
+    auto list = std::dynamic_pointer_cast<EntityBrowser>(mainWin->children().back());
+    ASSERT_NE(list, nullptr);
+    QWidget* grid = list->browser()->widget();
+    QWidget* frame = list->widget();
+    // The grab delivers the resizes that a widget offscreen only keeps pending.
+    gui::test::saveScreenshot(mainWin->widget(), "catalogues_list_in_main_window");
+    const int wide = grid->width();
+    EXPECT_GT(wide, frame->width() - 60);
+    EXPECT_GT(grid->height(), frame->height() / 2);
+    frame->resize(frame->width() - 200, frame->height() - 200);
+    gui::test::saveScreenshot(mainWin->widget(), "catalogues_list_in_main_window_smaller");
+    EXPECT_LT(grid->width(), wide);
+    EXPECT_GT(grid->width(), frame->width() - 60);
+    list->close();
+    mainWin->close();
+}
+
 }  // namespace
 }  // namespace kb::catalogues::test

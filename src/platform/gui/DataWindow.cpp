@@ -1,5 +1,8 @@
 #include "platform/gui/DataWindow.h"
 
+#include <functional>
+
+#include <QEvent>
 #include <QMdiSubWindow>
 #include <QScrollArea>
 #include <QStyle>
@@ -47,6 +50,24 @@ DataWindow::DataWindow(Window* owner, const DialogTemplate& t,
     setTemplate(t);
 }
 
+namespace {
+// Runs its action after each resize of the widget it watches.
+class ResizeWatcher : public QObject {
+  public:
+    ResizeWatcher(QWidget* watched, std::function<void()> action)
+        : QObject(watched), action_(std::move(action)) {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Resize) action_();
+        return false;
+    }
+
+  private:
+    std::function<void()> action_;
+};
+}  // namespace
+
 DataWindow::~DataWindow() {
     client_->detach();
     // The window lets go of the server; it does not close it.
@@ -67,13 +88,20 @@ void DataWindow::createWidgets() {
             scroll_->setWidget(surface);
             scroll_->setWidgetResizable(false);
             scroll_->setFrameShape(QFrame::NoFrame);
+            // Found through the canvas, which forgets its window when the window goes.
+            new ResizeWatcher(scroll_, [surface] {
+                auto* w = dynamic_cast<DataWindow*>(windowOf(surface));
+                if (w && w->surface() == surface) w->fitCanvas();
+            });
             auto* shell = dynamic_cast<ShellWindow*>(owner());
             QMdiSubWindow* sub = shell ? shell->embedChild(*this, scroll_) : nullptr;
             if (!sub) {
                 setFrame(scroll_, surface);
+                formSize_ = surface->size();
                 return;
             }
             setFrame(sub, surface);
+            formSize_ = surface->size();
             // The sub-window's frame and title bar around the form; the sizes of a widget not
             // yet shown say nothing about them.
             const int border =
@@ -95,6 +123,17 @@ void DataWindow::createWidgets() {
             return;
         }
     }
+}
+
+void DataWindow::fitCanvas() {
+    QWidget* canvas = surface();
+    if (!scroll_ || !canvas) return;
+    const QSize want = scroll_->size().expandedTo(formSize_);
+    const QSize old = canvas->size();
+    if (want == old) return;
+    canvas->resize(want);
+    ResizeEvent e{{old.width(), old.height()}, {want.width(), want.height()}};
+    resized(e);
 }
 
 void DataWindow::buildControls() {

@@ -13,6 +13,8 @@
 // otherwise it is a dialog (modal unless asked otherwise).
 
 #include <memory>
+
+#include <QSize>
 #include <string>
 
 #include "platform/dbserver/BindableServer.h"
@@ -87,10 +89,14 @@ class DataWindow : public Window {
                Placement placement);
     void linkControls();
     void unbind();
+    // A child window's canvas fills the client area as the user sizes the window, never below
+    // the form's own size (scroll bars show the rest), and the window lays itself out anew.
+    void fitCanvas();
     std::shared_ptr<dbserver::BindableServer> server_;
     std::shared_ptr<dbserver::ServerClient> client_;
     Placement placement_;
     QScrollArea* scroll_ = nullptr;
+    QSize formSize_;
     bool recordChanged_ = false;
     bool writing_ = false;
     bool running_ = false;

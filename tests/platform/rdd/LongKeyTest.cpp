@@ -33,6 +33,8 @@ TEST(LongKeys, ManyAppendsInEveryOrderKeepTheTreeSound) {
         ASSERT_TRUE(DbfTable::create(path, structureOf({row("K", "C", 4), row("P", "C", 236)})));
         auto t = openExclusive(path);
         ASSERT_TRUE(t->createOrder(spec("KP", "K+UPPER(P)")));
+        // The tree is the point here, not the disk: one flush for the run.
+        SyncBatch batch;
         for (int i = 1; i <= kRows; ++i) {
             ASSERT_TRUE(t->append());
             char number[16];
