@@ -3,6 +3,7 @@
 
 #include "app/base/EnhancedAppState.h"
 #include "browse/LvChoiceDialog.h"
+#include "browse/MachineChoice.h"
 #include "catalogues/EntityBrowser.h"
 #include "catalogues/EntityEdit.h"
 #include "data/MachineLists.h"
@@ -21,7 +22,6 @@ namespace {
 const Symbol kMaschinen("MASCHINEN");
 const Symbol kGruppe("GRUPPE");
 const Symbol kBeschr("BESCHR");
-const Symbol kVerwend("VERWEND");
 
 // The page's machine text (MASCHINEND, MASCHINENI, MASCHINENE), empty for another page.
 std::string machineTextField(const EntityPage& page) {
@@ -102,20 +102,7 @@ std::shared_ptr<browse::LvChoiceDialog> arbAbMachineChoice(gui::Window& owner,
                                                            const std::string& list) {
     const auto offer = data::machineOffer(category, list, languageField(""));
     if (!offer) return nullptr;
-    auto choice = gui::makeWindow<browse::LvChoiceDialog>(&owner, Value(true));
-    choice->setCaption(core::resString(1550, "Maschinen und Geräte wählen"));
-    addListColumns(*choice);
-    choice->addCol(kVerwend, core::resString(1493, "Verwendung"), Value(35));
-    for (const data::MachineItem& m : *offer) {
-        auto item = std::make_shared<gui::ListViewItem>();
-        item->setText(kGruppe, m.gruppe);
-        item->setValue(kGruppe, Value(m.nr));
-        item->setText(kBeschr, m.beschr);
-        item->setText(kVerwend, m.verwend);
-        item->setChecked(m.ticked);
-        choice->addItem(item);
-    }
-    return choice;
+    return browse::machineChoice(&owner, *offer);
 }
 
 bool searchArbAbMaschinen(EntityPage& page) {
@@ -130,12 +117,7 @@ bool searchArbAbMaschinen(EntityPage& page) {
     if (!choice) return false;
     choice->show(gui::SHOW_CENTERED);
     if (choice->result() != 1) return false;
-    std::vector<double> numbers;
-    for (const browse::LvItemPtr& item : choice->tickedItems()) {
-        const Value n = item ? item->getValue(kGruppe) : Value();
-        if (n.isNumber()) numbers.push_back(n.asNumber());
-    }
-    server->fieldPut(Value(kMaschinen), Value(data::machineList(numbers)));
+    server->fieldPut(Value(kMaschinen), Value(data::machineList(browse::tickedMachines(*choice))));
     fillArbAbMaschinen(page);
     return true;
 }

@@ -1,8 +1,10 @@
 #include "plan/PosRowDialogs.h"
 
 #include "app/base/EnhancedAppState.h"
+#include "browse/MachineChoice.h"
 #include "data/AppDbServer.h"
 #include "data/CatalogueTables.h"
+#include "data/MachineLists.h"
 #include "data/PlanSectionFill.h"
 #include "data/PlanTables.h"
 #include "plan/PlanRegistration.h"
@@ -36,8 +38,7 @@ KB_DEFINE_CLASS_NAMED(PosGefStDialog, "POSGEFSTDIALOG", PosGefStDialogForm)
 
 namespace {
 
-const Symbol kColGruppe("GRUPPE"), kColBeschr("BESCHR"), kColVerwend("VERWEND"),
-    kColZuordnung("ZUORDNUNG");
+const Symbol kColGruppe("GRUPPE"), kColBeschr("BESCHR"), kColZuordnung("ZUORDNUNG");
 
 std::shared_ptr<dbserver::BindableServer> serverArgument(core::Args args) {
     const Value s = core::argAt(args, 1);
@@ -193,58 +194,28 @@ void PosArbDialog::fillMaschinen() {
     auto* lv = dynamic_cast<ui::EnhListView*>(control(kMaschinenList));
     if (!lv) return;
     lv->deleteAll();
-    auto machines = data::openTable<data::MaschGer>(true);
-    ScopedClose closeLater(machines);
-    if (!machines->used()) return;
-    machines->setOrder(Value("MASCHGERNR"));
     const std::string beschr = app::appState().symBeschr.name().empty()
                                    ? std::string("BESCHRD")
                                    : app::appState().symBeschr.name();
-    for (double n : data::machineNumbers(maschinenM())) {
-        if (!machines->seek(Value(data::keyText(n, 10)))) continue;
-        const Value nr = machines->fieldGet(Value("MASCHGERNR"));
-        if (!nr.isNumber() || nr.asNumber() != n) continue;
+    const auto machines = data::listedMachines(maschinenM(), beschr);
+    if (!machines) return;
+    for (const data::MachineItem& m : *machines) {
         gui::ListViewItem item;
-        item.setText(kColGruppe, trimmedField(*machines, "GRUPPE"));
-        item.setValue(kColGruppe, Value(n));
-        item.setText(kColBeschr, trimmedField(*machines, beschr));
+        item.setText(kColGruppe, m.gruppe);
+        item.setValue(kColGruppe, Value(m.nr));
+        item.setText(kColBeschr, m.beschr);
         lv->addItem(item);
     }
 }
 
 void PosArbDialog::searchMaschinen() {
-    auto choice =
-        gui::makeWindow<browse::LvChoiceDialog>(this, Value(true), Value(false), Value(false));
-    choice->setCaption(core::resString(1550, "Maschinen und Geräte wählen"));
-    choice->addCol(kColGruppe, core::resString(1549, "Gruppe"), Value(10));
-    choice->addCol(kColBeschr, core::resString(1071, "Beschreibung"), Value(35));
-    choice->addCol(kColVerwend, core::resString(1493, "Verwendung"), Value(35));
-    const std::vector<double> stored = data::machineNumbers(maschinenM());
     const std::string lang = app::appState().cLanguage == "I" ? "I" : "D";
-    {
-        auto machines = data::openTable<data::MaschGer>(true);
-        ScopedClose closeLater(machines);
-        if (!machines->used()) return;
-        machines->setOrder(Value("MASCHGERNR"));
-        for (machines->goTop(); !machines->eof(); machines->skip()) {
-            const Value nr = machines->fieldGet(Value("MASCHGERNR"));
-            const double n = nr.isNumber() ? nr.asNumber() : 0;
-            auto item = std::make_shared<gui::ListViewItem>();
-            item->setText(kColGruppe, trimmedField(*machines, "GRUPPE"));
-            item->setValue(kColGruppe, Value(n));
-            item->setText(kColBeschr, trimmedField(*machines, "BESCHR" + lang));
-            item->setText(kColVerwend, trimmedField(*machines, "VERWEND" + lang));
-            item->setChecked(std::find(stored.begin(), stored.end(), n) != stored.end());
-            choice->addItem(item);
-        }
-    }
+    const auto offer = data::machineOffer(std::nullopt, maschinenM(), lang);
+    if (!offer) return;
+    auto choice = browse::machineChoice(this, *offer);
     choice->show(gui::SHOW_CENTERED);
     if (choice->result() != 1) return;
-    std::vector<double> numbers;
-    for (const auto& item : choice->tickedItems()) {
-        const Value n = item ? item->getValue(kColGruppe) : Value();
-        if (n.isNumber()) numbers.push_back(n.asNumber());
-    }
+    const std::vector<double> numbers = browse::tickedMachines(*choice);
     chosenMaschinen_ = data::machineList(numbers);
     fillMaschinen();
 }
