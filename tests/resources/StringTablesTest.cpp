@@ -133,8 +133,9 @@ TEST(StringTables, ItalianMatchesGerman) {
     EXPECT_TRUE(german.problems.empty()) << german.problems.front();
     EXPECT_TRUE(italian.problems.empty()) << italian.problems.front();
     EXPECT_EQ(tableFaults(german, italian), "")
-        << "resources/strings/Italian.txt against German.txt (scripts/italian-strings check "
-           "lists the texts)";
+        << "resources/strings/Italian.txt against German.txt: put the Italian texts into "
+           "resources/strings/italian/ and run scripts/italian-strings assemble (check lists "
+           "the texts)";
 }
 
 // The build puts the Italian table into the program folder under the name the program loads.
