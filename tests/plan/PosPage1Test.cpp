@@ -27,7 +27,6 @@
 #include "platform/core/Globals.h"
 #include "platform/core/Services.h"
 #include "platform/core/StringFunctions.h"
-#include "platform/core/StringTable.h"
 #include "platform/dbserver/DbServer.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/DialogTemplate.h"
@@ -778,15 +777,8 @@ TEST_F(PosPage1Test, TheFilledPage) {
 // The plan window with the shipped Italian table, as a picture to look at for German texts
 // left and texts cut off.
 TEST_F(PosPage1Test, TheFilledPageInItalian) {
-    const std::string table = std::string(KB_TEST_BIN_DIR) + "/../bin/KerbatoI.txt";
-    struct German {
-        ~German() {
-            core::stringTable().setProgramModule(core::germanModule());
-            core::stringTable().setLibraryModule(core::germanModule());
-        }
-    } restore;
-    ASSERT_TRUE(core::loadProgramModule(table));
-    ASSERT_TRUE(core::loadLibraryModule(table));
+    const test::ShippedItalianTexts italian;
+    ASSERT_TRUE(italian.loaded());
     showFilledPlan();
     EXPECT_EQ(shown("FNAME"), "Bau Eins GmbH");
     EXPECT_FALSE(gui::test::saveScreenshot(window->widget(), "italian_plan_window").empty());
