@@ -904,5 +904,16 @@ TEST_F(SubstancesTest, ScreenshotsOfTheHazardEquipmentAndSubstancePagesWithRows)
     screenshotPages(PlanFixture::kFullPlan, {"POSPAGE7", "POSPAGE8", "POSPAGE9"});
 }
 
+// The work-section, hazard, equipment and substance pages with the shipped Italian table, to
+// be looked at for German texts left and texts cut off.
+TEST_F(SubstancesTest, ScreenshotsOfThePagesWithRowsInItalian) {
+    addHazards();
+    fixture.addSubstance(PlanFixture::kFullPlan, 1, "Zementleim", "Betonarbeiten");
+    const test::ShippedItalianTexts italian;
+    ASSERT_TRUE(italian.loaded());
+    screenshotPages(PlanFixture::kFullPlan, {"POSPAGE5N", "POSPAGE7", "POSPAGE8", "POSPAGE9"},
+                    "italian_plan_");
+}
+
 }  // namespace
 }  // namespace kb::plan

@@ -144,15 +144,15 @@ class PlanPageTest : public test::PlanWindowTest {
         return out;
     }
     std::string file(const char* name) const { return fixture.data().file(name); }
-    // Opens the plan at 1000 x 640 and writes a screenshot "plan_<page>" of each page.
-    void screenshotPages(double plan, std::initializer_list<const char*> pages) {
+    // Opens the plan at 1000 x 640 and writes a screenshot "<prefix><page>" of each page.
+    void screenshotPages(double plan, std::initializer_list<const char*> pages,
+                         const std::string& prefix = "plan_") {
         open(plan);
         window->setSize({1000, 640});
         test::runPostedEvents();
         for (const char* name : pages) {
             select(name);
-            const std::string path =
-                gui::test::saveScreenshot(window->widget(), std::string("plan_") + name);
+            const std::string path = gui::test::saveScreenshot(window->widget(), prefix + name);
             EXPECT_FALSE(path.empty()) << name;
         }
     }

@@ -696,5 +696,13 @@ TEST_F(PlanPagesTest, ScreenshotsOfTheRolesPageAndBothGridsWithRows) {
     screenshotPages(PlanFixture::kFullPlan, {"POSPAGE2", "POSPAGE3", "POSPAGE4"});
 }
 
+// The same pages with the shipped Italian table, to be looked at for German texts left and
+// texts cut off.
+TEST_F(PlanPagesTest, ScreenshotsOfTheRolesPageAndBothGridsInItalian) {
+    const test::ShippedItalianTexts italian;
+    ASSERT_TRUE(italian.loaded());
+    screenshotPages(PlanFixture::kFullPlan, {"POSPAGE2", "POSPAGE3", "POSPAGE4"}, "italian_plan_");
+}
+
 }  // namespace
 }  // namespace kb::plan

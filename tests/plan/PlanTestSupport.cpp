@@ -10,6 +10,7 @@
 #include "plan/PlanRegistration.h"
 #include "platform/core/Globals.h"
 #include "platform/core/StringFunctions.h"
+#include "platform/core/StringTable.h"
 #include "platform/grid/GridRegistration.h"
 #include "resources/Resources.h"
 #include "ui/controls/ControlsRegistration.h"
@@ -122,6 +123,16 @@ void registerPlanEditorClasses() {
     registerPlanClasses();
     core::registerClass<EngineStandIn>();
     core::registerClass<PosPrintStandIn>();
+}
+
+ShippedItalianTexts::ShippedItalianTexts() {
+    const std::string table = std::string(KB_TEST_BIN_DIR) + "/../bin/KerbatoI.txt";
+    loaded_ = core::loadProgramModule(table) && core::loadLibraryModule(table);
+}
+
+ShippedItalianTexts::~ShippedItalianTexts() {
+    core::stringTable().setProgramModule(core::germanModule());
+    core::stringTable().setLibraryModule(core::germanModule());
 }
 
 }  // namespace kb::plan::test

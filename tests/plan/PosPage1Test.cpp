@@ -154,6 +154,8 @@ class PosPage1Test : public ::testing::Test {
         return *p;
     }
     PosPage1& openPlan(double nr) { return open<PosEdit>(nr); }
+    // Plan 7 with its firm, client and site, shown in a window of 1000 x 640.
+    void showFilledPlan();
     PosPage1& openNew() { return open<PosAdd>(); }
     gui::Control& ctl(const char* name) {
         gui::Control* c = page().control(Symbol(name));
@@ -732,7 +734,7 @@ TEST_F(PosPage1Test, WideningTheWindowWidensTheDescriptionWithinTheCaps) {
     EXPECT_EQ(ctl("BAUSTELLE").size().width, 4 * fax) << "capped when wide";
 }
 
-TEST_F(PosPage1Test, TheFilledPage) {
+void PosPage1Test::showFilledPlan() {
     firm(1, "Bau Eins GmbH", "Bozen", {{"ARBZEIT", Value("7-12 und 13-17 Uhr")}});
     addRow(data, "FIRMKAT", {{"FIRMKAT", Value("HO")}, {"BESCHRD", Value("Hochbau")}});
     plan(7, {{"FIRMENNR", Value(1)},
@@ -762,10 +764,24 @@ TEST_F(PosPage1Test, TheFilledPage) {
     window->setSize({1000, 640});
     window->resizeWindow(window->canvasArea().extent);
     test::runPostedEvents();
+}
+
+TEST_F(PosPage1Test, TheFilledPage) {
+    showFilledPlan();
     EXPECT_EQ(shown("FIRMKATBESCHR"), "Hochbau");
     EXPECT_EQ(shown("FNAME"), "Bau Eins GmbH");
     const std::string path = gui::test::saveScreenshot(window->widget(), "plan_site_data_page");
     EXPECT_FALSE(path.empty());
+}
+
+// The plan window with the shipped Italian table, as a picture to look at for German texts
+// left and texts cut off.
+TEST_F(PosPage1Test, TheFilledPageInItalian) {
+    const test::ShippedItalianTexts italian;
+    ASSERT_TRUE(italian.loaded());
+    showFilledPlan();
+    EXPECT_EQ(shown("FNAME"), "Bau Eins GmbH");
+    EXPECT_FALSE(gui::test::saveScreenshot(window->widget(), "italian_plan_window").empty());
 }
 
 TEST_F(PosPage1Test, TheImportFromTheAdministrationTables) {

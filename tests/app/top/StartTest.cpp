@@ -540,6 +540,57 @@ TEST_F(StartTest, TheItalianRunSpeaksItalianInTheBoxesAndTheToolkit) {
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), "Cancel");
 }
 
+// A first start in Italian with the shipped Italian table: pictures of the settings dialog,
+// the main window, a list window and the about box, to be looked at for German texts left
+// and texts cut off.
+TEST_F(StartTest, TheShippedItalianTableSpeaksInTheWindows) {
+    fs::create_directories(tmp.file("config") + "/Kerbato2");
+    test::spit(userIni(), "[Misc]\r\nLanguage=I\r\n");
+    installDictionary();
+    const std::string bin = std::string(KB_TEST_BIN_DIR) + "/../bin/";
+    ASSERT_TRUE(fs::exists(bin + "KerbatoI.txt"));
+    fs::copy_file(bin + "KerbatoI.txt", prg + "KerbatoI.txt");
+    const auto picture = [](QWidget* widget, const std::string& name) {
+        const std::string path = std::string(KB_TEST_BIN_DIR) + "/italian_" + name + ".png";
+        EXPECT_TRUE(widget && widget->grab().save(QString::fromStdString(path))) << name;
+    };
+    std::vector<std::string> dialogs;
+    answer = [&](gui::ModalRequest& r) {
+        if (r.kind == "MESSAGEBOX") return static_cast<int>(core::kReplyOk);
+        dialogs.push_back(r.kind);
+        if (r.dialog) picture(r.dialog, r.kind);
+        return r.kind == "SETUPDIALOG" ? 1 : 2;
+    };
+    std::string caption;
+    hooks.mainWindowShown = [&](AppShellWindow& w) {
+        w.post([&] {
+            caption = core::resString(1751, "Ja");
+            QPixmap shot = w.widget()->grab();
+            if (gui::Window* panel = w.startPanel(); panel && panel->widget()) {
+                QPainter painter(&shot);
+                painter.drawPixmap(w.widget()->mapFromGlobal(panel->widget()->pos()),
+                                   panel->widget()->grab());
+            }
+            EXPECT_TRUE(shot.save(
+                QString::fromStdString(std::string(KB_TEST_BIN_DIR) + "/italian_main_window.png")));
+            std::vector<QWidget*> before;
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (t->isVisible()) before.push_back(t);
+            EXPECT_TRUE(w.openListWindow(core::Symbol("FIRMABROWSER")));
+            QWidget* list = w.widget();
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (t->isVisible() && std::find(before.begin(), before.end(), t) == before.end())
+                    list = t;
+            picture(list, "list_window");
+            w.about();
+            EXPECT_TRUE(w.close());
+        });
+    };
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(caption, "S\xC3\xAC");
+    EXPECT_EQ(dialogs.size(), 2u);
+}
+
 TEST_F(StartTest, ARunThatDidNotUnwindWritesTheExitDiagnostics) {
     quietStart();
     const fs::path savedCwd = fs::current_path();
