@@ -54,19 +54,19 @@ struct TemplateItem {
     int x = 0, y = 0, cx = 0, cy = 0;
     uint32_t style = 0;
     std::string text;  // the literal text, or the default of textId
-    int textId = 0;    // the string id of the text; 0 for a literal text
     core::Symbol name;
+    int textId = 0;  // the string id of the text; 0 for a literal text
 };
 
 struct DialogTemplate {
     core::Symbol name;
     int x = 0, y = 0, cx = 0, cy = 0;
     std::string caption;  // the literal caption, or the default of captionId
-    int captionId = 0;    // the string id of the caption; 0 for a literal caption
     uint32_t style = 0;
     int fontPoints = 8;
     std::string fontFace = "MS Shell Dlg";
     std::vector<TemplateItem> items;
+    int captionId = 0;  // the string id of the caption; 0 for a literal caption
 
     const TemplateItem* item(int id) const;
 
