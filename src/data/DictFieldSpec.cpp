@@ -103,8 +103,10 @@ std::shared_ptr<Dict2Fs> Dict2Fs::build(const std::string& specNameIn, dbserver:
             fs->setLengthDiagnostic(diag(name, d, lengthHelp));
         if (field(specs, "XREQUIRED").asLogical()) {
             std::string d = fieldText(specs, "XREQUDIAG");
-            fs->setRequired(true, d.empty() ? diag(name, "Feld wird benötigt", "FS_REQUIRED")
-                                            : diag(name, d, fieldText(specs, "XREQUHELP")));
+            fs->setRequired(
+                true, d.empty()
+                          ? diag(name, core::resString(3049, "Feld wird benötigt"), "FS_REQUIRED")
+                          : diag(name, d, fieldText(specs, "XREQUHELP")));
         }
         Value minLength = field(specs, "XMINLENGTH");
         if (minLength.isNumber() && minLength.asNumber() >= 0)

@@ -101,8 +101,9 @@ void PosEditForm::completeCreation() {
             c->setHyperLabel(h);
         }
     };
-    describe(kOk, {}, "Speichert die Änderungen und schließt das Fenster");
-    describe(kCancel, {}, "Verwirft die Änderungen und schließt das Fenster");
+    describe(kOk, {}, core::resString(3042, "Speichert die Änderungen und schließt das Fenster"));
+    describe(kCancel, {},
+             core::resString(3043, "Verwirft die Änderungen und schließt das Fenster"));
     const std::string druck = core::resString(1107, "Druck");
     describe(kPrint, druck, druck);
     // The label of "Druck Dokumente" is kept out of its tool tip.

@@ -101,7 +101,9 @@ std::string packToZip(const std::string& file, gui::Window* owner) {
     core::ObjectPtr ownerPtr = owner ? owner->shared_from_this() : core::ObjectPtr();
     std::error_code ec;
     if (!fs::exists(name, ec))
-        core::errBox(core::Value(ownerPtr), core::Value("Datei " + name + " ist nicht vorhanden!"));
+        core::errBox(core::Value(ownerPtr),
+                     core::Value(core::parmSubst(
+                         core::resString(3056, "Datei %1 ist nicht vorhanden!"), name)));
     zip::ZipClass z(ownerPtr, archive);
     // The name goes whole, in quotes, so blanks in it do not split it.
     z.include("\"" + name + "\"");

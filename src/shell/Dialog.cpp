@@ -122,17 +122,19 @@ gui::Control* DialogForm::label(int id, const char* name, int captionId, const c
 
 // The button classes put their standard texts in place of these.
 gui::PushButton* DialogForm::okButton(int id) {
-    return standardButton(id, "OKBUTTON", "&OK",
-                          "Speichern der Änderungen und Schließen des Fensters (F12)");
+    return standardButton(
+        id, "OKBUTTON", core::resString(5401, "&OK"),
+        core::resString(2491, "Speichern der Änderungen und Schließen des Fensters (F12)"));
 }
 
 gui::PushButton* DialogForm::cancelButton(int id) {
-    return standardButton(id, "CANCELBUTTON", "A&bbrechen",
-                          "Schließen des Fensters, ohne die Änderungen zu speichern (Esc)");
+    return standardButton(
+        id, "CANCELBUTTON", core::resString(5372, "A&bbrechen"),
+        core::resString(2492, "Schließen des Fensters, ohne die Änderungen zu speichern (Esc)"));
 }
 
-gui::PushButton* DialogForm::standardButton(int id, const char* name, const char* caption,
-                                            const char* description) {
+gui::PushButton* DialogForm::standardButton(int id, const char* name, const std::string& caption,
+                                            const std::string& description) {
     gui::Control* c = control(id);
     if (c) c->setHyperLabel(gui::HyperLabel{Symbol(name), caption, description, ""});
     return dynamic_cast<gui::PushButton*>(c);

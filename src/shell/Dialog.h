@@ -58,8 +58,8 @@ class DialogForm : public ui::GeneralDialogWindow {
     void preInit() final;
     void postInit() final;
     gui::Control* label(int id, const char* name, int captionId, const char* caption);
-    gui::PushButton* standardButton(int id, const char* name, const char* caption,
-                                    const char* description);
+    gui::PushButton* standardButton(int id, const char* name, const std::string& caption,
+                                    const std::string& description);
     core::Value extra_;
     Spec spec_;
 };

@@ -119,11 +119,12 @@ bool commitRecord(AppShellWindow& shell, data::BufferServer& table) {
 }
 
 bool askStart(AppShellWindow& shell, const std::string& caption) {
-    return core::noYesBox(ownerOf(shell), caption, "Import starten?");
+    return core::noYesBox(ownerOf(shell), caption, core::resString(3044, "Import starten?"));
 }
 
 void showDone(AppShellWindow& shell) {
-    core::msgBox(Value(ownerOf(shell)), Value("Import"), Value("abgeschlossen"));
+    core::msgBox(Value(ownerOf(shell)), Value(core::resString(1148, "Import")),
+                 Value(core::resString(3045, "abgeschlossen")));
 }
 
 // A number as its digits without decimals, in a field of the width, trimmed (Str(n, w, 0)).
@@ -242,7 +243,7 @@ std::string kxGetStringValue(const Value& cell) {
 
 Value kxFunc(AppShellWindow& shell) {
     if (!loadSpreadsheetClass()) return {};
-    if (!askStart(shell, "Import Gefahren")) return Value(false);
+    if (!askStart(shell, core::resString(1313, "Import Gefahren"))) return Value(false);
     std::unique_ptr<Sheet> sheet = openSheet(shell, sheetPath(shell, "Gefahren", "Gefahren.xls"));
     if (!sheet) return {};
     std::shared_ptr<data::Gefahr> gefahr = openForImport<data::Gefahr>();
@@ -277,7 +278,7 @@ Value kxFunc(AppShellWindow& shell) {
 
 Value kxFuncArbAb(AppShellWindow& shell) {
     if (!loadSpreadsheetClass()) return {};
-    if (!askStart(shell, "Import Arbeitsabschnitte")) return Value(false);
+    if (!askStart(shell, core::resString(3046, "Import Arbeitsabschnitte"))) return Value(false);
     std::unique_ptr<Sheet> sheet =
         openSheet(shell, sheetPath(shell, "Arbeitsabschnitte", "Arbeitsabschnitte.xls"));
     if (!sheet) return {};
@@ -333,7 +334,7 @@ Value kxFuncArbAb(AppShellWindow& shell) {
         std::string list;
         for (const auto& nr : skipped) list += (list.empty() ? "" : ", ") + nr;
         core::msgBox(
-            Value(ownerOf(shell)), Value("Import"),
+            Value(ownerOf(shell)), Value(core::resString(1148, "Import")),
             Value(core::parmSubst(core::resString(2372,
                                                   "Diese Arbeitsabschnitt-Nummern sind schon "
                                                   "vorhanden und wurden nicht importiert: %1"),
@@ -386,7 +387,7 @@ std::string cellText(const Value& cell) {
 
 Value kxFuncBaustellen(AppShellWindow& shell) {
     if (!loadSpreadsheetClass()) return {};
-    if (!askStart(shell, "Import Baustellen")) return Value(false);
+    if (!askStart(shell, core::resString(3047, "Import Baustellen"))) return Value(false);
     std::vector<std::unique_ptr<Sheet>> sheets;
     for (int n = 1; n <= 4; ++n) {
         const std::string key = "Baustellen" + std::to_string(n);
@@ -448,7 +449,7 @@ void kxFuncPersonen(AppShellWindow& shell) {
     if (!loadSpreadsheetClass()) return;
     gui::FileDialogRequest request;
     request.owner = &shell;
-    request.caption = "Import-Datei wählen";
+    request.caption = core::resString(3048, "Import-Datei wählen");
     request.filters = {{"*.xls", "*.xls"}};
     const std::string file = gui::openFileDialog(request);
     if (file.empty()) return;

@@ -1,9 +1,11 @@
+#include <cctype>
 #include <filesystem>
 #include <set>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "platform/core/StringTable.h"
 #include "platform/gui/DialogTemplate.h"
 #include "resources/Resources.h"
 #include "support/TempDir.h"
@@ -47,6 +49,29 @@ TEST(DialogTemplateResources, EveryTemplateParsesAndRegisters) {
         std::string name(f.fileName.substr(0, f.fileName.size() - 4));
         EXPECT_NE(kb::gui::TemplateRegistry::instance().find(kb::core::Symbol(name)), nullptr)
             << name;
+    }
+}
+
+// Every word text of a shipped window names a string id, and the template's default is that id's
+// text in the German table, so a German window reads the same either way.
+TEST(DialogTemplateResources, WordTextsNameStringIdsWithTheGermanText) {
+    const auto& german = *kb::core::germanModule();
+    auto check = [&](std::string_view file, int id, const std::string& text) {
+        if (id == 0) {
+            bool hasLetter = false;
+            for (unsigned char c : text) hasLetter = hasLetter || std::isalpha(c) || c >= 0x80;
+            EXPECT_FALSE(hasLetter) << file << ": \"" << text << "\" has no string id";
+            return;
+        }
+        const std::string* t = german.find(id);
+        ASSERT_NE(t, nullptr) << file << ": id " << id << " is not in the German table";
+        EXPECT_EQ(*t, text) << file << ": id " << id;
+    };
+    for (const auto& f : kb::resources::dialogTemplateFiles()) {
+        auto t = kb::gui::DialogTemplate::parse(f.text);
+        ASSERT_TRUE(t) << f.fileName;
+        check(f.fileName, t->captionId, t->caption);
+        for (const auto& item : t->items) check(f.fileName, item.textId, item.text);
     }
 }
 

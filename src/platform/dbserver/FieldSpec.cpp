@@ -1,6 +1,7 @@
 #include "platform/dbserver/FieldSpec.h"
 
 #include "platform/core/StringFunctions.h"
+#include "platform/core/StringTable.h"
 #include "platform/core/Symbol.h"
 #include "platform/macro/Transform.h"
 #include "platform/rdd/DbfStructure.h"
@@ -80,10 +81,10 @@ ValueType FieldSpec::usualType() const {
     }
 }
 
-HyperLabelPtr FieldSpec::diagnostic(const HyperLabelPtr& given, const char* text,
+HyperLabelPtr FieldSpec::diagnostic(const HyperLabelPtr& given, int textId, const char* text,
                                     const char* help) const {
     if (given) return given;
-    return std::make_shared<HyperLabel>(name(), std::string(), text, help);
+    return std::make_shared<HyperLabel>(name(), std::string(), core::resString(textId, text), help);
 }
 
 void FieldSpec::setRequired(bool required, HyperLabelPtr diagnostic) {
@@ -111,22 +112,23 @@ void FieldSpec::setValidation(core::BlockPtr block, HyperLabelPtr diagnostic) {
 HyperLabelPtr FieldSpec::performValidations(const Value& value) {
     status_ = [&]() -> HyperLabelPtr {
         if (value.empty()) {
-            if (required_) return diagnostic(requiredDiag_, "Feld wird benötigt", "FS_REQUIRED");
+            if (required_)
+                return diagnostic(requiredDiag_, 3049, "Feld wird benötigt", "FS_REQUIRED");
             return nullptr;
         }
         if (value.type() != usualType())
-            return diagnostic(typeDiag_, "Falscher Datentyp", "FS_TYPE");
+            return diagnostic(typeDiag_, 3050, "Falscher Datentyp", "FS_TYPE");
         if (value.isString()) {
             const std::string_view s = core::rTrimView(value.asString());
             size_t len = core::utf8Length(s);
             if (type_ != 'M' && length_ > 0 && len > static_cast<size_t>(length_))
-                return diagnostic(lengthDiag_, "Eingabe ist zu lang", "FS_LENGTH");
+                return diagnostic(lengthDiag_, 3051, "Eingabe ist zu lang", "FS_LENGTH");
             if (minLength_ > 0 && len < static_cast<size_t>(minLength_))
-                return diagnostic(minLengthDiag_, "Eingabe ist zu kurz", "FS_MINLENGTH");
+                return diagnostic(minLengthDiag_, 3052, "Eingabe ist zu kurz", "FS_MINLENGTH");
         } else if (value.isNumber() && length_ > 0) {
             if (rdd::formatNumberField(value.asNumber(), length_, decimals_).find('*') !=
                 std::string::npos)
-                return diagnostic(lengthDiag_, "Zahl ist zu groß", "FS_LENGTH");
+                return diagnostic(lengthDiag_, 3053, "Zahl ist zu groß", "FS_LENGTH");
         }
         if (hasRange_) {
             auto outside = [&](const Value& bound, int sign) {
@@ -135,14 +137,14 @@ HyperLabelPtr FieldSpec::performValidations(const Value& value) {
                 return c && *c * sign < 0;
             };
             if (outside(lower_, 1) || outside(upper_, -1))
-                return diagnostic(rangeDiag_, "Wert liegt außerhalb des gültigen Bereichs",
+                return diagnostic(rangeDiag_, 3054, "Wert liegt außerhalb des gültigen Bereichs",
                                   "FS_RANGE");
         }
         if (validation_) {
             Value arg = value;
             Value r = validation_->eval(core::Args(&arg, 1));
             if (r.isLogical() && !r.asLogical())
-                return diagnostic(validationDiag_, "Ungültige Eingabe", "FS_VALIDATION");
+                return diagnostic(validationDiag_, 3055, "Ungültige Eingabe", "FS_VALIDATION");
         }
         return nullptr;
     }();

@@ -66,7 +66,8 @@ class FieldSpec : public core::Object {
     std::string transform(const core::Value& value) const;
 
   private:
-    HyperLabelPtr diagnostic(const HyperLabelPtr& given, const char* text, const char* help) const;
+    HyperLabelPtr diagnostic(const HyperLabelPtr& given, int textId, const char* text,
+                             const char* help) const;
 
     HyperLabelPtr label_;
     char type_ = 'C';

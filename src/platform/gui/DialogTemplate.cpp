@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 
 #include "platform/core/StringFunctions.h"
+#include "platform/core/StringTable.h"
 #include "platform/gui/DrawObjects.h"
 #include "platform/gui/GuiTypes.h"
 #include "platform/os/FileOps.h"
@@ -83,17 +84,41 @@ const std::map<std::string, uint32_t>& styleNames() {
     return names;
 }
 
+struct Word {
+    std::string text;
+    bool quoted = false;
+    int stringId = 0;  // from a quoted "@<id>:" prefix; -1 when the id is out of range
+};
+
+// A quoted word's "@<digits>:" prefix, unescaped: the id (or -1 out of range) and how many
+// characters it takes; nothing when the word does not start so.
+std::optional<std::pair<int, size_t>> stringIdPrefix(std::string_view s) {
+    if (s.size() < 3 || s[0] != '@') return std::nullopt;
+    size_t i = 1;
+    long long id = 0;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
+        if (id <= 65535) id = id * 10 + (s[i] - '0');
+        ++i;
+    }
+    if (i == 1 || i >= s.size() || s[i] != ':') return std::nullopt;
+    return std::make_pair(id >= 1 && id <= 65535 ? static_cast<int>(id) : -1, i + 1);
+}
+
 // Splits a line into words; quoted words lose their quotes and have their escapes resolved.
-bool tokenize(std::string_view line, std::vector<std::string>& out, std::vector<bool>& quoted) {
+bool tokenize(std::string_view line, std::vector<Word>& out) {
     size_t i = 0;
     while (i < line.size()) {
         if (std::isspace(static_cast<unsigned char>(line[i]))) {
             ++i;
             continue;
         }
-        std::string word;
+        Word word;
         if (line[i] == '"') {
             ++i;
+            if (auto prefix = stringIdPrefix(line.substr(i))) {
+                word.stringId = prefix->first;
+                i += prefix->second;
+            }
             bool closed = false;
             while (i < line.size()) {
                 char c = line[i++];
@@ -103,20 +128,18 @@ bool tokenize(std::string_view line, std::vector<std::string>& out, std::vector<
                 }
                 if (c == '\\' && i < line.size()) {
                     char n = line[i++];
-                    word += n == 't' ? '\t' : n == 'n' ? '\n' : n;
+                    word.text += n == 't' ? '\t' : n == 'n' ? '\n' : n;
                 } else {
-                    word += c;
+                    word.text += c;
                 }
             }
             if (!closed) return false;
-            out.push_back(word);
-            quoted.push_back(true);
+            word.quoted = true;
         } else {
             while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
-                word += line[i++];
-            out.push_back(word);
-            quoted.push_back(false);
+                word.text += line[i++];
         }
+        out.push_back(std::move(word));
     }
     return true;
 }
@@ -172,6 +195,15 @@ const TemplateItem* DialogTemplate::item(int id) const {
     return nullptr;
 }
 
+void DialogTemplate::resolveTexts() {
+    if (captionId) caption = core::resString(captionId, caption);
+    captionId = 0;
+    for (TemplateItem& i : items) {
+        if (i.textId) i.text = core::resString(i.textId, i.text);
+        i.textId = 0;
+    }
+}
+
 std::optional<DialogTemplate> DialogTemplate::parse(std::string_view text, std::string* error) {
     DialogTemplate t;
     bool haveDialog = false;
@@ -184,10 +216,23 @@ std::optional<DialogTemplate> DialogTemplate::parse(std::string_view text, std::
         ++lineNo;
         size_t first = line.find_first_not_of(" \t");
         if (first == std::string_view::npos || line[first] == '#' || line[first] == ';') continue;
+        std::vector<Word> words;
+        if (!tokenize(line, words)) return fail("unclosed quote");
         std::vector<std::string> w;
         std::vector<bool> q;
-        if (!tokenize(line, w, q)) return fail("unclosed quote");
+        for (const Word& word : words) {
+            w.push_back(word.text);
+            q.push_back(word.quoted);
+            if (word.stringId < 0) return fail("a string id must be a number from 1 to 65535");
+        }
         std::string key = core::asciiUpper(w[0]);
+        // Only the caption and the control texts may name a string id.
+        auto idAt = [&](size_t i) { return i < words.size() ? words[i].stringId : 0; };
+        for (size_t i = 0; i < words.size(); ++i) {
+            bool textSlot = (i == 1 && key == "CAPTION") || (i == 8 && key == "CONTROL");
+            if (words[i].stringId && !textSlot)
+                return fail("only a caption or a control text can name a string id");
+        }
         if (key == "DIALOG") {
             if (haveDialog) return fail("a second DIALOG line");
             if (w.size() != 6) return fail("DIALOG needs a name, x, y, width and height");
@@ -202,6 +247,7 @@ std::optional<DialogTemplate> DialogTemplate::parse(std::string_view text, std::
         if (key == "CAPTION") {
             if (w.size() != 2 || !q[1]) return fail("CAPTION needs one quoted text");
             t.caption = w[1];
+            t.captionId = idAt(1);
         } else if (key == "STYLE") {
             if (w.size() != 2) return fail("STYLE needs one style word");
             auto s = parseStyle(w[1]);
@@ -228,6 +274,7 @@ std::optional<DialogTemplate> DialogTemplate::parse(std::string_view text, std::
             item.x = *x, item.y = *y, item.cx = *cx, item.cy = *cy;
             item.style = *s;
             item.text = w[8];
+            item.textId = idAt(8);
             if (w.size() == 10) item.name = w[9];
             if (item.id != -1 && t.item(item.id))
                 return fail("control id " + w[1] + " is used twice");

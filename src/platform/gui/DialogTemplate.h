@@ -25,6 +25,12 @@
 // '|' ("WS_TABSTOP|ES_UPPERCASE|0x80"). In texts, \" is a quote, \\ a backslash, \t a tab and
 // \n a line break. Files are UTF-8.
 //
+// A CAPTION or CONTROL text may name a string id: "@<id>:<German text>", the id a decimal number
+// from 1 to 65535 right after the "@", then a colon and the German default. The window takes the
+// text of that id from the string table (core::resString) when it takes the template, so a loaded
+// language module changes it. Any other text is literal, also one that starts with "@" without
+// digits and a colon ("@home"); "\@" at the start keeps a text such as "\@12:x" literal.
+//
 // Dialog units become pixels from the dialog font as Windows computes them: the average
 // character width cx of "A".."Z" "a".."z" ((width / 26 + 1) / 2) and the character height cy;
 // x pixels = x * cx / 4, y pixels = y * cy / 8, rounded as MulDiv rounds.
@@ -47,20 +53,26 @@ struct TemplateItem {
     core::Symbol className;
     int x = 0, y = 0, cx = 0, cy = 0;
     uint32_t style = 0;
-    std::string text;
+    std::string text;  // the literal text, or the default of textId
     core::Symbol name;
+    int textId = 0;  // the string id of the text; 0 for a literal text
 };
 
 struct DialogTemplate {
     core::Symbol name;
     int x = 0, y = 0, cx = 0, cy = 0;
-    std::string caption;
+    std::string caption;  // the literal caption, or the default of captionId
     uint32_t style = 0;
     int fontPoints = 8;
     std::string fontFace = "MS Shell Dlg";
     std::vector<TemplateItem> items;
+    int captionId = 0;  // the string id of the caption; 0 for a literal caption
 
     const TemplateItem* item(int id) const;
+
+    // The caption and the control texts that name a string id, replaced by that id's text from
+    // the string table (its default when no module has it).
+    void resolveTexts();
 
     // Parses template text; on a fault gives nothing and sets *error to a message naming the
     // line.

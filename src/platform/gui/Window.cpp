@@ -115,6 +115,7 @@ void Window::setFrame(QWidget* frame, QWidget* surface) {
 
 void Window::setTemplate(const DialogTemplate& t) {
     template_ = t;
+    template_.resolveTexts();
     hasTemplate_ = true;
 }
 

@@ -73,7 +73,8 @@ class Window : public core::Object {
     QWidget* widget() const { return frame_; }
     QWidget* surface() const { return surface_; }
 
-    // Template.
+    // Template. The window keeps a copy whose texts that name a string id hold that id's text
+    // from the string table as it is now.
     void setTemplate(const DialogTemplate& t);
     // Uses the registered template of that name; false (and a debug line) when there is none.
     bool useTemplate(const core::Symbol& name);

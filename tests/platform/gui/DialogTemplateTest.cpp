@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestSupport.h"
+#include "platform/core/StringTable.h"
+#include "platform/gui/Control.h"
 #include "platform/gui/DialogTemplate.h"
+#include "platform/gui/DialogWindow.h"
 #include "platform/gui/DrawObjects.h"
 #include "platform/gui/GuiTypes.h"
 
@@ -54,12 +57,74 @@ TEST(DialogTemplate, RejectsBrokenTemplatesNamingTheLine) {
         {"DIALOG X 1 2 3 4\nCONTROL one A 1 1 1 1 0 \"\"", "line 2: control id is not a number"},
         {"DIALOG X 1 2 3 4\nCONTROL 1 A 1 1 1 1 0 text", "line 2: CONTROL needs"},
         {"DIALOG X 1 2 3 4\nMENU \"x\"", "line 2: unknown statement"},
+        {"DIALOG X 1 2 3 4\nCAPTION \"@0:Null\"", "line 2: a string id must be"},
+        {"DIALOG X 1 2 3 4\nCONTROL 1 A 1 1 1 1 0 \"@65536:x\"", "line 2: a string id must be"},
+        {"DIALOG X 1 2 3 4\nFONT 8 \"@12:Arial\"", "line 2: only a caption or a control"},
+        {"DIALOG X 1 2 3 4\nCONTROL 1 A 1 1 1 1 0 \"\" \"@5:N\"", "line 2: only a caption"},
     };
     for (const Case& c : cases) {
         std::string err;
         EXPECT_FALSE(DialogTemplate::parse(c.text, &err)) << c.text;
         EXPECT_NE(err.find(c.says), std::string::npos) << c.text << " -> " << err;
     }
+}
+
+TEST(DialogTemplate, TextsNamingAStringIdKeepTheIdAndTheGermanDefault) {
+    struct Case {
+        const char* quoted;  // as written in the template
+        int id;
+        const char* text;
+    } cases[] = {
+        {"@1132:Firmenbezeichnung", 1132, "Firmenbezeichnung"},
+        {"@3000:", 3000, ""},
+        {"@65535:a \\\"b\\\" @7:c", 65535, "a \"b\" @7:c"},
+        {"@12:x:y", 12, "x:y"},
+        // Literal texts, also those that only look like an id.
+        {"Firma", 0, "Firma"},
+        {"@home", 0, "@home"},
+        {"@12", 0, "@12"},
+        {"@:x", 0, "@:x"},
+        {"@ 12:x", 0, "@ 12:x"},
+        {"a@12:x", 0, "a@12:x"},
+        {"\\@12:x", 0, "@12:x"},
+    };
+    for (const Case& c : cases) {
+        std::string err;
+        auto t =
+            DialogTemplate::parse(std::string("DIALOG X 1 2 3 4\nCAPTION \"") + c.quoted +
+                                      "\"\nCONTROL 1 FIXEDTEXT 1 1 1 1 0 \"" + c.quoted + "\" N\n",
+                                  &err);
+        ASSERT_TRUE(t) << c.quoted << ": " << err;
+        EXPECT_EQ(t->captionId, c.id) << c.quoted;
+        EXPECT_EQ(t->caption, c.text) << c.quoted;
+        EXPECT_EQ(t->items[0].textId, c.id) << c.quoted;
+        EXPECT_EQ(t->items[0].text, c.text) << c.quoted;
+    }
+}
+
+TEST(DialogTemplate, AWindowTakesTheTextsOfTheLoadedModule) {
+    auto t = DialogTemplate::parse(
+        "DIALOG X 0 0 100 40\n"
+        "CAPTION \"@3190:Fenster\"\n"
+        "CONTROL 101 FIXEDTEXT 5 5 80 8 0 \"@3191:Beschriftung\"\n"
+        "CONTROL 102 PUSHBUTTON 5 20 40 12 0 \"@3192:&Knopf\"\n"
+        "CONTROL 103 CHECKBOX 50 20 40 12 0 \"@Wort\"\n");
+    ASSERT_TRUE(t);
+    auto saved = core::stringTable().programModule();
+    auto texts = [&] {
+        auto w = makeWindow<DialogWindow>(nullptr, *t, false);
+        return std::vector<std::string>{w->caption(), w->control(101)->caption(),
+                                        w->control(102)->caption(), w->control(103)->caption()};
+    };
+    core::stringTable().setProgramModule(core::StringModule::parse(""));
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Fenster", "Beschriftung", "&Knopf", "@Wort"}));
+    core::stringTable().setProgramModule(
+        core::StringModule::parse("3190=Finestra\n3192=&Pulsante\n"));
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Finestra", "Beschriftung", "&Pulsante", "@Wort"}))
+        << "an id the module lacks keeps its default";
+    core::stringTable().setProgramModule(saved);
+    EXPECT_EQ(t->caption, "Fenster") << "the template itself keeps its defaults";
+    EXPECT_EQ(t->items[1].text, "&Knopf");
 }
 
 TEST(DialogTemplate, StyleWords) {
