@@ -144,3 +144,24 @@ TEST(StringTables, ProgramFolderHoldsTheItalianTable) {
     ASSERT_TRUE(fs::exists(installed)) << installed;
     EXPECT_EQ(kb::test::slurp(installed), kb::test::slurp(kStringFolder / "Italian.txt"));
 }
+
+// Every text the program asks for by id with a German default has its entry in the German table
+// (and so in the Italian one); without it an Italian user would read the German default.
+TEST(StringTables, EveryIdTheCodeAsksForIsInTheTable) {
+    const Table german = readTable(kb::test::slurp(kStringFolder / "German.txt"));
+    const std::regex call(R"re(resString\(\s*(\d+)\s*,\s*")re");
+    std::set<int> missing;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(KB_SOURCE_DIR) / "src")) {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".cpp" && ext != ".h") continue;
+        const std::string text = kb::test::slurp(entry.path());
+        for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it) {
+            const int id = std::stoi((*it)[1].str());
+            if (!german.texts.count(id)) missing.insert(id);
+        }
+    }
+    std::ostringstream ids;
+    for (int id : missing) ids << ' ' << id;
+    EXPECT_TRUE(missing.empty()) << "ids asked for in src/ without an entry in German.txt:"
+                                 << ids.str();
+}
