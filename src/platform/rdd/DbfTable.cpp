@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <utility>
 
 #include "platform/core/CodePage.h"
 #include "platform/core/Error.h"
@@ -1169,6 +1168,10 @@ bool DbfTable::flushToDisk() {
         syncPending_ = true;
         return true;
     }
+    return syncFiles();
+}
+
+bool DbfTable::syncFiles() {
     if (os::io::fdatasync(fd_) != 0)
         return raise(core::kGenWrite, errno, "cannot flush the table to disk", "COMMIT");
     if (memo_ && !memo_->sync()) return false;
@@ -1180,11 +1183,7 @@ bool DbfTable::syncDeferred() {
     if (!syncPending_) return true;
     syncPending_ = false;
     std::erase(tBatchTables, this);
-    if (fd_ < 0) return true;
-    const int depth = std::exchange(tBatchDepth, 0);
-    const bool ok = flushToDisk();
-    tBatchDepth = depth;
-    return ok;
+    return fd_ < 0 || syncFiles();
 }
 
 bool DbfTable::zap() {

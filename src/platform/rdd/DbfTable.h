@@ -291,6 +291,7 @@ class DbfTable {
     DbfTable() = default;
     // The disk flush of a commit: now, or recorded for the end of the sync batch.
     bool flushToDisk();
+    bool syncFiles();  // table, memo and index to the disk now
     bool openFiles(const std::string& path, OpenMode mode);
     bool goEdge(bool top);
     bool readHeader(bool repairAllowed);
