@@ -1,8 +1,8 @@
 #pragma once
 // The library's standard popups and bar. The bar uses StdModifyMenu ("&Bearbeiten") and
 // StdWindowMenu ("&Fenster"); StdMainMenu, StdFileMenu, StdToolsMenu and StdHelpMenu are
-// offered but used by no window. Their captions always come from the menu text module, the
-// program's own German table (ui::menuResString), whatever module the interface texts use.
+// offered but used by no window. Their captions come from the menu text module
+// (ui::menuResString), which follows the interface language as the program's popups do.
 
 #include "shell/Menu.h"
 

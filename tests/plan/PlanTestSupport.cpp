@@ -125,14 +125,4 @@ void registerPlanEditorClasses() {
     core::registerClass<PosPrintStandIn>();
 }
 
-ShippedItalianTexts::ShippedItalianTexts() {
-    const std::string table = std::string(KB_TEST_BIN_DIR) + "/../bin/KerbatoI.txt";
-    loaded_ = core::loadProgramModule(table) && core::loadLibraryModule(table);
-}
-
-ShippedItalianTexts::~ShippedItalianTexts() {
-    core::stringTable().setProgramModule(core::germanModule());
-    core::stringTable().setLibraryModule(core::germanModule());
-}
-
 }  // namespace kb::plan::test

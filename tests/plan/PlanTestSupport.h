@@ -20,6 +20,7 @@
 #include "support/PlanFixture.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
+#include "support/gui/TextFit.h"
 
 namespace kb::plan::test {
 
@@ -53,19 +54,7 @@ size_t rowsOf(const std::string& table, double plan);
 // A plan's stored rows in "BaustNr" order: the field's trimmed text.
 std::vector<std::string> storedRows(const char* table, double plan, const char* field);
 
-// For its lifetime the string table speaks the Italian of the program folder's "KerbatoI.txt",
-// in both slots as an Italian start loads it; the German table comes back at the end.
-class ShippedItalianTexts {
-  public:
-    ShippedItalianTexts();
-    ~ShippedItalianTexts();
-    ShippedItalianTexts(const ShippedItalianTexts&) = delete;
-    ShippedItalianTexts& operator=(const ShippedItalianTexts&) = delete;
-    bool loaded() const { return loaded_; }
-
-  private:
-    bool loaded_ = false;
-};
+using kb::test::ShippedItalianTexts;
 
 inline void runPostedEvents() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();

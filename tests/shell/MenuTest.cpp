@@ -189,7 +189,7 @@ TEST(MenuBar, DocumentsGroupsAndTheDeveloperRow) {
     EXPECT_EQ(file[2].command, "SETUP");
 }
 
-TEST(MenuBar, ItalianTextsChangeOnlyTheProgramsOwnPopups) {
+TEST(MenuBar, ItalianTextsChangeTheProgramsAndTheStandardPopups) {
     auto& table = core::stringTable();
     const auto library = table.libraryModule();
     const auto program = table.programModule();
@@ -216,9 +216,9 @@ TEST(MenuBar, ItalianTextsChangeOnlyTheProgramsOwnPopups) {
     EXPECT_EQ(caption("POSBROWSER"), "Piani di sicurezza");
     // Ids the module lacks keep the code's default (which may differ from the German table).
     EXPECT_EQ(caption("REORG"), "reorganisieren");
-    // The standard popups stay German.
-    EXPECT_EQ(caption("CUT"), "Ausschneiden\tStrg+X");
-    EXPECT_EQ(caption("WINDOWCASCADE"), "Überlappend");
+    // The standard popups speak the module's language too.
+    EXPECT_EQ(caption("CUT"), "Taglia\tCtrl+X");
+    EXPECT_EQ(caption("WINDOWCASCADE"), "Sovrapposte");
     // The window list stays on the fifth popup, whose caption no longer names it.
     EXPECT_EQ(bar->windowListPopup(), popup(*bar, "&Finestra"));
 }

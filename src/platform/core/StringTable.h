@@ -41,7 +41,7 @@ class StringModule {
     std::unordered_map<uint16_t, std::string> texts_;
 };
 
-// The compiled-in German table. Menu captions always read it, whatever the slots hold.
+// The compiled-in German table.
 const std::shared_ptr<const StringModule>& germanModule();
 
 class StringTable {

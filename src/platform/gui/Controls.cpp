@@ -68,6 +68,18 @@ QDate dateToQt(core::Date d) {
 }
 
 // ---------------------------------------------------------------------------------------------
+std::string shownCaption(const std::string& t) {
+    std::string shown;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == '&') {
+            if (i + 1 < t.size() && t[i + 1] == '&') shown += t[++i];
+            continue;
+        }
+        shown += t[i];
+    }
+    return shown;
+}
+
 FixedText::FixedText(Window* owner, int id) : Control(owner, id) {
     auto* l = new QLabel();
     l->setFocusPolicy(Qt::NoFocus);
@@ -81,15 +93,7 @@ std::string FixedText::caption() const {
 }
 void FixedText::setCaption(const std::string& t) {
     caption_ = t;
-    std::string shown;
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (t[i] == '&') {
-            if (i + 1 < t.size() && t[i + 1] == '&') shown += t[++i];
-            continue;
-        }
-        shown += t[i];
-    }
-    label()->setText(q(shown));
+    label()->setText(q(shownCaption(t)));
 }
 void FixedText::applyStyle() {
     Control::applyStyle();

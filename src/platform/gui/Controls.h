@@ -32,6 +32,9 @@ class QMenu;
 
 namespace kb::gui {
 
+// A caption as a static text shows it: each "&" mark dropped, "&&" one "&".
+std::string shownCaption(const std::string& caption);
+
 class FixedText : public Control {
     KB_OBJECT(FixedText)
   public:

@@ -26,7 +26,6 @@ KB_DEFINE_CLASS(
 
 namespace {
 uint32_t counter = kFirstMenuId;
-std::shared_ptr<const core::StringModule> menuModule;
 }  // namespace
 
 int getNextMenuId() {
@@ -43,17 +42,16 @@ void setMenuIdCounter(uint32_t value) {
 }
 
 void checkMenuLangHandle() {
-    if (!menuModule) menuModule = core::germanModule();
+    core::StringTable& table = core::stringTable();
+    if (!table.libraryModule()) table.setLibraryModule(core::germanModule());
 }
 
 const std::shared_ptr<const core::StringModule>& menuTextModule() {
-    return menuModule;
+    return core::stringTable().libraryModule();
 }
 
 std::string menuResString(int id, std::string_view defaultText) {
-    if (menuModule)
-        if (const std::string* t = menuModule->find(id)) return *t;
-    return std::string(defaultText);
+    return core::resString(id, defaultText);
 }
 
 DynMenu::DynMenu() {

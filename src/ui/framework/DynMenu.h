@@ -14,8 +14,9 @@
 // lists the open child windows (the last such entry counts).
 //
 // Captions: the library's standard popups read theirs from the menu text module
-// (menuResString), which is always the program's own German table; the program's popups use
-// core::resString, which follows the Italian module when it is loaded.
+// (menuResString), the module of the library's texts, and the program's popups theirs through
+// core::resString: both follow the Italian module when it is loaded, so an Italian user meets
+// no German item in the bar's popups.
 
 #include <cstdint>
 #include <memory>
@@ -41,9 +42,10 @@ int getNextMenuId();
 uint32_t menuIdCounter();
 void setMenuIdCounter(uint32_t value);
 
-// CHECKMENULANGHANDLE: the menu text module becomes the program's own table when unset.
+// CHECKMENULANGHANDLE: the menu text module (the library texts' module) becomes the program's
+// own German table when no module is set.
 void checkMenuLangHandle();
-// The menu text module (null until checkMenuLangHandle ran).
+// The menu text module.
 const std::shared_ptr<const core::StringModule>& menuTextModule();
 // A caption of the library's standard popups: the menu text module's text, else the default.
 std::string menuResString(int id, std::string_view defaultText);

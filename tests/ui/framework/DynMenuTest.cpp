@@ -150,10 +150,16 @@ TEST(DynMenu, CalledByName) {
     EXPECT_TRUE(m->acceleratorKeys().empty());
 }
 
-TEST(DynMenu, TheMenuTextModuleIsTheProgramsOwn) {
+TEST(DynMenu, TheMenuCaptionsFollowTheLoadedLanguageModule) {
     DynMenu m;
     EXPECT_EQ(menuTextModule(), core::germanModule());
+    EXPECT_EQ(menuResString(5488, "x"), "&Bearbeiten");
     EXPECT_EQ(menuResString(64999, "Vorgabe"), "Vorgabe");
+    ASSERT_TRUE(core::loadLibraryModule(KB_SOURCE_DIR "/resources/strings/Italian.txt"));
+    EXPECT_EQ(menuResString(5488, "x"), "&Modifica");
+    core::stringTable().setLibraryModule(nullptr);
+    checkMenuLangHandle();
+    EXPECT_EQ(menuTextModule(), core::germanModule());
 }
 
 }  // namespace

@@ -1,0 +1,102 @@
+// The Italian texts of the shipped windows fit their boxes: measured in each template's dialog
+// font at its dialog-unit sizes, as the windows lay them out. (A few German texts of the
+// templates are wider than their boxes in the fonts that stand in for the Windows ones; the
+// test lists them.)
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QFontMetrics>
+
+#include "platform/core/StringTable.h"
+#include "platform/gui/DialogTemplate.h"
+#include "platform/gui/DrawObjects.h"
+#include "resources/Resources.h"
+#include "support/gui/TextFit.h"
+
+namespace kb::test {
+namespace {
+
+using gui::TemplateItem;
+
+// How a template control shows its text; nothing for controls whose text is not drawn so
+// (edits, lists, grids).
+std::optional<TextKind> kindOf(const TemplateItem& item) {
+    const std::string c = item.className.name();
+    if (c == "FIXEDTEXT") return TextKind::Label;
+    if (c == "PUSHBUTTON" || c == "ENHANCEDPB" || c == "OKBUTTON" || c == "CANCELBUTTON")
+        return TextKind::Button;
+    if (c == "CHECKBOX" || c == "ENHANCEDCB" || c == "RADIOBUTTON" || c == "ENHANCEDRB")
+        return TextKind::Check;
+    if (c == "GROUPBOX" || c == "RADIOBUTTONGROUP") return TextKind::Group;
+    return std::nullopt;
+}
+
+struct Misfit {
+    std::string where;
+    std::string text;
+};
+
+// Each text of a template with a string id that does not fit its box in the module's language;
+// German defaults that do not fit theirs go to *german.
+std::vector<Misfit> misfits(const gui::DialogTemplate& t, const core::StringModule& module,
+                            std::vector<Misfit>* german) {
+    std::vector<Misfit> found;
+    const QFont font = gui::Font(t.fontFace, t.fontPoints).qfont();
+    const gui::BaseUnits units = gui::baseUnitsOf(font);
+    for (const TemplateItem& item : t.items) {
+        auto kind = kindOf(item);
+        if (!kind || item.textId == 0) continue;
+        const int w = gui::dluToPixelsX(item.cx, units);
+        const int h = gui::dluToPixelsY(item.cy, units);
+        const std::string where = t.name.name() + " " + std::to_string(item.id) + " (" +
+                                  std::to_string(item.textId) + ")";
+        if (german && !textFits(*kind, font, shownText(item.text), w, h))
+            german->push_back({where, item.text});
+        const std::string* text = module.find(item.textId);
+        if (text && !textFits(*kind, font, shownText(*text), w, h))
+            found.push_back(
+                {where + " in " + std::to_string(w) + " x " + std::to_string(h), *text});
+    }
+    return found;
+}
+
+TEST(TextFit, TheMeasureWrapsLabelsAndKeepsOtherTextsOnOneLine) {
+    const QFont font = gui::Font("MS Shell Dlg", 8).qfont();
+    const QString two = "Nome della fase di lavoro";
+    const int oneLine = QFontMetrics(font).horizontalAdvance(two);
+    const int lineHeight = QFontMetrics(font).height();
+    EXPECT_TRUE(textFits(TextKind::Label, font, two, oneLine + 2, lineHeight));
+    EXPECT_FALSE(textFits(TextKind::Label, font, two, oneLine / 2 + 20, lineHeight));
+    EXPECT_TRUE(textFits(TextKind::Label, font, two, oneLine / 2 + 20, 2 * lineHeight + 2));
+    // A word longer than the box never wraps inside itself.
+    EXPECT_FALSE(textFits(TextKind::Label, font, "Sottoappaltatori", 20, 10 * lineHeight));
+    EXPECT_FALSE(textFits(TextKind::Button, font, two, oneLine, 4 * lineHeight));
+    EXPECT_TRUE(textFits(TextKind::Button, font, two, oneLine + 10, lineHeight));
+    EXPECT_FALSE(textFits(TextKind::Check, font, two, oneLine + 5, lineHeight));
+    EXPECT_FALSE(textFits(TextKind::Group, font, two, oneLine + 5, 100));
+    EXPECT_EQ(shownText("&Salva && chiudi"), "Salva & chiudi");
+}
+
+TEST(TextFit, EveryItalianWindowTextFitsItsBox) {
+    auto italian =
+        core::StringModule::loadFile(std::string(KB_SOURCE_DIR) + "/resources/strings/Italian.txt");
+    ASSERT_TRUE(italian);
+    std::vector<Misfit> found, german;
+    for (const auto& f : resources::dialogTemplateFiles()) {
+        auto t = gui::DialogTemplate::parse(f.text);
+        ASSERT_TRUE(t) << f.fileName;
+        for (Misfit& m : misfits(*t, *italian, &german)) found.push_back(std::move(m));
+    }
+    for (const Misfit& m : found) ADD_FAILURE() << m.where << ": \"" << m.text << "\"";
+    // The German texts that the dialog font makes wider than their boxes, for the record.
+    for (const Misfit& m : german)
+        std::cout << "German text wider than its box: " << m.where << " \"" << m.text << "\"\n";
+}
+
+}  // namespace
+}  // namespace kb::test
