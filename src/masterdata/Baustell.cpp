@@ -34,8 +34,11 @@ void setUpClientLookup(EntityEdit& w, const char* field, const char* display) {
 }
 
 void setUpSiteControls(EntityEdit& w) {
-    if (auto* spr = dynamic_cast<gui::ComboBox*>(w.control(Symbol("SPR"))))
+    // Filling the list drops the choice that the stored record's language made: shown again.
+    if (auto* spr = dynamic_cast<gui::ComboBox*>(w.control(Symbol("SPR")))) {
         spr->fillUsing(app::appState().getSprachArray());
+        w.refreshField(Symbol("SPR"));
+    }
     setUpClientLookup(w, "BAUHERRNR", "BHNAME");
     setUpClientLookup(w, "AUFGEBERNR", "AGNAME");
 }
