@@ -146,18 +146,28 @@ TEST(StringTables, ProgramFolderHoldsTheItalianTable) {
 }
 
 // Every text the program asks for by id with a German default has its entry in the German table
-// (and so in the Italian one); without it an Italian user would read the German default.
+// (and so in the Italian one); without it an Italian user would read the German default. The
+// pair goes to resString or to a helper that takes it (a refusal, a status step, a row of a
+// caption table). The print texts' numbers are keys of their own file, not string ids.
 TEST(StringTables, EveryIdTheCodeAsksForIsInTheTable) {
     const Table german = readTable(kb::test::slurp(kStringFolder / "German.txt"));
     const std::regex call(R"re(resString\(\s*(\d+)\s*,\s*")re");
+    const std::regex pair(R"re([{(,]\s*(\d{4,5})\s*,\s*"([^"]*)")re");
+    const std::regex fieldName("[A-Z0-9_]+");  // a number before a field name is a position
     std::set<int> missing;
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(KB_SOURCE_DIR) / "src")) {
         const std::string ext = entry.path().extension().string();
         if (ext != ".cpp" && ext != ".h") continue;
+        if (entry.path().filename() == "PrintTexts.cpp") continue;
         const std::string text = kb::test::slurp(entry.path());
         for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it) {
             const int id = std::stoi((*it)[1].str());
             if (!german.texts.count(id)) missing.insert(id);
+        }
+        for (std::sregex_iterator it(text.begin(), text.end(), pair), end; it != end; ++it) {
+            const int id = std::stoi((*it)[1].str());
+            if (!german.texts.count(id) && !std::regex_match((*it)[2].str(), fieldName))
+                missing.insert(id);
         }
     }
     std::ostringstream ids;
