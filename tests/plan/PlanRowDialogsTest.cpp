@@ -524,6 +524,8 @@ TEST_F(RowDialogsTest, TheRowDialogsAndChoicesInItalian) {
         return w->result();
     });
     PosPage5N& page = sections();
+    window->setSize({1000, 640});
+    expectWhole(*window, "italian_plan_POSPAGE5N_groups");
     auto arb = gui::makeWindow<PosArbDialog>(&page, rowAt(page, 2));
     next = "POSARBDIALOG";
     arb->show(gui::SHOW_CENTERED);
