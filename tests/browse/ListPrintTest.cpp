@@ -35,6 +35,7 @@
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
 #include "support/gui/ModalGuard.h"
+#include "support/gui/TextFit.h"
 #include "ui/controls/ControlsRegistration.h"
 
 namespace kb::browse {
@@ -409,6 +410,23 @@ TEST_F(ListPrintTest, Screenshot) {
     d->widget()->window()->show();
     runPostedEvents();
     EXPECT_FALSE(gui::test::saveScreenshot(d->widget(), "browse-list-print-dialog").empty());
+    d->cancelButton();
+}
+
+// The dialog with the shipped Italian table: a picture to look at for German texts left, and
+// no text cut off.
+TEST_F(ListPrintTest, ScreenshotInItalian) {
+    const kb::test::ShippedItalianTexts italian;
+    ASSERT_TRUE(italian.loaded());
+    add("Eins", "", core::Date(), 1, true);
+    auto d = dialog();
+    choose(*d, {"DATUM", "TITEL"});
+    d->widget()->window()->show();
+    runPostedEvents();
+    EXPECT_FALSE(
+        gui::test::saveScreenshot(d->widget(), "italian_printing_list_print_config").empty());
+    const auto clipped = kb::test::clippedTexts(d->widget());
+    EXPECT_TRUE(clipped.empty()) << ::testing::PrintToString(clipped);
     d->cancelButton();
 }
 

@@ -154,6 +154,8 @@ class PlanPageTest : public test::PlanWindowTest {
             select(name);
             const std::string path = gui::test::saveScreenshot(window->widget(), prefix + name);
             EXPECT_FALSE(path.empty()) << name;
+            const auto clipped = kb::test::clippedTexts(window->widget());
+            EXPECT_TRUE(clipped.empty()) << name << ": " << ::testing::PrintToString(clipped);
         }
     }
 };

@@ -488,5 +488,66 @@ TEST_F(RowDialogsTest, Screenshots) {
     gefst->close();
 }
 
+// The row dialogs and their choices with the shipped Italian table: pictures to look at for
+// German texts left, and no text cut off.
+TEST_F(RowDialogsTest, TheRowDialogsAndChoicesInItalian) {
+    const test::ShippedItalianTexts italian;
+    ASSERT_TRUE(italian.loaded());
+    app::appState().lMitDokumentVerwaltung = true;
+    app::appState().lMitArbAbGruppen = true;
+    addCatalogue();
+    auto& f = fixture.data();
+    data::test::addRow(f, "GEFAHR", {{"ZUORDNUNGD", Value("Sturz")}, {"SCHUTZMD", Value("Gurt")}});
+    data::test::addRow(f, "ARBABGR", {{"BESCHRD", Value("Dachgruppe")}, {"INHALT", Value("7")}});
+    auto expectWhole = [](gui::Window& w, const std::string& name) {
+        test::runPostedEvents();
+        EXPECT_FALSE(gui::test::saveScreenshot(w.widget(), name).empty());
+        const auto clipped = kb::test::clippedTexts(w.widget());
+        EXPECT_TRUE(clipped.empty()) << name << ": " << ::testing::PrintToString(clipped);
+    };
+    // Each modal window is pictured under the name set before it opens, then cancelled.
+    std::string next;
+    std::vector<std::string> shown;
+    kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) {
+        auto* w = dynamic_cast<ui::GeneralDialogWindow*>(r.window);
+        if (!w) return 0;
+        const std::string name = next;
+        shown.push_back(name);
+        expectWhole(*w, "italian_plan_" + name);
+        if (auto* d = dynamic_cast<PosArbDialog*>(w)) {
+            next = "hazard_choice";
+            d->searchGefahren();
+            next = "machine_choice";
+            d->searchMaschinen();
+        }
+        w->send(Symbol("CANCELBUTTON"));
+        return w->result();
+    });
+    PosPage5N& page = sections();
+    window->setSize({1000, 640});
+    expectWhole(*window, "italian_plan_POSPAGE5N_groups");
+    auto arb = gui::makeWindow<PosArbDialog>(&page, rowAt(page, 2));
+    next = "POSARBDIALOG";
+    arb->show(gui::SHOW_CENTERED);
+    next = "section_choice";
+    page.addRecord();
+    next = "group_choice";
+    page.zusatzButton();
+    EXPECT_EQ(shown, (std::vector<std::string>{"POSARBDIALOG", "hazard_choice", "machine_choice",
+                                               "section_choice", "group_choice"}));
+    for (const char* table : {"POSALLG", "POSGEFST"}) {
+        auto rows = data::test::openByName(table);
+        rows->setOrder(Value("BaustNr"));
+        ASSERT_TRUE(rows->seek(Value(data::keyText(PlanFixture::kFullPlan, 10))));
+        std::shared_ptr<gui::Window> d;
+        if (std::strcmp(table, "POSALLG") == 0)
+            d = gui::makeWindow<PosAllgDialog>(window.get(), rows);
+        else
+            d = gui::makeWindow<PosGefStDialog>(window.get(), rows);
+        expectWhole(*d, std::string("italian_plan_") + table + "DIALOG");
+        rows->close();
+    }
+}
+
 }  // namespace
 }  // namespace kb::plan

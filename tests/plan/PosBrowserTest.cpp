@@ -203,5 +203,18 @@ TEST_F(PosBrowserTest, DruckenPrintsTheCurrentPlanWithPreview) {
     EXPECT_FALSE(list->isHidden());
 }
 
+// The plan list with the shipped Italian table: a picture to look at for German texts left,
+// and no text cut off.
+TEST_F(PosBrowserTest, TheListInItalian) {
+    const test::ShippedItalianTexts italian;
+    ASSERT_TRUE(italian.loaded());
+    open();
+    list->widget()->resize(900, 500);
+    test::runPostedEvents();
+    EXPECT_FALSE(gui::test::saveScreenshot(list->widget(), "italian_plan_list").empty());
+    const auto clipped = kb::test::clippedTexts(list->widget());
+    EXPECT_TRUE(clipped.empty()) << ::testing::PrintToString(clipped);
+}
+
 }  // namespace
 }  // namespace kb::plan

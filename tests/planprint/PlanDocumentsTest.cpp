@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFileDialog>
 
 #include <filesystem>
@@ -35,6 +36,7 @@
 #include "support/PlanFixture.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
+#include "support/gui/TextFit.h"
 #include "ui/controls/ControlsRegistration.h"
 #include "ui/controls/DynamicTabControl.h"
 
@@ -616,6 +618,41 @@ TEST_F(PlanDocumentsTest, AnUnsavedPlanRefusesTheCommandsAndDrops) {
         std::vector<std::string>(
             4, "übergeordneter Satz ist noch nicht gespeichert - kann kein Dokument zuordnen"));
     EXPECT_TRUE(desktop.empty());
+}
+
+// The documents page and the windows of the plan's document printing with the shipped Italian
+// table: pictures to look at for German texts left, and no text cut off.
+TEST_F(PlanDocumentsTest, ThePageAndItsDocumentWindowsInItalian) {
+    const kb::test::ShippedItalianTexts italian;
+    ASSERT_TRUE(italian.loaded());
+    attach(pdf("a.pdf", {"Alpha"}), "Allegato A");
+    attach(files.file("manca.pdf"), "Allegato mancante");
+    open();
+    window->setSize({1000, 640});
+    window->tabControl()->selectTab(Symbol("POSDOKUMENTE"));
+    auto expectWhole = [](QWidget* w, const std::string& name) {
+        QApplication::processEvents();
+        EXPECT_FALSE(gui::test::saveScreenshot(w, name).empty());
+        const auto clipped = kb::test::clippedTexts(w);
+        EXPECT_TRUE(clipped.empty()) << name << ": " << ::testing::PrintToString(clipped);
+    };
+    expectWhole(window->widget(), "italian_planprint_documents_page");
+    std::vector<std::string> shown;
+    kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) {
+        auto* d = dynamic_cast<ui::GeneralDialogWindow*>(r.window);
+        if (!d) return 0;
+        const char* name = dynamic_cast<documents::DokumenteListeDialog*>(d)    ? "missing"
+                           : dynamic_cast<documents::DokumenteOrdnenDialog*>(d) ? "order"
+                                                                                : "choice";
+        shown.push_back(name);
+        r.dialog->show();
+        expectWhole(d->widget(), std::string("italian_planprint_documents_") + name);
+        d->cancelButton();
+        return 0;
+    });
+    window->druckDokButton();
+    page()->ordnenButton();
+    EXPECT_EQ(shown, (std::vector<std::string>{"missing", "choice", "order"}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -11,12 +12,14 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestSupport.h"
+#include "platform/core/StringTable.h"
 #include "platform/gui/ScreenUnits.h"
 #include "platform/print/VpeInfo.h"
 #include "printing/PreviewExport.h"
 #include "printing/VpePreviewWindow.h"
 #include "resources/Resources.h"
 #include "support/TempDir.h"
+#include "support/gui/TextFit.h"
 #include "ui/framework/Placement.h"
 
 namespace kb::printing::test {
@@ -279,6 +282,39 @@ TEST_F(PreviewWindow, TheOwnerIsFoundAboveDialogs) {
     inner->create();
     EXPECT_EQ(previewOwner(inner.get()), owner.get());
     EXPECT_EQ(previewOwner(owner.get()), owner.get());
+}
+
+// The preview window and its save dialog with the shipped Italian table: pictures to look at
+// for German texts left, and no text of the window cut off.
+TEST_F(PreviewWindow, TheWindowAndItsSaveDialogInItalian) {
+    const kb::test::ShippedItalianTexts italian;
+    ASSERT_TRUE(italian.loaded());
+    VpePreviewWindow* w = open(pagesDoc(2));
+    w->setSize({1000, 700});
+    w->redraw();
+    QApplication::processEvents();
+    EXPECT_FALSE(gui::test::saveScreenshot(w->widget(), "italian_printing_preview").empty());
+    const auto clipped = kb::test::clippedTexts(w->widget());
+    EXPECT_TRUE(clipped.empty()) << ::testing::PrintToString(clipped);
+
+    std::string title;
+    QStringList filters;
+    gui::test::ScopedModalHook hook([&](gui::ModalRequest& r) {
+        if (r.kind != "SAVEFILE") return 0;
+        auto* d = static_cast<QFileDialog*>(r.dialog);
+        title = d->windowTitle().toStdString();
+        filters = d->nameFilters();
+        d->show();
+        QApplication::processEvents();
+        EXPECT_FALSE(gui::test::saveScreenshot(d, "italian_printing_preview_export").empty());
+        return int(QDialog::Rejected);
+    });
+    w->dispatchCommand(Symbol("SPEICHERNBUTTON"));
+    EXPECT_EQ(hook.calls, 1);
+    EXPECT_EQ(title, core::resString(5649, ""));
+    EXPECT_NE(title, "Speichern des Druckes");
+    ASSERT_FALSE(filters.isEmpty());
+    EXPECT_FALSE(filters[0].contains("Dateien")) << filters[0].toStdString();
 }
 
 }  // namespace

@@ -16,8 +16,12 @@
 #include "selection/DataSelectionDialog.h"
 #include "selection/SelectionDialogs.h"
 #include "support/RecordingServices.h"
+#include "support/gui/TextFit.h"
 #include "ui/controls/ControlsRegistration.h"
 #include "ui/controls/EnhancedListView.h"
+#include "ui/framework/GeneralDialogWindow.h"
+
+#include <optional>
 
 namespace kb::selection::test {
 namespace {
@@ -373,6 +377,55 @@ TEST_F(SubDialogTest, TheSumsOfferNumericColumnsOnlyAndOkReplacesTheList) {
         ->setStateImageIndex(1, 1);
     third->okButton();
     EXPECT_TRUE(s.aSummen->empty());
+}
+
+// The selection's windows with the shipped Italian table (loaded before the main dialog is
+// made): pictures to look at for German texts left, and no text cut off.
+class ItalianSubDialogTest : public SubDialogTest {
+  protected:
+    void SetUp() override {
+        italian.emplace();
+        ASSERT_TRUE(italian->loaded());
+        SubDialogTest::SetUp();
+    }
+    void TearDown() override {
+        SubDialogTest::TearDown();
+        italian.reset();
+    }
+    std::optional<kb::test::ShippedItalianTexts> italian;
+};
+
+TEST_F(ItalianSubDialogTest, EachWindowSpeaksItalianAndShowsItsTextsWhole) {
+    auto view = std::make_shared<ui::GeneralDialogWindow>(
+        nullptr, Symbol("_DATASELECTIONVIEWDIALOG"), false);
+    view->create();
+    const std::pair<const char*, std::shared_ptr<gui::Window>> windows[] = {
+        {"main", main},
+        {"detail", detail(Value(""), Value(""), "NAME")},
+        {"detail_logic",
+         make<gui::Window>("DATASELECTIONDETAILLOGICDIALOG",
+                           {Value(false), Value(Symbol("AKTIV")), Value("Attivo")})},
+        {"options", make<gui::Window>("DATASELECTIONOPTIONENDIALOG", {})},
+        {"column", make<gui::Window>("DATASELECTIONSPALTENDIALOG", {Value("BETRAG")})},
+        {"sums", make<gui::Window>("DATASELECTIONSUMMENDIALOG", {})},
+        {"view", view},
+    };
+    for (const auto& [name, w] : windows) {
+        ASSERT_TRUE(w) << name;
+        const std::string shot = std::string("italian_dataselection_") + name;
+        std::vector<std::string> clipped;
+        auto look = [&, w = w.get()] { clipped = kb::test::clippedTexts(w->widget()); };
+        if (w == view) {
+            view->show();
+            QApplication::processEvents();
+            look();
+            EXPECT_FALSE(gui::test::saveScreenshot(view->widget(), shot).empty());
+        } else {
+            screenshotModal(*w, shot, look);
+        }
+        EXPECT_TRUE(clipped.empty()) << name << ": " << ::testing::PrintToString(clipped);
+    }
+    view->endWindow();
 }
 
 }  // namespace
