@@ -115,13 +115,13 @@ TEST_F(ItalianDialogs, PathSetupSelectDateAndSaveFolder) {
                                             Value(core::Date::fromYmd(2011, 3, 15)));
     lookModal(*date, "selectdate");
 
-    // The toolkit's own texts of the folder dialog come from its translations, which an
-    // Italian start loads where they are installed.
-    gui::loadToolkitTranslations("I");
     const Value args[] = {Value(), Value(dir.str())};
     core::ObjectPtr folder =
         core::ClassRegistry::instance().create("SAVEDIRDIALOG", core::Args(args, 2));
     ASSERT_NE(folder, nullptr);
+    // The toolkit's own texts of the folder dialog come from its translations, which an
+    // Italian start loads where they are installed.
+    gui::loadToolkitTranslations("I");
     std::string title;
     kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) {
         title = r.dialog->windowTitle().toStdString();
@@ -192,14 +192,17 @@ TEST_F(ItalianDialogs, MessageBoxesAnswerWithItalianButtons) {
                                        "Dokument wird an %1 Stellen verwendet - soll es "
                                        "wirklich gelöscht werden?"));
         core::errBox(Value(), text(5621, "Der gesuchte Text wurde nicht gefunden!"));
+        core::msgBox(Value(), text(5622, "Text suchen"),
+                     text(5621, "Der gesuchte Text wurde nicht gefunden!"), Value(true));
         core::retryCancelBox(nullptr, core::resString(5455, "Fehler"),
                              core::resString(5621, "Der gesuchte Text wurde nicht gefunden!"));
     }
     core::installServices(before);
-    ASSERT_EQ(buttons.size(), 3u);
+    ASSERT_EQ(buttons.size(), 4u);
     EXPECT_EQ(buttons[0], (std::vector<std::string>{"S\xC3\xAC", "No"}));
     EXPECT_EQ(buttons[1], std::vector<std::string>{"OK"});
-    EXPECT_EQ(buttons[2], (std::vector<std::string>{"Riprova", "Annulla"}));
+    EXPECT_EQ(buttons[2], std::vector<std::string>{"OK"});
+    EXPECT_EQ(buttons[3], (std::vector<std::string>{"Riprova", "Annulla"}));
 }
 
 }  // namespace
