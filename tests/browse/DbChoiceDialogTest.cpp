@@ -28,6 +28,7 @@
 #include "resources/Resources.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
+#include "support/gui/TextFit.h"
 #include "ui/controls/ControlsRegistration.h"
 #include "ui/framework/GeneralDataWindow.h"
 
@@ -512,6 +513,48 @@ TEST_F(DbChoiceTest, WindowWithTheListViewAndItsSizeBeforeShow) {
     EXPECT_EQ(v->selected(), 0u);
     test::doubleClick(list->view(), test::rowPoint(list->view(), 1));
     EXPECT_GT(v->selected(), 0u);
+}
+
+// The choice dialog and window on the client table with the shipped Italian table, its
+// dictionary captions in the headers: pictures to look at for German left, and no text cut off.
+TEST_F(DbChoiceTest, TheDialogAndTheWindowInItalian) {
+    const kb::test::ShippedItalianTexts italian;
+    ASSERT_TRUE(italian.loaded());
+    const auto clipped = [](QWidget* w) {
+        std::string out;
+        for (const std::string& c : kb::test::clippedTexts(w)) out += "\n  " + c;
+        return out;
+    };
+    const Value fields =
+        Value::array({Value(Symbol("KUNDENNR")), Value(Symbol("KNAME")), Value(Symbol("ORT"))});
+    auto d = dialog(nullptr, Value(Symbol("KUNDEN")), fields, Value("KNAME"));
+    kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) {
+        r.dialog->show();
+        runPostedEvents();
+        EXPECT_FALSE(
+            gui::test::saveScreenshot(d->widget(), "italian_browse_dbchoicedialog").empty());
+        EXPECT_EQ(clipped(d->widget()), "");
+        d->cancelButton();
+        return d->result();
+    });
+    d->send("SHOW");
+    d->cleanup();
+
+    auto shell = gui::makeWindow<ShellStandIn>();
+    shell->show();
+    runPostedEvents();
+    const Value args[] = {Value(core::ObjectPtr(shell)), Value(Symbol("KUNDEN")), fields,
+                          Value("KNAME")};
+    auto w = std::dynamic_pointer_cast<DbChoiceWindow>(
+        core::ClassRegistry::instance().create(Symbol("DBCHOICEWINDOW"), core::Args(args, 4)));
+    ASSERT_TRUE(w);
+    EXPECT_NE(w->caption(), "Ausw\xC3\xA4hlen");
+    w->show();
+    runPostedEvents();
+    EXPECT_FALSE(gui::test::saveScreenshot(w->widget(), "italian_browse_dbchoicewindow").empty());
+    EXPECT_EQ(clipped(w->widget()), "");
+    w->cancelButton();
+    shell->close();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "browse/LvChoiceDialog.h"
 #include "platform/gui/Controls.h"
 #include "support/RecordingServices.h"
+#include "support/gui/TextFit.h"
 
 namespace kb::browse {
 
@@ -459,6 +460,32 @@ TEST(LvChoiceDialog, SettingTheSizeMovesTheButtonsIntoAColumn) {
     });
     EXPECT_EQ(result, 1);
     EXPECT_GE(d->send("HEIGHT").asNumber(), 420);
+}
+
+// The multi-mode dialog and its context menu with the shipped Italian table: pictures to look
+// at for German left (the rows and columns here are the test's own), and no text cut off.
+TEST(LvChoiceDialog, TheDialogAndItsContextMenuInItalian) {
+    const kb::test::ShippedItalianTexts italian;
+    ASSERT_TRUE(italian.loaded());
+    auto d = lvChoice(Value(true), Value(false), Value(true));
+    auto* menu = dynamic_cast<LvChoiceDialogContextMenu*>(d->gridContextMenu().get());
+    ASSERT_NE(menu, nullptr);
+    QMenu* popup = menu->grid()->qmenu();
+    ASSERT_EQ(popup->actions().size(), 3);
+    EXPECT_EQ(popup->actions()[0]->text().toStdString(),
+              core::resString(5759, "Alle w\xC3\xA4hlen"));
+    EXPECT_NE(popup->actions()[0]->text().toStdString(), "Alle w\xC3\xA4hlen");
+    popup->adjustSize();
+    EXPECT_TRUE(popup->grab().save(QString::fromStdString(std::string(KB_TEST_BIN_DIR) +
+                                                          "/italian_menu_lvchoice_context.png")));
+    std::string clipped;
+    test::runChoice(*d, [&] {
+        EXPECT_FALSE(
+            gui::test::saveScreenshot(d->widget(), "italian_browse_lvchoicedialog").empty());
+        for (const std::string& c : kb::test::clippedTexts(d->widget())) clipped += "\n  " + c;
+        click(d->cancelControl());
+    });
+    EXPECT_EQ(clipped, "");
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "support/ChildProcesses.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
+#include "support/gui/TextFit.h"
 #include "ui/controls/ControlsRegistration.h"
 #include "ui/controls/LookupControl.h"
 
@@ -688,6 +689,24 @@ TEST_F(StdBrowserTest, Screenshots) {
     d->widget()->window()->show();
     runPostedEvents();
     EXPECT_FALSE(gui::test::saveScreenshot(d->widget(), "browse-filter-dialog").empty());
+    d->widget()->hide();
+}
+
+// The filter dialog with the shipped Italian table: a picture to look at for German left, and
+// no text cut off.
+TEST_F(StdBrowserTest, TheFilterDialogInItalian) {
+    const kb::test::ShippedItalianTexts italian;
+    ASSERT_TRUE(italian.loaded());
+    auto b = open();
+    auto d = gui::makeWindow<StdBrowserFilterDialog>(b.get(), "maurer", true,
+                                                     std::vector<std::string>{"maurer"});
+    if (auto* q = qobject_cast<QDialog*>(d->widget()->window())) q->setModal(false);
+    d->widget()->window()->show();
+    runPostedEvents();
+    EXPECT_FALSE(gui::test::saveScreenshot(d->widget(), "italian_browse_filter_dialog").empty());
+    std::string clipped;
+    for (const std::string& c : kb::test::clippedTexts(d->widget())) clipped += "\n  " + c;
+    EXPECT_EQ(clipped, "");
     d->widget()->hide();
 }
 

@@ -26,6 +26,7 @@
 #include "shell/ShellRegistration.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
+#include "support/gui/TextFit.h"
 #include "ui/controls/ControlsRegistration.h"
 #include "ui/controls/EnhancedSLE.h"
 #include "ui/controls/SpecialControl.h"
@@ -654,12 +655,47 @@ void screenshot(const char* name) {
     EXPECT_EQ(hook.calls, 1);
 }
 
+// The shown form with the shipped Italian table: its picture italian_shell_<name>.png to look
+// at for German left, and no text cut off.
+void italianScreenshot(gui::Window& d, const std::string& name) {
+    std::string clipped;
+    gui::test::ScopedModalHook hook([&](gui::ModalRequest& r) {
+        r.dialog->show();
+        QApplication::processEvents();
+        gui::test::saveScreenshot(r.dialog, "italian_shell_" + name);
+        for (const std::string& c : kb::test::clippedTexts(r.dialog)) clipped += "\n  " + c;
+        r.dialog->hide();
+        return 0;
+    });
+    d.show();
+    EXPECT_EQ(hook.calls, 1) << name;
+    EXPECT_EQ(clipped, "") << name;
+}
+
+TEST(DialogForms, ItalianScreenshots) {
+    const kb::test::ShippedItalianTexts italian;
+    ASSERT_TRUE(italian.loaded());
+    italianScreenshot(*form<ProgrammTypUmschaltenForm>(), "programmtypumschalten");
+    italianScreenshot(*form<VonBisPosDialogForm>(), "vonbisposdialog");
+    italianScreenshot(*form<QualiDialog>(), "qualidialog");
+    italianScreenshot(*form<PasswortDialog>(), "passwortdialog");
+}
+
 TEST(DialogForms, Screenshots) {
     screenshot<ProgrammTypUmschaltenForm>("ProgrammTypUmschalten");
     screenshot<SetupDialogForm>("SetupDialog");
     screenshot<VonBisPosDialogForm>("VonBisPosDialog");
     screenshot<QualiDialog>("QualiDialog");
     screenshot<PasswortDialog>("PasswortDialog");
+}
+
+// The settings as the program shows them, their texts set by the code included.
+TEST_F(SettingsDialog, TheDialogInItalian) {
+    const kb::test::ShippedItalianTexts italian;
+    ASSERT_TRUE(italian.loaded());
+    auto d = dialog();
+    fill(*d, "Edilizia Rossi S.r.l.", "AB");
+    italianScreenshot(*d, "setupdialog");
 }
 
 }  // namespace

@@ -18,11 +18,15 @@
 #include "MenuTestSupport.h"
 #include "app/base/EnhancedAppState.h"
 #include "platform/core/StringTable.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/DialogWindow.h"
 #include "platform/gui/ShellWindow.h"
 #include "shell/AppShellWindow.h"
 #include "shell/ShellRegistration.h"
 #include "shell/StandardMenu.h"
 #include "support/RecordingServices.h"
+#include "support/gui/TextFit.h"
 #include "ui/framework/GeneralDataWindow.h"
 
 namespace kb::shell {
@@ -274,6 +278,98 @@ std::set<std::pair<int, int>> keysOf(const gui::Window& w) {
     if (gui::Accelerator* a = w.accelerator())
         for (const auto& k : a->keys()) out.insert({k.vk, k.flags});
     return out;
+}
+
+// ---- the Italian interface ----
+
+// The texts of the German table whose Italian differs, as a menu shows them (no "&", the key
+// text after a tab left off): a caption among them is German left in an Italian menu.
+std::set<std::string> germanOnlyTexts(const core::StringModule& italian) {
+    const auto shown = [](std::string t) {
+        t = t.substr(0, t.find('\t'));
+        std::erase(t, '&');
+        return t;
+    };
+    std::set<std::string> out;
+    for (int id = 1; id < 0x10000; ++id) {
+        const std::string* german = core::germanModule()->find(id);
+        const std::string* other = italian.find(id);
+        if (german && other && shown(*german) != shown(*other)) out.insert(shown(*german));
+    }
+    for (int id = 1; id < 0x10000; ++id)
+        if (const std::string* other = italian.find(id)) out.erase(shown(*other));
+    return out;
+}
+
+std::string pictureName(std::string caption) {
+    std::string out;
+    for (char c : caption)
+        if (std::isalnum(static_cast<unsigned char>(c))) out += static_cast<char>(std::tolower(c));
+    return out;
+}
+
+// A picture of each popup of the menu, sub-popups included: <prefix><caption>.png.
+void savePopups(const gui::Menu& m, const std::string& prefix) {
+    for (const gui::Menu::Item& i : m.items()) {
+        if (!i.sub || !i.sub->qmenu()) continue;
+        QMenu* menu = i.sub->qmenu();
+        menu->adjustSize();
+        const std::string path = prefix + pictureName(i.caption);
+        EXPECT_TRUE(menu->grab().save(QString::fromStdString(path + ".png"))) << path;
+        savePopups(*i.sub, path + "_");
+    }
+}
+
+// Every popup of the main menu bar (every row of type E with every switch on), of the list and
+// of the edit windows with the shipped Italian table: a picture of each to look at, and no
+// caption that is German. The menus size themselves to their texts.
+TEST(MenuBar, TheMenusInItalian) {
+    const std::string table = std::string(KB_TEST_BIN_DIR) + "/../bin/KerbatoI.txt";
+    const auto italian = core::StringModule::loadFile(table);
+    ASSERT_TRUE(italian);
+    const std::set<std::string> german = germanOnlyTexts(*italian);
+    const kb::test::ShippedItalianTexts shipped;
+    ASSERT_TRUE(shipped.loaded());
+    MenuConditions all = typeE();
+    all.lInformationenFreigeben = all.lMitArbAbGruppen = all.lMitDokumentVerwaltung = true;
+    ScopedConditions c(all);
+    for (const char* name : {"MAINMENU", "BROWSEMENU", "EDITMENU"}) {
+        SCOPED_TRACE(name);
+        auto bar = byName(name);
+        ASSERT_TRUE(bar);
+        for (const auto& e : entries(*bar)) {
+            std::string caption = e.caption.substr(0, e.caption.find('\t'));
+            std::erase(caption, '&');
+            EXPECT_FALSE(german.count(caption)) << e.path << e.caption;
+        }
+        const std::string prefix = std::string(name) == "MAINMENU" ? "" : pictureName(name) + "_";
+        savePopups(*bar, std::string(KB_TEST_BIN_DIR) + "/italian_menu_" + prefix);
+    }
+}
+
+// The single-line edits' own context menu comes from the toolkit: with its Italian
+// translations, as an Italian start loads them, it speaks Italian.
+TEST(MenuBar, TheEditsContextMenuInItalian) {
+    if (!gui::loadToolkitTranslations("I")) GTEST_SKIP() << "no Italian toolkit translations";
+    registerShellClasses();
+    auto w = gui::makeWindow<gui::DialogWindow>(nullptr, listTemplate(), false);
+    auto* edit = dynamic_cast<gui::SingleLineEdit*>(w->control(101));
+    ASSERT_NE(edit, nullptr);
+    edit->setTextValue("Cantiere");
+    QMenu* menu = edit->createContextMenu();
+    std::vector<std::string> texts;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator()) texts.push_back(a->text().toStdString());
+    menu->adjustSize();
+    EXPECT_TRUE(menu->grab().save(
+        QString::fromStdString(std::string(KB_TEST_BIN_DIR) + "/italian_menu_edit_context.png")));
+    delete menu;
+    gui::loadToolkitTranslations("E");
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE(std::find_if(texts.begin(), texts.end(),
+                           [](const std::string& t) { return t.rfind("&Incolla", 0) == 0; }),
+              texts.end())
+        << texts.front();
 }
 
 class MenuWindows : public ::testing::Test {

@@ -157,8 +157,14 @@ void DynDialog::setup() {
         DynFieldGeometry g;
         g.type = f->cType;
         g.length = f->nLen;
-        g.label = {metrics.horizontalAdvance(QString::fromStdString(f->cCaption)),
-                   metrics.height()};
+        // The width the label draws its text in, which may pass the text's advance by a
+        // pixel: a label only as wide as the advance cuts its last letter.
+        const QString caption = QString::fromStdString(f->cCaption);
+        const int drawn =
+            metrics
+                .boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::AlignLeft | Qt::AlignTop, caption)
+                .width();
+        g.label = {std::max(metrics.horizontalAdvance(caption), drawn), metrics.height()};
         std::shared_ptr<Control> c;
         const bool hasClass = !f->symClass.name().empty();
         if (hasClass) c = make(f->symClass, "SINGLELINEEDIT", 200 + i, 0);

@@ -30,6 +30,7 @@
 #include "support/Structures.h"
 #include "support/TempDir.h"
 #include "support/gui/ModalGuard.h"
+#include "support/gui/TextFit.h"
 
 namespace kb::app {
 namespace {
@@ -229,6 +230,19 @@ TEST(ErrorPrinter, TextLinesPrintBelowTheDateLine) {
     EXPECT_EQ(text.find("Warnung"), 0u) << text;
 }
 
+// An open error on a missing table file that may be retried or ignored.
+core::Error missingFile(const std::string& description) {
+    core::Error e;
+    e.genCode = 21;
+    e.osCode = 2;
+    e.severity = 2;
+    e.canDefault = true;
+    e.canRetry = true;
+    e.fileName = "POS.DBF";
+    e.description = description;
+    return e;
+}
+
 TEST(QErrorDialog, DefaultHandlerAsksThroughTheDialog) {
     test::TempDir tmp;
     ErrorLogSettings saved = errorLogSettings();
@@ -238,14 +252,7 @@ TEST(QErrorDialog, DefaultHandlerAsksThroughTheDialog) {
     auto owner = gui::makeWindow<QErrorDialogForm>(nullptr);
     rec->active = owner;
 
-    core::Error e;
-    e.genCode = 21;
-    e.osCode = 2;
-    e.severity = 2;
-    e.canDefault = true;
-    e.canRetry = true;
-    e.fileName = "POS.DBF";
-    e.description = "Datei nicht gefunden";
+    core::Error e = missingFile("Datei nicht gefunden");
 
     KB_ROUTINE("POSEDIT:INIT");
     int answerWith = kChoiceRetry;
@@ -290,6 +297,43 @@ TEST(QErrorDialog, DefaultHandlerAsksThroughTheDialog) {
     }
     EXPECT_TRUE(recovered);
 
+    setErrorDialogHook({});
+    owner->destroy();
+    errorLogSettings() = saved;
+}
+
+// The dialog of the default handler with the shipped Italian table: a picture to look at for
+// German left, and no text cut off.
+TEST(QErrorDialog, TheDefaultHandlersDialogInItalian) {
+    test::TempDir tmp;
+    ErrorLogSettings saved = errorLogSettings();
+    errorLogSettings().folder = tmp.folder();
+    test::ScopedRecordingServices rec;
+    const test::ShippedItalianTexts italian;
+    ASSERT_TRUE(italian.loaded());
+    installErrorDialog();
+    auto owner = gui::makeWindow<QErrorDialogForm>(nullptr);
+    rec->active = owner;
+    core::Error e = missingFile(core::resString(5455, "Fehler"));
+    KB_ROUTINE("POSEDIT:INIT");
+    std::vector<std::string> clipped;
+    std::string ignore;
+    ScopedDialogAnswer answer([&](QErrorDialog& d, gui::ModalRequest&) {
+        d.dialog()->show();
+        QApplication::processEvents();
+        ignore = d.ignoreButtonControl()->caption();
+        EXPECT_TRUE(d.dialog()->grab().save(
+            QString::fromStdString(std::string(KB_TEST_BIN_DIR) + "/italian_errordialog.png")));
+        clipped = test::clippedTexts(d.dialog());
+        d.ignoreButtonControl()->click();
+        return 0;
+    });
+    qDefError(e);
+    EXPECT_EQ(answer.calls, 1);
+    EXPECT_EQ(ignore, "Ignora");
+    std::string list;
+    for (const std::string& c : clipped) list += "\n  " + c;
+    EXPECT_TRUE(clipped.empty()) << list;
     setErrorDialogHook({});
     owner->destroy();
     errorLogSettings() = saved;

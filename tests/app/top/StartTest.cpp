@@ -50,6 +50,7 @@
 #include "shell/ImpExp.h"
 #include "support/TempDir.h"
 #include "support/gui/ModalGuard.h"
+#include "support/gui/TextFit.h"
 
 namespace kb::app {
 namespace {
@@ -555,10 +556,15 @@ TEST_F(StartTest, TheShippedItalianTableSpeaksInTheWindows) {
         EXPECT_TRUE(widget && widget->grab().save(QString::fromStdString(path))) << name;
     };
     std::vector<std::string> dialogs;
+    std::string clipped;
     answer = [&](gui::ModalRequest& r) {
         if (r.kind == "MESSAGEBOX") return static_cast<int>(core::kReplyOk);
         dialogs.push_back(r.kind);
-        if (r.dialog) picture(r.dialog, r.kind);
+        if (r.dialog) {
+            picture(r.dialog, r.kind);
+            for (const std::string& c : test::clippedTexts(r.dialog))
+                clipped += "\n  " + r.kind + ": " + c;
+        }
         return r.kind == "SETUPDIALOG" ? 1 : 2;
     };
     std::string caption;
@@ -589,6 +595,7 @@ TEST_F(StartTest, TheShippedItalianTableSpeaksInTheWindows) {
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(caption, "S\xC3\xAC");
     EXPECT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(clipped, "");
 }
 
 TEST_F(StartTest, ARunThatDidNotUnwindWritesTheExitDiagnostics) {
