@@ -9,6 +9,7 @@
 #include "CatalogueTestSupport.h"
 #include "GuiTestSupport.h"
 #include "platform/core/Services.h"
+#include "support/Python.h"
 #include "ui/controls/DynamicTabControl.h"
 
 namespace kb::catalogues::test {
@@ -17,9 +18,7 @@ namespace {
 using core::Symbol;
 using core::Value;
 
-bool pythonDbfAvailable() {
-    return std::system("/usr/bin/python3 -c 'import dbf' >/dev/null 2>&1") == 0;
-}
+using kb::test::pythonDbfAvailable;
 
 class CatalogueEndToEndTest : public CatalogueTest {
   protected:

@@ -1,4 +1,5 @@
 #include "CatalogueTestSupport.h"
+#include "support/Python.h"
 
 #include "GuiTestSupport.h"
 #include "browse/QbBrowser.h"
@@ -215,25 +216,14 @@ void CatalogueTest::expectKeyRefusals(const std::string& table, const char* keyF
 }
 
 std::string CatalogueTest::runPython(const std::string& script) {
-    const std::string file = tmp.file("script.py");
-    if (FILE* f = std::fopen(file.c_str(), "w")) {
-        std::fputs(script.c_str(), f);
-        std::fclose(f);
-    }
-    const std::string cmd = "/usr/bin/python3 '" + file + "' '" + folder.folder() + "' 2>&1";
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        EXPECT_EQ(::pclose(p), 0) << out;
-    }
-    return out;
+    kb::test::PythonRun run = kb::test::runPythonScript(script, {folder.folder()});
+    EXPECT_EQ(run.status, 0) << run.output;
+    return run.output;
 }
 
 std::optional<std::string> CatalogueTest::readBack(const std::string& table,
                                                    const std::string& values) {
-    if (std::system("/usr/bin/python3 -c 'import dbf' >/dev/null 2>&1") != 0) return std::nullopt;
+    if (!kb::test::pythonDbfAvailable()) return std::nullopt;
     return runPython(
         "import dbf, sys\n"
         "t = dbf.Table(sys.argv[1] + '" +

@@ -14,6 +14,7 @@
 #include "data/DocumentTables.h"
 #include "documents/DocumentRegistration.h"
 #include "masterdata/MasterDataRegistration.h"
+#include "support/Python.h"
 
 namespace kb::masterdata::test {
 
@@ -65,9 +66,7 @@ class MasterDataTest : public catalogues::test::CatalogueTest {
         runPostedEvents();
         return ok;
     }
-    static bool pythonDbfAvailable() {
-        return std::system("/usr/bin/python3 -c 'import dbf' >/dev/null 2>&1") == 0;
-    }
+    static bool pythonDbfAvailable() { return kb::test::pythonDbfAvailable(); }
     // The live rows of the tables as an independent reader (python3-dbf) sees them: one line
     // per row, the table's name and the trimmed fields joined by "|"; each entry of dumps is
     // {table, "field1', 'field2"}.

@@ -22,6 +22,7 @@
 #include "platform/rdd/DbfTable.h"
 #include "shell/ImpExp.h"
 #include "support/ChildProcesses.h"
+#include "support/Python.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
 
@@ -190,16 +191,9 @@ dump('ALLGEF', ['allgefnr'])
 dump('ARBAB', ['arbabnr', 'arbabd'])
 dump('FIRMKAT', ['firmkat'])
 )";
-    kb::test::spit(prg.file("dump.py"), script);
-    const std::string cmd =
-        "/usr/bin/python3 '" + prg.file("dump.py") + "' '" + exportDir() + "' 2>&1";
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        ASSERT_EQ(::pclose(p), 0) << out;
-    }
+    const kb::test::PythonRun run = kb::test::runPythonScript(script, {exportDir()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string& out = run.output;
     EXPECT_EQ(out,
               // in each table's default order
               "POS 2|0|Zweiter|||||True\n"

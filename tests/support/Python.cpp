@@ -32,6 +32,22 @@ int runPython(const std::vector<std::string>& args, const std::string& log) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+PythonRun runPythonScript(const std::string& script, const std::vector<std::string>& args) {
+    TempDir dir;
+    const std::string file = dir / "script.py";
+    spit(file, script);
+    std::vector<std::string> all{file};
+    all.insert(all.end(), args.begin(), args.end());
+    PythonRun run;
+    run.status = runPython(all, dir / "log");
+    run.output = slurp(dir / "log");
+    return run;
+}
+
+bool pythonDbfAvailable() {
+    return !pythonModuleMissing("dbf", "python3-dbf");
+}
+
 std::optional<std::string> pythonModuleMissing(const std::string& module,
                                                const std::string& package) {
     static std::map<std::string, std::optional<std::string>> known;

@@ -8,6 +8,7 @@
 
 #include "RddTestSupport.h"
 #include "platform/core/CodePage.h"
+#include "support/Python.h"
 
 namespace kb::rdd::test {
 namespace {
@@ -15,32 +16,13 @@ namespace {
 using core::Date;
 using core::Value;
 
-constexpr const char* kPython = "/usr/bin/python3";
+using kb::test::pythonDbfAvailable;
 
-bool pythonDbfAvailable() {
-    static const bool available = [] {
-        std::string cmd = std::string(kPython) + " -c 'import dbf' >/dev/null 2>&1";
-        return std::system(cmd.c_str()) == 0;
-    }();
-    return available;
-}
-
-// Runs a script; its standard output, with the exit status in `status`.
-std::string runPython(const TempDir& dir, const std::string& script, int& status) {
-    std::string file = dir.file("script.py");
-    spit(file, script);
-    std::string cmd = std::string(kPython) + " '" + file + "' 2>&1";
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) {
-        status = -1;
-        return out;
-    }
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    status = ::pclose(p);
-    return out;
+// Runs a script; its output, with the exit status in `status`.
+std::string runPython(const TempDir&, const std::string& script, int& status) {
+    kb::test::PythonRun run = kb::test::runPythonScript(script);
+    status = run.status;
+    return run.output;
 }
 
 std::string hex(const std::string& s) {
