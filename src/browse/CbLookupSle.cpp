@@ -238,6 +238,11 @@ std::string CbLookupSle::ownerText() const {
     return hyperLabel().caption;
 }
 
+void CbLookupSle::setValue(const Value& v) {
+    ui::LookupSLE::setValue(v);
+    if (displayControl()) display();
+}
+
 bool CbLookupSle::display() {
     gui::Control* dc = displayControl();
     if (!dc) return false;

@@ -2,7 +2,8 @@
 // CBLOOKUPSLE: the edit of a key whose allowed values come from a value list held by the edit
 // or from a table, with the "..." button and F5 of the lookup edit. A second control of the
 // form, the display control, shows the text that belongs to the key (the entry's text or a
-// field of the linked record), refreshed at every focus change. CHECKLINK checks the typed key;
+// field of the linked record), refreshed at every focus change and whenever the window sets the
+// key. CHECKLINK checks the typed key;
 // a record chosen from the table reaches the owner window's <NAME>SELECT(server, edit) when the
 // owner has it; F3 (once filter fields are set) searches the table or the list for the typed
 // text. A key taken from a choice counts as the user's change: it reaches the owner's record
@@ -50,6 +51,9 @@ class CbLookupSle : public ui::LookupSLE {
     void setAutoWidthColumn(const core::Value& column) { autoWidth_ = column; }
 
     bool display();
+    // A value set by the window (the record's key as it is shown) refreshes the display
+    // control too, so that a stored key shows its text before the edit ever has the focus.
+    void setValue(const core::Value& v) override;
     bool checkLink(const core::Value& lEmptyOk = {}, const core::Value& lSetFocus = {},
                    const core::Value& lMessage = {}, const core::Value& lCallSelect = {});
     bool lookup();

@@ -260,6 +260,21 @@ TEST_F(DocumentWindowsTest, TheCategoryShowsItsDescriptionInTheProgramLanguage) 
     app::appState().cLanguage = old;
 }
 
+// The contractor's name stands beside a stored document's firm number as the window opens,
+// before the number's edit ever had the focus.
+TEST_F(DocumentWindowsTest, AStoredFirmNumberShowsTheFirmsName) {
+    auto& state = app::appState();
+    const auto firms = state.aFirmaArray;
+    state.aFirmaArray = app::ChoiceArray{{"Bau Eins GmbH", Value(1)}, {"Zwei KG", Value(2)}};
+    addDoc(file, 2);
+    docs->goTo(1);
+    auto w = open<DokumentEdit>();
+    EXPECT_EQ(w->control(101)->textValue(), "2");
+    EXPECT_EQ(w->control(102)->textValue(), "Zwei KG");
+    w->cancelButton();
+    state.aFirmaArray = firms;
+}
+
 TEST_F(DocumentWindowsTest, CancelInTheNewWindowLeavesTheTableOnItsRecord) {
     addDoc(file);
     addDoc(file);
