@@ -328,8 +328,13 @@ bool CbLookupSle::checkLink(const Value& lEmptyOk, const Value& lSetFocus, const
             const Value k = pairs ? keyOf(entry) : entry;
             if (pairs && v.isString() && k.isString()) {
                 if (core::upperTrim(v.asString()) == core::upperTrim(k.asString())) {
-                    // The list's own key is stored, not the letter case that was typed.
-                    if (core::allTrim(v.asString()) != core::allTrim(k.asString())) setValue(k);
+                    // The list's own key is stored, not the letter case that was typed; a
+                    // typed key stays the user's change, so that it reaches the record.
+                    if (core::allTrim(v.asString()) != core::allTrim(k.asString())) {
+                        const bool typed = modified();
+                        setValue(k);
+                        if (typed) setModified(true);
+                    }
                     valid = true;
                     break;
                 }

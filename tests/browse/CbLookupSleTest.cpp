@@ -293,10 +293,13 @@ TEST_F(CbLookupSleTest, CheckLinkMessagesAndTheListsOwnLetterCase) {
     edit->fillUsing(Value::array({entry("Alpha", "A"), entry("Delta", "D")}));
     edit->setDisplayControl(Value(shown->weak_from_this().lock()));
     edit->setHyperLabel({Symbol("BAUHERRNR"), "Kategorie", "", ""});
-    // A key typed in the other case is accepted, and the list's own key is stored.
+    // A key typed in the other case is accepted, and the list's own key is stored; it stays
+    // the user's change, so that the window writes it into the record.
     edit->setValue(Value("d"));
+    edit->setModified(true);
     EXPECT_TRUE(edit->checkLink(Value(), Value(), Value(true)));
     EXPECT_EQ(edit->value().asString(), "D");
+    EXPECT_TRUE(edit->modified());
     EXPECT_TRUE(edit->display());
     EXPECT_EQ(shown->textValue(), "Delta");
     EXPECT_TRUE(rec->boxes.empty());
