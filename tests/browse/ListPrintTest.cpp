@@ -425,8 +425,7 @@ TEST_F(ListPrintTest, ScreenshotInItalian) {
     runPostedEvents();
     EXPECT_FALSE(
         gui::test::saveScreenshot(d->widget(), "italian_printing_list_print_config").empty());
-    const auto clipped = kb::test::clippedTexts(d->widget());
-    EXPECT_TRUE(clipped.empty()) << ::testing::PrintToString(clipped);
+    EXPECT_TRUE(kb::test::showsItsTextsWhole(d->widget()));
     d->cancelButton();
 }
 

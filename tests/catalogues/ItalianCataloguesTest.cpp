@@ -47,12 +47,6 @@ std::string lower(std::string s) {
     return s;
 }
 
-std::string lines(const std::vector<std::string>& texts) {
-    std::string out;
-    for (const std::string& t : texts) out += "\n  " + t;
-    return out;
-}
-
 class ItalianCataloguesTest : public WorkSectionFixture {
   protected:
     void SetUp() override {
@@ -124,8 +118,7 @@ class ItalianCataloguesTest : public WorkSectionFixture {
     // The window's screenshot, and every text of it that does not show whole.
     void look(gui::Window& w, const std::string& name) {
         shoot(w, "italian_catalogues_" + name);
-        const auto clipped = kb::test::clippedTexts(w.widget());
-        EXPECT_TRUE(clipped.empty()) << name << lines(clipped);
+        EXPECT_TRUE(kb::test::showsItsTextsWhole(w.widget())) << name;
     }
     std::shared_ptr<EntityEdit> editFirst(const std::string& table) {
         auto server = openServer(table);

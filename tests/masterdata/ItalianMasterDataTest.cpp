@@ -15,12 +15,6 @@ namespace {
 using core::Symbol;
 using core::Value;
 
-std::string lines(const std::vector<std::string>& texts) {
-    std::string out;
-    for (const std::string& t : texts) out += "  " + t + "\n";
-    return out;
-}
-
 class ItalianMasterDataTest : public MasterDataTest {
   protected:
     void SetUp() override {
@@ -69,8 +63,7 @@ class ItalianMasterDataTest : public MasterDataTest {
     // The window's picture and its texts that do not show whole.
     void look(gui::Window& w, const std::string& name) {
         shoot(w, "italian_masterdata_" + name);
-        const auto clipped = kb::test::clippedTexts(w.widget());
-        EXPECT_TRUE(clipped.empty()) << name << ":\n" << lines(clipped);
+        EXPECT_TRUE(kb::test::showsItsTextsWhole(w.widget())) << name;
     }
     // A document window on the table, shown and looked at.
     template <class W>

@@ -154,8 +154,7 @@ class PlanPageTest : public test::PlanWindowTest {
             select(name);
             const std::string path = gui::test::saveScreenshot(window->widget(), prefix + name);
             EXPECT_FALSE(path.empty()) << name;
-            const auto clipped = kb::test::clippedTexts(window->widget());
-            EXPECT_TRUE(clipped.empty()) << name << ": " << ::testing::PrintToString(clipped);
+            EXPECT_TRUE(kb::test::showsItsTextsWhole(window->widget())) << name;
         }
     }
 };

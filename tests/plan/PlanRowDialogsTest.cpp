@@ -502,8 +502,7 @@ TEST_F(RowDialogsTest, TheRowDialogsAndChoicesInItalian) {
     auto expectWhole = [](gui::Window& w, const std::string& name) {
         test::runPostedEvents();
         EXPECT_FALSE(gui::test::saveScreenshot(w.widget(), name).empty());
-        const auto clipped = kb::test::clippedTexts(w.widget());
-        EXPECT_TRUE(clipped.empty()) << name << ": " << ::testing::PrintToString(clipped);
+        EXPECT_TRUE(kb::test::showsItsTextsWhole(w.widget())) << name;
     };
     // Each modal window is pictured under the name set before it opens, then cancelled.
     std::string next;

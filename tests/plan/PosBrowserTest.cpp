@@ -212,8 +212,7 @@ TEST_F(PosBrowserTest, TheListInItalian) {
     list->widget()->resize(900, 500);
     test::runPostedEvents();
     EXPECT_FALSE(gui::test::saveScreenshot(list->widget(), "italian_plan_list").empty());
-    const auto clipped = kb::test::clippedTexts(list->widget());
-    EXPECT_TRUE(clipped.empty()) << ::testing::PrintToString(clipped);
+    EXPECT_TRUE(kb::test::showsItsTextsWhole(list->widget()));
 }
 
 }  // namespace

@@ -782,8 +782,7 @@ TEST_F(PosPage1Test, TheFilledPageInItalian) {
     showFilledPlan();
     EXPECT_EQ(shown("FNAME"), "Bau Eins GmbH");
     EXPECT_FALSE(gui::test::saveScreenshot(window->widget(), "italian_plan_window").empty());
-    const auto clipped = kb::test::clippedTexts(window->widget());
-    EXPECT_TRUE(clipped.empty()) << ::testing::PrintToString(clipped);
+    EXPECT_TRUE(kb::test::showsItsTextsWhole(window->widget()));
 }
 
 TEST_F(PosPage1Test, TheImportFromTheAdministrationTables) {

@@ -633,8 +633,7 @@ TEST_F(PlanDocumentsTest, ThePageAndItsDocumentWindowsInItalian) {
     auto expectWhole = [](QWidget* w, const std::string& name) {
         QApplication::processEvents();
         EXPECT_FALSE(gui::test::saveScreenshot(w, name).empty());
-        const auto clipped = kb::test::clippedTexts(w);
-        EXPECT_TRUE(clipped.empty()) << name << ": " << ::testing::PrintToString(clipped);
+        EXPECT_TRUE(kb::test::showsItsTextsWhole(w)) << name;
     };
     expectWhole(window->widget(), "italian_planprint_documents_page");
     std::vector<std::string> shown;

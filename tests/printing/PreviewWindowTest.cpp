@@ -294,8 +294,7 @@ TEST_F(PreviewWindow, TheWindowAndItsSaveDialogInItalian) {
     w->redraw();
     QApplication::processEvents();
     EXPECT_FALSE(gui::test::saveScreenshot(w->widget(), "italian_printing_preview").empty());
-    const auto clipped = kb::test::clippedTexts(w->widget());
-    EXPECT_TRUE(clipped.empty()) << ::testing::PrintToString(clipped);
+    EXPECT_TRUE(kb::test::showsItsTextsWhole(w->widget()));
 
     std::string title;
     QStringList filters;

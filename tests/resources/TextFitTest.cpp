@@ -9,8 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
 
 #include "platform/core/StringTable.h"
 #include "platform/gui/DialogTemplate.h"
@@ -80,6 +85,39 @@ TEST(TextFit, TheMeasureWrapsLabelsAndKeepsOtherTextsOnOneLine) {
     EXPECT_FALSE(textFits(TextKind::Check, font, two, oneLine + 5, lineHeight));
     EXPECT_FALSE(textFits(TextKind::Group, font, two, oneLine + 5, 100));
     EXPECT_EQ(shownText("&Salva && chiudi"), "Salva & chiudi");
+}
+
+// The check of a shown window walks its visible labels, buttons, check boxes and group titles.
+TEST(TextFit, TheWindowCheckListsTheVisibleTextsThatAreCut) {
+    QWidget window;
+    window.resize(400, 300);
+    auto* cut = new QLabel("Responsabile del servizio di prevenzione", &window);
+    cut->setWordWrap(true);
+    cut->setGeometry(0, 0, 60, 14);
+    auto* wrapped = new QLabel("Nome della fase", &window);
+    wrapped->setWordWrap(true);
+    wrapped->setGeometry(0, 20, 70, 60);
+    auto* button = new QPushButton("&OK", &window);
+    button->setGeometry(0, 90, 80, 24);
+    auto* check = new QCheckBox("Rischio per terzi", &window);
+    check->setGeometry(0, 120, 40, 20);
+    auto* group = new QGroupBox("Valido per", &window);
+    group->setGeometry(0, 150, 200, 60);
+    auto* hidden = new QLabel("Sottoappaltatori", &window);
+    hidden->setGeometry(0, 220, 10, 10);
+    hidden->hide();
+    const std::vector<std::string> found = clippedTexts(&window);
+    ASSERT_EQ(found.size(), 2u) << ::testing::PrintToString(found);
+    EXPECT_EQ(found[0].rfind("QLabel \"Responsabile del servizio di prevenzione\" in 60 x 14", 0),
+              0u)
+        << found[0];
+    EXPECT_EQ(found[1].rfind("QCheckBox \"Rischio per terzi\"", 0), 0u) << found[1];
+    const ::testing::AssertionResult whole = showsItsTextsWhole(&window);
+    EXPECT_FALSE(whole);
+    EXPECT_NE(std::string(whole.message()).find("Rischio per terzi"), std::string::npos);
+    check->hide();
+    cut->resize(400, 14);
+    EXPECT_TRUE(showsItsTextsWhole(&window));
 }
 
 TEST(TextFit, EveryItalianWindowTextFitsItsBox) {

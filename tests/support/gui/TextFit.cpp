@@ -99,6 +99,15 @@ std::vector<std::string> clippedTexts(const QWidget* root) {
     return found;
 }
 
+::testing::AssertionResult showsItsTextsWhole(const QWidget* root) {
+    const std::vector<std::string> clipped = clippedTexts(root);
+    if (clipped.empty()) return ::testing::AssertionSuccess();
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    failure << "texts that do not show whole:";
+    for (const std::string& c : clipped) failure << "\n  " << c;
+    return failure;
+}
+
 ShippedItalianTexts::ShippedItalianTexts() {
     const std::string table = std::string(KB_TEST_BIN_DIR) + "/../bin/KerbatoI.txt";
     loaded_ = core::loadProgramModule(table) && core::loadLibraryModule(table);

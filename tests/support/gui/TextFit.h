@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 class QFont;
 class QString;
 class QWidget;
@@ -21,6 +23,9 @@ bool textFits(TextKind kind, const QFont& font, const QString& text, int w, int 
 // Every visible label, button, check box, radio button and group box title under root (root
 // included) whose text does not show whole: "<class> \"<text>\" in <w> x <h>".
 std::vector<std::string> clippedTexts(const QWidget* root);
+// For EXPECT_TRUE: success when every text under root shows whole, else a failure that lists
+// the clipped ones, a line each.
+::testing::AssertionResult showsItsTextsWhole(const QWidget* root);
 
 // For its lifetime the string table speaks the Italian of the program folder's "KerbatoI.txt",
 // in both slots as an Italian start loads it; the German table comes back at the end.

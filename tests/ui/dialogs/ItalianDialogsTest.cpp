@@ -34,18 +34,11 @@ namespace {
 using core::Symbol;
 using core::Value;
 
-std::string lines(const std::vector<std::string>& texts) {
-    std::string out;
-    for (const std::string& t : texts) out += "\n  " + t;
-    return out;
-}
-
 // The picture of the shown window and the check that its texts show whole.
 void look(QWidget* w, const std::string& name) {
     QApplication::processEvents();
     EXPECT_FALSE(gui::test::saveScreenshot(w, "italian_dialogs_" + name).empty()) << name;
-    const std::vector<std::string> clipped = kb::test::clippedTexts(w);
-    EXPECT_TRUE(clipped.empty()) << name << lines(clipped);
+    EXPECT_TRUE(kb::test::showsItsTextsWhole(w)) << name;
 }
 
 // A modal dialog shown through the hook, looked at and closed.
