@@ -143,12 +143,18 @@ bool DbfTable::create(const std::string& name, const DbfStructure& structure) {
                       "cannot create table: " + std::string(std::strerror(err)), "CREATE");
         return false;
     }
-    // A table that someone has open is never replaced under them.
-    if (!tryLockRange(fd, kOpenModeByte, 1, LockKind::Write)) {
+    // A table that someone has open is never replaced under them. A lock that fails for
+    // another reason says so: it is no sign of another user.
+    if (int err = 0; !tryLockRange(fd, kOpenModeByte, 1, LockKind::Write, &err)) {
         ::close(fd);
         if (made) ::unlink(path.c_str());
-        raiseRddError(core::kGenCreate, core::kOsSharingViolation, path, "table is in use",
-                      "CREATE");
+        if (err == EAGAIN || err == EACCES)
+            raiseRddError(core::kGenCreate, core::kOsSharingViolation, path, "table is in use",
+                          "CREATE");
+        else
+            raiseRddError(core::kGenCreate, core::kOsLockViolation, path,
+                          "cannot create table: no lock: " + std::string(std::strerror(err)),
+                          "CREATE");
         return false;
     }
     const auto& fields = structure.fields();
