@@ -20,8 +20,6 @@ using core::Value;
 namespace {
 
 const Symbol kMaschinen("MASCHINEN");
-const Symbol kGruppe("GRUPPE");
-const Symbol kBeschr("BESCHR");
 
 // The page's machine text (MASCHINEND, MASCHINENI, MASCHINENE), empty for another page.
 std::string machineTextField(const EntityPage& page) {
@@ -39,13 +37,6 @@ std::string recordText(EntityPage& page, const Symbol& field) {
 
 ui::EnhListView* machineList(EntityPage& page) {
     return dynamic_cast<ui::EnhListView*>(page.control(kMaschinen));
-}
-
-// The group and description columns of the page's list and of the choice.
-template <class List>
-void addListColumns(List& list) {
-    list.addCol(kGruppe, core::resString(1549, "Gruppe"), Value(10));
-    list.addCol(kBeschr, core::resString(1071, "Beschreibung"), Value(35));
 }
 
 }  // namespace
@@ -71,7 +62,7 @@ void setUpArbAbMachines(EntityPage& page) {
         lv->setSize(text->size());
         lv->setOrigin(text->origin());
         text->hide();
-        addListColumns(*lv);
+        browse::addMachineColumns(*lv);
         fillArbAbMaschinen(page);
         return;
     }
@@ -87,14 +78,7 @@ void fillArbAbMaschinen(EntityPage& page) {
     lv->deleteAll();
     const auto machines =
         data::listedMachines(recordText(page, kMaschinen), languageField("BESCHR"));
-    if (!machines) return;
-    for (const data::MachineItem& m : *machines) {
-        gui::ListViewItem item;
-        item.setText(kGruppe, m.gruppe);
-        item.setValue(kGruppe, Value(m.nr));
-        item.setText(kBeschr, m.beschr);
-        lv->addItem(item);
-    }
+    if (machines) browse::showMachines(*lv, *machines);
 }
 
 std::shared_ptr<browse::LvChoiceDialog> arbAbMachineChoice(gui::Window& owner,

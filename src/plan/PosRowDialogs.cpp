@@ -38,7 +38,7 @@ KB_DEFINE_CLASS_NAMED(PosGefStDialog, "POSGEFSTDIALOG", PosGefStDialogForm)
 
 namespace {
 
-const Symbol kColGruppe("GRUPPE"), kColBeschr("BESCHR"), kColZuordnung("ZUORDNUNG");
+const Symbol kColBeschr("BESCHR"), kColZuordnung("ZUORDNUNG");
 
 std::shared_ptr<dbserver::BindableServer> serverArgument(core::Args args) {
     const Value s = core::argAt(args, 1);
@@ -172,8 +172,7 @@ void PosArbDialog::completeCreation() {
         lv->setSize(text->size());
         lv->setOrigin(text->origin());
         text->hide();
-        lv->addCol(kColGruppe, core::resString(1549, "Gruppe"), Value(10));
-        lv->addCol(kColBeschr, core::resString(1071, "Beschreibung"), Value(35));
+        browse::addMachineColumns(*lv);
         fillMaschinen();
         return;
     }
@@ -198,14 +197,7 @@ void PosArbDialog::fillMaschinen() {
                                    ? std::string("BESCHRD")
                                    : app::appState().symBeschr.name();
     const auto machines = data::listedMachines(maschinenM(), beschr);
-    if (!machines) return;
-    for (const data::MachineItem& m : *machines) {
-        gui::ListViewItem item;
-        item.setText(kColGruppe, m.gruppe);
-        item.setValue(kColGruppe, Value(m.nr));
-        item.setText(kColBeschr, m.beschr);
-        lv->addItem(item);
-    }
+    if (machines) browse::showMachines(*lv, *machines);
 }
 
 void PosArbDialog::searchMaschinen() {
