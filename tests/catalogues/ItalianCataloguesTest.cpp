@@ -10,6 +10,7 @@
 #include "WorkSectionFixture.h"
 #include "app/base/EnhancedAppState.h"
 #include "browse/LvChoiceDialog.h"
+#include "platform/core/CodePage.h"
 #include "platform/core/Date.h"
 #include "support/gui/ModalGuard.h"
 #include "support/gui/TextFit.h"
@@ -41,11 +42,6 @@ const Catalogue kCatalogues[] = {
     {"INFORM", {"INFORMPAGE1", "INFORMPAGE2", "INFORMPAGE3"}, ""},
     {"VERSCH", {}, ""},
 };
-
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 class ItalianCataloguesTest : public WorkSectionFixture {
   protected:
@@ -151,7 +147,7 @@ TEST_F(ItalianCataloguesTest, EveryListAndEditorPageShowsItsTextsWhole) {
     ASSERT_TRUE(italian.loaded());
     for (const Catalogue& c : kCatalogues) {
         SCOPED_TRACE(c.table);
-        const std::string name = lower(c.table);
+        const std::string name = core::lowerAnsi(c.table);
         auto list = openList(std::string(c.table) + "BROWSER", openServer(c.table));
         look(*list, name + "_list");
         list->close();
@@ -160,7 +156,7 @@ TEST_F(ItalianCataloguesTest, EveryListAndEditorPageShowsItsTextsWhole) {
         if (c.pages.empty()) look(*w, name + "_edit");
         for (const char* p : c.pages) {
             page(*w, p);
-            look(*w, name + "_" + lower(p));
+            look(*w, name + "_" + core::lowerAnsi(p));
         }
         if (*c.documents) {
             page(*w, c.documents);
