@@ -103,19 +103,23 @@ TEST(TextFit, TheWindowCheckListsTheVisibleTextsThatAreCut) {
     check->setGeometry(0, 120, 40, 20);
     auto* group = new QGroupBox("Valido per", &window);
     group->setGeometry(0, 150, 200, 60);
+    auto* oneLine = new QLabel("Nome della fase", &window);  // no word wrap: never two lines
+    oneLine->setGeometry(0, 240, 40, 60);
     auto* hidden = new QLabel("Sottoappaltatori", &window);
     hidden->setGeometry(0, 220, 10, 10);
     hidden->hide();
     const std::vector<std::string> found = clippedTexts(&window);
-    ASSERT_EQ(found.size(), 2u) << ::testing::PrintToString(found);
+    ASSERT_EQ(found.size(), 3u) << ::testing::PrintToString(found);
     EXPECT_EQ(found[0].rfind("QLabel \"Responsabile del servizio di prevenzione\" in 60 x 14", 0),
               0u)
         << found[0];
     EXPECT_EQ(found[1].rfind("QCheckBox \"Rischio per terzi\"", 0), 0u) << found[1];
+    EXPECT_EQ(found[2].rfind("QLabel \"Nome della fase\" in 40 x 60", 0), 0u) << found[2];
     const ::testing::AssertionResult whole = showsItsTextsWhole(&window);
     EXPECT_FALSE(whole);
     EXPECT_NE(std::string(whole.message()).find("Rischio per terzi"), std::string::npos);
     check->hide();
+    oneLine->hide();
     cut->resize(400, 14);
     EXPECT_TRUE(showsItsTextsWhole(&window));
 }

@@ -45,6 +45,8 @@ bool textFits(TextKind kind, const QFont& font, const QString& text, int w, int 
             const int needed = (lines - 1) * perLine + fm.height();
             return r.width() <= w && needed <= h;
         }
+        case TextKind::Line:
+            return lineWidth(fm, text) <= w;
         case TextKind::Button:
             // The text centred inside the button's frame.
             return lineWidth(fm, text) + 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth) <= w;
@@ -72,10 +74,8 @@ std::vector<std::string> clippedTexts(const QWidget* root) {
             if (l->text().isEmpty() || !l->pixmap().isNull()) continue;
             text = l->text();  // a label shows its text as it stands
             if (l->textFormat() == Qt::RichText || Qt::mightBeRichText(text)) continue;
-            kind = TextKind::Label;
-            if (!l->wordWrap()) box.setHeight(1 << 20);  // one line, cut only at the width
-            if (!l->wordWrap() && QFontMetrics(l->font()).horizontalAdvance(text) <= box.width())
-                continue;
+            // A label without word wrap is cut only at its width.
+            kind = l->wordWrap() ? TextKind::Label : TextKind::Line;
         } else if (const auto* g = qobject_cast<const QGroupBox*>(w)) {
             text = g->title();
             kind = TextKind::Group;
@@ -90,7 +90,7 @@ std::vector<std::string> clippedTexts(const QWidget* root) {
         } else {
             continue;
         }
-        if (kind != TextKind::Label) text = shownText(text.toStdString());
+        if (kind != TextKind::Label && kind != TextKind::Line) text = shownText(text.toStdString());
         if (textFits(kind, w->font(), text, box.width(), box.height())) continue;
         found.push_back(std::string(w->metaObject()->className()) + " \"" + text.toStdString() +
                         "\" in " + std::to_string(box.width()) + " x " +

@@ -14,7 +14,8 @@ class QWidget;
 
 namespace kb::test {
 
-enum class TextKind { Label, Button, Check, Group };
+// Label: words wrapped into the box; Line: one line (a label without word wrap).
+enum class TextKind { Label, Line, Button, Check, Group };
 
 // A template or control text as it shows: "&" marks gone, "&&" one "&".
 QString shownText(const std::string& text);
