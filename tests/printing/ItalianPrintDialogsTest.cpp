@@ -32,7 +32,7 @@ class ItalianPrintDialogs : public kb::test::PrinterDialogFixture {
 TEST_F(ItalianPrintDialogs, EachDialogSpeaksItalianAndShowsItsTextsWhole) {
     const kb::test::ShippedItalianTexts italian;
     ASSERT_TRUE(italian.loaded());
-    const Value iniObject(core::ObjectPtr(ini));
+    const Value iniObject{core::ObjectPtr(ini)};
     struct Case {
         const char* shot;
         std::function<std::shared_ptr<gui::DialogWindow>()> make;
