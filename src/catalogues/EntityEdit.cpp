@@ -3,6 +3,7 @@
 #include "app/base/EnhancedAppState.h"
 #include "catalogues/EntityBrowser.h"
 #include "data/AppDbServer.h"
+#include "data/BufferServer.h"
 #include "documents/DokumenteLV.h"
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/Services.h"
@@ -341,6 +342,7 @@ bool EntityEdit::writeRecord() {
     const bool ok = server_->commit();
     server_->unlock(rec);
     if (ok) return true;
+    if (data::reloadedAfterConflict(server_.get())) return false;
     return refuse(1920,
                   "Der Datensatz konnte nicht gespeichert werden: er wird gerade an einem "
                   "anderen Arbeitsplatz bearbeitet, oder das Schreiben ist fehlgeschlagen. Ihre "
@@ -568,8 +570,13 @@ void EntityPage::completeCreation() {
 }
 
 void EntityPage::cancelButton() {
-    if (gui::Window* edit = owner(); edit && edit->respondsTo("CANCELBUTTON"))
-        edit->send("CANCELBUTTON");
+    gui::Window* edit = owner();
+    if (!edit || !edit->respondsTo("CANCELBUTTON")) return;
+    // Esc on a page leaves the whole editor: unsaved changes are asked about first.
+    if (auto* editor = dynamic_cast<ui::GeneralDataWindow*>(edit);
+        editor && !editor->mayDropChanges())
+        return;
+    edit->send("CANCELBUTTON");
 }
 
 bool EntityPage::performValidations() {

@@ -63,6 +63,12 @@ Value copyOf(const Value& v) {
     return v.isArray() ? Value::array(*v.asArray()) : v;
 }
 
+// Two field values that the table stores alike (texts without their trailing blanks).
+bool sameStored(const Value& a, const Value& b) {
+    if (a.isString() && b.isString()) return rTrim(a.asString()) == rTrim(b.asString());
+    return sameValue(a, b);
+}
+
 }  // namespace
 
 BufferServer::BufferServer(const Value& file, bool share, bool readOnly, std::string driver)
@@ -103,7 +109,55 @@ void BufferServer::load() {
     dbserver::AreaSelection area(*this);
     for (int i = 0; i < static_cast<int>(values_.size()); ++i)
         values_[i] = DbServer::fieldGet(Value(i + 1));
+    loaded_ = values_;
     bufferedRecord_ = recNo();
+}
+
+std::vector<int> BufferServer::conflictingFields() {
+    std::vector<int> conflicts;
+    if (appendPending_ || bufferedRecord_ != static_cast<int64_t>(recNo()) ||
+        loaded_.size() != values_.size())
+        return conflicts;
+    dbserver::AreaSelection area(*this);
+    for (int i = 0; i < static_cast<int>(flags_.size()); ++i) {
+        if (!flags_[i]) continue;
+        // The record as the caller's lock read it again from the file.
+        const Value now = DbServer::fieldGet(Value(i + 1));
+        if (!sameStored(now, loaded_[i]) && !sameStored(now, values_[i]))
+            conflicts.push_back(i + 1);
+    }
+    return conflicts;
+}
+
+bool BufferServer::resolveConflicts() {
+    conflictReloaded_ = false;
+    const std::vector<int> conflicts = conflictingFields();
+    if (conflicts.empty()) return true;
+    std::string names;
+    for (int pos : conflicts) names += (names.empty() ? "" : ", ") + fieldName(pos);
+    if (core::yesNoBox(
+            nullptr, core::resString(1921, "Datensatz geändert"),
+            core::parmSubst(core::resString(1922,
+                                            "Dieser Datensatz wurde an einem anderen "
+                                            "Arbeitsplatz geändert, seit Sie ihn geöffnet "
+                                            "haben (%1).\r\n\r\nJa: Ihre Eingaben speichern "
+                                            "und die des anderen Arbeitsplatzes in diesen "
+                                            "Feldern ersetzen.\r\nNein: nicht speichern und "
+                                            "den Datensatz, wie er jetzt ist, neu laden."),
+                            names)))
+        return true;
+    // The other workstation's record wins: the edits go, the record is read afresh and the
+    // windows on it show it.
+    refresh();
+    load();
+    conflictReloaded_ = true;
+    notify(kRecordChange);
+    return false;
+}
+
+bool reloadedAfterConflict(const dbserver::DbServer* server) {
+    const auto* b = dynamic_cast<const BufferServer*>(server);
+    return b && b->conflictReloaded();
 }
 
 std::string BufferServer::fieldTextOf(const Value& field, const char* operation) const {
@@ -255,6 +309,9 @@ bool BufferServer::append(bool releaseLocks) {
 bool BufferServer::commit(const Value& commitArg) {
     if (excludeBuffering_) return DbServer::commit();
     if (!open_ || !used()) return false;
+    // Another workstation may have written this record since it was read: its values are not
+    // replaced unseen.
+    if (!resolveConflicts()) return false;
     DbServer::suspendNotification();
     bool wasPending = appendPending_;
     if (wasPending) {
@@ -270,10 +327,13 @@ bool BufferServer::commit(const Value& commitArg) {
                 if (!flags_[current - 1]) continue;
                 // A write the error handler skips leaves the field changed: it was not written.
                 if (DbServer::fieldPut(Value(current), values_[current - 1]).isNil() &&
-                    !values_[current - 1].isNil())
+                    !values_[current - 1].isNil()) {
                     allWritten = false;
-                else
+                } else {
                     flags_[current - 1] = false;
+                    if (current <= static_cast<int>(loaded_.size()))
+                        loaded_[current - 1] = values_[current - 1];
+                }
             }
         },
         [&](const Value&) {});

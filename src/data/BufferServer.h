@@ -57,6 +57,10 @@ class BufferServer : public GeneralDbServer {
     bool appendPending() const { return appendPending_; }
     bool isDirty() const;
     bool eof() const;
+    // True when the last commit() found that another workstation had changed a field that this
+    // buffer changed too, and the user chose to load the record as it is now: the edits are
+    // gone and nothing was written.
+    bool conflictReloaded() const { return conflictReloaded_; }
     bool excludeBuffering() const { return excludeBuffering_; }
     void setExcludeBuffering(bool on) { excludeBuffering_ = on; }
 
@@ -78,9 +82,15 @@ class BufferServer : public GeneralDbServer {
 
   private:
     void setUp();
+    // The changed fields whose value in the file is neither the one read nor the one buffered.
+    std::vector<int> conflictingFields();
+    // Asks about conflicting fields; false when the user keeps the file's record.
+    bool resolveConflicts();
     std::string fieldTextOf(const core::Value& field, const char* operation) const;
 
     std::vector<core::Value> values_;
+    // The record's values as they were read (and as this buffer last wrote them).
+    std::vector<core::Value> loaded_;
     std::vector<bool> flags_;
     bool open_ = false;  // false once closed: commit() then answers false
     int fieldCount_ = 0;
@@ -91,6 +101,11 @@ class BufferServer : public GeneralDbServer {
     uint32_t returnRecord_ = 0;
     bool excludeBuffering_ = false;
     bool repositioning_ = false;  // commit moves onto its new record: keep what is buffered
+    bool conflictReloaded_ = false;
 };
+
+// True when the server's last commit did not write because the user chose to load the record
+// that another workstation had changed meanwhile (the question said so: no error box follows).
+bool reloadedAfterConflict(const dbserver::DbServer* server);
 
 }  // namespace kb::data

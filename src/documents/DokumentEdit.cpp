@@ -3,6 +3,7 @@
 #include "app/base/EnhancedAppState.h"
 #include "browse/CbLookupSle.h"
 #include "browse/QbBrowser.h"
+#include "data/BufferServer.h"
 #include "data/CatalogueTables.h"
 #include "documents/WindowArgument.h"
 #include "platform/core/MessageBoxes.h"
@@ -187,8 +188,9 @@ bool DokumentEdit::okButton() {
         s->unlock(rec);
     }
     if (!saved) {
-        core::errBox(Value(shared_from_this()),
-                     Value(core::resString(5178, "Kann Satz nicht sperren!")));
+        if (!data::reloadedAfterConflict(s))
+            core::errBox(Value(shared_from_this()),
+                         Value(core::resString(5178, "Kann Satz nicht sperren!")));
         return false;
     }
     addLinks();

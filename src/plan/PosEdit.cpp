@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "app/base/EnhancedAppState.h"
+#include "data/BufferServer.h"
 #include "data/KeyNumbering.h"
 #include "data/MasterTables.h"
 #include "data/PlanRows.h"
@@ -284,6 +285,7 @@ bool PosEdit::savePlan() {
     }
     const bool ok = server_->commit();
     server_->unlock();
+    if (!ok && data::reloadedAfterConflict(server_.get())) return false;
     if (!ok) {
         core::errBox(Value(shared_from_this()),
                      Value(core::resString(2521, "Der Plan konnte nicht gespeichert werden.")));

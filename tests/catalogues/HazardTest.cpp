@@ -181,8 +181,13 @@ TEST_F(HazardTest, F12OnAPageSavesAndEscCancelsTheWholeEdit) {
     auto again = openEditor("GEFAHREDIT", server);
     page = again->getTabPage(Symbol("GEFAHRPAGE1"));
     type(*page, "ZUORDNUNGD", "verworfen");
+    // Esc asks about the typed change; "No" lets it go.
+    rec->answer(core::kReplyNo);
     gui::test::pressKey(page->control(Symbol("ZUORDNUNGD"))->widget(), gui::VK_ESCAPE);
     runPostedEvents();
+    EXPECT_EQ(rec->texts().back(),
+              "Die Änderungen an diesem Datensatz sind noch nicht "
+              "gespeichert. Sollen sie gespeichert werden?");
     EXPECT_FALSE(isOpen(*again));
     EXPECT_EQ(core::rTrim(stored("GEFAHR", 1, "ZUORDNUNGD").asString()), "Sturz");
     EXPECT_EQ(core::rTrim(server->fieldGet(Value("ZUORDNUNGD")).asString()), "Sturz");

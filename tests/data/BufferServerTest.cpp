@@ -33,6 +33,10 @@ class Buffer : public ::testing::Test {
         server->unlock();
         return ok;
     }
+    static std::string rtrimmed(std::string s) {
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        return s;
+    }
     std::string stored(uint32_t rec) {
         dbserver::DbServer other(path, true, true);
         other.goTo(rec);
@@ -272,6 +276,59 @@ TEST_F(Buffer, SuspendNestsAndUndoPutsTheStoredValueBack) {
     EXPECT_EQ(name(), "ANNA");
     EXPECT_FALSE(server->isFieldChanged(Value("NAME")));
     EXPECT_TRUE(server->changed());
+}
+
+// Two workstations on one record: the second one's save meets what the first wrote since the
+// second read the record. A field only one of them changed keeps its value either way; a field
+// both changed is asked about, and "No" reloads the record instead of writing.
+TEST_F(Buffer, ASaveDoesNotOverwriteAnotherWorkstationsChangeUnasked) {
+    BufferServer other{Value(path)};
+    ASSERT_TRUE(other.used());
+    EXPECT_EQ(name(), "ANNA");  // this workstation reads the record
+    other.fieldPut(Value("NAME"), Value("OTTO"));
+    other.lockCurrentRecord();
+    ASSERT_TRUE(other.commit());
+    other.unlock();
+
+    struct Case {
+        const char* theirs;  // what the other workstation writes meanwhile
+        int reply;
+        bool written;
+    };
+    // Its own field (NUM) never conflicts; NAME does.
+    kb::test::ScopedRecordingServices rec;
+    server->fieldPut(Value("NUM"), Value(7));
+    EXPECT_TRUE(lockedCommit());
+    EXPECT_TRUE(rec->boxes.empty());
+    EXPECT_EQ(stored(1), "OTTO      ");
+
+    for (const Case& c :
+         {Case{"ROSA", core::kReplyNo, false}, Case{"RITA", core::kReplyYes, true}}) {
+        SCOPED_TRACE(c.reply);
+        // Each round starts from a record the other workstation changed after this one read it.
+        other.goTo(1);
+        other.fieldPut(Value("NAME"), Value(c.theirs));
+        other.lockCurrentRecord();
+        ASSERT_TRUE(other.commit());
+        other.unlock();
+        server->fieldPut(Value("NAME"), Value("ANNE"));
+        const size_t asked = rec->boxes.size();
+        rec->answer(c.reply);
+        EXPECT_EQ(lockedCommit(), c.written);
+        EXPECT_EQ(reloadedAfterConflict(server.get()), !c.written);
+        ASSERT_EQ(rec->boxes.size(), asked + 1);
+        EXPECT_NE(rec->texts().back().find("(NAME)"), std::string::npos) << rec->texts().back();
+        EXPECT_EQ(rtrimmed(stored(1)), c.written ? "ANNE" : c.theirs);
+        if (!c.written) {
+            EXPECT_FALSE(server->changed());
+            EXPECT_EQ(name(), c.theirs);  // the window shows the record as it is now
+        }
+    }
+    // What this workstation wrote last is what it read: saving again asks nothing.
+    server->fieldPut(Value("NAME"), Value("ANNE2"));
+    size_t before = rec->boxes.size();
+    EXPECT_TRUE(lockedCommit());
+    EXPECT_EQ(rec->boxes.size(), before);
 }
 
 TEST_F(Buffer, CommitAfterCloseFails) {

@@ -65,6 +65,11 @@ bool noYesBox(const ObjectPtr& owner, std::string_view caption, std::string_view
                 BoxButtons::YesNo, 2, false) == kReplyYes;
 }
 
+int yesNoCancelBox(const ObjectPtr& owner, std::string_view caption, std::string_view text) {
+    return show(owner, std::string(caption), std::string(text), BoxIcon::Question,
+                BoxButtons::YesNoCancel, 1, false);
+}
+
 bool retryCancelBox(const ObjectPtr& owner, std::string_view caption, std::string_view text,
                     bool preselectCancel) {
     return show(owner, std::string(caption), std::string(text), BoxIcon::Question,

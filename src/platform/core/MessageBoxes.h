@@ -27,6 +27,9 @@ Value msgBox(const Value& owner, const Value& caption, const Value& text,
 bool yesNoBox(const ObjectPtr& owner, std::string_view caption, std::string_view text);
 // As yesNoBox with No preselected.
 bool noYesBox(const ObjectPtr& owner, std::string_view caption, std::string_view text);
+// Question icon, Yes, No and Cancel, Yes preselected, no beep: the reply (kReplyYes, kReplyNo,
+// or kReplyCancel, which Esc gives too).
+int yesNoCancelBox(const ObjectPtr& owner, std::string_view caption, std::string_view text);
 // Question icon, Retry and Cancel (Cancel preselected on request), beep: true for Retry, false
 // for Cancel (also the answer to Esc).
 bool retryCancelBox(const ObjectPtr& owner, std::string_view caption, std::string_view text,

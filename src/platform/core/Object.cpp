@@ -97,6 +97,9 @@ bool Object::respondsTo(const Symbol& method) const {
 Value Object::send(const Symbol& method, Args args) {
     const Method* m = classInfo().find(method);
     if (!m) return Value();
+    // A method may end the object (a window that closes and leaves its owner's list): it lives
+    // until the method returns.
+    const std::shared_ptr<Object> keep = weak_from_this().lock();
     return (*m)(*this, args);
 }
 

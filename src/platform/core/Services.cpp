@@ -14,6 +14,8 @@ int BoxRequest::enterReply() const {
             return defaultButton == 2 ? kReplyNo : kReplyYes;
         case BoxButtons::RetryCancel:
             return defaultButton == 2 ? kReplyCancel : kReplyRetry;
+        case BoxButtons::YesNoCancel:
+            return defaultButton == 3 ? kReplyCancel : defaultButton == 2 ? kReplyNo : kReplyYes;
     }
     return kReplyOk;
 }
@@ -25,6 +27,7 @@ int BoxRequest::escapeReply() const {
         case BoxButtons::YesNo:
             return kReplyNo;
         case BoxButtons::RetryCancel:
+        case BoxButtons::YesNoCancel:
             return kReplyCancel;
     }
     return kReplyCancel;

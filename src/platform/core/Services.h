@@ -15,7 +15,7 @@
 namespace kb::core {
 
 enum class BoxIcon { None, Stop, Information, Question, Error, Exclamation };
-enum class BoxButtons { Ok, YesNo, RetryCancel };
+enum class BoxButtons { Ok, YesNo, RetryCancel, YesNoCancel };
 // Replies as the Windows message box numbers them.
 enum BoxReply : int {
     kReplyNone = 0,
@@ -34,7 +34,7 @@ struct BoxRequest {
     std::string text;
     BoxIcon icon = BoxIcon::None;
     BoxButtons buttons = BoxButtons::Ok;
-    int defaultButton = 1;  // 1 or 2: which button Enter chooses
+    int defaultButton = 1;  // 1, 2 (or 3): which button Enter chooses
     bool beep = false;
     BoxModality modality = BoxModality::Owner;
 

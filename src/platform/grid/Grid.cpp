@@ -113,7 +113,10 @@ Grid::Grid(QWidget* parent, GridOwner* owner) : QWidget(parent), owner_(owner) {
 Grid::~Grid() {
     client_->detach();
     if (server_) server_->unregisterClient(client_, false);
-    // The view reads the columns and rows while it goes: it goes before them.
+    // The view reads the columns and rows while it goes: it goes before them, and without the
+    // grid watching its events, since a view under destruction is no longer a scroll area.
+    view_->removeEventFilter(this);
+    view_->viewport()->removeEventFilter(this);
     delete view_;
     view_ = nullptr;
 }

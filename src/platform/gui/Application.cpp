@@ -96,6 +96,7 @@ int GuiServices::messageBox(const core::BoxRequest& r) {
     if (r.modality != core::BoxModality::Owner) box.setWindowModality(Qt::ApplicationModal);
     QPushButton* first = nullptr;
     QPushButton* second = nullptr;
+    QPushButton* third = nullptr;
     int firstReply = core::kReplyOk, secondReply = core::kReplyCancel;
     // The captions come from the string table, so that they speak the program language
     // whatever translations the toolkit has.
@@ -120,9 +121,18 @@ int GuiServices::messageBox(const core::BoxRequest& r) {
             firstReply = core::kReplyRetry;
             secondReply = core::kReplyCancel;
             break;
+        case core::BoxButtons::YesNoCancel:
+            first = button(QMessageBox::Yes, 1751, "Ja");
+            second = button(QMessageBox::No, 1752, "Nein");
+            third = button(QMessageBox::Cancel, 5029, "Abbrechen");
+            firstReply = core::kReplyYes;
+            secondReply = core::kReplyNo;
+            break;
     }
-    box.setDefaultButton(r.defaultButton == 2 && second ? second : first);
-    box.setEscapeButton(second ? second : first);
+    box.setDefaultButton(r.defaultButton == 3 && third    ? third
+                         : r.defaultButton == 2 && second ? second
+                                                          : first);
+    box.setEscapeButton(third ? third : second ? second : first);
     int code = runModal(box, r.owner.get(), "MESSAGEBOX");
     // A hook may answer with a reply number directly.
     if (code == core::kReplyOk || code == core::kReplyCancel || code == core::kReplyRetry ||
@@ -131,6 +141,7 @@ int GuiServices::messageBox(const core::BoxRequest& r) {
     }
     if (box.clickedButton() == first) return firstReply;
     if (second && box.clickedButton() == second) return secondReply;
+    if (third && box.clickedButton() == third) return core::kReplyCancel;
     return r.escapeReply();
 }
 

@@ -9,7 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include <QPointer>
+#include <QWidget>
+
 class QDialog;
+class QMdiSubWindow;
 
 namespace kb::core {
 class Object;
@@ -26,6 +30,21 @@ struct ModalRequest {
     std::string text;  // a message box's text
 };
 using ModalHook = std::function<int(ModalRequest&)>;
+
+// For the time of a modal window: remembers the active window, its active MDI child and the
+// focused widget, and gives them back when it goes (unless they went meanwhile).
+class FocusReturn {
+  public:
+    FocusReturn();
+    ~FocusReturn();
+    FocusReturn(const FocusReturn&) = delete;
+    FocusReturn& operator=(const FocusReturn&) = delete;
+
+  private:
+    QPointer<QWidget> window_;
+    QPointer<QWidget> focus_;
+    QPointer<QMdiSubWindow> sub_;
+};
 
 // Installs a hook; an empty one puts back the default. Returns the previous hook.
 ModalHook setModalHook(ModalHook hook);

@@ -17,7 +17,8 @@ namespace kb::gui {
 
 KB_DEFINE_CLASS(ShellWindow, Window)
 
-ShellWindow::ShellWindow(Window* owner) : Window(owner) {}
+ShellWindow::ShellWindow(Window* owner)
+    : Window(owner), childTracker_(std::make_unique<QObject>()) {}
 
 ShellWindow::~ShellWindow() {
     // Children go first: their frames live in the MDI area.
@@ -53,7 +54,9 @@ QMdiSubWindow* ShellWindow::embedChild(Window& child, QWidget* content) {
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     mdi_->addSubWindow(sub);
     children_.push_back(&child);
-    QObject::connect(sub, &QObject::destroyed, mdi_,
+    // The sub-window may outlive the shell object (the MDI area goes later): the connection's
+    // context goes with the shell object.
+    QObject::connect(sub, &QObject::destroyed, childTracker_.get(),
                      [this, w = &child] { std::erase(children_, w); });
     return sub;
 }

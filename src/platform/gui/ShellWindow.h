@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include <QObject>
+
 #include "platform/gui/Window.h"
 
 class QMainWindow;
@@ -48,6 +50,8 @@ class ShellWindow : public Window {
     void showMenuOf(Window* w);
     QMdiArea* mdi_ = nullptr;
     std::vector<Window*> children_;
+    // The context of the connections that keep children_ current; it goes with this object.
+    std::unique_ptr<QObject> childTracker_;
     std::shared_ptr<StatusBar> status_;
     std::shared_ptr<ToolBar> toolBar_;
 };

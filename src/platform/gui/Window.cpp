@@ -35,7 +35,11 @@ QRect screenRect() {
 class WindowBridge : public QObject {
   public:
     explicit WindowBridge(Window* w) : w_(w) {}
-    bool eventFilter(QObject* target, QEvent* ev) override { return w_->handleEvent(target, ev); }
+    bool eventFilter(QObject* target, QEvent* ev) override {
+        // A key or a close may end the window: it lives until its handler returns.
+        const std::shared_ptr<core::Object> keep = w_->weak_from_this().lock();
+        return w_->handleEvent(target, ev);
+    }
 
   private:
     Window* w_;
@@ -368,7 +372,9 @@ void Window::post(std::function<void()> action) {
     QMetaObject::invokeMethod(
         qApp,
         [weak, tracked, guard, self, action = std::move(action)] {
-            bool alive = tracked ? !weak.expired() : !guard.isNull();
+            // The action may end the window: a tracked one lives until the action returns.
+            const std::shared_ptr<core::Object> keep = weak.lock();
+            bool alive = tracked ? keep != nullptr : !guard.isNull();
             if (alive && !self->destroyed()) action();
         },
         Qt::QueuedConnection);
@@ -721,9 +727,11 @@ bool Window::handleEvent(QObject* target, QEvent* ev) {
             return false;
         case QEvent::Close: {
             if (target != frame_) return false;
-            // The title bar's close while the system menu's Close is disabled.
+            // The title bar's close while the system menu's Close is disabled: the toolkit
+            // cannot grey the button out, so it does what Esc does.
             if (!sysClose_ && !programClose_) {
                 ev->ignore();
+                post([this] { escape(); });
                 return true;
             }
             if (!programClose_) {

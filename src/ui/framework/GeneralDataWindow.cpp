@@ -2,7 +2,10 @@
 
 #include <QWidget>
 
+#include "data/BufferServer.h"
 #include "platform/core/MessageBoxes.h"
+#include "platform/core/Services.h"
+#include "platform/core/StringTable.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Menu.h"
 #include "platform/gui/PrintingDevice.h"
@@ -268,7 +271,58 @@ void GeneralDataWindow::menuCommand(const Symbol& command) {
     dispatchCommand(command);
 }
 
+GeneralDataWindow* GeneralDataWindow::editorWindow() {
+    GeneralDataWindow* w = this;
+    while (w->isSubForm())
+        if (auto* o = dynamic_cast<GeneralDataWindow*>(w->owner()))
+            w = o;
+        else
+            break;
+    return w;
+}
+
+bool GeneralDataWindow::hasUnsavedChanges() const {
+    if (isSubForm() || !respondsTo("OKBUTTON")) return false;
+    auto* buffer = dynamic_cast<data::BufferServer*>(server());
+    if (!buffer || !buffer->used()) return false;
+    if (buffer->changed()) return true;
+    // The edit in progress, on the window or one of its pages, has not reached the record yet.
+    auto typing = [](const gui::Window& w) {
+        const Control* c = w.currentControl();
+        return c && c->modified();
+    };
+    if (typing(*this)) return true;
+    for (const gui::Window* page : ownedWindows())
+        if (page && !page->destroyed() && page->isInstanceOf("DATAWINDOW") && typing(*page))
+            return true;
+    return false;
+}
+
+bool GeneralDataWindow::mayDropChanges() {
+    const std::shared_ptr<core::Object> keep = weak_from_this().lock();
+    if (asking_ || !hasUnsavedChanges()) return true;
+    struct Asking {
+        bool& flag;
+        explicit Asking(bool& f) : flag(f) { flag = true; }
+        ~Asking() { flag = false; }
+    } asking(asking_);
+    show();
+    toTop();
+    const int reply = core::yesNoCancelBox(
+        self().asObject(), core::resString(1923, "Änderungen speichern"),
+        core::resString(1924,
+                        "Die Änderungen an diesem Datensatz sind noch nicht gespeichert. "
+                        "Sollen sie gespeichert werden?"));
+    if (reply == core::kReplyNo) return true;
+    // Yes saves as OK does (and closes the window when the record could be written).
+    if (reply == core::kReplyYes) send("OKBUTTON");
+    return false;
+}
+
 void GeneralDataWindow::escape() {
+    // Esc (or the frame's close) on an editor with unsaved changes asks first; a page decides
+    // itself what its Esc does (EntityPage asks as it hands Esc to its editor).
+    if (!isSubForm() && !mayDropChanges()) return;
     if (respondsTo("CANCELBUTTON"))
         send("CANCELBUTTON");
     else if (auto* o = isSubForm() ? dynamic_cast<GeneralDataWindow*>(owner()) : nullptr)
@@ -366,6 +420,8 @@ void GeneralDataWindow::show(int showState) {
 }
 
 bool GeneralDataWindow::close() {
+    // Leaving the shell's list of children may drop the last reference to this window.
+    const std::shared_ptr<core::Object> keep = weak_from_this().lock();
     aboutToClose_ = true;
     if (server() && recordChanged()) {
         server()->send("REFRESH");

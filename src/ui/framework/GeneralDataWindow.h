@@ -151,6 +151,15 @@ class GeneralDataWindow : public gui::DataWindow {
     void disableBalloons() {}
     void listViewColumnClick(const core::Value& listView, const core::Symbol& column);
     void updateCurrentControl();
+    // An editor (a top-level data window with OKBUTTON) whose record holds edits not saved, or
+    // whose focused control (on the window or a page) holds typing not yet written.
+    virtual bool hasUnsavedChanges() const;
+    // Before the editor is left other than by OK (Esc, the frame's close, the program's end):
+    // true when nothing is unsaved or the user lets the changes go; "Yes" saves as OK does,
+    // and "Cancel" keeps the window open, both answering false.
+    bool mayDropChanges();
+    // The window that holds this one's record: itself, or the editor that a page belongs to.
+    GeneralDataWindow* editorWindow();
     // The specification of the field a control shows, null when it shows none.
     dbserver::FieldSpecPtr fieldSpecOf(const gui::Control& c) const;
     // STATUS: the hyper label of the last failed validation.
@@ -201,6 +210,7 @@ class GeneralDataWindow : public gui::DataWindow {
     dbserver::HyperLabelPtr status_;
     bool hasFocus_ = false;
     bool aboutToClose_ = false;
+    bool asking_ = false;
 };
 
 // A data window in the resize model.

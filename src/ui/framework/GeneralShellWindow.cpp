@@ -1,5 +1,7 @@
 #include "ui/framework/GeneralShellWindow.h"
 
+#include "ui/framework/GeneralDataWindow.h"
+
 #include <algorithm>
 
 #include <QApplication>
@@ -206,6 +208,10 @@ void GeneralShellWindow::askChildToClose(const core::ObjectPtr& child) {
         return;
     }
     w->show();
+    // An editor with unsaved changes asks as it does for Esc; "Cancel" keeps it (and the
+    // program) open.
+    if (auto* editor = dynamic_cast<GeneralDataWindow*>(w); editor && !editor->mayDropChanges())
+        return;
     if (w->respondsTo("CANCELBUTTON")) {
         // The child may ask its own questions and close.
         w->send("CANCELBUTTON");
@@ -225,10 +231,13 @@ bool GeneralShellWindow::closeAllChildren() {
 
 void GeneralShellWindow::broadcastMessage(const Value& sender, const Value& u1, const Value& u2,
                                           const Value& u3) {
-    // By position, so that a child that closes in its handler does not upset the walk.
-    for (size_t i = 0; i < aChildWindows_.size(); ++i) {
-        const core::ObjectPtr child = aChildWindows_[i];
+    // Over a copy: a child that closes in its handler leaves the list, and every other child
+    // still gets the message; one that closed before its turn does not.
+    const std::vector<core::ObjectPtr> copy = aChildWindows_;
+    for (const core::ObjectPtr& child : copy) {
         if (!child || (sender.isObject() && child == sender.asObject())) continue;
+        if (std::find(aChildWindows_.begin(), aChildWindows_.end(), child) == aChildWindows_.end())
+            continue;
         if (child->respondsTo("RECEIVEBROADCASTMESSAGE"))
             child->send("RECEIVEBROADCASTMESSAGE", {u1, u2, u3});
     }

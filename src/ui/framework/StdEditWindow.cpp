@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QWidget>
 
+#include "data/BufferServer.h"
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/Controls.h"
@@ -97,8 +98,9 @@ bool StdEditWindow::saveRecord(dbserver::DbServer& s, uint32_t& recNo) {
     }
     recNo = s.recNo();
     if (saved) return true;
-    // Not written: the edits stay in the window (and in the server's buffer) for another try.
     show();
+    if (data::reloadedAfterConflict(&s)) return false;
+    // Not written: the edits stay in the window (and in the server's buffer) for another try.
     core::errBox(Value(shared_from_this()),
                  Value(core::resString(1920,
                                        "Der Datensatz konnte nicht gespeichert werden: er "

@@ -1,0 +1,92 @@
+// The first start as a new user meets it: the boxes of the tables created, the settings typed
+// in, the firm editor that follows, left by F12 or by Esc, and the program's end by its menu.
+
+#include <QApplication>
+
+#include "Journey.h"
+#include "files/IniFileSpec.h"
+#include "platform/dbserver/DbServer.h"
+#include "platform/gui/Window.h"
+#include "shell/AppShellWindow.h"
+
+namespace kb::test {
+namespace {
+
+class FirstStartJourney : public Journey {
+  protected:
+    FirstStartJourney() {
+        installProgramFolder();
+        presetLanguage();
+        answerBoxesStartingWith("Datenbank erfolgreich angelegt:");
+        answerBoxesStartingWith("Die Reorganisation der Daten ist beendet!");
+    }
+    // The settings of the first run: the firm's names and its category typed in, then OK.
+    void expectSettings() {
+        expectModal("SETUPDIALOG", [this](gui::ModalRequest& r) {
+            auto* w = dynamic_cast<gui::Window*>(r.window);
+            ASSERT_NE(w, nullptr);
+            clickField(*w, "FNAME");
+            type("Muster Bau");
+            clickField(*w, "FNAMEI");
+            type("Muster Costruzioni");
+            clickField(*w, "FIRMKAT");
+            type("BAU");
+            pressButton("OK");
+        });
+    }
+    std::string storedFirm(const char* field) {
+        dbserver::DbServer firms(data + "Firma.DBF", true, true);
+        EXPECT_TRUE(firms.used());
+        firms.goTop();
+        std::string v = firms.fieldGet(core::Value(field)).asString();
+        while (!v.empty() && v.back() == ' ') v.pop_back();
+        return v;
+    }
+    void endProgram() { menu({"Datei", "Programm-Ende"}); }
+};
+
+TEST_F(FirstStartJourney, TheFirmEditorAfterTheSettingsSavesByF12) {
+    expectSettings();
+    std::string first;
+    const int rc = runProgram([&] {
+        first = activeChildClass();
+        ASSERT_EQ(first, "FIRMAEDIT");
+        clickField(*activeChild(), "STR");
+        type("Hauptstraße 1");
+        key(Qt::Key_F12);
+        EXPECT_TRUE(childClasses().empty()) << childClasses().front();
+        endProgram();
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(storedFirm("FNAME"), "Muster Bau");
+    EXPECT_EQ(storedFirm("STR"), "Hauptstraße 1");
+}
+
+TEST_F(FirstStartJourney, EscapeInTheFirmEditorAsksAboutTheTypedChange) {
+    expectSettings();
+    const int rc = runProgram([&] {
+        ASSERT_EQ(activeChildClass(), "FIRMAEDIT");
+        gui::Window* editor = activeChild();
+        clickField(*editor, "STR");
+        type("Bahnhofstraße 2");
+        // "Cancel": the editor stays, with the typing.
+        expectModal("MESSAGEBOX", [this](gui::ModalRequest&) { key(Qt::Key_Escape); });
+        key(Qt::Key_Escape);
+        EXPECT_EQ(activeChildClass(), "FIRMAEDIT");
+        // The typing goes on in the same editor.
+        type(" a");
+        // "No": the change is dropped and the editor closes.
+        expectModal("MESSAGEBOX", [this](gui::ModalRequest&) { pressButton("Nein"); });
+        key(Qt::Key_Escape);
+        EXPECT_TRUE(childClasses().empty());
+        endProgram();
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(storedFirm("FNAME"), "Muster Bau");
+    EXPECT_EQ(storedFirm("STR"), "");
+    ASSERT_GE(modalsSeen.size(), 2u);
+    EXPECT_NE(modalsSeen.back().find("noch nicht gespeichert"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kb::test

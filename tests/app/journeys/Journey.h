@@ -1,0 +1,110 @@
+#pragma once
+// Journeys: the real program, started in this process on the offscreen platform with a fresh
+// program, settings and data folder, and driven as a person drives it: key clicks and mouse
+// clicks sent to the widget that has the focus (or to the one a person would click), through
+// the application, so that focus, accelerators, the MDI order and modal windows act as they do
+// on a desktop. Modal windows run their own modal loop; the test's handler for each one drives
+// it from inside that loop with the same input events.
+
+#include <QPoint>
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/gui/ModalHook.h"
+#include "support/TempDir.h"
+
+class QWidget;
+class QMdiSubWindow;
+
+namespace kb::gui {
+class Control;
+class Window;
+}  // namespace kb::gui
+namespace kb::shell {
+class AppShellWindow;
+}
+
+namespace kb::test {
+
+class Journey : public ::testing::Test {
+  protected:
+    Journey();
+    ~Journey() override;
+
+    // Starts the program (argv[1..] = args) and runs the steps inside its message loop once the
+    // main window is shown; the steps end the program as a person does. The program's exit code.
+    int runProgram(const std::function<void()>& steps, std::vector<std::string> args = {});
+    shell::AppShellWindow& shell() const;
+
+    // ---- input
+    // The widget that has the keyboard focus (else the active window).
+    QWidget* focused() const;
+    void key(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void type(const std::string& text);
+    void click(QWidget* w, QPoint at = QPoint(-1, -1));
+    // A control of a window or of one of its pages, by its template name; null when none.
+    gui::Control* findControl(gui::Window& w, const char* name);
+    // Clicks into a control of a window, found by its template name (FNAME), and selects its text.
+    QWidget* clickField(gui::Window& w, const char* name);
+    // Clicks the visible push button of the active window (or of w) whose caption, without its
+    // "&" mark, is text.
+    void pressButton(const std::string& text, QWidget* in = nullptr);
+    // Opens the menu bar's item and the items below it by mouse clicks ("Datei", "Programm-Ende").
+    void menu(std::initializer_list<std::string> path);
+    // The MDI child's title-bar close button, clicked with the mouse.
+    void clickTitleBarClose(QMdiSubWindow* sub);
+    // Lets pending events run for a while.
+    void settle(int ms = 30);
+
+    // ---- windows
+    gui::Window* activeChild() const;
+    // The window object of the active MDI child, its class name, or "" when none.
+    std::string activeChildClass() const;
+    std::vector<std::string> childClasses() const;
+    QMdiSubWindow* activeSub() const;
+
+    // ---- modal windows
+    // The next modal window must be of this kind (its class name, or "MESSAGEBOX"); the handler
+    // drives it from inside its modal loop (by input events). Unexpected ones fail the test and
+    // are answered with Esc.
+    void expectModal(const std::string& kind, std::function<void(gui::ModalRequest&)> drive);
+    // Message boxes whose text starts with prefix are answered with Enter whenever they come.
+    void answerBoxesStartingWith(const std::string& prefix);
+    // The message box texts and modal kinds seen, in order.
+    std::vector<std::string> modalsSeen;
+    size_t pendingModals() const { return expected_.size(); }
+
+    // ---- folders
+    void presetLanguage(const std::string& language = "D") const;
+    void installProgramFolder() const;
+    std::string userIni() const;
+
+    TempDir tmp;
+    ScopedEnv xdg{"XDG_CONFIG_HOME", tmp.file("config")};
+    ScopedEnv temp{"TEMP", tmp.file("temp")};
+    std::string prg = tmp.file("prg") + "/";
+    std::string data = prg + "DBF/";
+
+  private:
+    struct Expected {
+        std::string kind;
+        std::function<void(gui::ModalRequest&)> drive;
+    };
+    int onModal(gui::ModalRequest& r);
+    std::deque<Expected> expected_;
+    std::vector<std::string> autoAnswered_;
+    shell::AppShellWindow* shell_ = nullptr;
+    gui::ModalHook previousHook_;
+};
+
+// The caption without its "&" mark.
+std::string plainCaption(const QString& text);
+
+}  // namespace kb::test
