@@ -175,7 +175,7 @@ TEST_F(PosBrowserTest, ARowLockedElsewhereStaysAndItsTableIsNamed) {
     EXPECT_EQ(rowsOf("POSARB", PlanFixture::kFullPlan), 1u);
     EXPECT_EQ(rowsOf("POSPERS", PlanFixture::kFullPlan), 0u);
     ASSERT_FALSE(rec->texts().empty());
-    const std::string& box = rec->texts().back();
+    const std::string box = rec->texts().back();
     EXPECT_NE(box.find("Reorganisation"), std::string::npos) << box;
     EXPECT_NE(box.find("POSARB"), std::string::npos) << box;
     EXPECT_EQ(box.find("POSPERS"), std::string::npos) << box;

@@ -1,6 +1,7 @@
 #include "platform/gui/Menu.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 
 #include "platform/gui/Window.h"
@@ -13,7 +14,16 @@ KB_DEFINE_CLASS(Accelerator, core::Object)
 Menu::Menu() : menu_(new QMenu()) {}
 
 Menu::~Menu() {
-    delete menu_;
+    // The menu may go while its popup handles the click that chose a command (the program's
+    // end): the popup goes once that event is over.
+    if (!menu_) return;
+    menu_->hide();
+    // Nothing reaches this object from the popup any more.
+    for (QAction* a : menu_->actions()) QObject::disconnect(a, nullptr, menu_, nullptr);
+    if (QCoreApplication::instance())
+        menu_->deleteLater();
+    else
+        delete menu_;
 }
 
 void Menu::registerItem(int id, const HyperLabel& label) {

@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace kb::gui {
 
@@ -45,21 +46,33 @@ int runModal(QDialog& dialog, core::Object* window, std::string_view kind) {
 
 FocusReturn::FocusReturn()
     : window_(QApplication::activeWindow()), focus_(QApplication::focusWidget()) {
-    for (QWidget* w = focus_; w; w = w->parentWidget())
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
-            sub_ = sub;
-            break;
-        }
+    if (!window_) return;
+    // The MDI child in front, and the control in it that has (or last had) the focus.
+    if (auto* area = window_->findChild<QMdiArea*>()) sub_ = area->activeSubWindow();
+    if (sub_ && (!focus_ || !sub_->isAncestorOf(focus_)) && sub_->widget())
+        focus_ = sub_->widget()->focusWidget();
 }
 
+namespace {
+void giveBack(QWidget* window, QMdiSubWindow* sub, QWidget* focus) {
+    if (!window || !window->isVisible() || QApplication::activeModalWidget()) return;
+    if (sub && sub->isVisible())
+        if (QMdiArea* area = sub->mdiArea(); area && area->activeSubWindow() != sub)
+            area->setActiveSubWindow(sub);
+    if (QApplication::activeWindow() != window) window->activateWindow();
+    if (focus && focus->isVisible() && focus->isEnabled() && focus->window() == window &&
+        QApplication::focusWidget() != focus)
+        focus->setFocus(Qt::OtherFocusReason);
+}
+}  // namespace
+
 FocusReturn::~FocusReturn() {
-    if (!window_ || !window_->isVisible() || QApplication::activeModalWidget()) return;
-    if (sub_ && sub_->isVisible())
-        if (QMdiArea* area = sub_->mdiArea(); area && area->activeSubWindow() != sub_)
-            area->setActiveSubWindow(sub_);
-    window_->activateWindow();
-    if (focus_ && focus_->isVisible() && focus_->isEnabled() && focus_->window() == window_)
-        focus_->setFocus(Qt::OtherFocusReason);
+    giveBack(window_, sub_, focus_);
+    // The window system's own activation of a window after the modal one arrives later; the
+    // window that was in front keeps its place then too.
+    if (!window_) return;
+    QTimer::singleShot(0, window_.data(),
+                       [window = window_, sub = sub_, focus = focus_] { giveBack(window, sub, focus); });
 }
 
 int modalDepth() {

@@ -102,6 +102,13 @@ void ShellWindow::setMenu(std::shared_ptr<Menu> menu) {
     showMenuOf(active && active->menu() ? active : this);
 }
 
+void ShellWindow::childMenuChanged(Window&) {
+    if (!mdi_ || !widget()) return;
+    Window* active = activeChild();
+    // A child that lost its menu (closing) gives the bar back to the shell's own menu.
+    showMenuOf(active && active->menu() ? active : this);
+}
+
 void ShellWindow::showMenuOf(Window* w) {
     QMenuBar* bar = mainWindow()->menuBar();
     bar->clear();

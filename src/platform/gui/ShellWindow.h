@@ -35,6 +35,7 @@ class ShellWindow : public Window {
     void arrangeChildren(int style);
 
     void setMenu(std::shared_ptr<Menu> menu) override;
+    void childMenuChanged(Window& child) override;
     StatusBar* statusBar() const override { return status_.get(); }
     void enableStatusBar(bool on = true);
     void setToolBar(std::shared_ptr<ToolBar> bar);

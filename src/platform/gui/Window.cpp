@@ -526,6 +526,8 @@ void Window::buttonClick(Control& button) {
 void Window::setMenu(std::shared_ptr<Menu> menu) {
     menu_ = std::move(menu);
     if (menu_) menu_->setOwnerWindow(this);
+    // A window whose menu the owner's bar shows (an MDI child) has the bar follow.
+    if (owner_ && !owner_->destroyed()) owner_->childMenuChanged(*this);
 }
 
 StatusBar* Window::statusBar() const {

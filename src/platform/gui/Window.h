@@ -189,6 +189,8 @@ class Window : public core::Object {
     // Menu, accelerators, status bar.
     virtual void setMenu(std::shared_ptr<Menu> menu);
     Menu* menu() const { return menu_.get(); }
+    // An owned window set or dropped its menu (the shell's bar shows the active child's).
+    virtual void childMenuChanged(Window&) {}
     std::shared_ptr<Menu> menuPtr() const { return menu_; }
     void setAccelerator(std::shared_ptr<Accelerator> a) { accelerator_ = std::move(a); }
     Accelerator* accelerator() const { return accelerator_.get(); }

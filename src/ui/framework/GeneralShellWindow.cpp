@@ -225,7 +225,13 @@ void GeneralShellWindow::askChildToClose(const core::ObjectPtr& child) {
 
 bool GeneralShellWindow::closeAllChildren() {
     const std::vector<core::ObjectPtr> copy = aChildWindows_;
-    for (auto it = copy.rbegin(); it != copy.rend(); ++it) askChildToClose(*it);
+    for (auto it = copy.rbegin(); it != copy.rend(); ++it) {
+        askChildToClose(*it);
+        // A child that stays open (its user chose Cancel) ends the round: the windows it
+        // works with (the list whose server an editor uses) stay as they are.
+        if (std::find(aChildWindows_.begin(), aChildWindows_.end(), *it) != aChildWindows_.end())
+            break;
+    }
     return aChildWindows_.empty();
 }
 
@@ -363,11 +369,8 @@ bool GeneralShellWindow::queryClose() {
 
 bool GeneralShellWindow::closeChildrenOnce() {
     lClosing_ = true;
-    const std::vector<core::ObjectPtr> copy = aChildWindows_;
-    for (const core::ObjectPtr& child : copy)
-        if (std::find(aChildWindows_.begin(), aChildWindows_.end(), child) != aChildWindows_.end())
-            askChildToClose(child);
-    if (!aChildWindows_.empty()) {
+    // Newest first, as the program's end asks: an editor before the list it works on.
+    if (!closeAllChildren()) {
         lClosing_ = false;
         return false;
     }

@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QTest>
@@ -203,8 +205,15 @@ void Journey::menu(std::initializer_list<std::string> path) {
         QAction* found = nullptr;
         for (QAction* a : actions)
             if (a->isVisible() && plainCaption(a->text()) == item) found = a;
-        ASSERT_NE(found, nullptr) << "no menu item \"" << item << "\"";
+        if (!found) {
+            std::string there;
+            for (QAction* a : actions) there += " [" + plainCaption(a->text()) + "]";
+            FAIL() << "no menu item \"" << item << "\" among" << there << " (active "
+                   << activeChildClass() << ")";
+        }
         ASSERT_TRUE(found->isEnabled()) << "menu item \"" << item << "\" is disabled";
+        // The item's popup, taken before the click: a command may end the program and its menus.
+        QPointer<QMenu> below = found->menu();
         if (first) {
             click(bar, bar->actionGeometry(found).center());
         } else {
@@ -213,9 +222,10 @@ void Journey::menu(std::initializer_list<std::string> path) {
             click(open, open->actionGeometry(found).center());
         }
         settle();
-        open = found->menu();
+        open = below;
         first = false;
-        if (open && !open->isVisible()) QTest::qWait(50);
+        if (!open) break;
+        if (!open->isVisible()) QTest::qWait(50);
     }
 }
 
@@ -232,6 +242,10 @@ void Journey::clickTitleBarClose(QMdiSubWindow* sub) {
     const QRect button = sub->style()->subControlRect(QStyle::CC_TitleBar, &option,
                                                       QStyle::SC_TitleBarCloseButton, sub);
     ASSERT_TRUE(button.isValid()) << "the title bar has no close button";
+    // The pointer comes over the button first: the title bar follows what it hovers.
+    QMouseEvent move(QEvent::MouseMove, QPointF(button.center()), sub->mapToGlobal(QPointF(button.center())),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(sub, &move);
     QTest::mousePress(sub, Qt::LeftButton, Qt::NoModifier, button.center());
     QTest::mouseRelease(sub, Qt::LeftButton, Qt::NoModifier, button.center());
     settle();

@@ -96,6 +96,8 @@ TEST(WaitBox, IsTheBoxOfTheServices) {
     ASSERT_NE(gb, nullptr);
     auto* w = dynamic_cast<WaitBox*>(gb->window());
     ASSERT_NE(w, nullptr);
+    // The box lets go of its window when it closes; the test looks at it afterwards.
+    const std::shared_ptr<core::Object> keep = w->shared_from_this();
     EXPECT_EQ(w->caption(), "Bitte warten...");
     EXPECT_FALSE(w->isModal());
     EXPECT_FALSE(w->isHidden());
