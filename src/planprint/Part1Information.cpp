@@ -72,11 +72,12 @@ void PosPrint::printInform() {
             const long t = d.nRenderHeight();
             // A title of several lines starts at the box's top rather than above it.
             d.writeSp(L, T + 90 + std::max(0L, (110 - t) / 2), R, COORDFREE, cFont12BCe + title);
-            d.line(L + 425, T + 245, L + 425, d.nBottomMargin());
         }
         d.writeSp(L + 10, y, COORDFREE, COORDFREE, cFont9 + number);
         d.writeSp(L + 80, y, L + 415, COORDFREE, cFont9 + beschr);
         d.writeSp(L + 435, y, R, COORDFREE, cFont9 + text);
+        // The column rule runs down the rows only, not to the foot of a page they leave free.
+        d.line(L + 425, i == 0 || overflow ? T + 245 : y, L + 425, y + h + 10);
         y += h + 10;
         d.line(L, y, R, y);
     }

@@ -58,13 +58,17 @@ TEST_F(PlanParts, InformationRowsNumbersAndPageBreaks) {
         const auto* title = findText(doc(), page, T16);
         ASSERT_TRUE(title) << page;
         EXPECT_EQ(title->box.top(), 110 + 90 + (110 - 48) / 2);
-        bool grey = false, rule = false;
+        bool grey = false, rule = false, toFoot = false;
         for (const auto* b : boxes(doc(), page))
             grey |= b->fill && b->rect == QRectF(180, 200, 1775, 110);
-        for (const auto* l : lines(doc(), page))
-            rule |= l->x1 == 605 && l->x2 == 605 && l->y1 == 355 && l->y2 == B;
+        // The column rule runs down the rows, not to the foot of the page.
+        for (const auto* l : lines(doc(), page)) {
+            rule |= l->x1 == 605 && l->x2 == 605 && l->y1 == 355;
+            toFoot |= l->x1 == 605 && l->y2 >= B;
+        }
         EXPECT_TRUE(grey) << page;
         EXPECT_TRUE(rule) << page;
+        EXPECT_FALSE(toFoot) << page;
     }
 }
 
@@ -107,6 +111,8 @@ TEST_F(PlanParts, WorkersHoursFirmNumbersRolesAndPersons) {
                        {{"ARBZEIT", Value("7 - 17 Uhr")}, {"NRBAULEIT", Value(99.0)}});
     fixture.updateFirm(PlanFixture::kFirm, {{"INPSNR", Value("INPS 4711")}});
     fixture.updatePerson(PlanFixture::kEmployer, {{"EMAIL", Value("anna@bau.it")}});
+    const ScopedQualifNames qualifications(
+        {"Q1", "Q2", "Q3", "Q4", "Q5", "Q6", "Q7", "Q8", "Q9", "Q10"});
     printer(PlanFixture::kFullPlan);
     p->cAmName = "Dr. Arzt";
     p->cAmEmail = "arzt@med.it";
@@ -295,7 +301,7 @@ TEST_F(PlanParts, SubcontractorsStackedFirstColumnAndDeclaration) {
         ASSERT_TRUE(op) << line;
         EXPECT_FALSE(op->style.bold) << line;
         EXPECT_EQ(op->box.top(), y + 36) << line;
-        EXPECT_EQ(op->box.left(), 180) << line;
+        EXPECT_EQ(op->box.left(), 190) << line;  // 10 inside the side rule
         y = long(op->box.top());
     }
     EXPECT_EQ(findText(doc(), 2, "Maurerarbeiten")->box.left(), 750);
@@ -393,11 +399,16 @@ TEST_F(PlanParts, GeneralHazardsNumbersSeparatorsAndHeadingsOnEveryPage) {
         EXPECT_TRUE(findText(doc(), page, "Pos")) << page;
         EXPECT_TRUE(findText(doc(), page, "Beschreibung der Gefährdung")) << page;
         const long B = doc().pageAt(page).bottomMargin;
-        int separators = 0;
-        for (const auto* l : lines(doc(), page))
-            separators += long(l->x1) == long(l->x2) && long(l->y2) == B &&
-                          (long(l->x1) == 250 || long(l->x1) == 850 || long(l->x1) == 1995);
-        EXPECT_EQ(separators, 3) << page;
+        // The separators run down the head and the rows, not to the foot of the page.
+        int separators = 0, toFoot = 0;
+        for (const auto* l : lines(doc(), page)) {
+            const bool column = long(l->x1) == long(l->x2) &&
+                                (long(l->x1) == 250 || long(l->x1) == 850 || long(l->x1) == 1995);
+            separators += column;
+            toFoot += column && long(l->y2) >= B;
+        }
+        EXPECT_GE(separators, 6) << page;
+        EXPECT_EQ(toFoot, 0) << page;
     }
     // Rows of 360 + 20 from y = 410: the fourth, at 1550, would end 60 short of B no longer.
     EXPECT_GT(1550 + 360 + 60, doc().pageAt(2).bottomMargin);
