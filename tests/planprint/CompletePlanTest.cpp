@@ -51,6 +51,52 @@ TEST(PageTextCheck, NamesEachTextThatIsNotShownWhole) {
          "is cut at its box's bottom (80 for 40)"},
         {"off the paper", [](VpeDoc& d) { d.writeSp(2050, 0, -1, -1, "abc"); },
          "reaches past the paper"},
+        {"a free bottom over its cell's bottom rule",
+         [](VpeDoc& d) {
+             d.line(0, 60, 200, 60);
+             d.writeSp(0, 0, 100, -1, "abc def");
+         },
+         "runs over the rule from (0, 60) to (200, 60)"},
+        {"a rule between its lines",
+         [](VpeDoc& d) {
+             d.line(0, 40, 200, 40);
+             d.writeSp(0, 0, 100, -1, "abc def");
+         },
+         "runs over the rule from (0, 40) to (200, 40)"},
+        {"a column rule through its line",
+         [](VpeDoc& d) {
+             d.line(100, 0, 100, 40);
+             d.writeSp(0, 0, 200, -1, "abc def");
+         },
+         "runs over the rule from (100, 0) to (100, 40)"},
+        {"inside its cell's rules and framed",
+         [](VpeDoc& d) {
+             for (const long y : {0, 80, 120}) d.line(0, y, 200, y);
+             for (const long x : {0, 100, 200}) d.line(x, 0, x, 120);
+             d.writeSp(0, 0, 100, -1, "abc def");
+             d.vpePenSize(1);
+             d.writeBoxSp(100, 0, 200, 120, "[R]abc");
+             d.vpePenSize(0);
+         },
+         ""},
+        {"sideways over a rule",
+         [](VpeDoc& d) {
+             d.line(0, 150, 40, 150);
+             d.writeSp(0, 0, 40, 200, "[Rot 900]abc");
+         },
+         "runs over the rule from (0, 150) to (40, 150)"},
+        {"sideways below a rule",
+         [](VpeDoc& d) {
+             d.line(0, 100, 40, 100);
+             d.writeSp(0, 0, 40, 200, "[Rot 900]abc");
+         },
+         ""},
+        {"a rule through its clipped lines",
+         [](VpeDoc& d) {
+             d.line(0, 60, 100, 60);
+             d.writeSp(0, 0, 100, 40, "abc def");
+         },
+         "is cut at its box's bottom"},
     };
     for (const Case& c : cases) {
         const std::vector<std::string> faults = faultsOf(c.draw);

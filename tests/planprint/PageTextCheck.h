@@ -3,7 +3,8 @@
 // list: every text with its box and font. A text fails when a line is wider than its box, when
 // its fixed bottom hides lines or cuts the first one, when a word is broken inside itself (a
 // word the box could hold whole, or one wider than the box), when a number is parted from its
-// unit though the box holds both, or when it reaches past the paper.
+// unit though the box holds both, when a rule of the page runs through it (it ran over the
+// edge of its cell), or when it reaches past the paper.
 
 #include <functional>
 #include <string>
