@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "PrintTestSupport.h"
 #include "app/base/EnhancedAppState.h"
@@ -104,6 +105,56 @@ TEST_F(PlanParts, ANoticePlanPrintsTheHeadingPageOnly) {
     EXPECT_FALSE(findText(doc(), 2, "Betriebsinterne Funktion"));
     EXPECT_EQ(doc().pageAt(2).orientation, print::Orientation::Landscape);
     EXPECT_EQ(opCount(doc(), 3), 0u);
+}
+
+// A qualification without a name gets no column: the named ones share the room, in their order,
+// and each person's ticks stay under their own names.
+TEST_F(PlanParts, OnlyNamedQualificationsGetAColumn) {
+    const ScopedQualifNames qualifications(
+        {"Q1", "", "Q3", "Q4", "Q5", "Q6", "Q7", "Q8", "Q9", " "});
+    printer(PlanFixture::kFullPlan).printMitarbeiter();
+    const long right = doc().pageAt(2).rightMargin, left = right - 740;
+    const auto columnOf = [&](double x) { return int((x - left) * 8 / 740); };
+    std::vector<std::pair<int, std::string>> heads;
+    for (const auto* t : texts(doc(), 2))
+        if (t->style.rotation == 900 && t->box.left() >= left)
+            heads.emplace_back(columnOf(t->box.center().x()), opText(*t));
+    EXPECT_EQ(heads, (std::vector<std::pair<int, std::string>>{{0, "Q1"},
+                                                               {1, "Q3"},
+                                                               {2, "Q4"},
+                                                               {3, "Q5"},
+                                                               {4, "Q6"},
+                                                               {5, "Q7"},
+                                                               {6, "Q8"},
+                                                               {7, "Q9"}}));
+    // One box a named qualification in every person's row, a cross where it is held.
+    std::map<long, std::vector<int>> boxesOfRow, crossesOfRow;  // by the row's box top
+    for (int page = 2; page <= p->nPage; ++page) {
+        for (const auto* b : boxes(doc(), page))
+            if (b->penWidth > 0 && b->rect.left() >= left)
+                boxesOfRow[page * 10000 + long(b->rect.top())].push_back(
+                    columnOf(b->rect.center().x()));
+        for (const auto* l : lines(doc(), page))
+            if (l->x1 >= left && l->x2 > l->x1 && l->y2 > l->y1)
+                crossesOfRow[page * 10000 + long(l->y1)].push_back(columnOf((l->x1 + l->x2) / 2));
+    }
+    ASSERT_EQ(boxesOfRow.size(), p->aPersonen.size());
+    for (const auto& [top, columns] : boxesOfRow)
+        EXPECT_EQ(columns, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7})) << top;
+    // The employer holds qualifications 1 and 10: only the first is printed.
+    size_t row = 0;
+    for (const PersonRow& person : p->aPersonen) {
+        std::vector<int> expected;
+        for (const auto& [k, column] :
+             {std::pair{0, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 5}, {7, 6}, {8, 7}})
+            if (person.qualif[size_t(k)]) expected.push_back(column);
+        const long top = std::next(boxesOfRow.begin(), long(row++))->first;
+        const auto found = crossesOfRow.find(top);
+        EXPECT_EQ(found == crossesOfRow.end() ? std::vector<int>{} : found->second, expected)
+            << person.name;
+    }
+    EXPECT_TRUE(std::any_of(p->aPersonen.begin(), p->aPersonen.end(),
+                            [](const PersonRow& person) { return person.qualif[9]; }));
 }
 
 TEST_F(PlanParts, WorkersHoursFirmNumbersRolesAndPersons) {
