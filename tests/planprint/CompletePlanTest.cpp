@@ -91,6 +91,19 @@ TEST(PageTextCheck, NamesEachTextThatIsNotShownWhole) {
              d.writeSp(0, 0, 40, 200, "[Rot 900]abc");
          },
          ""},
+        {"a number running into its title",
+         [](VpeDoc& d) {
+             d.writeSp(0, 0, -1, -1, "1.10.");
+             d.writeSp(90, 0, 300, -1, "Titel");
+         },
+         "prints over \"1.10.\""},
+        {"texts side by side and one under the other",
+         [](VpeDoc& d) {
+             d.writeSp(0, 0, -1, -1, "1.10.");
+             d.writeSp(100, 0, 300, -1, "Titel");
+             d.writeSp(0, 40, 300, -1, "darunter");
+         },
+         ""},
         {"a rule through its clipped lines",
          [](VpeDoc& d) {
              d.line(0, 60, 100, 60);

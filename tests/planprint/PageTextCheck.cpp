@@ -35,8 +35,12 @@ bool drawn(const print::VpeTextOp& op, size_t i, double height) {
 // The page areas a text surely inks: on each drawn line the strip from a lower-case letter's
 // top to the baseline, as far as the line's letters reach, and between two lines the strip
 // joining them, as wide as both. A rule through one of them runs through the text.
-std::vector<QRectF> inkedAreas(const print::VpeTextOp& op, const print::TextMetrics& metrics,
-                               int rot) {
+struct InkedArea {
+    QRectF rect;
+    bool line;  // a line's own strip, not one joining two lines
+};
+std::vector<InkedArea> inkedAreas(const print::VpeTextOp& op, const print::TextMetrics& metrics,
+                                  int rot) {
     if (rot % 900 != 0) return {};  // slanting texts are not laid into cells
     const bool sideways = rot == 900 || rot == 2700;
     const QRectF& b = op.box;
@@ -78,14 +82,16 @@ std::vector<QRectF> inkedAreas(const print::VpeTextOp& op, const print::TextMetr
         const double top = op.lineHeight * double(i);
         own.emplace_back(QPointF(left, top + op.ascent * 0.45), QPointF(right, top + op.ascent));
     }
-    std::vector<QRectF> areas;
+    std::vector<InkedArea> areas;
     for (size_t i = 0; i < own.size(); ++i) {
         if (own[i].isNull()) continue;
-        areas.push_back(toPage(own[i]));
+        areas.push_back({toPage(own[i]), true});
         if (i + 1 < own.size() && !own[i + 1].isNull())
-            areas.push_back(toPage(
-                QRectF(QPointF(std::min(own[i].left(), own[i + 1].left()), own[i].bottom()),
-                       QPointF(std::max(own[i].right(), own[i + 1].right()), own[i + 1].top()))));
+            areas.push_back(
+                {toPage(QRectF(
+                     QPointF(std::min(own[i].left(), own[i + 1].left()), own[i].bottom()),
+                     QPointF(std::max(own[i].right(), own[i + 1].right()), own[i + 1].top()))),
+                 false});
     }
     return areas;
 }
@@ -127,6 +133,7 @@ std::vector<std::string> pageTextFaults(const print::VpePage& page,
                                         const print::TextMetrics& metrics) {
     std::vector<std::string> faults;
     const std::vector<QLineF> rules = rulesOf(page);
+    std::vector<std::pair<const print::VpeTextOp*, QRectF>> inkedLines;  // of the texts so far
     for (const print::VpeOp& any : page.ops) {
         const auto* op = std::get_if<print::VpeTextOp>(&any);
         if (!op) continue;
@@ -170,16 +177,32 @@ std::vector<std::string> pageTextFaults(const print::VpePage& page,
                   std::to_string(int(height)) + ")");
         // A text with a free bottom is as high as its lines, so only a rule through it shows
         // that it ran over the edge of the cell it was meant for.
+        const std::vector<InkedArea> areas = inkedAreas(*op, metrics, rot);
         [&] {
-            for (const QRectF& area : inkedAreas(*op, metrics, rot))
+            for (const InkedArea& area : areas)
                 for (const QLineF& r : rules)
-                    if (crosses(r, area)) {
+                    if (crosses(r, area.rect)) {
                         fault("runs over the rule from (" + std::to_string(int(r.x1())) + ", " +
                               std::to_string(int(r.y1())) + ") to (" + std::to_string(int(r.x2())) +
                               ", " + std::to_string(int(r.y2())) + ")");
                         return;
                     }
         }();
+        // Two texts whose letters meet print over each other.
+        [&] {
+            for (const InkedArea& area : areas) {
+                if (!area.line) continue;
+                for (const auto& [other, rect] : inkedLines) {
+                    const QRectF both = rect.intersected(area.rect);
+                    if (both.width() > kTolerance && both.height() > kTolerance) {
+                        fault("prints over " + quoted(*other));
+                        return;
+                    }
+                }
+            }
+        }();
+        for (const InkedArea& area : areas)
+            if (area.line) inkedLines.emplace_back(op, area.rect);
         const QRectF& b = op->box;
         if (b.left() < -kTolerance || b.top() < -kTolerance ||
             b.right() > page.width + kTolerance || b.bottom() > page.height + kTolerance)

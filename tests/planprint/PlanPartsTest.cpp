@@ -42,18 +42,21 @@ TEST_F(PlanParts, InformationRowsNumbersAndPageBreaks) {
     EXPECT_EQ(p->nPage, 3);
     const long B = doc().pageAt(2).bottomMargin;
     EXPECT_EQ(doc().pageAt(3).bottomMargin, B);
-    // The point number right-aligned in the width of PUNKT.
-    const auto* n3 = findText(doc(), 2, "1. 3.");
-    ASSERT_TRUE(n3);
-    EXPECT_EQ(n3->box.left(), 190);
-    EXPECT_EQ(n3->box.top(), 350);
-    EXPECT_TRUE(findText(doc(), 2, "Titel drei"));
+    // The point number right-aligned in the width of PUNKT, in the room before its title (a
+    // smaller size where it would not fit) and on the title's baseline.
+    const auto expectRow = [&](int page, const char* number, const char* title, long top) {
+        const auto *n = findText(doc(), page, number), *t = findText(doc(), page, title);
+        ASSERT_TRUE(n && t) << number;
+        EXPECT_EQ(t->box.top(), top) << title;
+        EXPECT_EQ(n->box.left(), 190) << number;
+        EXPECT_LE(n->lines[0].width, 70) << number;
+        EXPECT_NEAR(n->box.top() + n->ascent, t->box.top() + t->ascent, 0.5) << number;
+    };
+    expectRow(2, "1. 3.", "Titel drei", 350);
     EXPECT_TRUE(findTextContaining(doc(), 2, "kurz\nz0"));
     // The second row starts a new page; the third follows it there, 10 below the taller cell.
-    ASSERT_TRUE(findText(doc(), 3, "1.12."));
-    EXPECT_EQ(findText(doc(), 3, "1.12.")->box.top(), 350);
-    ASSERT_TRUE(findText(doc(), 3, "1.13."));
-    EXPECT_EQ(findText(doc(), 3, "1.13.")->box.top(), 350 + 1980 + 10);
+    expectRow(3, "1.12.", "Titel zwölf", 350);
+    expectRow(3, "1.13.", "Titel", 350 + 1980 + 10);
     for (int page : {2, 3}) {
         EXPECT_TRUE(findText(doc(), page, "Bau Eins GmbH")) << page;
         const auto* title = findText(doc(), page, T16);
