@@ -197,6 +197,9 @@ void PosPrint::printMitarbeiter() {
             row.addColumn(e.c3(), e.c4(), cFont8, "", true);
         for (const QualifColumn& q : qualifs)
             row.addCheckBox(q.left, q.right, p.qualif[q.index], true);
+        // Without a named qualification the area stays one empty cell: the row's rules still
+        // reach the table's right edge.
+        if (qualifs.empty()) row.addColumn(e.c4(), unsigned(e.d), cFont8, "");
 
         // The head goes on the page of the first row: with no room for both, the page breaks
         // before the head.

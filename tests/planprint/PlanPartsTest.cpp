@@ -160,6 +160,24 @@ TEST_F(PlanParts, OnlyNamedQualificationsGetAColumn) {
                             [](const PersonRow& person) { return person.qualif[9]; }));
 }
 
+TEST_F(PlanParts, WithoutANamedQualificationThePersonRowsReachTheTableEdge) {
+    const ScopedQualifNames qualifications(std::vector<std::string>(10, " "));
+    printer(PlanFixture::kFullPlan).printMitarbeiter();
+    const long c4 = doc().pageAt(2).leftMargin + 1912;  // the signature column's right edge
+    int shortRules = 0, tickBoxes = 0, rows = 0;
+    for (int page = 2; page <= p->nPage; ++page) {
+        for (const auto* l : lines(doc(), page)) {
+            shortRules += l->y1 == l->y2 && l->x2 == c4;
+            rows += l->y1 == l->y2 && l->x2 == doc().pageAt(page).rightMargin;
+        }
+        for (const auto* b : boxes(doc(), page))
+            tickBoxes += b->penWidth > 0 && b->rect.left() > c4;
+    }
+    EXPECT_EQ(shortRules, 0);
+    EXPECT_EQ(tickBoxes, 0);
+    EXPECT_GE(rows, int(p->aPersonen.size()));
+}
+
 TEST_F(PlanParts, WorkersHoursFirmNumbersRolesAndPersons) {
     fixture.updatePlan(PlanFixture::kFullPlan,
                        {{"ARBZEIT", Value("7 - 17 Uhr")}, {"NRBAULEIT", Value(99.0)}});
