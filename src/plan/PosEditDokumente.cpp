@@ -267,7 +267,9 @@ Value PosEdit::listeDokButton(const Value& entries, const Value& file) {
             logo.clear();
         } else {
             logo = found;
-            logoWidth = w * 100 / h;
+            // The width for a height of 100 from the picture itself, not from rounded sizes.
+            doc.renderPicture(print::COORDFREE, 100, found);
+            logoWidth = doc.nRenderWidth();
         }
     }
     report.setVariable(Symbol("LOGO"), Value(logo));

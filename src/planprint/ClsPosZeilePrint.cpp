@@ -48,6 +48,19 @@ unsigned rightOf(const ClsPosZeilePrintCell& c) {
 
 }  // namespace
 
+void fittedPicture(print::VpeDoc& doc, long x1, long y1, long x2, long y2,
+                   const std::string& file) {
+    const long w = x2 - x1, h = y2 - y1;
+    doc.renderPicture(w, COORDFREE, file);
+    const long ph = doc.nRenderHeight();
+    if (ph > h) {
+        doc.renderPicture(COORDFREE, h, file);
+        doc.picture(x1 + (w - doc.nRenderWidth()) / 2, y1, COORDFREE, y2, file);
+    } else {
+        doc.picture(x1, y1 + (h - ph) / 2, x2, COORDFREE, file);
+    }
+}
+
 size_t ClsPosZeilePrint::addColumn(unsigned nLeft, unsigned nRight, const std::string& cFormat,
                                    const std::string& cText, bool lBorderRight) {
     columns_.emplace_back(ClsPosZeilePrintColumn{nLeft, nRight, cFormat, cText, {}, lBorderRight});
@@ -155,18 +168,8 @@ long ClsPosZeilePrint::print(print::VpeDoc& doc, long nY, long nMaxHeight) {
             const auto& b = std::get<ClsPosZeilePrintBitmap>(cell);
             // The pen stays 0 after a picture: the separator behind it is a hairline.
             doc.vpePenSize(0);
-            const long w = long(b.nRight) - long(b.nLeft), ch = long(b.nBottom) - long(b.nTop);
-            doc.renderPicture(w, COORDFREE, b.cImageName);
-            const long ph = doc.nRenderHeight();
-            if (ph > ch) {
-                doc.renderPicture(COORDFREE, ch, b.cImageName);
-                const long pw = doc.nRenderWidth();
-                doc.picture(long(b.nLeft) + (w - pw) / 2, nY + long(b.nTop), COORDFREE,
-                            nY + long(b.nBottom), b.cImageName);
-            } else {
-                doc.picture(b.nLeft, nY + long(b.nTop) + (ch - ph) / 2, b.nRight, COORDFREE,
-                            b.cImageName);
-            }
+            fittedPicture(doc, long(b.nLeft), nY + long(b.nTop), long(b.nRight),
+                          nY + long(b.nBottom), b.cImageName);
             lineAfter = b.lLineAfter;
         }
         if (i + 1 < columns_.size() && lineAfter)

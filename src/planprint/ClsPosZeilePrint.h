@@ -15,6 +15,10 @@ class VpeDoc;
 
 namespace kb::planprint {
 
+// Draws a picture as large as it fits into the box with its proportions kept, centred across
+// the box's narrower side.
+void fittedPicture(print::VpeDoc& doc, long x1, long y1, long x2, long y2, const std::string& file);
+
 struct ClsPosZeilePrintColumn {
     unsigned nLeft = 0, nRight = 0;
     std::string cFormat, cText, cRemainder;

@@ -2,6 +2,7 @@
 // (its page numbers follow at the end of the run), the responsible persons and the distribution
 // list. The page sets its own portrait margins, so every coordinate is fixed.
 
+#include "planprint/ClsPosZeilePrint.h"
 #include "planprint/PosPrint.h"
 #include "platform/core/StringFunctions.h"
 #include "platform/print/VpeDoc.h"
@@ -25,6 +26,39 @@ constexpr long P(int k) {
 constexpr long F = (R - L) / 5;  // 355
 constexpr long D(int k) {
     return L + k * F;  // 535, 890, 1245, 1600
+}
+
+// One line of an address block: its size and attributes, its text, the least room it takes.
+struct BlockLine {
+    int size;
+    const char* attrs;
+    std::string text;
+    long minHeight;
+};
+
+// Writes the lines from top down between x1 and x2, each at least its least room below the
+// one before and lower when the line above wraps; when the block would end below limit, every
+// line takes a point less (at most three). Returns the block's bottom.
+long writeBlock(print::VpeDoc& d, long x1, long x2, long top, long limit,
+                const std::vector<BlockLine>& lines) {
+    auto font = [](const BlockLine& l, int less) {
+        return "[N 'Arial' S " + std::to_string(l.size - less) + " " + l.attrs + "]";
+    };
+    int less = 0;
+    for (;; ++less) {
+        long y = top;
+        for (const BlockLine& l : lines) {
+            d.renderSp(x1, y, x2, COORDFREE, font(l, less) + l.text);
+            y += std::max(l.minHeight, d.nRenderHeight());
+        }
+        if (y <= limit || less == 3) break;
+    }
+    long y = top;
+    for (const BlockLine& l : lines) {
+        const long bottom = d.writeSp(x1, y, x2, COORDFREE, font(l, less) + l.text);
+        y = std::max(y + l.minHeight, bottom);
+    }
+    return y;
 }
 }  // namespace
 
@@ -75,11 +109,12 @@ void PosPrint::printDeckblatt() {
     d.vpePenSize(0);
     d.writeBoxSp(L, 455, X2, 500, cFont10BCe + printText(3));
     plain();
-    d.writeSp(L, 520, X2, 585, cFont12B + cFName);
-    d.writeSp(L, 585, X2, 630, cFont10 + cStrasse);
-    d.writeSp(L, 630, X2, 675, cFont10 + cPlz + " " + cOrt);
-    d.writeSp(L, 675, X2, 720, cFont10 + rTrim(printText(6)) + " " + cMwStNr);
-    d.writeSp(L, 720, X2, 765, cFont10 + rTrim(printText(22)) + " " + cTelefon);
+    writeBlock(d, L, X2, 520, 800,
+               {{12, "B", cFName, 65},
+                {10, "", cStrasse, 45},
+                {10, "", plzOrt(cPlz, cOrt), 45},
+                {10, "", rTrim(printText(6)) + " " + cMwStNr, 45},
+                {10, "", rTrim(printText(22)) + " " + cTelefon, 45}});
     if (lLogo) {
         if (nLogoWidth / 500 > nLogoHeight / 300)
             d.picture(800, 570, 1300, -1, cLogo, 0);
@@ -94,8 +129,7 @@ void PosPrint::printDeckblatt() {
     const long h = d.nRenderHeight();
     d.writeSp(X2, 520, R, -1, siteName);
     d.writeSp(X2, 525 + h, R, 570 + h, cFont10Ce + rTrim(posText("STR")));
-    d.writeSp(X2, 570 + h, R, 615 + h,
-              cFont10Ce + rTrim(posText("PLZ")) + " " + rTrim(posText("ORT")));
+    d.writeSp(X2, 570 + h, R, 615 + h, cFont10Ce + plzOrt(posText("PLZ"), posText("ORT")));
     d.vpePenSize(1);
     d.vpeLine(X2, 450, X2, 800);
     d.vpeLine(L, 500, R, 500);
@@ -108,33 +142,34 @@ void PosPrint::printDeckblatt() {
     d.writeBoxSp(X2, 865, R, 910, cFont10BCe + printText(52));
     plain();
     struct Party {
-        long x1, x2, taxX2, taxY2;
+        long x1, x2;
         const char *name, *street, *plz, *ort, *phone, *tax;
         bool boldName, allTrimmed;
     };
     const Party parties[] = {
-        {L + 50, X1 - 50, X1 - 50, 1210, "AUFGEBER", "ASTR", "APLZ", "AORT", "ATELEFON", "ASTNR",
-         true, false},
-        {X1 + 50, X2 - 50, X2, 1220, "BHNAME", "BHSTR", "BHPLZ", "BHORT", "BHTELEFON", "BHSTNR",
-         true, false},
-        {X2 + 50, R, R, 1200, "SKNAME", "SKSTR", "SKPLZ", "SKORT", "SKTEL", "SKSTNR", false, true},
+        {L + 50, X1 - 50, "AUFGEBER", "ASTR", "APLZ", "AORT", "ATELEFON", "ASTNR", true, false},
+        {X1 + 50, X2 - 50, "BHNAME", "BHSTR", "BHPLZ", "BHORT", "BHTELEFON", "BHSTNR", true, false},
+        {X2 + 50, R, "SKNAME", "SKSTR", "SKPLZ", "SKORT", "SKTEL", "SKSTNR", false, true},
     };
+    // A name of several lines moves the lines below it down; the block ends above the
+    // acknowledgement.
+    long partiesBottom = 1180;
     for (const Party& p : parties) {
         auto field = [&](const char* name) {
             return p.allTrimmed ? allTrim(posText(name)) : rTrim(posText(name));
         };
-        d.writeSp(p.x1, 930, p.x2, 1010, (p.boldName ? cFont10B : cFont10) + field(p.name));
-        d.writeSp(p.x1, 1010, p.x2, 1050, cFont10 + field(p.street));
-        d.writeSp(p.x1, 1050, p.x2, 1095, cFont10 + field(p.plz) + " " + field(p.ort));
+        std::vector<BlockLine> lines = {{10, p.boldName ? "B" : "", field(p.name), 80},
+                                        {10, "", field(p.street), 40},
+                                        {10, "", plzOrt(field(p.plz), field(p.ort)), 45}};
         if (!allTrim(posText(p.phone)).empty())
-            d.writeSp(p.x1, 1095, p.x2, 1140, cFont10 + printText(22) + " " + posText(p.phone));
+            lines.push_back({10, "", printText(22) + " " + posText(p.phone), 45});
         if (!allTrim(posText(p.tax)).empty())
-            d.writeSp(p.x1, 1140, p.taxX2, p.taxY2,
-                      cFont10 + printText(57) + rTrim(posText(p.tax)));
+            lines.push_back({10, "", printText(57) + " " + rTrim(posText(p.tax)), 45});
+        partiesBottom = std::max(partiesBottom, writeBlock(d, p.x1, p.x2, 930, 1230, lines));
     }
     d.vpePenSize(1);
-    d.vpeLine(X2, 865, X2, 1180);
-    d.vpeLine(X1, 865, X1, 1180);
+    d.vpeLine(X2, 865, X2, partiesBottom);
+    d.vpeLine(X1, 865, X1, partiesBottom);
     d.vpeLine(L, 910, R, 910);
     d.vpePenSize(0);
 
@@ -145,19 +180,9 @@ void PosPrint::printDeckblatt() {
     d.writeSp(L, 1315, X1, COORDFREE, cFont8 + printText(58));
     d.writeSp(X1, 1315, R, COORDFREE, cFont8 + printText(59));
 
-    // 6. The contents; the page numbers are written at the end of the run.
+    // 6. The contents: its rows are written at the end of the run, when it is known which
+    // parts printed and on which pages.
     d.writeSp(L, 1440, COORDFREE, COORDFREE, cFont12B + rTrim(printText(7)));
-    const std::string part = rTrim(printText(8));
-    d.renderSp(L, 1640, COORDFREE, COORDFREE, cFont12 + part);
-    const long rowHeight = d.nRenderHeight();
-    long y = 1520;
-    for (int i = 1; i <= (notice ? 3 : 7); ++i) {
-        d.writeSp(L, y, COORDFREE, COORDFREE, cFont12 + part + " " + std::to_string(i));
-        const int key = notice && i > 1 ? 63 + i : 1000 + i;
-        d.writeSp(L + 260, y, COORDFREE, COORDFREE, cFont12 + rTrim(printText(key)));
-        d.line(L, COORDLASTBOTTOM, R, COORDLASTBOTTOM);
-        y += rowHeight + 40;
-    }
 
     // 7. The responsible persons.
     const long left[] = {P0, P(1), P(2), P(3)};
@@ -165,26 +190,39 @@ void PosPrint::printDeckblatt() {
     grey();
     d.vpeBox(L, 2200, P0, 2275);
     d.writeBoxSp(P0, 2200, R, 2275, cFont8Ce);
+    // The role heads share one size that holds the longest of them.
     const int roleTexts[] = {74, 17, 19, 55};
+    std::string headFont = cFont8Ce;
+    for (int size = 8; size >= 6; --size) {
+        headFont = "[N 'Arial' S " + std::to_string(size) + " CE]";
+        bool fits = true;
+        for (int k = 0; k < 4; ++k) {
+            d.renderSp(left[k] + 20, 2200, right[k] - 20, COORDFREE,
+                       headFont + rTrim(printText(roleTexts[k])));
+            fits = fits && d.nRenderHeight() <= 75;
+        }
+        if (fits) break;
+    }
     for (int k = 0; k < 4; ++k)
         d.writeBoxSp(left[k] + 20, 2200, right[k] - 20, 2275,
-                     cFont8Ce + rTrim(printText(roleTexts[k])));
+                     headFont + rTrim(printText(roleTexts[k])));
     plain();
     d.writeBoxSp(L, 2275, P0, 2320, cFont8Ce + rTrim(printText(48)));
     d.writeBoxSp(L, 2320, P0, 2390, cFont8Ce + rTrim(printText(21)));
     const char* names[] = {"ARBEITGEBE", "LEITERSICH", "SICHERSPR", "SKNAME"};
     for (int k = 0; k < 4; ++k)
         d.writeBoxSp(left[k], 2320, right[k], 2390, cFont8Ce + rTrim(posText(names[k])));
-    d.writeBoxSp(L, 2390, P0, 2510, cFont8Ce + rTrim(printText(49)));
+    d.writeBoxSp(L, 2390, P0, 2475, cFont8Ce + rTrim(printText(49)));
     d.vpePenSize(1);
     for (long x : left) d.vpeLine(x, 2200, x, 2475);
     for (long yy : {2275L, 2320L, 2390L}) d.vpeLine(L, yy, R, yy);
     d.vpePenSize(0);
+    // Each signature keeps its proportions inside its field of the grid.
     const std::string* signatures[] = {&cUnterschriftAg, &cUnterschriftLs, &cUnterschriftSp,
                                        &cUnterschriftSk};
     for (int k = 0; k < 4; ++k) {
         const std::string file = existingPicture(*signatures[k]);
-        if (!file.empty()) d.picture(left[k] + 40, 2400, right[k] - 40, -1, file, 0);
+        if (!file.empty()) fittedPicture(d, left[k] + 40, 2400, right[k] - 40, 2465, file);
     }
 
     // 8. The persons the plan is to be handed to.

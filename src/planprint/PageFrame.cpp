@@ -19,24 +19,44 @@ namespace {
 constexpr long kMinLogoWidth = 500;
 }  // namespace
 
+// The head stands above the part's title band at T + 90.
+constexpr long kHeadRoom = 90;
+
+std::string PosPrint::fittingFont(int size, int minSize, const std::string& attrs,
+                                  const std::string& text, long width, long room) {
+    print::VpeDoc& d = *oDoc;
+    std::string font;
+    for (int s = size; s >= minSize; --s) {
+        font = "[N 'Arial' S " + std::to_string(s) + (attrs.empty() ? "" : " " + attrs) + "]";
+        d.renderSp(0, 0, width, COORDFREE, font + text);
+        if (d.nRenderHeight() <= room) break;
+    }
+    return font;
+}
+
 void PosPrint::printFirmenKopf() {
     print::VpeDoc& d = *oDoc;
     const long L = d.nLeftMargin(), R = d.nRightMargin(), T = d.nTopMargin();
     const long m = (R - L) / 2;  // an absolute x, not added to L
     const std::string site = core::allTrim(posText("BAUSTELLE"));
-    const std::string& nameMarkup = site.empty() ? cFont10Ce : cFont10R;
-    if (!site.empty()) d.writeSp(L, T, m, T + 80, cFont10 + site);
+    const std::string align = site.empty() ? "CE" : "R";
+    // A long site or firm name takes a smaller font rather than running into the title band.
+    if (!site.empty())
+        d.writeSp(L, T, m, COORDFREE, fittingFont(10, 6, "", site, m - L, kHeadRoom) + site);
+    long nameRight = R;
     if (lLogo) {
-        long w = (nLogoWidth * 100) / nLogoHeight;
-        d.renderBoxSp(m, T, COORDFREE, COORDFREE, nameMarkup + cFName);
+        // The logo's width for a height of 100, from the picture itself.
+        d.renderPicture(COORDFREE, 100, cLogo);
+        long w = d.nRenderWidth();
+        d.renderBoxSp(m, T, COORDFREE, COORDFREE, "[N 'Arial' S 10 " + align + "]" + cFName);
         const long n = d.nRenderWidth();
         if (w + n > R - m && w > kMinLogoWidth) w = std::max(R - m - n - 20, kMinLogoWidth);
-        d.writeSp(m, T, R - w - 20, COORDFREE, nameMarkup + cFName);
+        nameRight = R - w - 20;
         d.vpePenSize(0);
         d.picture(R - w, 80, R, -1, cLogo, 0);
-    } else {
-        d.writeSp(m, T, R, COORDFREE, nameMarkup + cFName);
     }
+    d.writeSp(m, T, nameRight, COORDFREE,
+              fittingFont(10, 6, align, cFName, nameRight - m, kHeadRoom) + cFName);
 }
 
 long PosPrint::printFussZeile(const Value& lPrint) {
@@ -77,12 +97,12 @@ long PosPrint::printFussZeile(const Value& lPrint) {
     const std::string p = std::to_string(d.vpeGetCurrentPage()), t = std::to_string(nPage);
     if (!qm) {
         d.writeSp(x0, y1, x1, y2, cFont8 + date);
-        d.writeSp(x1, y1, x3, y2, cFont8Ce + creditLine());
+        d.writeSp(x1, y1, x3, y2, cFont8Ce + creditLine(cSprache));
         d.writeSp(R - 270, y1, R, y2,
                   cFont8Ce + printText(15) + " " + p + " " + printText(88) + " " + t);
     } else {
         d.writeSp(x0, y1, x1, y2, cFont8 + printText(34) + ": " + date);
-        d.writeSp(x1, y1, x3, y2, cFont8Ce + creditLine());
+        d.writeSp(x1, y1, x3, y2, cFont8Ce + creditLine(cSprache));
         d.writeBoxSp(x3, y1, x4, y2, cFont8Ce + cQmDoc);
         d.writeBoxSp(R - 270, y1, R, y2,
                      cFont8Ce + printText(15) + ": " + p + " " + printText(88) + " " + t);

@@ -2,6 +2,7 @@
 // that each start with the firm head and the grey title box. Rows are never split: a row that
 // does not fit goes to the next page whole.
 
+#include <cmath>
 #include <cstdio>
 
 #include "planprint/PosPrint.h"
@@ -16,6 +17,8 @@ using print::COORDFREE;
 namespace {
 // INFORM.PUNKT is N 2: the point number stands right-aligned in that width.
 constexpr int kPunktWidth = 2;
+// The room of the number before its title, which starts 70 to the right of it.
+constexpr long kNumberWidth = 65;
 
 void setInformMargins(print::VpeDoc& d, long bottom) {
     d.nLeftMargin(180);
@@ -43,6 +46,9 @@ void PosPrint::printInform() {
         return;
     }
     const std::string title = printText(16);
+    d.renderSp(L, y, COORDFREE, COORDFREE, cFont9 + "1");
+    const long oneLine = d.nRenderHeight();
+    const double ascent = d.layoutText(cFont9 + "1", -1).ascent;
     for (size_t i = 0; i < aInform.size(); ++i) {
         const InformRow& row = aInform[i];
         const std::string number = informNumber(row.punkt);
@@ -72,11 +78,18 @@ void PosPrint::printInform() {
             const long t = d.nRenderHeight();
             // A title of several lines starts at the box's top rather than above it.
             d.writeSp(L, T + 90 + std::max(0L, (110 - t) / 2), R, COORDFREE, cFont12BCe + title);
-            d.line(L + 425, T + 245, L + 425, d.nBottomMargin());
         }
-        d.writeSp(L + 10, y, COORDFREE, COORDFREE, cFont9 + number);
+        // A two-digit point number takes a smaller size rather than running into its title,
+        // on the title's baseline.
+        const std::string numberFont = fittingFont(9, 6, "", number, kNumberWidth, oneLine);
+        const double lower =
+            ascent - d.layoutText(numberFont + number, double(kNumberWidth)).ascent;
+        d.writeSp(L + 10, y + std::lround(lower), L + 10 + kNumberWidth, COORDFREE,
+                  numberFont + number);
         d.writeSp(L + 80, y, L + 415, COORDFREE, cFont9 + beschr);
         d.writeSp(L + 435, y, R, COORDFREE, cFont9 + text);
+        // The column rule runs down the rows only, not to the foot of a page they leave free.
+        d.line(L + 425, i == 0 || overflow ? T + 245 : y, L + 425, y + h + 10);
         y += h + 10;
         d.line(L, y, R, y);
     }

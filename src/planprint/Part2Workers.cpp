@@ -21,18 +21,6 @@ using print::COORDLASTBOTTOM;
 
 namespace {
 
-// The role rows: print text, name, phone and person-number fields of POS.
-struct RoleFields {
-    int text;
-    const char *name, *phone, *nr;
-};
-constexpr RoleFields kRoles[] = {
-    {74, "ARBEITGEBE", "ARBGEBTEL", "NRARBEITGE"}, {17, "LEITERSICH", "LEITERTEL", "NRLEITERSI"},
-    {19, "SICHERSPR", "SICHERTEL", "NRSICHERSP"},  {109, "BRANDSCHBE", "BRANDSTEL", "NRBRANDSCH"},
-    {110, "ERSTHILFEB", "ERSTHTEL", "NRERSTHILF"}, {114, "TECHLEIT", "TECHLTEL", "NRTECHLEIT"},
-    {113, "BAULEIT", "BAULTEL", "NRBAULEIT"},
-};
-
 // The column edges every table of the part shares.
 struct Edges {
     long a, d;
@@ -40,9 +28,31 @@ struct Edges {
     unsigned c2() const { return unsigned(a + 1032); }
     unsigned c3() const { return unsigned(a + 1472); }
     unsigned c4() const { return unsigned(a + 1912); }
-    unsigned qLeft(int k) const { return unsigned(d - 814 + 74 * k); }
-    unsigned qRight(int k) const { return unsigned(d - 740 + 74 * k); }
 };
+
+// The qualification columns: one for each qualification that has a name, sharing the 740 at
+// the right edge; a qualification without a name has no column (nobody could read its tick).
+struct QualifColumn {
+    size_t index;  // 0 to 9
+    unsigned left, right;
+};
+std::vector<QualifColumn> qualifColumns(const Edges& e, const std::vector<std::string>& names) {
+    std::vector<size_t> named;
+    for (size_t k = 0; k < 10 && k < names.size(); ++k)
+        if (!core::allTrim(names[k]).empty()) named.push_back(k);
+    std::vector<QualifColumn> out;
+    const long n = long(named.size()), start = e.d - 740;
+    for (long j = 0; j < n; ++j)
+        out.push_back(
+            {named[size_t(j)], unsigned(start + 740 * j / n), unsigned(start + 740 * (j + 1) / n)});
+    return out;
+}
+
+const std::vector<std::string>& qualifNames(const std::string& language) {
+    // Italian and English plans print with "I" and take the Italian names.
+    const auto& app = app::appState();
+    return language == "I" ? app.aQualifI : app.aQualifD;
+}
 
 }  // namespace
 
@@ -56,7 +66,7 @@ void PosPrint::setLandscapePage(long footer) {
     d.nBottomMargin(1980 - (footer < 0 ? printFussZeile(Value(false)) : footer));
 }
 
-long PosPrint::printPersonenKopf(ClsPosZeilePrint& row, long y) {
+long PosPrint::printPersonenKopf(ClsPosZeilePrint& row, long y, bool draw) {
     print::VpeDoc& d = *oDoc;
     const Edges e{d.nLeftMargin(), d.nRightMargin()};
     row.clearColumns();
@@ -67,11 +77,9 @@ long PosPrint::printPersonenKopf(ClsPosZeilePrint& row, long y) {
     row.addColumn(e.c2(), e.c3(), cFont9Ce, printText(101));
     row.addColumn(e.c3(), e.c4(), cFont9Ce, printText(103));
     row.addColumn(e.c4(), unsigned(e.d), cFont9Ce, printText(73));
-    y += row.print(d, y);
+    y += draw ? row.print(d, y) : row.render(d);
 
-    // Italian and English plans print with "I" and take the Italian names.
-    const auto& app = app::appState();
-    const std::vector<std::string>& names = cSprache == "I" ? app.aQualifI : app.aQualifD;
+    const std::vector<std::string>& names = qualifNames(cSprache);
     row.clearColumns();
     row.shaded(false);
     row.addColumn(unsigned(e.a), e.c1(), cFont9Ce, " ");
@@ -79,11 +87,9 @@ long PosPrint::printPersonenKopf(ClsPosZeilePrint& row, long y) {
     row.addColumn(e.c2(), e.c3(), cFont9Ce, " ");
     row.addColumn(e.c3(), e.c4(), cFont8Ce, printText(102));
     row.addColumn(e.c4(), unsigned(e.d), cFont9Ce, " ");
-    for (int k = 1; k <= 10; ++k) {
-        const std::string name = size_t(k) <= names.size() ? names[size_t(k - 1)] : std::string();
-        row.addColumn(e.qLeft(k), e.qRight(k), cFont7Rot, name);
-    }
-    return y + row.print(d, y, 0);
+    for (const QualifColumn& q : qualifColumns(e, names))
+        row.addColumn(q.left, q.right, cFont7Rot, names[q.index]);
+    return y + (draw ? row.print(d, y, 0) : row.render(d));
 }
 
 void PosPrint::printMitarbeiter() {
@@ -154,7 +160,7 @@ void PosPrint::printMitarbeiter() {
         row.addColumn(e.c4(), unsigned(e.d), cFont8, "");
         y += row.print(d, y);
     };
-    for (const RoleFields& r : kRoles) {
+    for (const RoleField& r : roleFields()) {
         const Value nr = posField(r.nr);
         const double n = nr.isNumber() ? nr.asNumber() : 0;
         std::string email;
@@ -169,8 +175,9 @@ void PosPrint::printMitarbeiter() {
     y += 100;
 
     // The persons table.
-    y = printPersonenKopf(row, y);
+    const std::vector<QualifColumn> qualifs = qualifColumns(e, qualifNames(cSprache));
     const bool selection = app::appState().lMaSelektionsDruck;
+    bool headPending = true;
     for (const PersonRow& p : aPersonen) {
         row.clearColumns();
         row.distanzBottom(10);
@@ -188,9 +195,23 @@ void PosPrint::printMitarbeiter() {
             row.addBitmap(e.c3(), 2, e.c4(), 60, signature, true);
         else
             row.addColumn(e.c3(), e.c4(), cFont8, "", true);
-        for (int k = 1; k <= 10; ++k)
-            row.addCheckBox(e.qLeft(k), e.qRight(k), p.qualif[size_t(k - 1)], true);
+        for (const QualifColumn& q : qualifs)
+            row.addCheckBox(q.left, q.right, p.qualif[q.index], true);
+        // Without a named qualification the area stays one empty cell: the row's rules still
+        // reach the table's right edge.
+        if (qualifs.empty()) row.addColumn(e.c4(), unsigned(e.d), cFont8, "");
 
+        // The head goes on the page of the first row: with no room for both, the page breaks
+        // before the head.
+        if (headPending) {
+            headPending = false;
+            ClsPosZeilePrint head;
+            const long headBottom = printPersonenKopf(head, y, false);
+            if (headBottom + row.render(d) <= d.nBottomMargin() - 150)
+                y = printPersonenKopf(head, y);
+            else
+                y = d.nBottomMargin();
+        }
         // The row itself takes a room of 0 as no limit: the part breaks the page then.
         const long room = d.nBottomMargin() - y - 150;
         long h = room > 0 ? row.print(d, y, room) : -1;
@@ -208,6 +229,7 @@ void PosPrint::printMitarbeiter() {
         d.line(e.d, y, e.d, y + h);
         y += h;
     }
+    if (headPending) printPersonenKopf(row, y);
     oReport->closePage();
 }
 

@@ -34,13 +34,13 @@ long PosPrint::subRowHeight(const SubRow& s) {
         d.renderSp(x1, 1, x2, COORDFREE, text);
         return d.nRenderHeight();
     };
-    h += measure(L, L + 550, cFont9B + core::allTrim(s.fName));
-    if (!core::allTrim(s.str).empty()) h += measure(L, L + 550, cFont9 + core::allTrim(s.str));
+    h += measure(L + 10, L + 550, cFont9B + core::allTrim(s.fName));
+    if (!core::allTrim(s.str).empty()) h += measure(L + 10, L + 550, cFont9 + core::allTrim(s.str));
     // Postcode and place are measured bold and written plain.
     if (!core::allTrim(s.plzOrt).empty())
-        h += measure(L, L + 550, cFont9B + core::allTrim(s.plzOrt));
+        h += measure(L + 10, L + 550, cFont9B + core::allTrim(s.plzOrt));
     if (!core::allTrim(s.telefon).empty())
-        h += measure(L, L + 550, cFont9 + printText(115) + " " + core::allTrim(s.telefon));
+        h += measure(L + 10, L + 550, cFont9 + printText(115) + " " + core::allTrim(s.telefon));
     h = std::max(h, measure(L + 570, L + 1000, cFont9 + core::allTrim(s.beschr)));
     h = std::max(h, measure(L + 1020, L + 1400, cFont9 + core::allTrim(s.ansprPer)));
     return h + 20;
@@ -51,7 +51,7 @@ void PosPrint::printSubKopf() {
     const long L = d.nLeftMargin(), R = d.nRightMargin();
     const long y0 = d.vpeGet(COORDLASTBOTTOM) + 60;
     d.line(L, y0, R, y0);
-    for (long x : {L + 560, L + 1010, L + 1410}) d.line(x, y0, x, y0 + 80);
+    for (long x : {L, L + 560, L + 1010, L + 1410, R}) d.line(x, y0, x, y0 + 80);
     d.renderSp(L + 570, 1, L + 1000, COORDFREE, cFont9Ce + printText(117));
     const long top = y0 + std::max(0L, (80 - d.nRenderHeight()) / 2);
     d.writeSp(L, top, L + 550, COORDFREE, cFont9Ce + printText(116));
@@ -86,13 +86,14 @@ void PosPrint::printSubunternehmen() {
         if (top < 0) top = d.vpeGet(COORDLASTBOTTOM);
 
         const long L = d.nLeftMargin(), R = d.nRightMargin();
-        for (long x : {L + 560, L + 1010, L + 1410}) d.line(x, top, x, top + h);
-        d.writeSp(L, top, L + 550, COORDFREE, cFont9B + core::allTrim(s.fName));
+        for (long x : {L, L + 560, L + 1010, L + 1410, R}) d.line(x, top, x, top + h);
+        d.writeSp(L + 10, top, L + 550, COORDFREE, cFont9B + core::allTrim(s.fName));
         for (const std::string& line :
              {core::allTrim(s.str), core::allTrim(s.plzOrt),
               core::allTrim(s.telefon).empty() ? std::string()
                                                : printText(115) + " " + core::allTrim(s.telefon)}) {
-            if (!line.empty()) d.writeSp(L, COORDLASTBOTTOM, L + 550, COORDFREE, cFont9 + line);
+            if (!line.empty())
+                d.writeSp(L + 10, COORDLASTBOTTOM, L + 550, COORDFREE, cFont9 + line);
         }
         const std::string beschr = core::allTrim(s.beschr);
         if (!beschr.empty()) d.writeSp(L + 570, top, L + 1000, COORDFREE, cFont9 + beschr);

@@ -22,19 +22,19 @@ using print::COORDFREE;
 
 namespace {
 
-constexpr long kHeadHeight = 340;   // the table head's room; the first row starts below it
+constexpr long kHeadHeight = 290;   // the table head's room; the first row starts at its rule
 constexpr long kRowReserve = 110;   // kept free below a whole work section
 constexpr long kPieceReserve = 60;  // kept free below a piece of a split line
 constexpr long kDescReserve = 60;   // kept free below a description line
 constexpr long kHeadOffset = 90;    // the head's y below the top margin on a table page
 
-// The nine column edges, e1 to e9.
+// The nine column edges, e1 to e9. The date columns hold a whole date ("30/09/2026").
 std::array<long, 9> arbAbEdges(long left, long right) {
     std::array<long, 9> e{};
     e[0] = left;
     e[1] = e[0] + 135;
-    e[2] = e[1] + 150;
-    e[3] = e[2] + 150;
+    e[2] = e[1] + 185;
+    e[3] = e[2] + 185;
     e[4] = e[3] + 150;
     e[8] = right;
     e[7] = e[8] - 100;
@@ -92,21 +92,26 @@ long PosPrint::printArbAbKopf(long nTop, const std::array<long, 9>& e) {
     d.line(e[5], y1, e[5], y3);
     d.line(e[6], y1, e[6], y2);
     d.line(e[7], y1, e[7], y3);
-    auto boxed = [&](const std::string& font, const std::string& text, long x1, long top, long x2,
+    // A head that would not fit its cell at 10 point takes a smaller size instead of running
+    // over the cell's edges.
+    auto boxed = [&](const char* attrs, const std::string& text, long x1, long top, long x2,
                      long bottom) {
+        const std::string font = fittingFont(10, 7, attrs, text, x2 - x1 - 20, bottom - top - 20);
         printBoxedText(font, text, x1, top, x2, bottom, Value(false), Value(true));
     };
-    boxed(cFont10BCe, printText(29) + ".", e[0], y1, e[1], y2);
-    boxed(cFont10BCe, printText(30), e[1], y1, e[4], y2);
-    boxed(cFont10BCe, printText(33), e[4], y1, e[5], y2);
-    boxed(cFont10BCe, printText(31), e[5], y1, e[6], y2);
-    boxed(cFont10BCe, printText(32), e[6], y1, e[7], y2);
+    boxed("B CE", printText(29) + ".", e[0], y1, e[1], y2);
+    boxed("B CE", printText(30), e[1], y1, e[4], y2);
+    boxed("B CE", printText(33), e[4], y1, e[5], y2);
+    boxed("B CE", printText(31), e[5], y1, e[6], y2);
+    boxed("B CE", printText(32), e[6], y1, e[7], y2);
     d.writeSp(e[7], y1, e[8], y3, cFont10BCeRot + printText(39));
-    boxed(cFont10Ce, printText(36), e[1], y2, e[2], y3);
-    boxed(cFont10Ce, printText(37), e[2], y2, e[3], y3);
-    boxed(cFont10Ce, printText(41), e[3], y2, e[4], y3);
-    boxed(cFont10Ce, printText(38), e[4], y2, e[5], y3);
-    boxed(cFont10Ce, printText(40), e[5], y2, e[7], y3);
+    boxed("CE", printText(36), e[1], y2, e[2], y3);
+    boxed("CE", printText(37), e[2], y2, e[3], y3);
+    boxed("CE", printText(41), e[3], y2, e[4], y3);
+    boxed("CE", printText(38), e[4], y2, e[5], y3);
+    boxed("CE", printText(40), e[5], y2, e[7], y3);
+    // The rows' rules are hairlines whatever the head's boxes left.
+    d.vpePenSize(0);
     return kHeadHeight;
 }
 

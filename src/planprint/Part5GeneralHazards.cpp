@@ -1,8 +1,8 @@
 // Part 5: the general hazards and their protective measures, one row per hazard row of the
 // plan (position, hazard, measures, remark) on landscape pages. Every page of the part carries
-// the shaded heading, the column headings and the column separators down to the bottom margin;
-// a row that would end closer than 60 to the bottom margin goes to the next page, but the first
-// row always stands on the part's first page. Rows are never split.
+// the shaded heading and the column headings; the column separators run down the rows; a row that
+// would end closer than 60 to the bottom margin goes to the next page, but the first row always
+// stands on the part's first page. Rows are never split.
 
 #include <algorithm>
 
@@ -61,7 +61,6 @@ void PosPrint::printAllgef() {
             printBoxedText(cFont12BCe, heading, L, T + 90, R, T + 220, Value(true), Value(false));
             d.line(L, y, R, y);
             const long yH = d.vpeGet(COORDLASTBOTTOM);
-            for (long x : {L + 100, L + 700, L + 1845}) d.line(x, yH, x, d.nBottomMargin());
             long b = 0;
             for (int c = 0; c < 4; ++c) {
                 d.writeSp(heads[c].x1, yH, heads[c].x2, COORDFREE,
@@ -69,11 +68,14 @@ void PosPrint::printAllgef() {
                 b = std::max(b, long(d.vpeGet(COORDLASTBOTTOM)));
             }
             d.line(L, b + 20, R, b + 20);
-            y = d.vpeGet(COORDLASTBOTTOM);
+            for (long x : {L + 100, L + 700, L + 1845}) d.line(x, yH, x, b + 20);
+            y = b + 20;
         }
         d.writeSp(L + 10, y, COORDFREE, COORDFREE, cFont9 + pos);
         for (int c = 0; c < 3; ++c)
             d.writeSp(cells[c].x1, y, cells[c].x2, COORDFREE, cFont9 + texts[c]);
+        // The column rules run down the rows only, not to the foot of a page they leave free.
+        for (long x : {L + 100, L + 700, L + 1845}) d.line(x, y, x, y + h + 20);
         y += h + 20;
         d.line(L, y, R, y);
     }

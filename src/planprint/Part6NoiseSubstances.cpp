@@ -1,7 +1,7 @@
 // Part 6: the contractor's noise ratings (activity, result in dB(A), who took it and when) and
 // the plan's hazardous substances with their use, on portrait pages. The rows are read from
-// their tables first, and the tables are closed before anything is drawn. Rows are a fixed 60
-// high: a long text is clipped at the row's bottom and never moves the rows below it.
+// their tables first, and the tables are closed before anything is drawn. Rows are at least 60
+// high and grow with a text of several lines; every table ends with a rule.
 
 #include <vector>
 
@@ -19,7 +19,7 @@ using print::COORDFREE;
 
 namespace {
 
-constexpr long kRowHeight = 60;
+constexpr long kRowHeight = 60;  // the least height of a row; a longer text makes it taller
 
 struct NoiseRow {
     std::string activity;
@@ -128,14 +128,36 @@ void PosPrint::printLaermGefahr() {
     auto write = [&](long x1, long y1, long x2, long y2, const std::string& text) {
         d.writeSp(x1, y1, x2, y2, text);
     };
+    // A row's height: its texts, each written from 10 below the row's top, and 10 below them.
+    struct Cell {
+        long x1, x2;
+        std::string text;
+    };
+    auto rowHeight = [&](const std::vector<Cell>& cells) {
+        long h = kRowHeight;
+        for (const Cell& c : cells) {
+            d.renderSp(c.x1, 0, c.x2, COORDFREE, c.text);
+            h = std::max(h, d.nRenderHeight() + 20);
+        }
+        return h;
+    };
 
     if (!noise.empty()) {
         write(L + 80, y, R - 80, COORDFREE, cFont12BCe + printText(78));
         const std::string symbol = printText(97), index = printText(98);
         bool first = true;
         for (const NoiseRow& n : noise) {
-            const bool overflow = y + 100 > d.nBottomMargin();
-            if (overflow) breakPage();
+            const std::vector<Cell> cells = {
+                {L + 85, L + 580, cFont9 + n.activity},
+                {L + 580, L + 750, cFont9R + core::qStr(Value(n.ergebnis), Value(7), Value(1))},
+                {L + 990, R - 330, cFont9 + n.durchgef},
+                {R - 330, R - 80, cFont9Ce + n.datum.toText()}};
+            const long h = n.ergebnis > 0 ? rowHeight(cells) : kRowHeight;
+            const bool overflow = y + std::max(100L, h + 40) > d.nBottomMargin();
+            if (overflow) {
+                if (!first) d.line(L + 80, y, R - 80, y);
+                breakPage();
+            }
             if (first || overflow) {
                 d.line(L + 80, y + 160, R - 80, y + 160);
                 for (long x : {L + 580, L + 980, R - 330}) d.line(x, y + 90, x, y + 160);
@@ -149,19 +171,15 @@ void PosPrint::printLaermGefahr() {
                 first = false;
             }
             d.line(L + 80, y, R - 80, y);
-            for (long x : {L + 580, L + 980, R - 330}) d.line(x, y, x, y + kRowHeight);
+            for (long x : {L + 580, L + 980, R - 330}) d.line(x, y, x, y + h);
             if (n.ergebnis > 0) {
-                const long b = y + kRowHeight;
-                write(L + 85, y + 10, L + 580, b, cFont9 + n.activity);
-                write(L + 580, y + 10, L + 750, b,
-                      cFont9R + core::qStr(Value(n.ergebnis), Value(7), Value(1)));
-                write(L + 770, y + 10, L + 990, b, cFont9 + symbol);
-                write(L + 790, y + 20, L + 990, b, cFont7 + index);
-                write(L + 990, y + 10, R - 330, b, cFont9 + n.durchgef);
-                write(R - 330, y + 10, R - 80, b, cFont9Ce + n.datum.toText());
+                for (const Cell& c : cells) write(c.x1, y + 10, c.x2, COORDFREE, c.text);
+                write(L + 770, y + 10, L + 990, COORDFREE, cFont9 + symbol);
+                write(L + 790, y + 20, L + 990, COORDFREE, cFont7 + index);
             }
-            y += kRowHeight;
+            y += h;
         }
+        d.line(L + 80, y, R - 80, y);
     }
 
     if (!substances.empty()) {
@@ -173,11 +191,17 @@ void PosPrint::printLaermGefahr() {
         const long xM = L + (R - L) / 2;
         bool first = true;
         for (const SubstanceRow& s : substances) {
+            const std::vector<Cell> cells = {{L + 185, xM, cFont9 + s.beschr},
+                                             {xM + 10, R - 180, cFont9 + s.verwend}};
+            const long h = s.beschr.empty() ? kRowHeight : rowHeight(cells);
             // The first row also needs room for the headings above it: they and the row must
             // end above the footer.
-            const bool overflow =
-                y + 100 > d.nBottomMargin() || (first && y + 180 + kRowHeight > d.nBottomMargin());
-            if (overflow) breakPage();
+            const bool overflow = y + std::max(100L, h + 40) > d.nBottomMargin() ||
+                                  (first && y + 180 + h > d.nBottomMargin());
+            if (overflow) {
+                if (!first) d.line(L + 180, y, R - 180, y);
+                breakPage();
+            }
             if (first || overflow) {
                 y += 180;
                 d.line(L + 180, y, R - 180, y);
@@ -187,13 +211,12 @@ void PosPrint::printLaermGefahr() {
                 first = false;
             }
             d.line(L + 180, y, R - 180, y);
-            d.line(xM, y, xM, y + kRowHeight);
-            if (!s.beschr.empty()) {
-                write(L + 185, y + 10, xM, y + kRowHeight, cFont9 + s.beschr);
-                write(xM + 10, y + 10, R - 180, y + kRowHeight, cFont9 + s.verwend);
-            }
-            y += kRowHeight;
+            d.line(xM, y, xM, y + h);
+            if (!s.beschr.empty())
+                for (const Cell& c : cells) write(c.x1, y + 10, c.x2, COORDFREE, c.text);
+            y += h;
         }
+        d.line(L + 180, y, R - 180, y);
     }
     oReport->closePage();
 }

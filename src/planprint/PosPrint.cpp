@@ -82,14 +82,35 @@ std::string sysIniString(const char* key, const char* def) {
 
 }  // namespace
 
+const std::array<RoleField, 7>& roleFields() {
+    static const std::array<RoleField, 7> roles{{
+        {74, "ARBEITGEBE", "ARBGEBTEL", "ARBGEBTEL2", "NRARBEITGE"},
+        {17, "LEITERSICH", "LEITERTEL", "LEITERTEL2", "NRLEITERSI"},
+        {19, "SICHERSPR", "SICHERTEL", "SICHERTEL2", "NRSICHERSP"},
+        {109, "BRANDSCHBE", "BRANDSTEL", "BRANDSTEL2", "NRBRANDSCH"},
+        {110, "ERSTHILFEB", "ERSTHTEL", "ERSTHTEL2", "NRERSTHILF"},
+        {114, "TECHLEIT", "TECHLTEL", "TECHLTEL2", "NRTECHLEIT"},
+        {113, "BAULEIT", "BAULTEL", "BAULTEL2", "NRBAULEIT"},
+    }};
+    return roles;
+}
+
+std::string plzOrt(const std::string& plz, const std::string& ort) {
+    const std::string p = core::allTrim(plz), o = core::allTrim(ort);
+    if (p.empty()) return o;
+    if (o.rfind(p, 0) == 0 && (o.size() == p.size() || o[p.size()] == ' ')) return o;
+    return p + " " + o;
+}
+
 std::string existingPicture(const std::string& path) {
     const std::string p = core::allTrim(path);
     if (p.empty()) return {};
     return os::findFileCaseInsensitive("", p);
 }
 
-std::string creditLine() {
-    return sysIniString(kCreditLineKey, kCreditLineDefault);
+std::string creditLine(const std::string& language) {
+    return sysIniString(kCreditLineKey,
+                        language == "I" ? kCreditLineDefaultItalian : kCreditLineDefault);
 }
 std::string coverWebAddress() {
     return core::allTrim(sysIniString(kWebAddressKey, ""));
@@ -142,6 +163,19 @@ std::string PosPrint::printText(int n) const {
 
 // ---- initialisation ----
 
+std::string PosPrint::planTitle() const {
+    // The document's title follows the print language, whatever language the program speaks.
+    const int id = 1361;
+    if (cSprache != "I") {
+        const std::string* german = core::germanModule()->find(id);
+        return german ? *german : "Sicherheitsplan";
+    }
+    const auto italian =
+        core::StringModule::loadFile(app::appState().cPrgPath + app::kItalianModuleName);
+    const std::string* text = italian ? italian->find(id) : nullptr;
+    return text ? *text : "Piano di sicurezza";
+}
+
 bool PosPrint::initialize() {
     bool result = false;
     const bool ran = core::protect([&] { result = initializeSteps(); });
@@ -153,8 +187,7 @@ bool PosPrint::initialize() {
 
 bool PosPrint::initializeSteps() {
     if (!print::vpeClassExists("VPEREPORT") || !oPos || !oPos->used()) return false;
-    const std::string title =
-        core::resString(1361, "Sicherheitsplan") + " " + core::allTrim(posText("BAUSTELLE"));
+    const std::string title = planTitle() + " " + core::allTrim(posText("BAUSTELLE"));
     oReport = std::make_unique<print::VpeReport>(app::appState().cPrgPath + "POS.vor", title);
     oReport->reportTitle("Kerbato");
     oDoc = &oReport->vpeDoc();
@@ -275,20 +308,7 @@ bool PosPrint::fillData() {
         ClosingServer closing{openRows.operator()<data::PosPers>("POSPERS")};
         if (!closing.server) return false;
         aPersonen.clear();
-        struct Role {
-            int text;
-            const char *name, *phone, *phone2, *nr;
-        };
-        static const Role roles[] = {
-            {74, "ARBEITGEBE", "ARBGEBTEL", "ARBGEBTEL2", "NRARBEITGE"},
-            {17, "LEITERSICH", "LEITERTEL", "LEITERTEL2", "NRLEITERSI"},
-            {19, "SICHERSPR", "SICHERTEL", "SICHERTEL2", "NRSICHERSP"},
-            {75, "BRANDSCHBE", "BRANDSTEL", "BRANDSTEL2", "NRBRANDSCH"},
-            {76, "ERSTHILFEB", "ERSTHTEL", "ERSTHTEL2", "NRERSTHILF"},
-            {96, "TECHLEIT", "TECHLTEL", "TECHLTEL2", "NRTECHLEIT"},
-            {92, "BAULEIT", "BAULTEL", "BAULTEL2", "NRBAULEIT"},
-        };
-        for (const Role& r : roles) {
+        for (const RoleField& r : roleFields()) {
             if (core::allTrim(posText(r.name)).empty()) continue;
             PersonRow row;
             row.role = printText(r.text);
@@ -452,13 +472,14 @@ std::string PosPrint::pagesText(const std::vector<const PartEntry*>& entries) {
     return std::to_string(first) + (count > 1 ? "+" : "");
 }
 
-void PosPrint::writeContentsNumbers() {
-    // Page 1's own frame: the column stands at the cover's left margin, whatever the last part
-    // left behind.
+void PosPrint::writeContents() {
+    // Page 1's own frame: the rows stand at the cover's left margin, whatever the last part
+    // left behind. A part that printed nothing is not listed.
     oDoc->vpeGotoPage(1);
-    const long left = oDoc->nLeftMargin();
+    const long left = oDoc->nLeftMargin(), right = oDoc->nRightMargin();
     const std::string label = cFont12 + printText(15) + "  ";
-    oDoc->renderSp(left, 1520, print::COORDFREE, print::COORDFREE, cFont12 + printText(8));
+    const std::string part = core::rTrim(printText(8));
+    oDoc->renderSp(left, 1520, print::COORDFREE, print::COORDFREE, cFont12 + part);
     const long step = oDoc->nRenderHeight() + 40;
     long y = 1520;
     auto entry = [&](int key) -> const PartEntry* {
@@ -466,22 +487,30 @@ void PosPrint::writeContentsNumbers() {
             if (e.key == key) return &e;
         return nullptr;
     };
-    auto write = [&](const std::vector<const PartEntry*>& entries) {
+    auto row = [&](int number, int title, const std::vector<const PartEntry*>& entries) {
+        const std::string pages = pagesText(entries);
+        if (pages.empty()) return;
         oDoc->vpeGotoPage(1);
-        oDoc->writeSp(left + 1530, y, print::COORDFREE, print::COORDFREE,
-                      label + pagesText(entries));
+        oDoc->writeSp(left, y, print::COORDFREE, print::COORDFREE,
+                      cFont12 + part + " " + std::to_string(number));
+        oDoc->writeSp(left + 260, y, print::COORDFREE, print::COORDFREE,
+                      cFont12 + core::rTrim(printText(title)));
+        oDoc->line(left, print::COORDLASTBOTTOM, right, print::COORDLASTBOTTOM);
+        oDoc->writeSp(left + 1530, y, print::COORDFREE, print::COORDFREE, label + pages);
         y += step;
     };
     if (isMitteilung()) {
         // Three rows: the information, the subcontracting data (workers and subcontractors
         // together) and the description of the order.
-        write({entry(kPartInform)});
-        write({entry(kPartMitarbeiter), entry(kPartSubunternehmen)});
-        write({entry(kPartArbAb)});
+        row(1, 1001, {entry(kPartInform)});
+        row(2, 65, {entry(kPartMitarbeiter), entry(kPartSubunternehmen)});
+        row(3, 66, {entry(kPartArbAb)});
         return;
     }
-    for (size_t i = 0; i < 7; ++i)
-        if (i < aParts.size()) write({&aParts[i]});
+    const int keys[] = {kPartInform, kPartMitarbeiter, kPartSubunternehmen,
+                        kPartArbAb,  kPartAllgef,      kPartLaermGefahr,
+                        kPartPsa};
+    for (int i = 0; i < 7; ++i) row(i + 1, 1001 + i, {entry(keys[i])});
 }
 
 Value PosPrint::process(const Value& lShow, const Value& lNoPrint, const Value& cFileName) {
@@ -493,7 +522,7 @@ Value PosPrint::process(const Value& lShow, const Value& lNoPrint, const Value& 
         runParts();
         for (int n = nFussStart; n >= 1 && n <= nPage; ++n)
             if (oDoc->vpeGotoPage(n)) printFussZeile(Value(true));
-        writeContentsNumbers();
+        writeContents();
         if (cFileName.isString() && !cFileName.asString().empty())
             saveFailed = !oReport->saveToFile(cFileName.asString());
         if (!saveFailed && !(lNoPrint.isLogical() && lNoPrint.asLogical())) oReport->print(show);

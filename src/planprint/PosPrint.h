@@ -78,6 +78,19 @@ struct AllgRow {
     std::string beschr, schutzM, bemerk;
 };
 
+// A role of the plan with its fields in POS and the print text that names it, the same in every
+// part that lists it: employer, head of the safety service, safety representative, fire
+// protection, first aid, site manager (TECHLEIT) and foreman (BAULEIT).
+struct RoleField {
+    int text;
+    const char *name, *phone, *phone2, *nr;
+};
+const std::array<RoleField, 7>& roleFields();
+
+// "postcode place"; a place that already starts with its postcode (the Italian place is typed
+// as one field with it) is not given it twice.
+std::string plzOrt(const std::string& plz, const std::string& ort);
+
 // One entry of the plan part table.
 struct PartEntry {
     int key = 0;
@@ -135,6 +148,11 @@ class PosPrint : public core::Object {
                         long nRight, long nBottom, const core::Value& lShade = {},
                         const core::Value& lFrame = {});
     void addPage(int nPart, int nCount, int nPage);
+    // The mark-up prefix of the largest size from size down to minSize (Arial, with the given
+    // attributes such as "B CE") at which text wrapped to width is at most room high; minSize
+    // when none is.
+    std::string fittingFont(int size, int minSize, const std::string& attrs,
+                            const std::string& text, long width, long room);
     // A part's next page: counted for the part (the footers starting no later than the page
     // in progress when startFooter), the page in progress closed, the new one set up by setUp
     // (it keeps the closed page's frame otherwise) and given the firm head.
@@ -166,6 +184,8 @@ class PosPrint : public core::Object {
     core::Value posField(const char* name) const;
     std::string posText(const char* name) const;
     bool isMitteilung() const;
+    // The word the document's title starts with, in the print language.
+    std::string planTitle() const;
 
     // ---- fields: objects, servers and run state ----
     core::ObjectPtr oOwner;
@@ -212,10 +232,10 @@ class PosPrint : public core::Object {
     // The landscape page of parts 2, 4, 5 and 7 with its margins; the bottom margin leaves room
     // for the footer, whose height is asked anew unless given. The portrait page of parts 3
     // and 6 likewise, the footer's height asked anew. Workers part: the two head
-    // rows of the persons table from y down (returns their bottom).
+    // rows of the persons table from y down (returns their bottom; only measured unless draw).
     void setLandscapePage(long footer = -1);
     void setPortraitPage();
-    long printPersonenKopf(ClsPosZeilePrint& row, long y);
+    long printPersonenKopf(ClsPosZeilePrint& row, long y, bool draw = true);
     // Subcontractors part: a row's measured height; the table head 60 below the last bottom.
     long subRowHeight(const SubRow& s);
     void printSubKopf();
@@ -223,7 +243,8 @@ class PosPrint : public core::Object {
     void construct();
     bool initializeSteps();
     void runParts();
-    void writeContentsNumbers();
+    // The contents rows on page 1, one for each part that printed, with its page numbers.
+    void writeContents();
     // The page text of the contents column for the part table's entries (first page, "+"
     // when they span more than one page, "" when none printed).
     static std::string pagesText(const std::vector<const PartEntry*>& entries);
@@ -241,7 +262,9 @@ std::string existingPicture(const std::string& path);
 inline constexpr const char* kCreditLineKey = "DruckFusszeile";
 inline constexpr const char* kWebAddressKey = "DruckWebAdresse";
 inline constexpr const char* kCreditLineDefault = "erstellt mit Kerbato2";
-std::string creditLine();
+inline constexpr const char* kCreditLineDefaultItalian = "creato con Kerbato2";
+// The credit line of a print language ("I" Italian, else German): the INI's when it has one.
+std::string creditLine(const std::string& language = "D");
 std::string coverWebAddress();
 
 // Registers POSPRINT for creation by name.

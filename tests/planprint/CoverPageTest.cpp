@@ -131,12 +131,12 @@ TEST_F(CoverPage, PhoneAndTaxLinesOnlyWhenFilled) {
     };
     const print::VpeDoc& d = cover(PlanFixture::kFullPlan);
     EXPECT_FALSE(findText(d, 1, "Telefon 0471 997111"));
-    EXPECT_FALSE(findTextContaining(d, 1, "St.Nr.0038"));
+    EXPECT_FALSE(findTextContaining(d, 1, "St.Nr. 0038"));
     EXPECT_EQ(topOf("Rathausplatz 1"), 1010) << "nothing else moves";
-    // The coordinator's lines are there, the tax number right after its label.
-    const auto* tax = findText(d, 1, "St.Nr.KRDSRA80A41A952Y");
+    // The coordinator's lines are there, the tax number a blank after its label.
+    const auto* tax = findText(d, 1, "St.Nr. KRDSRA80A41A952Y");
     ASSERT_TRUE(tax);
-    EXPECT_EQ(tax->box, QRectF(1413, 1140, 542, 60));
+    EXPECT_EQ(tax->box, QRectF(1413, 1140, 542, 40));
     EXPECT_TRUE(findTextContaining(d, 1, "Telefon 0471 14"));
     EXPECT_TRUE(findText(d, 1, "Sara Koordinator"));
 }
@@ -148,12 +148,16 @@ TEST_F(CoverPage, SignaturesWhereTheirFilesExist) {
     ASSERT_EQ(pics.size(), 6u);
     EXPECT_EQ(pics[2]->rect.topLeft(), QPointF(1200, 1250));
     EXPECT_EQ(pics[2]->rect.height(), 200);
-    EXPECT_EQ(pics[3]->rect.left(), 370 + 40);
-    EXPECT_EQ(pics[3]->rect.right(), 766 - 40);
-    EXPECT_EQ(pics[4]->rect.left(), 766 + 40);
-    EXPECT_EQ(pics[5]->rect.left(), 1558 + 40);
-    EXPECT_EQ(pics[5]->rect.right(), 1955 - 40);
-    for (size_t i = 3; i < 6; ++i) EXPECT_EQ(pics[i]->rect.top(), 2400);
+    // Each signature (3:1) as high as its field, 2400 to 2465, centred across it: inside
+    // the grid, not below its last rule at 2475.
+    const long fieldLeft[] = {370, 766, 1558}, fieldRight[] = {766, 1162, 1955};
+    for (size_t i = 3; i < 6; ++i) {
+        EXPECT_EQ(pics[i]->rect.top(), 2400);
+        EXPECT_EQ(pics[i]->rect.height(), 65);
+        EXPECT_EQ(pics[i]->rect.width(), 195);
+        const double middle = (fieldLeft[i - 3] + fieldRight[i - 3]) / 2.0;
+        EXPECT_NEAR(pics[i]->rect.center().x(), middle, 1) << i;
+    }
     const size_t rules = lines(d, 1).size();
 
     // Missing files (a path of another machine, a removed file): blank cells, same rules.
@@ -165,45 +169,15 @@ TEST_F(CoverPage, SignaturesWhereTheirFilesExist) {
     };
     const print::VpeDoc& missing = cover(PlanFixture::kFullPlan);
     ASSERT_EQ(pictures(missing, 1).size(), 1u);
-    EXPECT_EQ(pictures(missing, 1)[0]->rect.left(), 1558 + 40);
+    EXPECT_NEAR(pictures(missing, 1)[0]->rect.center().x(), (1558 + 1955) / 2.0, 1);
     EXPECT_EQ(lines(missing, 1).size(), rules);
 }
 
-TEST_F(CoverPage, ContentsRowsOfAFullAndOfANoticePlan) {
-    struct Case {
-        double plan;
-        std::vector<std::string> titles;
-    };
-    const Case cases[] = {
-        {PlanFixture::kFullPlan,
-         {"Allgemeine Informationen", "Zuständigkeiten, Ausbildung Mitarbeiter", "Subunternehmen",
-          "Beschreibung der durchzuführenden Arbeitsabschnitte",
-          "Allgemeine Gefahren und Schutzmassnahmen",
-          "Lärmbewertungen und Auflistung Gefahrenstoffe",
-          "Persönliche Schutzausrüstung PSA, Anmerkungen"}},
-        {PlanFixture::kNoticePlan,
-         {"Allgemeine Informationen", "Daten des Subunternehmens",
-          "Beschreibung des Bauauftrages"}},
-    };
-    for (const Case& c : cases) {
-        const print::VpeDoc& d = cover(c.plan);
+TEST_F(CoverPage, TheContentsHeadingWithoutRowsUntilThePartsPrinted) {
+    for (const double plan : {PlanFixture::kFullPlan, PlanFixture::kNoticePlan}) {
+        const print::VpeDoc& d = cover(plan);
         EXPECT_EQ(topOf("Inhalt"), 1440);
-        for (size_t i = 0; i < c.titles.size(); ++i) {
-            const long y = 1520 + long(i) * (48 + 40);
-            const auto* part = findText(d, 1, "Teil " + std::to_string(i + 1));
-            ASSERT_TRUE(part) << i;
-            EXPECT_EQ(part->box.topLeft(), QPointF(180, y));
-            const auto* title = findText(d, 1, c.titles[i]);
-            ASSERT_TRUE(title) << c.titles[i];
-            EXPECT_EQ(title->box.topLeft(), QPointF(180 + 260, y));
-        }
-        EXPECT_FALSE(findText(d, 1, "Teil " + std::to_string(c.titles.size() + 1)));
-        // A rule across the page under each title.
-        size_t rules = 0;
-        for (const auto* l : lines(d, 1))
-            rules +=
-                l->x1 == 180 && l->x2 == 1955 && l->y1 == l->y2 && l->y1 > 1520 && l->y1 < 2200;
-        EXPECT_EQ(rules, c.titles.size());
+        EXPECT_FALSE(findTextContaining(d, 1, "Teil 1")) << plan;
     }
 }
 

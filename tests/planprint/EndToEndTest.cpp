@@ -1,15 +1,17 @@
 // Whole plans printed with the real fonts and saved to PDF: a realistic full plan, a notice
 // plan and an Italian plan. The PDF is read back with the poppler tools: the page count, the
 // footer of every page, the part headings on the pages the contents name. Pages are rendered
-// to PNG in the working folder to be looked at.
+// to PNG under the build folder (tests/planprint-pages) to be looked at.
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <map>
 
+#include "PageTextCheck.h"
 #include "PrintTestSupport.h"
 #include "app/base/EnhancedAppState.h"
 #include "app/base/PrintTexts.h"
@@ -122,8 +124,10 @@ bool popplerThere() {
 void renderPage(const std::string& pdf, int page, const QString& name) {
     const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
     if (pdftoppm.isEmpty() || page < 1) return;
+    const QString folder = QString(KB_TEST_BIN_DIR) + "/planprint-pages/";
+    QDir().mkpath(folder);
     runTool(pdftoppm, {"-png", "-r", "60", "-f", QString::number(page), "-l", QString::number(page),
-                       "-singlefile", QString::fromStdString(pdf), name});
+                       "-singlefile", QString::fromStdString(pdf), folder + name});
 }
 
 // Every page holds text and its footer "<page word> n <of word> N", N the PDF's page count.
@@ -209,6 +213,10 @@ TEST(PlanPrintPdf, ARealisticFullPlanWithFootersContentsAndHeadingsInOrder) {
                                 {8, "Teil 7 - Bereitgestellte"}});
     EXPECT_TRUE(findText(*handed, plan.partsAll[1].firstPage, T53));
     EXPECT_TRUE(read.text[1].contains("Inhalt"));
+    // The plan with the most rows per part shows every text whole.
+    std::string faults;
+    for (const std::string& f : documentTextFaults(*handed, plan.partsAll)) faults += f + "\n";
+    EXPECT_TRUE(faults.empty()) << faults;
 
     // The first pages of the parts and a continuation page of the first three, to be looked at.
     renderPage(pdf, 1, "planprint-full-cover");

@@ -60,13 +60,14 @@ TEST_F(PlanParts, NoiseRatingsOfTheContractorOnlyInRowsOfSixtyAndTheSubstances) 
     EXPECT_TRUE(findText(doc(), 2, "Ergebnis L"));
     EXPECT_TRUE(findText(doc(), 2, "[dBA]"));
 
-    // Three rows from 510: drilling, the blank row of the result 0, the long name clipped.
-    EXPECT_EQ(noiseRules(doc(), 2), (std::vector<long>{510, 570, 630}));
+    // Three rows from 510: drilling, the blank row of the result 0, the long name in a row
+    // grown to its three lines (3 x 36 + 20), and the table's closing rule.
+    EXPECT_EQ(noiseRules(doc(), 2), (std::vector<long>{510, 570, 630, 758}));
     const auto* drilling = findText(doc(), 2, "Bohren");
     ASSERT_TRUE(drilling);
     EXPECT_EQ(long(drilling->box.top()), 520);
-    EXPECT_EQ(long(drilling->box.bottom()), 570);
-    EXPECT_TRUE(drilling->clip);
+    EXPECT_EQ(long(drilling->box.bottom()), 556);
+    EXPECT_FALSE(drilling->clip);
     const auto* result = findTextContaining(doc(), 2, "85,5");
     ASSERT_TRUE(result);
     EXPECT_EQ(core::rTrim(opText(*result)), "   85,5");
@@ -86,19 +87,19 @@ TEST_F(PlanParts, NoiseRatingsOfTheContractorOnlyInRowsOfSixtyAndTheSubstances) 
     const auto* longName = findTextContaining(doc(), 2, "yyyy");
     ASSERT_TRUE(longName);
     EXPECT_GT(longName->lines.size() * 36, 50u);
-    EXPECT_TRUE(longName->clip);
-    EXPECT_EQ(long(longName->box.bottom()), 690);
+    EXPECT_FALSE(longName->clip) << "shown whole";
+    EXPECT_EQ(long(longName->box.bottom()), 748);
 
     // The substances 100 below the last row: the title box, the headings, the row.
-    EXPECT_TRUE(greyBox(doc(), 2, QRectF(180, 800, 1775, 70)));
+    EXPECT_TRUE(greyBox(doc(), 2, QRectF(180, 868, 1775, 70)));
     EXPECT_TRUE(findText(doc(), 2, T83));
     const auto* product = findText(doc(), 2, "Produkt-Name");
     ASSERT_TRUE(product);
-    EXPECT_EQ(long(product->box.top()), 910);
+    EXPECT_EQ(long(product->box.top()), 978);
     const auto* cement = findText(doc(), 2, "Zement");
     ASSERT_TRUE(cement);
     EXPECT_EQ(long(cement->box.left()), 365);
-    EXPECT_EQ(long(cement->box.top()), 980);
+    EXPECT_EQ(long(cement->box.top()), 1048);
     const auto* mortar = findText(doc(), 2, "Mörtel");
     ASSERT_TRUE(mortar);
     EXPECT_EQ(long(mortar->box.left()), 1077);
@@ -142,7 +143,7 @@ TEST_F(PlanParts, NoiseAndSubstancesWithNothingOrOnlySubstances) {
     int rows = 0;
     for (const auto* l : lines(doc(), 2))
         rows += l->y1 == l->y2 && long(l->x1) == 360 && long(l->x2) == 1775;
-    EXPECT_EQ(rows, 3);  // under the headings and on top of each row, at 630 and 690
+    EXPECT_EQ(rows, 4);  // under the headings, on top of each row and the closing rule
 }
 
 TEST_F(PlanParts, NoiseAndSubstanceTablesBreakWithTheirHeadingsButNotTheirTitles) {

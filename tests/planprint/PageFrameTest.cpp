@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include "PrintTestSupport.h"
 #include "data/PlanTables.h"
+#include "support/TempDir.h"
 
 namespace kb::planprint::test {
 namespace {
@@ -179,7 +182,7 @@ TEST_F(PageFrame, FirmHeadWithAndWithoutSiteNameAndLogo) {
     p->printFirmenKopf();
     const auto* site = findText(doc(), 1, "Wohnanlage Sonnenhof");
     ASSERT_TRUE(site);
-    EXPECT_EQ(site->box, QRectF(180, 110, 707, 80));
+    EXPECT_EQ(site->box, QRectF(180, 110, 707, 40));  // as high as its lines
     const auto* name = findText(doc(), 1, "Bau Eins GmbH");
     ASSERT_TRUE(name);
     EXPECT_EQ(long(name->box.left()), 887);
@@ -195,7 +198,7 @@ TEST_F(PageFrame, FirmHeadWithAndWithoutSiteNameAndLogo) {
     EXPECT_EQ(long(texts(doc(), 2)[0]->box.left()), 1325);
     EXPECT_EQ(texts(doc(), 2)[0]->style.align, print::HAlign::Center);
 
-    // A logo 100 high: 1000 x 333 measured is 300 wide, at y 80 against the right margin.
+    // A logo 100 high: the 3:1 picture is 300 wide, at y 80 against the right margin.
     doc().closePage();
     portrait(doc());
     p->lLogo = true;
@@ -205,6 +208,21 @@ TEST_F(PageFrame, FirmHeadWithAndWithoutSiteNameAndLogo) {
     ASSERT_EQ(pictures(doc(), 3).size(), 1u);
     EXPECT_EQ(pictures(doc(), 3)[0]->rect, QRectF(1655, 80, 300, 100));
     EXPECT_EQ(long(texts(doc(), 3)[0]->box.right()), 1635);
+}
+
+// The logo's width comes from the picture, not from sizes rounded before: a 3:2 logo is 150
+// wide for 100 high, where 1000 wide measured 667 high gave 149.
+TEST_F(PageFrame, TheLogoWidthIsThePicturesOwn) {
+    kb::test::TempDir folder;
+    QImage logo(600, 400, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    const std::string file = folder.file("logo32.png");
+    ASSERT_TRUE(logo.save(QString::fromStdString(file)));
+    p->cLogo = file;
+    p->lLogo = true;
+    p->printFirmenKopf();
+    ASSERT_EQ(pictures(doc(), 1).size(), 1u);
+    EXPECT_EQ(pictures(doc(), 1)[0]->rect, QRectF(1805, 80, 150, 100));
 }
 
 TEST_F(PageFrame, AWideLogoIsNarrowedBesideALongNameButNeverBelow500) {
@@ -223,12 +241,17 @@ TEST_F(PageFrame, AWideLogoIsNarrowedBesideALongNameButNeverBelow500) {
         {3000, 400, std::string(60, 'n'), 1955 - 500, true},
     };
     int page = 1;
+    kb::test::TempDir folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.size());
         if (page > 1) doc().closePage();
         portrait(doc());
-        p->nLogoWidth = c.width;
-        p->nLogoHeight = c.height;
+        // A picture of the case's proportions.
+        QImage logo(int(c.width / 10), int(c.height / 10), QImage::Format_RGB32);
+        logo.fill(Qt::blue);
+        const std::string file = folder.file("logo" + std::to_string(page) + ".png");
+        ASSERT_TRUE(logo.save(QString::fromStdString(file)));
+        p->cLogo = file;
         p->cFName = c.name;
         p->printFirmenKopf();
         ASSERT_EQ(pictures(doc(), page).size(), 1u);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "PrintTestSupport.h"
 #include "app/base/EnhancedAppState.h"
@@ -41,30 +42,37 @@ TEST_F(PlanParts, InformationRowsNumbersAndPageBreaks) {
     EXPECT_EQ(p->nPage, 3);
     const long B = doc().pageAt(2).bottomMargin;
     EXPECT_EQ(doc().pageAt(3).bottomMargin, B);
-    // The point number right-aligned in the width of PUNKT.
-    const auto* n3 = findText(doc(), 2, "1. 3.");
-    ASSERT_TRUE(n3);
-    EXPECT_EQ(n3->box.left(), 190);
-    EXPECT_EQ(n3->box.top(), 350);
-    EXPECT_TRUE(findText(doc(), 2, "Titel drei"));
+    // The point number right-aligned in the width of PUNKT, in the room before its title (a
+    // smaller size where it would not fit) and on the title's baseline.
+    const auto expectRow = [&](int page, const char* number, const char* title, long top) {
+        const auto *n = findText(doc(), page, number), *t = findText(doc(), page, title);
+        ASSERT_TRUE(n && t) << number;
+        EXPECT_EQ(t->box.top(), top) << title;
+        EXPECT_EQ(n->box.left(), 190) << number;
+        EXPECT_LE(n->lines[0].width, 70) << number;
+        EXPECT_NEAR(n->box.top() + n->ascent, t->box.top() + t->ascent, 0.5) << number;
+    };
+    expectRow(2, "1. 3.", "Titel drei", 350);
     EXPECT_TRUE(findTextContaining(doc(), 2, "kurz\nz0"));
     // The second row starts a new page; the third follows it there, 10 below the taller cell.
-    ASSERT_TRUE(findText(doc(), 3, "1.12."));
-    EXPECT_EQ(findText(doc(), 3, "1.12.")->box.top(), 350);
-    ASSERT_TRUE(findText(doc(), 3, "1.13."));
-    EXPECT_EQ(findText(doc(), 3, "1.13.")->box.top(), 350 + 1980 + 10);
+    expectRow(3, "1.12.", "Titel zwölf", 350);
+    expectRow(3, "1.13.", "Titel", 350 + 1980 + 10);
     for (int page : {2, 3}) {
         EXPECT_TRUE(findText(doc(), page, "Bau Eins GmbH")) << page;
         const auto* title = findText(doc(), page, T16);
         ASSERT_TRUE(title) << page;
         EXPECT_EQ(title->box.top(), 110 + 90 + (110 - 48) / 2);
-        bool grey = false, rule = false;
+        bool grey = false, rule = false, toFoot = false;
         for (const auto* b : boxes(doc(), page))
             grey |= b->fill && b->rect == QRectF(180, 200, 1775, 110);
-        for (const auto* l : lines(doc(), page))
-            rule |= l->x1 == 605 && l->x2 == 605 && l->y1 == 355 && l->y2 == B;
+        // The column rule runs down the rows, not to the foot of the page.
+        for (const auto* l : lines(doc(), page)) {
+            rule |= l->x1 == 605 && l->x2 == 605 && l->y1 == 355;
+            toFoot |= l->x1 == 605 && l->y2 >= B;
+        }
         EXPECT_TRUE(grey) << page;
         EXPECT_TRUE(rule) << page;
+        EXPECT_FALSE(toFoot) << page;
     }
 }
 
@@ -102,11 +110,81 @@ TEST_F(PlanParts, ANoticePlanPrintsTheHeadingPageOnly) {
     EXPECT_EQ(opCount(doc(), 3), 0u);
 }
 
+// A qualification without a name gets no column: the named ones share the room, in their order,
+// and each person's ticks stay under their own names.
+TEST_F(PlanParts, OnlyNamedQualificationsGetAColumn) {
+    const ScopedQualifNames qualifications(
+        {"Q1", "", "Q3", "Q4", "Q5", "Q6", "Q7", "Q8", "Q9", " "});
+    printer(PlanFixture::kFullPlan).printMitarbeiter();
+    const long right = doc().pageAt(2).rightMargin, left = right - 740;
+    const auto columnOf = [&](double x) { return int((x - left) * 8 / 740); };
+    std::vector<std::pair<int, std::string>> heads;
+    for (const auto* t : texts(doc(), 2))
+        if (t->style.rotation == 900 && t->box.left() >= left)
+            heads.emplace_back(columnOf(t->box.center().x()), opText(*t));
+    EXPECT_EQ(heads, (std::vector<std::pair<int, std::string>>{{0, "Q1"},
+                                                               {1, "Q3"},
+                                                               {2, "Q4"},
+                                                               {3, "Q5"},
+                                                               {4, "Q6"},
+                                                               {5, "Q7"},
+                                                               {6, "Q8"},
+                                                               {7, "Q9"}}));
+    // One box a named qualification in every person's row, a cross where it is held.
+    std::map<long, std::vector<int>> boxesOfRow, crossesOfRow;  // by the row's box top
+    for (int page = 2; page <= p->nPage; ++page) {
+        for (const auto* b : boxes(doc(), page))
+            if (b->penWidth > 0 && b->rect.left() >= left)
+                boxesOfRow[page * 10000 + long(b->rect.top())].push_back(
+                    columnOf(b->rect.center().x()));
+        for (const auto* l : lines(doc(), page))
+            if (l->x1 >= left && l->x2 > l->x1 && l->y2 > l->y1)
+                crossesOfRow[page * 10000 + long(l->y1)].push_back(columnOf((l->x1 + l->x2) / 2));
+    }
+    ASSERT_EQ(boxesOfRow.size(), p->aPersonen.size());
+    for (const auto& [top, columns] : boxesOfRow)
+        EXPECT_EQ(columns, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7})) << top;
+    // The employer holds qualifications 1 and 10: only the first is printed.
+    size_t row = 0;
+    for (const PersonRow& person : p->aPersonen) {
+        std::vector<int> expected;
+        for (const auto& [k, column] :
+             {std::pair{0, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 5}, {7, 6}, {8, 7}})
+            if (person.qualif[size_t(k)]) expected.push_back(column);
+        const long top = std::next(boxesOfRow.begin(), long(row++))->first;
+        const auto found = crossesOfRow.find(top);
+        EXPECT_EQ(found == crossesOfRow.end() ? std::vector<int>{} : found->second, expected)
+            << person.name;
+    }
+    EXPECT_TRUE(std::any_of(p->aPersonen.begin(), p->aPersonen.end(),
+                            [](const PersonRow& person) { return person.qualif[9]; }));
+}
+
+TEST_F(PlanParts, WithoutANamedQualificationThePersonRowsReachTheTableEdge) {
+    const ScopedQualifNames qualifications(std::vector<std::string>(10, " "));
+    printer(PlanFixture::kFullPlan).printMitarbeiter();
+    const long c4 = doc().pageAt(2).leftMargin + 1912;  // the signature column's right edge
+    int shortRules = 0, tickBoxes = 0, rows = 0;
+    for (int page = 2; page <= p->nPage; ++page) {
+        for (const auto* l : lines(doc(), page)) {
+            shortRules += l->y1 == l->y2 && l->x2 == c4;
+            rows += l->y1 == l->y2 && l->x2 == doc().pageAt(page).rightMargin;
+        }
+        for (const auto* b : boxes(doc(), page))
+            tickBoxes += b->penWidth > 0 && b->rect.left() > c4;
+    }
+    EXPECT_EQ(shortRules, 0);
+    EXPECT_EQ(tickBoxes, 0);
+    EXPECT_GE(rows, int(p->aPersonen.size()));
+}
+
 TEST_F(PlanParts, WorkersHoursFirmNumbersRolesAndPersons) {
     fixture.updatePlan(PlanFixture::kFullPlan,
                        {{"ARBZEIT", Value("7 - 17 Uhr")}, {"NRBAULEIT", Value(99.0)}});
     fixture.updateFirm(PlanFixture::kFirm, {{"INPSNR", Value("INPS 4711")}});
     fixture.updatePerson(PlanFixture::kEmployer, {{"EMAIL", Value("anna@bau.it")}});
+    const ScopedQualifNames qualifications(
+        {"Q1", "Q2", "Q3", "Q4", "Q5", "Q6", "Q7", "Q8", "Q9", "Q10"});
     printer(PlanFixture::kFullPlan);
     p->cAmName = "Dr. Arzt";
     p->cAmEmail = "arzt@med.it";
@@ -295,7 +373,7 @@ TEST_F(PlanParts, SubcontractorsStackedFirstColumnAndDeclaration) {
         ASSERT_TRUE(op) << line;
         EXPECT_FALSE(op->style.bold) << line;
         EXPECT_EQ(op->box.top(), y + 36) << line;
-        EXPECT_EQ(op->box.left(), 180) << line;
+        EXPECT_EQ(op->box.left(), 190) << line;  // 10 inside the side rule
         y = long(op->box.top());
     }
     EXPECT_EQ(findText(doc(), 2, "Maurerarbeiten")->box.left(), 750);
@@ -393,11 +471,16 @@ TEST_F(PlanParts, GeneralHazardsNumbersSeparatorsAndHeadingsOnEveryPage) {
         EXPECT_TRUE(findText(doc(), page, "Pos")) << page;
         EXPECT_TRUE(findText(doc(), page, "Beschreibung der Gefährdung")) << page;
         const long B = doc().pageAt(page).bottomMargin;
-        int separators = 0;
-        for (const auto* l : lines(doc(), page))
-            separators += long(l->x1) == long(l->x2) && long(l->y2) == B &&
-                          (long(l->x1) == 250 || long(l->x1) == 850 || long(l->x1) == 1995);
-        EXPECT_EQ(separators, 3) << page;
+        // The separators run down the head and the rows, not to the foot of the page.
+        int separators = 0, toFoot = 0;
+        for (const auto* l : lines(doc(), page)) {
+            const bool column = long(l->x1) == long(l->x2) &&
+                                (long(l->x1) == 250 || long(l->x1) == 850 || long(l->x1) == 1995);
+            separators += column;
+            toFoot += column && long(l->y2) >= B;
+        }
+        EXPECT_GE(separators, 6) << page;
+        EXPECT_EQ(toFoot, 0) << page;
     }
     // Rows of 360 + 20 from y = 410: the fourth, at 1550, would end 60 short of B no longer.
     EXPECT_GT(1550 + 360 + 60, doc().pageAt(2).bottomMargin);

@@ -23,15 +23,11 @@ TEST(PlanPrintData, RolesComeBeforeThePersonRowsWithAllTheirValues) {
     PlanFixture fixture;
     auto p = initializedPrinter(fixture, PlanFixture::kFullPlan);
     ASSERT_EQ(p->aPersonen.size(), 9u);
-    const char* roles[] = {"Arbeitgeber",
-                           "Leiter der Dienststelle für Arbeitssicherheit",
-                           "Sicherheitssprecher",
-                           "Brandschutzbeauftragter",
-                           "Erste-Hilfe-Beauftragter",
-                           "Technischer Leiter",
-                           "Baustellenleiter",
-                           "Maurer",
-                           "Polier"};
+    const char* roles[] = {
+        "Arbeitgeber", "Leiter der Dienststelle für Arbeitssicherheit", "Sicherheitssprecher",
+        // The same names as the workers part's role table.
+        "Brandschutzbeauftragter für die Baustelle", "Erste-Hilfe-Beauftragter für die Baustelle",
+        "Baustellenleiter", "Vorarbeiter", "Maurer", "Polier"};
     for (size_t i = 0; i < 9; ++i) EXPECT_EQ(p->aPersonen[i].role, roles[i]) << i;
 
     const PersonRow& employer = p->aPersonen[0];

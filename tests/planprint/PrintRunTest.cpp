@@ -131,7 +131,10 @@ TEST(PlanPrintRun, TemplateVariablesAndTheLanguageOfThePrintTexts) {
         EXPECT_EQ(p->oReport->variableText(core::Symbol("SPR")), c.spr);
         EXPECT_EQ(p->oReport->variableText(core::Symbol("MITTEILUNG")), c.mitteilung);
         EXPECT_EQ(p->oReport->reportTitle(), "Kerbato");
-        EXPECT_EQ(p->oDoc->vpeGetDevJobName().rfind("Sicherheitsplan ", 0), 0u);
+        // The title in the print language.
+        EXPECT_EQ(p->oDoc->vpeGetDevJobName().rfind(
+                      c.textLanguage == 'I' ? "Piano di sicurezza " : "Sicherheitsplan ", 0),
+                  0u);
         HandOver handOver;
         p->process(Value(true));
         ASSERT_EQ(handOver.docs.size(), 1u);
@@ -307,17 +310,26 @@ TEST(PlanPrintRun, FootersOnEveryPageWithItsOwnFrameAndTheContentsNumbers) {
         EXPECT_EQ(long(footer->box.top()), page.bottomMargin + 10);
         EXPECT_LT(footer->box.bottom(), page.height);
     }
-    // The contents column: page 1's left margin + 1530, rows 48 + 40 apart from 1520.
-    const char* numbers[] = {"2", "", "3+", "5", "", "6", "7"};
+    // The contents: a row for each part that printed, with its own number and title; the page
+    // column at page 1's left margin + 1530, rows 48 + 40 apart from 1520.
+    const std::pair<int, const char*> listed[] = {
+        {1, "2"}, {3, "3+"}, {4, "5"}, {6, "6"}, {7, "7"}};
     std::vector<const print::VpeTextOp*> rows;
     for (const auto* op : texts(d, 1))
         if (opText(*op).rfind("Seite  ", 0) == 0) rows.push_back(op);
-    ASSERT_EQ(rows.size(), 7u);
-    for (int i = 0; i < 7; ++i) {
-        EXPECT_EQ(opText(*rows[size_t(i)]), std::string("Seite  ") + numbers[i]);
+    ASSERT_EQ(rows.size(), 5u);
+    for (int i = 0; i < 5; ++i) {
+        const auto [number, page] = listed[i];
+        EXPECT_EQ(opText(*rows[size_t(i)]), std::string("Seite  ") + page);
         EXPECT_EQ(long(rows[size_t(i)]->box.left()), 180 + 1530);
         EXPECT_EQ(long(rows[size_t(i)]->box.top()), 1520 + i * 88) << i;
+        const auto* part = findText(d, 1, "Teil " + std::to_string(number));
+        ASSERT_TRUE(part) << number;
+        EXPECT_EQ(part->box.topLeft(), QPointF(180, 1520 + i * 88));
     }
+    for (int number : {2, 5}) EXPECT_FALSE(findText(d, 1, "Teil " + std::to_string(number)));
+    EXPECT_TRUE(findText(d, 1, "Subunternehmen"));
+    EXPECT_FALSE(findText(d, 1, "Zuständigkeiten, Ausbildung Mitarbeiter"));
 }
 
 TEST(PlanPrintRun, FootersStartOnThePageThatFirstAskedForThem) {
@@ -344,10 +356,9 @@ TEST(PlanPrintRun, TheNoticeContentsShowThreeRowsWorkersAndSubcontractorsTogethe
         {{{kPartInform, {1, false}},
           {kPartMitarbeiter, {1, true}},
           {kPartSubunternehmen, {1, false}}},
-         {"Seite  2", "Seite  3+", "Seite  "}},
-        {{{kPartSubunternehmen, {1, false}}, {kPartArbAb, {2, true}}},
-         {"Seite  ", "Seite  2", "Seite  3+"}},
-        {{{kPartMitarbeiter, {1, false}}}, {"Seite  ", "Seite  2", "Seite  "}},
+         {"Seite  2", "Seite  3+"}},
+        {{{kPartSubunternehmen, {1, false}}, {kPartArbAb, {2, true}}}, {"Seite  2", "Seite  3+"}},
+        {{{kPartMitarbeiter, {1, false}}}, {"Seite  2"}},
     };
     for (const Case& c : cases) {
         auto p = pagePrinter(fixture, PlanFixture::kNoticePlan);
@@ -357,7 +368,13 @@ TEST(PlanPrintRun, TheNoticeContentsShowThreeRowsWorkersAndSubcontractorsTogethe
         std::vector<std::string> rows;
         for (const auto* op : texts(d, 1))
             if (opText(*op).rfind("Seite  ", 0) == 0) rows.push_back(opText(*op));
-        EXPECT_EQ(rows, c.rows) << "no fourth number";
+        EXPECT_EQ(rows, c.rows) << "a row for each row's part that printed, no fourth";
+        if (c.parts.count(kPartArbAb)) {
+            EXPECT_TRUE(findText(d, 1, "Daten des Subunternehmens"));
+            EXPECT_TRUE(findText(d, 1, "Beschreibung des Bauauftrages"));
+            EXPECT_TRUE(findText(d, 1, "Teil 3"));
+            EXPECT_FALSE(findText(d, 1, "Allgemeine Informationen"));
+        }
     }
 }
 
@@ -409,34 +426,15 @@ TEST(PlanPrintRun, TheSavedPdfHoldsTheCoverTextsInOrder) {
     ASSERT_TRUE(run.waitForFinished(30000));
     const std::string text = run.readAllStandardOutput().toStdString();
     size_t at = 0;
-    for (const char* part : {"Wohnanlage Sonnenhof",
-                             "Bau Eins GmbH",
-                             "POS",
-                             "Einsatz-Sicherheitsplan",
-                             "Auftragnehmer",
-                             "Hauptstraße 1",
-                             "39100 Bozen",
-                             "Mwstnr. IT01234567890",
-                             "Baustelle",
-                             "Auftraggeber",
-                             "Bauherr",
-                             "Sicherheitskoordinator",
-                             "Gemeinde Bozen",
-                             "St.Nr.00389240219",
-                             "Bauherr Huber",
-                             "Sara Koordinator",
-                             "Sicherheits- und Koordinierungsplan",
-                             "Inhalt",
-                             "Teil 1",
-                             "Allgemeine Informationen",
-                             "Teil 7",
-                             "Arbeitgeber",
-                             "Anna Eins",
-                             "Der Kerbato ist",
-                             "14/05/2012",
-                             "erstellt mit Kerbato2",
-                             "Seite 1 von 8",
-                             "\nSeite"}) {
+    for (const char* part :
+         {"Wohnanlage Sonnenhof", "Bau Eins GmbH", "POS", "Einsatz-Sicherheitsplan",
+          "Auftragnehmer", "Hauptstraße 1", "39100 Bozen", "Mwstnr. IT01234567890", "Baustelle",
+          "Auftraggeber", "Bauherr", "Sicherheitskoordinator", "Gemeinde Bozen",
+          "St.Nr. 00389240219", "Bauherr Huber", "Sara Koordinator",
+          "Sicherheits- und Koordinierungsplan", "Inhalt", "Arbeitgeber", "Anna Eins",
+          "Der vorliegende Plan ist", "14/05/2012", "erstellt mit Kerbato2", "Seite 1 von 8",
+          // The contents rows are written last, once the parts printed.
+          "Teil 1", "Allgemeine Informationen", "Teil 7", "Seite 8"}) {
         const size_t next = text.find(part, at);
         ASSERT_NE(next, std::string::npos) << part << " after position " << at << "\n" << text;
         at = next + 1;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/base/EnhancedAppState.h"
 #include "data/AppDbServer.h"
 #include "data/MasterTables.h"
 #include "platform/print/VpeInfo.h"
@@ -100,6 +101,20 @@ PosPrint& PlanParts::printer(double plan) {
     doc().writeSp(180, 110, 1955, -1, "[N 'Arial' S 10]Deckblatt");
     p->oReport->closePage();
     return *p;
+}
+
+ScopedQualifNames::ScopedQualifNames(std::vector<std::string> names) {
+    auto& s = app::appState();
+    d_ = s.aQualifD, i_ = s.aQualifI, e_ = s.aQualifE;
+    if (names.empty()) {
+        s.initQualif();
+    } else {
+        s.aQualifD = s.aQualifI = names;
+    }
+}
+ScopedQualifNames::~ScopedQualifNames() {
+    auto& s = app::appState();
+    s.aQualifD = d_, s.aQualifI = i_, s.aQualifE = e_;
 }
 
 int PlanParts::usedPages() {

@@ -73,6 +73,17 @@ class PlanParts : public ::testing::Test {
     std::shared_ptr<PosPrint> p;
 };
 
+// The qualification names of the application state for a scope (the program reads them at its
+// start); no names given: the defaults.
+class ScopedQualifNames {
+  public:
+    explicit ScopedQualifNames(std::vector<std::string> names = {});
+    ~ScopedQualifNames();
+
+  private:
+    std::vector<std::string> d_, i_, e_;
+};
+
 // Every table the printer opens can be opened exclusively: none is left open behind a run.
 void expectPrinterTablesClosed(const kb::test::PlanFixture& fixture);
 }  // namespace kb::planprint::test

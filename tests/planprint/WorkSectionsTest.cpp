@@ -20,7 +20,7 @@ const std::string T93 = "Teil 4 - Beschreibung der durchzuführenden Arbeitsabsc
 const std::string T68 = "Teil 3 - Beschreibung des Bauauftrages";
 const std::string T28 = "Beschreibung des Bauauftrages";
 
-constexpr long kE[9] = {150, 285, 435, 585, 735, 1717, 2044, 2700, 2800};
+constexpr long kE[9] = {150, 285, 470, 655, 805, 1752, 2068, 2700, 2800};
 
 // A cell of a work section row: its text, lines joined without their breaks, starts 20 right
 // of its edge.
@@ -92,13 +92,13 @@ TEST_F(WorkSections, EdgesCellsDatesWorkersAndTheHeadBelowTheDescription) {
     EXPECT_EQ(long(first->box.left()), 160);
     EXPECT_EQ(long(findText(doc(), 2, "Zeile zwei")->box.top()), 550);
 
-    // The head: its rules 50, 170 and 290 below the description's end (590), the first row
-    // 340 below it.
+    // The head: its rules 50, 170 and 290 below the description's end (590); the first row
+    // starts at the head's bottom rule, its lines 70 apart.
     const std::vector<long> r = rules(doc(), 2);
     ASSERT_GE(r.size(), 4u);
     EXPECT_EQ(r[0], 640);
     EXPECT_EQ(r[1], 880);
-    EXPECT_EQ(r[2], 930);
+    EXPECT_EQ(r[2], 950);
     bool middle = false;
     for (const auto* l : lines(doc(), 2))
         middle |= long(l->y1) == 760 && long(l->x1) == kE[1] && long(l->x2) == kE[7];
@@ -114,7 +114,7 @@ TEST_F(WorkSections, EdgesCellsDatesWorkersAndTheHeadBelowTheDescription) {
     for (int i = 1; i < 8; ++i) {
         bool upright = false;
         for (const auto* l : lines(doc(), 2))
-            upright |= long(l->x1) == kE[i] && l->x1 == l->x2 && l->y1 >= 930;
+            upright |= long(l->x1) == kE[i] && l->x1 == l->x2 && l->y1 >= 880;
         EXPECT_TRUE(upright) << kE[i];
     }
 
@@ -123,7 +123,7 @@ TEST_F(WorkSections, EdgesCellsDatesWorkersAndTheHeadBelowTheDescription) {
     const auto* n2 = cellAt(doc(), 2, "4.2.", kE[0]);
     ASSERT_TRUE(n1 && n2);
     EXPECT_LT(n1->box.top(), n2->box.top());
-    EXPECT_EQ(long(n1->box.top()), 940);
+    EXPECT_EQ(long(n1->box.top()), 890);
     EXPECT_TRUE(cellAt(doc(), 2, "Aushub", kE[1]));
     ASSERT_FALSE(core::rTrim(p->aArbAb[0].maschinen).empty());
     EXPECT_TRUE(cellAt(doc(), 2, core::rTrim(p->aArbAb[0].maschinen), kE[5]));
@@ -218,14 +218,14 @@ TEST_F(WorkSections, ALongDescriptionContinuesUnderTheHeadingAndTheTableFollowsO
     ASSERT_GE(r3.size(), 3u);
     EXPECT_EQ(r3[0], 250);
     EXPECT_EQ(r3[1], 490);
-    EXPECT_EQ(r3[2], 540);
+    EXPECT_EQ(r3[2], 560);
     EXPECT_TRUE(findText(doc(), 3, "Bau Eins GmbH"));
     EXPECT_TRUE(cellAt(doc(), 3, "4.1.", kE[0]));
 }
 
 TEST_F(WorkSections, ASectionExactlyAsTallAsTheRoomGoesToTheNextPage) {
     // One description line whose height sets where the table starts: the room test is
-    // y + 340 + h1 + h2 + 110 < B.
+    // y + 290 + h1 + h2 + 110 < B.
     auto run = [&](long lineHeight) {
         plan(PlanFixture::kFullPlan, "a");
         p->aArbAb = {section(1)};
@@ -234,9 +234,9 @@ TEST_F(WorkSections, ASectionExactlyAsTallAsTheRoomGoesToTheNextPage) {
     };
     run(40);
     const std::vector<long> base = rules(doc(), 2);
-    ASSERT_EQ(base.size(), 5u);  // head top and bottom, row top, between the lines, row bottom
-    const long rows = base[4] - base[2];
-    const long exact = bottom(2) - 110 - rows - 340 - 510;
+    ASSERT_EQ(base.size(), 4u);  // head top, head bottom (the row's top), between, row bottom
+    const long rows = base[3] - base[1];
+    const long exact = bottom(2) - 110 - rows - 290 - 510;
     run(exact);
     EXPECT_EQ(parts(), (Parts{{4, 2, 2}}));
     EXPECT_TRUE(rules(doc(), 2).empty());
@@ -247,12 +247,12 @@ TEST_F(WorkSections, ASectionExactlyAsTallAsTheRoomGoesToTheNextPage) {
 }
 
 TEST_F(WorkSections, ASectionThatFitsOnlyWithoutTheRoomAboveTheHeadIsSplitNotOverprinted) {
-    // Upper line 70, lower line 36 n + 30: the section passes 340 + h + 110 < B, but placed
-    // whole at the table's real start (540) it would end below the bottom margin.
+    // Upper line 70, lower line 36 n + 30: the section passes 290 + h + 110 < B, but placed
+    // whole at the table's real start (490) it would end below the bottom margin.
     printer(PlanFixture::kFullPlan);
     const long B = 1980 - p->printFussZeile(Value(false));
     int n = 0;
-    while (!(340 + 100 + 36 * n + 110 < B && 540 + 100 + 36 * n > B)) ++n;
+    while (!(290 + 100 + 36 * n + 110 < B && 490 + 100 + 36 * n > B)) ++n;
     plan(PlanFixture::kFullPlan, "a");
     p->aArbAb = {section(1, "kurz", linesOf(n))};
     p->printArbAb();
@@ -266,7 +266,7 @@ TEST_F(WorkSections, ASectionThatFitsOnlyWithoutTheRoomAboveTheHeadIsSplitNotOve
 
 TEST_F(WorkSections, ATallSectionIsPrintedInPiecesWithTheCrossOnEachPieceOfTheUpperLine) {
     struct Case {
-        int upperLines;  // 36 lines fill a table page
+        int upperLines;  // 37 lines fill a table page
         bool lowerOnNewPage;
     };
     for (const Case& c : {Case{36 + 36 + 8, false}, Case{36 + 36 + 20, true}}) {
@@ -284,8 +284,8 @@ TEST_F(WorkSections, ATallSectionIsPrintedInPiecesWithTheCrossOnEachPieceOfTheUp
             EXPECT_LE(lowest(doc(), page), B) << page;
         }
         EXPECT_TRUE(findTextContaining(doc(), 3, "z0\nz1"));
-        EXPECT_TRUE(findTextContaining(doc(), 4, "z36\n"));
-        EXPECT_TRUE(findTextContaining(doc(), 5, "z72\n"));
+        EXPECT_TRUE(findTextContaining(doc(), 4, "z37\n"));
+        EXPECT_TRUE(findTextContaining(doc(), 5, "z74\n"));
         // The lower line: on the last upper page while half the page is left, else on the next.
         const int lowerPage = c.lowerOnNewPage ? 6 : 5;
         const auto* g = findTextContaining(doc(), lowerPage, "Gz0");
@@ -293,8 +293,8 @@ TEST_F(WorkSections, ATallSectionIsPrintedInPiecesWithTheCrossOnEachPieceOfTheUp
         EXPECT_EQ(crosses(doc(), lowerPage), c.lowerOnNewPage ? 0 : 1);
         // Each piece is framed by full-width rules.
         const std::vector<long> r = rules(doc(), 4);
-        ASSERT_GE(r.size(), 4u);
-        EXPECT_EQ(r[2], 540);
+        ASSERT_GE(r.size(), 3u);
+        EXPECT_EQ(r[1], 490);  // the head's bottom rule is the piece's top
         EXPECT_EQ(doc().pageCount(), p->nPage + 1);
         int total = 0;
         for (const PartEntry& e : p->aParts) total += e.key == 4 ? e.count : 0;
@@ -323,8 +323,8 @@ TEST_F(WorkSections, ATextWithoutBlanksEndsAndALineStopsAfterItsPieceBound) {
     // Pieces on pages 3 and 4, the rest on page 5 past the bottom margin, the lower line on
     // the next page.
     EXPECT_EQ(parts(), (Parts{{4, 2, 5}}));
-    EXPECT_TRUE(findTextContaining(doc(), 4, "z36\n"));
-    EXPECT_TRUE(findTextContaining(doc(), 5, "z72\n"));
+    EXPECT_TRUE(findTextContaining(doc(), 4, "z37\n"));
+    EXPECT_TRUE(findTextContaining(doc(), 5, "z74\n"));
     EXPECT_TRUE(findTextContaining(doc(), 5, "z179"));
     EXPECT_GT(lowest(doc(), 5), bottom(5));
     EXPECT_TRUE(cellAt(doc(), 6, "Sturz", kE[4]));

@@ -372,6 +372,324 @@ void PlanFixture::addWorkSection(double baustNr, double posNr, const std::string
                        {"ANZMA", Value(2)}});
 }
 
+void PlanFixture::addCompletePlans() {
+    makePicture(completeLogoFile(), 600, 400, Qt::darkRed);
+    add<data::Firma>({{"FIRMENNR", Value(kCompleteFirm)},
+                      {"FNAME", Value("Oberhofer & Söhne Hoch- und Tiefbau GmbH")},
+                      {"FNAMEI", Value("Oberhofer & Figli Costruzioni Edili Srl")},
+                      {"STR", Value("Handwerkerzone Süd 14")},
+                      {"STRASSEI", Value("Zona Artigianale Sud 14")},
+                      {"PLZ", Value("39100")},
+                      {"ORT", Value("Bozen")},
+                      // The Italian place is one field for postcode and place.
+                      {"ORTI", Value("39100 Bolzano")},
+                      {"TELEFON", Value("+39 0471 930415")},
+                      {"MWSTNR", Value("IT01234560215")},
+                      {"INPSNR", Value("8104567892")},
+                      {"INAILNR", Value("19283746/52")},
+                      {"INAILNR2", Value("19283747/11")},
+                      {"BAUARBKASS", Value("Bauarbeiterkasse Bozen 004512")},
+                      {"KOLLVERTD1", Value("Landeskollektivvertrag Bauwesen Südtirol")},
+                      {"KOLLVERTD2", Value("Nationaler Kollektivvertrag Bauindustrie")},
+                      {"KOLLVERTI1", Value("Contratto integrativo provinciale edilizia")},
+                      {"KOLLVERTI2", Value("CCNL edilizia industria")},
+                      {"AMNAME", Value("Dr. med. Renate Müller-Lüdenscheidt")},
+                      {"AMTELEFON", Value("+39 0471 223344")},
+                      {"AMEMAIL", Value("arbeitsmedizin@studio-mueller.it")},
+                      {"LOGO", Value(completeLogoFile())},
+                      {"UNTERSCHR", Value(firmSignatureFile())}});
+
+    struct Person {
+        double nr;
+        const char *name, *matrikel, *email;
+        std::vector<int> qualif;
+    };
+    const Person persons[] = {
+        {21, "Dipl.-Ing. Andreas Oberhofer", "M-2101", "a.oberhofer@oberhofer.it", {1, 7}},
+        {22, "Ing. Barbara Gruber-Pichler", "M-2102", "b.gruber@oberhofer.it", {1, 5, 6}},
+        {23, "Christoph Mair am Tinkhof", "M-2103", "c.mair@oberhofer.it", {1, 7}},
+        {24, "Daniela Öttl", "M-2104", "", {1, 6}},
+        {25, "Elmar Kößler", "M-2105", "", {1, 5}},
+        {26, "Geom. Francesca Bernardi", "M-2106", "f.bernardi@oberhofer.it", {1, 2, 3}},
+        {27, "Günther Unterhofer", "M-2107", "", {1, 2, 4, 8}},
+        {28, "Arch. Helga Niederstätter", "", "", {}},
+        {29, "Jürgen Pörnbacher", "M-2109", "", {1, 3}},
+        {30, "Luca D'Agostino", "M-2110", "", {1, 4, 8}},
+    };
+    for (const Person& p : persons) {
+        Fields f = {{"PERSONENNR", Value(p.nr)},
+                    {"PNAME", Value(p.name)},
+                    {"FIRMENNR", Value(p.nr == 28 ? 0.0 : kCompleteFirm)},
+                    {"MATRIKEL", Value(p.matrikel)},
+                    {"EMAIL", Value(p.email)}};
+        if (p.nr <= 23 || p.nr == 28)
+            f.emplace_back("UNTERSCHR", Value(personSignatureFile(kEmployer)));
+        for (int q : p.qualif)
+            f.emplace_back(q < 10 ? "QUALIF" + std::to_string(q) : "QUALI10",
+                           Value(day(1 + q, 2, 2023)));
+        add<data::Personen>(f);
+    }
+    add<data::ArtTaet>({{"ARTTAET", Value("STEM")},
+                        {"BESCHRD", Value("Stemmen mit dem Abbruchhammer")},
+                        {"BESCHRI", Value("Demolizione con martello demolitore")}});
+    add<data::ArtTaet>({{"ARTTAET", Value("BETO")},
+                        {"BESCHRD", Value("Betonieren mit Rüttelflasche")},
+                        {"BESCHRI", Value("Getto del calcestruzzo con vibratore")}});
+    addNoiseRating(kCompleteFirm, "STEM", 98.4, "Ingenieurbüro für Akustik Schwarz");
+    addNoiseRating(kCompleteFirm, "BETO", 87.2, "Studio di acustica Ferrari & Co.");
+    addNoiseRating(kCompleteFirm, "SAEG", 91.5, "Ingenieurbüro für Akustik Schwarz");
+
+    for (const bool italian : {false, true}) {
+        const double nr = italian ? kCompletePlanItalian : kCompletePlan;
+        auto t = [italian](const char* de, const char* it) { return Value(italian ? it : de); };
+        add<data::Pos>({
+            {"BAUSTNR", Value(nr)},
+            {"FIRMENNR", Value(kCompleteFirm)},
+            {"SPR", Value(italian ? "I" : "D")},
+            {"DRUCKDATUM", Value(day(3, 2, 2026))},
+            {"ARBZEIT", t("Montag bis Freitag 7:00 – 12:00 und 13:00 – 17:00 Uhr",
+                          "dal lunedì al venerdì 7:00 – 12:00 e 13:00 – 17:00")},
+            {"BAUSTELLE", t("Wohnanlage Haslach - Baulos B (12 Wohnungen, Tiefgarage)",
+                            "Complesso residenziale Aslago - lotto B (12 alloggi, autorimessa)")},
+            {"BBESCHR",
+             t("Neubau einer Wohnanlage mit 12 Wohnungen und einer Tiefgarage für 18 Stellplätze. "
+               "Auftragssumme 1.250.000,00 € zzgl. MwSt.\r\nBauzeit: März bis Dezember 2026; "
+               "Zufahrt über die Claudia-de-Medici-Straße, Höchstgeschwindigkeit auf der "
+               "Baustelle 10 km/h.",
+               "Costruzione di un complesso residenziale con 12 alloggi e un'autorimessa "
+               "interrata per 18 posti auto. Importo dei lavori 1.250.000,00 € più IVA.\r\n"
+               "Durata: da marzo a dicembre 2026; accesso da via Claudia de' Medici, velocità "
+               "massima in cantiere 10 km/h.")},
+            {"STR", t("Claudia-de-Medici-Straße 27", "Via Claudia de' Medici 27")},
+            {"PLZ", Value("39100")},
+            {"ORT", t("Bozen", "Bolzano")},
+            {"AUFGEBER", t("Wohnbaugenossenschaft Haslach Genossenschaft mbH",
+                           "Cooperativa edilizia Aslago Società cooperativa")},
+            {"ASTR", t("Mendelstraße 8", "Via Mendola 8")},
+            {"APLZ", Value("39100")},
+            {"AORT", t("Bozen", "Bolzano")},
+            {"ATELEFON", Value("0471 402030")},
+            {"ASTNR", Value("02345670218")},
+            {"BHNAME", t("Wohnbaugenossenschaft Haslach Genossenschaft mbH",
+                         "Cooperativa edilizia Aslago Società cooperativa")},
+            {"BHSTR", t("Mendelstraße 8", "Via Mendola 8")},
+            {"BHPLZ", Value("39100")},
+            {"BHORT", t("Bozen", "Bolzano")},
+            {"BHTELEFON", Value("0471 402030")},
+            {"BHSTNR", Value("02345670218")},
+            {"ARBEITGEBE", Value("Dipl.-Ing. Andreas Oberhofer")},
+            {"ARBGEBTEL", Value("0471 930415")},
+            {"NRARBEITGE", Value(21)},
+            {"LEITERSICH", Value("Ing. Barbara Gruber-Pichler")},
+            {"LEITERTEL", Value("0471 930416")},
+            {"NRLEITERSI", Value(22)},
+            {"SICHERSPR", Value("Christoph Mair am Tinkhof")},
+            {"SICHERTEL", Value("335 1234567")},
+            {"NRSICHERSP", Value(23)},
+            {"BRANDSCHBE", Value("Daniela Öttl")},
+            {"BRANDSTEL", Value("335 2345678")},
+            {"NRBRANDSCH", Value(24)},
+            {"ERSTHILFEB", Value("Elmar Kößler")},
+            {"ERSTHTEL", Value("335 3456789")},
+            {"NRERSTHILF", Value(25)},
+            {"TECHLEIT", Value("Geom. Francesca Bernardi")},
+            {"TECHLTEL", Value("335 4567890")},
+            {"NRTECHLEIT", Value(26)},
+            {"BAULEIT", Value("Günther Unterhofer")},
+            {"BAULTEL", Value("335 5678901")},
+            {"NRBAULEIT", Value(27)},
+            {"NRSK", Value(28)},
+            {"SKNAME", Value("Arch. Helga Niederstätter")},
+            {"SKSTR", t("Lauben 32", "Portici 32")},
+            {"SKPLZ", Value("39012")},
+            {"SKORT", t("Meran", "Merano")},
+            {"SKTEL", Value("0473 445566")},
+            {"SKSTNR", Value("NDRHLG70D41F132K")},
+            {"SCHUTZA",
+             t("Schutzhelm EN 397\r\nSicherheitsschuhe S3\r\nGehörschutz (Kapselgehörschutz "
+               "SNR 30 dB)\r\nSchutzbrille, Arbeitshandschuhe, Warnweste Klasse 2",
+               "Elmetto EN 397\r\nScarpe antinfortunistiche S3\r\nOtoprotettori (cuffie SNR 30 "
+               "dB)\r\nOcchiali di protezione, guanti da lavoro, gilet ad alta visibilità classe "
+               "2")},
+            {"BEMERK", t("Die PSA wird bei Arbeitsantritt gegen Unterschrift ausgehändigt und bei "
+                         "Verschleiß sofort ersetzt.",
+                         "I DPI sono consegnati all'inizio dei lavori contro firma e sostituiti "
+                         "subito in caso di usura.")},
+        });
+
+        struct Worker {
+            double person;
+            const char *de, *it, *name, *stnr, *phone;
+        };
+        const Worker workers[] = {
+            {27, "Polier", "Capocantiere", "Günther Unterhofer", "NTRGTH75C12A952P", "335 5678901"},
+            {29, "Maurer", "Muratore", "Jürgen Pörnbacher", "PRNJGN82M03A952T", "339 1112223"},
+            {30, "Kranführer", "Gruista", "Luca D'Agostino", "DGSLCU88R15A952W", "339 2223334"},
+            {24, "Zimmerin", "Carpentiera", "Daniela Öttl", "", "335 2345678"},
+            {25, "Eisenbieger und Betonbauer", "Ferraiolo e addetto al getto", "Elmar Kößler",
+             "KSSLMR79H22A952Z", ""},
+            {23, "Maschinist für Erdbewegung", "Escavatorista", "Christoph Mair am Tinkhof", "",
+             "335 1234567"},
+        };
+        for (const Worker& w : workers)
+            add<data::PosPers>({{"BAUSTNR", Value(nr)},
+                                {"PERSONENNR", Value(w.person)},
+                                {"FUNKTION", Value(italian ? w.it : w.de)},
+                                {"PNAME", Value(w.name)},
+                                {"STNR", Value(w.stnr)},
+                                {"TELEFON", Value(w.phone)}});
+
+        add<data::PosSub>({{"BAUSTNR", Value(nr)},
+                           {"POSNR", Value(1)},
+                           {"FNAME", t("Elektro Pichler & Co. KG", "Elettro Pichler & Co. Sas")},
+                           {"ANSPRPER", Value("Thomas Pichler")},
+                           {"TELEFON", Value("0471 551122")},
+                           {"STR", t("Schlachthofstraße 40/A", "Via Macello 40/A")},
+                           {"PLZ", Value("39100")},
+                           {"ORT", t("Bozen", "Bolzano")},
+                           {"BESCHR", t("Elektroinstallationen, Baustromverteiler, Erdung und "
+                                        "Blitzschutz der Tiefgarage",
+                                        "Impianti elettrici, quadri di cantiere, messa a terra e "
+                                        "protezione contro i fulmini dell'autorimessa")}});
+        add<data::PosSub>({{"BAUSTNR", Value(nr)},
+                           {"POSNR", Value(2)},
+                           {"FNAME", t("Spenglerei Hölzl GmbH", "Lattoneria Hölzl Srl")},
+                           {"ANSPRPER", Value("Maria Hölzl-Ebner")},
+                           {"TELEFON", Value("0473 778899")},
+                           {"STR", t("Gampenstraße 3", "Via Palade 3")},
+                           {"PLZ", Value("39012")},
+                           {"ORT", t("Meran", "Merano")},
+                           {"BESCHR", t("Spenglerarbeiten, Dachrinnen und Absturzsicherung am "
+                                        "Flachdach",
+                                        "Lattoneria, grondaie e dispositivi anticaduta sul "
+                                        "tetto piano")}});
+
+        struct Section {
+            const char *arbD, *arbI, *beschrD, *beschrI, *maschD, *maschI, *gefD, *gefI, *schD,
+                *schI;
+            int begin, end;
+            bool third;
+        };
+        const Section sections[] = {
+            {"Baustelleneinrichtung", "Allestimento del cantiere",
+             "Aufstellen des Bauzauns, der Container und des Turmdrehkrans (Ausladung 50 m, "
+             "Last 14 t)",
+             "Montaggio della recinzione, dei container e della gru a torre (sbraccio 50 m, "
+             "portata 14 t)",
+             "Turmdrehkran, Autokran 72 t, LKW", "Gru a torre, autogru 72 t, autocarro",
+             "Quetschen beim Abladen, Umstürzen des Krans, Stromschlag",
+             "Schiacciamento allo scarico, ribaltamento della gru, folgorazione",
+             "Einweisung durch den Polier, Absperrung des Schwenkbereichs, Prüfung der "
+             "Standsicherheit",
+             "Istruzione da parte del capocantiere, delimitazione dell'area di rotazione, "
+             "verifica della stabilità",
+             2, 13, true},
+            {"Aushub der Baugrube", "Scavo di sbancamento",
+             "Aushub bis 6,5 m Tiefe mit Böschung und Spundwand; Abtransport von 4.800 m³ "
+             "Material",
+             "Scavo fino a 6,5 m di profondità con scarpata e palancole; trasporto di 4.800 m³ "
+             "di materiale",
+             "Hydraulikbagger 25 t, Dumper, Rüttelplatte",
+             "Escavatore idraulico 25 t, dumper, piastra vibrante",
+             "Verschüttung, Absturz in die Baugrube, Anfahren durch Baumaschinen (max. 10 km/h)",
+             "Seppellimento, caduta nello scavo, investimento da macchine (max. 10 km/h)",
+             "Böschungswinkel nach Gutachten, Geländer an der Grubenkante, Einweiser",
+             "Angolo di scarpa secondo perizia, parapetto sul ciglio dello scavo, moviere", 16, 27,
+             true},
+            {"Rohbau Tiefgarage", "Struttura grezza dell'autorimessa",
+             "Schalen, Bewehren und Betonieren von Bodenplatte, Wänden und Decke (C30/37)",
+             "Casseratura, armatura e getto di platea, pareti e solaio (C30/37)",
+             "Betonpumpe 36 m, Rüttelflasche, Kreissäge",
+             "Pompa per calcestruzzo 36 m, vibratore, sega circolare",
+             "Lärm bis 98 dB(A), Schnittverletzungen, Zementverätzungen der Haut",
+             "Rumore fino a 98 dB(A), tagli, causticazioni cutanee da cemento",
+             "Gehörschutz, Schnittschutzhandschuhe, Hautschutzplan, Schutzbrille",
+             "Otoprotettori, guanti antitaglio, piano di protezione cutanea, occhiali", 30, 29,
+             false},
+            {"Mauerwerk und Decken", "Murature e solai",
+             "Ziegelmauerwerk der Geschosse, Decken als Halbfertigteile; Gerüst 12 m hoch",
+             "Murature in laterizio dei piani, solai a lastre predalles; ponteggio alto 12 m",
+             "Turmdrehkran, Mörtelsilo, Ziegelsäge", "Gru a torre, silo malta, sega per laterizi",
+             "Absturz vom Gerüst und von Deckenrändern, herabfallende Lasten",
+             "Caduta dal ponteggio e dai bordi dei solai, caduta di carichi dall'alto",
+             "Seitenschutz an allen Deckenrändern, Gerüstabnahme durch eine befähigte Person",
+             "Protezioni laterali su tutti i bordi dei solai, collaudo del ponteggio da persona "
+             "competente",
+             5, 30, true},
+            {"Dach und Spenglerarbeiten", "Tetto e lattoneria",
+             "Flachdach mit Abdichtung, Dämmung und Begrünung; Arbeiten am Dachrand",
+             "Tetto piano con impermeabilizzazione, isolamento e verde pensile; lavori al bordo",
+             "Gasbrenner, Materialaufzug", "Bruciatore a gas, montacarichi",
+             "Absturz, Brand beim Schweißen der Bahnen, Hitze im Sommer",
+             "Caduta dall'alto, incendio durante la saldatura delle guaine, calore estivo",
+             "Anschlageinrichtungen, Feuerlöscher 6 kg griffbereit, Trinkwasser und Pausen",
+             "Dispositivi di ancoraggio, estintore da 6 kg a portata di mano, acqua e pause", 1, 18,
+             false},
+        };
+        double pos = 0;
+        for (const Section& sct : sections) {
+            ++pos;
+            add<data::PosArb>({{"BAUSTNR", Value(nr)},
+                               {"POSNR", Value(pos)},
+                               {"ARBAB", Value(italian ? sct.arbI : sct.arbD)},
+                               {"BESCHR", Value(italian ? sct.beschrI : sct.beschrD)},
+                               {"MASCHINEN", Value(italian ? sct.maschI : sct.maschD)},
+                               {"BEMERK", t("Koordination mit dem Sicherheitskoordinator",
+                                            "Coordinamento con il coordinatore per la sicurezza")},
+                               {"BEGINN", Value(day(sct.begin, 2 + int(pos), 2026))},
+                               {"ENDE", Value(day(sct.end, 3 + int(pos), 2026))},
+                               {"GEFAHR", Value(italian ? sct.gefI : sct.gefD)},
+                               {"GEFDRITTE", Value(sct.third)},
+                               {"SCHUTZM", Value(italian ? sct.schI : sct.schD)},
+                               {"ANZMA", Value(2.0 + pos)}});
+        }
+        add<data::PosAllg>({{"BAUSTNR", Value(nr)},
+                            {"POSNR", Value(1)},
+                            {"BESCHR", t("Verkehr auf der Baustelle und auf der Zufahrt",
+                                         "Traffico in cantiere e sulla via d'accesso")},
+                            {"SCHUTZM", t("Höchstgeschwindigkeit 10 km/h, getrennte Fußwege, "
+                                          "Warnweste für alle",
+                                          "Velocità massima 10 km/h, percorsi pedonali separati, "
+                                          "gilet per tutti")},
+                            {"BEMERK", t("gilt für Lieferanten", "vale per i fornitori")}});
+        add<data::PosAllg>({{"BAUSTNR", Value(nr)},
+                            {"POSNR", Value(2)},
+                            {"BESCHR", t("Staub beim Schneiden und Schleifen",
+                                         "Polvere durante il taglio e la levigatura")},
+                            {"SCHUTZM", t("Nassschneiden, Absaugung, Atemschutz FFP2",
+                                          "Taglio ad umido, aspirazione, facciale FFP2")},
+                            {"BEMERK", Value("")}});
+        add<data::PosAllg>({{"BAUSTNR", Value(nr)},
+                            {"POSNR", Value(3)},
+                            {"BESCHR", t("Witterung: Hitze, Gewitter, Glätte",
+                                         "Condizioni meteo: caldo, temporali, gelo")},
+                            {"SCHUTZM", t("Arbeitseinstellung bei Gewitter, Streugut, "
+                                          "Sonnenschutz",
+                                          "Sospensione dei lavori in caso di temporale, sale, "
+                                          "protezione solare")},
+                            {"BEMERK", t("Bauleitung entscheidet", "decide la direzione lavori")}});
+        const std::pair<const char*, const char*> substances[][2] = {
+            {{"Zementmörtel CEM II/B-LL 32,5 R", "Mauern und Verputzen, hautreizend"},
+             {"Malta cementizia CEM II/B-LL 32,5 R",
+              "murature e intonaci, irritante per la pelle"}},
+            {{"Schalöl „Trennfix Öko“", "Schalungen einsprühen, nicht in Kanäle gelangen lassen"},
+             {"Disarmante «Trennfix Eco»",
+              "spruzzatura dei casseri, non disperdere negli "
+              "scarichi"}},
+            {{"Bitumen-Voranstrich", "Abdichtung des Flachdachs, leicht entzündlich"},
+             {"Primer bituminoso",
+              "impermeabilizzazione del tetto piano, facilmente "
+              "infiammabile"}},
+        };
+        pos = 0;
+        for (const auto& sub : substances) {
+            const auto& [beschr, verwend] = sub[italian ? 1 : 0];
+            addSubstance(nr, ++pos, beschr, verwend);
+        }
+    }
+    closeEveryTable();
+}
+
 std::string PlanFixture::sentences(const std::string& what, int n) {
     std::string s;
     for (int i = 0; i < n; ++i)

@@ -37,6 +37,12 @@ class PlanFixture {
     static constexpr double kFirm = 1;    // with logo and signature
     static constexpr double kQmFirm = 2;  // with a quality-management text
 
+    // The complete plans (addCompletePlans): a German and an Italian plan of the complete firm
+    // with realistic data in every part.
+    static constexpr double kCompletePlan = 6;
+    static constexpr double kCompletePlanItalian = 7;
+    static constexpr double kCompleteFirm = 3;
+
     // Person numbers: 11 employer (signature, qualifications 1 and 10), 12 head of the safety
     // service (signature), 13 a worker without signature, 14 safety coordinator (signature).
     static constexpr double kEmployer = 11;
@@ -71,6 +77,14 @@ class PlanFixture {
     void addWorkSection(double baustNr, double posNr, const std::string& arbAb,
                         const std::string& beschr, const std::string& gefahr,
                         const std::string& schutzM);
+    // Adds the complete firm (addresses, phone, VAT, INAIL and INPS numbers, a logo of aspect
+    // 3:2), its ten persons 21 to 30 with qualifications and the two complete plans: every role
+    // filled, six workers, two subcontractors, five work sections with hazards, measures and
+    // machines, general hazards, noise ratings, three substances and protective equipment, with
+    // umlauts, accents and "€" in the texts.
+    void addCompletePlans();
+    std::string completeLogoFile() const { return pictureFolder() + "logo-3x2.png"; }
+
     // A long text of n numbered sentences about what ("Gefährdung 1 mit ..."), wrapping over
     // several lines in any column of a printed plan.
     static std::string sentences(const std::string& what, int n);

@@ -143,7 +143,7 @@ constexpr std::array<PrintTextDefault, 119> kDefaults{{
     {110, "Erste-Hilfe-Beauftragter für die Baustelle",
      "Addetto al primo soccorso per il cantiere"},
     {111, "Arbeitszeiten auf der Baustelle", "Orario di lavoro in cantiere"},
-    {112, "Der Kerbato ist folgenden Personen zur Verfügung zu stellen:",
+    {112, "Der vorliegende Plan ist folgenden Personen zur Verfügung zu stellen:",
      "Il presente piano va messo a disposizione delle seguenti persone:"},
     {113, "Vorarbeiter", "Caposquadra"},
     {114, "Baustellenleiter", "Capocantiere"},

@@ -34,14 +34,33 @@ QColor rgbColor(unsigned rgb) {
 long roundUnits(double v) {
     return static_cast<long>(std::lround(v));
 }
+// A measured extent in whole units that still holds the text: a box of that size must not
+// wrap or cut it.
+long holdingUnits(double v) {
+    return static_cast<long>(std::ceil(v - 1e-6));
+}
 
 bool isWhite(QChar c) {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
+bool isCurrencySign(QStringView w) {
+    return w == u"€" || w == u"$" || w == u"£";
+}
+
+// A place inside a too wide word where it may break: after a hyphen or slash between letters
+// ("Macchinari/impianti", "Sicherheits-Koordinator"); never inside a number or a date.
+bool hyphenBreakAt(const QString& para, int wordStart, int c) {
+    if (c - 2 < wordStart || c >= para.size()) return false;
+    const QChar h = para[c - 1];
+    return (h == QLatin1Char('-') || h == QLatin1Char('/')) && para[c - 2].isLetter() &&
+           para[c].isLetter();
+}
+
 // Breaks one paragraph (no line ends inside) into lines no wider than wrap: at blanks where
-// possible, inside a word that alone is wider than the line, always at least one character a
-// line. Blanks at a break belong to no line.
+// possible, keeping a number with its unit while they fit a line; a word that alone is wider
+// than the line after its last hyphen or slash that fits, else inside, always at least one
+// character a line. Blanks at a break belong to no line.
 void wrapParagraph(const TextMetrics& m, const TextStyle& st, const QString& para, double wrap,
                    std::vector<VpeTextLine>& out) {
     std::vector<double> adv;
@@ -54,6 +73,23 @@ void wrapParagraph(const TextMetrics& m, const TextStyle& st, const QString& par
         while (b > a && isWhite(para[b - 1])) --b;
         return b;
     };
+    auto wordEnd = [&](int j) {
+        while (j < n && !isWhite(para[j])) ++j;
+        return j;
+    };
+    // The end of the group of words from [j, k) that the wrap keeps together.
+    auto groupEnd = [&](int j, int k) {
+        for (;;) {
+            int j2 = k;
+            while (j2 < n && isWhite(para[j2])) ++j2;
+            const int k2 = wordEnd(j2);
+            if (k2 == j2 ||
+                !keptTogether(QStringView(para).mid(j, k - j), QStringView(para).mid(j2, k2 - j2)))
+                return k;
+            j = j2;
+            k = k2;
+        }
+    };
     if (wrap < 0) {
         out.push_back({para, span(0, n)});
         return;
@@ -63,34 +99,51 @@ void wrapParagraph(const TextMetrics& m, const TextStyle& st, const QString& par
     do {
         int end = pos;  // the line is para[pos, end)
         int i = pos;
+        VpeLineEnd kind = VpeLineEnd::Blank;
         while (i < n) {
             int j = i;
             while (j < n && isWhite(para[j])) ++j;
-            int k = j;
-            while (k < n && !isWhite(para[k])) ++k;
+            const int k = wordEnd(j);
             if (k == j) {  // only blanks are left
                 end = n;
                 i = n;
                 break;
             }
-            if (span(pos, k) <= limit) {
-                end = k;
-                i = k;
+            const int g = groupEnd(j, k);
+            if (span(pos, g) <= limit) {
+                end = g;
+                i = g;
                 continue;
             }
             if (end == pos) {
-                // The first word does not fit: as many of its characters as do, at least one.
-                int c = j;
-                while (c < k && span(pos, c + 1) <= limit) ++c;
-                if (c == j) ++c;
-                end = c;
-                i = c;
+                if (span(pos, k) <= limit) {
+                    // A group wider than the line parts at its blanks after all.
+                    end = k;
+                    i = k;
+                } else {
+                    // The first word does not fit: up to its last hyphen that fits, else as
+                    // many of its characters as do, at least one.
+                    int c = j;
+                    while (c < k && span(pos, c + 1) <= limit) ++c;
+                    int h = c;
+                    while (h > j && !hyphenBreakAt(para, j, h)) --h;
+                    if (h > j) {
+                        c = h;
+                        kind = VpeLineEnd::Hyphen;
+                    } else {
+                        if (c == j) ++c;
+                        kind = VpeLineEnd::Split;
+                    }
+                    end = c;
+                    i = c;
+                }
             }
             break;
         }
         int lineEnd = i < n ? trimmedEnd(pos, end) : end;
-        out.push_back({para.mid(pos, lineEnd - pos), span(pos, lineEnd)});
         while (i < n && isWhite(para[i])) ++i;
+        out.push_back({para.mid(pos, lineEnd - pos), span(pos, lineEnd),
+                       i < n ? kind : VpeLineEnd::Paragraph});
         pos = i;
     } while (pos < n);
 }
@@ -101,6 +154,16 @@ long nextHandle() {
 }
 
 }  // namespace
+
+bool keptTogether(QStringView before, QStringView after) {
+    if (before.isEmpty() || after.isEmpty()) return false;
+    if (isCurrencySign(before)) return after.front().isDigit();
+    if (!before.back().isDigit() || after.front().isDigit()) return false;
+    // A unit is short: "t", "km/h", "m²", "€", "dB(A)", "kg." at the end of a sentence.
+    QStringView unit = after;
+    while (!unit.isEmpty() && QStringView(u".,;:!?").contains(unit.back())) unit.chop(1);
+    return !unit.isEmpty() && unit.size() <= 5;
+}
 
 VpeDoc::VpeDoc(std::string title)
     : handle_(nextHandle()), metrics_(defaultMetrics()), jobName_(std::move(title)) {
@@ -187,8 +250,8 @@ void VpeDoc::writeBox(Point from, Point to) {
 
 void VpeDoc::renderSp(long x1, long y1, long x2, long y2, std::string_view text) {
     Placed p = place(x1, y1, x2, y2, text);
-    renderWidth_ = roundUnits(p.width);
-    renderHeight_ = roundUnits(p.height);
+    renderWidth_ = holdingUnits(p.width);
+    renderHeight_ = holdingUnits(p.height);
 }
 
 double VpeDoc::penWidth() const {

@@ -37,10 +37,23 @@ inline bool isFreeCoord(long v) {
 
 enum class Orientation { Portrait, Landscape };
 
+// How a laid-out line ends.
+enum class VpeLineEnd : unsigned char {
+    Paragraph,  // at the text's end or at a line end in it
+    Blank,      // at a blank the wrap chose
+    Hyphen,     // after a hyphen or slash inside a word too wide for the box
+    Split,      // inside a word too wide for the box, where it has no hyphen or slash
+};
+
 struct VpeTextLine {
     QString text;
     double width = 0;
+    VpeLineEnd end = VpeLineEnd::Paragraph;  // layout only: not kept in the own file format
 };
+
+// Whether the wrap keeps two neighbouring words on one line while they fit one: a number and
+// its unit ("14 t", "72 km/h", "1.250,00 €") and a currency sign and its amount ("€ 250").
+bool keptTogether(QStringView before, QStringView after);
 
 struct VpeTextOp {
     QRectF box;  // the box the text was written into (after free edges were resolved)

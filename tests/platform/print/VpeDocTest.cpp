@@ -42,6 +42,51 @@ TEST(VpeDocLayout, WrapsAtBlanksBreaksLongWordsAndHonoursLineEnds) {
     EXPECT_EQ(lineTexts(d->layoutText("[S 20]abc def", 140)), (V{"abc", "def"}));
 }
 
+TEST(VpeDocLayout, KeepsANumberWithItsUnitAndBreaksAWideWordAfterItsHyphen) {
+    auto d = fixedDoc();
+    using E = VpeLineEnd;
+    struct Case {
+        const char* text;
+        double width;  // 20 a character
+        std::vector<std::string> lines;
+        std::vector<E> ends;
+    };
+    const Case cases[] = {
+        {"abc def ghi", 140, {"abc def", "ghi"}, {E::Blank, E::Paragraph}},
+        {"ab\ncd", 140, {"ab", "cd"}, {E::Paragraph, E::Paragraph}},
+        // A number goes to the next line with its unit, and a currency sign with its amount.
+        {"Last 14 t", 140, {"Last", "14 t"}, {E::Blank, E::Paragraph}},
+        {"Kran 72 km/h", 200, {"Kran", "72 km/h"}, {E::Blank, E::Paragraph}},
+        {"Summe € 250", 140, {"Summe", "€ 250"}, {E::Blank, E::Paragraph}},
+        {"Lärm 98 dB(A).", 200, {"Lärm", "98 dB(A)."}, {E::Blank, E::Paragraph}},
+        // A long word after a number is no unit; a group wider than a line parts after all.
+        {"bis 14 Tonnen", 140, {"bis 14", "Tonnen"}, {E::Blank, E::Paragraph}},
+        {"1.250,00 € zzgl.", 180, {"1.250,00", "€ zzgl."}, {E::Blank, E::Paragraph}},
+        // A too wide word breaks after its last hyphen or slash that fits, between letters.
+        {"Macchinari/impianti", 240, {"Macchinari/", "impianti"}, {E::Hyphen, E::Paragraph}},
+        {"Sicherheits-Koordinator",
+         300,
+         {"Sicherheits-", "Koordinator"},
+         {E::Hyphen, E::Paragraph}},
+        // Without such a place, or inside a date, it is split where the line is full.
+        {"abcdefghij-kl", 140, {"abcdefg", "hij-kl"}, {E::Split, E::Paragraph}},
+        {"02/03/2026", 140, {"02/03/2", "026"}, {E::Split, E::Paragraph}},
+    };
+    for (const Case& c : cases) {
+        const VpeTextLayout l = d->layoutText(c.text, c.width);
+        EXPECT_EQ(lineTexts(l), c.lines) << c.text;
+        std::vector<E> ends;
+        for (const auto& line : l.lines) ends.push_back(line.end);
+        EXPECT_EQ(ends, c.ends) << c.text;
+    }
+    // Only a short word after a number is its unit.
+    EXPECT_TRUE(keptTogether(u"14", u"t"));
+    EXPECT_TRUE(keptTogether(u"€", u"250"));
+    EXPECT_FALSE(keptTogether(u"14", u"Tonnen"));
+    EXPECT_FALSE(keptTogether(u"14", u"15"));
+    EXPECT_FALSE(keptTogether(u"Last", u"t"));
+}
+
 TEST(VpeDocLayout, MeasuringSetsTheRenderSizeAndLeavesLastBottom) {
     auto d = fixedDoc();
     d->writeSp(100, 200, 300, COORDFREE, "x");
@@ -58,6 +103,11 @@ TEST(VpeDocLayout, MeasuringSetsTheRenderSizeAndLeavesLastBottom) {
     EXPECT_EQ(d->nRenderHeight(), 80);
     EXPECT_EQ(d->vpeGet(COORDLASTBOTTOM), 240);
     EXPECT_EQ(d->pageAt(1).ops.size(), 1u);
+    // A measured size is rounded up: a box of that size holds the text unwrapped.
+    d->setMetrics(std::make_shared<FixedMetrics>(20.1, 40));
+    d->renderSp(100, 500, COORDFREE, COORDFREE, "abc");
+    EXPECT_EQ(d->nRenderWidth(), 61);
+    EXPECT_EQ(d->layoutText("abc", double(d->nRenderWidth())).lines.size(), 1u);
 }
 
 TEST(VpeDocLayout, LastBottomFollowsEachKindOfDrawing) {
