@@ -231,7 +231,8 @@ std::optional<std::vector<std::vector<core::Value>>> SylkFileSpec::read(const st
     size_t nRows = 0, nCols = 0;
     long curRow = 0, curCol = 0;
     auto fits = [&](size_t r, size_t c) {
-        if (r == 0 || c == 0 || (r <= kMaxSheetCells / c)) return true;
+        if (r <= kMaxSheetCells && c <= kMaxSheetCells && (c == 0 || r <= kMaxSheetCells / c))
+            return true;
         tooLarge = true;
         return false;
     };
@@ -262,7 +263,10 @@ std::optional<std::vector<std::vector<core::Value>>> SylkFileSpec::read(const st
             if (p == std::string::npos) break;
             s = p + 1;
         }
-        auto num = [](const std::string& t) { return std::strtol(t.c_str() + 1, nullptr, 10); };
+        // The number after a field's letter; 0 for a field of its letter alone (or empty).
+        auto num = [](const std::string& t) {
+            return t.size() < 2 ? 0L : std::strtol(t.c_str() + 1, nullptr, 10);
+        };
         char type = l[0];
         if (type == 'B' && fields.size() >= 3) {
             nRows = static_cast<size_t>(std::max(0L, num(fields[1])));

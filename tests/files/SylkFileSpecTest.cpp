@@ -123,8 +123,8 @@ TEST_F(SylkTest, ReadsWhatItWrote) {
 
     // A file of a few bytes can claim any extent: a sheet beyond the bound is refused, one
     // within it is as large as its cells make it.
-    for (const char* claim : {"B;Y81111142;X3", "B;Y3;X2000000000", "C;Y228;X7777771;K1",
-                              "C;Y99999999999999999999;X1;K1"}) {
+    for (const char* claim : {"B;Y81111142;", "B;Y81111142;X3", "B;Y3;X2000000000",
+                              "C;Y228;X7777771;K1", "C;Y99999999999999999999;X1;K1"}) {
         spit(path("claim.slk"), lines({"ID;P", claim, "E"}));
         EXPECT_FALSE(reader.read(path("claim.slk")).has_value()) << claim;
     }
