@@ -131,6 +131,10 @@ std::string readSheet(const std::string& path) {
     }
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
+    // A fault ends this process as the signal it is, for the parent to see: none of the
+    // parent's fault handlers (its error report) runs here.
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS})
+        ::signal(sig, SIG_DFL);
     const std::string reply = readSheet(path);
     const char* p = reply.data();
     size_t left = reply.size();
