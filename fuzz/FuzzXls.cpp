@@ -8,7 +8,7 @@ using namespace kb;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::QuietErrors quiet;
-    xls::xlsReaderLimits().seconds = 10;
+    xls::xlsReaderLimits().seconds = 1;
     const std::string file = fuzz::putFile("fuzz.xls", fuzz::bytesOf(data, size));
     xls::MsExcelTable t(file);
     if (t.used())
