@@ -15,6 +15,7 @@
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/Services.h"
 #include "platform/core/StringTable.h"
+#include "platform/os/FileOps.h"
 #include "platform/rdd/Locks.h"
 
 namespace kb::data {
@@ -56,16 +57,16 @@ std::string keyOf(std::string folder) {
 // lock can be taken on the descriptor.
 int openLockFile(const std::string& folder, const std::string& path, bool& writable) {
     writable = true;
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    int fd = os::openRegularFile(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     if (fd >= 0) {
         struct stat st {};
         if (::stat(folder.c_str(), &st) == 0) (void)::fchmod(fd, (st.st_mode & 0666) | 0600);
         return fd;
     }
-    if (errno == EEXIST) fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (errno == EEXIST) fd = os::openRegularFile(path, O_RDWR | O_NOFOLLOW);
     if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
         writable = false;
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        fd = os::openRegularFile(path, O_RDONLY | O_NOFOLLOW);
     }
     return fd;
 }

@@ -93,7 +93,7 @@ std::vector<std::string> busyTableFiles(const std::vector<ServerInfoPtr>& tables
         // Every open of a table holds a lock on its open-mode byte; an exclusive open would
         // conflict with any of them. A damaged file is no reason to refuse: it is looked at for
         // the lock only.
-        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = os::openRegularFile(file, O_RDONLY);
         if (fd < 0) {
             busy.push_back(file);
             continue;

@@ -37,7 +37,7 @@ std::string journalPath(const std::string& folder, const std::string& table) {
 
 // The file's data on disk before a name points at it.
 bool syncFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = os::openRegularFile(path, O_RDONLY);
     if (fd < 0) return false;
     const bool ok = os::io::fsync(fd) == 0;
     const int saved = errno;

@@ -270,7 +270,7 @@ bool TempFileSpec::create() {
     }
     // The failure goes to a log in the per-user configuration folder.
     std::string log = os::windowsPath() + "TFError.LOG";
-    int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd = os::openRegularFile(log, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW, 0600);
     if (fd >= 0) {
         struct timespec ts {};
         clock_gettime(CLOCK_MONOTONIC, &ts);

@@ -54,9 +54,10 @@ SylkCell::SylkCell(uint32_t row, uint32_t col, const core::Value& value)
         std::string t = core::rTrim(value.asString());
         t = replaceAll(t, "\"", "'");
         t = replaceAll(t, "\r\n", " ");
-        // A lone CR or LF would end the cell's record and start one of its own.
-        std::replace(t.begin(), t.end(), '\r', ' ');
-        std::replace(t.begin(), t.end(), '\n', ' ');
+        // A lone CR or LF would end the cell's record and start one of its own; the other
+        // control bytes (ESC, BEL, ...) would reach the sheet program's screen as they are.
+        for (char& c : t)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
         t = replaceAll(t, ";", ",");
         t = std::string(core::utf8Left(t, 255));
         nLen = static_cast<uint32_t>(core::utf8Length(t));
@@ -223,25 +224,32 @@ std::optional<std::vector<std::vector<core::Value>>> SylkFileSpec::read(const st
     }
     if (lines.empty() || lines[0].rfind("ID;P", 0) != 0) return std::nullopt;
 
+    // The sheet is as large as its cells (or its B record) make it, but never larger than
+    // kMaxSheetCells: a file of a few bytes may claim any extent.
     std::vector<std::vector<core::Value>> rows;
-    bool fixed = false;
+    bool fixed = false, tooLarge = false;
     size_t nRows = 0, nCols = 0;
     long curRow = 0, curCol = 0;
+    auto fits = [&](size_t r, size_t c) {
+        if (r <= kMaxSheetCells && c <= kMaxSheetCells && (c == 0 || r <= kMaxSheetCells / c))
+            return true;
+        tooLarge = true;
+        return false;
+    };
     auto place = [&](long r, long c, core::Value v) {
         if (r < 1 || c < 1) return;
         size_t ri = static_cast<size_t>(r - 1), ci = static_cast<size_t>(c - 1);
         if (fixed) {
             if (ri >= nRows || ci >= nCols) return;
         } else {
+            if (!fits(std::max(rows.size(), ri + 1), std::max(nCols, ci + 1))) return;
             if (rows.size() <= ri) rows.resize(ri + 1);
-            for (auto& row : rows)
-                if (row.size() <= ci) row.resize(ci + 1);
             nCols = std::max(nCols, ci + 1);
-            for (auto& row : rows) row.resize(nCols);
         }
+        if (rows[ri].size() <= ci) rows[ri].resize(ci + 1);
         rows[ri][ci] = std::move(v);
     };
-    for (size_t i = 1; i < lines.size(); ++i) {
+    for (size_t i = 1; i < lines.size() && !tooLarge; ++i) {
         const std::string& l = lines[i];
         if (l.empty()) continue;
         if (l[0] == 'E') break;
@@ -255,14 +263,18 @@ std::optional<std::vector<std::vector<core::Value>>> SylkFileSpec::read(const st
             if (p == std::string::npos) break;
             s = p + 1;
         }
-        auto num = [](const std::string& t) { return std::strtol(t.c_str() + 1, nullptr, 10); };
+        // The number after a field's letter; 0 for a field of its letter alone (or empty).
+        auto num = [](const std::string& t) {
+            return t.size() < 2 ? 0L : std::strtol(t.c_str() + 1, nullptr, 10);
+        };
         char type = l[0];
         if (type == 'B' && fields.size() >= 3) {
             nRows = static_cast<size_t>(std::max(0L, num(fields[1])));
             nCols = static_cast<size_t>(std::max(0L, num(fields[2])));
+            if (!fits(nRows, nCols)) break;
             maxRow_ = static_cast<uint32_t>(nRows);
             maxCol_ = static_cast<uint32_t>(nCols);
-            rows.assign(nRows, std::vector<core::Value>(nCols));
+            rows.assign(nRows, {});
             fixed = true;
         } else if (type == 'F' || type == 'C') {
             for (size_t k = 1; k < fields.size(); ++k) {
@@ -286,6 +298,8 @@ std::optional<std::vector<std::vector<core::Value>>> SylkFileSpec::read(const st
             }
         }
     }
+    if (tooLarge) return std::nullopt;
+    for (auto& row : rows) row.resize(nCols);
     return rows;
 }
 

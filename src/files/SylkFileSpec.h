@@ -67,7 +67,8 @@ class SylkFileSpec {
     bool execute() const;
     void cleanup();
 
-    // Rows of values, or nothing when the file cannot be opened or is no SYLK file.
+    // Rows of values, or nothing when the file cannot be opened, is no SYLK file, or makes a
+    // sheet of more than kMaxSheetCells (rows times columns, by its cells or its B record).
     std::optional<std::vector<std::vector<core::Value>>> read(const std::string& fullPath);
 
     const std::string& fullPath() const { return fullPath_; }
@@ -78,6 +79,8 @@ class SylkFileSpec {
 
     // The identifier written after "ID;P".
     static constexpr const char* kProgramId = "Kerbato2";
+    // The largest sheet the reader builds: far beyond any the program writes or imports.
+    static constexpr size_t kMaxSheetCells = size_t{1} << 22;
 
   private:
     std::string fullPath_;

@@ -9,6 +9,7 @@
 #include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/StdDialogs.h"
+#include "platform/os/FileOps.h"
 #include "platform/os/Folders.h"
 #include "platform/zip/ZipClass.h"
 #include "shell/AppShellSupport.h"
@@ -34,18 +35,10 @@ std::string packageDialog(AppShellWindow& owner, bool save) {
     return save ? gui::saveFileDialog(r) : gui::openFileDialog(r);
 }
 
-// Erases every file of the folder (the folder stays).
-void emptyFolder(const std::string& folder) {
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        std::error_code ignored;
-        if (!entry.is_directory(ignored)) fs::remove(entry.path(), ignored);
-    }
-}
-
 // Moves the unpacked files into "Import/" when every one is a table file of the exchange;
 // false (nothing moved) otherwise.
 bool takeUnpacked(const std::string& staging, const std::string& import) {
+    if (os::isSymbolicLink(import)) return false;  // never written through a link
     std::vector<fs::path> files;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(staging, ec)) {
@@ -137,7 +130,7 @@ bool AppShellWindow::datenUpdate() {
         shellBox(*this, 1148, "Import", 1302, "Beim Entpacken ist ein Fehler aufgetreten!",
                  core::BoxIcon::Stop);
         // Nothing of a damaged package may reach the next start's import.
-        emptyFolder(import);
+        os::emptyFolder(import);
         return false;
     }
     datenImport(Value(false), Value(false));

@@ -198,11 +198,19 @@ bool ImpExp::exportFiles() {
         return false;
     }
     const std::string folder = exportFolder();
+    // Anyone who can write the shared program folder could put a link there: the export
+    // neither empties nor writes another folder through it.
+    if (os::isSymbolicLink(folder)) {
+        run.fail(1944, "In die Datei %1 kann nicht geschrieben werden!", folder);
+        return false;
+    }
     os::makeDirectories(folder);
+    if (!os::emptyFolder(folder)) {
+        run.fail(1944, "In die Datei %1 kann nicht geschrieben werden!", folder);
+        return false;
+    }
 
     const bool completed = core::protect([&] {
-        for (const std::string& name : os::listFolder(folder, "*.*")) os::eraseFile(folder + name);
-
         // The plan-row files first, empty; each plan's rows follow it.
         std::vector<ServerPtr> rowTables;
         std::vector<std::unique_ptr<BufferServer>> rowFiles;
@@ -295,6 +303,10 @@ bool ImpExp::importFiles(const Value& lOnlyFirmKat) {
     const bool onlyFirmKat = lOnlyFirmKat.isLogical() && lOnlyFirmKat.asLogical();
     const std::string folder = importFolder();
     if (programFolder().empty() || !os::directoryExists(folder)) return true;
+    if (os::isSymbolicLink(folder)) {
+        run.fail(1943, "Die Tabelle %1 kann nicht geöffnet werden!", folder);
+        return false;
+    }
 
     // What the folder holds: the exchange files by table, and the rest, which is refused.
     std::vector<std::string> tables;           // in listing order
@@ -483,8 +495,7 @@ bool ImpExp::importFiles(const Value& lOnlyFirmKat) {
         }
     });
     const bool ok = completed && run.ok;
-    if (ok && !onlyFirmKat)
-        for (const std::string& name : os::listFolder(folder, "*.*")) os::eraseFile(folder + name);
+    if (ok && !onlyFirmKat) os::emptyFolder(folder);
     return ok;
 }
 

@@ -82,6 +82,7 @@ TEST_F(SylkTest, EdgeCases) {
     s.addCellValue(1, 1, Value("doppelt"));  // same position: one record
     s.addCellValue(2, 1, Value(1234.5));
     s.addCellValue(3, 1, Value("a\r\nb\rc\nd"));
+    s.addCellValue(5, 1, Value("esc\x1B[2Jbel\x07tab\tdel\x7F."));
     s.addCellValue(4, 1, Value(std::string(300, 'x')));
     s.addCellValue(0, 2, Value("Zeile 0"));  // CURRENTROW is 0
     s.setCurrentRow(7);
@@ -93,6 +94,8 @@ TEST_F(SylkTest, EdgeCases) {
     // A lone CR or LF would end the cell's record: it becomes a blank like CR LF.
     EXPECT_NE(out.find("C;Y3;X1;K\"a b c d\"\r\n"), std::string::npos);
     EXPECT_NE(out.find("C;Y4;X1;K\"" + std::string(255, 'x') + "\"\r\n"), std::string::npos);
+    // No other control byte reaches a cell either.
+    EXPECT_NE(out.find("C;Y5;X1;K\"esc [2Jbel tab del .\"\r\n"), std::string::npos);
     EXPECT_NE(out.find("C;Y0;X2;K\"Zeile 0\"\r\n"), std::string::npos);
     EXPECT_NE(out.find("C;Y10;X3;K\"\xDCmlaut\"\r\n"), std::string::npos);  // CP1252 on disk
     // Exactly one of the two cells given for one position is written.
@@ -117,6 +120,20 @@ TEST_F(SylkTest, ReadsWhatItWrote) {
     EXPECT_DOUBLE_EQ((*rows)[0][1].asNumber(), 2.5);
     EXPECT_TRUE((*rows)[1][0].isNil());
     EXPECT_EQ((*rows)[1][1].asString(), "Größe");
+
+    // A file of a few bytes can claim any extent: a sheet beyond the bound is refused, one
+    // within it is as large as its cells make it.
+    for (const char* claim : {"B;Y81111142;", "B;Y81111142;X3", "B;Y3;X2000000000",
+                              "C;Y228;X7777771;K1", "C;Y99999999999999999999;X1;K1"}) {
+        spit(path("claim.slk"), lines({"ID;P", claim, "E"}));
+        EXPECT_FALSE(reader.read(path("claim.slk")).has_value()) << claim;
+    }
+    spit(path("wide.slk"), lines({"ID;P", "C;Y3;X2;K1", "C;Y1;X4;K\"d\"", "E"}));
+    rows = reader.read(path("wide.slk"));
+    ASSERT_TRUE(rows.has_value());
+    ASSERT_EQ(rows->size(), 3u);
+    for (const auto& row : *rows) EXPECT_EQ(row.size(), 4u);
+    EXPECT_EQ((*rows)[0][3].asString(), "d");
 
     spit(path("bad.slk"), "no sylk\r\n");
     EXPECT_FALSE(reader.read(path("bad.slk")).has_value());

@@ -375,6 +375,34 @@ TEST_F(Exchange, AFileThatCannotBeCreatedFailsTheExport) {
     EXPECT_FALSE(fs::exists(exportDir() + "POS.DBF"));
 }
 
+// A link in place of Export/ or Import/ (anyone who can write the shared program folder can
+// put one there) is refused with a message: the folder it points to is neither emptied nor
+// written, and a link inside the folder is removed as a link.
+TEST_F(Exchange, ALinkInPlaceOfTheExchangeFoldersIsRefusedAndNothingBehindItErased) {
+    seed();
+    kb::test::TempDir other;
+    kb::test::spit(other.file("a.txt"), "a");
+    kb::test::spit(other.file("POS.DBF"), "b");
+    for (const std::string& link : {exportDir(), importDir()}) {
+        SCOPED_TRACE(link);
+        fs::create_symlink(other.folder(), link.substr(0, link.size() - 1));
+        services->boxes.clear();
+        EXPECT_FALSE(link == exportDir() ? ImpExp().exportFiles()
+                                         : ImpExp().importFiles(Value(false)));
+        EXPECT_EQ(services->boxes.size(), 1u);
+        EXPECT_EQ(kb::test::slurp(other.file("a.txt")), "a");
+        EXPECT_EQ(kb::test::slurp(other.file("POS.DBF")), "b");
+        EXPECT_EQ(os::listFolder(other.folder(), "*").size(), 2u);
+        fs::remove(link.substr(0, link.size() - 1));
+    }
+    // A link inside Export/ goes, the file it points to stays.
+    fs::create_directories(exportDir());
+    fs::create_symlink(other.file("a.txt"), exportDir() + "a.txt");
+    EXPECT_TRUE(ImpExp().exportFiles());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(exportDir() + "a.txt")));
+    EXPECT_EQ(kb::test::slurp(other.file("a.txt")), "a");
+}
+
 TEST_F(Exchange, WithoutAProgramFolderNothingIsWrittenOrRead) {
     core::setGlobal(core::Symbol("PRGPATH"), Value(""));
     EXPECT_FALSE(ImpExp().exportFiles());

@@ -169,6 +169,39 @@ BENCHMARK(BM_UnpackWithPassword)
     ->Iterations(2)
     ->UseRealTime();
 
+// An archive of many small entries (each a few bytes) unpacked into an empty folder: the time
+// grows with the entry count, not faster.
+void BM_UnpackManyEntries(benchmark::State& state) {
+    const int entries = static_cast<int>(state.range(0));
+    kb::test::TempDir dir;
+    const std::string data = dir.folder() + "files/", archive = dir.folder() + "many.zip";
+    fs::create_directories(data);
+    for (int i = 0; i < entries; ++i)
+        kb::test::spit(data + "F" + std::to_string(i) + ".TXT", std::to_string(i));
+    {
+        kb::zip::ZipClass z(nullptr, archive);
+        z.include(data + "*.*");
+        if (!z.zip()) state.SkipWithError("ZIP failed");
+    }
+    const std::string dest = dir.folder() + "Restore/";
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(dest);
+        state.ResumeTiming();
+        kb::zip::ZipClass z(nullptr, archive);
+        z.destPath(dest);
+        z.overwrite(true);
+        if (!z.unzip()) state.SkipWithError("UNZIP failed");
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * entries);
+}
+BENCHMARK(BM_UnpackManyEntries)
+    ->Arg(2500)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -31,7 +31,9 @@ void property(std::string& out, const char* label, const std::string& value) {
     if (l.size() < 16) l.append(16 - l.size(), ' ');
     out += l;
     out += ':';
-    out += value;
+    // A value never starts a line of its own: a file name or an operation could otherwise
+    // write a forged record into the shared log.
+    out += core::printableLine(value);
     out += kCrLf;
 }
 
@@ -135,10 +137,10 @@ std::string errorLogRecord(const std::string& logText, const core::Error& e) {
     property(out, "CanRetry", logical(e.canRetry));
     property(out, "CanSubstitute", logical(e.canSubstitute));
     property(out, "Operation", e.operation);
-    property(out, "Description", core::printableText(e.description));
+    property(out, "Description", e.description);
     // The technical text behind a description in the program language, on a line of its own.
-    if (!e.detail.empty()) property(out, "Detail", core::printableText(e.detail));
-    property(out, "FileName", core::printableText(e.fileName));
+    if (!e.detail.empty()) property(out, "Detail", e.detail);
+    property(out, "FileName", e.fileName);
     property(out, "Tries", std::to_string(e.tries));
     property(out, "FileHandle", "0");
     property(out, "SubCodeText", e.subCodeText);
@@ -155,12 +157,11 @@ bool appendErrorLog(const std::string& logText, const core::Error& error) {
     const std::string path = errorLogPath();
     std::string bytes;
     // No link is followed: the program folder may be shared and writable by others.
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    int fd = os::openRegularFile(path, O_WRONLY | O_APPEND | O_NOFOLLOW);
     if (fd >= 0) {
         bytes = kCrLf;
     } else if (errno == ENOENT) {
-        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    0644);
+        fd = os::openRegularFile(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
         if (fd < 0) return false;
     } else {
         return false;
@@ -241,7 +242,7 @@ bool afDump(const std::string& folder) {
     std::string dir = folder;
     if (!dir.empty() && dir.back() != '/') dir += '/';
     const std::string path = dir + kDumpFileName;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int fd = os::openRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
     if (fd < 0) return false;
     // Referenced dynamic memory cannot be listed here; the work areas still open are what the
     // run left referenced.

@@ -136,7 +136,8 @@ std::string qErrorMessage(const core::Error& e) {
     }
     out += kCrLf;
     auto line = [&out](int id, const char* def, const std::string& value) {
-        out += core::resString(id, def) + ": " + core::printableText(value) + kCrLf;
+        // One line per value, in the dialog and in the log that takes this text.
+        out += core::resString(id, def) + ": " + core::printableLine(value) + kCrLf;
     };
     if (!e.subSystem.empty()) line(5266, "Subsystem", e.subSystem);
     if (e.subCode != 0) {

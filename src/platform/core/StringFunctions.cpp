@@ -175,7 +175,8 @@ std::string oneLine(std::string_view text) {
     return out;
 }
 
-std::string printableText(std::string_view text) {
+namespace {
+std::string printable(std::string_view text, bool lineBreaks) {
     std::string out;
     out.reserve(text.size());
     auto code = [&out](unsigned char b) {
@@ -186,7 +187,7 @@ std::string printableText(std::string_view text) {
     for (size_t i = 0; i < text.size();) {
         const auto b = static_cast<unsigned char>(text[i]);
         if (b < 0x80) {
-            if ((b < 0x20 && b != '\t' && b != '\r' && b != '\n') || b == 0x7F)
+            if ((b < 0x20 && b != '\t' && (!lineBreaks || (b != '\r' && b != '\n'))) || b == 0x7F)
                 code(b);
             else
                 out.push_back(static_cast<char>(b));
@@ -205,6 +206,15 @@ std::string printableText(std::string_view text) {
         }
     }
     return out;
+}
+}  // namespace
+
+std::string printableText(std::string_view text) {
+    return printable(text, true);
+}
+
+std::string printableLine(std::string_view text) {
+    return printable(text, false);
 }
 
 std::string hex8(std::uint32_t value) {

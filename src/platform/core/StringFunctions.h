@@ -65,6 +65,9 @@ std::string oneLine(std::string_view text);
 // characters other than TAB, CR and LF, DEL, and bytes that are no valid UTF-8. So an error text
 // that names a damaged value shows what the value holds instead of a replacement sign.
 std::string printableText(std::string_view text);
+// The same for a text that must stay on one line (a value in a log record): CR and LF are
+// written as codes too, so that no value can start a line of its own.
+std::string printableLine(std::string_view text);
 
 // The value as eight upper-case hexadecimal digits ("0000BEEF"), as codes are shown in logs.
 std::string hex8(std::uint32_t value);

@@ -218,6 +218,8 @@ std::optional<DialogTemplate> DialogTemplate::parse(std::string_view text, std::
         if (first == std::string_view::npos || line[first] == '#' || line[first] == ';') continue;
         std::vector<Word> words;
         if (!tokenize(line, words)) return fail("unclosed quote");
+        // A line of other white space alone (a vertical tab, a form feed, a stray CR).
+        if (words.empty()) continue;
         std::vector<std::string> w;
         std::vector<bool> q;
         for (const Word& word : words) {

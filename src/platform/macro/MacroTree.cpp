@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <type_traits>
 
@@ -389,6 +390,16 @@ Value operandError(Frame& f, const char* op, const Value& a, const Value& b) {
     return raiseEvalError(f, core::kGenArg, op, detail, core::kTypeUsual, &a);
 }
 
+// The date moved by a number of days (its whole part). A count that leaves the days a date can
+// hold (or is no finite number) is the numeric error: it is never converted as it is.
+Value shiftedDate(Frame& f, const char* op, core::Date d, double days) {
+    if (d.empty()) return Value(d);
+    const double target = static_cast<double>(d.julian()) + std::trunc(days);
+    if (!(target >= 1 && target <= static_cast<double>(std::numeric_limits<int32_t>::max())))
+        return raiseEvalError(f, core::kGenNumErr, op, "date out of range");
+    return Value(d.addDays(static_cast<int64_t>(std::trunc(days))));
+}
+
 Value addValues(Frame& f, Value& a, Value& b) {
     if (a.isString() && b.isString()) {
         std::string* s = a.stringPtr();
@@ -409,10 +420,8 @@ Value addValues(Frame& f, Value& a, Value& b) {
         const auto& y = b.asNumberWithHints();
         return Value(core::Number{x.value + y.value, -1, maxDec(x, y)});
     }
-    if (a.isDate() && b.isNumber())
-        return Value(a.asDate().addDays(static_cast<int64_t>(b.asNumber())));
-    if (a.isNumber() && b.isDate())
-        return Value(b.asDate().addDays(static_cast<int64_t>(a.asNumber())));
+    if (a.isDate() && b.isNumber()) return shiftedDate(f, "+", a.asDate(), b.asNumber());
+    if (a.isNumber() && b.isDate()) return shiftedDate(f, "+", b.asDate(), a.asNumber());
     return operandError(f, "+", a, b);
 }
 
@@ -520,8 +529,7 @@ class BinaryNode : public Node {
             const auto& y = b.asNumberWithHints();
             return Value(core::Number{x.value - y.value, -1, maxDec(x, y)});
         }
-        if (a.isDate() && b.isNumber())
-            return Value(a.asDate().addDays(-static_cast<int64_t>(b.asNumber())));
+        if (a.isDate() && b.isNumber()) return shiftedDate(f, "-", a.asDate(), -b.asNumber());
         if (a.isDate() && b.isDate())
             return Value(static_cast<int64_t>(a.asDate().julian()) - b.asDate().julian());
         return typeError(f, a, b);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "platform/core/CodePage.h"
@@ -262,14 +263,82 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes) {
     return ok;
 }
 
+int openRegularFile(const std::string& path, int flags, unsigned mode) {
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+    if (fd < 0) return -1;
+    struct stat st {};
+    int err = 0;
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fstat(fd, &st) != 0)
+        err = errno;
+    else if (S_ISDIR(st.st_mode))
+        err = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        err = ENXIO;
+    else if (::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
+        err = errno;
+    if (err == 0) return fd;
+    ::close(fd);
+    errno = err;
+    return -1;
+}
+
+std::string openErrorText(int code) {
+    return code == ENXIO ? std::string("not a regular file") : std::string(std::strerror(code));
+}
+
+bool isSymbolicLink(const std::string& path) {
+    std::string p = path;
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    struct stat st {};
+    return !p.empty() && ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool emptyFolder(const std::string& folder, const RetryOptions& retry) {
+    std::string p = folder.empty() ? std::string(".") : folder;
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    const int dirFd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirFd < 0) return errno == ENOENT;
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        const int saved = errno;
+        ::close(dirFd);
+        errno = saved;
+        return false;
+    }
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st {};
+        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+            continue;
+        names.push_back(name);
+    }
+    bool all = true;
+    int saved = 0;
+    for (const std::string& name : names) {
+        const bool gone = withRetries(
+            retry, [&] { return ::unlinkat(dirFd, name.c_str(), 0) == 0 || errno == ENOENT; });
+        if (!gone) {
+            all = false;
+            saved = errno;
+        }
+    }
+    ::closedir(dir);
+    if (!all) errno = saved;
+    return all;
+}
+
 bool readWholeFile(const std::string& path, std::string& bytes) {
     bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openRegularFile(path, O_RDONLY);
     if (fd < 0) return false;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        const int saved = errno;
         ::close(fd);
-        errno = EISDIR;
+        errno = saved;
         return false;
     }
     if (st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));

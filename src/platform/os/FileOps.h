@@ -51,8 +51,26 @@ int openUniqueFile(const std::string& folder, std::string_view prefix, std::stri
 // Writes all bytes to the open descriptor, again after an interruption (EINTR); false on the
 // first other failure, with errno set.
 bool writeAll(int fd, std::string_view bytes);
-// The whole file as bytes; false when it cannot be read.
+// The whole file as bytes; false when it cannot be read or is no regular file.
 bool readWholeFile(const std::string& path, std::string& bytes);
+
+// Opens a file of a shared or data folder, which anyone who can write there may have replaced,
+// without ever waiting for a writer or a device: the open is non-blocking, and a FIFO, a
+// device, a socket or a folder is then refused (-1 with errno ENXIO, or EISDIR for a folder).
+// flags are those of open(2) (O_RDWR, O_CREAT, O_NOFOLLOW, ...); the descriptor is
+// close-on-exec and blocking again. -1 with errno on any failure.
+int openRegularFile(const std::string& path, int flags, unsigned mode = 0666);
+// The text of a failed openRegularFile: "not a regular file" for ENXIO, else strerror.
+std::string openErrorText(int code);
+
+// True when the path names a symbolic link itself (a trailing separator is ignored).
+bool isSymbolicLink(const std::string& path);
+// Erases every entry of a program-owned folder except its subfolders (the folder stays). The
+// folder is opened without following a link, and each entry is removed by its name relative
+// to the opened folder, so a link in the folder's place erases nothing (false, errno ELOOP or
+// ENOTDIR) and a link inside is removed as a link. False when the folder cannot be opened or
+// an entry stays after the retries; a missing folder is empty (true).
+bool emptyFolder(const std::string& folder, const RetryOptions& retry = {});
 
 // A regular file (or a symbolic link to one) exists.
 bool fileExists(const std::string& path);

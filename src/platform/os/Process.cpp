@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 
 #include "platform/core/Services.h"
 #include "platform/core/Symbol.h"
+#include "platform/os/FileOps.h"
 #include "platform/os/Folders.h"
 
 extern char** environ;
@@ -36,6 +38,27 @@ struct SpawnSetup {
 
 }  // namespace
 
+std::string findProgram(const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos) return name;
+    const char* env = std::getenv("PATH");
+    const std::string path = env ? env : "/usr/local/bin:/usr/bin:/bin";
+    size_t from = 0;
+    for (;;) {
+        const size_t colon = path.find(':', from);
+        const std::string folder =
+            path.substr(from, colon == std::string::npos ? colon : colon - from);
+        if (!folder.empty() && folder[0] == '/') {
+            const std::string candidate = withTrailingSeparator(folder) + name;
+            struct stat st {};
+            if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                ::access(candidate.c_str(), X_OK) == 0)
+                return candidate;
+        }
+        if (colon == std::string::npos) return {};
+        from = colon + 1;
+    }
+}
+
 Process::~Process() {
     if (pid_ <= 0 || reaped_) return;
     if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
@@ -53,7 +76,11 @@ bool Process::start(const std::string& program, const std::vector<std::string>& 
         lastError_ = EBUSY;
         return false;
     }
-    if (program.empty()) {
+    // Looked up here, before the child changes into its working folder, and only in absolute
+    // PATH elements: a "." or empty element would run a program of that name from a (shared)
+    // document folder.
+    const std::string file = findProgram(program);
+    if (file.empty()) {
         lastError_ = ENOENT;
         return false;
     }
@@ -86,7 +113,7 @@ bool Process::start(const std::string& program, const std::vector<std::string>& 
     for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    rc = posix_spawnp(&pid, program.c_str(), &setup.actions, &setup.attr, argv.data(), environ);
+    rc = posix_spawn(&pid, file.c_str(), &setup.actions, &setup.attr, argv.data(), environ);
     if (rc != 0) {
         lastError_ = rc;
         return false;
@@ -95,6 +122,27 @@ bool Process::start(const std::string& program, const std::vector<std::string>& 
     reaped_ = false;
     exitCode_.reset();
     return true;
+}
+
+bool readToEnd(int fd, std::chrono::steady_clock::time_point deadline, size_t maxBytes,
+               std::string& out, bool* overflow) {
+    if (overflow) *overflow = false;
+    char buf[65536];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd pfd{fd, POLLIN, 0};
+        const int ready = ::poll(&pfd, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return false;  // the time is up, or the pipe cannot be watched
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return true;  // the end of what the writer sends
+        const size_t room = maxBytes - std::min(maxBytes, out.size());
+        if (static_cast<size_t>(n) > room && overflow) *overflow = true;
+        out.append(buf, std::min(static_cast<size_t>(n), room));
+    }
 }
 
 std::optional<std::string> runForOutput(const std::string& program,
@@ -111,29 +159,8 @@ std::optional<std::string> runForOutput(const std::string& program,
         return std::nullopt;
     }
     std::string out;
-    bool overrun = false;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    char buf[4096];
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            overrun = true;
-            break;
-        }
-        pollfd pfd{fds[0], POLLIN, 0};
-        const int ready = ::poll(&pfd, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) {  // the time is up, or the pipe cannot be watched
-            overrun = true;
-            break;
-        }
-        const ssize_t n = ::read(fds[0], buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;  // end of its output
-        if (out.size() < maxBytes)
-            out.append(buf, std::min(static_cast<size_t>(n), maxBytes - out.size()));
-    }
+    const bool overrun = !readToEnd(fds[0], deadline, maxBytes, out);
     ::close(fds[0]);
     if (overrun) {
         p.killProcess();

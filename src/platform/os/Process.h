@@ -17,6 +17,11 @@
 
 namespace kb::os {
 
+// The program file that a name without "/" stands for: the first executable regular file of
+// that name in an absolute element of PATH (a relative or empty element is never searched);
+// "" when there is none. A name with "/" comes back as it is.
+std::string findProgram(const std::string& name);
+
 class Process {
   public:
     Process() = default;
@@ -24,7 +29,7 @@ class Process {
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
 
-    // Starts the program (a name without "/" is searched on PATH) with the arguments given,
+    // Starts the program (a name without "/" is found by findProgram) with the arguments given,
     // each passed whole; an empty working folder means ours. False on failure, with
     // lastErrorCode() holding the system's error number. A Process starts one program.
     bool start(const std::string& program, const std::vector<std::string>& arguments = {},
@@ -62,6 +67,12 @@ class Process {
     int lastError_ = 0;
     std::optional<int> exitCode_;
 };
+
+// Reads the descriptor (a pipe) up to the end of what its writer sends, keeping at most maxBytes
+// (overflow, when given, tells whether more came). False when the deadline came first or the
+// pipe cannot be watched.
+bool readToEnd(int fd, std::chrono::steady_clock::time_point deadline, size_t maxBytes,
+               std::string& out, bool* overflow = nullptr);
 
 // Runs the program to its end and answers what it wrote on stdout (at most maxBytes; stderr
 // stays ours). Nothing when it could not start, ended with a status other than 0, or did not

@@ -149,7 +149,7 @@ class ProfileLock {
   public:
     explicit ProfileLock(const std::string& file) {
         const std::string lockPath = file + ".lck";
-        fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        fd_ = openRegularFile(lockPath, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
         if (fd_ >= 0) {
             // Whoever may write the INI must be able to lock it: the new lock file gets the
             // INI's permission bits.
@@ -158,7 +158,7 @@ class ProfileLock {
                 ::fchmod(fd_, st.st_mode & 0666) != 0)
                 core::services().debugOutput("INI lock file keeps its default mode: " + lockPath);
         } else if (errno == EEXIST) {
-            fd_ = ::open(lockPath.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+            fd_ = openRegularFile(lockPath, O_RDWR | O_NOFOLLOW);
         }
         if (fd_ < 0) {
             // A missing folder means the write cannot succeed; without rights on the lock file

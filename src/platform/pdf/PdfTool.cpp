@@ -7,12 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFExc.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
-
 #include "platform/core/Services.h"
+#include "platform/pdf/QpdfFiles.h"
 
 namespace kb::pdf {
 
@@ -46,22 +42,10 @@ PdfTool::PdfTool(std::string path) : path_(std::move(path)) {
         fail("not found: " + path_);
         return;
     }
-    auto pdf = std::make_shared<QPDF>();
-    try {
-        pdf->setSuppressWarnings(true);
-        // A damaged structure is an error, not something to rebuild by guessing.
-        pdf->setAttemptRecovery(false);
-        pdf->processFile(path_.c_str());
-        if (pdf->getAllPages().empty()) {
-            fail("no pages: " + path_);
-            return;
-        }
-    } catch (const QPDFExc& e) {
-        fail(e.getErrorCode() == qpdf_e_password ? "password required: " + path_
-                                                 : std::string(e.what()));
-        return;
-    } catch (const std::exception& e) {
-        fail(path_ + ": " + e.what());
+    std::string error;
+    std::shared_ptr<QPDF> pdf = qpdf::openDocument(path_, error);
+    if (!pdf) {
+        fail(error);
         return;
     }
     base_ = std::move(pdf);
@@ -77,8 +61,8 @@ bool PdfTool::fail(std::string text) {
 
 int PdfTool::pageCount() const {
     if (!base_) return 0;
-    size_t n = base_->getAllPages().size();
-    for (const Source& s : appended_) n += s.pdf->getAllPages().size();
+    size_t n = qpdf::pageCount(*base_);
+    for (const Source& s : appended_) n += qpdf::pageCount(*s.pdf);
     return static_cast<int>(n);
 }
 
@@ -115,25 +99,12 @@ bool PdfTool::saveDocument(const std::string& target, bool) {
         ::unlink(tmp.c_str());
         return fail("cannot write " + tmp);
     }
-    bool written = false;
-    try {
-        QPDF out;
-        out.emptyPDF();
-        QPDFPageDocumentHelper pages(out);
-        auto addAll = [&pages](QPDF& from) {
-            for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(from).getAllPages())
-                pages.addPage(page, false);
-        };
-        addAll(*base_);
-        for (const Source& s : appended_) addAll(*s.pdf);
-        QPDFWriter writer(out);
-        writer.setOutputFile(tmp.c_str(), file, false);
-        writer.write();
-        // A short write (a full disk) may only show in the stream's error flag.
-        written = std::fflush(file) == 0 && !std::ferror(file) && ::fsync(::fileno(file)) == 0;
-    } catch (const std::exception& e) {
-        lastError_ = e.what();
-    }
+    std::vector<QPDF*> documents{base_.get()};
+    for (const Source& s : appended_) documents.push_back(s.pdf.get());
+    // A short write (a full disk) may only show in the stream's error flag.
+    const bool written = qpdf::writePages(documents, tmp, file, lastError_) &&
+                         std::fflush(file) == 0 && !std::ferror(file) &&
+                         ::fsync(::fileno(file)) == 0;
     const bool closed = std::fclose(file) == 0;
     std::error_code ec;
     if (written && closed) fs::rename(tmp, target, ec);

@@ -1,6 +1,7 @@
 #include "platform/print/VpeMarkup.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -62,10 +63,12 @@ MarkupText parseMarkup(std::string_view text, const TextStyle& defaults) {
             if (n > 0) st.pointSize = n;
             ++i;
         } else if (t == "ROT" && hasNext && number(tokens[i + 1], n)) {
-            st.rotation = static_cast<int>(n);
+            // A turn is a turn: the angle is taken within one, whatever its size.
+            if (std::isfinite(n)) st.rotation = static_cast<int>(std::fmod(std::trunc(n), 3600));
             ++i;
         } else if (t == "C" && hasNext && number(tokens[i + 1], n)) {
-            st.textColor = static_cast<unsigned>(n);
+            // A number that is no RGB colour leaves the colour as it is.
+            if (n >= 0 && n <= 0xFFFFFF) st.textColor = static_cast<unsigned>(n);
             ++i;
         } else if (t == "B") {
             st.bold = true;

@@ -22,6 +22,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Symbol.h"
+#include "platform/os/FileOps.h"
 #include "platform/os/Folders.h"
 #include "platform/rdd/DbfTable.h"
 #include "platform/rdd/FileIo.h"
@@ -417,13 +418,13 @@ bool DbfTable::openIndex() {
         if (e) core::raiseError(*e);
         return false;
     }
-    st->lockFd = ::open(path.c_str(), (fdReadOnly_ ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOFOLLOW);
+    st->lockFd = os::openRegularFile(path, (fdReadOnly_ ? O_RDONLY : O_RDWR) | O_NOFOLLOW);
     if (st->lockFd < 0) {
         int err = errno;
         index_ = std::move(st);
         index_->broken = true;
         raiseRddError(core::kGenOpen, err, path,
-                      "cannot open index file: " + std::string(std::strerror(err)), "OPEN");
+                      "cannot open index file: " + os::openErrorText(err), "OPEN");
         return false;
     }
     if (!shared_) st->file->setKeepCache(true);
@@ -642,11 +643,10 @@ bool DbfTable::createOrder(const OrderSpec& spec) {
             if (st->pending) core::raiseError(*st->pending);
             return false;
         }
-        st->lockFd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        st->lockFd = os::openRegularFile(path, O_RDWR | O_NOFOLLOW);
         if (st->lockFd < 0)
             return raise(core::kGenOpen, errno,
-                         "cannot open index file: " + std::string(std::strerror(errno)),
-                         "ORDCREATE");
+                         "cannot open index file: " + os::openErrorText(errno), "ORDCREATE");
         if (!shared_) st->file->setKeepCache(true);
         index_ = std::move(st);
     }
@@ -736,7 +736,7 @@ std::string DbfTable::indexFault(const std::string& dbfPath) {
     if (path.empty()) return {};
     // Read under the index lock, as every reader does, so that a write of another workstation
     // is never taken for damage; an index held too long is not judged.
-    const int lockFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int lockFd = os::openRegularFile(path, O_RDONLY | O_NOFOLLOW);
     if (lockFd < 0) return {};
     struct Held {
         int fd;

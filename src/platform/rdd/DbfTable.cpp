@@ -14,6 +14,7 @@
 #include "platform/core/StringFunctions.h"
 #include "platform/core/Symbol.h"
 #include "platform/os/FaultInjection.h"
+#include "platform/os/FileOps.h"
 #include "platform/os/Folders.h"
 #include "platform/rdd/FileIo.h"
 #include "platform/rdd/IndexState.h"
@@ -69,6 +70,9 @@ struct AtScopeEnd {
     F f;
     ~AtScopeEnd() { f(); }
 };
+// Aggregates deduce their argument only from C++20 compilers that implement it (not clang 14).
+template <class F>
+AtScopeEnd(F) -> AtScopeEnd<F>;
 
 bool isAscii(std::string_view s) {
     size_t i = 0;
@@ -132,15 +136,15 @@ bool DbfTable::create(const std::string& name, const DbfStructure& structure) {
     }
     // Whether the file is new here: a file that is not ours to replace is never removed.
     bool made = true;
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    int fd = os::openRegularFile(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     if (fd < 0 && errno == EEXIST) {
         made = false;
-        fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        fd = os::openRegularFile(path, O_RDWR | O_NOFOLLOW);
     }
     if (fd < 0) {
         int err = errno;
         raiseRddError(core::kGenCreate, osCodeOf(err), path,
-                      "cannot create table: " + std::string(std::strerror(err)), "CREATE");
+                      "cannot create table: " + os::openErrorText(err), "CREATE");
         return false;
     }
     // A table that someone has open is never replaced under them. A lock that fails for
@@ -153,8 +157,7 @@ bool DbfTable::create(const std::string& name, const DbfStructure& structure) {
                           "CREATE");
         else
             raiseRddError(core::kGenCreate, core::kOsLockViolation, path,
-                          "cannot create table: no lock: " + std::string(std::strerror(err)),
-                          "CREATE");
+                          "cannot create table: no lock: " + os::openErrorText(err), "CREATE");
         return false;
     }
     const auto& fields = structure.fields();
@@ -188,7 +191,7 @@ bool DbfTable::create(const std::string& name, const DbfStructure& structure) {
         ::unlink(path.c_str());
         if (memoMade) ::unlink(memoPath.c_str());
         raiseRddError(core::kGenCreate, osCodeOf(err), path,
-                      std::string(what) + ": " + std::strerror(err), "CREATE");
+                      std::string(what) + ": " + os::openErrorText(err), "CREATE");
         return false;
     };
     if (os::io::ftruncate(fd, 0) != 0 || !pwriteFull(fd, buf.data(), buf.size(), 0))
@@ -214,7 +217,7 @@ bool DbfTable::create(const std::string& name, const DbfStructure& structure) {
         ::unlink(path.c_str());
         if (structure.hasMemo()) ::unlink(memoPath.c_str());
         raiseRddError(core::kGenCreate, osCodeOf(err), path,
-                      "cannot write table: " + std::string(std::strerror(err)), "CREATE");
+                      "cannot write table: " + os::openErrorText(err), "CREATE");
         return false;
     }
     return true;
@@ -222,7 +225,7 @@ bool DbfTable::create(const std::string& name, const DbfStructure& structure) {
 
 uint32_t DbfTable::missingRecordsIn(const std::string& path) {
     const std::string file = core::inDefaultFolder(path);
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    int fd = os::openRegularFile(file, O_RDONLY | O_NOFOLLOW);
     if (fd < 0) return 0;
     unsigned char h[12];
     struct stat st {};
@@ -263,7 +266,7 @@ bool DbfTable::openFiles(const std::string& path, OpenMode mode) {
     // An exclusive open needs a descriptor that can take a write lock, even to read.
     int flags = readOnly_ && shared_ ? O_RDONLY : O_RDWR;
     for (;;) {
-        fd_ = ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW);
+        fd_ = os::openRegularFile(path, flags | O_NOFOLLOW);
         if (fd_ >= 0) break;
         int err = errno;
         if ((err == EACCES || err == EROFS) && flags == O_RDWR && readOnly_) {
@@ -271,8 +274,7 @@ bool DbfTable::openFiles(const std::string& path, OpenMode mode) {
             continue;
         }
         if (!raiseRddError(core::kGenOpen, osCodeOf(err), path,
-                           "cannot open table: " + std::string(std::strerror(err)), "OPEN",
-                           err != ENOENT))
+                           "cannot open table: " + os::openErrorText(err), "OPEN", err != ENOENT))
             return false;
     }
     fdReadOnly_ = flags == O_RDONLY;

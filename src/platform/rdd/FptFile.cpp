@@ -10,6 +10,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/os/FaultInjection.h"
+#include "platform/os/FileOps.h"
 #include "platform/rdd/FileIo.h"
 #include "platform/rdd/Locks.h"
 #include "platform/rdd/RddError.h"
@@ -24,11 +25,11 @@ std::unique_ptr<FptFile> FptFile::open(const std::string& path, bool readOnly, b
                                        Layout layout) {
     int fd;
     for (;;) {
-        fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOFOLLOW);
+        fd = os::openRegularFile(path, (readOnly ? O_RDONLY : O_RDWR) | O_NOFOLLOW);
         if (fd >= 0) break;
         int err = errno;
         if (!raiseRddError(core::kGenOpen, err == ENOENT ? 2 : (err == EACCES ? 5 : err), path,
-                           "cannot open memo file: " + std::string(std::strerror(err)), "OPEN",
+                           "cannot open memo file: " + os::openErrorText(err), "OPEN",
                            err != ENOENT))
             return nullptr;
     }
@@ -44,10 +45,10 @@ std::unique_ptr<FptFile> FptFile::open(const std::string& path, bool readOnly, b
 }
 
 bool FptFile::create(const std::string& path, int blockSize) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    int fd = os::openRegularFile(path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
     if (fd < 0) {
         raiseRddError(core::kGenCreate, errno, path,
-                      "cannot create memo file: " + std::string(std::strerror(errno)), "CREATE");
+                      "cannot create memo file: " + os::openErrorText(errno), "CREATE");
         return false;
     }
     unsigned char header[kHeaderSize] = {};
@@ -105,6 +106,17 @@ bool FptFile::readHeader(uint32_t& nextFree) {
     return true;
 }
 
+bool FptFile::sized(std::string& out, size_t length) {
+    try {
+        out.resize(length);
+        return true;
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        raiseRddError(core::kGenMem, 0, path_, "no memory for a memo", "READ");
+        return false;
+    }
+}
+
 bool FptFile::read(uint32_t block, std::string& out, uint32_t* type) {
     out.clear();
     if (type) *type = 1;
@@ -136,8 +148,17 @@ bool FptFile::read(uint32_t block, std::string& out, uint32_t* type) {
                       "READ");
         return false;
     }
+    // A sparse file can claim gigabytes that cost no disk space; no memo the program writes
+    // comes near the bound.
+    if (length > kMaxMemoLength) {
+        raiseRddError(core::kGenCorruption, 0, path_,
+                      "memo block " + std::to_string(block) + " claims " + std::to_string(length) +
+                          " bytes, more than a memo may hold",
+                      "READ");
+        return false;
+    }
     if (type) *type = getBe32(head);
-    out.resize(length);
+    if (!sized(out, length)) return false;
     if (length && preadFull(fd_, out.data(), length, static_cast<off_t>(offset + 8)) !=
                       static_cast<ssize_t>(length)) {
         out.clear();
@@ -160,11 +181,15 @@ bool FptFile::readDbt(uint64_t offset, uint64_t size, std::string& out) {
             return false;
         }
         const void* end = std::memchr(chunk, 0x1A, want);
-        if (end) {
-            out.append(chunk, static_cast<const char*>(end) - chunk);
-            return true;
+        const size_t take = end ? static_cast<size_t>(static_cast<const char*>(end) - chunk) : want;
+        if (out.size() + take > kMaxMemoLength) {
+            out.clear();
+            raiseRddError(core::kGenCorruption, 0, path_,
+                          "memo runs on for more than a memo may hold", "READ");
+            return false;
         }
-        out.append(chunk, want);
+        out.append(chunk, take);
+        if (end) return true;
         offset += want;
     }
     return true;
@@ -192,6 +217,10 @@ uint32_t FptFile::write(std::string_view data, uint32_t type) {
     if (dbt && data.find('\x1A') != std::string_view::npos) {
         raiseRddError(core::kGenWrite, 0, path_, "a dBase III memo cannot hold the byte 0x1A",
                       "WRITE");
+        return 0;
+    }
+    if (data.size() > kMaxMemoLength) {
+        raiseRddError(core::kGenLimit, 0, path_, "memo is longer than a memo may hold", "WRITE");
         return 0;
     }
     uint64_t total = dbt ? data.size() + 2 : 8 + data.size();

@@ -24,6 +24,8 @@ namespace kb::rdd {
 class FptFile {
   public:
     static constexpr int kHeaderSize = 512;
+    // The longest memo read or written (64 MB): a longer one is damage, never an allocation.
+    static constexpr uint32_t kMaxMemoLength = 64u << 20;
     static constexpr int kDefaultBlockSize = 64;
     static constexpr int kDbtBlockSize = 512;
     enum class Layout { Fpt, Dbt };
@@ -57,6 +59,8 @@ class FptFile {
     bool readHeader(uint32_t& nextFree);
     uint64_t fileSize() const;
     bool readDbt(uint64_t offset, uint64_t size, std::string& out);
+    // Resizes out; an allocation failure is the driver's memory error (false, out empty).
+    bool sized(std::string& out, size_t length);
 
     int fd_ = -1;
     std::string path_;

@@ -1,6 +1,17 @@
 #include "platform/xls/MsExcelTable.h"
 
+#include <fcntl.h>
 #include <freexl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "platform/os/Process.h"
 
 namespace kb::xls {
 
@@ -9,6 +20,25 @@ KB_DEFINE_CLASS(MsExcelTable, core::Object, KB_METHOD_AS(MsExcelTable, "GETVALUE
                 KB_METHOD(MsExcelTable, errorText), KB_METHOD(MsExcelTable, fileName))
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The rows and columns read: a BIFF sheet has at most 65,536 rows, and a cell is addressed
+// by one column letter.
+constexpr unsigned kMaxRows = 65536;
+constexpr unsigned short kColumns = 26;
+// The most the reader may send back.
+constexpr size_t kMaxReply = size_t{256} << 20;
 
 std::string reasonOf(int rc) {
     switch (rc) {
@@ -23,23 +53,200 @@ std::string reasonOf(int rc) {
     }
 }
 
+// The reply of the reader: the result code (4 bytes), then per cell its row (4 bytes), column
+// (1), kind (1: integer, 2: number, 3: text) and value (8 bytes, or a 4-byte length and the
+// text), then the end mark "END!".
+void putBytes(std::string& out, const void* p, size_t n) {
+    out.append(static_cast<const char*>(p), n);
+}
+
+std::string readSheet(const std::string& path) {
+    std::string out;
+    const void* handle = nullptr;
+    int rc = freexl_open(path.c_str(), &handle);
+    if (rc == FREEXL_OK) rc = freexl_select_active_worksheet(handle, 0);
+    unsigned int rows = 0;
+    unsigned short columns = 0;
+    if (rc == FREEXL_OK) rc = freexl_worksheet_dimensions(handle, &rows, &columns);
+    const int32_t code = rc;
+    putBytes(out, &code, 4);
+    if (rc == FREEXL_OK) {
+        if (rows > kMaxRows) rows = kMaxRows;
+        if (columns > kColumns) columns = kColumns;
+        for (unsigned int r = 0; r < rows; ++r) {
+            for (unsigned short c = 0; c < columns; ++c) {
+                FreeXL_CellValue cell{};
+                if (freexl_get_cell_value(handle, r, c, &cell) != FREEXL_OK) continue;
+                const uint32_t row = r + 1;
+                const auto column = static_cast<uint8_t>(c);
+                uint8_t kind = 0;
+                switch (cell.type) {
+                    case FREEXL_CELL_INT:
+                        kind = 1;
+                        break;
+                    case FREEXL_CELL_DOUBLE:
+                        kind = 2;
+                        break;
+                    case FREEXL_CELL_TEXT:
+                    case FREEXL_CELL_SST_TEXT:
+                    case FREEXL_CELL_DATE:
+                    case FREEXL_CELL_DATETIME:
+                    case FREEXL_CELL_TIME:
+                        if (cell.value.text_value) kind = 3;
+                        break;
+                    default:
+                        break;
+                }
+                if (kind == 0) continue;
+                putBytes(out, &row, 4);
+                putBytes(out, &column, 1);
+                putBytes(out, &kind, 1);
+                if (kind == 1) {
+                    const int64_t v = cell.value.int_value;
+                    putBytes(out, &v, 8);
+                } else if (kind == 2) {
+                    putBytes(out, &cell.value.double_value, 8);
+                } else {
+                    const uint32_t n = static_cast<uint32_t>(std::strlen(cell.value.text_value));
+                    putBytes(out, &n, 4);
+                    putBytes(out, cell.value.text_value, n);
+                }
+                if (out.size() > kMaxReply) return out;  // the parent refuses it
+            }
+        }
+    }
+    if (handle) freexl_close(handle);
+    out += "END!";
+    return out;
+}
+
+// Runs in the child: reads the sheet and writes the reply into the pipe, then ends without
+// running anything of the parent's (no exit handlers, no buffers flushed twice).
+[[noreturn]] void readerChild(const std::string& path, int fd, const XlsReaderLimits& limits) {
+    // A fault of the library or a runaway allocation ends this process only. Under the
+    // address sanitizer the address space is its shadow memory: no limit can be set then.
+    if (!kSanitized && limits.memoryBytes > 0) {
+        const rlimit memory{limits.memoryBytes, limits.memoryBytes};
+        ::setrlimit(RLIMIT_AS, &memory);
+    }
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    // A fault ends this process as the signal it is, for the parent to see: none of the
+    // parent's fault handlers (its error report) runs here.
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS})
+        ::signal(sig, SIG_DFL);
+    const std::string reply = readSheet(path);
+    const char* p = reply.data();
+    size_t left = reply.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ::_exit(2);
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    ::_exit(0);
+}
+
+// Parses the reply; false when it is incomplete or malformed.
+bool parseReply(const std::string& reply, int& rc,
+                std::map<std::pair<uint32_t, int>, core::Value>& cells) {
+    if (reply.size() < 8 || reply.compare(reply.size() - 4, 4, "END!") != 0) return false;
+    const size_t end = reply.size() - 4;
+    size_t at = 0;
+    auto take = [&](void* p, size_t n) {
+        if (end - at < n) return false;
+        std::memcpy(p, reply.data() + at, n);
+        at += n;
+        return true;
+    };
+    int32_t code = 0;
+    if (!take(&code, 4)) return false;
+    rc = code;
+    while (at < end) {
+        uint32_t row = 0;
+        uint8_t column = 0, kind = 0;
+        if (!take(&row, 4) || !take(&column, 1) || !take(&kind, 1) || column >= kColumns)
+            return false;
+        core::Value v;
+        if (kind == 1) {
+            int64_t n = 0;
+            if (!take(&n, 8)) return false;
+            v = core::Value(n);
+        } else if (kind == 2) {
+            double d = 0;
+            if (!take(&d, 8)) return false;
+            v = core::Value(d);
+        } else if (kind == 3) {
+            uint32_t n = 0;
+            if (!take(&n, 4) || end - at < n) return false;
+            v = core::Value(reply.substr(at, n));
+            at += n;
+        } else {
+            return false;
+        }
+        cells[{row, column}] = std::move(v);
+    }
+    return true;
+}
+
 }  // namespace
+
+XlsReaderLimits& xlsReaderLimits() {
+    static XlsReaderLimits limits;
+    return limits;
+}
 
 MsExcelTable::MsExcelTable(const std::string& path) : path_(path) {
     if (path_.empty()) {
         error_ = "no file name";
         return;
     }
-    const void* handle = nullptr;
-    int rc = freexl_open(path_.c_str(), &handle);
-    if (rc == FREEXL_OK) rc = freexl_select_active_worksheet(handle, 0);
-    if (rc != FREEXL_OK) {
-        // freexl_open may leave a handle behind on a damaged file.
-        if (handle) freexl_close(handle);
-        error_ = reasonOf(rc);
+    // The library is not trusted with the program: it reads the file in a child process, and
+    // a crash, a hang or a runaway allocation there is a damaged file here.
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        error_ = std::string("cannot start the .xls reader: ") + std::strerror(errno);
         return;
     }
-    handle_ = handle;
+    const XlsReaderLimits limits = xlsReaderLimits();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        readerChild(path_, fds[1], limits);
+    }
+    ::close(fds[1]);
+    if (pid < 0) {
+        error_ = std::string("cannot start the .xls reader: ") + std::strerror(errno);
+        ::close(fds[0]);
+        return;
+    }
+    std::string reply;
+    bool tooLong = false;
+    const bool timedOut = !os::readToEnd(
+        fds[0], std::chrono::steady_clock::now() + std::chrono::seconds(limits.seconds),
+        kMaxReply + 8, reply, &tooLong);
+    ::close(fds[0]);
+    if (timedOut || tooLong) ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    int rc = FREEXL_OK;
+    if (timedOut) {
+        error_ = "a damaged .xls file: the reader did not finish in time";
+    } else if (WIFSIGNALED(status)) {
+        error_ =
+            "a damaged .xls file: the reader ended with signal " + std::to_string(WTERMSIG(status));
+    } else if (tooLong || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+               !parseReply(reply, rc, cells_)) {
+        error_ = "a damaged .xls file: the reader failed";
+    } else if (rc != FREEXL_OK) {
+        error_ = reasonOf(rc);
+    } else {
+        used_ = true;
+        return;
+    }
+    cells_.clear();
 }
 
 MsExcelTable::MsExcelTable(core::Args args)
@@ -51,36 +258,19 @@ MsExcelTable::~MsExcelTable() {
 }
 
 void MsExcelTable::close() {
-    if (handle_) freexl_close(handle_);
-    handle_ = nullptr;
+    used_ = false;
+    cells_.clear();
 }
 
 core::Value MsExcelTable::getValue(int64_t row, std::string_view column) const {
-    if (!handle_ || row < 1 || row > 0xFFFFFFFFLL || column.size() != 1) return {};
+    if (!used_ || row < 1 || row > 0xFFFFFFFFLL || column.size() != 1) return {};
     const char letter = column[0];
     int index = -1;
     if (letter >= 'A' && letter <= 'Z') index = letter - 'A';
     if (letter >= 'a' && letter <= 'z') index = letter - 'a';
     if (index < 0) return {};
-    FreeXL_CellValue cell{};
-    if (freexl_get_cell_value(handle_, static_cast<unsigned int>(row - 1),
-                              static_cast<unsigned short>(index), &cell) != FREEXL_OK)
-        return {};
-    switch (cell.type) {
-        case FREEXL_CELL_INT:
-            return core::Value(cell.value.int_value);
-        case FREEXL_CELL_DOUBLE:
-            return core::Value(cell.value.double_value);
-        case FREEXL_CELL_TEXT:
-        case FREEXL_CELL_SST_TEXT:
-        case FREEXL_CELL_DATE:
-        case FREEXL_CELL_DATETIME:
-        case FREEXL_CELL_TIME:
-            return cell.value.text_value ? core::Value(std::string(cell.value.text_value))
-                                         : core::Value();
-        default:
-            return {};
-    }
+    const auto it = cells_.find({static_cast<uint32_t>(row), index});
+    return it == cells_.end() ? core::Value() : it->second;
 }
 
 void registerXlsClasses() {

@@ -1,9 +1,12 @@
 #pragma once
 // The cells of the first worksheet of an Excel ".xls" file, by row number (from 1) and column
-// letter, read through libfreexl. See README.md.
+// letter, read through libfreexl in a child process. See README.md.
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/core/Object.h"
 
@@ -20,7 +23,7 @@ class MsExcelTable : public core::Object {
     MsExcelTable& operator=(const MsExcelTable&) = delete;
 
     // True while the file is open and its worksheet readable.
-    bool used() const { return handle_ != nullptr; }
+    bool used() const { return used_; }
     // Why the file could not be opened; empty when it was.
     const std::string& errorText() const { return error_; }
     const std::string& fileName() const { return path_; }
@@ -33,8 +36,17 @@ class MsExcelTable : public core::Object {
   private:
     std::string path_;
     std::string error_;
-    const void* handle_ = nullptr;
+    bool used_ = false;
+    // The cells of columns A to Z that hold a value, by (row from 1, column from 0).
+    std::map<std::pair<uint32_t, int>, core::Value> cells_;
 };
+
+// How long the reader may take and how much memory it may use before it counts as failed.
+struct XlsReaderLimits {
+    int seconds = 60;
+    std::uint64_t memoryBytes = std::uint64_t{1} << 30;
+};
+XlsReaderLimits& xlsReaderLimits();
 
 // Registers MSEXCELTABLE for creation by name.
 void registerXlsClasses();

@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <set>
 
 #include "platform/core/CodePage.h"
@@ -260,7 +263,7 @@ bool ZipClass::zip() {
     if (sources.empty()) return fail(core::resString(1855, "Keine Datei zum Packen gefunden."));
     // Every file must be readable before the old archive is touched at all.
     for (const Source& s : sources) {
-        const int fd = ::open(s.path.c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = os::openRegularFile(s.path, O_RDONLY);
         if (fd < 0) return fail(cannotRead(s.path, osError()));
         ::close(fd);
     }
@@ -384,32 +387,81 @@ bool ZipClass::unzip() {
             name, archive, reason));
     };
 
+    // One scan of the destination: what stands at each target name, found whatever the case
+    // of its letters (the name as written first).
+    std::set<std::string> present;
+    std::map<std::string, std::string> byUpperName;
+    for (const std::string& name : os::listFolder(dest, "*", true)) {
+        present.insert(name);
+        byUpperName.emplace(core::upperAnsi(name), name);
+    }
+    auto existingFile = [&](const std::string& name) -> std::string {
+        if (present.count(name)) return dest + name;
+        const auto it = byUpperName.find(core::upperAnsi(name));
+        return it == byUpperName.end() ? std::string() : dest + it->second;
+    };
+
+    // What the entries claim is checked against the free space before anything is written:
+    // a small archive may claim far more than the disk holds. The reading below never takes
+    // more than an entry claims.
+    std::vector<zip_stat_t> stats(selected.size());
+    std::vector<std::string> existing(selected.size());
+    zip_uint64_t claimed = 0;
+    for (size_t i = 0; i < selected.size(); ++i) {
+        zip_stat_t& st = stats[i];
+        zip_stat_init(&st);
+        if (zip_stat_index(za, selected[i].index, 0, &st) != 0)
+            return entryError(selected[i].name, zipErrorText(zip_get_error(za)));
+        existing[i] = existingFile(selected[i].name);
+        const bool written = existing[i].empty() || overwrite_;
+        if (written && (st.valid & ZIP_STAT_SIZE)) claimed += st.size;
+    }
+    const std::int64_t free = os::freeDiskSpace(dest);
+    if (free >= 0 && claimed > static_cast<zip_uint64_t>(free))
+        return undo(cannotWrite(dest, os::lastOsErrorText(ENOSPC)));
+
     const std::string password = passwordFromOptions(options_);
     if (!password.empty()) zip_set_default_password(za, password.c_str());
     std::vector<char> buffer(kChunk);
-    for (const Selected& s : selected) {
-        const std::string existing = os::findFileCaseInsensitive(dest, s.name);
+    std::unique_ptr<core::WaitBox> box;
+    auto lastShown = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    for (size_t i = 0; i < selected.size(); ++i) {
+        const Selected& s = selected[i];
+        const zip_stat_t& st = stats[i];
+        if (const auto now = std::chrono::steady_clock::now();
+            now - lastShown >= std::chrono::milliseconds(200)) {
+            lastShown = now;
+            const std::string text =
+                core::parmSubst(core::resString(1860, "Entpacken: %1 (%2 von %3)"), s.name,
+                                std::to_string(i + 1), std::to_string(selected.size()));
+            if (!box)
+                box = core::services().openWaitBox(owner_, {}, text);
+            else
+                box->setText(text);
+            core::services().processEvents();
+        }
         struct stat old {};
-        const bool replaces = !existing.empty() && ::lstat(existing.c_str(), &old) == 0;
-        if (replaces && !overwrite_) continue;
-        if (replaces && S_ISDIR(old.st_mode))
-            return writeError(existing, os::lastOsErrorText(EISDIR));
+        const bool replaces = !existing[i].empty() && ::lstat(existing[i].c_str(), &old) == 0;
+        // An entry that is not written is still read whole: its password and CRC are checked.
+        const bool keep = replaces && !overwrite_;
+        if (replaces && !keep && S_ISDIR(old.st_mode))
+            return writeError(existing[i], os::lastOsErrorText(EISDIR));
 
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(za, s.index, 0, &st) != 0)
-            return entryError(s.name, zipErrorText(zip_get_error(za)));
         zip_file_t* zf = zip_fopen_index(za, s.index, 0);
         if (!zf) return entryError(s.name, zipErrorText(zip_get_error(za)));
 
         Unpacked file;
-        file.target = existing.empty() ? dest + s.name : existing;
-        const int fd = os::openUniqueFile(dest, ".kbunzip-", ".tmp", file.temp, 0666);
-        if (fd < 0) {
-            zip_fclose(zf);
-            return writeError(file.target, osError());
+        file.target = existing[i].empty() ? dest + s.name : existing[i];
+        int fd = -1;
+        if (!keep) {
+            fd = os::openUniqueFile(dest, ".kbunzip-", ".tmp", file.temp, 0666);
+            if (fd < 0) {
+                zip_fclose(zf);
+                return writeError(file.target, osError());
+            }
+            done.push_back(file);
         }
-        done.push_back(file);
+        const bool sized = (st.valid & ZIP_STAT_SIZE) != 0;
         zip_uint64_t total = 0;
         std::string failure;
         bool readFailed = false;
@@ -422,7 +474,13 @@ bool ZipClass::unzip() {
             }
             if (n == 0) break;
             total += static_cast<zip_uint64_t>(n);
-            if (!os::writeAll(fd, std::string_view(buffer.data(), static_cast<size_t>(n)))) {
+            if (sized && total > st.size) {
+                failure = zipErrorText(ZIP_ER_INCONS);
+                readFailed = true;
+                break;
+            }
+            if (fd >= 0 &&
+                !os::writeAll(fd, std::string_view(buffer.data(), static_cast<size_t>(n)))) {
                 failure = osError();
                 break;
             }
@@ -435,11 +493,11 @@ bool ZipClass::unzip() {
             failure = zipErrorText(closeCode);
             readFailed = true;
         }
-        if (failure.empty() && (st.valid & ZIP_STAT_SIZE) && total != st.size) {
+        if (failure.empty() && sized && total != st.size) {
             failure = zipErrorText(ZIP_ER_INCONS);
             readFailed = true;
         }
-        if (failure.empty()) {
+        if (failure.empty() && fd >= 0) {
             if (replaces && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
             if (st.valid & ZIP_STAT_MTIME) {
                 const struct timespec times[2] = {{0, UTIME_OMIT}, {st.mtime, 0}};
@@ -447,10 +505,11 @@ bool ZipClass::unzip() {
             }
             if (os::io::fsync(fd) != 0) failure = osError();
         }
-        if (::close(fd) != 0 && failure.empty()) failure = osError();
+        if (fd >= 0 && ::close(fd) != 0 && failure.empty()) failure = osError();
         if (!failure.empty())
             return readFailed ? entryError(s.name, failure) : writeError(file.target, failure);
     }
+    if (box) box->close();
 
     // Every entry is read and checked: now the files take their places. An existing file (or
     // a link standing at the name, which is moved, never followed) is first moved aside, so that

@@ -1,5 +1,8 @@
 #include "app/base/ErrorSys.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -395,6 +398,43 @@ TEST_F(ErrorSysTest, UnprintableBytesShowAsCodesAndTheTechnicalTextGoesToTheLog)
                           "FileName        :/daten/Bau<0x1A>stelle.DBF\r\n"),
               std::string::npos)
         << record;
+}
+
+// A line break in a file name or an operation cannot write a line of its own into the shared
+// log (a forged record): it is shown as its code, in the log and in the dialog.
+TEST_F(ErrorSysTest, LineBreaksInValuesNeverStartALogLine) {
+    dialogAnswers(kChoiceIgnore);
+    const std::string forged = "\r\n" + std::string(23, '*') + "ERROR" + std::string(32, '*');
+    Error e = openError(2, true);
+    e.fileName = "/daten/X.DBF" + forged;
+    e.operation = "OPEN\nFuncSym         :\x07";
+    core::raiseError(e);
+    const std::string record = log();
+    EXPECT_NE(record.find("FileName        :/daten/X.DBF<0x0D><0x0A>***"), std::string::npos)
+        << record;
+    EXPECT_NE(record.find("Operation       :OPEN<0x0A>FuncSym         :<0x07>\r\n"),
+              std::string::npos)
+        << record;
+    EXPECT_NE(record.find("Datei-Name: /daten/X.DBF<0x0D><0x0A>***"), std::string::npos);
+    size_t starts = 0;
+    for (size_t at = record.find("\n*****"); at != std::string::npos;
+         at = record.find("\n*****", at + 1))
+        ++starts;
+    EXPECT_EQ(starts, 0u) << record;  // the record's own first line starts the file
+    ASSERT_EQ(requests_.size(), 1u);
+    EXPECT_NE(requests_[0].text.find("Datei-Name: /daten/X.DBF<0x0D><0x0A>"), std::string::npos);
+}
+
+// A FIFO at the log's name never holds up the handler: the log is not written, the dialog asks.
+TEST_F(ErrorSysTest, AFifoAtTheLogsNameIsNotWaitedFor) {
+    dialogAnswers(kChoiceRetry);
+    ASSERT_EQ(::mkfifo(tmp_.file(kErrorLogName).c_str(), 0666), 0);
+    ::alarm(60);  // a handler that waits ends the test program instead of the suite's run
+    Error e = openError(2, false);
+    EXPECT_FALSE(appendErrorLog("x\r\n", e));
+    EXPECT_TRUE(core::answerIsRetry(qDefError(e)));
+    ::alarm(0);
+    EXPECT_EQ(requests_.size(), 1u);
 }
 
 TEST_F(ErrorSysTest, AbortCaptionAndEndOfProgramOutsideAProtectedBlock) {

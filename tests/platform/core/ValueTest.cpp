@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
 
 namespace kb::core {

@@ -22,6 +22,10 @@ TEST(DialogTemplate, ParsesHeaderControlsAndEscapes) {
         "STYLE 0x80C80080\n"
         "FONT 8 \"MS Shell Dlg\"\n"
         "\n"
+        // Lines of white space alone: a vertical tab, a form feed, a blank line ended CR CR LF.
+        "\v\n"
+        " \f\r\n"
+        "\r\r\n"
         "CONTROL 101 SINGLELINEEDIT 7 7 100 12 WS_TABSTOP|ES_PASSWORD|0x80 \"\" PASSWORT\n"
         "; another comment\n"
         "CONTROL -1 FIXEDTEXT 7 24 50 8 0 \"a\\tb\\nc\"\n",

@@ -256,6 +256,25 @@ TEST(MacroExpressions, DateNumberAndValueFunctions) {
     });
 }
 
+// A date moved by a number of days that no date can hold is the numeric error, never a
+// conversion of the number as it is; within the range the whole days count.
+TEST(MacroExpressions, DateArithmeticOutOfRangeIsTheNumericError) {
+    RecordingHandler handler;
+    for (const char* text : {"DATUM + 41111111111111111114", "41111111111111111114 + DATUM",
+                             "DATUM - 41111111111111111114", "DATUM - (-41111111111111111114)",
+                             "DATUM - 9999999999"}) {
+        handler.errors.clear();
+        evaluate(text, ValueMap(record()));
+        ASSERT_EQ(handler.errors.size(), 1u) << text;
+        EXPECT_EQ(handler.errors[0].genCode, core::kGenNumErr) << text;
+    }
+    handler.errors.clear();
+    EXPECT_EQ(evaluate("DATUM + 10.9", ValueMap(record())).asDate(), Date::fromYmd(2026, 12, 31));
+    EXPECT_EQ(evaluate("DATUM - 20.9", ValueMap(record())).asDate(), Date::fromYmd(2026, 12, 1));
+    EXPECT_TRUE(evaluate("NOTDATE + 41111111111111111114", ValueMap(record())).asDate().empty());
+    EXPECT_TRUE(handler.errors.empty());
+}
+
 TEST(MacroExpressions, DescendReversesTheOrder) {
     RecordingHandler handler;
     auto descend = [](const Value& v) { return evaluate("DESCEND(X)", ValueMap{{"X", v}}); };

@@ -1,8 +1,10 @@
 #include "platform/os/FileOps.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -190,6 +192,59 @@ TEST(Listing, WildcardsIgnoreCase) {
               (std::vector<std::string>{"B.DBF", "D.DBF", "a.dbf"}));
     EXPECT_EQ(listFolder(dir.str(), "*.*").size(), 3u);
     EXPECT_TRUE(listFolder(dir / "missing", "*.*").empty());
+}
+
+// Emptying a folder never follows a link: a link in the folder's place erases nothing, a link
+// inside is removed as a link; subfolders stay, and a missing folder is empty.
+TEST(EmptyFolder, RemovesFilesByNameAndNeverFollowsALink) {
+    TempDir dir;
+    const std::string outside = dir.folder() + "outside/", folder = dir.folder() + "Export/";
+    fs::create_directories(outside);
+    fs::create_directories(folder + "sub");
+    spit(outside + "keep.txt", "keep");
+    spit(folder + "a.DBF", "a");
+    spit(folder + "sub/inner.txt", "inner");
+    fs::create_symlink(outside + "keep.txt", folder + "link.txt");
+    fs::create_symlink(outside, folder + "linkdir");
+    ASSERT_TRUE(::mkfifo((folder + "fifo").c_str(), 0600) == 0);
+    EXPECT_TRUE(emptyFolder(folder));
+    EXPECT_EQ(listFolder(folder, "*", true), (std::vector<std::string>{"sub"}));
+    EXPECT_EQ(slurp(folder + "sub/inner.txt"), "inner");
+    EXPECT_EQ(slurp(outside + "keep.txt"), "keep");
+
+    const std::string link = dir.folder() + "Import";
+    fs::create_symlink(outside, link);
+    EXPECT_TRUE(isSymbolicLink(link + "/"));
+    EXPECT_FALSE(isSymbolicLink(outside));
+    EXPECT_FALSE(emptyFolder(link + "/"));
+    EXPECT_EQ(slurp(outside + "keep.txt"), "keep");
+    EXPECT_TRUE(emptyFolder(dir.folder() + "missing/"));
+}
+
+// A FIFO, a device or a folder is refused at once instead of blocking the open, for reading
+// and for writing.
+TEST(RegularFile, AnythingButARegularFileIsRefusedWithoutWaiting) {
+    TempDir dir;
+    const std::string fifo = dir.folder() + "RTERROR.LOG";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ::alarm(60);  // a blocking open ends the test program instead of the suite's run
+    for (int flags : {O_RDONLY, O_RDWR, O_WRONLY | O_APPEND}) {
+        EXPECT_EQ(openRegularFile(fifo, flags), -1) << flags;
+        EXPECT_EQ(errno, ENXIO) << flags;
+    }
+    std::string bytes;
+    EXPECT_FALSE(readWholeFile(fifo, bytes));
+    EXPECT_EQ(openRegularFile("/dev/null", O_RDONLY), -1);
+    EXPECT_EQ(openRegularFile(dir.folder(), O_RDONLY), -1);
+    EXPECT_EQ(errno, EISDIR);
+    ::alarm(0);
+    EXPECT_EQ(openErrorText(ENXIO), "not a regular file");
+    spit(dir.folder() + "plain", "x");
+    const int fd = openRegularFile(dir.folder() + "plain", O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << "blocking again";
+    EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+    ::close(fd);
 }
 
 TEST(UniqueFile, NewFileEveryTime) {

@@ -163,6 +163,28 @@ TEST_F(OpenDocument, FailuresAndUnknownVerbsGiveFalse) {
     EXPECT_FALSE(openDocument(dir_ / "x.pdf", "print"));
 }
 
+// A program of the tool's name in the document's (shared) folder never runs, whatever relative
+// or empty elements PATH holds: the tool is looked up before the change of folder, in the
+// absolute elements only.
+TEST_F(OpenDocument, ProgramsInTheDocumentsFolderNeverRun) {
+    for (const char* tool : {"xdg-open", "lp"}) {
+        const std::string rogue = dir_ / (std::string("my docs/") + tool);
+        test::spit(rogue, "#!/bin/sh\n: > \"$KB_TOOL_LOG.rogue\"\n");
+        ::chmod(rogue.c_str(), 0755);
+    }
+    test::ScopedEnv path("PATH", ":.:my docs:" + (dir_ / "bin:/usr/bin:/bin"));
+    const std::string doc = dir_ / "my docs/plan.pdf";
+    EXPECT_TRUE(openDocument(doc, "open"));
+    EXPECT_TRUE(openDocument(doc, "print"));
+    EXPECT_FALSE(fs::exists(dir_ / "log.rogue"));
+    EXPECT_TRUE(fs::exists(dir_ / "log.xdg-open"));
+    EXPECT_TRUE(fs::exists(dir_ / "log.lp"));
+    EXPECT_EQ(findProgram("xdg-open"), (dir_ / "bin/xdg-open"));
+    test::ScopedEnv relativeOnly("PATH", ".:bin");
+    EXPECT_EQ(findProgram("xdg-open"), "");
+    EXPECT_EQ(findProgram("./x"), "./x");
+}
+
 TEST_F(OpenDocument, AWebAddressIsOneArgumentOfXdgOpen) {
     const std::string address = "https://host/page?a=1;b=$(touch${IFS}x)&c=`id`";
     EXPECT_TRUE(openWebAddress(address));

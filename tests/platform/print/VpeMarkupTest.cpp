@@ -44,6 +44,31 @@ TEST(VpeMarkup, ParsesTheLeadingGroupOnly) {
     }
 }
 
+// Numbers beyond what a colour or an angle can be are never converted as they are: the angle
+// is taken within one turn, a colour that is no RGB value leaves the colour as it was.
+TEST(VpeMarkup, OutOfRangeNumbersAreNeverConvertedAsTheyAre) {
+    const struct {
+        const char* input;
+        int rotation;
+        unsigned color;
+    } cases[] = {
+        {"[ROT 6666666666]x", 6666666666LL % 3600, 0},
+        {"[ROT -4500]x", -900, 0},
+        {"[ROT inf]x", 0, 0},
+        {"[C -1]x", 0, 0},
+        {"[C 16777216]x", 0, 0},
+        {"[C 1e40 C 255]x", 0, 255},
+        {"[C 16777215]x", 0, 0xFFFFFF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        MarkupText m = parseMarkup(c.input);
+        EXPECT_EQ(m.style.rotation, c.rotation);
+        EXPECT_EQ(m.style.textColor, c.color);
+        EXPECT_EQ(m.text, "x");
+    }
+}
+
 TEST(VpeMarkup, MapsWindowsFacesToTheMetricCompatibleFamilies) {
     EXPECT_EQ(gui::substituteFace("Arial"), "Liberation Sans");
     EXPECT_EQ(gui::substituteFace("arial"), "Liberation Sans");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <random>
@@ -226,6 +227,17 @@ TEST_F(Damage, BadMemoPointersAndBlocksAreReportedNotFollowed) {
              m.replace(block * 64 + 4, 4, reinterpret_cast<char*>(len), 4);
              spit(memoPath, m);
          }},
+        // A sparse memo file costs no disk space, whatever length it lets a block claim.
+        {"length beyond the bound in a sparse file",
+         [&] {
+             std::string m = slurp(memoPath);
+             size_t block = std::stoul(original.substr(recordOffset(2) + 15, 10));
+             unsigned char len[4];
+             putBe32(len, 0xAD000000u);
+             m.replace(block * 64 + 4, 4, reinterpret_cast<char*>(len), 4);
+             spit(memoPath, m);
+             ASSERT_EQ(::truncate(memoPath.c_str(), 0xB0000000LL), 0);
+         }},
     };
     std::string memoOriginal = slurp(memoPath);
     for (const auto& c : cases) {
@@ -326,6 +338,39 @@ TEST_F(Damage, ACommittedRecordSurvivesAKillAtAnyInstant) {
         }
         EXPECT_TRUE(errors.errors.empty());
     }
+}
+// A FIFO (or any other file that is not a regular one) in place of the table, its memo or its
+// index fails the open at once with the driver's error naming that file: an open never waits
+// for a writer.
+TEST_F(Damage, AFifoInPlaceOfAFileFailsTheOpenAtOnce) {
+    {
+        auto t = openExclusive(path);
+        OrderSpec tag;
+        tag.tag = tag.keyExpr = "NAME";
+        ASSERT_TRUE(t->createOrder(tag));
+    }
+    const std::string indexPath = dir.file("DAMAGE.CDX");
+    ASSERT_TRUE(std::filesystem::exists(indexPath));
+    const std::string saved = dir.file("saved");
+    ::alarm(60);  // a hanging open ends the test program instead of the suite's run
+    for (const std::string& victim : {path, memoPath, indexPath}) {
+        SCOPED_TRACE(victim);
+        ASSERT_EQ(::rename(victim.c_str(), saved.c_str()), 0);
+        ASSERT_EQ(::mkfifo(victim.c_str(), 0666), 0);
+        for (bool shared : {true, false}) {
+            ErrorRecorder errors;
+            auto t = DbfTable::open(path, {shared, false});
+            EXPECT_EQ(static_cast<bool>(t), victim == indexPath);
+            ASSERT_FALSE(errors.errors.empty());
+            EXPECT_EQ(errors.errors[0].genCode, core::kGenOpen);
+            EXPECT_EQ(errors.errors[0].fileName, victim);
+            EXPECT_NE(errors.errors[0].detail.find("not a regular file"), std::string::npos)
+                << errors.errors[0].detail;
+        }
+        ASSERT_EQ(::unlink(victim.c_str()), 0);
+        ASSERT_EQ(::rename(saved.c_str(), victim.c_str()), 0);
+    }
+    ::alarm(0);
 }
 
 }  // namespace

@@ -87,6 +87,29 @@ TEST(MsExcelTable, MissingAndDamagedFilesOpenNothing) {
     EXPECT_FALSE(none.used());
 }
 
+// The library is trusted with nothing of the program: a file on which it crashes (as this one
+// makes libfreexl end with a segmentation fault) is a damaged file, and the program goes on.
+TEST(MsExcelTable, ACrashOfTheReaderIsADamagedFile) {
+    static const char kCrashes[] =
+        "\x09\x00\x00\x00\x00\x00\x00\x00\x09\x00\x00\x00\x00\x00\x00\x00\x00\x00\x0A\x00\x00\x00"
+        "\x00\x0A\x00\x09\x0A\x00\x05\x00\x00\x00\x0A\x00\x09\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x00"
+        "\x00\x09\x00\x00\x10\x00\x00\x00\x00\x00\x00\x09\x00\x00\x10\x08\x00\x00\x00\x00\x00\x0A"
+        "\x00\x00\x00\x00\x0A\x00\x09\x0A\x00\x05\x00\x00\x00\x20\x00\x00\x00\x00\x00\x0A\x00\x00"
+        "\x00\x00\x0A\x00\x00\x00\x0A";
+    test::TempDir dir;
+    const std::string file = dir.put("crashes.xls", std::string(kCrashes, sizeof kCrashes - 1));
+    MsExcelTable t(file);
+    EXPECT_FALSE(t.used());
+    EXPECT_EQ(t.errorText().rfind("a damaged .xls file", 0), 0u) << t.errorText();
+    EXPECT_TRUE(t.getValue(1, "A").isNil());
+    // A reader that does not finish in time is ended and counts as damaged too.
+    xlsReaderLimits().seconds = 0;
+    MsExcelTable slow(file);
+    xlsReaderLimits().seconds = XlsReaderLimits{}.seconds;
+    EXPECT_FALSE(slow.used());
+    EXPECT_EQ(slow.errorText().rfind("a damaged .xls file", 0), 0u) << slow.errorText();
+}
+
 TEST(MsExcelTable, MadeAndReadByName) {
     KB_REQUIRE_XLWT();
     registerXlsClasses();

@@ -9,6 +9,7 @@
 
 #include "ZipTestSupport.h"
 #include "platform/os/FaultInjection.h"
+#include "platform/os/Folders.h"
 #include "platform/os/Process.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
@@ -330,6 +331,73 @@ TEST(ZipClass, AFailureWhilePlacingTheFilesPutsEverythingBack) {
             EXPECT_EQ(snapshot(f.dest), before) << callName(kind) << " " << n;
         }
     }
+}
+
+// With OVERWRITE off an entry whose target exists is not written, but it is still read whole:
+// a wrong password or a damaged entry fails the unpacking as it does with OVERWRITE on.
+TEST(ZipClass, KeptTargetsStillHaveTheirEntriesCheckedAndThePassword) {
+    DataFolder f;
+    ASSERT_TRUE(zipFiles(f.archive, f.data + "*.DBF", " -sgeheim"));
+    kb::test::spit(f.dest + "ALLGEF.DBF", "kept allgef");
+    kb::test::spit(f.dest + "POS.DBF", "kept pos");
+    const auto before = snapshot(f.dest);
+    auto unpack = [&](const std::string& archive, const std::string& options) {
+        ZipClass z(nullptr, archive);
+        z.destPath(f.dest);
+        z.overwrite(false);
+        z.include("*.*");
+        z.options(z.options() + options);
+        return z.unzip();
+    };
+    EXPECT_FALSE(unpack(f.archive, " -sfalsch"));
+    EXPECT_FALSE(unpack(f.archive, ""));
+    EXPECT_TRUE(unpack(f.archive, " -sgeheim"));
+    EXPECT_EQ(snapshot(f.dest), before);
+    // A flipped byte in an entry's data: the CRC catches it though nothing is written.
+    ASSERT_TRUE(zipFiles(f.archive, f.data + "*.DBF"));
+    std::string bytes = slurp(f.archive);
+    const size_t at = bytes.find("ALLGEF.DBF") + 40;
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x55);
+    const std::string damaged = f.dir.folder() + "damaged.zip";
+    kb::test::spit(damaged, bytes);
+    EXPECT_FALSE(unpack(damaged, ""));
+    EXPECT_EQ(snapshot(f.dest), before);
+}
+
+// What the entries claim to unpack to is weighed against the free space before anything is
+// written: here 4,000 entries of a few bytes each claim almost 4 GB.
+TEST(ZipClass, AnArchiveClaimingMoreThanTheFreeSpaceIsRefusedBeforeWriting) {
+    TempDir root;
+    std::vector<Entry> entries;
+    for (int i = 0; i < 4000; ++i) entries.push_back({"F" + std::to_string(i) + ".DBF", "x"});
+    const std::string archive = root.folder() + "claims.zip";
+    ASSERT_TRUE(writeArchive(archive, entries));
+    std::string bytes = slurp(archive);
+    auto claim = [&](const std::string& signature, size_t sizeOffset) {
+        for (size_t at = bytes.find(signature); at != std::string::npos;
+             at = bytes.find(signature, at + 4))
+            for (int k = 0; k < 4; ++k) bytes[at + sizeOffset + k] = k == 3 ? '\xF0' : '\0';
+    };
+    claim(std::string("PK\3\4", 4), 22);
+    claim(std::string("PK\1\2", 4), 24);
+    kb::test::spit(archive, bytes);
+    const std::string dest = root.folder() + "Ziel/";
+    fs::create_directories(dest);
+    std::string error;
+    EXPECT_FALSE(unzipFiles(archive, dest, "*.*", {}, &error));
+    EXPECT_NE(error.find(os::lastOsErrorText(ENOSPC)), std::string::npos) << error;
+    EXPECT_TRUE(snapshot(dest).empty());
+}
+
+// The wait box names each entry as it is unpacked, with its place in the count.
+TEST(ZipClass, UnpackingShowsItsProgress) {
+    kb::test::ScopedRecordingServices rec;
+    DataFolder f;
+    ASSERT_TRUE(zipFiles(f.archive, f.data + "*.DBF " + f.data + "*.FPT"));
+    ASSERT_TRUE(unzipFiles(f.archive, f.dest, "*.*"));
+    ASSERT_FALSE(rec->waitTexts.empty());
+    EXPECT_EQ(rec->waitTexts[0].rfind("Entpacken: ", 0), 0u) << rec->waitTexts[0];
+    EXPECT_NE(rec->waitTexts[0].find("(1 von 3)"), std::string::npos) << rec->waitTexts[0];
 }
 
 TEST(ZipClass, AFailedZipKeepsTheOldArchive) {

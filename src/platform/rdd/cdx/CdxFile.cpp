@@ -8,6 +8,7 @@
 
 #include "platform/core/Symbol.h"
 #include "platform/os/FaultInjection.h"
+#include "platform/os/FileOps.h"
 #include "platform/rdd/cdx/CdxImpl.h"
 
 namespace kb::rdd::cdx {
@@ -46,10 +47,10 @@ std::unique_ptr<CdxFile> CdxFile::create(const std::string& path) {
     std::unique_ptr<CdxFile> f(new CdxFile());
     CdxImpl& d = *f->d_;
     d.path = path;
-    d.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    d.fd = os::openRegularFile(path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
     if (d.fd < 0) {
         d.raise(Failure{core::kGenCreate, errno,
-                        std::string("Cannot create the index file: ") + std::strerror(errno)},
+                        std::string("Cannot create the index file: ") + os::openErrorText(errno)},
                 "CREATE");
         return nullptr;
     }
@@ -87,10 +88,10 @@ std::unique_ptr<CdxFile> CdxFile::open(const std::string& path, bool readOnly) {
     CdxImpl& d = *f->d_;
     d.path = path;
     d.readOnly = readOnly;
-    d.fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOFOLLOW);
+    d.fd = os::openRegularFile(path, (readOnly ? O_RDONLY : O_RDWR) | O_NOFOLLOW);
     if (d.fd < 0) {
         d.raise(Failure{core::kGenOpen, errno,
-                        std::string("Cannot open the index file: ") + std::strerror(errno)},
+                        std::string("Cannot open the index file: ") + os::openErrorText(errno)},
                 "OPEN");
         return nullptr;
     }
@@ -254,7 +255,7 @@ bool CdxFile::oldOrder() {
 }
 
 bool CdxFile::needsRebuild(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = os::openRegularFile(path, O_RDONLY | O_NOFOLLOW);
     if (fd < 0) return false;
     uint8_t head[kOrderMarkOffset + 4];
     const ssize_t got = preadFull(fd, head, sizeof head, 0);
