@@ -71,8 +71,9 @@ FocusReturn::~FocusReturn() {
     // The window system's own activation of a window after the modal one arrives later; the
     // window that was in front keeps its place then too.
     if (!window_) return;
-    QTimer::singleShot(0, window_.data(),
-                       [window = window_, sub = sub_, focus = focus_] { giveBack(window, sub, focus); });
+    QTimer::singleShot(0, window_.data(), [window = window_, sub = sub_, focus = focus_] {
+        giveBack(window, sub, focus);
+    });
 }
 
 int modalDepth() {

@@ -243,8 +243,9 @@ void Journey::clickTitleBarClose(QMdiSubWindow* sub) {
                                                       QStyle::SC_TitleBarCloseButton, sub);
     ASSERT_TRUE(button.isValid()) << "the title bar has no close button";
     // The pointer comes over the button first: the title bar follows what it hovers.
-    QMouseEvent move(QEvent::MouseMove, QPointF(button.center()), sub->mapToGlobal(QPointF(button.center())),
-                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(button.center()),
+                     sub->mapToGlobal(QPointF(button.center())), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(sub, &move);
     QTest::mousePress(sub, Qt::LeftButton, Qt::NoModifier, button.center());
     QTest::mouseRelease(sub, Qt::LeftButton, Qt::NoModifier, button.center());

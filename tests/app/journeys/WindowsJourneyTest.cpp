@@ -110,8 +110,8 @@ TEST_F(WindowsJourney, TheQuickStartButtonsOpenTheirListsAndTheProgramEndsWithTh
     const int rc = runProgram([&] {
         gui::Window* panel = shell().startPanel();
         ASSERT_TRUE(panel && panel->widget());
-        for (const char* button : {"Sicherheits-Pläne", "Personen", "Subunternehmen",
-                                   "Arbeitsabschnitte", "Gefahren"}) {
+        for (const char* button :
+             {"Sicherheits-Pläne", "Personen", "Subunternehmen", "Arbeitsabschnitte", "Gefahren"}) {
             SCOPED_TRACE(button);
             ASSERT_TRUE(panel->widget()->isVisible()) << "the panel shows with no window open";
             pressButton(button, panel->widget());
