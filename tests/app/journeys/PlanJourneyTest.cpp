@@ -1,7 +1,8 @@
-// A plan as a new user enters it: the persons through their editor, then a new plan with its
-// site data, roles (by typed numbers) and workers (through the choice) typed in, saved and
-// closed; the program ended and started again, the plan reopened with "Ändern" shows every
-// value as entered, and OK without a change writes the same bytes again.
+// A plan as a new user enters it: the persons and a subcontractor through their editors, then a
+// new plan with its site data, roles (by typed numbers), workers and subcontractor (through the
+// choices) entered, saved and closed; the program ended and started again, the plan reopened
+// with "Ändern" shows every value as entered, and OK without a change writes the same bytes
+// again.
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -80,6 +81,20 @@ class PlanJourney : public Journey {
         key(Qt::Key_F12);
         ASSERT_EQ(activeChildClass(), "PERSONENBROWSER");
     }
+    // The next choice dialog gets its first n entries ticked by the space key, then OK.
+    void tickInTheNextChoice(int n) {
+        expectModal("LVCHOICEDIALOG", [this, n](gui::ModalRequest& r) {
+            auto* view = r.dialog->findChild<QAbstractItemView*>();
+            ASSERT_NE(view, nullptr);
+            view->setFocus();
+            key(Qt::Key_Home);
+            for (int i = 0; i < n; ++i) {
+                if (i > 0) key(Qt::Key_Down);
+                key(Qt::Key_Space);
+            }
+            pressButton("OK");
+        });
+    }
     // Selects a tab of the plan window by a click on it.
     void selectTab(const std::string& caption) {
         QWidget* sub = activeSub();
@@ -99,7 +114,8 @@ class PlanJourney : public Journey {
     }
     std::map<std::string, std::string> planFiles() {
         std::map<std::string, std::string> files;
-        for (const char* f : {"POS.DBF", "POS.FPT", "POSPers.DBF"}) files[f] = bytesOf(data + f);
+        for (const char* f : {"POS.DBF", "POS.FPT", "POSPers.DBF", "POSSub.DBF"})
+            files[f] = bytesOf(data + f);
         return files;
     }
     void endProgram() { menu({"Datei", "Programm-Ende"}); }
@@ -115,6 +131,13 @@ TEST_F(PlanJourney, APlanTypedInKeepsEveryValueThroughARestartAndAnUnchangedSave
         ASSERT_EQ(activeChildClass(), "PERSONENBROWSER");
         addPerson("Anna Huber", "0471 1", "HBRNNA80A41A952K");
         addPerson("Mario Rossi", "0471 2", "RSSMRA80A01H501U");
+        pressButton("Schließen");
+        menu({"Ansicht", "Subunternehmen"});
+        pressButton("Anlegen");
+        ASSERT_EQ(activeChildClass(), "SUBUNTERADD");
+        typeInto(*activeChild(), "FNAME", "Dach GmbH");
+        key(Qt::Key_F12);
+        ASSERT_EQ(activeChildClass(), "SUBUNTERBROWSER");
         pressButton("Schließen");
 
         menu({"Ansicht", "Sicherheits-Pläne"});
@@ -137,16 +160,10 @@ TEST_F(PlanJourney, APlanTypedInKeepsEveryValueThroughARestartAndAnUnchangedSave
             EXPECT_EQ(shown(*plan, field), value) << field;
 
         selectTab("Mitarbeiter");
-        expectModal("LVCHOICEDIALOG", [this](gui::ModalRequest& r) {
-            auto* view = r.dialog->findChild<QAbstractItemView*>();
-            ASSERT_NE(view, nullptr);
-            view->setFocus();
-            key(Qt::Key_Home);
-            key(Qt::Key_Space);
-            key(Qt::Key_Down);
-            key(Qt::Key_Space);
-            pressButton("OK");
-        });
+        tickInTheNextChoice(2);
+        pressButton("Anlegen");
+        selectTab("Subunternehmen");
+        tickInTheNextChoice(1);
         pressButton("Anlegen");
         key(Qt::Key_F12);
         EXPECT_TRUE(childClasses() == std::vector<std::string>{"POSBROWSER"})
@@ -158,6 +175,8 @@ TEST_F(PlanJourney, APlanTypedInKeepsEveryValueThroughARestartAndAnUnchangedSave
     EXPECT_EQ(storedRows("POSPers", {"PERSONENNR", "PNAME", "STNR"}),
               (std::vector<std::string>{"1|Anna Huber|HBRNNA80A41A952K",
                                         "2|Mario Rossi|RSSMRA80A01H501U"}));
+    EXPECT_EQ(storedRows("POSSub", {"SUBUNTERNR", "FNAME"}),
+              std::vector<std::string>{"1|Dach GmbH"});
     const auto first = planFiles();
 
     // The second run: the plan reopened shows what was typed; OK writes it unchanged.
@@ -184,6 +203,8 @@ TEST_F(PlanJourney, APlanTypedInKeepsEveryValueThroughARestartAndAnUnchangedSave
     EXPECT_EQ(storedRows("POSPers", {"PERSONENNR", "PNAME", "STNR"}),
               (std::vector<std::string>{"1|Anna Huber|HBRNNA80A41A952K",
                                         "2|Mario Rossi|RSSMRA80A01H501U"}));
+    EXPECT_EQ(storedRows("POSSub", {"SUBUNTERNR", "FNAME"}),
+              std::vector<std::string>{"1|Dach GmbH"});
     const auto second = planFiles();
     for (const auto& [file, bytes] : first)
         EXPECT_TRUE(second.at(file) == bytes) << file << " changed";
