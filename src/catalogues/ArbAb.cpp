@@ -109,6 +109,7 @@ const EntityMember& arbAbMember() {
     static const EntityMember m = [] {
         EntityMember m;
         m.table = Symbol("ARBAB");
+        m.planKey = "ARBABNR";
         m.listCaption = {1046, "Arbeitsabschnitt"};
         m.columns = {{{1134, "Firmen-Kategorie"}, "FIRMKAT"},
                      {{1229, "System"}, "SYSTEM"},
@@ -116,6 +117,7 @@ const EntityMember& arbAbMember() {
                      {{1175, "Name des Arbeitsabschnittes"}, "ARBAB", true},
                      {{1071, "Beschreibung"}, "BESCHR", true, 400}};
         m.start = StartKind::Key;
+        m.checkBoxColumns = true;
         m.systemRows = true;
         m.editCaption = {1020, "Änderung Arbeitsabschnitt"};
         m.addCaption = {1047, "Arbeitsabschnitt anlegen"};

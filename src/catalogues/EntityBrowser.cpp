@@ -1,7 +1,10 @@
 #include "catalogues/EntityBrowser.h"
 
+#include <algorithm>
+
 #include "app/base/EnhancedAppState.h"
 #include "browse/QbBrowser.h"
+#include "data/PlanRows.h"
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/StringTable.h"
 
@@ -94,6 +97,25 @@ bool EntityBrowser::deleteRecord(const Value& ask) {
             core::errBox(Value(shared_from_this()),
                          Value(core::resString(1230, "System-Satz darf nicht gelöscht werden!")));
             return false;
+        }
+    }
+    if (*member_.planKey != 0 && server_ && !server_->eof()) {
+        const Value key = server_->fieldGet(Value(member_.planKey));
+        const std::vector<std::string> uses =
+            data::planUses(member_.table.name(), key.isNumber() ? key.asNumber() : 0);
+        if (!uses.empty()) {
+            const size_t shown = std::min<size_t>(uses.size(), 10);
+            std::string named;
+            for (size_t i = 0; i < shown; ++i) named += (i ? ", " : "") + uses[i];
+            if (shown < uses.size()) named += ", ...";
+            const std::string text = core::parmSubst(
+                core::resString(1955,
+                                "Dieser Satz wird an %1 Stellen verwendet (%2) - soll er "
+                                "wirklich gelöscht werden?"),
+                Value(static_cast<int64_t>(uses.size())), Value(named));
+            if (!core::noYesBox(shared_from_this(), core::resString(5418, "Satz löschen"), text))
+                return true;
+            return browse::StdBrowser::deleteRecord(Value(false));
         }
     }
     return browse::StdBrowser::deleteRecord(ask);

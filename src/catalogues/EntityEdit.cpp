@@ -403,7 +403,12 @@ void EntityEdit::firmKatSelect(const Value& server, const Value&) {
     if (!cat || cat->eof() ||
         core::asciiUpper(cat->nameSym().name()).rfind(kFirmKat.name(), 0) != 0)
         return;
-    if (gui::Control* c = control(kFirmKat)) c->setValue(cat->fieldGet(Value(kFirmKat)));
+    // The category goes into the record as well: the look-up's check on leaving the field comes
+    // before the window writes the typed text, and the value set here is no longer "typed".
+    if (gui::Control* c = control(kFirmKat)) {
+        c->setValue(cat->fieldGet(Value(kFirmKat)));
+        if (!c->fieldSym().empty()) writeControl(*c);
+    }
     const Value text = cat->fieldGet(Value(languageField("BESCHR")));
     if (gui::Control* d = control(kFkBeschr))
         d->setTextValue(text.isString() ? core::allTrim(text.asString()) : std::string());

@@ -106,6 +106,9 @@ struct EntityMember {
     bool systemRows = false;
     // The list window's pre-delete method (empty: none).
     core::Symbol preDelete;
+    // The key field by which the plans name a row (empty: none): a row in use is deleted only
+    // after the question that names its uses, in place of the plain one.
+    const char* planKey = "";
 
     // --- edit window (the form's template is "_" + table + "EDIT")
     ResText editCaption;

@@ -129,7 +129,7 @@ int64_t nextFromCounter(CounterTable& nummern, const char* field, bool lCommit) 
 }
 
 // One table of moveCountersPastNumbersInUse. The counter is locked only now, after the table's
-// open, which may take the counter itself (the persons are numbered when they are opened).
+// open.
 bool moveCounterPastNumbersInUse(CounterTable& nummern, BufferServer& table,
                                  const CounterSpec& spec) {
     const Value tag(spec.tag);

@@ -98,12 +98,11 @@ std::string Firma::getInailNr() {
 
 // --- PERSONEN
 
+// Opening never writes: persons without a number are numbered by the reorganisation's counter
+// repair (or by SETPERSONENNR when asked), so that an open leaves the file as it found it.
 Personen::Personen(Args args) : AppDbServer("PERSONEN", args) {
     const Value& readOnly = core::argAt(args, 2);
     if (!used() || (readOnly.isLogical() && readOnly.asLogical())) return;
-    setOrder(Value("PERSONENNR"));
-    goTop();
-    if (!eof() && number("PERSONENNR") == 0) setPersonenNr();
     setOrder(Value("NAMEN"));
 }
 

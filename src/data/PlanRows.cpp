@@ -30,6 +30,28 @@ std::shared_ptr<BufferServer> openRows(const std::string& table) {
     return openTable<PosSub>(false);
 }
 
+double numberIn(BufferServer& s, const char* field) {
+    const Value v = s.fieldGet(Value(field));
+    return v.isNumber() ? v.asNumber() : 0;
+}
+
+std::string useText(double baustNr, const std::string& what) {
+    // The plan number as the plan list shows it, without a thousands separator.
+    return core::parmSubst(core::resString(1956, "Plan %1: %2"),
+                           Value(std::to_string(static_cast<int64_t>(baustNr))), Value(what));
+}
+
+// The rows of one row table whose field holds key, each as a use of the page's caption.
+void rowUses(const std::string& table, const char* field, double key, const std::string& what,
+             std::vector<std::string>& uses) {
+    auto rows = openRows(table);
+    if (!rows->used()) return;
+    rows->setOrder(Value("BAUSTNR"));
+    for (rows->goTop(); !rows->eof(); rows->skip())
+        if (numberIn(*rows, field) == key) uses.push_back(useText(planOf(*rows), what));
+    rows->close();
+}
+
 // Puts the server on the first row of the plan in its "BaustNr" order; false when it has none.
 bool seekPlan(BufferServer& rows, double baustNr) {
     if (!rows.used()) return false;
@@ -194,6 +216,43 @@ int copyStandardTexts(BufferServer& pos, const std::string& kat, const std::stri
     const int written = rows->used() ? copyStandardHazards(*rows, kat, l, baustNr) : 0;
     rows->close();
     return written;
+}
+
+std::vector<std::string> planUses(const std::string& table, double key) {
+    std::vector<std::string> uses;
+    if (key == 0) return uses;
+    if (table == "PERSONEN") {
+        struct Role {
+            const char* field;
+            int id;
+            const char* text;
+        };
+        static constexpr Role kRoles[] = {
+            {"NRARBEITGE", 1409, "Arbeitgeber"},
+            {"NRLEITERSI", 1160, "Leiter der Dienststelle für Arbeitssicherheit"},
+            {"NRSICHERSP", 1216, "Sicherheitssprecher"},
+            {"NRBRANDSCH", 1596, "Brandschutz-Beauftragter für die Baustelle"},
+            {"NRERSTHILF", 1597, "Erste-Hilfe-Beauftragter für die Baustelle"},
+            {"NRTECHLEIT", 1064, "Baustellenleiter"},
+            {"NRBAULEIT", 1256, "Vorarbeiter"},
+            {"NRBEAUFTRS", 1957, "Beauftragter Sicherheit"},
+            {"NRSK", 1215, "Sicherheitskoordinator"}};
+        auto plans = openTable<Pos>(true);
+        if (plans->used()) {
+            plans->setOrder(Value("BAUSTNR"));
+            for (plans->goTop(); !plans->eof(); plans->skip())
+                for (const Role& r : kRoles)
+                    if (numberIn(*plans, r.field) == key)
+                        uses.push_back(useText(planOf(*plans), core::resString(r.id, r.text)));
+            plans->close();
+        }
+        rowUses("POSPERS", "PERSONENNR", key, core::resString(1169, "Mitarbeiter"), uses);
+    } else if (table == "SUBUNTER") {
+        rowUses("POSSUB", "SUBUNTERNR", key, core::resString(1226, "Subunternehmen"), uses);
+    } else if (table == "ARBAB") {
+        rowUses("POSARB", "ARBABNR", key, core::resString(1048, "Arbeitsabschnitte"), uses);
+    }
+    return uses;
 }
 
 }  // namespace kb::data

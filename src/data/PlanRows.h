@@ -33,6 +33,11 @@ bool deleteRowsOfPlan(BufferServer& rows, double baustNr);
 std::vector<std::string> deletePlanRows(
     double baustNr, const std::function<void(const std::string&)>& onTable = {});
 
+// Where the plans name a master record by its number: one text per use, "Plan n: what" with
+// what the role (persons in the plan's role fields), or the page whose row names it (workers,
+// subcontractors, work sections). table is PERSONEN, SUBUNTER or ARBAB; key 0 names nothing.
+std::vector<std::string> planUses(const std::string& table, double key);
+
 // Copies every row of the plan source in the tables of copiedRowTables() to the plan target,
 // with all its fields (its position included) but the plan number. Answers the rows copied;
 // nothing is copied into the plan itself.

@@ -47,6 +47,7 @@ const EntityMember& personenMember() {
     static const EntityMember m = [] {
         EntityMember m;
         m.table = Symbol("PERSONEN");
+        m.planKey = "PERSONENNR";
         m.listCaption = {1184, "Personen"};
         m.columns = {{{1176, "Nr."}, "PERSONENNR"},
                      {{1174, "Name"}, "PNAME"},
@@ -136,6 +137,7 @@ class PersonenPage1 : public catalogues::EntityPage {
                     return false;
                 }
                 put("FIRMENNR", own->fieldGet(Value("FIRMENNR")));
+                put("FNAME", own->fieldGet(Value("FNAME")));
             }
             firma = own.get();
         }
@@ -247,7 +249,10 @@ class PersonenPage1 : public catalogues::EntityPage {
             auto firms = data::openTable<data::Firma>(true);
             if (firms->used()) {
                 firms->goTop();
-                if (!firms->eof()) put("FIRMENNR", firms->fieldGet(Value("FIRMENNR")));
+                if (!firms->eof()) {
+                    put("FIRMENNR", firms->fieldGet(Value("FIRMENNR")));
+                    put("FNAME", firms->fieldGet(Value("FNAME")));
+                }
                 initQualif(Value(firms));
                 firms->close();
             }

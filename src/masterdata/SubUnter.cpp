@@ -31,6 +31,7 @@ const EntityMember& subUnterMember() {
     static const EntityMember m = [] {
         EntityMember m;
         m.table = Symbol("SUBUNTER");
+        m.planKey = "SUBUNTERNR";
         m.listCaption = {1226, "Subunternehmen"};
         m.columns = {{{1132, "Firmenbezeichnung"}, "FNAME"},
                      {{1042, "Ansprechperson"}, "ANSPRPER"},

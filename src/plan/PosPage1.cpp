@@ -136,6 +136,13 @@ PosPage1::PosPage1(core::Args args) : PosPage1(windowArg(core::argAt(args, 0))) 
 
 PosPage1::PosPage1(gui::Window* owner) : PosPage1Form(owner, serverOf(owner)) {
     resizeModel().symSizeableControl = Symbol("BBESCHR");
+    // The plan's own contractor counts as taken from the start: the number field may lose the
+    // focus while the page is still being built, and that is no change of contractor (which
+    // would take the firm's roles and hours again and delete the plan's workers).
+    if (auto server = plan()) {
+        const Value nr = server->fieldGet(Value("FIRMENNR"));
+        nFirmenNr_ = nr.isNumber() ? nr.asNumber() : 0;
+    }
 }
 
 PosEdit* PosPage1::planWindow() const {

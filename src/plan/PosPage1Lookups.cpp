@@ -63,6 +63,7 @@ constexpr const char* kClientFields[][3] = {
     {"TELEFON", "BHTELEFON", "ATELEFON"},
     {"TELEFAX", "BHTELEFAX", "ATELEFAX"},
     {"EMAIL", "BHEMAIL", "AEMAIL"},
+    {"STNR", "BHSTNR", "ASTNR"},
 };
 
 // The record number that the chosen item carries under the column.

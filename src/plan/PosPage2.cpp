@@ -5,6 +5,7 @@
 #include "data/MasterTables.h"
 #include "data/PlanRowFill.h"
 #include "plan/PosPageSupport.h"
+#include "platform/core/MessageBoxes.h"
 #include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
 #include "ui/controls/LookupControl.h"
@@ -112,8 +113,38 @@ void PosPage2::applyLockRule(const Role& role) {
 void PosPage2::editFocusChange(gui::Control& c, bool gotFocus) {
     PosPage2Form::editFocusChange(c, gotFocus);
     if (gotFocus) return;
-    for (const Role& r : roles())
-        if (c.nameSym() == Symbol(r.number)) applyLockRule(r);
+    for (const Role& r : roles()) {
+        if (c.nameSym() != Symbol(r.number)) continue;
+        // A typed number is taken as the choice takes that person.
+        if (c.modified()) {
+            writeControl(c);
+            if (numberOfControl(c) > 0) takeTypedPerson(c, Symbol(r.symbol));
+        }
+        applyLockRule(r);
+    }
+}
+
+void PosPage2::takeTypedPerson(gui::Control& number, const Symbol& role) {
+    auto* pos = dynamic_cast<data::BufferServer*>(server());
+    if (!pos) return;
+    const double n = numberOfControl(number);
+    auto personen = data::openTable<data::Personen>(true);
+    ScopedClose closeLater(personen);
+    const bool found =
+        personen->used() && personen->setOrder(Value("PersonenNR")) &&
+        personen->seek(Value(data::keyText(n, 10))) && numberField(*personen, "PERSONENNR") == n &&
+        data::personOfferedTo(personen->fieldGet(Value("FIRMENNR")), numberField(*pos, "FIRMENNR"));
+    if (found) {
+        takePerson(*pos, *personen, role);
+        return;
+    }
+    // The number stays as typed, to be corrected; the name and phones keep their values.
+    std::string text =
+        core::resString(1954, "Unter der Nummer %1 gibt es keine Person dieses Auftragnehmers!");
+    if (const size_t at = text.find("%1"); at != std::string::npos)
+        text.replace(at, 2, core::allTrim(number.textValue()));
+    core::errBox(Value(shared_from_this()), Value(text));
+    setFocusDelayed(&number);
 }
 
 void PosPage2::searchPerson(const Symbol& role) {
@@ -137,8 +168,13 @@ void PosPage2::searchPerson(const Symbol& role) {
     const int n = chosen.isNumber() ? static_cast<int>(chosen.asNumber()) : 0;
     if (n < 1 || n > static_cast<int>(entries.size())) return;
     if (!personen->goTo(entries[static_cast<size_t>(n - 1)].recNo) || personen->eof()) return;
+    takePerson(*pos, *personen, role);
+}
+
+void PosPage2::takePerson(data::BufferServer& pos, data::BufferServer& personen,
+                          const Symbol& role) {
     auto put = [&](const char* field, const char* from) {
-        pos->fieldPut(Value(field), personen->fieldGet(Value(from)));
+        pos.fieldPut(Value(field), personen.fieldGet(Value(from)));
     };
     if (role == kSichKoord) {
         put("NRSK", "PERSONENNR");

@@ -5,16 +5,21 @@
 // written by the plan window's OK.
 //
 // A person is typed in or chosen from the person register (the number field's look-up or F5:
-// the persons of the plan's contractor and those of no firm, by name and phone); the choice
-// copies the person's values and number into the role. While a role holds a person number its
-// name and phone fields are locked: the rule is applied when the page opens and whenever a
-// number field loses the focus, never by the choice itself.
+// the persons of the plan's contractor and those of no firm, by name and phone); the choice,
+// and a typed number of such a person when the field is left, copies the person's values and
+// number into the role. While a role holds a person number its name and phone fields are
+// locked: the rule is applied when the page opens and whenever a number field loses the
+// focus, never by the choice itself.
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ui/framework/GeneralDataWindow.h"
+
+namespace kb::data {
+class BufferServer;
+}
 
 namespace kb::plan {
 
@@ -56,6 +61,11 @@ class PosPage2 : public PosPage2Form {
 
   private:
     void applyLockRule(const Role& role);
+    // The person of the typed number, when the choice would offer it, into the role; else a
+    // message and the focus back on the number.
+    void takeTypedPerson(gui::Control& number, const core::Symbol& role);
+    void takePerson(data::BufferServer& pos, data::BufferServer& personen,
+                    const core::Symbol& role);
     gui::Window* planWindow() const { return owner(); }
 };
 

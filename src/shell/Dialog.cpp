@@ -498,6 +498,30 @@ void SetupDialog::writeFirm(core::Object& record) {
     }
 }
 
+// The categories typed at the first run that the category table lacks are created with their
+// key (and the key as their description in each language), so that the editors that check a
+// category against that table accept what the settings accepted.
+void SetupDialog::createTypedCategories() {
+    auto firmKatTable = openShared("FIRMKAT", false);
+    if (!firmKatTable) return;
+    firmKatTable->setOrder(Value("FIRMKAT"));
+    for (gui::Control* c : {firmKat, firmKat2, firmKat3, firmKat4}) {
+        const std::string code = core::allTrim(text(c));
+        if (code.empty()) continue;
+        if (firmKatTable->seek(Value(data::paddedToField(*firmKatTable, "FIRMKAT", code))) &&
+            core::allTrim(fieldText(*firmKatTable, "FIRMKAT")) == code)
+            continue;
+        if (!firmKatTable->append(false)) continue;
+        for (const char* field : {"FIRMKAT", "BESCHRD", "BESCHRI", "BESCHRE"})
+            firmKatTable->fieldPut(Value(field), Value(code));
+        firmKatTable->commit();
+        firmKatTable->unlock();
+        // The category lists of this run are read again with the new one.
+        app::appState().aFirmKatArray.reset();
+    }
+    firmKatTable->close();
+}
+
 void SetupDialog::askInformationenFreigeben() {
     files::IniFileSpec* sys = app::appState().oSysIni.get();
     if (!sys || !informationenFreigeben) return;
@@ -552,6 +576,7 @@ bool SetupDialog::okButton() {
         firma->commit();
         firma->unlock();
     }
+    if (firstRun_) createTypedCategories();
     app.cFName = text(fName);
     files::IniFileSpec* sys = app.oSysIni.get();
     files::IniFileSpec* user = app.oAppIni.get();

@@ -259,6 +259,7 @@ class SetupDialog : public SetupDialogForm {
   private:
     void askInformationenFreigeben();
     void writeFirm(core::Object& firma);
+    void createTypedCategories();
     bool firstRunArgument_ = false;
     bool firstRun_ = false;
     bool documentsAtStart_ = false;

@@ -7,9 +7,11 @@
 
 #include "WorkSectionFixture.h"
 #include "app/base/EnhancedAppState.h"
+#include "browse/QbBrowser.h"
 #include "data/DocumentTables.h"
 #include "platform/core/Services.h"
 #include "platform/core/StringFunctions.h"
+#include "platform/grid/Grid.h"
 #include "ui/controls/DynamicTabControl.h"
 
 namespace kb::catalogues::test {
@@ -38,6 +40,8 @@ TEST_F(WorkSectionListTest, EditMoveCopyAndDeleteThroughTheList) {
     const uint32_t c = section("EL", 108, "C");
     server = openServer("ARBAB");
     auto list = openList("ARBABBROWSER", server);
+    // The System column shows a check box, as the hazard list does.
+    EXPECT_TRUE(list->browser()->grid()->viewLogicAsCheckBox());
 
     // A stored row on its three pages.
     EntityEdit* w = command(*list, a, "EDITRECORD");

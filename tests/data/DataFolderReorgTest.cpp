@@ -118,27 +118,32 @@ TEST_F(DataFolderReorg, CountersMovePastTheNumbersInUse) {
         {"a locked row keeps 0 and takes no number", true, 3, {3, 0, 0}, 2, {3, 0, 5}, 5},
         {"empty counter table", false, 0, {1, 2, 0}, 0, {1, 2, 4}, 4},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        DataFolder fresh{kTables};
-        if (c.counterRecord)
-            addRow(fresh, "NUMMERN", {{"MASCHGERNR", Value(c.counter)}, {"FIRMENNR", Value(4)}});
-        for (int64_t n : c.machines) addRow(fresh, "MASCHGER", {{"MASCHGERNR", Value(n)}});
-        dbserver::DbServer holder(fresh.file("MASCHGER.DBF"), true, false);
-        if (c.lockedRecord) {
-            ASSERT_TRUE(holder.rLock(c.lockedRecord));
-        }
+    // The persons follow the same rule: their table class numbers nothing when it is opened.
+    const std::pair<const char*, const char*> tables[] = {{"MASCHGER", "MASCHGERNR"},
+                                                          {"PERSONEN", "PERSONENNR"}};
+    for (const auto& [table, key] : tables)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(table) + ": " + c.name);
+            DataFolder fresh{kTables};
+            if (c.counterRecord)
+                addRow(fresh, "NUMMERN", {{key, Value(c.counter)}, {"FIRMENNR", Value(4)}});
+            for (int64_t n : c.machines) addRow(fresh, table, {{key, Value(n)}});
+            dbserver::DbServer holder(fresh.file(std::string(table) + ".DBF"), true, false);
+            if (c.lockedRecord) {
+                ASSERT_TRUE(holder.rLock(c.lockedRecord));
+            }
 
-        EXPECT_TRUE(repairKeyCounters());
-        holder.close();
-        std::vector<double> got;
-        for (uint32_t r = 1; r <= c.machines.size(); ++r)
-            got.push_back(storedValue(fresh, "MASCHGER", r, "MASCHGERNR").asNumber());
-        EXPECT_EQ(got, c.expect);
-        EXPECT_EQ(storedValue(fresh, "NUMMERN", 1, "MASCHGERNR").asNumber(), c.expectCounter);
-        EXPECT_EQ(storedValue(fresh, "NUMMERN", 1, "FIRMENNR").asNumber(), c.counterRecord ? 4 : 0);
-        EXPECT_EQ(recordCount(fresh, "NUMMERN"), 1u);
-    }
+            EXPECT_TRUE(repairKeyCounters());
+            holder.close();
+            std::vector<double> got;
+            for (uint32_t r = 1; r <= c.machines.size(); ++r)
+                got.push_back(storedValue(fresh, table, r, key).asNumber());
+            EXPECT_EQ(got, c.expect);
+            EXPECT_EQ(storedValue(fresh, "NUMMERN", 1, key).asNumber(), c.expectCounter);
+            EXPECT_EQ(storedValue(fresh, "NUMMERN", 1, "FIRMENNR").asNumber(),
+                      c.counterRecord ? 4 : 0);
+            EXPECT_EQ(recordCount(fresh, "NUMMERN"), 1u);
+        }
     EXPECT_TRUE(rec->boxes.empty());
 }
 

@@ -172,6 +172,67 @@ TEST_F(PersonenTest, TheFunctionChoiceFillsBothLanguagesFromTheProgramLanguagesL
     w->cancelButton();
 }
 
+// A row that plans name by its number (a person as a role or a worker, a subcontractor, a work
+// section) is deleted only after the question that counts and names its uses; a row no plan
+// uses gets the plain question.
+TEST_F(PersonenTest, ARowThatPlansUseIsDeletedOnlyAfterTheQuestionNamingTheUses) {
+    addRow("POS", {{"BAUSTNR", Value(1000)}, {"NRSK", Value(9)}, {"NRBAULEIT", Value(9)}});
+    addRow("POS", {{"BAUSTNR", Value(1001)}});
+    addRow("POSPERS", {{"BAUSTNR", Value(1001)}, {"PERSONENNR", Value(9)}});
+    addRow("POSSUB", {{"BAUSTNR", Value(1001)}, {"POSNR", Value(1)}, {"SUBUNTERNR", Value(3)}});
+    addRow("POSARB", {{"BAUSTNR", Value(1000)}, {"POSNR", Value(1)}, {"ARBABNR", Value(7)}});
+    struct Case {
+        const char* table;
+        const char* list;
+        data::test::Fields used;
+        data::test::Fields unused;
+        std::string uses;
+    };
+    const Case cases[] = {
+        {"PERSONEN",
+         "PERSONENBROWSER",
+         {{"PERSONENNR", Value(9)}, {"PNAME", Value("Maier")}},
+         {{"PERSONENNR", Value(10)}, {"PNAME", Value("Huber")}},
+         "3 Stellen verwendet (Plan 1000: Vorarbeiter, Plan 1000: Sicherheitskoordinator, "
+         "Plan 1001: Mitarbeiter)"},
+        {"SUBUNTER",
+         "SUBUNTERBROWSER",
+         {{"SUBUNTERNR", Value(3)}, {"FNAME", Value("Sub A")}},
+         {{"SUBUNTERNR", Value(4)}, {"FNAME", Value("Sub B")}},
+         "1 Stellen verwendet (Plan 1001: Subunternehmen)"},
+        {"ARBAB",
+         "ARBABBROWSER",
+         {{"ARBABNR", Value(7)}, {"FIRMKAT", Value("EL")}, {"POSNR", Value(101)}},
+         {{"ARBABNR", Value(8)}, {"FIRMKAT", Value("EL")}, {"POSNR", Value(102)}},
+         "1 Stellen verwendet (Plan 1000: Arbeitsabschnitte)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        const uint32_t used = addRow(c.table, c.used);
+        const uint32_t unused = addRow(c.table, c.unused);
+        auto rows = openServer(c.table);
+        auto list = openList(c.list, rows);
+        takeBoxes();
+        ASSERT_TRUE(rows->goTo(used));
+        rec->answer(core::kReplyNo);
+        EXPECT_TRUE(list->deleteRecord());
+        EXPECT_EQ(takeBoxes(), std::vector<std::string>{"Dieser Satz wird an " + c.uses +
+                                                        " - soll er wirklich gelöscht werden?"});
+        EXPECT_EQ(liveRows(c.table), 2u) << "No keeps the row";
+        ASSERT_TRUE(rows->goTo(used));
+        EXPECT_TRUE(deleteCurrent(*list));
+        EXPECT_EQ(takeBoxes().size(), 1u) << "one question, not two";
+        EXPECT_EQ(liveRows(c.table), 1u);
+        ASSERT_TRUE(rows->goTo(unused));
+        EXPECT_TRUE(deleteCurrent(*list));
+        EXPECT_EQ(takeBoxes(),
+                  std::vector<std::string>{"Soll dieser Satz wirklich gelöscht werden??"});
+        EXPECT_EQ(liveRows(c.table), 0u);
+        list->close();
+        rows->close();
+    }
+}
+
 TEST_F(PersonenTest, TypeEHidesTheContractorColumnAndPresetsTheFirstFirm) {
     app::appState().cTyp = "E";
     addRow("FIRMA", {{"FIRMENNR", Value(3)}, {"FNAME", Value("Eigen")}, {"FIRMKAT", Value("HB")}});
@@ -183,6 +244,7 @@ TEST_F(PersonenTest, TypeEHidesTheContractorColumnAndPresetsTheFirstFirm) {
     gui::Window* p = page(*w, "PERSONENPAGE1");
     EXPECT_FALSE(p->control(Symbol("FIRMENNR"))->isEnabled());
     EXPECT_EQ(persons->fieldGet(Value("FIRMENNR")).asNumber(), 3);
+    EXPECT_EQ(p->control(Symbol("FNAME"))->textValue(), "Eigen") << "the preset firm's name";
     EXPECT_EQ(core::allTrim(persons->fieldGet(Value("FIRMKAT")).toText()), "HB");
     EXPECT_EQ(p->control(Symbol("SC_QUALIF1"))->caption(), "Erste Hilfe");
     app::appState().cLanguage = "I";

@@ -85,10 +85,16 @@ TEST_F(PlanPagesTest, RolesLockTheirFieldsAtOpeningAndWhenANumberIsLeft) {
     EXPECT_TRUE(ctl(p, "NRARBEITGE").isEnabled());
     EXPECT_EQ(core::allTrim(ctl(p, "ARBEITGEBE").textValue()), "Anna Eins");
 
-    // A typed number locks without filling; 0 unlocks and keeps the values.
+    // A typed number takes that person as the choice does, and locks; 0 unlocks and keeps the
+    // values.
     typeInto(ctl(p, "NRSICHERSP"), "13");
     EXPECT_FALSE(ctl(p, "SICHERSPR").isEnabled());
-    EXPECT_EQ(core::allTrim(server->fieldGet(Value("SICHERSPR")).asString()), "Carla Sprecher");
+    EXPECT_EQ(server->fieldGet(Value("NRSICHERSP")).asNumber(), PlanFixture::kWorker);
+    EXPECT_EQ(core::allTrim(server->fieldGet(Value("SICHERSPR")).asString()), "Walter Zwei");
+    EXPECT_EQ(core::allTrim(ctl(p, "SICHERSPR").textValue()), "Walter Zwei");
+    typeInto(ctl(p, "NRSK"), "14");
+    EXPECT_EQ(core::allTrim(server->fieldGet(Value("SKNAME")).asString()), "Sara Koordinator");
+    EXPECT_TRUE(rec->boxes.empty());
     typeInto(ctl(p, "NRARBEITGE"), "0");
     for (const char* f : {"ARBEITGEBE", "ARBGEBTEL", "ARBGEBTEL2"})
         EXPECT_TRUE(ctl(p, f).isEnabled()) << f;
@@ -96,6 +102,27 @@ TEST_F(PlanPagesTest, RolesLockTheirFieldsAtOpeningAndWhenANumberIsLeft) {
     EXPECT_EQ(server->fieldGet(Value("NRARBEITGE")).asNumber(), 0);
     // The captions come from the string table.
     EXPECT_EQ(ctl(p, "SC_SKPLZORT").caption(), "PLZ-Ort");
+}
+
+// A number that names no person the choice would offer (none, or one of another firm) is
+// refused with a message; the role keeps its name and phones, the number stays to be corrected.
+TEST_F(PlanPagesTest, ATypedRoleNumberOfNoOfferedPersonIsReported) {
+    data::test::addRow(fixture.data(), "PERSONEN",
+                       {{"PERSONENNR", Value(16)},
+                        {"PNAME", Value("Aaron Fremd")},
+                        {"FIRMENNR", Value(PlanFixture::kQmFirm)}});
+    open(PlanFixture::kFullPlan);
+    select("POSPAGE2");
+    auto& p = page<PosPage2>("POSPAGE2");
+    for (const char* typed : {"99", "16"}) {
+        rec->boxes.clear();
+        typeInto(ctl(p, "NRBAULEIT"), typed);
+        ASSERT_EQ(boxTexts().size(), 1u) << typed;
+        EXPECT_EQ(boxTexts()[0], std::string("Unter der Nummer ") + typed +
+                                     " gibt es keine Person dieses Auftragnehmers!");
+        EXPECT_EQ(server->fieldGet(Value("NRBAULEIT")).asNumber(), std::atof(typed));
+        EXPECT_EQ(core::allTrim(server->fieldGet(Value("BAULEIT")).asString()), "Gerd Bau");
+    }
 }
 
 TEST_F(PlanPagesTest, RolesOfferTheContractorsAndFirmlessPersonsByNameAndPhone) {
@@ -454,7 +481,8 @@ TEST_F(WorkersTest, TheFunctionFollowsThePlanLanguageWithItsFallback) {
         auto functions = stored("POSPERS", c.plan, "FUNKTION");
         ASSERT_EQ(functions.size(), 4u);
         EXPECT_EQ(std::vector<std::string>(functions.begin() + 2, functions.end()), c.functions);
-        EXPECT_EQ(stored("POSPERS", c.plan, "STNR")[3], "") << "the tax number stays empty";
+        // The tax number comes with the person, as the list of the plan's workers shows it.
+        EXPECT_EQ(stored("POSPERS", c.plan, "STNR")[3], "KRDSRA80A41A952Y");
         EXPECT_EQ(column(p, 3).size(), 4u);
         window->endWindow();
     }
@@ -485,7 +513,8 @@ TEST_F(WorkersTest, TheNameDropDownFillsTheTaxNumberAndKeepsTheFunction) {
     LvAnswer a{Symbol("PNAME"), {"Sara Koordinator"}};
     openDropDown(*combo, a);
     EXPECT_EQ(stored("POSPERS", PlanFixture::kFullPlan, "STNR")[2], "KRDSRA80A41A952Y");
-    EXPECT_EQ(stored("POSPERS", PlanFixture::kFullPlan, "STNR")[3], "");
+    EXPECT_EQ(stored("POSPERS", PlanFixture::kFullPlan, "STNR")[3], "KRDSRA80A41A952Y")
+        << "an added row has it from the person as well";
     EXPECT_EQ(stored("POSPERS", PlanFixture::kFullPlan, "FUNKTION")[2], "Aufsicht");
     EXPECT_EQ(combo->currentText().toStdString(), "Sara Koordinator");
     // The function column's editor is the function drop-down, the phone's the plain one.

@@ -560,8 +560,8 @@ TEST_F(PosPage1Test, ANewPlanLosesNoPersonsAndALockedPersonStays) {
     registerWorkersStandIn();
 }
 
-TEST_F(PosPage1Test, ClientsFillSevenFieldsAndSitesTheirOwner) {
-    plan(7, {{"FIRMENNR", Value(1)}, {"BHSTNR", Value("01234567897")}, {"ASTNR", Value("X1")}});
+TEST_F(PosPage1Test, ClientsFillTheirFieldsWithTheTaxNumberAndSitesTheirOwner) {
+    plan(7, {{"FIRMENNR", Value(1)}, {"BHSTNR", Value("X0")}, {"ASTNR", Value("X1")}});
     addRow(data, "KUNDEN",
            {{"KUNDENNR", Value(12)},
             {"KNAME", Value("Zeta Bau  ")},
@@ -570,8 +570,10 @@ TEST_F(PosPage1Test, ClientsFillSevenFieldsAndSitesTheirOwner) {
             {"ORT", Value("Bozen")},
             {"TELEFON", Value("1")},
             {"TELEFAX", Value("2")},
-            {"EMAIL", Value("z@b.it")}});
-    addRow(data, "KUNDEN", {{"KUNDENNR", Value(13)}, {"KNAME", Value("Alpha")}});
+            {"EMAIL", Value("z@b.it")},
+            {"STNR", Value("01234567897")}});
+    addRow(data, "KUNDEN",
+           {{"KUNDENNR", Value(13)}, {"KNAME", Value("Alpha")}, {"STNR", Value("02345678906")}});
     addRow(data, "BAUSTELL",
            {{"BAUSTELLNR", Value(1)},
             {"BAUSTELLE", Value("Neubau Schule")},
@@ -601,7 +603,8 @@ TEST_F(PosPage1Test, ClientsFillSevenFieldsAndSitesTheirOwner) {
     EXPECT_EQ(choice.caption, "Auftraggeber wählen");
     EXPECT_EQ(shown("AUFGEBER"), "Alpha");
     EXPECT_EQ(shown("ASTR"), "");
-    EXPECT_EQ(shown("ASTNR"), "X1") << "never the tax number";
+    EXPECT_EQ(shown("ASTNR"), "02345678906");
+    EXPECT_EQ(buffered("ASTNR"), "02345678906");
     // Cancel leaves everything.
     choice.row = 0;
     page().bauherrSuchenButton();

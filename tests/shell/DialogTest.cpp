@@ -21,7 +21,9 @@
 #include "data/BufferServer.h"
 #include "data/DataRegistration.h"
 #include "files/IniFileSpec.h"
+#include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
+#include "platform/dbserver/DbServer.h"
 #include "shell/Dialog.h"
 #include "shell/ShellRegistration.h"
 #include "support/RecordingServices.h"
@@ -499,6 +501,16 @@ class SettingsDialog : public DialogBehaviour {
         f->close();
         return out;
     }
+    // The stored categories: key and German description, trimmed, in record order.
+    std::vector<std::string> categories() {
+        std::vector<std::string> out;
+        dbserver::DbServer t(data.file("FIRMKAT.DBF"), true, true);
+        for (t.goTop(); !t.eof(); t.skip())
+            out.push_back(core::allTrim(t.fieldGet(Value("FIRMKAT")).toText()) + "/" +
+                          core::allTrim(t.fieldGet(Value("BESCHRD")).toText()));
+        t.close();
+        return out;
+    }
     files::IniFileSpec dataIni() { return files::IniFileSpec(dir.file("data.ini")); }
     data::test::DataFolder data{{"FIRMA", "FIRMKAT", "NUMMERN"}};
     kb::test::ScopedRecordingServices services;
@@ -536,6 +548,27 @@ TEST_F(SettingsDialog, FirstRunNeedsNamesAndACategoryAndAppendsTheOwnFirmOnce) {
     EXPECT_GT(rows[0][2].asNumber(), 0);
     EXPECT_EQ(state.cFName, "  Bau GmbH ");
     EXPECT_EQ(dataIni().getString("General", "FirmKat", ""), "AB");
+    EXPECT_EQ(categories(), (std::vector<std::string>{"AB/Bau"})) << "an existing one is kept";
+}
+
+// A category typed at the first run that the table lacks is created with its key, so that the
+// editors that check against the table accept it.
+TEST_F(SettingsDialog, TheFirstRunCreatesTheTypedCategoriesTheTableLacks) {
+    auto d = dialog(Value(true));
+    fill(*d, "Bau GmbH", " BAU ");
+    d->firmKat2->setTextValue("AB");
+    d->firmKat3->setTextValue("EL");
+    state.aFirmKatArray = app::ChoiceArray{};
+    EXPECT_TRUE(d->send(Symbol("OKBUTTON")).asLogical());
+    EXPECT_EQ(categories(), (std::vector<std::string>{"AB/Bau", "BAU/BAU", "EL/EL"}));
+    EXPECT_FALSE(state.aFirmKatArray.has_value()) << "the lists are read again";
+    EXPECT_TRUE(services->texts().empty());
+    // A later run creates nothing.
+    auto later = dialog();
+    EXPECT_FALSE(later->firstRun());
+    later->firmKat4->setTextValue("XY");
+    EXPECT_TRUE(later->send(Symbol("OKBUTTON")).asLogical());
+    EXPECT_EQ(categories().size(), 3u);
 }
 
 // Later runs show and write the own firm (the lowest number) in every type; type E keeps

@@ -21,6 +21,7 @@ ShellWindow::ShellWindow(Window* owner)
     : Window(owner), childTracker_(std::make_unique<QObject>()) {}
 
 ShellWindow::~ShellWindow() {
+    destroying_ = true;
     // Children go first: their frames live in the MDI area.
     releaseAdopted();
 }
@@ -56,8 +57,13 @@ QMdiSubWindow* ShellWindow::embedChild(Window& child, QWidget* content) {
     children_.push_back(&child);
     // The sub-window may outlive the shell object (the MDI area goes later): the connection's
     // context goes with the shell object.
-    QObject::connect(sub, &QObject::destroyed, childTracker_.get(),
-                     [this, w = &child] { std::erase(children_, w); });
+    // The menu bar may still show the actions of the child's own menu, which go with it: when
+    // no child is active any more, the shell's own menu comes back (the area does not always
+    // announce that no sub-window is active).
+    QObject::connect(sub, &QObject::destroyed, childTracker_.get(), [this, w = &child] {
+        std::erase(children_, w);
+        if (!destroying_ && mdi_ && !mdi_->activeSubWindow()) showMenuOf(this);
+    });
     return sub;
 }
 

@@ -53,6 +53,7 @@ class ShellWindow : public Window {
     std::vector<Window*> children_;
     // The context of the connections that keep children_ current; it goes with this object.
     std::unique_ptr<QObject> childTracker_;
+    bool destroying_ = false;
     std::shared_ptr<StatusBar> status_;
     std::shared_ptr<ToolBar> toolBar_;
 };

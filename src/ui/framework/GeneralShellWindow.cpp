@@ -216,6 +216,9 @@ void GeneralShellWindow::askChildToClose(const core::ObjectPtr& child) {
         // The child may ask its own questions and close.
         w->send("CANCELBUTTON");
         core::services().processEvents();
+        // A child whose cancel only hides it (a plan window already ended by OK) is gone too.
+        if (!w->destroyed() && (!w->widget() || !w->widget()->isVisible()))
+            removeChild(Value(child));
     } else {
         w->endWindow();
         // Ended without leaving the list itself: it is gone all the same.

@@ -17,23 +17,9 @@ class FirstStartJourney : public Journey {
     FirstStartJourney() {
         installProgramFolder();
         presetLanguage();
-        answerBoxesStartingWith("Datenbank erfolgreich angelegt:");
-        answerBoxesStartingWith("Die Reorganisation der Daten ist beendet!");
+        answerFirstStartBoxes();
     }
-    // The settings of the first run: the firm's names and its category typed in, then OK.
-    void expectSettings() {
-        expectModal("SETUPDIALOG", [this](gui::ModalRequest& r) {
-            auto* w = dynamic_cast<gui::Window*>(r.window);
-            ASSERT_NE(w, nullptr);
-            clickField(*w, "FNAME");
-            type("Muster Bau");
-            clickField(*w, "FNAMEI");
-            type("Muster Costruzioni");
-            clickField(*w, "FIRMKAT");
-            type("BAU");
-            pressButton("OK");
-        });
-    }
+    void expectSettings() { expectFirstRunSettings(); }
     std::string storedFirm(const char* field) {
         dbserver::DbServer firms(data + "Firma.DBF", true, true);
         EXPECT_TRUE(firms.used());

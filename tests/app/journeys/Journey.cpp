@@ -23,7 +23,9 @@
 #include "app/base/ErrorSys.h"
 #include "platform/core/Globals.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
+#include "platform/dbserver/DbServer.h"
 #include "platform/gui/Control.h"
 #include "platform/gui/ShellWindow.h"
 #include "platform/gui/Window.h"
@@ -279,6 +281,44 @@ std::vector<std::string> Journey::childClasses() const {
     for (gui::Window* w : shell_->childWindows())
         if (w->widget() && w->widget()->isVisible()) r.push_back(w->className().name());
     return r;
+}
+
+// ---- the first start
+
+void Journey::answerFirstStartBoxes() {
+    answerBoxesStartingWith("Datenbank erfolgreich angelegt:");
+    answerBoxesStartingWith("Die Reorganisation der Daten ist beendet!");
+}
+
+void Journey::expectFirstRunSettings(const std::string& category) {
+    expectModal("SETUPDIALOG", [this, category](gui::ModalRequest& r) {
+        auto* w = dynamic_cast<gui::Window*>(r.window);
+        ASSERT_NE(w, nullptr);
+        clickField(*w, "FNAME");
+        type("Muster Bau");
+        clickField(*w, "FNAMEI");
+        type("Muster Costruzioni");
+        clickField(*w, "FIRMKAT");
+        type(category);
+        pressButton("OK");
+    });
+}
+
+std::vector<std::string> Journey::storedRows(const std::string& table,
+                                             std::initializer_list<const char*> fields) {
+    std::vector<std::string> rows;
+    dbserver::DbServer t(data + table + ".DBF", true, true);
+    EXPECT_TRUE(t.used()) << table;
+    for (t.goTop(); t.used() && !t.eof(); t.skip()) {
+        std::string row;
+        for (const char* f : fields) {
+            if (!row.empty()) row += "|";
+            row += core::allTrim(t.fieldGet(core::Value(f)).toText());
+        }
+        rows.push_back(row);
+    }
+    t.close();
+    return rows;
 }
 
 // ---- modal windows

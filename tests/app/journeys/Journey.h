@@ -81,6 +81,15 @@ class Journey : public ::testing::Test {
     std::vector<std::string> modalsSeen;
     size_t pendingModals() const { return expected_.size(); }
 
+    // ---- the first start
+    // The boxes of the tables created and of the reorganisation that follows are answered.
+    void answerFirstStartBoxes();
+    // The settings of the first run: the firm's names and its category typed in, then OK.
+    void expectFirstRunSettings(const std::string& category = "BAU");
+    // The live rows of a table of the data folder: the trimmed fields joined by "|".
+    std::vector<std::string> storedRows(const std::string& table,
+                                        std::initializer_list<const char*> fields);
+
     // ---- folders
     void presetLanguage(const std::string& language = "D") const;
     void installProgramFolder() const;
