@@ -112,7 +112,7 @@ class StartTest : public ::testing::Test {
     }
     // Answers the language question of a first start.
     static int languageBox(gui::ModalRequest& r) {
-        if (r.kind == "MESSAGEBOX" && r.caption == "Language") return core::kReplyOk;
+        if (r.kind == "MESSAGEBOX" && r.caption == "Sprache") return core::kReplyOk;
         return unexpected(r);
     }
 
