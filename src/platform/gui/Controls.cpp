@@ -284,15 +284,6 @@ std::string SingleLineEdit::inputError() const {
                 return core::parmSubst(core::resString(1984, "Keine gültige Zahl: %1"), t);
         }
         if (!digit) return core::parmSubst(core::resString(1984, "Keine gültige Zahl: %1"), t);
-        if (length_ > 0) {
-            // The field's width holds the sign, the integer digits, the point and the decimals.
-            const double v = editNumber(t);
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "%.*f", std::max(decimals_, 0), v);
-            if (static_cast<int>(std::string(buf).size()) > length_)
-                return core::parmSubst(
-                    core::resString(1985, "Die Zahl %1 ist zu groß für das Feld"), t);
-        }
     }
     return {};
 }

@@ -75,8 +75,8 @@ class SingleLineEdit : public Control {
     void setTextValue(const std::string& t) override;
     core::Value value() const override;
     void setValue(const core::Value& v) override;
-    // A date text that is no date; a number text that is no number or has more digits than the
-    // field holds.
+    // A date text that is no date; a number text that is no number (the field's own validation
+    // judges its size).
     std::string inputError() const override;
 
     void setFieldType(char type, int length = 0, int decimals = 0);

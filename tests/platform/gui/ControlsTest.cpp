@@ -164,7 +164,7 @@ TEST_F(ControlsTest, NumberAndDateEditsRefuseLettersAndTakeEitherDecimalPoint) {
         bool wrong;
     } inputs[] = {{'D', 8, "31/02/2026", true},  {'D', 8, "12/03/2026", false},
                   {'D', 8, "  /  /    ", false}, {'D', 8, "abc", true},
-                  {'N', 4, "20x6", true},        {'N', 4, "12345", true},
+                  {'N', 4, "20x6", true},        {'N', 4, "1-2", true},
                   {'N', 4, "-123", false},       {'N', 7, "49,5", false},
                   {'N', 4, "", false},           {'C', 4, "20x6", false}};
     e->setPicture("");
