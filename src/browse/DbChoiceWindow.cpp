@@ -40,8 +40,9 @@ void DbChoiceWindowForm::postInit() {
         b->setCaption(core::resString(5516, "&Filter"));
         b->setHyperLabel({Symbol("FILTERBUTTON"), b->caption(), "", ""});
     }
-    setCaption("GeneralDataWindow Caption");
-    setHyperLabel({Symbol("_DBCHOICEWINDOW"), "GeneralDataWindow Caption", "", ""});
+    const std::string caption = core::resString(1982, "Auswahl");
+    setCaption(caption);
+    setHyperLabel({Symbol("_DBCHOICEWINDOW"), caption, "", ""});
     ui::GeneralDataWindow::postInit();
 }
 

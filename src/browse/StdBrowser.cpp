@@ -873,7 +873,8 @@ void StdBrowser::filterButton() {
     const bool hasPreset = std::any_of(presets_.begin(), presets_.end(), [&](const auto& p) {
         return tl.find(core::lowerAnsi(p.first)) != std::string::npos;
     });
-    if (!hasPreset && ini) {
+    // A cleared filter is no history entry: it would push the oldest text out.
+    if (!hasPreset && ini && !t.empty()) {
         list = filterHistoryWith(std::move(list), t);
         int n = 0;
         for (const std::string& e : list) {

@@ -362,6 +362,16 @@ void EntityEdit::handOverEdits() {
 
 bool EntityEdit::save(bool close) {
     handOverEdits();
+    // A page's edit whose text its field cannot hold was refused when it was handed over (with
+    // its message): the record is not saved without it.
+    if (ui::DynamicTabControl* tc = tabControl())
+        for (const auto& p : tc->createdPages())
+            if (auto* page = dynamic_cast<ui::GeneralDataWindow*>(p.page))
+                for (const auto& c : page->controls())
+                    if (c->modified() && !c->inputError().empty()) {
+                        c->setFocus();
+                        return false;
+                    }
     if (!performValidations() || !validateRecord()) return false;
     if (member_.busySave) {
         WaitPointer wait(*this);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "files/IniFileSpec.h"
 #include "platform/core/CodePage.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/StringFunctions.h"
@@ -14,7 +15,34 @@
 
 namespace kb::files {
 
+SylkCharset sylkCharset(IniFileSpec* ini) {
+    const std::string set = ini ? core::asciiUpper(core::allTrim(ini->getString(
+                                      "Export", "SYLK-Zeichensatz", core::Value(std::string()))))
+                                : std::string();
+    if (set == "CP1252" || set == "ANSI") return SylkCharset::Cp1252;
+    if (set == "UTF-8" || set == "UTF8") return SylkCharset::Utf8;
+#ifdef _WIN32
+    return SylkCharset::Cp1252;
+#else
+    return SylkCharset::Utf8;
+#endif
+}
+
+SylkCharset sylkCharsetSetting() {
+    return sylkCharset(userIniFile().get());
+}
+
 namespace {
+
+// Whether bytes are UTF-8 throughout; CP1252 text with umlauts never is.
+bool wholeUtf8(std::string_view bytes) {
+    for (size_t i = 0; i < bytes.size();) {
+        const size_t at = i;
+        if (core::utf8Decode(bytes, i) == 0xFFFD && bytes.substr(at, 3) != "\xEF\xBF\xBD")
+            return false;
+    }
+    return true;
+}
 
 // Enough decimals to give the value back, without a trailing run of zeros.
 std::string numberText(double v) {
@@ -190,7 +218,7 @@ bool SylkFileSpec::create(const std::string& path) {
     }
     line("E");
 
-    std::string bytes = core::utf8ToCp1252(out);
+    const std::string bytes = charset == SylkCharset::Cp1252 ? core::utf8ToCp1252(out) : out;
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     ok = std::fflush(f) == 0 && ok;
     ok = std::fclose(f) == 0 && ok;
@@ -216,11 +244,12 @@ std::optional<std::vector<std::vector<core::Value>>> SylkFileSpec::read(const st
     fullPath_ = path;
 
     // Lines end with a line feed; carriage returns inside a line are dropped.
+    const bool utf8 = wholeUtf8(content);
     std::vector<std::string> lines;
     for (std::string_view piece : core::splitLines(content)) {
         std::string l(piece);
         l.erase(std::remove(l.begin(), l.end(), '\r'), l.end());
-        lines.push_back(core::cp1252ToUtf8(l));
+        lines.push_back(utf8 ? l : core::cp1252ToUtf8(l));
     }
     if (lines.empty() || lines[0].rfind("ID;P", 0) != 0) return std::nullopt;
 

@@ -1,6 +1,7 @@
 #pragma once
 // SYLK spreadsheet files: cells are collected in memory and the whole sheet is written at once,
-// one record per line, CP1252 on disk. The reader turns such a file back into rows of values.
+// one record per line, in UTF-8 or CP1252 (see SylkCharset). The reader turns such a file back
+// into rows of values.
 
 #include <chrono>
 #include <cstdint>
@@ -11,6 +12,17 @@
 #include "platform/core/Value.h"
 
 namespace kb::files {
+
+class IniFileSpec;
+
+// The character set of a written sheet. The spreadsheets of Linux desktops read a SYLK file
+// only as UTF-8 (their SYLK import takes no character set), those of Windows only as CP1252.
+enum class SylkCharset { Utf8, Cp1252 };
+// The user's setting, section "Export", key "SYLK-Zeichensatz": "CP1252" (or "ANSI") for
+// files that go to Windows spreadsheets, "UTF-8"; without one, the platform's own.
+SylkCharset sylkCharset(IniFileSpec* ini);
+// The setting of the user's INI file.
+SylkCharset sylkCharsetSetting();
 
 struct SylkCell {
     SylkCell(uint32_t row, uint32_t col, const core::Value& value);
@@ -74,6 +86,8 @@ class SylkFileSpec {
     const std::string& fullPath() const { return fullPath_; }
     uint32_t highestRow() const { return maxRow_; }
     uint32_t highestCol() const { return maxCol_; }
+    // The character set create() writes; the reader takes both.
+    SylkCharset charset = sylkCharsetSetting();
     // The pause after writing, so that the file is complete before a program opens it.
     std::chrono::milliseconds pauseAfterCreate{500};
 

@@ -1,5 +1,7 @@
 #include "printing/DataPrinterColumn.h"
 
+#include "platform/core/Runtime.h"
+
 #include <QString>
 
 #include <cstdio>
@@ -36,6 +38,10 @@ std::string fieldNumberText(double v, int width, int decimals) {
     std::snprintf(buf, sizeof buf, "%*.*f", width, std::max(decimals, 0), v);
     std::string s = buf;
     if (width > 0 && int(s.size()) > width) s.assign(size_t(width), '*');
+    // One spelling of a number in a list: the interface's decimal separator, as the other
+    // columns and the sums have it.
+    if (const size_t point = s.find('.'); point != std::string::npos)
+        s[point] = core::runtime().decimalSep;
     return s;
 }
 
@@ -149,12 +155,8 @@ std::string DataPrinterColumn::value() {
     if (v.isDate()) return v.asDate().toText();
     if (v.isLogical()) return v.asLogical() ? "X" : " ";
     if (v.isNumber()) {
-        if (symType == kField && oServer) {
-            const dbserver::DataFieldPtr field = oServer->dataField(Value(nFieldPos));
-            if (field && field->fieldSpec())
-                return fieldNumberText(v.asNumber(), field->fieldSpec()->length(),
-                                       field->fieldSpec()->decimals());
-        }
+        if (const auto [length, decimals] = fieldNumberSize(); length > 0)
+            return fieldNumberText(v.asNumber(), length, decimals);
         return trimmedNumber(v.asNumber());
     }
     if (v.isNil()) return {};
@@ -172,7 +174,17 @@ double DataPrinterColumn::checkSum() {
 std::string DataPrinterColumn::sumValue() const {
     if (!lToSum || nSum == 0) return {};
     if (!cPicture.empty()) return macro::transform(Value(nSum), cPicture);
+    // A field's sum with the field's decimals.
+    if (const auto [length, decimals] = fieldNumberSize(); length > 0)
+        return core::allTrim(fieldNumberText(nSum, 0, decimals));
     return trimmedNumber(nSum);
+}
+
+std::pair<int, int> DataPrinterColumn::fieldNumberSize() const {
+    if (symType != kField || !oServer) return {0, 0};
+    const dbserver::DataFieldPtr field = oServer->dataField(Value(nFieldPos));
+    if (!field || !field->fieldSpec()) return {0, 0};
+    return {field->fieldSpec()->length(), field->fieldSpec()->decimals()};
 }
 
 int ColumnList::addColumn(std::shared_ptr<DataPrinterColumn> column) {

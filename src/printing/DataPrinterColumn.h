@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -63,6 +64,8 @@ class DataPrinterColumn : public core::Object {
     double checkSum();
     // The sum's text; empty unless summed and not 0.
     std::string sumValue() const;
+    // The length and decimals of a numeric field column; length 0 for other columns.
+    std::pair<int, int> fieldNumberSize() const;
     void destroy();
 
   private:

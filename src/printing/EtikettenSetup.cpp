@@ -207,11 +207,13 @@ void EtikettenSetupDialog::completeCreation() {
     text_ = !textArg_.isLogical() || textArg_.asLogical();
     section_ = sectionOf(sectionArg_);
     auto edit = [this](int id) { return controlAs<gui::SingleLineEdit>(id); };
-    // Whole numbers are numeric edits; the millimetres are read from their text, since the
-    // decimal point of their picture is a separator of the template.
+    // Every edit is numeric: whole numbers, or millimetres with two decimals.
     auto picture = [&](int id, bool whole, const char* p) {
         if (gui::SingleLineEdit* e = edit(id)) {
-            if (whole) e->setFieldType('N', 2);
+            if (whole)
+                e->setFieldType('N', 2);
+            else
+                e->setFieldType('N', 7, 2);
             e->setPicture(p);
         }
     };
@@ -227,14 +229,8 @@ void EtikettenSetupDialog::completeCreation() {
             gui::Control* c = control(id);
             if (!c) return;
             const double v = iniNumber(*ini_, section_, key, def) / divisor;
-            if (divisor == 1) {
-                c->setValue(Value(v));
-            } else {
-                // Millimetres with two decimals, placed under the picture's positions.
-                char text[32];
-                std::snprintf(text, sizeof text, "%7.2f", v);
-                c->setTextValue(text);
-            }
+            // Millimetres show their two decimals with the interface's separator.
+            c->setValue(divisor == 1 ? Value(v) : Value::number(v, 7, 2));
         };
         fill(kAnzHor, "Anzahl horizontal", 2, 1);
         fill(kAnzVer, "Anzahl vertikal", 6, 1);

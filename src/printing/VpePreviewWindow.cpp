@@ -191,7 +191,7 @@ std::shared_ptr<gui::Control> VpePreviewWindow::createControl(const gui::Templat
 
 void VpePreviewWindow::postInit() {
     ui::GeneralDialogWindow::postInit();
-    setCaption("Preview");
+    setCaption(core::resString(1981, "Vorschau"));
     static const std::pair<const char*, std::pair<int, const char*>> captions[] = {
         {"DRUCKBUTTON", {5088, "Drucken"}},         {"SPEICHERNBUTTON", {5648, "Speichern"}},
         {"EMAILBUTTON", {5650, "Versenden"}},       {"GOTOPBUTTON", {5644, "erste Seite"}},

@@ -629,13 +629,19 @@ TEST_F(StdBrowserTest, FilterHistoryPresetsAndCase) {
     EXPECT_EQ(f.offered.front(), "System [{SYSTEM}]");
     EXPECT_EQ(b->filterText(), "{SYSTEM}");
     EXPECT_EQ(ini->getString("STDBROWSER", "FilterExp1", ""), "neu");
-    // "Löschen": cleared, the caption back, the empty text first in the history.
+    // "Löschen": cleared, the caption back; an empty filter is no history entry, so the
+    // history keeps all its ten texts.
     FilterAnswer g{"", "DELETEFILTER"};
     runFilter(*b, g);
     EXPECT_FALSE(b->filterSet());
     EXPECT_EQ(ctl(*b, 102)->caption(), "&Filter (F3)");
-    EXPECT_EQ(ini->getString("STDBROWSER", "FilterExp1", "x"), "");
-    EXPECT_EQ(ini->getString("STDBROWSER", "FilterExp2", ""), "neu");
+    EXPECT_EQ(ini->getString("STDBROWSER", "FilterExp1", "x"), "neu");
+    EXPECT_EQ(ini->getString("STDBROWSER", "FilterExp10", ""), "t9");
+    FilterAnswer h{"", "CANCELBUTTON"};
+    runFilter(*b, h);
+    ASSERT_EQ(h.offered.size(), 11u);  // the preset and the ten texts
+    EXPECT_EQ(h.offered[1], "neu");
+    EXPECT_EQ(h.offered.back(), "t9");
 }
 
 TEST_F(StdBrowserTest, TextShapesAndClearFilterKeepsTheRecord) {

@@ -1,3 +1,4 @@
+#include "files/IniFileSpec.h"
 #include "files/SylkFileSpec.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,7 @@ TEST_F(SylkTest, EdgeCases) {
     s.setCurrentRow(7);
     s.skipLine(3);
     s.addCellValue(0, 3, Value("Ümlaut"));
+    s.charset = SylkCharset::Cp1252;
     ASSERT_TRUE(s.create(path("c.slk")));
     std::string out = slurp(path("c.slk"));
     EXPECT_NE(out.find("C;Y2;X1;K1234.5\r\n"), std::string::npos);
@@ -103,6 +105,61 @@ TEST_F(SylkTest, EdgeCases) {
               out.find("C;Y1;X1;K\"doppelt\"") == std::string::npos);
     EXPECT_NE(out.find("F;W1 1 255\r\n"), std::string::npos);
     EXPECT_FALSE(s.create((dir_ / "missing" / "x.slk").string()));
+}
+
+TEST_F(SylkTest, CharsetIsUtf8HereUnlessTheSettingAsksForWindowsBytes) {
+    IniFileSpec ini(path("user.ini"));
+    EXPECT_EQ(sylkCharset(nullptr), SylkCharset::Utf8);
+    EXPECT_EQ(sylkCharset(&ini), SylkCharset::Utf8);
+    for (const char* set : {"CP1252", "ansi"}) {
+        ini.writeString("Export", "SYLK-Zeichensatz", set);
+        EXPECT_EQ(sylkCharset(&ini), SylkCharset::Cp1252) << set;
+    }
+    ini.writeString("Export", "SYLK-Zeichensatz", "UTF-8");
+    EXPECT_EQ(sylkCharset(&ini), SylkCharset::Utf8);
+
+    SylkFileSpec s = sheet();
+    s.addCellValue(1, 1, Value("Müller € ß"));
+    ASSERT_TRUE(s.create(path("u.slk")));
+    EXPECT_NE(slurp(path("u.slk")).find("C;Y1;X1;K\"Müller € ß\"\r\n"), std::string::npos);
+    s.charset = SylkCharset::Cp1252;
+    ASSERT_TRUE(s.create(path("w.slk")));
+    EXPECT_NE(slurp(path("w.slk")).find("K\"M\xFCller \x80 \xDF\""), std::string::npos);
+    // The reader takes both.
+    for (const char* file : {"u.slk", "w.slk"}) {
+        auto rows = sheet().read(path(file));
+        ASSERT_TRUE(rows && !rows->empty() && !(*rows)[0].empty()) << file;
+        EXPECT_EQ((*rows)[0][0].asString(), "Müller € ß") << file;
+    }
+}
+
+// The spreadsheet of the Linux desktop reads the sheet: its cells, converted to CSV, are the
+// ones written, umlauts, the euro sign and the sharp s included.
+TEST_F(SylkTest, LibreOfficeReadsTheCellsOfAWrittenSheet) {
+    SylkFileSpec s = sheet();
+    const char* texts[] = {"Müller", "Straße 5", "Preis in €", "ÄÖÜ äöü"};
+    for (uint32_t r = 0; r < 4; ++r) s.addCellValue(Value(r + 1.0), 1, Value(texts[r]));
+    s.addCellValue(1, 2, Value(1500));
+    s.addCellValue(2, 2, Value(12.5));
+    ASSERT_TRUE(s.create(path("sheet.slk")));
+
+    const std::string out = path("csv");
+    const std::string command = "cd '" + dir_.string() + "' && HOME='" + dir_.string() +
+                                "' timeout 180 soffice -env:UserInstallation=file://" +
+                                dir_.string() +
+                                "/profile --headless --convert-to "
+                                "'csv:Text - txt - csv (StarCalc):44,34,76' --outdir '" +
+                                out + "' sheet.slk >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "soffice (scripts/setup installs it)";
+    std::string csv = slurp(out + "/sheet.csv");
+    std::vector<std::string> rows;
+    std::istringstream in(csv);
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        rows.push_back(l);
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"Müller,1500", "Straße 5,12.5", "Preis in €,",
+                                              "ÄÖÜ äöü,"}));
 }
 
 TEST_F(SylkTest, ReadsWhatItWrote) {

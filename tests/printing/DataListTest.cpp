@@ -41,7 +41,7 @@ TEST_F(DataList, ColumnsByKind) {
         int len;
     };
     const Case cases[] = {
-        {Value("BETRAG"), DataPrinterColumn::kField, "Betrag", "   12.50", 8},
+        {Value("BETRAG"), DataPrinterColumn::kField, "Betrag", "   12,50", 8},
         {Value(Symbol("AKTIV")), DataPrinterColumn::kField, "AKTIV", "X", 5},
         {Value(4), DataPrinterColumn::kField, "DATUM", "01.05.2026", 10},
         {Value("name"), DataPrinterColumn::kField, "NAME", "Maier Bau           ", 20},
@@ -83,19 +83,22 @@ TEST_F(DataList, ColumnsByKind) {
     EXPECT_EQ(seen.get(), self.get());
 }
 
+// A field's values and its sum in one spelling: the interface's decimal comma and the field's
+// decimals.
 TEST_F(DataList, SumsOnlyWhenNotZero) {
     auto server = table({{"A", 2.25, false, {}}, {"B", -2.25, false, {}}, {"C", 4, false, {}}});
     auto col = DataPrinterColumn::make(server, Value("BETRAG"));
     col->lToSum = true;
-    EXPECT_EQ(col->value(), "    2.25");
+    EXPECT_EQ(col->value(), "    2,25");
     col->checkSum();
-    EXPECT_EQ(col->sumValue(), core::allTrim(Value(2.25).toText()));
+    EXPECT_EQ(col->sumValue(), "2,25");
     server->skip(1);
     col->checkSum();
     EXPECT_EQ(col->sumValue(), "");  // a total of 0 shows nothing
     server->skip(1);
     EXPECT_EQ(col->checkSum(), 4);
-    EXPECT_EQ(col->sumValue(), core::allTrim(Value(4.0).toText()));
+    EXPECT_EQ(col->value(), "    4,00");
+    EXPECT_EQ(col->sumValue(), "4,00");
 }
 
 TEST(AlignText, PadsAndCuts) {
@@ -125,18 +128,17 @@ TEST_F(DataList, PreviewPagesForGivenLineCounts) {
         EXPECT_EQ(lines[0], alignText("Liste", 30, Symbol("CENTER")));
         EXPECT_EQ(lines[2], "NAME" + std::string(17, ' ') + "BETRAG   ");
         EXPECT_EQ(lines[3], std::string(30, '_'));
-        EXPECT_EQ(lines[5], "Firma 0001" + std::string(15, ' ') + "1.50 ");
+        EXPECT_EQ(lines[5], "Firma 0001" + std::string(15, ' ') + "1,50 ");
         const std::string& dateLine = lines[size_t(5 + perPage + 2)];
         EXPECT_EQ(dateLine.size(), 30u);
         EXPECT_EQ(dateLine.substr(dateLine.size() - 7), "Seite 1");
         EXPECT_EQ(lines[size_t(5 + perPage + 3)], std::string(30, '.'));
         // The last page ends with the sums block and no footer.
         EXPECT_EQ(lines[lines.size() - 3], std::string(30, '_'));
-        EXPECT_EQ(
-            lines.back(),
-            alignText(std::string(21, ' ') +
-                          alignText(core::allTrim(Value(18.0).toText()), 8, Symbol("RIGHT")) + " ",
-                      30, Symbol("LEFT")));
+        EXPECT_EQ(lines.back(),
+                  alignText(std::string(21, ' ') + alignText("18,00", 8, Symbol("RIGHT")) +
+                                " ",  // the field's decimals
+                            30, Symbol("LEFT")));
         EXPECT_EQ(p.nPageNo, fullPages + 1);
     }
 }

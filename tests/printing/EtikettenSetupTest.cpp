@@ -4,6 +4,8 @@
 
 #include "printing/EtikettenSetup.h"
 
+#include <QLineEdit>
+
 #include "GuiTestSupport.h"
 #include "PrinterDialogFixture.h"
 #include "platform/os/Profile.h"
@@ -132,8 +134,9 @@ TEST_F(Labels, TheGraphicDialogWorksInMillimetres) {
     auto d = dialog(Value("EtikettenGrafisch"), Value(false));
     ASSERT_TRUE(d);
     EXPECT_EQ(shownValues(*d, false), (std::vector<double>{3, 6, 105, 49.5, 0, 0, 0}));
-    EXPECT_EQ(d->control(Dlg::kBreite)->textValue(), " 105.00");
-    EXPECT_EQ(d->control(Dlg::kHoehe)->textValue(), "  49.50");
+    // The interface's decimal separator, as everywhere a number is shown.
+    EXPECT_EQ(d->control(Dlg::kBreite)->textValue(), "105,00");
+    EXPECT_EQ(d->control(Dlg::kHoehe)->textValue(), "49,50");
     EXPECT_EQ(d->control(104)->caption(), "Breite Etikett in mm");
     EXPECT_EQ(d->control(112)->caption(), "Abst. horizontal in mm");
     EXPECT_FALSE(d->control(Dlg::kPitch)->isEnabled());
@@ -142,12 +145,23 @@ TEST_F(Labels, TheGraphicDialogWorksInMillimetres) {
         run(*d,
             [&] {
                 EXPECT_FALSE(gui::test::saveScreenshot(d->widget(), "etiketten-grafisch").empty());
-                d->control(Dlg::kBreite)->setTextValue("12.5");
+                // A typed point or comma is the decimal point; a second one is refused.
+                const std::pair<int, const char*> typed[] = {
+                    {Dlg::kBreite, "12.5"}, {Dlg::kHoehe, "49,5"}, {Dlg::kVorschub, "1.2.5"}};
+                for (const auto& [id, text] : typed) {
+                    auto* e = d->controlAs<gui::SingleLineEdit>(id);
+                    e->lineEdit()->clear();
+                    e->setFocus();
+                    gui::test::typeText(e->lineEdit(), text);
+                }
+                EXPECT_EQ(d->control(Dlg::kBreite)->textValue(), "12,5");
+                EXPECT_EQ(d->control(Dlg::kVorschub)->textValue(), "1,25");
                 click(*d, Dlg::kOk);
             }),
         1);
     EXPECT_EQ(stored("EtikettenGrafisch", "Breite"), "1250");
     EXPECT_EQ(stored("EtikettenGrafisch", "Hoehe"), "4950");
+    EXPECT_EQ(stored("EtikettenGrafisch", "Vorschub"), "125");
     EXPECT_EQ(stored("EtikettenGrafisch", "Korrektur-Zeile"), "4");  // untouched
     EXPECT_EQ(stored("EtikettenGrafisch", "Pitch"), "<none>");
     EXPECT_DOUBLE_EQ(definition(Value("EtikettenGrafisch"), Value())->nBreite, 12.5);

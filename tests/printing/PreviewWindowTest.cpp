@@ -94,7 +94,7 @@ TEST_F(PreviewWindow, OpensThroughTheHandOverAndLaysOutOnItsCanvas) {
     VpePreviewWindow* w = open(doc);
     EXPECT_EQ(w->document(), doc.get());
     EXPECT_EQ(w->docHandle(), doc->handle());
-    EXPECT_EQ(w->caption(), "Preview");
+    EXPECT_EQ(w->caption(), "Vorschau");
     EXPECT_EQ(w->email(), "");
     EXPECT_FALSE(w->sendZipped());
     EXPECT_TRUE(w->control(Symbol("SPEICHERNBUTTON"))->isEnabled());

@@ -175,3 +175,29 @@ TEST(StringTables, EveryIdTheCodeAsksForIsInTheTable) {
     EXPECT_TRUE(missing.empty()) << "ids asked for in src/ without an entry in German.txt:"
                                  << ids.str();
 }
+
+// Window titles and message boxes speak the interface's language only when their texts come
+// from the string table: a title or box text written into the code stays as it is in every
+// language.
+TEST(StringTables, WindowTitlesAndBoxTextsComeFromTheTable) {
+    const std::regex title(R"re(setCaption\(\s*"([^"]*)")re");
+    const std::regex box(
+        R"re(\b(msgBox|errBox|yesNoBox|warningBox|infoBox)\(\s*[^,;()]*(\(\))?\s*,\s*(Value\()?"([^"]*)")re");
+    const std::regex letter("[A-Za-z]");
+    std::vector<std::string> literal;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(KB_SOURCE_DIR) / "src")) {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".cpp" && ext != ".h") continue;
+        const std::string text = kb::test::slurp(entry.path());
+        const std::string file = entry.path().filename().string();
+        for (std::sregex_iterator it(text.begin(), text.end(), title), end; it != end; ++it)
+            if (std::regex_search((*it)[1].str(), letter))
+                literal.push_back(file + ": " + (*it)[1].str());
+        for (std::sregex_iterator it(text.begin(), text.end(), box), end; it != end; ++it)
+            if (std::regex_search((*it)[4].str(), letter))
+                literal.push_back(file + ": " + (*it)[4].str());
+    }
+    std::string list;
+    for (const std::string& l : literal) list += "\n  " + l;
+    EXPECT_TRUE(literal.empty()) << "titles and box texts not from the string table:" << list;
+}

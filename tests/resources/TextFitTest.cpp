@@ -1,9 +1,6 @@
-// The Italian texts of the shipped windows fit their boxes: measured in each template's dialog
-// font at its dialog-unit sizes, as the windows lay them out. (A few German texts of the
-// templates are wider than their boxes in the fonts that stand in for the Windows ones; the
-// test lists them.)
+// The German and Italian texts of the shipped windows fit their boxes: measured in each
+// template's dialog font at its dialog-unit sizes, as the windows lay them out.
 
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -46,10 +43,8 @@ struct Misfit {
     std::string text;
 };
 
-// Each text of a template with a string id that does not fit its box in the module's language;
-// German defaults that do not fit theirs go to *german.
-std::vector<Misfit> misfits(const gui::DialogTemplate& t, const core::StringModule& module,
-                            std::vector<Misfit>* german) {
+// Each text of a template with a string id that does not fit its box in the module's language.
+std::vector<Misfit> misfits(const gui::DialogTemplate& t, const core::StringModule& module) {
     std::vector<Misfit> found;
     const QFont font = gui::Font(t.fontFace, t.fontPoints).qfont();
     const gui::BaseUnits units = gui::baseUnitsOf(font);
@@ -60,8 +55,6 @@ std::vector<Misfit> misfits(const gui::DialogTemplate& t, const core::StringModu
         const int h = gui::dluToPixelsY(item.cy, units);
         const std::string where = t.name.name() + " " + std::to_string(item.id) + " (" +
                                   std::to_string(item.textId) + ")";
-        if (german && !textFits(*kind, font, shownText(item.text), w, h))
-            german->push_back({where, item.text});
         const std::string* text = module.find(item.textId);
         if (text && !textFits(*kind, font, shownText(*text), w, h))
             found.push_back(
@@ -124,20 +117,21 @@ TEST(TextFit, TheWindowCheckListsTheVisibleTextsThatAreCut) {
     EXPECT_TRUE(showsItsTextsWhole(&window));
 }
 
-TEST(TextFit, EveryItalianWindowTextFitsItsBox) {
-    auto italian =
-        core::StringModule::loadFile(std::string(KB_SOURCE_DIR) + "/resources/strings/Italian.txt");
-    ASSERT_TRUE(italian);
-    std::vector<Misfit> found, german;
-    for (const auto& f : resources::dialogTemplateFiles()) {
-        auto t = gui::DialogTemplate::parse(f.text);
-        ASSERT_TRUE(t) << f.fileName;
-        for (Misfit& m : misfits(*t, *italian, &german)) found.push_back(std::move(m));
+// Both languages of the interface: the German table and the Italian one.
+TEST(TextFit, EveryWindowTextFitsItsBoxInGermanAndItalian) {
+    for (const char* table : {"German.txt", "Italian.txt"}) {
+        SCOPED_TRACE(table);
+        auto module = core::StringModule::loadFile(std::string(KB_SOURCE_DIR) +
+                                                   "/resources/strings/" + table);
+        ASSERT_TRUE(module);
+        std::vector<Misfit> found;
+        for (const auto& f : resources::dialogTemplateFiles()) {
+            auto t = gui::DialogTemplate::parse(f.text);
+            ASSERT_TRUE(t) << f.fileName;
+            for (Misfit& m : misfits(*t, *module)) found.push_back(std::move(m));
+        }
+        for (const Misfit& m : found) ADD_FAILURE() << m.where << ": \"" << m.text << "\"";
     }
-    for (const Misfit& m : found) ADD_FAILURE() << m.where << ": \"" << m.text << "\"";
-    // The German texts that the dialog font makes wider than their boxes, for the record.
-    for (const Misfit& m : german)
-        std::cout << "German text wider than its box: " << m.where << " \"" << m.text << "\"\n";
 }
 
 }  // namespace

@@ -76,6 +76,7 @@ bool EnhancedAppState::start() {
     initAppIni();
     initLanguage();
     loadLanguageTexts();
+    showDetectedLanguage();
     initProgramPath();
     initDriver();
     initDictionaryPath();
@@ -122,11 +123,23 @@ std::string EnhancedAppState::defaultLanguage() {
     std::string language = oAppIni ? oAppIni->getString("Misc", "Language", std::string()) : "";
     if (language.empty()) {
         const std::string name = os::systemLanguage();
-        core::msgBox(core::Value(), "Language", name);
+        detectedLanguage = name.empty() ? "Unknown" : name;
         language = !name.empty() && name[0] == 'I' ? "I" : "D";
         if (oAppIni) oAppIni->writeString("Misc", "Language", language);
     }
     return language;
+}
+
+void EnhancedAppState::showDetectedLanguage() {
+    if (detectedLanguage.empty()) return;
+    // The system's name of its language is English; the box names the interface's language
+    // in the interface's own words.
+    const char first = detectedLanguage[0];
+    const std::string text = first == 'I'   ? core::resString(1156, "Italienisch")
+                             : first == 'G' ? core::resString(1102, "Deutsch")
+                                            : core::resString(1980, "Unbekannt: Deutsch");
+    detectedLanguage.clear();
+    core::msgBox(core::Value(), core::resString(1222, "Sprache"), text);
 }
 
 void EnhancedAppState::initLanguage() {

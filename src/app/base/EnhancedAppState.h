@@ -179,9 +179,14 @@ class EnhancedAppState {
     bool isEinzelVersion() const { return cTyp == "E"; }
     bool isMultiVersion() const { return cTyp == "M"; }
     bool isSystemVersion() const { return cTyp == "S"; }
-    // [Misc] Language of the per-user INI as stored; when empty, the system language is shown
-    // in a box captioned "Language", and "I" (a name beginning with "I") or "D" is stored.
+    // [Misc] Language of the per-user INI as stored; when empty, "I" (a system language whose
+    // name begins with "I") or "D" is stored, and showDetectedLanguage() tells the user.
     std::string defaultLanguage();
+    // After a language was taken from the system: a box, in that language's texts (so after
+    // loadLanguageTexts), names the language the interface speaks.
+    void showDetectedLanguage();
+    // The system language's name when defaultLanguage() took it, until it was shown.
+    std::string detectedLanguage;
     bool isItalian() const { return cLanguage == "I"; }
     ChoiceArray getSprachArray() const { return app::getSprachArray(lEnglisch); }
 

@@ -220,6 +220,9 @@ int Grid::calculateWidth(int n) const {
     QFontMetrics fm(view_->font());
     QFontMetrics hfm(view_->horizontalHeader()->font());
     int w = hfm.horizontalAdvance(qs(col->caption())) + 16;
+    // The header's own measure counts its style's margins and the sort mark.
+    if (n - 1 < view_->horizontalHeader()->count())
+        w = std::max(w, view_->horizontalHeader()->sectionSizeHint(n - 1) + 4);
     if (isCheckBox(n - 1)) w = std::max(w, 32);
     for (const Row& r : rows_) {
         if (static_cast<size_t>(n - 1) >= r.cells.size()) continue;
@@ -227,7 +230,14 @@ int Grid::calculateWidth(int n) const {
         w = std::max(w, fm.horizontalAdvance(t.section('\n', 0, 0)) + 12);
     }
     if (server_ && col->kind() == ColumnKind::Field) {
-        if (auto spec = server_->fieldSpec(Value(col->fieldSym())); spec && spec->type() != 'M')
+        auto spec = server_->fieldSpec(Value(col->fieldSym()));
+        // A date takes the room of the run's date format (with the century).
+        if (spec && spec->type() == 'D')
+            w = std::max(
+                w, fm.horizontalAdvance(QString(
+                       static_cast<qsizetype>(core::runtime().dateFormat.size()), QChar('0'))) +
+                       12);
+        if (spec && spec->type() != 'M' && spec->type() != 'D')
             w = std::max(
                 w, fm.horizontalAdvance(QString(std::min(spec->length(), 40), QChar('X'))) * 3 / 4 +
                        12);

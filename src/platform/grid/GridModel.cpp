@@ -17,9 +17,18 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     const Grid::Cell& cell = row.cells[static_cast<size_t>(c)];
     const GridColumn& col = *g_->open_[static_cast<size_t>(c)];
     switch (role) {
-        case Qt::DisplayRole:
+        case Qt::DisplayRole: {
             if (g_->isCheckBox(c)) return {};
-            return cell.text;
+            // Field texts come padded to the field's length: the blanks would make the view cut
+            // a short text that its column shows whole.
+            QString shown = cell.text;
+            // A row of one line shows a memo's first line, on the line of the row's other cells.
+            if (g_->isMemo(c) && !g_->rowHeightVariable_) shown = shown.section('\n', 0, 0);
+            qsizetype end = shown.size();
+            while (end > 0 && shown.at(end - 1) == QLatin1Char(' ')) --end;
+            shown.truncate(end);
+            return shown;
+        }
         case Qt::EditRole:
             return cell.text;
         case Qt::CheckStateRole:
@@ -29,7 +38,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
             int a = col.dataView().alignment;
             if (a == kAlignDefault) a = cell.value.isNumber() ? kAlignRight : kAlignLeft;
             if (g_->isCheckBox(c)) a = kAlignCenter;
-            Qt::Alignment v = g_->isMemo(c) ? Qt::AlignTop : Qt::AlignVCenter;
+            Qt::Alignment v =
+                g_->isMemo(c) && g_->rowHeightVariable_ ? Qt::AlignTop : Qt::AlignVCenter;
             v |= a == kAlignRight    ? Qt::AlignRight
                  : a == kAlignCenter ? Qt::AlignHCenter
                                      : Qt::AlignLeft;

@@ -53,6 +53,9 @@ class Control : public core::Object {
     virtual void setCaption(const std::string& text);
     // The control's value (a text unless the kind says otherwise) and its text form.
     virtual core::Value value() const;
+    // What is wrong with the text as input for the control's type ("" when value() gives what
+    // was typed): the data windows write no value that would lose the typed text.
+    virtual std::string inputError() const { return {}; }
     virtual void setValue(const core::Value& v);
     virtual std::string textValue() const { return caption(); }
     virtual void setTextValue(const std::string& t) { setCaption(t); }

@@ -1,6 +1,7 @@
 #include "platform/gui/Controls.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <QButtonGroup>
 #include <QCalendarWidget>
@@ -26,8 +27,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/core/Date.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/StringFunctions.h"
+#include "platform/core/StringTable.h"
 
 namespace kb::gui {
 
@@ -250,22 +253,8 @@ std::string SingleLineEdit::selectedText() const {
 core::Value SingleLineEdit::value() const {
     std::string t = textValue();
     switch (type_) {
-        case 'N': {
-            std::string n;
-            for (char c : t) {
-                if (c == core::runtime().thousandsSep &&
-                    core::runtime().thousandsSep != core::runtime().decimalSep)
-                    continue;
-                n += c == core::runtime().decimalSep ? '.' : c;
-            }
-            double v = 0;
-            try {
-                v = n.find_first_not_of(" ") == std::string::npos ? 0 : std::stod(n);
-            } catch (...) {
-                v = 0;
-            }
-            return core::Value::number(v, length_ > 0 ? length_ : -1, decimals_);
-        }
+        case 'N':
+            return core::Value::number(editNumber(t), length_ > 0 ? length_ : -1, decimals_);
         case 'D':
             return core::Value(core::Date::fromText(t));
         case 'L': {
@@ -276,6 +265,27 @@ core::Value SingleLineEdit::value() const {
         default:
             return core::Value(t);
     }
+}
+
+std::string SingleLineEdit::inputError() const {
+    const std::string t = core::allTrim(textValue());
+    if (type_ == 'D') {
+        if (t.find_first_not_of(" ./-") == std::string::npos) return {};
+        if (!core::Date::fromText(t).empty()) return {};
+        return core::parmSubst(core::resString(1983, "Kein gültiges Datum: %1"), t);
+    }
+    if (type_ == 'N' && !t.empty()) {
+        bool digit = false;
+        for (size_t i = 0; i < t.size(); ++i) {
+            const char c = t[i];
+            if (c >= '0' && c <= '9')
+                digit = true;
+            else if (!(c == '.' || c == ',' || c == ' ' || ((c == '-' || c == '+') && i == 0)))
+                return core::parmSubst(core::resString(1984, "Keine gültige Zahl: %1"), t);
+        }
+        if (!digit) return core::parmSubst(core::resString(1984, "Keine gültige Zahl: %1"), t);
+    }
+    return {};
 }
 
 void SingleLineEdit::setValue(const core::Value& v) {
@@ -296,17 +306,61 @@ void SingleLineEdit::setValue(const core::Value& v) {
 }
 
 bool SingleLineEdit::acceptsAt(int pos, char32_t ch) const {
+    const bool digit = ch >= '0' && ch <= '9';
+    // A number or a date holds no letters, whatever the template says at this position.
+    const bool numberChar = digit || ch == ' ' || ch == '-' || ch == '+';
+    const bool dateChar = digit || ch == ' ' || ch == '/' || ch == '.' || ch == '-';
+    if (type_ == 'N' && !numberChar) return false;
+    if (type_ == 'D' && !dateChar) return false;
     if (template_.empty() || pos >= static_cast<int>(template_.size())) return template_.empty();
     char t = template_[static_cast<size_t>(pos)];
-    bool digit = ch >= '0' && ch <= '9';
     switch (t) {
         case '9':
             return digit || (type_ == 'N' && (ch == '-' || ch == ' '));
         case '#':
-            return digit || ch == ' ' || ch == '-' || ch == '+' ||
-                   ch == static_cast<char32_t>(core::runtime().decimalSep);
+            return digit || ch == ' ' || ch == '-' || ch == '+';
         default:
             return true;
+    }
+}
+
+bool SingleLineEdit::numericTemplate() const {
+    if (template_.empty()) return false;
+    bool digits = false;
+    for (char c : template_) {
+        if (c == '9' || c == '#')
+            digits = true;
+        else if (c != '.' && c != ',' && c != '-' && c != '+' && c != ' ')
+            return false;
+    }
+    return digits;
+}
+
+bool SingleLineEdit::takesDecimals() const {
+    if (type_ == 'N' && decimals_ > 0) return true;
+    return numericTemplate() && template_.find('.') != std::string::npos;
+}
+
+double editNumber(const std::string& text) {
+    // One '.' or ',' is the decimal point, whichever was typed; several of the same kind, or
+    // the other kind before the last one, are thousands separators.
+    const size_t last = text.find_last_of(".,");
+    std::string n;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ' ') continue;
+        if (c == '.' || c == ',') {
+            const bool single = i == last && text.find(c) == i;
+            if (single) n += '.';
+            continue;
+        }
+        n += c;
+    }
+    if (n.empty()) return 0;
+    try {
+        return std::stod(n);
+    } catch (...) {
+        return 0;
     }
 }
 
@@ -340,7 +394,20 @@ bool SingleLineEdit::charEvent(CharEvent& e) {
     bool overwrite =
         overwrite_ == kOverwriteAlways || (overwrite_ == kOverwriteOnKey && insertToggled_);
     int pos = le->hasSelectedText() ? le->selectionStart() : le->cursorPosition();
-    if (!acceptsAt(pos, static_cast<char32_t>(text.at(0).unicode()))) return true;  // refused
+    const char32_t typed = static_cast<char32_t>(text.at(0).unicode());
+    if ((typed == '.' || typed == ',') && type_ != 'D' && (type_ == 'N' || numericTemplate())) {
+        // Either key is the decimal point of a number, written as the interface writes it;
+        // a number takes one, and none when it has no decimals.
+        QString rest = le->text();
+        if (le->hasSelectedText()) rest.remove(le->selectionStart(), le->selectedText().size());
+        if (!takesDecimals() || rest.contains(QLatin1Char('.')) || rest.contains(QLatin1Char(',')))
+            return true;  // refused
+        if (le->maxLength() <= rest.size()) return true;
+        le->insert(QString(QLatin1Char(core::runtime().decimalSep)));
+        userChanged();
+        return true;
+    }
+    if (!acceptsAt(pos, typed)) return true;  // refused
     bool upper = upperCase() || (!template_.empty() && pos < static_cast<int>(template_.size()) &&
                                  template_[static_cast<size_t>(pos)] == '!');
     if (!overwrite && !upper) return false;

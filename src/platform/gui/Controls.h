@@ -75,6 +75,9 @@ class SingleLineEdit : public Control {
     void setTextValue(const std::string& t) override;
     core::Value value() const override;
     void setValue(const core::Value& v) override;
+    // A date text that is no date; a number text that is no number (the field's own validation
+    // judges its size).
+    std::string inputError() const override;
 
     void setFieldType(char type, int length = 0, int decimals = 0);
     char fieldType() const { return type_; }
@@ -113,8 +116,13 @@ class SingleLineEdit : public Control {
     void applyStyle() override;
     // Runs before every paste; it may replace the clipboard's text.
     virtual void beforePaste() {}
-    // Whether ch may stand at position pos under the picture template.
+    // Whether ch may stand at position pos under the picture template and the field type.
     bool acceptsAt(int pos, char32_t ch) const;
+    // A template of digit positions with at most signs and separators ("9999.99").
+    bool numericTemplate() const;
+    // Whether a typed decimal point has a place: a numeric template with a point, or a number
+    // field with decimals.
+    bool takesDecimals() const;
 
   private:
     char type_ = 'C';
@@ -128,6 +136,9 @@ class SingleLineEdit : public Control {
     int scrollMode_ = 0;
     bool insertToggled_ = false;
 };
+
+// The number in an edit's text: blanks ignored; a single '.' or ',' is the decimal point.
+double editNumber(const std::string& text);
 
 class MultiLineEdit : public Control {
     KB_OBJECT(MultiLineEdit)

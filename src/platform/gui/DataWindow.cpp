@@ -202,7 +202,9 @@ void DataWindow::refreshField(const core::Symbol& field) {
 bool DataWindow::writeControl(Control& c) {
     if (!server_ || c.fieldSym().empty()) return true;
     core::Value v = c.value();
-    std::string diagnostic = server_->fieldValidate(core::Value(c.fieldSym()), v);
+    // Input the field's type cannot hold is refused, not stored changed or dropped.
+    std::string diagnostic = c.inputError();
+    if (diagnostic.empty()) diagnostic = server_->fieldValidate(core::Value(c.fieldSym()), v);
     if (!diagnostic.empty()) {
         lastDiagnostic_ = diagnostic;
         validationFailed(c, diagnostic);

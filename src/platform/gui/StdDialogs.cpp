@@ -41,9 +41,24 @@ std::string runFileDialog(const FileDialogRequest& r, bool save) {
     int result = runModal(d, r.owner, save ? "SAVEFILE" : "OPENFILE");
     QDir::setCurrent(before);
     if (result != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
-    return d.selectedFiles().first().toStdString();
+    std::string chosen = d.selectedFiles().first().toStdString();
+    const qsizetype filter = filters.indexOf(d.selectedNameFilter());
+    if (save && filter >= 0)
+        chosen = withFilterExtension(chosen, r.filters[static_cast<size_t>(filter)].second);
+    return chosen;
 }
 }  // namespace
+
+std::string withFilterExtension(const std::string& path, const std::string& patterns) {
+    const size_t slash = path.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name.find('.') != std::string::npos) return path;
+    const std::string first = patterns.substr(0, patterns.find(';'));
+    if (first.size() < 3 || first.compare(0, 2, "*.") != 0) return path;
+    const std::string ext = first.substr(2);
+    if (ext.find_first_of("*?[] ") != std::string::npos) return path;
+    return path + "." + ext;
+}
 
 std::string openFileDialog(const FileDialogRequest& r) {
     return runFileDialog(r, false);

@@ -25,7 +25,11 @@ struct FileDialogRequest {
 
 // The chosen full name, empty when the user cancelled.
 std::string openFileDialog(const FileDialogRequest& r);
+// A save gives a name without extension the extension of the chosen filter's first pattern.
 std::string saveFileDialog(const FileDialogRequest& r);
+// path with the extension of the first pattern ("*.SLK;*.slk" gives ".SLK") when its name has
+// none and the pattern names one.
+std::string withFilterExtension(const std::string& path, const std::string& patterns);
 std::string folderDialog(Window* owner, const std::string& caption, const std::string& startFolder);
 std::optional<Color> colorDialog(Window* owner, const Color& preset);
 std::optional<Font> fontDialog(Window* owner, const Font& preset);

@@ -525,6 +525,13 @@ bool GeneralDataWindow::performValidations() {
     for (const auto& c : controls()) {
         dbserver::FieldSpecPtr spec = fieldSpecOf(*c);
         if (!spec) continue;
+        // Typed text the field cannot hold is named, not saved changed or dropped.
+        if (const std::string wrong = c->inputError(); !wrong.empty()) {
+            statusMessage(wrong);
+            core::errBox(self(), Value(wrong));
+            c->setFocus();
+            return false;
+        }
         dbserver::HyperLabelPtr failed = spec->performValidations(c->value());
         if (!failed) continue;
         status_ = spec->status() ? spec->status() : failed;

@@ -216,7 +216,7 @@ bool GeneralShellWindow::saveArchive(const std::string& pathArg, const std::stri
     core::errBox(Value(self()),
                  Value(core::resString(
                      2046, "Bei der Sicherung der Datenbanken ist ein Fehler auftreten!")));
-    core::msgBox(Value(self()), Value(core::resString(2047, "Files")), Value(list));
+    core::msgBox(Value(self()), Value(core::resString(2047, "Dateien")), Value(list));
     return false;
 }
 
@@ -247,7 +247,7 @@ bool GeneralShellWindow::restoreDb(core::Args args) {
         std::string names;
         for (const std::string& f : busyFiles) names += (names.empty() ? "" : " ") + f;
         core::errBox(Value(self()), Value(notRestored));
-        core::msgBox(Value(self()), Value(core::resString(2047, "Files")), Value(names));
+        core::msgBox(Value(self()), Value(core::resString(2047, "Dateien")), Value(names));
         return false;
     }
     // The safety copy of the current data, in the private temporary folder of this user.

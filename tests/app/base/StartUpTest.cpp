@@ -114,8 +114,8 @@ TEST_F(StartUpTest, FirstStartWritesTheDefaultsAndBindsEverything) {
 
     // The language was asked for once and stored.
     ASSERT_EQ(rec->boxes.size(), 1u);
-    EXPECT_EQ(rec->boxes[0].caption, "Language");
-    EXPECT_EQ(rec->boxes[0].text, "German");
+    EXPECT_EQ(rec->boxes[0].caption, "Sprache");
+    EXPECT_EQ(rec->boxes[0].text, "Deutsch");
     EXPECT_EQ(state.cLanguage, "D");
     EXPECT_EQ(state.symBeschr.name(), "BESCHRD");
     EXPECT_EQ(stored(userIniPath(), "Misc", "Language"), "D");
@@ -435,9 +435,13 @@ TEST_F(StartUpTest, LanguageRule) {
         const char* storedAfter;
         const char* boxText;  // nullptr: no box
     } cases[] = {
-        {"I", "de_DE", "I", "I", nullptr},      {"D", "it_IT", "D", "D", nullptr},
-        {"X", "it_IT", "D", "X", nullptr},      {nullptr, "it_IT.UTF-8", "I", "I", "Italian"},
-        {nullptr, "fr_FR", "D", "D", "French"}, {nullptr, "it_CH", "D", "D", "Unknown"},
+        {"I", "de_DE", "I", "I", nullptr},
+        {"D", "it_IT", "D", "D", nullptr},
+        {"X", "it_IT", "D", "X", nullptr},
+        {nullptr, "it_IT.UTF-8", "I", "I", "Italienisch"},
+        {nullptr, "de_DE", "D", "D", "Deutsch"},
+        {nullptr, "fr_FR", "D", "D", "Unbekannt: Deutsch"},
+        {nullptr, "it_CH", "D", "D", "Unbekannt: Deutsch"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
@@ -448,18 +452,36 @@ TEST_F(StartUpTest, LanguageRule) {
         state.initAppIni();
         if (c.storedValue) state.oAppIni->writeString("Misc", "Language", c.storedValue);
         EXPECT_EQ(state.defaultLanguage(), c.storedAfter);
+        EXPECT_TRUE(rec->boxes.empty());  // shown once the language's texts are loaded
+        state.showDetectedLanguage();
+        if (c.boxText) {
+            ASSERT_EQ(rec->boxes.size(), 1u);
+            EXPECT_EQ(rec->boxes[0].caption, "Sprache");
+            EXPECT_EQ(rec->boxes[0].text, c.boxText);
+        } else {
+            EXPECT_TRUE(rec->boxes.empty());
+        }
         rec->boxes.clear();
+        state.showDetectedLanguage();
+        EXPECT_TRUE(rec->boxes.empty());
+        state.detectedLanguage.clear();
         state.initLanguage();
         EXPECT_EQ(state.cLanguage, c.language);
         EXPECT_EQ(stored(userIniPath(), "Misc", "Language"), c.storedAfter);
         EXPECT_TRUE(rec->boxes.empty());  // asked at most once
     }
-    // The box of the first call.
+    // An Italian system: the box speaks Italian, as the interface will.
+    test::ScopedEnv lc("LC_ALL", std::string("it_IT"));
+    tmp.put("prg/KerbatoI.txt", "1156=Italiano\n1222=Lingua\n");
     fs::remove(userIniPath());
     state.initAppIni();
-    state.defaultLanguage();
+    state.initLanguage();
+    state.loadLanguageTexts();
+    state.showDetectedLanguage();
     ASSERT_EQ(rec->boxes.size(), 1u);
-    EXPECT_EQ(rec->boxes[0].caption, "Language");
+    EXPECT_EQ(rec->boxes[0].caption, "Lingua");
+    EXPECT_EQ(rec->boxes[0].text, "Italiano");
+    state.releaseLanguageTexts();
 }
 
 TEST_F(StartUpTest, ItalianTextsOnlyWithTheModuleInTheProgramFolder) {

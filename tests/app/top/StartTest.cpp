@@ -112,7 +112,7 @@ class StartTest : public ::testing::Test {
     }
     // Answers the language question of a first start.
     static int languageBox(gui::ModalRequest& r) {
-        if (r.kind == "MESSAGEBOX" && r.caption == "Language") return core::kReplyOk;
+        if (r.kind == "MESSAGEBOX" && r.caption == "Sprache") return core::kReplyOk;
         return unexpected(r);
     }
 
@@ -220,7 +220,7 @@ TEST_F(StartTest, FirstAndSecondStartRunTheMainWindowUntilItCloses) {
     EXPECT_EQ(dataPathSeen, data);
     EXPECT_EQ(dictionarySeen, prg);  // the dictionary folder reached the data layer
     EXPECT_EQ(caption, "Kerbato2 v2.51j - Bau Nord [" + data + "]");
-    EXPECT_EQ(modals, std::vector<std::string>{"MESSAGEBOX:Language"});
+    EXPECT_EQ(modals, std::vector<std::string>{"MESSAGEBOX:Sprache"});
 
     // What the first start leaves: the per-user INI, the data folder with its INI, the
     // print-text INI in the program folder.

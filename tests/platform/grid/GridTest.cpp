@@ -3,6 +3,7 @@
 // stable position, settings and the look.
 #include <map>
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -654,6 +656,58 @@ TEST(GridEmptyTest, EmptyTableThenAppendThenClose) {
     EXPECT_EQ(grid.rowCount(), 0);
     EXPECT_EQ(grid.server(), nullptr);
     EXPECT_FALSE(grid.skip(1));
+}
+
+}  // namespace
+}  // namespace kb::grid
+
+namespace kb::grid {
+namespace {
+
+// Short texts, dates and headers show whole in columns that can hold them, and a memo's cell
+// stands on the line of its row.
+TEST(GridLookTest, TextsDatesAndHeadersWholeMemosOnTheRowsLine) {
+    kb::test::TempDir tmp;
+    const std::string path = tmp.file("PLACES.DBF");
+    ASSERT_TRUE(DbServer::create(path, Value::array({Value::array({"GEMEINDE", "C", 40, 0}),
+                                                     Value::array({"DATUM", "D", 8, 0}),
+                                                     Value::array({"NOTES", "M", 10, 0})})));
+    {
+        DbServer builder(path, false);
+        ASSERT_TRUE(builder.append());
+        builder.fieldPut(Value("GEMEINDE"), Value("Gemeinde Bozen"));
+        builder.fieldPut(Value("DATUM"), Value(core::Date::fromYmd(2026, 12, 27)));
+        builder.fieldPut(Value("NOTES"), Value("Erste Zeile\r\nzweite Zeile"));
+        ASSERT_TRUE(builder.commit());
+    }
+    auto server = std::make_shared<DbServer>(path);
+    ASSERT_TRUE(server->used());
+    server->goTop();
+    Grid g;
+    g.resize(700, 200);
+    g.show();
+    ASSERT_TRUE(
+        g.use(server, std::vector<Value>{Value("GEMEINDE"), Value("DATUM"), Value("NOTES")}));
+    g.getColumn(2)->setCaption("Datum der Einweisung");
+    g.autoSize();
+    g.refresh();
+    settle();
+    QAbstractItemModel* m = g.view()->model();
+    EXPECT_EQ(m->index(0, 0).data(Qt::DisplayRole).toString(), "Gemeinde Bozen");
+    EXPECT_EQ(m->index(0, 2).data(Qt::DisplayRole).toString(), "Erste Zeile");
+    EXPECT_EQ(
+        m->index(0, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignVertical_Mask,
+        Qt::AlignVCenter);
+    QHeaderView* header = g.view()->horizontalHeader();
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        QStyleOptionViewItem option;
+        option.initFrom(g.view());
+        option.font = g.view()->font();
+        const int cellNeeds = g.view()->itemDelegate()->sizeHint(option, m->index(0, c)).width();
+        if (c < 2) EXPECT_LE(cellNeeds, g.view()->columnWidth(c));
+        EXPECT_LE(header->sectionSizeHint(c), g.view()->columnWidth(c));
+    }
 }
 
 }  // namespace

@@ -127,6 +127,60 @@ TEST_F(ControlsTest, PictureTemplateUpperCaseAndTextLimit) {
     EXPECT_EQ(e->textValue(), "ABC");
 }
 
+TEST_F(ControlsTest, NumberAndDateEditsRefuseLettersAndTakeEitherDecimalPoint) {
+    auto* e = form->controlAs<SingleLineEdit>(102);
+    QLineEdit* le = e->lineEdit();
+    struct Case {
+        char type;
+        int decimals;
+        const char* picture;
+        const char* typed;
+        const char* shown;
+    };
+    // The interface writes the decimal comma (the runtime default of the suite).
+    const Case cases[] = {
+        {'N', 0, "", "4x", "4"},                // a letter has no place in a number
+        {'N', 0, "", "4.5", "45"},              // nor a decimal point without decimals
+        {'N', 2, "", "12.5", "12,5"},           // a point is the decimal point
+        {'N', 2, "", "49,5", "49,5"},           // and so is a comma
+        {'N', 2, "", "1,2.3", "1,23"},          // one of them only
+        {'C', 0, "9999.99", "12.5", "12,5"},    // a numeric picture takes it too
+        {'C', 0, "9999999999", "12.5", "125"},  // unless it has no decimals
+        {'D', 0, "", "abc", ""},                // a date takes no letters
+        {'D', 0, "", "1x2/0a3/2020", "12/03/2020"},
+    };
+    for (const Case& c : cases) {
+        e->setPicture(c.picture);
+        e->setFieldType(c.type, 10, c.decimals);
+        le->clear();
+        test::typeText(le, c.typed);
+        EXPECT_EQ(e->textValue(), c.shown) << c.typed;
+    }
+    // What typing cannot keep out (a paste, a set text) the data windows refuse to write.
+    const struct {
+        char type;
+        int length;
+        const char* text;
+        bool wrong;
+    } inputs[] = {{'D', 8, "31/02/2026", true},  {'D', 8, "12/03/2026", false},
+                  {'D', 8, "  /  /    ", false}, {'D', 8, "abc", true},
+                  {'N', 4, "20x6", true},        {'N', 4, "1-2", true},
+                  {'N', 4, "-123", false},       {'N', 7, "49,5", false},
+                  {'N', 4, "", false},           {'C', 4, "20x6", false}};
+    e->setPicture("");
+    for (const auto& in : inputs) {
+        e->setFieldType(in.type, in.length, in.length == 7 ? 2 : 0);
+        e->setTextValue(in.text);
+        EXPECT_EQ(!e->inputError().empty(), in.wrong) << in.text;
+    }
+    e->setTextLimit(0);
+    e->setFieldType('N', 10, 2);
+    for (const char* text : {"12.5", "12,5", "1.234,5"}) {
+        e->setTextValue(text);
+        EXPECT_DOUBLE_EQ(e->value().asNumber(), std::string(text) == "1.234,5" ? 1234.5 : 12.5);
+    }
+}
+
 TEST_F(ControlsTest, OverwriteModeAndSelection) {
     auto* e = form->controlAs<SingleLineEdit>(102);
     e->setTextValue("12345");

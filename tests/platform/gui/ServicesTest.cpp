@@ -94,6 +94,32 @@ TEST(GuiServices, WithoutAWaitBoxClassTheOperationWorksWithoutABox) {
     box->close();
 }
 
+TEST(StdDialogs, SaveGivesANameWithoutExtensionTheChosenFiltersOne) {
+    kb::test::TempDir dir;
+    const std::string folder = dir.str();
+    FileDialogRequest r;
+    r.startFolder = folder;
+    r.filters = {{"Excel", "*.SLK"}, {"Text", "*.txt;*.TXT"}, {"Alle Dateien", "*"}};
+    const struct {
+        int filter;
+        const char* typed;
+        const char* chosen;
+    } cases[] = {{0, "personen", "personen.SLK"},
+                 {1, "personen", "personen.txt"},
+                 {0, "personen.csv", "personen.csv"},  // an extension of its own stays
+                 {2, "personen", "personen"}};         // a filter without one adds nothing
+    for (const auto& c : cases) {
+        test::ScopedModalHook hook([&](ModalRequest& m) {
+            auto* d = static_cast<QFileDialog*>(m.dialog);
+            d->selectNameFilter(d->nameFilters().at(c.filter));
+            d->selectFile(QString::fromStdString(folder + "/" + c.typed));
+            return static_cast<int>(QDialog::Accepted);
+        });
+        EXPECT_EQ(saveFileDialog(r), folder + "/" + c.chosen) << c.typed;
+    }
+    EXPECT_EQ(withFilterExtension("/a.b/name", "*.SLK"), "/a.b/name.SLK");
+}
+
 TEST(StdDialogs, OpenAndSaveFileKeepTheCurrentFolder) {
     kb::test::TempDir dir;
     ASSERT_FALSE(dir.path().empty());

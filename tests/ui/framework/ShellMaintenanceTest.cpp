@@ -224,7 +224,7 @@ TEST_F(Maintenance, AFailedBackupKeepsThePreviousArchive) {
     ASSERT_EQ(services->boxes.size(), 2u);
     EXPECT_EQ(services->boxes[0].text,
               "Bei der Sicherung der Datenbanken ist ein Fehler auftreten!");
-    EXPECT_EQ(services->boxes[1].caption, "Files");
+    EXPECT_EQ(services->boxes[1].caption, "Dateien");
     EXPECT_NE(services->boxes[1].text.find("missing.txt"), std::string::npos);
 }
 
@@ -332,7 +332,7 @@ TEST_F(Maintenance, ATableHeldByAnotherProcessRefusesTheRestore) {
     ASSERT_EQ(services->boxes.size(), 2u);
     EXPECT_EQ(services->boxes[0].text,
               "Die Datenbanken wurden nicht von der Sicherung hergestellt!");
-    EXPECT_EQ(services->boxes[1].caption, "Files");
+    EXPECT_EQ(services->boxes[1].caption, "Dateien");
     EXPECT_NE(services->boxes[1].text.find("ARBAB.DBF"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(safetyCopy())) << "refused before any work";
 }
