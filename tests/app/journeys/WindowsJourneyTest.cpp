@@ -24,19 +24,8 @@ class WindowsJourney : public Journey {
     void SetUp() override {
         installProgramFolder();
         presetLanguage();
-        answerBoxesStartingWith("Datenbank erfolgreich angelegt:");
-        answerBoxesStartingWith("Die Reorganisation der Daten ist beendet!");
-        expectModal("SETUPDIALOG", [this](gui::ModalRequest& r) {
-            auto* w = dynamic_cast<gui::Window*>(r.window);
-            ASSERT_NE(w, nullptr);
-            clickField(*w, "FNAME");
-            type("Muster Bau");
-            clickField(*w, "FNAMEI");
-            type("Muster Costruzioni");
-            clickField(*w, "FIRMKAT");
-            type("BAU");
-            pressButton("OK");
-        });
+        answerFirstStartBoxes();
+        expectFirstRunSettings();
         ASSERT_EQ(runProgram([&] {
                       ASSERT_EQ(activeChildClass(), "FIRMAEDIT");
                       key(Qt::Key_F12);
