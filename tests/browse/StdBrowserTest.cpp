@@ -3,6 +3,8 @@
 // orders and the quick search, the saved order, the filter and the access rights.
 #include <QApplication>
 #include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTableView>
 #include <QWidget>
 
@@ -367,16 +369,27 @@ TEST_F(StdBrowserTest, TheSearchFieldLosesItsTextWithTheFocusAndActivationFocuse
     EXPECT_EQ(b->searchText(), "");
     EXPECT_EQ(server->recNo(), rec);  // cleared without a seek
 
-    // Activation gives the search field the focus once the current event is handled; a list
-    // without orders gives it to the grid.
-    QEvent activate(QEvent::WindowActivate);
-    QApplication::sendEvent(b->widget(), &activate);
+    // Coming to the front gives the search field the focus once the current event is handled;
+    // a list without orders gives it to the grid. The main window's activation, which the
+    // toolkit passes on to every child, does not count: the child in front keeps its control.
+    auto other = open();
+    auto front = [&](StdBrowser& w) {
+        shell->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w.widget()));
+        EXPECT_EQ(shell->activeChild(), &w);
+    };
+    front(*b);
     EXPECT_EQ(b->pendingFocus(), ctl(*b, 101));
     runPostedEvents();
     b->setKeyArray({});
-    QApplication::sendEvent(b->widget(), &activate);
+    front(*other);
+    runPostedEvents();
+    front(*b);
     EXPECT_EQ(b->pendingFocus(), b->browser());
     runPostedEvents();
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(shell->widget(), &activate);
+    EXPECT_EQ(other->pendingFocus(), nullptr);
+    EXPECT_EQ(b->pendingFocus(), nullptr);
 }
 
 TEST_F(StdBrowserTest, TheControlsCarryTheirToolTipsAndTheGridKeepsItsSelectionColours) {

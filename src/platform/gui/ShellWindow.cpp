@@ -1,5 +1,7 @@
 #include "platform/gui/ShellWindow.h"
 
+#include <utility>
+
 #include <QAction>
 #include <QApplication>
 #include <QMainWindow>
@@ -31,8 +33,13 @@ void ShellWindow::createWidgets() {
     mdi_ = new QMdiArea(main);
     main->setCentralWidget(mdi_);
     main->resize(1024, 700);
+    // A child learns here that it came to the front or left it; the activation of the main
+    // window does not count for its children (see Window::handleEvent).
     QObject::connect(mdi_, &QMdiArea::subWindowActivated, main, [this](QMdiSubWindow* sub) {
         Window* w = sub ? windowOf(sub) : nullptr;
+        if (w == this) w = nullptr;
+        Window* before = std::exchange(frontChild_, w);
+        if (before && before != w) before->deactivated();
         showMenuOf(w && w->menu() ? w : this);
         if (w) w->activated();
     });
@@ -62,6 +69,7 @@ QMdiSubWindow* ShellWindow::embedChild(Window& child, QWidget* content) {
     // announce that no sub-window is active).
     QObject::connect(sub, &QObject::destroyed, childTracker_.get(), [this, w = &child] {
         std::erase(children_, w);
+        if (frontChild_ == w) frontChild_ = nullptr;
         if (!destroying_ && mdi_ && !mdi_->activeSubWindow()) showMenuOf(this);
     });
     return sub;

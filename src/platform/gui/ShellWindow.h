@@ -51,6 +51,7 @@ class ShellWindow : public Window {
     void showMenuOf(Window* w);
     QMdiArea* mdi_ = nullptr;
     std::vector<Window*> children_;
+    Window* frontChild_ = nullptr;  // the child last told it was activated
     // The context of the connections that keep children_ current; it goes with this object.
     std::unique_ptr<QObject> childTracker_;
     bool destroying_ = false;

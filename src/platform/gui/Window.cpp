@@ -721,11 +721,15 @@ bool Window::handleEvent(QObject* target, QEvent* ev) {
         case QEvent::Paint:
             if (target == surface_) expose();
             return false;
+        // The toolkit passes a top-level window's activation on to every widget in it. Only a
+        // top-level frame takes it as its own: an MDI child comes to the front or leaves it
+        // through its area (ShellWindow), and when the main window comes back after a message
+        // box, no child behind the one in front may take the focus for itself.
         case QEvent::WindowActivate:
-            if (target == frame_) activated();
+            if (target == frame_ && frame_->isWindow()) activated();
             return false;
         case QEvent::WindowDeactivate:
-            if (target == frame_) deactivated();
+            if (target == frame_ && frame_->isWindow()) deactivated();
             return false;
         case QEvent::Close: {
             if (target != frame_) return false;

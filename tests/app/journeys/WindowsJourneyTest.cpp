@@ -158,9 +158,7 @@ TEST_F(WindowsJourney, AnEditorFromItsListIsLeftByF12EscapeAndTheTitleBarAndKeep
     EXPECT_EQ(stored("Personen.DBF", "FUNKTION"), "Clara");
 }
 
-// Off until the window in front before a message box is in front again after it: another MDI
-// child comes to the front once the main window is activated again.
-TEST_F(WindowsJourney, DISABLED_TheProgramsEndAsksAboutAChangedEditorAndCancelKeepsItRunning) {
+TEST_F(WindowsJourney, TheProgramsEndAsksAboutAChangedEditorAndCancelKeepsItRunning) {
     const int rc = runProgram([&] {
         openList({"Ansicht", "Gefahren"}, "GEFAHRBROWSER");
         openList({"Ansicht", "Personen"}, "PERSONENBROWSER");
@@ -181,8 +179,8 @@ TEST_F(WindowsJourney, DISABLED_TheProgramsEndAsksAboutAChangedEditorAndCancelKe
     EXPECT_EQ(stored("Personen.DBF", "PNAME"), "Gruber-Moser");
 }
 
-// Off for the same reason as the journey above.
-TEST_F(WindowsJourney, DISABLED_AfterAMessageBoxTheTypingGoesOnInTheSameEditor) {
+// The lists behind the editor stay behind it when the main window comes back after the box.
+TEST_F(WindowsJourney, AfterAMessageBoxTheTypingGoesOnInTheSameEditor) {
     const int rc = runProgram([&] {
         openList({"Ansicht", "Arbeitsabschnitte"}, "ARBABBROWSER");
         openList({"Ansicht", "Personen"}, "PERSONENBROWSER");
