@@ -112,14 +112,16 @@ void ShellWindow::arrangeChildren(int style) {
 void ShellWindow::setMenu(std::shared_ptr<Menu> menu) {
     Window::setMenu(std::move(menu));
     create();
-    Window* active = activeChild();
-    showMenuOf(active && active->menu() ? active : this);
+    showFrontMenu();
 }
 
 void ShellWindow::childMenuChanged(Window&) {
-    if (!mdi_ || !widget()) return;
-    Window* active = activeChild();
     // A child that lost its menu (closing) gives the bar back to the shell's own menu.
+    if (mdi_ && widget()) showFrontMenu();
+}
+
+void ShellWindow::showFrontMenu() {
+    Window* active = activeChild();
     showMenuOf(active && active->menu() ? active : this);
 }
 

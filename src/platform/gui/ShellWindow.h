@@ -49,6 +49,8 @@ class ShellWindow : public Window {
 
   private:
     void showMenuOf(Window* w);
+    // The menu of the child in front, or the shell's own when none or the child has none.
+    void showFrontMenu();
     QMdiArea* mdi_ = nullptr;
     std::vector<Window*> children_;
     Window* frontChild_ = nullptr;  // the child last told it was activated
