@@ -207,10 +207,13 @@ bool DataWindow::writeControl(Control& c) {
     if (diagnostic.empty()) diagnostic = server_->fieldValidate(core::Value(c.fieldSym()), v);
     if (!diagnostic.empty()) {
         lastDiagnostic_ = diagnostic;
+        refused_ = &c;
+        refusedText_ = c.textValue();
         validationFailed(c, diagnostic);
         return false;
     }
     lastDiagnostic_.clear();
+    refused_ = nullptr;
     writing_ = true;
     bool ok = !server_->fieldPut(core::Value(c.fieldSym()), v).isNil();
     writing_ = false;
@@ -236,6 +239,9 @@ void DataWindow::validationFailed(Control& c, const std::string& diagnostic) {
 bool DataWindow::updateCurrent() {
     Control* c = currentControl();
     if (!c || !c->modified()) return true;
+    // The text that was refused as the focus left it (a save moves the focus before it hands
+    // over the edit) stays refused without its message again, until the control is back in use.
+    if (c == refused_ && c->textValue() == refusedText_) return false;
     return writeControl(*c);
 }
 
@@ -267,6 +273,7 @@ bool DataWindow::commit() {
 
 void DataWindow::controlFocusChanged(Control& c, bool gotFocus) {
     Window::controlFocusChanged(c, gotFocus);
+    if (gotFocus && refused_ == &c) refused_ = nullptr;
     if (!gotFocus && c.modified() && isEdit(c)) writeControl(c);
 }
 

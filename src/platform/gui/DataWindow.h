@@ -102,6 +102,9 @@ class DataWindow : public Window {
     bool running_ = false;
     int result_ = 0;
     std::string lastDiagnostic_;
+    // The control whose text writeControl refused last, and that text; for comparison only.
+    const Control* refused_ = nullptr;
+    std::string refusedText_;
 };
 
 }  // namespace kb::gui

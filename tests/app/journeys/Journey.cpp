@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 
@@ -167,6 +168,12 @@ gui::Control* Journey::findControl(gui::Window& w, const char* name) {
     return nullptr;
 }
 
+std::string Journey::shown(gui::Window& w, const char* name) {
+    gui::Control* c = findControl(w, name);
+    EXPECT_NE(c, nullptr) << name;
+    return c ? core::allTrim(c->textValue()) : std::string();
+}
+
 QWidget* Journey::clickField(gui::Window& w, const char* name) {
     gui::Control* c = findControl(w, name);
     if (!c || !c->widget()) {
@@ -195,6 +202,18 @@ void Journey::pressButton(const std::string& text, QWidget* in) {
             return;
         }
     ADD_FAILURE() << "no button \"" << text << "\" in " << root->windowTitle().toStdString();
+}
+
+void Journey::selectTab(const std::string& caption) {
+    QWidget* sub = activeSub();
+    ASSERT_NE(sub, nullptr);
+    for (QTabBar* bar : sub->findChildren<QTabBar*>())
+        for (int i = 0; i < bar->count(); ++i)
+            if (plainCaption(bar->tabText(i)) == caption) {
+                click(bar, bar->tabRect(i).center());
+                return;
+            }
+    ADD_FAILURE() << "no tab " << caption;
 }
 
 void Journey::menu(std::initializer_list<std::string> path) {
@@ -288,6 +307,20 @@ std::vector<std::string> Journey::childClasses() const {
 void Journey::answerFirstStartBoxes() {
     answerBoxesStartingWith("Datenbank erfolgreich angelegt:");
     answerBoxesStartingWith("Die Reorganisation der Daten ist beendet!");
+}
+
+void Journey::makeDataFolder() {
+    installProgramFolder();
+    presetLanguage();
+    answerFirstStartBoxes();
+    expectFirstRunSettings();
+    ASSERT_EQ(runProgram([&] {
+                  ASSERT_EQ(activeChildClass(), "FIRMAEDIT");
+                  key(Qt::Key_F12);
+                  menu({"Datei", "Programm-Ende"});
+              }),
+              0);
+    modalsSeen.clear();
 }
 
 void Journey::expectFirstRunSettings(const std::string& category) {

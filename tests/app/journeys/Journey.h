@@ -51,8 +51,12 @@ class Journey : public ::testing::Test {
     void click(QWidget* w, QPoint at = QPoint(-1, -1));
     // A control of a window or of one of its pages, by its template name; null when none.
     gui::Control* findControl(gui::Window& w, const char* name);
+    // The trimmed text a control of a window or of its pages shows.
+    std::string shown(gui::Window& w, const char* name);
     // Clicks into a control of a window, found by its template name (FNAME), and selects its text.
     QWidget* clickField(gui::Window& w, const char* name);
+    // Selects a tab of the active child by a click on its caption.
+    void selectTab(const std::string& caption);
     // Clicks the visible push button of the active window (or of w) whose caption, without its
     // "&" mark, is text.
     void pressButton(const std::string& text, QWidget* in = nullptr);
@@ -84,6 +88,9 @@ class Journey : public ::testing::Test {
     // ---- the first start
     // The boxes of the tables created and of the reorganisation that follows are answered.
     void answerFirstStartBoxes();
+    // A data folder made by a first start: its boxes answered, the settings typed in, the
+    // firm editor left by F12, the program ended.
+    void makeDataFolder();
     // The settings of the first run: the firm's names and its category typed in, then OK.
     void expectFirstRunSettings(const std::string& category = "BAU");
     // The live rows of a table of the data folder: the trimmed fields joined by "|".

@@ -7,8 +7,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
-#include <QMdiSubWindow>
-#include <QTabBar>
 #include <QTest>
 
 #include <fstream>
@@ -94,23 +92,6 @@ class PlanJourney : public Journey {
             }
             pressButton("OK");
         });
-    }
-    // Selects a tab of the plan window by a click on it.
-    void selectTab(const std::string& caption) {
-        QWidget* sub = activeSub();
-        ASSERT_NE(sub, nullptr);
-        for (QTabBar* bar : sub->findChildren<QTabBar*>())
-            for (int i = 0; i < bar->count(); ++i)
-                if (plainCaption(bar->tabText(i)) == caption) {
-                    click(bar, bar->tabRect(i).center());
-                    return;
-                }
-        ADD_FAILURE() << "no tab " << caption;
-    }
-    std::string shown(gui::Window& w, const char* field) {
-        gui::Control* c = findControl(w, field);
-        EXPECT_NE(c, nullptr) << field;
-        return c ? core::allTrim(c->textValue()) : std::string();
     }
     std::map<std::string, std::string> planFiles() {
         std::map<std::string, std::string> files;

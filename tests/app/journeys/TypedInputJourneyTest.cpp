@@ -1,0 +1,181 @@
+// Typed input as a person types it: letters into a person's qualification date and into the
+// start date and the number of workers of a plan's work section are refused as they are typed;
+// an impossible date is named once when the editor saves, and the typing then goes on in the
+// same field; a decimal point or a decimal comma typed into the label dialog's millimetres gives
+// that number.
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <algorithm>
+
+#include "Journey.h"
+#include "platform/core/Object.h"
+#include "platform/core/StringFunctions.h"
+#include "platform/gui/Control.h"
+#include "platform/gui/Window.h"
+#include "platform/os/Profile.h"
+#include "shell/AppShellWindow.h"
+
+namespace kb::test {
+namespace {
+
+class TypedInputJourney : public Journey {
+  protected:
+    void SetUp() override { makeDataFolder(); }
+    void endProgram() { menu({"Datei", "Programm-Ende"}); }
+    // How many message boxes said text.
+    size_t boxesSaying(const std::string& text) const {
+        return static_cast<size_t>(
+            std::count(modalsSeen.begin(), modalsSeen.end(), "MESSAGEBOX:" + text));
+    }
+    // A new person from the list, the name typed; the editor, or null.
+    gui::Window* newPerson(const std::string& name) {
+        menu({"Ansicht", "Personen"});
+        pressButton("Anlegen");
+        if (activeChildClass() != "PERSONENADD") {
+            ADD_FAILURE() << "the new person's editor did not open: " << activeChildClass();
+            return nullptr;
+        }
+        gui::Window* editor = activeChild();
+        clickField(*editor, "PNAME");
+        type(name);
+        return editor;
+    }
+    // The field refused has the focus: its text selected by Home and Shift+End and typed anew,
+    // then F12 saves and the list comes back.
+    void retypeAndSave(QWidget* field, const std::string& text) {
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        key(Qt::Key_Home);
+        key(Qt::Key_End, Qt::ShiftModifier);
+        type(text);
+        key(Qt::Key_F12);
+        EXPECT_EQ(activeChildClass(), "PERSONENBROWSER");
+    }
+};
+
+TEST_F(TypedInputJourney, APersonsDateRefusesLettersAndNamesAnImpossibleDateOnceBeforeTheSave) {
+    const std::string impossible = "Kein gültiges Datum: 31/02/2026";
+    const int rc = runProgram([&] {
+        gui::Window* editor = newPerson("Huber");
+        ASSERT_NE(editor, nullptr);
+        QWidget* date = clickField(*editor, "QUALIF1");
+        type("abc");
+        EXPECT_EQ(shown(*editor, "QUALIF1"), "");
+        type("31/02/2026");
+        EXPECT_EQ(shown(*editor, "QUALIF1"), "31/02/2026");
+        // F12: the date is named, nothing is saved, the field keeps the focus.
+        expectModal("MESSAGEBOX", [this](gui::ModalRequest&) { key(Qt::Key_Return); });
+        key(Qt::Key_F12);
+        ASSERT_EQ(activeChild(), editor) << activeChildClass();
+        retypeAndSave(date, "28/02/2026");
+        endProgram();
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(boxesSaying(impossible), 1u);
+    EXPECT_EQ(storedRows("Personen", {"PNAME", "QUALIF1"}),
+              std::vector<std::string>{"Huber|28/02/2026"});
+}
+
+TEST_F(TypedInputJourney, AnImpossibleDateLeftByTabIsNamedOnceAndTheSaveWaitsForItsCorrection) {
+    const std::string impossible = "Kein gültiges Datum: 30/02/2026";
+    const int rc = runProgram([&] {
+        gui::Window* editor = newPerson("Moser");
+        ASSERT_NE(editor, nullptr);
+        QWidget* date = clickField(*editor, "QUALIF2");
+        type("30/02/2026");
+        // Leaving the field names the date and brings the focus back.
+        expectModal("MESSAGEBOX", [this](gui::ModalRequest&) { key(Qt::Key_Return); });
+        key(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), date);
+        EXPECT_EQ(boxesSaying(impossible), 1u);
+        // F12 without a correction names it once more, once.
+        expectModal("MESSAGEBOX", [this](gui::ModalRequest&) { key(Qt::Key_Return); });
+        key(Qt::Key_F12);
+        ASSERT_EQ(activeChild(), editor) << activeChildClass();
+        EXPECT_EQ(boxesSaying(impossible), 2u);
+        retypeAndSave(date, "01/03/2026");
+        endProgram();
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(storedRows("Personen", {"PNAME", "QUALIF2"}),
+              std::vector<std::string>{"Moser|01/03/2026"});
+}
+
+TEST_F(TypedInputJourney, AWorkSectionRowRefusesLettersInItsDateAndItsNumberOfWorkers) {
+    const int rc = runProgram([&] {
+        menu({"Ansicht", "Sicherheits-Pläne"});
+        ASSERT_EQ(activeChildClass(), "POSBROWSER");
+        pressButton("Anlegen");
+        ASSERT_EQ(activeChildClass(), "POSADD");
+        gui::Window* plan = activeChild();
+        clickField(*plan, "AUFGEBER");
+        type("Bauamt Bozen");
+        clickField(*plan, "BBESCHR");
+        type("Sanierung des Daches");
+        key(Qt::Key_F12);
+        ASSERT_EQ(activeChildClass(), "POSADD");
+        // The catalogue offers no section: the new row goes straight into its dialog.
+        expectModal("POSARBDIALOG", [this](gui::ModalRequest& r) {
+            auto* row = dynamic_cast<gui::Window*>(r.window);
+            ASSERT_NE(row, nullptr);
+            clickField(*row, "ARBAB");
+            type("Dach");
+            clickField(*row, "BEGINN");
+            type("abc");
+            EXPECT_EQ(shown(*row, "BEGINN"), "");
+            type("02/03/2026");
+            clickField(*row, "ANZMA");
+            type("4x");
+            EXPECT_EQ(shown(*row, "ANZMA"), "4");
+            type("y2");
+            EXPECT_EQ(shown(*row, "ANZMA"), "42");
+            pressButton("OK");
+        });
+        selectTab("Arbeitsabschnitte");
+        pressButton("Anlegen");
+        key(Qt::Key_F12);
+        EXPECT_EQ(activeChildClass(), "POSBROWSER");
+        endProgram();
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(storedRows("POSArb", {"ARBAB", "BEGINN", "ANZMA"}),
+              std::vector<std::string>{"Dach|02/03/2026|42"});
+}
+
+TEST_F(TypedInputJourney, TheLabelDialogsMillimetresTakeADecimalPointAndADecimalComma) {
+    const int rc = runProgram([&] {
+        expectModal("ETIKETTENSETUPDIALOG", [this](gui::ModalRequest& r) {
+            auto* dialog = dynamic_cast<gui::Window*>(r.window);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(shown(*dialog, "BREITE"), "105,00");
+            clickField(*dialog, "BREITE");
+            type("12.5");
+            EXPECT_EQ(shown(*dialog, "BREITE"), "12,5");
+            clickField(*dialog, "HOEHE");
+            type("4x9,5");
+            EXPECT_EQ(shown(*dialog, "HOEHE"), "49,5");
+            clickField(*dialog, "VORSCHUB");
+            type("3.25");
+            pressButton("OK");
+        });
+        // The dialog of the graphic label sheet, on the user's settings.
+        const core::Value args[] = {core::Value(shell().shared_from_this()), core::Value(),
+                                    core::Value("EtikettenGrafisch"), core::Value(false)};
+        core::ObjectPtr dialog =
+            core::ClassRegistry::instance().create("ETIKETTENSETUPDIALOG", core::Args(args, 4));
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->send("SHOW").toText(), "1");
+        endProgram();
+    });
+    EXPECT_EQ(rc, 0);
+    auto stored = [&](const char* key) {
+        return os::getProfileString(userIni(), "EtikettenGrafisch", key, "<none>");
+    };
+    EXPECT_EQ(stored("Breite"), "1250");
+    EXPECT_EQ(stored("Hoehe"), "4950");
+    EXPECT_EQ(stored("Vorschub"), "325");
+}
+
+}  // namespace
+}  // namespace kb::test
