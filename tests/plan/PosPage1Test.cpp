@@ -523,6 +523,48 @@ TEST_F(PosPage1Test, AChangeOfContractorDeletesThePlansPersons) {
     EXPECT_EQ(workers->refreshed, 2);
 }
 
+// The site-data page whose contractor number loses the focus while the page is being built,
+// as it does when the page takes the focus from a window that goes: the number shows the plan's
+// contractor then, and the plan's values are not yet all on the page.
+class PageLosingFocusWhileBuilt : public PosPage1 {
+  public:
+    using PosPage1::PosPage1;
+
+  protected:
+    void postInit() override {
+        PosPage1::postInit();
+        gui::Control* number = control(Symbol("FIRMENNR"));
+        ASSERT_TRUE(number);
+        number->setValue(Value(1));
+        gainFocus(number->widget());
+        gui::test::loseFocus(number->widget());
+    }
+};
+
+TEST_F(PosPage1Test, AFocusLossWhileThePageIsBuiltKeepsThePlansContractorData) {
+    firm(1, "Bau Eins GmbH", "Bozen",
+         {{"SICHERSPR", Value("Sara")}, {"NRSICHERSP", Value(5)}, {"ARBZEIT", Value("8-17")}});
+    plan(7, {{"FIRMENNR", Value(1)},
+             {"SICHERSPR", Value("Mario Rossi")},
+             {"NRSICHERSP", Value(2)},
+             {"ARBZEIT", Value("7-12 und 13-17 Uhr")}});
+    for (double nr : {13.0, 14.0})
+        addRow(data, "POSPERS", {{"BAUSTNR", Value(7)}, {"PERSONENNR", Value(nr)}});
+    core::ClassRegistry::instance().add(Symbol("POSPAGE1"), [](core::Args args) {
+        auto w = std::make_shared<PageLosingFocusWhileBuilt>(args);
+        w->create();
+        return std::static_pointer_cast<core::Object>(w);
+    });
+    PosPage1& p = openPlan(7);
+    registerSiteDataPage();
+    EXPECT_EQ(p.nFirmenNr(), 1);
+    EXPECT_EQ(buffered("ARBZEIT"), "7-12 und 13-17 Uhr");
+    EXPECT_EQ(shown("ARBZEIT"), "7-12 und 13-17 Uhr");
+    EXPECT_EQ(buffered("SICHERSPR"), "Mario Rossi");
+    EXPECT_EQ(buffered("NRSICHERSP"), "2");
+    EXPECT_EQ(test::rowsOf("POSPERS", 7), 2u) << "the plan's workers stay";
+}
+
 TEST_F(PosPage1Test, ANewPlanLosesNoPersonsAndALockedPersonStays) {
     firm(1, "Bau Eins GmbH", "Bozen");
     firm(2, "Zweite Bau KG", "Meran");

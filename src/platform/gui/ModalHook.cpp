@@ -36,7 +36,7 @@ int runModal(QDialog& dialog, core::Object* window, std::string_view kind) {
     } guard;
     // When the modal window goes, the window that was in front before it comes back with the
     // control that had the focus: neither another MDI child nor nothing at all gets the keys.
-    const FocusReturn back;
+    const FocusReturn back(dialog.parentWidget());
     if (hook()) {
         ModalHook h = hook();  // a hook may replace itself while it runs
         return h(request);
@@ -44,8 +44,11 @@ int runModal(QDialog& dialog, core::Object* window, std::string_view kind) {
     return dialog.exec();
 }
 
-FocusReturn::FocusReturn()
+FocusReturn::FocusReturn(QWidget* behind)
     : window_(QApplication::activeWindow()), focus_(QApplication::focusWidget()) {
+    // A window that a modal window just gave back is active only once the window system has
+    // answered; a modal window opened before that comes back to its own parent's window.
+    if (!window_ && behind) window_ = behind->window();
     if (!window_) return;
     // The MDI child in front, and the control in it that has (or last had) the focus.
     if (auto* area = window_->findChild<QMdiArea*>()) sub_ = area->activeSubWindow();
@@ -55,7 +58,10 @@ FocusReturn::FocusReturn()
 
 namespace {
 void giveBack(QWidget* window, QMdiSubWindow* sub, QWidget* focus) {
-    if (!window || !window->isVisible() || QApplication::activeModalWidget()) return;
+    // Another modal window still in front keeps the keys; the modal one that opened this one
+    // gets them back.
+    if (!window || !window->isVisible()) return;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window) return;
     if (sub && sub->isVisible())
         if (QMdiArea* area = sub->mdiArea(); area && area->activeSubWindow() != sub)
             area->setActiveSubWindow(sub);

@@ -32,10 +32,11 @@ struct ModalRequest {
 using ModalHook = std::function<int(ModalRequest&)>;
 
 // For the time of a modal window: remembers the active window, its active MDI child and the
-// focused widget, and gives them back when it goes (unless they went meanwhile).
+// focused widget, and gives them back when it goes (unless they went meanwhile). behind: the
+// modal window's parent, whose window counts when no window is active yet.
 class FocusReturn {
   public:
-    FocusReturn();
+    explicit FocusReturn(QWidget* behind = nullptr);
     ~FocusReturn();
     FocusReturn(const FocusReturn&) = delete;
     FocusReturn& operator=(const FocusReturn&) = delete;
