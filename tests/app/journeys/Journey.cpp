@@ -10,11 +10,13 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QTabBar>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <filesystem>
@@ -159,6 +161,16 @@ void Journey::click(QWidget* w, QPoint at) {
     settle();
 }
 
+void Journey::doubleClick(QWidget* w, QPoint at) {
+    ASSERT_NE(w, nullptr);
+    if (at.x() < 0) at = w->rect().center();
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, at);
+    settle();
+}
+
 gui::Control* Journey::findControl(gui::Window& w, const char* name) {
     // The window's own controls first, then those of its pages.
     if (gui::Control* c = w.control(core::Symbol(name)); c && c->widget()) return c;
@@ -185,6 +197,11 @@ QWidget* Journey::clickField(gui::Window& w, const char* name) {
         // Selects the whole text, as a double click or Home and Shift+End do.
         QTest::keyClick(edit, Qt::Key_Home);
         QTest::keyClick(edit, Qt::Key_End, Qt::ShiftModifier);
+    } else if (QWidget* f = QApplication::focusWidget();
+               qobject_cast<QPlainTextEdit*>(f) || qobject_cast<QTextEdit*>(f)) {
+        // The whole text of a multi-line edit.
+        QTest::keyClick(f, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(f, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
     }
     return c->widget();
 }

@@ -49,11 +49,16 @@ class Journey : public ::testing::Test {
     void key(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void type(const std::string& text);
     void click(QWidget* w, QPoint at = QPoint(-1, -1));
+    // A double click as a desktop delivers it: press, release, then the double click in place of
+    // the second press, and its release. QTest's double click alone is the bare double-click
+    // event, which an item view takes for a first press and so never reports as a double click.
+    void doubleClick(QWidget* w, QPoint at = QPoint(-1, -1));
     // A control of a window or of one of its pages, by its template name; null when none.
     gui::Control* findControl(gui::Window& w, const char* name);
     // The trimmed text a control of a window or of its pages shows.
     std::string shown(gui::Window& w, const char* name);
-    // Clicks into a control of a window, found by its template name (FNAME), and selects its text.
+    // Clicks into a control of a window, found by its template name (FNAME), and selects its text
+    // (a line edit's or a multi-line edit's).
     QWidget* clickField(gui::Window& w, const char* name);
     // Selects a tab of the active child by a click on its caption.
     void selectTab(const std::string& caption);

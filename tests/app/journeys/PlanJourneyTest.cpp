@@ -1,12 +1,16 @@
-// A plan as a new user enters it: the persons and a subcontractor through their editors, then a
-// new plan with its site data, roles (by typed numbers), workers and subcontractor (through the
-// choices) entered, saved and closed; the program ended and started again, the plan reopened
-// with "Ändern" shows every value as entered, and OK without a change writes the same bytes
-// again.
+// A plan as a new user enters it: the persons, a subcontractor and the catalogue rows (a hazard,
+// a work section, a general hazard, a hazardous substance) through their lists and editors,
+// then a new plan with its site data, roles (by typed numbers), workers and subcontractor
+// (through the choices), a work section with a catalogue hazard (the choice and the row
+// dialog), general hazards, protective equipment and a substance entered, saved and closed;
+// the program ended and started again, the plan reopened with "Ändern" shows every value as
+// entered, and OK without a change writes the same bytes again.
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
+#include <QMdiSubWindow>
 #include <QTest>
 
 #include <fstream>
@@ -47,6 +51,48 @@ const std::vector<std::pair<const char*, const char*>> kRoleValues = {
     {"ARBEITGEBE", "Anna Huber"},  {"ARBGEBTEL", "0471 1"},    {"SICHERSPR", "Mario Rossi"},
     {"SICHERTEL", "0471 2"},       {"TECHLEIT", "Anna Huber"}, {"BAULEIT", "Mario Rossi"},
     {"SKNAME", "Ing. Koordinator"}};
+
+// The catalogue rows typed into their editors: the list, its new-record window, field and text.
+struct CatalogueRecord {
+    const char* item;
+    const char* listClass;
+    const char* addClass;
+    std::vector<std::pair<const char*, const char*>> fields;
+};
+const std::vector<CatalogueRecord> kCatalogue = {
+    {"Gefahren",
+     "GEFAHRBROWSER",
+     "GEFAHRADD",
+     {{"FIRMKAT", "BAU"},
+      {"ZUORDNUNGD", "Absturz"},
+      {"BESCHRD", "Arbeiten in der Hoehe"},
+      {"SCHUTZMD", "Geruest mit Seitenschutz"}}},
+    {"Arbeitsabschnitte",
+     "ARBABBROWSER",
+     "ARBABADD",
+     {{"FIRMKAT", "BAU"},
+      {"POSNR", "101"},
+      {"ARBABD", "Dachdeckerarbeiten"},
+      {"BESCHRD", "Ziegel abdecken und neu verlegen"}}},
+    {"Allgemeine Gefahren",
+     "ALLGEFBROWSER",
+     "ALLGEFADD",
+     {{"FIRMKAT", "BAU"}, {"BESCHRD", "Laerm"}, {"SCHUTZMD", "Gehoerschutz tragen"}}},
+    {"Gefahrenstoffe",
+     "GEFSTOFFBROWSER",
+     "GEFSTOFFADD",
+     {{"FIRMKAT", "BAU"},
+      {"BESCHRD", "Bitumen"},
+      {"VERWENDD", "Abdichtung"},
+      {"HERSTELLER", "Dach Chemie"}}},
+};
+// What is typed into the plan's rows and its protective equipment page.
+const char* const kSectionStaff = "4";
+const char* const kSectionRemark = "Nur bei trockenem Wetter";
+const char* const kHazardRemark = "Kapselgehoerschutz";
+const char* const kSubstanceUse = "Kaltanstrich";
+const std::vector<std::pair<const char*, const char*>> kProtection = {
+    {"SCHUTZA", "Helm, Sicherheitsschuhe, Auffanggurt"}, {"BEMERK", "Ausgabe im Baucontainer"}};
 
 std::string bytesOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -93,10 +139,77 @@ class PlanJourney : public Journey {
             pressButton("OK");
         });
     }
+    // A catalogue row through its list's "Anlegen", saved by F12.
+    void addCatalogueRecord(const CatalogueRecord& r) {
+        SCOPED_TRACE(r.item);
+        menu({"Ansicht", r.item});
+        ASSERT_EQ(activeChildClass(), r.listClass);
+        pressButton("Anlegen");
+        ASSERT_EQ(activeChildClass(), r.addClass);
+        gui::Window* w = activeChild();
+        for (const auto& [field, text] : r.fields) typeInto(*w, field, text);
+        key(Qt::Key_F12);
+        ASSERT_EQ(activeChildClass(), r.listClass);
+        pressButton("Schließen");
+    }
+    // The next single choice gets its first entry by a click, then the button.
+    void chooseFirstInTheNext(const std::string& kind, const std::string& button = "OK") {
+        expectModal(kind, [this, kind, button](gui::ModalRequest& r) {
+            auto* view = r.dialog->findChild<QAbstractItemView*>();
+            ASSERT_NE(view, nullptr);
+            const QRect first = view->visualRect(view->model()->index(0, 0));
+            ASSERT_TRUE(first.isValid()) << kind << " offers nothing";
+            click(view->viewport(), first.center());
+            pressButton(button);
+        });
+    }
+    // The grid of the page in front: its rows, the shown cells joined by "|".
+    std::vector<std::string> gridRows() {
+        std::vector<std::string> rows;
+        QWidget* sub = activeSub();
+        if (!sub) return rows;
+        for (QAbstractItemView* view : sub->findChildren<QAbstractItemView*>()) {
+            if (!view->isVisible() || qobject_cast<QHeaderView*>(view)) continue;
+            QAbstractItemModel* m = view->model();
+            for (int row = 0; m && row < m->rowCount(); ++row) {
+                std::string line;
+                for (int col = 0; col < m->columnCount(); ++col)
+                    line +=
+                        core::allTrim(
+                            m->data(m->index(row, col), Qt::DisplayRole).toString().toStdString()) +
+                        "|";
+                rows.push_back(line);
+            }
+        }
+        return rows;
+    }
+    // Opens the row dialog of the grid's row (0-based) by a double click on its column col.
+    void doubleClickRow(int row, int col) {
+        QWidget* sub = activeSub();
+        ASSERT_NE(sub, nullptr);
+        for (QAbstractItemView* view : sub->findChildren<QAbstractItemView*>()) {
+            if (!view->isVisible() || qobject_cast<QHeaderView*>(view)) continue;
+            const QRect cell = view->visualRect(view->model()->index(row, col));
+            ASSERT_TRUE(cell.isValid()) << "no cell " << row << "," << col;
+            doubleClick(view->viewport(), cell.center());
+            return;
+        }
+        ADD_FAILURE() << "no grid";
+    }
+    bool anyRowHolds(const std::vector<std::string>& rows, const std::string& text) {
+        for (const std::string& r : rows)
+            if (r.find(text) != std::string::npos) return true;
+        return false;
+    }
     std::map<std::string, std::string> planFiles() {
         std::map<std::string, std::string> files;
-        for (const char* f : {"POS.DBF", "POS.FPT", "POSPers.DBF", "POSSub.DBF"})
+        for (const char* f :
+             {"POS.DBF", "POS.FPT", "POSPers.DBF", "POSSub.DBF", "POSArb.DBF", "POSArb.FPT",
+              "POSAllg.DBF", "POSAllg.FPT", "POSGefSt.DBF", "POSGefSt.FPT"}) {
             files[f] = bytesOf(data + f);
+            // A file that is not there would compare equal to itself.
+            EXPECT_FALSE(files[f].empty()) << f << " missing";
+        }
         return files;
     }
     void endProgram() { menu({"Datei", "Programm-Ende"}); }
@@ -104,7 +217,9 @@ class PlanJourney : public Journey {
 
 TEST_F(PlanJourney, APlanTypedInKeepsEveryValueThroughARestartAndAnUnchangedSave) {
     expectFirstRunSettings();
-    // The first run: the firm, its two persons, the plan.
+    // The rows of the grid pages as they were after the entry, by tab.
+    std::map<std::string, std::vector<std::string>> entered;
+    // The first run: the firm, its two persons, the catalogue, the plan.
     int rc = runProgram([&] {
         ASSERT_EQ(activeChildClass(), "FIRMAEDIT");
         key(Qt::Key_F12);
@@ -120,6 +235,7 @@ TEST_F(PlanJourney, APlanTypedInKeepsEveryValueThroughARestartAndAnUnchangedSave
         key(Qt::Key_F12);
         ASSERT_EQ(activeChildClass(), "SUBUNTERBROWSER");
         pressButton("Schließen");
+        for (const CatalogueRecord& r : kCatalogue) addCatalogueRecord(r);
 
         menu({"Ansicht", "Sicherheits-Pläne"});
         ASSERT_EQ(activeChildClass(), "POSBROWSER");
@@ -146,6 +262,57 @@ TEST_F(PlanJourney, APlanTypedInKeepsEveryValueThroughARestartAndAnUnchangedSave
         selectTab("Subunternehmen");
         tickInTheNextChoice(1);
         pressButton("Anlegen");
+
+        // A work section from the catalogue, its hazard put behind by the row dialog's choice.
+        selectTab("Arbeitsabschnitte");
+        chooseFirstInTheNext("LVCHOICEDIALOG");
+        expectModal("POSARBDIALOG", [this](gui::ModalRequest& r) {
+            auto* w = dynamic_cast<gui::Window*>(r.window);
+            ASSERT_NE(w, nullptr);
+            typeInto(*w, "ANZMA", kSectionStaff);
+            typeInto(*w, "BEMERK", kSectionRemark);
+            chooseFirstInTheNext("ARBABLVCHOICEDIALOG", "Hinten anfügen");
+            gui::Control* search = findControl(*w, "SEARCHGEFAHREN");
+            ASSERT_NE(search, nullptr);
+            click(search->widget());
+            // The hazard comes with its assignment, its measure with the hazard's measures.
+            EXPECT_NE(shown(*w, "GEFAHR").find("Absturz"), std::string::npos);
+            EXPECT_NE(shown(*w, "SCHUTZM").find("Geruest mit Seitenschutz"), std::string::npos);
+            pressButton("OK");
+        });
+        pressButton("Anlegen");
+        entered["Arbeitsabschnitte"] = gridRows();
+
+        // A general hazard from the catalogue, its remark typed in the row dialog.
+        selectTab("Allgemeine Gefahren");
+        chooseFirstInTheNext("CHOICEDIALOG");
+        pressButton("Anlegen");
+        const size_t hazards = gridRows().size();
+        ASSERT_GE(hazards, 1u);
+        expectModal("POSALLGDIALOG", [this](gui::ModalRequest& r) {
+            auto* w = dynamic_cast<gui::Window*>(r.window);
+            ASSERT_NE(w, nullptr);
+            typeInto(*w, "BEMERK", kHazardRemark);
+            pressButton("OK");
+        });
+        doubleClickRow(static_cast<int>(hazards) - 1, 1);
+        entered["Allgemeine Gefahren"] = gridRows();
+
+        selectTab("Schutzausrüstung");
+        for (const auto& [field, text] : kProtection) typeInto(*plan, field, text);
+
+        // A substance ticked in the choice, its use typed in the row dialog.
+        selectTab("Gefahrenstoffe");
+        tickInTheNextChoice(1);
+        pressButton("Anlegen");
+        expectModal("POSGEFSTDIALOG", [this](gui::ModalRequest& r) {
+            auto* w = dynamic_cast<gui::Window*>(r.window);
+            ASSERT_NE(w, nullptr);
+            typeInto(*w, "VERWEND", kSubstanceUse);
+            pressButton("OK");
+        });
+        doubleClickRow(0, 1);
+        entered["Gefahrenstoffe"] = gridRows();
         key(Qt::Key_F12);
         EXPECT_TRUE(childClasses() == std::vector<std::string>{"POSBROWSER"})
             << childClasses().size();
@@ -158,6 +325,18 @@ TEST_F(PlanJourney, APlanTypedInKeepsEveryValueThroughARestartAndAnUnchangedSave
                                         "2|Mario Rossi|RSSMRA80A01H501U"}));
     EXPECT_EQ(storedRows("POSSub", {"SUBUNTERNR", "FNAME"}),
               std::vector<std::string>{"1|Dach GmbH"});
+    // The pages showed what was chosen and typed, and the rows hold it.
+    EXPECT_TRUE(anyRowHolds(entered["Arbeitsabschnitte"], "Dachdeckerarbeiten"));
+    EXPECT_TRUE(anyRowHolds(entered["Arbeitsabschnitte"], "Absturz"));
+    EXPECT_TRUE(anyRowHolds(entered["Allgemeine Gefahren"], kHazardRemark));
+    EXPECT_TRUE(anyRowHolds(entered["Gefahrenstoffe"], kSubstanceUse));
+    EXPECT_EQ(storedRows("POSArb", {"POSNR", "ARBAB", "ANZMA", "BEMERK"}),
+              std::vector<std::string>{std::string("1|Dachdeckerarbeiten|") + kSectionStaff + "|" +
+                                       kSectionRemark});
+    EXPECT_TRUE(anyRowHolds(storedRows("POSAllg", {"BESCHR", "BEMERK"}),
+                            std::string("Laerm|") + kHazardRemark));
+    EXPECT_EQ(storedRows("POSGefSt", {"BESCHR", "VERWEND"}),
+              std::vector<std::string>{std::string("Bitumen|") + kSubstanceUse});
     const auto first = planFiles();
 
     // The second run: the plan reopened shows what was typed; OK writes it unchanged.
@@ -174,6 +353,12 @@ TEST_F(PlanJourney, APlanTypedInKeepsEveryValueThroughARestartAndAnUnchangedSave
         for (const auto& [field, value] : kRoleValues)
             EXPECT_EQ(shown(*plan, field), value) << field;
         selectTab("Mitarbeiter");
+        for (const auto& [tab, rows] : entered) {
+            selectTab(tab);
+            EXPECT_EQ(gridRows(), rows) << tab;
+        }
+        selectTab("Schutzausrüstung");
+        for (const auto& [field, text] : kProtection) EXPECT_EQ(shown(*plan, field), text) << field;
         key(Qt::Key_F12);
         EXPECT_TRUE(childClasses() == std::vector<std::string>{"POSBROWSER"})
             << childClasses().size();
