@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -178,8 +179,16 @@ QWidget* Journey::clickField(gui::Window& w, const char* name) {
         // Selects the whole text, as a double click or Home and Shift+End do.
         QTest::keyClick(edit, Qt::Key_Home);
         QTest::keyClick(edit, Qt::Key_End, Qt::ShiftModifier);
+    } else if (auto* text = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget())) {
+        QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
     }
     return c->widget();
+}
+
+std::string Journey::shown(gui::Window& w, const char* name) {
+    gui::Control* c = findControl(w, name);
+    EXPECT_NE(c, nullptr) << name;
+    return c ? core::allTrim(c->textValue()) : std::string();
 }
 
 void Journey::pressButton(const std::string& text, QWidget* in) {
@@ -284,6 +293,20 @@ std::vector<std::string> Journey::childClasses() const {
 }
 
 // ---- the first start
+
+void Journey::makeDataFolder() {
+    installProgramFolder();
+    presetLanguage();
+    answerFirstStartBoxes();
+    expectFirstRunSettings();
+    ASSERT_EQ(runProgram([&] {
+                  ASSERT_EQ(activeChildClass(), "FIRMAEDIT");
+                  key(Qt::Key_F12);
+                  menu({"Datei", "Programm-Ende"});
+              }),
+              0);
+    modalsSeen.clear();
+}
 
 void Journey::answerFirstStartBoxes() {
     answerBoxesStartingWith("Datenbank erfolgreich angelegt:");

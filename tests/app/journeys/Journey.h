@@ -53,6 +53,8 @@ class Journey : public ::testing::Test {
     gui::Control* findControl(gui::Window& w, const char* name);
     // Clicks into a control of a window, found by its template name (FNAME), and selects its text.
     QWidget* clickField(gui::Window& w, const char* name);
+    // The trimmed text a control of a window or of its pages shows.
+    std::string shown(gui::Window& w, const char* name);
     // Clicks the visible push button of the active window (or of w) whose caption, without its
     // "&" mark, is text.
     void pressButton(const std::string& text, QWidget* in = nullptr);
@@ -86,6 +88,9 @@ class Journey : public ::testing::Test {
     void answerFirstStartBoxes();
     // The settings of the first run: the firm's names and its category typed in, then OK.
     void expectFirstRunSettings(const std::string& category = "BAU");
+    // A data folder made by a first start: the settings typed in, the firm editor left by F12,
+    // the program ended.
+    void makeDataFolder();
     // The live rows of a table of the data folder: the trimmed fields joined by "|".
     std::vector<std::string> storedRows(const std::string& table,
                                         std::initializer_list<const char*> fields);

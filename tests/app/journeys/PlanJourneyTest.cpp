@@ -107,11 +107,6 @@ class PlanJourney : public Journey {
                 }
         ADD_FAILURE() << "no tab " << caption;
     }
-    std::string shown(gui::Window& w, const char* field) {
-        gui::Control* c = findControl(w, field);
-        EXPECT_NE(c, nullptr) << field;
-        return c ? core::allTrim(c->textValue()) : std::string();
-    }
     std::map<std::string, std::string> planFiles() {
         std::map<std::string, std::string> files;
         for (const char* f : {"POS.DBF", "POS.FPT", "POSPers.DBF", "POSSub.DBF"})

@@ -21,19 +21,7 @@ namespace {
 // test then starts the program again on it.
 class WindowsJourney : public Journey {
   protected:
-    void SetUp() override {
-        installProgramFolder();
-        presetLanguage();
-        answerFirstStartBoxes();
-        expectFirstRunSettings();
-        ASSERT_EQ(runProgram([&] {
-                      ASSERT_EQ(activeChildClass(), "FIRMAEDIT");
-                      key(Qt::Key_F12);
-                      endProgram();
-                  }),
-                  0);
-        modalsSeen.clear();
-    }
+    void SetUp() override { makeDataFolder(); }
     void endProgram() { menu({"Datei", "Programm-Ende"}); }
     // Opens a list and waits for it to be the active child.
     void openList(std::initializer_list<std::string> path, const std::string& cls) {
