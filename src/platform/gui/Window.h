@@ -173,6 +173,9 @@ class Window : public core::Object {
     bool hasKeyBinding(int vk, const Control* focused) const;
     void setEscKeyClose(bool on) { escKeyClose_ = on; }
     bool escKeyClose() const { return escKeyClose_; }
+    // The answer to Esc, also when a control that takes Esc for itself hands it on. The
+    // default: the CANCELBUTTON method, else CANCEL, else endWindow().
+    virtual void escape();
 
     // Commands.
     virtual bool dispatchCommand(const core::Symbol& command, core::Args args = {});
@@ -256,8 +259,6 @@ class Window : public core::Object {
     // One control for a template line; null skips the line.
     virtual std::shared_ptr<Control> createControl(const TemplateItem& item);
     virtual void buildControls();
-    // The default answer to Esc: the CANCELBUTTON method, else CANCEL, else endWindow().
-    virtual void escape();
     // The posted focus message arrives: unless the window is hidden by hide(), the pending
     // events run first, then checkFocusControl(). Subclasses may handle it otherwise.
     virtual void delayedFocusMessage();

@@ -109,9 +109,10 @@ void escCloseChain(gui::Control& c, std::string_view traceText) {
     trace(std::string(traceText) + c.nameSym().name());
     gui::Window* owner = c.owner();
     if (!owner) return;
+    if (owner->destroyed()) return;
     core::ObjectPtr keep = owner->weak_from_this().lock();
-    if (ownerHook(c, "CANCELBUTTON") || ownerHook(c, "CANCEL") || ownerHook(c, "ENDWINDOW")) return;
-    owner->endWindow();
+    // The window answers as it does for its own Esc: an editor with unsaved changes asks first.
+    owner->escape();
 }
 
 bool addStyle(gui::Control& c, uint32_t bits) {

@@ -68,8 +68,8 @@ core::Value evalWithControl(const core::Value& block, gui::Control& c);
 void beep(int sound);
 void trace(std::string_view text);
 
-// Esc: the trace text followed by the control's name, then the owner's CANCELBUTTON, else its
-// CANCEL, else its ENDWINDOW (the window's endWindow() when it has no method of that name).
+// Esc: the trace text followed by the control's name, then the owner's answer to Esc (its
+// CANCELBUTTON, else its CANCEL, else its endWindow(), unless the window answers otherwise).
 void escCloseChain(gui::Control& c, std::string_view traceText);
 
 // The style word operations of the controls: a bit test is (style & mask) != 0, removing

@@ -321,11 +321,6 @@ std::vector<std::string> Journey::childClasses() const {
 
 // ---- the first start
 
-void Journey::answerFirstStartBoxes() {
-    answerBoxesStartingWith("Datenbank erfolgreich angelegt:");
-    answerBoxesStartingWith("Die Reorganisation der Daten ist beendet!");
-}
-
 void Journey::makeDataFolder() {
     installProgramFolder();
     presetLanguage();
@@ -338,6 +333,11 @@ void Journey::makeDataFolder() {
               }),
               0);
     modalsSeen.clear();
+}
+
+void Journey::answerFirstStartBoxes() {
+    answerBoxesStartingWith("Datenbank erfolgreich angelegt:");
+    answerBoxesStartingWith("Die Reorganisation der Daten ist beendet!");
 }
 
 void Journey::expectFirstRunSettings(const std::string& category) {
