@@ -59,7 +59,7 @@ void EnhancedApp::runMainWindow(const std::string& captionText) {
     window->show();
     // After a first run the own contractor firm, just entered in the settings, opens for
     // editing.
-    if (lInitial && !window->isClosed()) window->editAufragnehmer();
+    if (lInitial && !window->isClosed()) window->editAuftragnehmer();
     if (mainWindowShown) mainWindowShown(*window);
     // A main window that closed during its set-up has already ended the loop.
     if (!window->isClosed()) exec();
