@@ -107,6 +107,7 @@ bool registerProgramClasses() {
     masterdata::registerMasterDataClasses();
     planprint::registerPlanPrintClasses();
     printing::registerPrinterDialogClasses();
+    printing::registerPrintingClasses();
     selection::registerSelectionClasses();
     return core::ClassRegistry::instance().conflicts().empty();
 }

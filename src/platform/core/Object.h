@@ -355,15 +355,25 @@ using ClassInfoFunction = const ClassInfo& (*)();
 bool listClass(ClassInfoFunction info);
 }  // namespace detail
 
+// Makes a C from (Args), or without them when C takes none.
+template <class C>
+ObjectPtr objectFromArgs(Args args) {
+    if constexpr (std::is_constructible_v<C, Args>)
+        return std::make_shared<C>(args);
+    else
+        return std::make_shared<C>();
+}
+
 // Registers C under its class name. C must be constructible from (Args) or default-constructible.
 template <class C>
 void registerClass() {
-    ClassRegistry::instance().add(C::staticClassInfo().name, [](Args args) -> ObjectPtr {
-        if constexpr (std::is_constructible_v<C, Args>)
-            return std::make_shared<C>(args);
-        else
-            return std::make_shared<C>();
-    });
+    ClassRegistry::instance().add(C::staticClassInfo().name, &objectFromArgs<C>);
+}
+
+// Puts C, a test's double, in place of the class registered under its name.
+template <class C>
+void replaceClass() {
+    ClassRegistry::instance().replace(C::staticClassInfo().name, &objectFromArgs<C>);
 }
 
 }  // namespace kb::core

@@ -47,13 +47,13 @@ std::set<std::string> namesIn(const std::string& text, const std::regex& form) {
 }
 
 // A literal argument, as a text or a Symbol of one.
-const std::string kName = R"(\(\s*(?:core::)?(?:Symbol\()?"([A-Za-z_][A-Za-z0-9_]*)")";
+const std::string kName = R"re(\(\s*(?:core::)?(?:Symbol\()?"([A-Za-z_][A-Za-z0-9_]*)")re";
 
 TEST(ClassNames, EveryClassCreatedAndMethodSentByNameExists) {
     ASSERT_TRUE(registerProgramClasses()) << registrationConflictText();
     const std::regex created(R"(\bcreate)" + kName);
-    const std::regex shownOwned(R"(\bshowOwned\(\s*[^,()]+,\s*"([A-Za-z_][A-Za-z0-9_]*)") ");
-        const std::regex sent(R"(\bsend)" + kName);
+    const std::regex shownOwned(R"re(\bshowOwned\(\s*[^,()]+,\s*"([A-Za-z_][A-Za-z0-9_]*)")re");
+    const std::regex sent(R"(\bsend)" + kName);
     const std::regex optional(R"(\b(?:has|respondsTo))" + kName);
     const std::vector<const core::ClassInfo*> classes = core::definedClasses();
     auto defined = [&](const std::string& method) {
