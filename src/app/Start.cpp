@@ -17,6 +17,7 @@
 #include "planprint/PosPrint.h"
 #include "platform/core/Error.h"
 #include "platform/core/Globals.h"
+#include "platform/core/MessageBoxes.h"
 #include "platform/core/Runtime.h"
 #include "platform/dbserver/DbServer.h"
 #include "platform/grid/Grid.h"
@@ -58,7 +59,7 @@ void EnhancedApp::runMainWindow(const std::string& captionText) {
     window->show();
     // After a first run the own contractor firm, just entered in the settings, opens for
     // editing.
-    if (lInitial && !window->isClosed()) window->editAufragnehmer();
+    if (lInitial && !window->isClosed()) window->editAuftragnehmer();
     if (mainWindowShown) mainWindowShown(*window);
     // A main window that closed during its set-up has already ended the loop.
     if (!window->isClosed()) exec();
@@ -90,6 +91,35 @@ bool runUnwoundCompletely(int entryDepth) {
 
 }  // namespace
 
+bool registerProgramClasses() {
+    gui::registerGuiClasses();
+    grid::registerGridClasses();
+    ui::registerControlClasses();
+    ui::registerDialogClasses();
+    dbserver::registerDbServerClasses();
+    data::registerDataClasses();
+    documents::registerDocumentClasses();
+    shell::registerShellClasses();
+    xls::registerXlsClasses();
+    browse::registerBrowseClasses();
+    plan::registerPlanClasses();
+    catalogues::registerCatalogueClasses();
+    masterdata::registerMasterDataClasses();
+    planprint::registerPlanPrintClasses();
+    printing::registerPrinterDialogClasses();
+    printing::registerPrintingClasses();
+    selection::registerSelectionClasses();
+    return core::ClassRegistry::instance().conflicts().empty();
+}
+
+std::string registrationConflictText() {
+    std::string names;
+    for (const core::Symbol& name : core::ClassRegistry::instance().conflicts())
+        names += (names.empty() ? "" : ", ") + name.name();
+    return "Unter einem Namen sind zwei Klassen angemeldet: " + names +
+           ". Das Programm kann nicht starten.";
+}
+
 int start(int argc, char** argv) {
     return start(argc, argv, StartHooks{});
 }
@@ -106,24 +136,13 @@ int start(int argc, char** argv, const StartHooks& hooks) {
     QGuiApplication::setQuitOnLastWindowClosed(false);
     resources::registerDialogTemplates();
     installErrorDialog();
-    gui::registerGuiClasses();
-    grid::registerGridClasses();
-    ui::registerControlClasses();
-    ui::registerDialogClasses();
-    dbserver::registerDbServerClasses();
-    data::registerDataClasses();
-    documents::registerDocumentClasses();
-    shell::registerShellClasses();
-    xls::registerXlsClasses();
-    browse::registerBrowseClasses();
-    plan::registerPlanClasses();
-    catalogues::registerCatalogueClasses();
-    masterdata::registerMasterDataClasses();
-    planprint::registerPlanPrintClasses();
+    if (!registerProgramClasses()) {
+        core::errBox(core::Value(), core::Value(registrationConflictText()));
+        QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindow);
+        return 1;
+    }
     // Every document the print engine previews opens in the program's preview window.
     printing::installPreviewHandler({});
-    printing::registerPrinterDialogClasses();
-    selection::registerSelectionClasses();
 
     StartUpOptions options;
     options.programFolder = hooks.programFolder;

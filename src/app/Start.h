@@ -70,9 +70,15 @@ struct StartHooks {
     std::function<void(AppShellWindow& shell)> mainWindowShown;
 };
 
+// Registers every class the program creates by name (start() does it first). False when two
+// different classes were registered under one name: registrationConflictText() names them, and
+// the start ends with it.
+bool registerProgramClasses();
+std::string registrationConflictText();
+
 // The process entry: argv[1..] are the program's arguments, each taken whole. 0 when the
 // message loop ended normally (its exit code), 1 when the start was abandoned by the
-// environment check.
+// environment check or by two classes registered under one name.
 int start(int argc, char** argv);
 int start(int argc, char** argv, const StartHooks& hooks);
 

@@ -5,12 +5,12 @@
 #include "catalogues/EntityBrowser.h"
 #include "catalogues/EntityEdit.h"
 #include "data/CatalogueTables.h"
+#include "data/CheckCodice.h"
 #include "data/MasterTables.h"
 #include "masterdata/ChoiceLists.h"
 #include "masterdata/MasterDataRegistration.h"
 #include "masterdata/NameCheck.h"
 #include "masterdata/PictureSearch.h"
-#include "plan/CheckCodice.h"
 #include "platform/core/CodePage.h"
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/StringFunctions.h"
@@ -212,7 +212,7 @@ class PersonenPage1 : public catalogues::EntityPage {
         if (code.empty()) return true;
         if (core::utf8ToCp1252(code).size() != 16)
             return refuseCode(1369, "Unvollständige Steuernummer!");
-        if (plan::checkCodiceFiscale(code) != 0) return refuseCode(1368, "Ungültige Steuernummer!");
+        if (data::checkCodiceFiscale(code) != 0) return refuseCode(1368, "Ungültige Steuernummer!");
         return true;
     }
 

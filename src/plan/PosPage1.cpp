@@ -9,9 +9,9 @@
 #include "browse/CbLookupSle.h"
 #include "browse/ChoiceDialog.h"
 #include "data/CatalogueTables.h"
+#include "data/CheckCodice.h"
 #include "data/MasterTables.h"
 #include "data/PlanTables.h"
-#include "plan/CheckCodice.h"
 #include "plan/PosEdit.h"
 #include "plan/PosInterface.h"
 #include "platform/core/CodePage.h"
@@ -307,9 +307,9 @@ bool PosPage1::checkTaxNumber(const char* name, const std::string& question) {
     const size_t length = core::utf8ToCp1252(number).size();
     int32_t result = 0;
     if (length == 16) {
-        result = checkCodiceFiscale(number);
+        result = data::checkCodiceFiscale(number);
     } else if (length == 11) {
-        result = checkPartitaIva(number);
+        result = data::checkPartitaIva(number);
     } else {
         core::errBox(Value(planWindowPtr()),
                      Value(core::resString(1332,

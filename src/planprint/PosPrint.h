@@ -168,7 +168,7 @@ class PosPrint : public core::Object {
     virtual void printMitarbeiter();
     virtual void printSubunternehmen();
     virtual void printArbAb();
-    // Part 4's first page with title, heading and the description of the order; the y below
+    // Teil 4's first page with title, heading and the description of the order; the y below
     // its last line.
     long printBauauftragBeschreibung();
     // The two-row head of the work sections table from nTop down, between the nine column

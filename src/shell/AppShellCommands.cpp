@@ -194,7 +194,7 @@ bool AppShellWindow::datenImport(const Value& onlyFirmKat, const Value& ask) {
     return true;
 }
 
-void AppShellWindow::editAufragnehmer() {
+void AppShellWindow::editAuftragnehmer() {
     Value server(openTableShared("FIRMA"));
     auto* firma =
         dynamic_cast<data::BufferServer*>(server.isObject() ? server.asObject().get() : nullptr);

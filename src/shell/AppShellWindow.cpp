@@ -42,7 +42,7 @@ KB_DEFINE_CLASS(
     KB_METHOD_FN(AppShellWindow, "KXFUNCPERSONEN", [](AppShellWindow& w) { kxFuncPersonen(w); }),
     KB_METHOD(AppShellWindow, setup, core::Value()),
     KB_METHOD(AppShellWindow, datenImport, core::Value(), core::Value()),
-    KB_METHOD(AppShellWindow, editAufragnehmer), KB_METHOD(AppShellWindow, printerSetup),
+    KB_METHOD(AppShellWindow, editAuftragnehmer), KB_METHOD(AppShellWindow, printerSetup),
     KB_METHOD(AppShellWindow, setupProgramPath),
     KB_METHOD(AppShellWindow, dbuWindow, core::Value()),
     KB_METHOD(AppShellWindow, texteSynchronisieren), KB_METHOD(AppShellWindow, qualiAendern),

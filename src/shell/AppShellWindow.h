@@ -178,8 +178,8 @@ class AppShellWindow : public ui::GeneralShellWindow {
     // and the advice to reorganise; FALSE when the dialog was not confirmed.
     core::Value deletePos();
 
-    // EDITAUFRAGNEHMER: FIRMAEDIT on FIRMA when the table holds exactly one record.
-    void editAufragnehmer();
+    // EDITAUFTRAGNEHMER: FIRMAEDIT on FIRMA when the table holds exactly one record.
+    void editAuftragnehmer();
     // PRINTERSETUP: PRINTERSETUPDIALOG2.
     void printerSetup();
     // SETUPPROGRAMPATH: the folder settings with programPathRequiredFiles().

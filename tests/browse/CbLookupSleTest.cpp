@@ -124,7 +124,7 @@ class CbLookupSleTest : public ::testing::Test {
         registerBrowseClasses();
         data::registerDataClasses();
         for (const char* name : {"CHOICEDIALOG", "LVCHOICEDIALOG"})
-            core::ClassRegistry::instance().add(Symbol(name), [](core::Args a) {
+            core::ClassRegistry::instance().replace(Symbol(name), [](core::Args a) {
                 auto c = std::make_shared<ChoiceStandIn>(a);
                 ChoiceStandIn::made.push_back(c);
                 return c;

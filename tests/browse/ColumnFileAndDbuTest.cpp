@@ -230,7 +230,7 @@ TEST_F(DbuTest, TheMainWindowStartsItByName) {
 TEST_F(DbuTest, CaptionCountsAddAndNoEditor) {
     table("KUNDEN.DBF");
     int edits = 0;
-    core::ClassRegistry::instance().add(Symbol("KUNDENEDIT"), [&](core::Args) {
+    core::ClassRegistry::instance().replace(Symbol("KUNDENEDIT"), [&](core::Args) {
         ++edits;
         return core::ObjectPtr();
     });

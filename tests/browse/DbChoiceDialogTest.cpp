@@ -90,7 +90,7 @@ class DbChoiceTest : public ::testing::Test {
         grid::registerGridClasses();
         registerBrowseClasses();
         data::registerDataClasses();
-        core::ClassRegistry::instance().add(Symbol("INPUTDIALOG"), [](core::Args a) {
+        core::ClassRegistry::instance().replace(Symbol("INPUTDIALOG"), [](core::Args a) {
             InputStandIn::last = std::make_shared<InputStandIn>(a);
             return InputStandIn::last;
         });

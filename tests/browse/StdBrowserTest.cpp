@@ -85,12 +85,13 @@ class EditorStandIn : public gui::Window {
     explicit EditorStandIn(gui::Window* owner) : gui::Window(owner) {}
 };
 void registerEditor(const std::string& name) {
-    core::ClassRegistry::instance().add(Symbol(name), [name](core::Args args) -> core::ObjectPtr {
-        editorCalls().push_back({name, std::vector<Value>(args.begin(), args.end())});
-        auto w = std::make_shared<EditorStandIn>(nullptr);
-        w->create();
-        return w;
-    });
+    core::ClassRegistry::instance().replace(
+        Symbol(name), [name](core::Args args) -> core::ObjectPtr {
+            editorCalls().push_back({name, std::vector<Value>(args.begin(), args.end())});
+            auto w = std::make_shared<EditorStandIn>(nullptr);
+            w->create();
+            return w;
+        });
 }
 
 }  // namespace
@@ -320,12 +321,12 @@ TEST_F(StdBrowserTest, SelectModeCallsTheCallerAndFalseKeepsTheListOpen) {
     EXPECT_TRUE(b->isHidden());
     // Browse mode opens the print dialog by name instead.
     int printed = 0;
-    core::ClassRegistry::instance().add(Symbol("DATAPRINTERCONFIGDIALOG"),
-                                        [&](core::Args args) -> core::ObjectPtr {
-                                            ++printed;
-                                            EXPECT_EQ(args.size(), 2u);
-                                            return std::make_shared<core::Object>();
-                                        });
+    core::ClassRegistry::instance().replace(Symbol("DATAPRINTERCONFIGDIALOG"),
+                                            [&](core::Args args) -> core::ObjectPtr {
+                                                ++printed;
+                                                EXPECT_EQ(args.size(), 2u);
+                                                return std::make_shared<core::Object>();
+                                            });
     auto p = open();
     p->selectRecord();
     EXPECT_EQ(printed, 1);

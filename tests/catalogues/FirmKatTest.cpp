@@ -220,7 +220,7 @@ class BrokenTable : public core::Object {
 KB_DEFINE_CLASS(BrokenTable, core::Object)
 
 TEST_F(FirmKatDeleteTest, ARunTimeErrorKeepsTheCategoryAndTheRowsNotYetReached) {
-    core::ClassRegistry::instance().add(Symbol("GEFSTOFF"), [](core::Args) -> core::ObjectPtr {
+    core::ClassRegistry::instance().replace(Symbol("GEFSTOFF"), [](core::Args) -> core::ObjectPtr {
         return std::make_shared<BrokenTable>();
     });
     auto list = listOnB();

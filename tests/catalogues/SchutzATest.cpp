@@ -248,7 +248,7 @@ KB_DEFINE_CLASS(AdderStandIn, core::Object, KB_METHOD(AdderStandIn, addFile),
 struct ScopedAdderStandIn {
     ScopedAdderStandIn() {
         adderCalls() = {};
-        core::ClassRegistry::instance().add(Symbol("CLSADDDOKUMENTE"), [](core::Args a) {
+        core::ClassRegistry::instance().replace(Symbol("CLSADDDOKUMENTE"), [](core::Args a) {
             adderCalls().args.assign(a.begin(), a.end());
             return core::ObjectPtr(std::make_shared<AdderStandIn>());
         });

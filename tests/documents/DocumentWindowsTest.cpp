@@ -538,12 +538,12 @@ TEST_F(OwnerListTest, DetailsOpenTheDocumentWithItsMenuAndASaveRefillsTheList) {
     lv->fillData();
     auto& reg = core::ClassRegistry::instance();
     std::shared_ptr<gui::Menu> menu;
-    reg.add(Symbol("EDITMENU"), [&](core::Args) -> core::ObjectPtr {
+    reg.replace(Symbol("EDITMENU"), [&](core::Args) -> core::ObjectPtr {
         menu = std::make_shared<gui::Menu>();
         return menu;
     });
     std::shared_ptr<DokumentEdit> opened;
-    reg.add(Symbol("DOKUMENTEDIT"), [&](core::Args args) -> core::ObjectPtr {
+    reg.replace(Symbol("DOKUMENTEDIT"), [&](core::Args args) -> core::ObjectPtr {
         opened = std::make_shared<DokumentEdit>(args);
         opened->create();
         return opened;

@@ -221,7 +221,7 @@ class RowDialogStandIn : public gui::DialogWindow {
 
 TEST_F(HazardPagesTest, WithRowDialogsTheDoubleClickOpensTheRowDialogByName) {
     for (const TextPage& c : kTextPages) {
-        core::ClassRegistry::instance().add(Symbol(c.rowDialog), [](core::Args args) {
+        core::ClassRegistry::instance().replace(Symbol(c.rowDialog), [](core::Args args) {
             auto w = std::make_shared<RowDialogStandIn>(args);
             w->create();
             return core::ObjectPtr(w);

@@ -97,7 +97,7 @@ const std::vector<std::string> kAllPages = {"POSPAGE1",  "POSPAGE2", "POSPAGE3",
 
 void registerPages() {
     for (const std::string& name : kAllPages) {
-        core::ClassRegistry::instance().add(Symbol(name), [name](core::Args args) {
+        core::ClassRegistry::instance().replace(Symbol(name), [name](core::Args args) {
             gui::Window* owner = args.empty() || !args[0].isObject()
                                      ? nullptr
                                      : dynamic_cast<gui::Window*>(args[0].asObject().get());

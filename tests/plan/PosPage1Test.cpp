@@ -80,7 +80,7 @@ KB_DEFINE_CLASS(WorkersStandIn, ui::GeneralDataWindow,
 namespace {
 
 void registerWorkersStandIn() {
-    core::ClassRegistry::instance().add(Symbol("POSPAGE3"), [](core::Args args) {
+    core::ClassRegistry::instance().replace(Symbol("POSPAGE3"), [](core::Args args) {
         gui::Window* owner = args.empty() || !args[0].isObject()
                                  ? nullptr
                                  : dynamic_cast<gui::Window*>(args[0].asObject().get());
@@ -573,8 +573,8 @@ TEST_F(PosPage1Test, ANewPlanLosesNoPersonsAndALockedPersonStays) {
         addRow(data, "POSPERS", {{"BAUSTNR", Value(7)}, {"PERSONENNR", Value(13 + i)}});
     addRow(data, "POSPERS", {{"BAUSTNR", Value(0)}, {"PERSONENNR", Value(13)}});
     // No workers page class: the page opens POSPERS itself and closes it again.
-    core::ClassRegistry::instance().add(Symbol("POSPAGE3"),
-                                        [](core::Args) { return core::ObjectPtr(); });
+    core::ClassRegistry::instance().replace(Symbol("POSPAGE3"),
+                                            [](core::Args) { return core::ObjectPtr(); });
     auto firms = data::openTable<data::Firma>(true);
     firms->setOrder(Value("FIRMENNR"));
     const Value firmServer(std::static_pointer_cast<core::Object>(firms));

@@ -1,4 +1,4 @@
-// Part 6 of the printed plan, noise ratings and hazardous substances, on fixed metrics (a
+// Teil 6 of the printed plan, noise ratings and hazardous substances, on fixed metrics (a
 // character 20 wide and a line 40 high at 10 point; 9 point 18 and 36). Portrait: LM 180,
 // RM 1955, TOP 110. The fixture's firm 1 has a rating for drilling (85.5), one without an
 // activity code, one with an unknown code and one with a result of 0; firm 2 one for sawing.

@@ -590,7 +590,7 @@ TEST_F(PlanDocumentsTest, AMergeWithNothingUsableOpensNothing) {
 }
 
 TEST_F(PlanDocumentsTest, ADropOfTwelveFilesAddsTenAndShowsTheDocuments) {
-    core::registerClass<AdderStandIn>();
+    core::replaceClass<AdderStandIn>();
     addedFiles().clear();
     open();
     std::vector<std::string> dropped;

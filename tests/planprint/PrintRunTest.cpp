@@ -417,8 +417,9 @@ TEST(PlanPrintRun, TheSavedPdfHoldsTheCoverTextsInOrder) {
     const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
     if (!pdftoppm.isEmpty()) {
         QProcess render;
-        render.start(pdftoppm, {"-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile",
-                                QString::fromStdString(pdf), "planprint-cover"});
+        render.start(pdftoppm,
+                     {"-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile",
+                      QString::fromStdString(pdf), QString(KB_TEST_BIN_DIR) + "/planprint-cover"});
         render.waitForFinished(30000);
     }
     QProcess run;

@@ -1,4 +1,4 @@
-// Part 4 of the printed plan, the description of the order and the work sections table, on
+// Teil 4 of the printed plan, the description of the order and the work sections table, on
 // fixed metrics: a character 20 wide and a line 40 high at 10 point (9 point 18 and 36, 8 point
 // 16 and 32). A row line is its tallest cell plus 30.
 

@@ -79,7 +79,7 @@ KB_DEFINE_CLASS(StandIn, core::Object, KB_METHOD(StandIn, show), KB_METHOD(Stand
                 KB_METHOD(StandIn, setup), KB_METHOD(StandIn, cleanup))
 
 void registerStandIn(const std::string& cls) {
-    core::ClassRegistry::instance().add(Symbol(cls), [cls](core::Args args) -> core::ObjectPtr {
+    core::ClassRegistry::instance().replace(Symbol(cls), [cls](core::Args args) -> core::ObjectPtr {
         if (!standInsAvailable()) return nullptr;
         auto m = std::make_shared<Made>();
         m->cls = cls;
@@ -243,7 +243,7 @@ TEST_F(AppShellCommands, TheOwnFirmOpensWhenItIsTheOnlyOne) {
         SCOPED_TRACE(firms);
         if (firms > 0) data::test::addRow(data, "FIRMA", {{"FIRMENNR", Value(firms)}});
         made().clear();
-        shell->send(Symbol("EDITAUFRAGNEHMER"));
+        shell->send(Symbol("EDITAUFTRAGNEHMER"));
         if (firms == 1) {
             ASSERT_EQ(made().size(), 1u) << ::testing::PrintToString(services->texts());
             EXPECT_EQ(made()[0]->cls, "FIRMAEDIT");

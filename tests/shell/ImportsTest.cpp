@@ -123,7 +123,7 @@ class ShellImports : public ::testing::Test {
         data::registerDataClasses();
         ui::registerControlClasses();
         registerShellClasses();
-        core::ClassRegistry::instance().add(Symbol("CHOICEDIALOG"), [](core::Args args) {
+        core::ClassRegistry::instance().replace(Symbol("CHOICEDIALOG"), [](core::Args args) {
             return core::ObjectPtr(std::make_shared<ChoiceStandIn>(args));
         });
         choice() = ChoiceScript();

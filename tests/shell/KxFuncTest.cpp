@@ -81,7 +81,7 @@ KB_DEFINE_CLASS_NAMED(FakeSheet, "FAKESHEET", core::Object,
                       KB_METHOD(FakeSheet, used), KB_METHOD(FakeSheet, errorText))
 
 void useFakeSheets() {
-    core::ClassRegistry::instance().add(Symbol("MSEXCELTABLE"), [](core::Args args) {
+    core::ClassRegistry::instance().replace(Symbol("MSEXCELTABLE"), [](core::Args args) {
         return std::make_shared<FakeSheet>(
             core::argAt(args, 0).isString() ? core::argAt(args, 0).asString() : std::string());
     });

@@ -428,7 +428,7 @@ TEST_F(MenuWindows, MainListAndEditWindowKeys) {
 }
 
 TEST_F(MenuWindows, CommandsByClassNameAndCommandsNobodyHas) {
-    gui::registerWindowClass<ProgrammTypUmschalten>();
+    gui::replaceWindowClass<ProgrammTypUmschalten>();
     auto* bar = shell->menu();
     ProgrammTypUmschalten::made = 0;
     EXPECT_TRUE(bar->trigger(bar->menuGetId(Symbol("PROGRAMMTYPUMSCHALTEN"))));

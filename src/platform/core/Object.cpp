@@ -152,8 +152,19 @@ ClassRegistry& ClassRegistry::instance() {
     return registry;
 }
 
-void ClassRegistry::add(const Symbol& name, Factory factory) {
-    factories_[name] = std::move(factory);
+bool ClassRegistry::add(const Symbol& name, FactoryFunction factory) {
+    auto [it, added] = factories_.try_emplace(name, Entry{factory, factory});
+    if (added || it->second.function == factory) return true;
+    if (!it->second.function) {  // a stand-in gives way to the program's class
+        it->second = Entry{factory, factory};
+        return true;
+    }
+    conflicts_.push_back(name);
+    return false;
+}
+
+void ClassRegistry::replace(const Symbol& name, Factory factory) {
+    factories_[name] = Entry{std::move(factory), nullptr};
 }
 
 bool ClassRegistry::has(const Symbol& name) const {
@@ -163,7 +174,25 @@ bool ClassRegistry::has(const Symbol& name) const {
 ObjectPtr ClassRegistry::create(const Symbol& name, Args args) const {
     auto it = factories_.find(name);
     if (it == factories_.end()) return nullptr;
-    return it->second(args);
+    return it->second.factory(args);
+}
+
+namespace {
+std::vector<detail::ClassInfoFunction>& classList() {
+    static std::vector<detail::ClassInfoFunction> list;
+    return list;
+}
+}  // namespace
+
+bool detail::listClass(ClassInfoFunction info) {
+    classList().push_back(info);
+    return true;
+}
+
+std::vector<const ClassInfo*> definedClasses() {
+    std::vector<const ClassInfo*> result;
+    for (detail::ClassInfoFunction f : classList()) result.push_back(&f());
+    return result;
 }
 
 }  // namespace kb::core

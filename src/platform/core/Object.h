@@ -317,28 +317,63 @@ constexpr auto memberOf(Sig B::*member) {
 
 // The class registry: create by name (case-insensitive) with arguments.
 using Factory = std::function<ObjectPtr(Args)>;
+// The program's own factories are plain functions, so that registering the same one again is
+// recognised as the same class.
+using FactoryFunction = ObjectPtr (*)(Args);
 
 class ClassRegistry {
   public:
     static ClassRegistry& instance();
-    void add(const Symbol& name, Factory factory);
+    // Registers a class of the program. The same factory registered again under its name
+    // changes nothing (every start runs the registrations); another factory under a name that
+    // is taken is refused: the first stays, the name goes on conflicts() and the answer is
+    // false.
+    bool add(const Symbol& name, FactoryFunction factory);
+    // Puts a stand-in in place of whatever is registered under the name (a test's double); a
+    // later add() of the program's class replaces the stand-in again.
+    void replace(const Symbol& name, Factory factory);
     bool has(const Symbol& name) const;
     // A null pointer when no class of that name is registered.
     ObjectPtr create(const Symbol& name, Args args = {}) const;
+    // The names that two different classes were registered under, in the order found.
+    const std::vector<Symbol>& conflicts() const { return conflicts_; }
 
   private:
-    std::unordered_map<Symbol, Factory> factories_;
+    struct Entry {
+        Factory factory;
+        FactoryFunction function = nullptr;  // null for a stand-in
+    };
+    std::unordered_map<Symbol, Entry> factories_;
+    std::vector<Symbol> conflicts_;
 };
+
+// The method tables of every class the program defines (each KB_DEFINE_CLASS lists its own).
+std::vector<const ClassInfo*> definedClasses();
+
+namespace detail {
+using ClassInfoFunction = const ClassInfo& (*)();
+bool listClass(ClassInfoFunction info);
+}  // namespace detail
+
+// Makes a C from (Args), or without them when C takes none.
+template <class C>
+ObjectPtr objectFromArgs(Args args) {
+    if constexpr (std::is_constructible_v<C, Args>)
+        return std::make_shared<C>(args);
+    else
+        return std::make_shared<C>();
+}
 
 // Registers C under its class name. C must be constructible from (Args) or default-constructible.
 template <class C>
 void registerClass() {
-    ClassRegistry::instance().add(C::staticClassInfo().name, [](Args args) -> ObjectPtr {
-        if constexpr (std::is_constructible_v<C, Args>)
-            return std::make_shared<C>(args);
-        else
-            return std::make_shared<C>();
-    });
+    ClassRegistry::instance().add(C::staticClassInfo().name, &objectFromArgs<C>);
+}
+
+// Puts C, a test's double, in place of the class registered under its name.
+template <class C>
+void replaceClass() {
+    ClassRegistry::instance().replace(C::staticClassInfo().name, &objectFromArgs<C>);
 }
 
 }  // namespace kb::core
@@ -368,4 +403,8 @@ void registerClass() {
         static const ::kb::core::ClassInfo info = ::kb::core::detail::makeClassInfo( \
             nameText, &Parent::staticClassInfo(), {__VA_ARGS__});                    \
         return info;                                                                 \
-    }
+    }                                                                                \
+    [[maybe_unused]] static const bool KB_CLASS_LISTED_NAME(__COUNTER__) =           \
+        ::kb::core::detail::listClass(&Cls::staticClassInfo);
+#define KB_CLASS_LISTED_NAME(n) KB_CLASS_LISTED_NAME_(n)
+#define KB_CLASS_LISTED_NAME_(n) kbClassListed##n

@@ -21,7 +21,12 @@
 namespace kb::gui {
 
 // Every window offers its caption as its tool-tip text.
-KB_DEFINE_CLASS(Window, core::Object, KB_METHOD_AS(Window, "TOOLTIPTEXT", caption))
+// OWNER answers the owning window (NIL without one): the data layer, which knows no windows,
+// owns its messages by the owner of the window it was handed.
+KB_DEFINE_CLASS(Window, core::Object, KB_METHOD_AS(Window, "TOOLTIPTEXT", caption),
+                KB_METHOD_FN(Window, "OWNER", [](Window& w) -> core::ObjectPtr {
+                    return w.owner() ? w.owner()->weak_from_this().lock() : nullptr;
+                }))
 
 namespace {
 const char* const kWindowProperty = "kbWindow";

@@ -325,17 +325,25 @@ std::shared_ptr<T> makeWindow(A&&... args) {
 // Registers a window class for creation by name; the factory gets (Args) when the class takes
 // them, and creates the window.
 template <class T>
+core::ObjectPtr windowFromArgs(core::Args args) {
+    std::shared_ptr<T> w;
+    if constexpr (std::is_constructible_v<T, core::Args>)
+        w = std::make_shared<T>(args);
+    else
+        w = std::make_shared<T>();
+    w->create();
+    return w;
+}
+
+template <class T>
 void registerWindowClass() {
-    core::ClassRegistry::instance().add(T::staticClassInfo().name,
-                                        [](core::Args args) -> core::ObjectPtr {
-                                            std::shared_ptr<T> w;
-                                            if constexpr (std::is_constructible_v<T, core::Args>)
-                                                w = std::make_shared<T>(args);
-                                            else
-                                                w = std::make_shared<T>();
-                                            w->create();
-                                            return w;
-                                        });
+    core::ClassRegistry::instance().add(T::staticClassInfo().name, &windowFromArgs<T>);
+}
+
+// Puts T, a test's double, in place of the window class registered under its name.
+template <class T>
+void replaceWindowClass() {
+    core::ClassRegistry::instance().replace(T::staticClassInfo().name, &windowFromArgs<T>);
 }
 
 namespace detail {

@@ -336,6 +336,21 @@ TEST_F(StartTest, AnErrorWhileTheApplicationGoesIsIgnoredSilently) {
     EXPECT_FALSE(fs::exists(prg + kErrorLogName));
 }
 
+// A class of another kind registered under a name the program uses: the start names it in
+// one message and ends before anything else.
+TEST_F(StartTest, TwoClassesUnderOneNameEndTheStartWithAMessageNamingThem) {
+    core::ClassRegistry::instance().add(core::Symbol("CHOICEDIALOG"),
+                                        [](core::Args) -> core::ObjectPtr { return nullptr; });
+    std::vector<std::string> texts;
+    answerEveryBox(texts);
+    bool shown = false;
+    hooks.mainWindowShown = [&](AppShellWindow&) { shown = true; };
+    EXPECT_EQ(run(), 1);
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("CHOICEDIALOG"), std::string::npos) << texts[0];
+}
+
 TEST_F(StartTest, TooLittleDiskSpaceEndsTheStartBeforeTheMainWindow) {
     presetLanguage();
     hooks.connectLayers = [](StartUpOptions& o) {

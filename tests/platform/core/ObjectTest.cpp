@@ -114,6 +114,35 @@ TEST(Object, ClassRegistryCreatesByName) {
     EXPECT_EQ(ClassRegistry::instance().create("NOSUCHCLASS"), nullptr);
 }
 
+// Another class under a name that is taken is refused and named; the same class again, and a
+// test's stand-in, are not conflicts.
+TEST(Object, ClassRegistryRefusesASecondClassOfOneName) {
+    ClassRegistry registry;
+    const FactoryFunction dog = [](Args) -> ObjectPtr { return std::make_shared<Dog>(); };
+    const FactoryFunction animal = [](Args) -> ObjectPtr { return std::make_shared<Animal>(); };
+    EXPECT_TRUE(registry.add("DOG", dog));
+    EXPECT_TRUE(registry.add("dog", dog));
+    EXPECT_FALSE(registry.add("Dog", animal));
+    ASSERT_EQ(registry.conflicts().size(), 1u);
+    EXPECT_EQ(registry.conflicts()[0].name(), "DOG");
+    EXPECT_EQ(registry.create("DOG")->className().name(), "DOG");  // the first one stays
+
+    registry.replace("ANIMAL", [](Args) -> ObjectPtr { return std::make_shared<Dog>(); });
+    EXPECT_EQ(registry.create("ANIMAL")->className().name(), "DOG");
+    EXPECT_TRUE(registry.add("ANIMAL", animal));
+    EXPECT_EQ(registry.create("ANIMAL")->className().name(), "ANIMAL");
+    registry.replace("ANIMAL", [](Args) -> ObjectPtr { return std::make_shared<Dog>(); });
+    EXPECT_EQ(registry.create("ANIMAL")->className().name(), "DOG");
+    EXPECT_EQ(registry.conflicts().size(), 1u);
+}
+
+TEST(Object, EveryDefinedClassIsListedWithItsMethods) {
+    bool dogListed = false;
+    for (const ClassInfo* info : definedClasses())
+        if (info == &Dog::staticClassInfo()) dogListed = info->find("GREET") != nullptr;
+    EXPECT_TRUE(dogListed);
+}
+
 // --- typed binding: every parameter type, the defaults, the argument error
 
 enum class Colour : int8_t { Red = 1, Blue = 2 };

@@ -58,6 +58,13 @@ TEST(MethodBinding, AWindowIsCalledByNameWithTypedArguments) {
     EXPECT_TRUE(errors.errors.empty());
 }
 
+TEST(MethodBinding, AWindowAnswersItsOwnerByName) {
+    auto owner = makeWindow<BoundForm>(nullptr);
+    auto owned = makeWindow<BoundForm>(owner.get());
+    EXPECT_EQ(owned->send("OWNER").asObject(), owner);
+    EXPECT_TRUE(owner->send("OWNER").isNil());
+}
+
 TEST(MethodBinding, WrongArgumentTypesGiveTheArgumentError) {
     auto form = makeWindow<BoundForm>(nullptr);
     form->show();

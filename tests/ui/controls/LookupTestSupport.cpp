@@ -36,11 +36,12 @@ int StandInChoiceDialog::pick = 1;
 namespace {
 template <class T>
 void standIn(const char* name) {
-    core::ClassRegistry::instance().add(core::Symbol(name), [](core::Args args) -> core::ObjectPtr {
-        auto o = std::make_shared<T>(args);
-        T::last = o;
-        return o;
-    });
+    core::ClassRegistry::instance().replace(core::Symbol(name),
+                                            [](core::Args args) -> core::ObjectPtr {
+                                                auto o = std::make_shared<T>(args);
+                                                T::last = o;
+                                                return o;
+                                            });
 }
 }  // namespace
 

@@ -27,7 +27,7 @@ void registerDialogTestClasses() {
     registerControlClasses();
     registerDialogClasses();
     if (!core::ClassRegistry::instance().has("CHOICEDIALOG"))
-        core::ClassRegistry::instance().add("CHOICEDIALOG", [](core::Args args) {
+        core::ClassRegistry::instance().replace("CHOICEDIALOG", [](core::Args args) {
             auto d = std::make_shared<ChoiceDialogStandIn>(args);
             d->create();
             ChoiceDialogStandIn::last = d;

@@ -25,7 +25,8 @@ class TestShell : public GeneralShellWindow {
     void usePanel(std::shared_ptr<gui::Window> p) { setStartPanel(std::move(p)); }
 };
 
-// A child that closes on its CANCELBUTTON and records the broadcasts it receives.
+// A child that closes on its CANCELBUTTON and records the broadcasts it receives; with
+// closeOnBroadcast it closes on receiving one.
 class ClosingChild : public GeneralDataWindow {
     KB_OBJECT(ClosingChild)
   public:
@@ -33,8 +34,10 @@ class ClosingChild : public GeneralDataWindow {
     void cancelButton() { close(); }
     void receiveBroadcastMessage(const Value& u1, const Value&, const Value&) {
         received.push_back(u1.toText());
+        if (closeOnBroadcast) close();
     }
     std::vector<std::string> received;
+    bool closeOnBroadcast = false;
 };
 
 }  // namespace
@@ -159,6 +162,19 @@ TEST_F(Shell, ABroadcastReachesOnlyTheOtherChildrenThatReceiveIt) {
     EXPECT_TRUE(a->received.empty());
     EXPECT_EQ(b->received, std::vector<std::string>{"FIRMA"});
     EXPECT_EQ(c->received, std::vector<std::string>{"FIRMA"});
+}
+
+// A child that closes on the message leaves the list while the broadcast runs: the sibling
+// after it still gets the message.
+TEST_F(Shell, AChildThatClosesOnABroadcastMakesNoSiblingMissIt) {
+    auto a = child("A");
+    auto b = child("B");
+    auto c = child("C");
+    a->closeOnBroadcast = true;
+    b->closeOnBroadcast = true;
+    shell->send("BROADCASTMESSAGE", {Value(), Value(core::Symbol("FIRMA")), Value()});
+    for (const auto& w : {a, b, c}) EXPECT_EQ(w->received, std::vector<std::string>{"FIRMA"});
+    EXPECT_EQ(shell->children().size(), 1u);
 }
 
 TEST_F(Shell, AChildThatStaysOpenEndsTheCloseAtOnceWithNothingWritten) {

@@ -1,4 +1,4 @@
-// Part 1: the information texts, one numbered row each (number, title, text) on portrait pages
+// Teil 1: the information texts, one numbered row each (number, title, text) on portrait pages
 // that each start with the firm head and the grey title box. Rows are never split: a row that
 // does not fit goes to the next page whole.
 

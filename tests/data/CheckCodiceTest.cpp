@@ -1,13 +1,13 @@
 // The check characters of the Italian fiscal code and VAT number, as tables of cases.
 
-#include "plan/CheckCodice.h"
+#include "data/CheckCodice.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace kb::plan {
+namespace kb::data {
 namespace {
 
 struct Case {
@@ -85,4 +85,4 @@ TEST(CheckCodice, EveryInvalidResultLiesWithinItsBounds) {
 }
 
 }  // namespace
-}  // namespace kb::plan
+}  // namespace kb::data

@@ -1,4 +1,4 @@
-// Part 2: working hours, the contractor's numbers, the eight site roles and the plan's persons
+// Teil 2: working hours, the contractor's numbers, the eight site roles and the plan's persons
 // with signature fields and qualifications, on landscape pages. Person rows that no longer fit
 // go to a new page, which repeats the heading and both head rows of the persons table.
 

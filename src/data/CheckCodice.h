@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace kb::plan {
+namespace kb::data {
 
 // The fiscal code (codice fiscale): the text, in UTF-8, is cut to or padded with blanks to 16
 // characters and upper-cased; the 16th character is compared with the letter that the odd and
@@ -25,4 +25,4 @@ int32_t checkCodiceFiscale(std::string_view code);
 // to 57.
 int32_t checkPartitaIva(std::string_view number);
 
-}  // namespace kb::plan
+}  // namespace kb::data

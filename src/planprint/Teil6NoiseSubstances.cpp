@@ -1,4 +1,4 @@
-// Part 6: the contractor's noise ratings (activity, result in dB(A), who took it and when) and
+// Teil 6: the contractor's noise ratings (activity, result in dB(A), who took it and when) and
 // the plan's hazardous substances with their use, on portrait pages. The rows are read from
 // their tables first, and the tables are closed before anything is drawn. Rows are at least 60
 // high and grow with a text of several lines; every table ends with a rule.

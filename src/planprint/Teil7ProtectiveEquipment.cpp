@@ -1,4 +1,4 @@
-// Part 7: the protective equipment handed out to all workers with its remarks, one row taken
+// Teil 7: the protective equipment handed out to all workers with its remarks, one row taken
 // from the plan record, and below it a ruled notes table (date, signature, remarks) with seven
 // blank rows to be filled in by hand, on landscape pages. The equipment row is printed whole;
 // the notes table moves to a continuation page when the row ends below a fixed limit. The part

@@ -1,4 +1,4 @@
-// Part 4: the description of the construction order, then the table of the plan's work
+// Teil 4: the description of the construction order, then the table of the plan's work
 // sections on landscape pages. Each work section is one table row of two printed lines (name,
 // description, machines, remark above; dates, workers, hazards and measures below), with a
 // cross for a hazard to third parties in the last column of the upper line. A section that fits

@@ -1,4 +1,4 @@
-// Part 5: the general hazards and their protective measures, one row per hazard row of the
+// Teil 5: the general hazards and their protective measures, one row per hazard row of the
 // plan (position, hazard, measures, remark) on landscape pages. Every page of the part carries
 // the shaded heading and the column headings; the column separators run down the rows; a row that
 // would end closer than 60 to the bottom margin goes to the next page, but the first row always

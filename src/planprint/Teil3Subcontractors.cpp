@@ -1,4 +1,4 @@
-// Part 3: the subcontractors, one row each (firm with address and phone, activities, contact
+// Teil 3: the subcontractors, one row each (firm with address and phone, activities, contact
 // person, a field for the signature) on portrait pages, then the declaration they sign. Every
 // row is measured and drawn here directly; a row that does not fit goes to the next page, under
 // a repeated heading band.

@@ -1,11 +1,11 @@
-#include "plan/CheckCodice.h"
+#include "data/CheckCodice.h"
 
 #include <array>
 #include <string>
 
 #include "platform/core/CodePage.h"
 
-namespace kb::plan {
+namespace kb::data {
 
 namespace {
 
@@ -64,4 +64,4 @@ int32_t checkPartitaIva(std::string_view number) {
     return digitAt(number, 11) == d ? 0 : 48 + d;
 }
 
-}  // namespace kb::plan
+}  // namespace kb::data
