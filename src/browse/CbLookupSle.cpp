@@ -170,10 +170,7 @@ void CbLookupSle::setDisplayControl(const Value& control) {
     auto* c = control.isObject() ? dynamic_cast<gui::Control*>(control.asObject().get()) : nullptr;
     if (!c) return;
     displayControl_ = control.asObject();
-    if (c->respondsTo("DISABLE"))
-        c->send("DISABLE");
-    else
-        c->disable();
+    c->disable();
     display();
 }
 

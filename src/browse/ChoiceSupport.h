@@ -86,11 +86,11 @@ class ChoiceWindow : public Form {
     int y() const { return end_.y; }
     int width() const { return end_.width; }
     int height() const { return end_.height; }
-    void endDialog(int result) {
+    void endDialog(int result) override {
         end_.record(*this);
         Form::endDialog(result);
     }
-    void cancelButton() { endDialog(2); }
+    void cancelButton() override { endDialog(2); }
     void setDialogSize(gui::Dimension d) {
         this->setSize(d);
         resizeWindow(this->canvasArea().extent);

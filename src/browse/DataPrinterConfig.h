@@ -49,9 +49,9 @@ class DataPrinterConfigDialog : public ui::GeneralDialogWindow {
     void printButtonQuer() { printButton(true); }
     void saveSettings() {}
     void okButton() { endDialog(1); }
-    void cancelButton() { endDialog(2); }
+    void cancelButton() override { endDialog(2); }
     // Lets the owner's grid follow its server again, then ends the dialog.
-    void endDialog(int result);
+    void endDialog(int result) override;
     bool close() override;
 
     // The heading as typed, and trimmed at the end.

@@ -171,8 +171,8 @@ class DbChoiceDialog : public DbChoiceDialogForm, public grid::GridOwner {
     void setCaption(const std::string& text) { choice_.setCaption(text); }
 
     void okButton();
-    void cancelButton();
-    void endDialog(int result);
+    void cancelButton() override;
+    void endDialog(int result) override;
     core::Value filterButton() { return choice_.filterButton(); }
     bool cellDoubleClickRecord();
     void resizeWindow(std::optional<gui::Dimension> area = std::nullopt) override;

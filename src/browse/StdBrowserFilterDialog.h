@@ -29,7 +29,7 @@ class StdBrowserFilterDialog : public ui::GeneralDialogWindow {
 
     void okButton();
     void deleteFilter();
-    void cancelButton();
+    void cancelButton() override;
     const std::string& filter() const { return filter_; }
     core::Value setFilter(const core::Value& v);
     bool allFields() const { return allFields_; }

@@ -37,7 +37,7 @@ class VpeDataPrinterObject : public core::Object {
     bool start();
     bool preview();
     bool print();
-    void destroy();
+    void destroy() override;
     print::VpeDataPrinter* printer() const { return printer_.get(); }
 
   private:

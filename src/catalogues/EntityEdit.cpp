@@ -47,13 +47,8 @@ bool logical(const Value& v) {
     return v.isLogical() && v.asLogical();
 }
 
-// DISABLE by name first, so that a lookup edit takes its button along.
 void disableControl(gui::Control* c) {
-    if (!c) return;
-    if (c->respondsTo("DISABLE"))
-        c->send("DISABLE");
-    else
-        c->disable();
+    if (c) c->disable();
 }
 
 // The form's fixed texts from the string table, also as their hyper labels' captions.

@@ -41,9 +41,9 @@ class GeneralDbServer : public dbserver::DbServer {
 
     // Clients: the server keeps its own list beside the platform's so that it can reach its
     // grids (notifyBrowsers of the record buffer).
-    bool registerClient(const core::ObjectPtr& client);
+    bool registerClient(const core::ObjectPtr& client) override;
     // Passes allowClose on only while autoClose is on.
-    bool unregisterClient(const core::ObjectPtr& client, bool allowClose = true);
+    bool unregisterClient(const core::ObjectPtr& client, bool allowClose = true) override;
     std::vector<core::ObjectPtr> clients() const;
 
     // Items 39 and 40 on a named order are remembered (NIL removes the value).
@@ -67,7 +67,7 @@ class GeneralDbServer : public dbserver::DbServer {
     bool close() override;
 
     // 0 for an empty argument (NIL, "", blanks, 0, .F.) without asking the table.
-    virtual int fieldPos(const core::Value& field) const;
+    int fieldPos(const core::Value& field) const override;
     std::string fieldCaption(const core::Value& field) const;
     // nRecord NIL: the current record.
     bool isRecordLocked(const core::Value& record = {}) const;

@@ -78,7 +78,7 @@ class DokumenteOrdnenDialog : public DokumenteOrdnenDialogForm {
     void obenButton();
     void untenButton();
     void okButton();
-    void cancelButton();
+    void cancelButton() override;
     const std::vector<OrderRow>& rows() const { return rows_; }
 
   protected:

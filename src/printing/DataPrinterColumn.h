@@ -66,7 +66,7 @@ class DataPrinterColumn : public core::Object {
     std::string sumValue() const;
     // The length and decimals of a numeric field column; length 0 for other columns.
     std::pair<int, int> fieldNumberSize() const;
-    void destroy();
+    void destroy() override;
 
   private:
     void init(const core::Value& caption, core::Symbol kind, const core::Value& length,

@@ -64,8 +64,8 @@ class PreviewDialog : public PreviewDialogForm {
     void copyButton();
     void copy();
     void printContent();
-    void cancelButton();
-    void endDialog(int result = 0);
+    void cancelButton() override;
+    void endDialog(int result = 0) override;
     // Shows the dialog modally; answers its result.
     int showModal();
     void resizeWindow(std::optional<gui::Dimension> area = std::nullopt) override;

@@ -55,8 +55,8 @@ class PrintSequenz : public PrintSequenzForm {
     // A value that is not a text counts as empty.
     void valuesFromString(const core::Value& sequence);
     void okButton();
-    void cancelButton();
-    void endDialog(int result);
+    void cancelButton() override;
+    void endDialog(int result) override;
 
   protected:
     void completeCreation() override;

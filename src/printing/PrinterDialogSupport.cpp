@@ -3,8 +3,6 @@
 #include "platform/core/StringTable.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/DialogWindow.h"
-#include "ui/controls/EnhancedSLE.h"
-#include "ui/controls/LookupControl.h"
 
 namespace kb::printing {
 
@@ -36,12 +34,7 @@ core::Value showModal(gui::DialogWindow& d, const core::Value& state, int defaul
 
 void showControl(gui::Control* c, bool on) {
     if (!c) return;
-    auto* lookup = dynamic_cast<ui::LookupSLE*>(c);
-    if (lookup && on)
-        lookup->show();
-    else if (lookup)
-        lookup->hide();
-    else if (on)
+    if (on)
         c->show();
     else
         c->hide();
@@ -49,23 +42,10 @@ void showControl(gui::Control* c, bool on) {
 
 void enableControl(gui::Control* c, bool on) {
     if (!c) return;
-    if (auto* lookup = dynamic_cast<ui::LookupSLE*>(c)) {
-        if (on) {
-            lookup->enable();
-        } else {
-            lookup->disable();
-            lookup->gui::Control::disable();
-        }
-    } else if (auto* edit = dynamic_cast<ui::EnhancedSLE*>(c)) {
-        if (on)
-            edit->enable();
-        else
-            edit->disable(true);
-    } else if (on) {
+    if (on)
         c->enable();
-    } else {
+    else
         c->disable();
-    }
 }
 
 }  // namespace kb::printing

@@ -51,13 +51,13 @@ class PrinterSetupDialog : public PrinterSetupDialogForm {
     explicit PrinterSetupDialog(gui::Window* owner);
 
     void okButton();
-    void cancelButton();
+    void cancelButton() override;
     void modifyButton();
     void fillDrucker();
     void fillSchacht(const std::string& fullEntry, int bin);
     bool enableDetails();
     bool disableDetails();
-    void endDialog(int result);
+    void endDialog(int result) override;
     // The list view's owner calls with the item concerned (NIL when none).
     void listViewItemChanged(const core::Value& item);
     void listViewMouseButtonDown(const core::Value& item);

@@ -82,7 +82,7 @@ class VpePreviewWindow : public ui::GeneralDialogWindow {
     void lineUp() { engineKey(print::kVpeKeyUp); }
     void lineDown() { engineKey(print::kVpeKeyDown); }
     void redraw() { resizeWindow(); }
-    void cancelButton();
+    void cancelButton() override;
     // Saving and mailing the document (PreviewExport.h); FALSE when the file cannot be written.
     core::Value speichernButton();
     core::Value emailButton();

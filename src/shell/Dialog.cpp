@@ -80,7 +80,7 @@ Value DialogForm::extraOf(core::Args args) {
 
 void DialogForm::preInit() {
     ui::GeneralDialogWindow::preInit();
-    preInit(owner(), extra_);
+    preInitDialog(owner(), extra_);
 }
 
 void DialogForm::postInit() {
@@ -93,10 +93,10 @@ void DialogForm::postInit() {
     setCaption(caption);
     setHyperLabel(gui::HyperLabel{Symbol(spec_.formName), caption, "", ""});
     escKeyClose(Value(true));
-    postInit(owner(), extra_);
+    postInitDialog(owner(), extra_);
 }
 
-void DialogForm::postInit(gui::Window*, const Value&) {
+void DialogForm::postInitDialog(gui::Window*, const Value&) {
     ui::GeneralDialogWindow::postInit();
 }
 
@@ -121,13 +121,13 @@ gui::Control* DialogForm::label(int id, const char* name, int captionId, const c
 }
 
 // The button classes put their standard texts in place of these.
-gui::PushButton* DialogForm::okButton(int id) {
+gui::PushButton* DialogForm::okButtonMember(int id) {
     return standardButton(
         id, "OKBUTTON", core::resString(5401, "&OK"),
         core::resString(2491, "Speichern der Änderungen und Schließen des Fensters (F12)"));
 }
 
-gui::PushButton* DialogForm::cancelButton(int id) {
+gui::PushButton* DialogForm::cancelButtonMember(int id) {
     return standardButton(
         id, "CANCELBUTTON", core::resString(5372, "A&bbrechen"),
         core::resString(2492, "Schließen des Fensters, ohne die Änderungen zu speichern (Esc)"));
@@ -151,8 +151,8 @@ void ProgrammTypUmschaltenForm::takeMembers() {
     typSystem = member<gui::RadioButton>(101, "TYPSYSTEM", 1229, "System");
     typMuli = member<gui::RadioButton>(102, "TYPMULI", 1171, "Multi");
     typSingel = member<gui::RadioButton>(103, "TYPSINGEL", 1111, "Einzel");
-    okButtonControl = okButton(104);
-    cancelButtonControl = cancelButton(105);
+    okButtonControl = okButtonMember(104);
+    cancelButtonControl = cancelButtonMember(105);
     // The group knows its buttons before it gets its label.
     typ = dynamic_cast<gui::RadioButtonGroup*>(control(100));
     if (typ)
@@ -214,8 +214,8 @@ void SetupDialogForm::takeMembers() {
     paperBackgroundG = member<SingleLineEdit>(145, "PAPERBACKGROUNDG");
     paperBackgroundB = member<SingleLineEdit>(146, "PAPERBACKGROUNDB");
     selectColorButton = member<gui::PushButton>(147, "SELECTCOLORBUTTON");
-    okButtonControl = okButton(148);
-    cancelButtonControl = cancelButton(149);
+    okButtonControl = okButtonMember(148);
+    cancelButtonControl = cancelButtonMember(149);
 }
 
 VonBisPosDialogForm::VonBisPosDialogForm(gui::Window* owner, Value extra)
@@ -227,8 +227,8 @@ void VonBisPosDialogForm::takeMembers() {
     vonPosBeschr = member<gui::SingleLineEdit>(102, "VONPOSBESCHR");
     bisPos = member<gui::SingleLineEdit>(104, "BISPOS");
     bisPosBeschr = member<gui::SingleLineEdit>(105, "BISPOSBESCHR");
-    okButtonControl = okButton(106);
-    cancelButtonControl = cancelButton(107);
+    okButtonControl = okButtonMember(106);
+    cancelButtonControl = cancelButtonMember(107);
 }
 
 PasswortDialogForm::PasswortDialogForm(gui::Window* owner, Value extra)
@@ -237,8 +237,8 @@ PasswortDialogForm::PasswortDialogForm(gui::Window* owner, Value extra)
 
 void PasswortDialogForm::takeMembers() {
     passwort = member<gui::SingleLineEdit>(101, "PASSWORT");
-    okButtonControl = okButton(102);
-    cancelButtonControl = cancelButton(103);
+    okButtonControl = okButtonMember(102);
+    cancelButtonControl = cancelButtonMember(103);
 }
 
 QualiDialogForm::QualiDialogForm(gui::Window* owner, Value extra)
@@ -254,8 +254,8 @@ void QualiDialogForm::takeMembers() {
         qualifI[i] = member<gui::SingleLineEdit>(101 + 4 * n, ("QUALIFI" + row).c_str());
         qualifE[i] = member<gui::SingleLineEdit>(102 + 4 * n, ("QUALIFE" + row).c_str());
     }
-    okButtonControl = okButton(143);
-    cancelButtonControl = cancelButton(144);
+    okButtonControl = okButtonMember(143);
+    cancelButtonControl = cancelButtonMember(144);
     deutsch = member<gui::RadioButtonGroup>(100, "DEUTSCH", 1552, "Qualifikationen deutsch");
     italienisch =
         member<gui::RadioButtonGroup>(101, "ITALIENISCH", 1554, "Qualifikationen italienisch");
@@ -282,8 +282,8 @@ std::string groupValueOfProgramType(const std::string& type) {
     return {};
 }
 
-void ProgrammTypUmschalten::postInit(gui::Window* owner, const Value& extra) {
-    ProgrammTypUmschaltenForm::postInit(owner, extra);
+void ProgrammTypUmschalten::postInitDialog(gui::Window* owner, const Value& extra) {
+    ProgrammTypUmschaltenForm::postInitDialog(owner, extra);
     const std::string value = groupValueOfProgramType(app::appState().cTyp);
     if (typ && !value.empty()) typ->setValue(Value(value));
     enableBalloons();
@@ -327,8 +327,8 @@ namespace {
 constexpr const char* kQualifSections[] = {"QualifD", "QualifI", "QualifE"};
 }
 
-void QualiDialog::postInit(gui::Window* owner, const Value& extra) {
-    QualiDialogForm::postInit(owner, extra);
+void QualiDialog::postInitDialog(gui::Window* owner, const Value& extra) {
+    QualiDialogForm::postInitDialog(owner, extra);
     files::IniFileSpec* ini = app::appState().oSysIni.get();
     for (int n = 1; n <= 10; ++n) {
         gui::SingleLineEdit* edits[] = {qualifD[n - 1], qualifI[n - 1], qualifE[n - 1]};
@@ -418,8 +418,8 @@ std::array<int, 3> colourOf(gui::SingleLineEdit* const (&fields)[3]) {
 
 }  // namespace
 
-void SetupDialog::postInit(gui::Window* owner, const Value& extra) {
-    SetupDialogForm::postInit(owner, extra);
+void SetupDialog::postInitDialog(gui::Window* owner, const Value& extra) {
+    SetupDialogForm::postInitDialog(owner, extra);
     app::EnhancedAppState& app = app::appState();
     documentsAtStart_ = app.lMitDokumentVerwaltung;
     files::IniFileSpec* sys = app.oSysIni.get();
@@ -706,8 +706,8 @@ bool isImportPassword(const std::string& typed) {
     return diff == 0;
 }
 
-void PasswortDialog::postInit(gui::Window* owner, const Value& extra) {
-    PasswortDialogForm::postInit(owner, extra);
+void PasswortDialog::postInitDialog(gui::Window* owner, const Value& extra) {
+    PasswortDialogForm::postInitDialog(owner, extra);
     if (passwort) passwort->setValue(Value(std::string()));
 }
 
@@ -722,8 +722,8 @@ void PasswortDialog::okButton() {
     endDialog(2);
 }
 
-void VonBisPosDialog::postInit(gui::Window* owner, const Value& extra) {
-    VonBisPosDialogForm::postInit(owner, extra);
+void VonBisPosDialog::postInitDialog(gui::Window* owner, const Value& extra) {
+    VonBisPosDialogForm::postInitDialog(owner, extra);
     choices_ = planChoiceList();
     const std::pair<gui::SingleLineEdit*, gui::SingleLineEdit*> edits[] = {{vonPos, vonPosBeschr},
                                                                            {bisPos, bisPosBeschr}};

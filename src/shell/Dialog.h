@@ -6,10 +6,10 @@
 // A form keeps one member per control the code addresses, named like the control (the control's
 // name is also that of its hyper label and reaches it through control(name)); static texts that
 // only the template knows get none and keep the template's German text in every language. Its
-// creation: preInit(owner, extra) before the window exists, the template's controls, their hyper
-// labels (the captions of the current interface texts), the window caption and hyper label, Esc
-// closing the dialog, then postInit(owner, extra) (the dialog base's unless a behaviour class
-// replaces it; a replacement calls the form's first). Made by name with {owner, extra}.
+// creation: preInitDialog(owner, extra) before the window exists, the template's controls, their
+// hyper labels (the captions of the current interface texts), the window caption and hyper label,
+// Esc closing the dialog, then postInitDialog(owner, extra) (the dialog base's unless a behaviour
+// class replaces it; a replacement calls the form's first). Made by name with {owner, extra}.
 //
 // A lookup edit (CBLOOKUPSLE) is made by that class name when a library has registered it, else
 // as LOOKUPSLE, else as the plain ENHANCEDSLE, so that the form always has its edit.
@@ -40,8 +40,8 @@ class DialogForm : public ui::GeneralDialogWindow {
     static core::Value extraOf(core::Args args);
 
   protected:
-    virtual void preInit(gui::Window* owner, const core::Value& extra) {}
-    virtual void postInit(gui::Window* owner, const core::Value& extra);
+    virtual void preInitDialog(gui::Window* owner, const core::Value& extra) {}
+    virtual void postInitDialog(gui::Window* owner, const core::Value& extra);
     // Takes the form's members from the created controls and gives them their hyper labels.
     virtual void takeMembers() = 0;
     // The control of the template id as T, given the hyper label {name, caption}; a caption id
@@ -50,8 +50,8 @@ class DialogForm : public ui::GeneralDialogWindow {
     T* member(int id, const char* name, int captionId = 0, const char* caption = "") {
         return dynamic_cast<T*>(label(id, name, captionId, caption));
     }
-    gui::PushButton* okButton(int id);
-    gui::PushButton* cancelButton(int id);
+    gui::PushButton* okButtonMember(int id);
+    gui::PushButton* cancelButtonMember(int id);
     std::shared_ptr<gui::Control> createControl(const gui::TemplateItem& item) override;
 
   private:
@@ -204,10 +204,10 @@ class ProgrammTypUmschalten : public ProgrammTypUmschaltenForm {
         : ProgrammTypUmschalten(ownerOf(args), extraOf(args)) {}
 
     void okButton();
-    void cancelButton() { endDialog(1); }
+    void cancelButton() override { endDialog(1); }
 
   protected:
-    void postInit(gui::Window* owner, const core::Value& extra) override;
+    void postInitDialog(gui::Window* owner, const core::Value& extra) override;
 };
 
 // The group value of a program type and back ("" for none).
@@ -227,7 +227,7 @@ class QualiDialog : public QualiDialogForm {
     void okButton();
 
   protected:
-    void postInit(gui::Window* owner, const core::Value& extra) override;
+    void postInitDialog(gui::Window* owner, const core::Value& extra) override;
 };
 
 // The settings: the own firm, the program language, the status bar, the shared switches of the
@@ -245,7 +245,7 @@ class SetupDialog : public SetupDialogForm {
     explicit SetupDialog(core::Args args) : SetupDialog(ownerOf(args), extraOf(args)) {}
 
     bool okButton();
-    void cancelButton() { endDialog(1); }
+    void cancelButton() override { endDialog(1); }
     void selectColorButton();
     bool firstRun() const { return firstRun_; }
     // {text, code} per firm category: the code, a tab and the description of the language.
@@ -254,7 +254,7 @@ class SetupDialog : public SetupDialogForm {
     void editFocusChange(gui::Control& c, bool gotFocus) override;
 
   protected:
-    void postInit(gui::Window* owner, const core::Value& extra) override;
+    void postInitDialog(gui::Window* owner, const core::Value& extra) override;
 
   private:
     void askInformationenFreigeben();
@@ -283,7 +283,7 @@ class VonBisPosDialog : public VonBisPosDialogForm {
     const core::Array& planChoices() const { return choices_; }
 
   protected:
-    void postInit(gui::Window* owner, const core::Value& extra) override;
+    void postInitDialog(gui::Window* owner, const core::Value& extra) override;
 
   private:
     core::Array choices_;
@@ -302,10 +302,10 @@ class PasswortDialog : public PasswortDialogForm {
     explicit PasswortDialog(core::Args args) : PasswortDialog(ownerOf(args), extraOf(args)) {}
 
     void okButton();
-    void cancelButton() { endDialog(2); }
+    void cancelButton() override { endDialog(2); }
 
   protected:
-    void postInit(gui::Window* owner, const core::Value& extra) override;
+    void postInitDialog(gui::Window* owner, const core::Value& extra) override;
 };
 
 // The plan choice list: one {text, number} pair per plan of POS that is not system data, in

@@ -44,8 +44,8 @@ IEDialog::IEDialog(gui::Window* owner, Value address) : IEDialogForm(owner, std:
     resizeModel().lResizable = true;
 }
 
-void IEDialog::postInit(gui::Window* owner, const Value& address) {
-    IEDialogForm::postInit(owner, address);
+void IEDialog::postInitDialog(gui::Window* owner, const Value& address) {
+    IEDialogForm::postInitDialog(owner, address);
     embedded_ = ie && ie->createEmbedding("Shell.Explorer");
     if (!embedded_) {
         // The dialog stays empty, at its template size and without caption; the page opens in

@@ -52,7 +52,7 @@ class IEDialog : public IEDialogForm {
     bool embedded() const { return embedded_; }
 
   protected:
-    void postInit(gui::Window* owner, const core::Value& extra) override;
+    void postInitDialog(gui::Window* owner, const core::Value& extra) override;
 
   private:
     bool embedded_ = false;

@@ -258,6 +258,12 @@ TEST_F(PosPage1Test, ANewPlanWithOneFirmTakesItWithRolesAndHours) {
     EXPECT_EQ(ctl("SPR").value().asString(), "D");
     for (const char* name : {"BAUSTNR", "FNAME", "DATERF", "DATAEND", "SYSTEM"})
         EXPECT_FALSE(ctl(name).isEnabled()) << name;
+    // The dates' "..." buttons go with their fields.
+    for (const char* name : {"DATERF", "DATAEND"}) {
+        auto* date = dynamic_cast<ui::LookupSLE*>(&ctl(name));
+        ASSERT_TRUE(date && date->lookupButton()) << name;
+        EXPECT_FALSE(date->lookupButton()->isEnabled()) << name;
+    }
     EXPECT_FALSE(ctl("SYSTEM").value().asLogical());
     // Empty registers and no import file: the three search buttons and the import are hidden.
     for (const char* name : {"BAUHERRSUCHENBUTTON", "AUFGEBERSUCHENBUTTON", "BAUSTELLESUCHENBUTTON",

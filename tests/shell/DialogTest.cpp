@@ -231,12 +231,12 @@ class HookedForm : public QualiDialogForm {
     std::vector<std::string> calls;
 
   protected:
-    void preInit(gui::Window* owner, const Value& extra) override {
+    void preInitDialog(gui::Window* owner, const Value& extra) override {
         calls.push_back(std::string("pre ") + (surface() ? "window" : "none") + " " +
                         (owner ? "owner" : "-") + " " + extra.asString());
     }
-    void postInit(gui::Window* owner, const Value& extra) override {
-        QualiDialogForm::postInit(owner, extra);
+    void postInitDialog(gui::Window* owner, const Value& extra) override {
+        QualiDialogForm::postInitDialog(owner, extra);
         calls.push_back(std::string("post ") + (qualifE[9] ? "controls" : "none") + " " +
                         (owner ? "owner" : "-") + " " + extra.asString() + " " + caption());
     }

@@ -11,9 +11,20 @@
 namespace kb::gui {
 
 // SETCOLOR by name: every control answers it (lFocus FALSE, lValid TRUE, lDisabled FALSE).
+// The state changes bind through the virtual methods, so a kind that redefines one answers
+// by name as it does through the base.
 KB_DEFINE_CLASS(Control, core::Object, KB_METHOD(Control, setColor, false, true, false),
                 KB_METHOD_FN(Control, "ENABLED",
-                             [](Control& c) { return !c.hasStyle(WS_DISABLED); }))
+                             [](Control& c) { return !c.hasStyle(WS_DISABLED); }),
+                KB_METHOD(Control, enable), KB_METHOD(Control, disable), KB_METHOD(Control, show),
+                KB_METHOD(Control, hide), KB_METHOD(Control, setFocus),
+                KB_METHOD_FN(Control, "SETORIGIN",
+                             [](Control& c, int x, int y) {
+                                 c.setOrigin({x, y});
+                             }),
+                KB_METHOD_FN(Control, "SETSIZE", [](Control& c, int width, int height) {
+                    c.setSize({width, height});
+                }))
 
 namespace {
 const char* const kControlProperty = "kbControl";

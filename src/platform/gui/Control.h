@@ -60,28 +60,31 @@ class Control : public core::Object {
     virtual std::string textValue() const { return caption(); }
     virtual void setTextValue(const std::string& t) { setCaption(t); }
 
-    void enable();
-    void disable();
+    // The state changes are virtual: kinds that keep a companion (the lookup's button) or a
+    // colour in step redefine them, and a call through the base, on the kind and by name must
+    // do the same.
+    virtual void enable();
+    virtual void disable();
     bool isEnabled() const;
-    void show();
-    void hide();
+    virtual void show();
+    virtual void hide();
     bool isVisible() const;
-    void setFocus();
+    virtual void setFocus();
     bool hasFocus() const;
     // Virtual: kinds whose face is not drawn from the base colour (a combo box) add it there.
     virtual void setBackground(const Brush& b);
     // The background by the control's state, focus tested first: the focused brush, else the
     // disabled one, else the normal brush when valid, else the invalid brush (the shared
     // control state brushes, StateBrushes.h).
-    void setColor(bool focus = false, bool valid = true, bool disabled = false);
+    virtual void setColor(bool focus = false, bool valid = true, bool disabled = false);
     void setFont(const Font& f);
 
     // Geometry in pixels; the origin is the lower-left corner relative to the owner's canvas, y
     // up.
     Dimension size() const;
-    void setSize(Dimension d);
+    virtual void setSize(Dimension d);
     Point origin() const;
-    void setOrigin(Point p);
+    virtual void setOrigin(Point p);
 
     // The control's own key table (consulted on key release before the owner's). setKey keeps
     // one pair per key; kinds that append (keyTable().append) keep the first binding in force.

@@ -50,8 +50,8 @@ class DataWindow : public Window {
     // Writes the current control's pending edit into the server; false when it is refused.
     bool updateCurrent();
     // Writes every pending edit and checks every linked control's value; false at the first
-    // that fails (which gets the focus).
-    bool performValidations();
+    // that fails (which gets the focus). Virtual: commit() runs the window's own checks.
+    virtual bool performValidations();
     // performValidations, then the server's commit.
     bool commit();
     bool recordChanged() const { return recordChanged_; }
@@ -61,7 +61,7 @@ class DataWindow : public Window {
 
     void show(int showState = SHOW_NORMAL) override;
     void endWindow() override { endDialog(0); }
-    void endDialog(int result = 0);
+    virtual void endDialog(int result = 0);
     int result() const { return result_; }
 
     void enableHorizontalScroll(bool on);

@@ -18,7 +18,7 @@ class DialogWindow : public Window {
 
     bool isModal() const { return modal_; }
     void show(int showState = SHOW_NORMAL) override;
-    void endDialog(int result = 0);
+    virtual void endDialog(int result = 0);
     void endWindow() override { endDialog(0); }
     int result() const { return result_; }
     QDialog* dialog() const;

@@ -85,6 +85,7 @@ class ListView : public Control {
     std::string getText(int item, const core::Symbol& column) const;
     core::Value getValue(int item, const core::Symbol& column) const;
     void setText(int item, const core::Symbol& column, const std::string& text);
+    using Control::setValue;
     void setValue(int item, const core::Symbol& column, const core::Value& v);
 
     // Check boxes: switching them on gives every item the unchecked box (state image 1),

@@ -68,13 +68,20 @@ KB_DEFINE_CLASS(
     KB_METHOD(DynamicTabControl, selectNextTab), KB_METHOD(DynamicTabControl, selectPreviousTab),
     KB_METHOD_FN(DynamicTabControl, "__FOCUSPAGE",
                  [](DynamicTabControl& c, const core::Value&) { c.focusPage(); }),
+    // With a page symbol the page's tab; without one the control, as through the base.
     KB_METHOD_FN(DynamicTabControl, "DISABLE",
                  [](DynamicTabControl& c, const core::Value& v) {
-                     if (v.isSymbol()) c.disableTab(v.asSymbol());
+                     if (v.isSymbol())
+                         c.disableTab(v.asSymbol());
+                     else if (v.isNil())
+                         c.disable();
                  }),
     KB_METHOD_FN(DynamicTabControl, "ENABLE",
                  [](DynamicTabControl& c, const core::Value& v) {
-                     if (v.isSymbol()) c.enableTab(v.asSymbol());
+                     if (v.isSymbol())
+                         c.enableTab(v.asSymbol());
+                     else if (v.isNil())
+                         c.enable();
                  }),
     KB_METHOD_FN(DynamicTabControl, "ISENABLED",
                  [](DynamicTabControl& c, const core::Value& v) {

@@ -22,7 +22,7 @@ class EnhDateTimePicker : public SpecialControl<EnhDateTimePicker, gui::DateTime
     KB_OBJECT(EnhDateTimePicker)
   public:
     EnhDateTimePicker(gui::Window* owner, int id);
-    void disable();
+    void disable() override;
     // Stores the format (a text) and hands it to the picker.
     void setFormat(const core::Value& format);
     const std::string& format() const { return format_; }

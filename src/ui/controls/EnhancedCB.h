@@ -12,7 +12,7 @@ class EnhancedCB : public SpecialControl<EnhancedCB, gui::CheckBox> {
     KB_OBJECT(EnhancedCB)
   public:
     EnhancedCB(gui::Window* owner, int id);
-    void disable();
+    void disable() override;
 
   protected:
     bool keyDown(gui::KeyEvent& e) override;

@@ -15,8 +15,8 @@ class EnhancedCombo : public SpecialControl<EnhancedCombo, gui::ComboBox> {
     EnhancedCombo(gui::Window* owner, int id);
     bool valid() const { return valid_; }
     bool setValid(const core::Value& v);
-    void enable();
-    void disable();
+    void enable() override;
+    void disable() override;
 
   protected:
     bool keyUp(gui::KeyEvent& e) override;

@@ -34,8 +34,8 @@ class EnhancedLB : public SpecialControl<EnhancedLB, gui::ListBox> {
     KB_OBJECT(EnhancedLB)
   public:
     EnhancedLB(gui::Window* owner, int id);
-    void enable();
-    void disable();
+    void enable() override;
+    void disable() override;
     // The pixel height of one list line.
     int itemHeight() const;
     const TypeAhead& typeAhead() const { return typeAhead_; }

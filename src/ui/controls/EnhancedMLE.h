@@ -59,8 +59,8 @@ class EnhancedMLE : public SpecialControl<EnhancedMLE, gui::MultiLineEdit> {
 
     bool valid() const { return valid_; }
     bool setValid(const core::Value& v);
-    void enable();
-    void disable();
+    void enable() override;
+    void disable() override;
 
   protected:
     bool keyDown(gui::KeyEvent& e) override;
@@ -100,8 +100,8 @@ class EnhancedRtf : public SpecialControl<EnhancedRtf, gui::RichEdit> {
     const std::string& rtfValue() const { return rtf_; }
     // The value type of the bound field ('C', 'N', ...); 0 when the edit is not bound.
     void setFieldType(char type) { fieldType_ = type; }
-    void enable();
-    void disable();
+    void enable() override;
+    void disable() override;
 
   protected:
     bool keyDown(gui::KeyEvent& e) override;

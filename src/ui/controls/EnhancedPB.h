@@ -20,7 +20,7 @@ class EnhancedPB : public gui::PushButton {
   public:
     EnhancedPB(gui::Window* owner, int id);
 
-    void setFocus();
+    void setFocus() override;
     // The default-button handshake: TRUE or nothing makes the button the default button of its
     // owner's surface, FALSE hands the role back (no default button) and drops the default
     // frame. Nothing happens once the owner is gone.

@@ -12,7 +12,7 @@ class EnhancedRB : public SpecialControl<EnhancedRB, gui::RadioButton> {
     KB_OBJECT(EnhancedRB)
   public:
     EnhancedRB(gui::Window* owner, int id);
-    void disable();
+    void disable() override;
 
   protected:
     bool keyDown(gui::KeyEvent& e) override;

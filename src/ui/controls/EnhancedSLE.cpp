@@ -21,11 +21,12 @@ KB_DEFINE_CLASS(EnhancedSLE, gui::SingleLineEdit,
                 KB_METHOD_FN(EnhancedSLE, "SETCOLOR",
                              [](EnhancedSLE& e, const core::Value& focus, const core::Value& valid,
                                 const core::Value& disabled) {
-                                 e.setColor(focus.isLogical() && focus.asLogical(),
-                                            !valid.isLogical() || valid.asLogical(),
-                                            disabled.isLogical()
-                                                ? std::optional<bool>(disabled.asLogical())
-                                                : std::nullopt);
+                                 const bool f = focus.isLogical() && focus.asLogical();
+                                 const bool v = !valid.isLogical() || valid.asLogical();
+                                 if (disabled.isLogical())
+                                     e.setColor(f, v, disabled.asLogical());
+                                 else
+                                     e.recolor(f, v);
                              }),
                 KB_METHOD_FN(EnhancedSLE, "MASK",
                              [](EnhancedSLE& e, const core::Value& v) {
@@ -48,7 +49,12 @@ KB_DEFINE_CLASS(EnhancedSLE, gui::SingleLineEdit,
                              [](EnhancedSLE& e, const core::Value& b) { e.setValidBlock(b); }),
                 KB_METHOD(EnhancedSLE, exitWithReturn), KB_METHOD(EnhancedSLE, disableUpDown),
                 KB_METHOD(EnhancedSLE, type), KB_METHOD(EnhancedSLE, windowStyles),
-                KB_METHOD(EnhancedSLE, enable), KB_METHOD(EnhancedSLE, disable),
+                // DISABLE answers TRUE, as it always did.
+                KB_METHOD_FN(EnhancedSLE, "DISABLE",
+                             [](EnhancedSLE& e) {
+                                 e.disable();
+                                 return true;
+                             }),
                 KB_METHOD(EnhancedSLE, enableDisable),
                 KB_METHOD_FN(EnhancedSLE, "SETKEY",
                              [](EnhancedSLE& e, int vk, const core::Value& block) {
@@ -115,9 +121,12 @@ void EnhancedSLE::setValue(const core::Value& v) {
     gui::SingleLineEdit::setValue(v);
 }
 
-void EnhancedSLE::setColor(bool focus, bool valid, std::optional<bool> disabled) {
-    bool off = disabled.value_or(hasStyle(gui::WS_DISABLED));
-    setBackground(gui::stateBrush(gui::disabledFirstState(focus, valid, off)));
+void EnhancedSLE::setColor(bool focus, bool valid, bool disabled) {
+    setBackground(gui::stateBrush(gui::disabledFirstState(focus, valid, disabled)));
+}
+
+void EnhancedSLE::recolor(bool focus, bool valid) {
+    setColor(focus, valid, hasStyle(gui::WS_DISABLED));
 }
 
 void EnhancedSLE::setFocus() {
@@ -130,16 +139,12 @@ void EnhancedSLE::enable() {
     setColor(false, valid_, false);
 }
 
-bool EnhancedSLE::disable(bool real) {
+void EnhancedSLE::disable() {
     setSelection(0, 0);
     if (hasFocus_ || (owner() && owner()->lastFocus() == this)) nextControl(*this, false);
-    if (real)
-        gui::SingleLineEdit::disable();
-    else
-        setStyle(gui::WS_DISABLED, true);
+    gui::SingleLineEdit::disable();
     setColor(false, true, true);
     ownerHook(*this, "CHECKFOCUSDISABLED", {selfValue(*this)});
-    return true;
 }
 
 void EnhancedSLE::enableDisable(const core::Value& on) {
@@ -207,7 +212,7 @@ void EnhancedSLE::focusChange(gui::FocusEvent& e) {
         }
         firstClick_ = false;
     }
-    setColor(hasFocus_, valid_);
+    recolor(hasFocus_, valid_);
 }
 
 bool EnhancedSLE::mouseButtonUp(gui::MouseEvent& e) {

@@ -55,14 +55,15 @@ class EnhancedSLE : public gui::SingleLineEdit {
     std::string type() const { return std::string(1, fieldType()); }
     uint32_t windowStyles() const { return style(); }
 
-    // Disabled first; the disabled state from the style word when not given.
-    void setColor(bool focus = false, bool valid = true, std::optional<bool> disabled = {});
-    void setFocus();
-    void enable();
-    // Moves the focus on first when the edit has it (or was the owner's last focus); real
-    // disables through the platform, else only the style bit is set; then the disabled brush
-    // and the owner's CHECKFOCUSDISABLED hook.
-    bool disable(bool real = false);
+    // Disabled first.
+    void setColor(bool focus = false, bool valid = true, bool disabled = false) override;
+    // The same with the disabled state from the style word.
+    void recolor(bool focus, bool valid);
+    void setFocus() override;
+    void enable() override;
+    // Moves the focus on first when the edit has it (or was the owner's last focus), sets the
+    // disabled style, then the disabled brush and the owner's CHECKFOCUSDISABLED hook.
+    void disable() override;
     // Enables for TRUE or a non-logical, disables for FALSE.
     void enableDisable(const core::Value& on);
     // An empty value: the error box with the message over the owner (the edit's own owner when

@@ -162,11 +162,13 @@ KB_DEFINE_CLASS(LookupSLE, EnhancedSLE,
                                  return e.lookupButton() ? selfValue(*e.lookupButton()) : Value();
                              }),
                 KB_METHOD(LookupSLE, hidePB),
-                KB_METHOD_FN(LookupSLE, "SHOW", [](LookupSLE& e) { e.show(); }),
-                KB_METHOD_FN(LookupSLE, "HIDE", [](LookupSLE& e) { e.hide(); }),
-                KB_METHOD_FN(LookupSLE, "ENABLE", [](LookupSLE& e) { e.enable(); }),
-                KB_METHOD_FN(LookupSLE, "DISABLE",
-                             [](LookupSLE& e, const Value& keep) { e.disable(keep); }))
+                // A non-logical keep counts as FALSE.
+                KB_METHOD_FN(LookupSLE, "DISABLE", [](LookupSLE& e, const Value& keep) {
+                    if (isTrue(keep))
+                        e.disableKeepingButton();
+                    else
+                        e.disable();
+                }))
 
 LookupSLE::~LookupSLE() {
     if (button_) button_->detach();
@@ -228,9 +230,13 @@ void LookupSLE::enable() {
     if (button_ && !suppressed_) button_->enable();
 }
 
-void LookupSLE::disable(const Value& keepButton) {
+void LookupSLE::disable() {
     EnhancedSLE::disable();
-    if (button_ && !suppressed_ && !isTrue(keepButton)) button_->disable();
+    if (button_ && !suppressed_) button_->disable();
+}
+
+void LookupSLE::disableKeepingButton() {
+    EnhancedSLE::disable();
 }
 
 void LookupSLE::setOrigin(gui::Point p) {
@@ -554,10 +560,7 @@ void DbLookupSLE::setDisplayControl(gui::Control* c) {
     displayControl_ = c ? c->weak_from_this() : std::weak_ptr<core::Object>();
     hasDisplayControl_ = c != nullptr;
     if (c) {
-        if (c->respondsTo("DISABLE"))
-            c->send("DISABLE");
-        else
-            c->disable();
+        c->disable();
     }
     checkLink(Value(true), Value(false), Value(false), Value(true));
 }

@@ -79,13 +79,14 @@ class LookupSLE : public EnhancedSLE {
     void hidePB();
 
     // The edit, then the button unless it is suppressed.
-    void show();
-    void hide();
-    void enable();
-    // A non-logical keep counts as FALSE.
-    void disable(const core::Value& keepButton = {});
-    void setOrigin(gui::Point p);
-    void setSize(gui::Dimension d);
+    void show() override;
+    void hide() override;
+    void enable() override;
+    void disable() override;
+    // The edit alone, its button left as it is (DISABLE by name with TRUE).
+    void disableKeepingButton();
+    void setOrigin(gui::Point p) override;
+    void setSize(gui::Dimension d) override;
     void setTemplateGeometry(const QRect& r) override;
     void setHyperLabel(const gui::HyperLabel& h) override;
     void destroy() override;

@@ -104,7 +104,7 @@ class SpecialControl : public Base {
     uint32_t windowStyles() const { return this->style(); }
     bool addStyle(uint32_t bits) { return ui::addStyle(*this, bits); }
     bool removeStyle(uint32_t bits) { return ui::removeStyle(*this, bits); }
-    void setFocus() {
+    void setFocus() override {
         Base::setFocus();
         hasFocus_ = true;
     }

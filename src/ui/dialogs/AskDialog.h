@@ -47,7 +47,7 @@ class AskDialog : public AskDialogForm {
     void hideButton2();
     void button1();
     void button2();
-    void cancelButton();
+    void cancelButton() override;
     // F12: the default answer, when one is set; a default 3 ("Abbrechen") cancels.
     void okButton();
     int choice() const { return nChoice; }

@@ -82,8 +82,8 @@ class DynDialog : public GeneralDialogWindow {
     core::Value setValue(const core::Value& which, const core::Value& value);
     bool saveData();
     void okButton();
-    void cancelButton();
-    void endDialog(int result = 0);
+    void cancelButton() override;
+    void endDialog(int result = 0) override;
 
     bool laidOut() const { return lLaidOut; }
     bool ended() const { return lEnded; }

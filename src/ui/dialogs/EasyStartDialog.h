@@ -72,7 +72,7 @@ class EasyStartDialog : public GeneralDialogWindow {
     // A double click on a to-do (1-based row): the owner's SELECTTODO with its position.
     void listViewMouseButtonDoubleClick(int row);
     // Esc: nothing.
-    void cancelButton() {}
+    void cancelButton() override {}
 
   protected:
     void createWidgets() override;

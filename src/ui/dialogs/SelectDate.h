@@ -41,12 +41,12 @@ class SelectDate : public SelectDateForm {
     core::Date dateValue() const { return dDate; }
     void applyButton();
     void dateSelected() { applyButton(); }
-    void cancelButton() { endDialog(2); }
+    void cancelButton() override { endDialog(2); }
     void dateChanged(const core::Value& date);
     void gotoButton();
     void todayButton();
     // The base's ending, then the calling control is forgotten.
-    void endDialog(int result = 0);
+    void endDialog(int result = 0) override;
     gui::Control* callingControl() const { return caller_.get(); }
 
   protected:

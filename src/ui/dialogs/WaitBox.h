@@ -43,7 +43,7 @@ class WaitBox : public WaitBoxForm {
     // A logical is the flag (FALSE enables the button again); anything else changes nothing.
     bool setCanceled(const core::Value& v);
     // "Abbrechen": the flag is set and the button disabled, so that one click is all.
-    void cancelButton();
+    void cancelButton() override;
 
   protected:
     void completeCreation() override;

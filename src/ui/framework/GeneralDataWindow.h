@@ -138,7 +138,7 @@ class GeneralDataWindow : public gui::DataWindow {
     void setReadOnlyAllControls();
     // The first bound control whose value fails its field specification: STATUS, error box,
     // focus, FALSE.
-    virtual bool performValidations();
+    bool performValidations() override;
     // The server's record rules (CHECKVALUES with the window); the failing field's control
     // gets the focus.
     bool checkValues();

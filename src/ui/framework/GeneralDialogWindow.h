@@ -31,9 +31,9 @@ class GeneralDialogWindow : public gui::DialogWindow {
     GeneralDialogWindow(gui::Window* owner, const gui::DialogTemplate& t, bool modal = true);
 
     // The base's CANCELBUTTON: ENDDIALOG with 2.
-    void cancelButton();
+    virtual void cancelButton();
     // Releases the key table, then ends the dialog with the result.
-    void endDialog(int result = 0);
+    void endDialog(int result = 0) override;
     void endWindow() override { endDialog(0); }
     bool close() override;
     void showCentered() { show(gui::SHOW_CENTERED); }
@@ -107,7 +107,7 @@ class ProxyDialogWindow : public GeneralDialogWindow {
     // Sets the forwarding of every event; answers the previous setting.
     bool enableDispatch(const core::Value& on = {});
     void okButton();
-    void cancelButton();
+    void cancelButton() override;
 
     bool keyDown(gui::KeyEvent& e) override;
     bool keyUp(gui::KeyEvent& e) override;

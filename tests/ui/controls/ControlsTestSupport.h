@@ -68,7 +68,7 @@ class CancelOwner : public gui::DataWindow {
     explicit CancelOwner(const gui::DialogTemplate& t)
         : gui::DataWindow(nullptr, t, nullptr, Placement::ModelessDialog) {}
     int cancels = 0;
-    void cancel() { ++cancels; }
+    void cancel() override { ++cancels; }
 };
 
 class BareOwner : public gui::DataWindow {

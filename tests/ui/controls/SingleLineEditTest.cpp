@@ -232,7 +232,7 @@ TEST_F(SleTest, ValidBlockRunsOnFocusLossWithoutBeepWhenBlockOnGain) {
 TEST_F(SleTest, DisableMovesTheFocusFirstThenDisablesAndCallsTheHook) {
     sle->setTextValue("abc");
     sle->setSelection(0, 3);
-    EXPECT_TRUE(sle->disable());  // style only
+    sle->disable();
     EXPECT_TRUE(sle2->hasFocus());
     EXPECT_TRUE(sle->hasStyle(gui::WS_DISABLED));
     EXPECT_FALSE(sle->isEnabled());
@@ -243,7 +243,7 @@ TEST_F(SleTest, DisableMovesTheFocusFirstThenDisablesAndCallsTheHook) {
     sle->enable();
     EXPECT_TRUE(sle->isEnabled());
     EXPECT_EQ(background(sle), gui::controlStateBrushes().normal.color().qcolor());
-    EXPECT_TRUE(sle2->disable(true));  // through the platform's disabling
+    sle2->disable();
     EXPECT_FALSE(sle2->isEnabled());
     EXPECT_FALSE(sle2->hasFocus());
     sle2->enableDisable(core::Value(5.0));  // not a logical: enables

@@ -238,7 +238,7 @@ TEST_F(InShell, ClosingDropsUnsavedEditsAndBringsTheCallerToTheFront) {
     w->ctl("NAME")->setValue(Value("Maier"));
     w->ctl("NAME")->setModified(true);
     // The edit goes to the record buffer, as when the control loses the focus.
-    ASSERT_TRUE(static_cast<gui::DataWindow&>(*w).performValidations());
+    w->controlFocusChanged(*w->ctl("NAME"), false);
     ASSERT_TRUE(w->recordChanged());
     EXPECT_EQ(server->fieldGet(Value("NAME")).asString().substr(0, 5), "Maier");
 

@@ -32,7 +32,7 @@ class OwnCancelDialog : public GeneralDialogWindow {
   public:
     using GeneralDialogWindow::GeneralDialogWindow;
     void okButton() { ++oks; }
-    void cancelButton() { ++cancels; }
+    void cancelButton() override { ++cancels; }
     int oks = 0, cancels = 0;
 };
 KB_DEFINE_CLASS(OwnCancelDialog, GeneralDialogWindow, KB_METHOD(OwnCancelDialog, okButton),
