@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QStyle>
 #include <QWheelEvent>
@@ -845,7 +847,7 @@ bool Grid::isMemo(int column) const {
 
 QWidget* Grid::editCreate(GridColumn& column, int row, uint32_t recNo, const std::string& className,
                           QWidget* parent) {
-    (void)column, (void)row, (void)recNo;
+    (void)row, (void)recNo;
     const core::Symbol cls(className);
     QWidget* w = nullptr;
     if (cls == core::Symbol("BCOMBOEDIT"))
@@ -855,6 +857,15 @@ QWidget* Grid::editCreate(GridColumn& column, int row, uint32_t recNo, const std
     else
         w = new QLineEdit(parent);
     w->setFont(view_->font());
+    // A number or date cell refuses, as it is typed, what its field cannot hold: a letter would
+    // otherwise be dropped silently when the text becomes the field's value.
+    if (auto* edit = qobject_cast<QLineEdit*>(w); edit && server_) {
+        static const QRegularExpression number(R"([+-]?[0-9 .,]*)");
+        static const QRegularExpression date(R"([0-9 ./-]*)");
+        const char type = column.fieldType(*server_);
+        if (type == 'N' || type == 'D')
+            edit->setValidator(new QRegularExpressionValidator(type == 'N' ? number : date, edit));
+    }
     return w;
 }
 

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/Date.h"
 #include "platform/dbserver/DbServer.h"
 #include "platform/grid/Grid.h"
 #include "platform/gui/GuiTypes.h"
@@ -398,6 +399,54 @@ void editCell(Grid& grid, int column, const QString& text) {
     keyClick(editor, Qt::Key_Return);
     // The editor commits through a queued call, and the grid then reads its rows.
     settle();
+}
+
+// A number or a date typed into its cell: letters are refused as they are typed, so what the
+// cell shows is what the field gets.
+TEST(GridTypedCells, NumberAndDateCellsRefuseLettersAsTheyAreTyped) {
+    kb::test::TempDir tmp;
+    const std::string path = tmp.file("ROWS.DBF");
+    ASSERT_TRUE(DbServer::create(path, Value::array({Value::array({"STAFF", "N", 4, 0}),
+                                                     Value::array({"START", "D", 8, 0})})));
+    {
+        DbServer builder(path, false);
+        ASSERT_TRUE(builder.append());
+        ASSERT_TRUE(builder.commit());
+    }
+    auto server = std::make_shared<DbServer>(path);
+    ASSERT_TRUE(server->used());
+    server->goTop();
+    RecordingOwner owner;
+    Grid grid(nullptr, &owner);
+    grid.resize(420, 220);
+    grid.show();
+    settle();
+    ASSERT_TRUE(grid.use(server));
+    grid.setEditable(true);
+    auto typeInto = [&](int column, const QString& keys) -> QString {
+        QModelIndex idx = grid.view()->model()->index(0, column - 1);
+        grid.view()->setCurrentIndex(idx);
+        grid.view()->edit(idx);
+        auto* editor = qobject_cast<QLineEdit*>(grid.view()->indexWidget(idx));
+        if (!editor) {
+            ADD_FAILURE() << "no editor in column " << column;
+            return {};
+        }
+        editor->selectAll();
+        for (QChar c : keys) {  // as typed: printable keys carry their code and their text
+            QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+            QApplication::sendEvent(editor, &press);
+        }
+        const QString shown = editor->text();
+        keyClick(editor, Qt::Key_Return);
+        settle();
+        return shown;
+    };
+    EXPECT_EQ(typeInto(1, "4x2"), "42");
+    EXPECT_EQ(server->fieldGet(Value("STAFF")).asNumber(), 42);
+    const QString date = QString::fromStdString(core::Date::fromYmd(2026, 3, 2).toText());
+    EXPECT_EQ(typeInto(2, "abc" + date), date);
+    EXPECT_EQ(server->fieldGet(Value("START")).asDate(), core::Date::fromYmd(2026, 3, 2));
 }
 
 TEST_F(GridTest, InCellEditWritesAndKeepsItsPosition) {
