@@ -322,19 +322,15 @@ std::shared_ptr<T> makeWindow(A&&... args) {
     return w;
 }
 
-// Registers a window class for creation by name; the factory gets (Args) when the class takes
-// them, and creates the window.
+// A T made from (Args) when it takes them, with its window created.
 template <class T>
 core::ObjectPtr windowFromArgs(core::Args args) {
-    std::shared_ptr<T> w;
-    if constexpr (std::is_constructible_v<T, core::Args>)
-        w = std::make_shared<T>(args);
-    else
-        w = std::make_shared<T>();
-    w->create();
+    core::ObjectPtr w = core::objectFromArgs<T>(args);
+    static_cast<T&>(*w).create();
     return w;
 }
 
+// Registers a window class for creation by name.
 template <class T>
 void registerWindowClass() {
     core::ClassRegistry::instance().add(T::staticClassInfo().name, &windowFromArgs<T>);

@@ -271,16 +271,6 @@ void GeneralDataWindow::menuCommand(const Symbol& command) {
     dispatchCommand(command);
 }
 
-GeneralDataWindow* GeneralDataWindow::editorWindow() {
-    GeneralDataWindow* w = this;
-    while (w->isSubForm())
-        if (auto* o = dynamic_cast<GeneralDataWindow*>(w->owner()))
-            w = o;
-        else
-            break;
-    return w;
-}
-
 bool GeneralDataWindow::hasUnsavedChanges() const {
     if (isSubForm() || !respondsTo("OKBUTTON")) return false;
     auto* buffer = dynamic_cast<data::BufferServer*>(server());

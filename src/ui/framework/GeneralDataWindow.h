@@ -158,8 +158,6 @@ class GeneralDataWindow : public gui::DataWindow {
     // true when nothing is unsaved or the user lets the changes go; "Yes" saves as OK does,
     // and "Cancel" keeps the window open, both answering false.
     bool mayDropChanges();
-    // The window that holds this one's record: itself, or the editor that a page belongs to.
-    GeneralDataWindow* editorWindow();
     // The specification of the field a control shows, null when it shows none.
     dbserver::FieldSpecPtr fieldSpecOf(const gui::Control& c) const;
     // STATUS: the hyper label of the last failed validation.

@@ -180,9 +180,11 @@ void GeneralShellWindow::applyStoredGeometry() {
 void GeneralShellWindow::addChildWindow(const Value& w) {
     if (!w.isObject() || !w.asObject()) return;
     if (oStartPanel_ && aChildWindows_.empty()) oStartPanel_->hide();
-    if (std::find(aChildWindows_.begin(), aChildWindows_.end(), w.asObject()) ==
-        aChildWindows_.end())
-        aChildWindows_.push_back(w.asObject());
+    if (!isChild(w.asObject())) aChildWindows_.push_back(w.asObject());
+}
+
+bool GeneralShellWindow::isChild(const core::ObjectPtr& w) const {
+    return std::find(aChildWindows_.begin(), aChildWindows_.end(), w) != aChildWindows_.end();
 }
 
 void GeneralShellWindow::removeChild(const Value& w) {
@@ -232,8 +234,7 @@ bool GeneralShellWindow::closeAllChildren() {
         askChildToClose(*it);
         // A child that stays open (its user chose Cancel) ends the round: the windows it
         // works with (the list whose server an editor uses) stay as they are.
-        if (std::find(aChildWindows_.begin(), aChildWindows_.end(), *it) != aChildWindows_.end())
-            break;
+        if (isChild(*it)) break;
     }
     return aChildWindows_.empty();
 }
@@ -245,8 +246,7 @@ void GeneralShellWindow::broadcastMessage(const Value& sender, const Value& u1, 
     const std::vector<core::ObjectPtr> copy = aChildWindows_;
     for (const core::ObjectPtr& child : copy) {
         if (!child || (sender.isObject() && child == sender.asObject())) continue;
-        if (std::find(aChildWindows_.begin(), aChildWindows_.end(), child) == aChildWindows_.end())
-            continue;
+        if (!isChild(child)) continue;
         if (child->respondsTo("RECEIVEBROADCASTMESSAGE"))
             child->send("RECEIVEBROADCASTMESSAGE", {u1, u2, u3});
     }

@@ -106,6 +106,8 @@ class GeneralShellWindow : public gui::ShellWindow {
     // Closes every child, from the last to the first; true when none is registered afterwards.
     bool closeAllChildren();
     const std::vector<core::ObjectPtr>& children() const { return aChildWindows_; }
+    // True while the window is registered as a child.
+    bool isChild(const core::ObjectPtr& w) const;
     // RECEIVEBROADCASTMESSAGE(u1, u2, u3) on every other child that has it.
     void broadcastMessage(const core::Value& sender, const core::Value& u1 = {},
                           const core::Value& u2 = {}, const core::Value& u3 = {});
