@@ -132,14 +132,13 @@ KB_DEFINE_CLASS_NAMED(
                      return Value(e.weak_from_this().lock());
                  }),
     KB_METHOD(CbLookupSle, display), KB_METHOD(CbLookupSle, checkLink),
-    KB_METHOD_FN(CbLookupSle, "LOOKUP", [](CbLookupSle& e) { return e.lookup(); }),
     KB_METHOD(CbLookupSle, searchRecordWithFilter),
     KB_METHOD_FN(CbLookupSle, "CLOSE", [](CbLookupSle& e, const Value& ev) { return e.close(ev); }))
 
 void CbLookupSle::init() {
     ui::LookupSLE::init();
     setLookup(ui::functionBlock([this](core::Args) -> Value {
-        lookup();
+        choose();
         return {};
     }));
 }
@@ -363,7 +362,7 @@ void CbLookupSle::callSelect(dbserver::DbServer* server) {
     if (!selectBlock_.isNil()) evalWith(selectBlock_, {ui::selfValue(*this)});
 }
 
-bool CbLookupSle::lookup() {
+bool CbLookupSle::choose() {
     core::ObjectPtr keep = weak_from_this().lock();
     const Value v = value();
     bool chosen = false;
@@ -450,87 +449,32 @@ bool CbLookupSle::searchRecordWithFilter() {
     if (!filterFields_.isArray() && !valueList_.isArray()) return false;
     if (!registry.has(Symbol("LVCHOICEDIALOG"))) return false;
     core::ObjectPtr keep = weak_from_this().lock();
-    const std::string text = core::lowerAnsi(core::allTrim(textValue()));
     if (!tableClass_.empty() && registry.has(tableClass_)) {
-        if (text.empty()) {
-            core::msgBeep();
-            return false;
-        }
-        if (owner()) owner()->setPointer(gui::POINTER_HOURGLASS);
-        auto server = openTable();
-        if (!server || !server->used()) {
-            if (owner()) owner()->setPointer(gui::POINTER_ARROW);
-            if (server) server->close();
-            return false;
-        }
-        if (!filterOrder_.empty()) server->setOrder(Value(filterOrder_));
-        server->goTop();
-        std::vector<Symbol> fields;
+        RecordSearch search;
+        search.open = [this] { return openTable(); };
         if (filterFields_.isArray())
-            for (const Value& f : arr(filterFields_)) fields.emplace_back(textOf(f));
-        auto captionOf = [&](const Symbol& f) {
-            auto spec = server->fieldSpec(Value(f));
-            return spec && spec->hyperLabel() ? spec->hyperLabel()->caption() : std::string();
+            for (const Value& f : arr(filterFields_)) search.filterFields.emplace_back(textOf(f));
+        search.filterOrder = filterOrder_;
+        search.columns = {{keyField_, std::nullopt, 10, false},
+                          {displayField_, std::nullopt, 15, true}};
+        search.recordColumn = displayField_;
+        search.setCaption = assignCaption;
+        search.show = [](const core::ObjectPtr& dialog) {
+            return resultOf(dialog, dialog->send("SHOW", {Value(gui::SHOW_CENTERED)}));
         };
-        const bool displayAccess = server->respondsTo(displayField_);
-        core::ObjectPtr dlg;
-        for (; !server->eof(); server->skip()) {
-            bool hit = false;
-            for (const Symbol& f : fields)
-                if (core::lowerAnsi(textOf(server->fieldGet(Value(f)))).find(text) !=
-                    std::string::npos) {
-                    hit = true;
-                    break;
-                }
-            if (!hit) continue;
-            if (!dlg) {
-                const Value args[] = {ownerValue(owner()), Value(), Value(false), Value(false)};
-                dlg = registry.create(Symbol("LVCHOICEDIALOG"), core::Args(args, 4));
-                if (!dlg) break;
-                dlg->send("ADDCOL", {Value(keyField_), Value(captionOf(keyField_)), Value(10)});
-                dlg->send("ADDCOL",
-                          {Value(displayField_), Value(captionOf(displayField_)), Value(15)});
-                assignCaption(*dlg, core::resString(5750, "Satz auswählen"));
-            }
-            auto item = std::make_shared<gui::ListViewItem>();
-            item->setValue(displayField_, Value(static_cast<int64_t>(server->recNo())));
-            item->setText(
-                displayField_,
-                core::allTrim(displayAccess ? textOf(server->send(displayField_))
-                                            : server->fieldGetFormatted(Value(displayField_))));
-            item->setText(keyField_, core::allTrim(server->fieldGetFormatted(Value(keyField_))));
-            dlg->send("ADDITEM", {Value(core::ObjectPtr(item))});
-        }
-        if (owner()) owner()->setPointer(gui::POINTER_ARROW);
-        if (!dlg) {
-            core::errBox(ownerValue(owner()),
-                         Value(core::resString(5749, "keinen enrsprechenden Satz gefunden")));
-            server->close();
-            return false;
-        }
-        const int result = resultOf(dlg, dlg->send("SHOW", {Value(gui::SHOW_CENTERED)}));
-        if (result == 1) {
-            const Value sel = dlg->send("SELECTED");
-            auto chosen = sel.isObject()
-                              ? std::dynamic_pointer_cast<gui::ListViewItem>(sel.asObject())
-                              : nullptr;
-            if (chosen) {
-                const Value rec = chosen->getValue(displayField_);
-                if (rec.isNumber() && rec.asNumber() >= 1 &&
-                    server->goTo(static_cast<uint32_t>(rec.asNumber())) && !server->eof()) {
-                    takeChoice(server->fieldGet(Value(keyField_)));
-                    callSelect(server.get());
-                }
-            }
-            display();
-        }
-        server->close();
-        return true;
+        search.take = [this](dbserver::DbServer& server) {
+            takeChoice(server.fieldGet(Value(keyField_)));
+            callSelect(&server);
+        };
+        const SearchEnd end = searchRecords(search);
+        if (end == SearchEnd::kConfirmed) display();
+        return end != SearchEnd::kRefused;
     }
     // The value list (also when the table class names no class).
     const core::Array empty;
     const core::Array& list = valueList_.isArray() ? arr(valueList_) : empty;
     if (list.empty()) return true;
+    const std::string text = core::lowerAnsi(core::allTrim(textValue()));
     if (text.empty()) {
         core::msgBeep();
         return false;
@@ -589,14 +533,13 @@ KB_DEFINE_CLASS_NAMED(
                      return n.isNumber() ? e.getElement(static_cast<int>(n.asNumber())) : Value();
                  }),
     KB_METHOD(CbLookupMultiSle, display),
-    KB_METHOD_FN(CbLookupMultiSle, "LOOKUP", [](CbLookupMultiSle& e) { e.lookup(); }),
     KB_METHOD_FN(CbLookupMultiSle, "CLOSE",
                  [](CbLookupMultiSle& e, const Value& ev) { return e.close(ev); }))
 
 void CbLookupMultiSle::init() {
     ui::LookupSLE::init();
     setLookup(ui::functionBlock([this](core::Args) -> Value {
-        lookup();
+        choose();
         return {};
     }));
     browse::setReadOnly(*this, Value(true));
@@ -675,7 +618,7 @@ bool CbLookupMultiSle::display() {
     return false;
 }
 
-void CbLookupMultiSle::lookup() {
+void CbLookupMultiSle::choose() {
     core::ObjectPtr keep = weak_from_this().lock();
     core::Array pre;
     for (int n : positions_) pre.push_back(Value(n));

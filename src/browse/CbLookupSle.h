@@ -32,7 +32,8 @@ class CbLookupSle : public ui::LookupSLE {
     KB_OBJECT(CbLookupSle)
   public:
     CbLookupSle(gui::Window* owner, int id) : ui::LookupSLE(owner, id) {}
-    void init();
+    // The lookup: the choice of a key (choose()).
+    void init() override;
 
     // (class symbol, display field, key field, seek order, list order, seek block), or an
     // array (the value list, copied), or a server answering GETLOOKUPTABLE.
@@ -56,7 +57,8 @@ class CbLookupSle : public ui::LookupSLE {
     void setValue(const core::Value& v) override;
     bool checkLink(const core::Value& lEmptyOk = {}, const core::Value& lSetFocus = {},
                    const core::Value& lMessage = {}, const core::Value& lCallSelect = {});
-    bool lookup();
+    // The choice of a key from the list or the table; whether one was taken.
+    bool choose();
     bool searchRecordWithFilter();
     bool close(const core::Value& event = {});
 
@@ -104,7 +106,8 @@ class CbLookupMultiSle : public ui::LookupSLE {
     KB_OBJECT(CbLookupMultiSle)
   public:
     CbLookupMultiSle(gui::Window* owner, int id) : ui::LookupSLE(owner, id) {}
-    void init();
+    // The lookup: the choice of keys (choose()).
+    void init() override;
 
     bool fillUsing(const core::Value& values);
     void setDisplayControl(const core::Value& control);
@@ -116,7 +119,8 @@ class CbLookupMultiSle : public ui::LookupSLE {
     const std::vector<int>& positions() const { return positions_; }
     core::Value getElement(int position) const;
     bool display();
-    void lookup();
+    // The multiple choice of keys from the list.
+    void choose();
     bool close(const core::Value& event = {});
 
   private:

@@ -78,8 +78,12 @@ class FormWithCallback : public ui::GeneralDialogWindow {
         auto* s = dynamic_cast<dbserver::DbServer*>(server.asObject().get());
         calls.push_back(s ? static_cast<int>(s->fieldGet(Value("KUNDENNR")).asNumber()) : -1);
         editGiven = edit.isObject() ? edit.asObject().get() : nullptr;
+        if (auto* e = dynamic_cast<ui::LookupSLE*>(editGiven))
+            inLookupAtCall.push_back(e->inLookup());
     }
     std::vector<int> calls;
+    // The edit's INLOOKUP at each call.
+    std::vector<bool> inLookupAtCall;
     core::Object* editGiven = nullptr;
 };
 
@@ -232,7 +236,7 @@ TEST_F(CbLookupSleTest, LookupOnTheTableInNameOrderWithTheCallbackOnlyWhenTheOwn
         d->okButton();
         return d->result();
     });
-    EXPECT_TRUE(edit->lookup());
+    EXPECT_TRUE(edit->choose());
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(edit->value().asNumber(), 3);
     EXPECT_EQ(shown->textValue(), "Alpenbau");
@@ -244,7 +248,7 @@ TEST_F(CbLookupSleTest, LookupOnTheTableInNameOrderWithTheCallbackOnlyWhenTheOwn
     auto* e2 = dynamic_cast<CbLookupSle*>(other->control(101));
     ASSERT_NE(e2, nullptr);
     siteEditorSetUp(*e2, other->control(102));
-    EXPECT_TRUE(e2->lookup());
+    EXPECT_TRUE(e2->choose());
     EXPECT_EQ(e2->value().asNumber(), 3);
     EXPECT_EQ(other->control(102)->textValue(), "Alpenbau");
     other->close();
@@ -266,7 +270,7 @@ TEST_F(CbLookupSleTest, ValueListWithAnEntryThatCannotBeChosen) {
     // LOOKUP offers the two choosable entries, the current one preselected.
     ChoiceStandIn::answerResult = 1;
     ChoiceStandIn::answerSelection = Value(2);
-    EXPECT_TRUE(edit->lookup());
+    EXPECT_TRUE(edit->choose());
     ASSERT_EQ(ChoiceStandIn::made.size(), 1u);
     const auto& given = ChoiceStandIn::made[0]->given;
     ASSERT_EQ(given.size(), 3u);
@@ -278,14 +282,14 @@ TEST_F(CbLookupSleTest, ValueListWithAnEntryThatCannotBeChosen) {
     EXPECT_EQ(shown->textValue(), "Delta");
     // Cancelled: nothing chosen, the display stays.
     ChoiceStandIn::answerResult = 2;
-    EXPECT_FALSE(edit->lookup());
+    EXPECT_FALSE(edit->choose());
     EXPECT_EQ(edit->value().asString(), "D");
 
     // A list after a table: LOOKUP offers the list, DISPLAY still asks the table.
     siteEditorSetUp(*edit, shown);
     edit->fillUsing(Value::array({entry("Alpha", "A")}));
     EXPECT_EQ(edit->tableClass(), Symbol("KUNDEN"));
-    EXPECT_FALSE(edit->lookup());
+    EXPECT_FALSE(edit->choose());
     EXPECT_EQ(ChoiceStandIn::made.size(), 3u);
 }
 
@@ -375,6 +379,31 @@ TEST_F(CbLookupSleTest, FilteredSearchOverTheTableAndTheList) {
     other->close();
 }
 
+// The filtered search over the table holds INLOOKUP while it runs and clears it on every way
+// out: a record taken, the list cancelled, nothing found, no text.
+TEST_F(CbLookupSleTest, FilteredSearchHoldsInLookupOnlyWhileItRuns) {
+    siteEditorSetUp(*edit, shown);
+    edit->setFilterFields(Value::array({Value(Symbol("KNAME"))}));
+    edit->setPicture("");
+    struct Case {
+        const char* text;
+        int result;
+        bool answer;
+    };
+    const Case cases[] = {
+        {"tiefbau", 1, true}, {"tiefbau", 2, true}, {"zzz", 1, false}, {"", 1, false}};
+    ChoiceStandIn::answerItem = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.result));
+        ChoiceStandIn::answerResult = c.result;
+        edit->setTextValue(c.text);
+        EXPECT_EQ(edit->searchRecordWithFilter(), c.answer);
+        EXPECT_FALSE(edit->inLookup());
+    }
+    EXPECT_EQ(form->calls, (std::vector<int>{12}));
+    EXPECT_EQ(form->inLookupAtCall, std::vector<bool>{true});
+}
+
 TEST_F(CbLookupSleTest, MultipleKeysFromOneList) {
     auto multi = ui::makeControl<CbLookupMultiSle>(form.get(), 110);
     form->addControl(multi);
@@ -394,7 +423,7 @@ TEST_F(CbLookupSleTest, MultipleKeysFromOneList) {
     // LOOKUP: the multiple choice with the chosen positions, empty allowed.
     ChoiceStandIn::answerResult = 1;
     ChoiceStandIn::answerSelection = Value::array({Value(1), Value(2)});
-    multi->lookup();
+    multi->choose();
     ASSERT_EQ(ChoiceStandIn::made.size(), 1u);
     EXPECT_TRUE(ChoiceStandIn::made[0]->permitEmptySet);
     EXPECT_TRUE(ChoiceStandIn::made[0]->given.at(3).asLogical());

@@ -30,7 +30,7 @@ class EnhancedSLE : public gui::SingleLineEdit {
   public:
     EnhancedSLE(gui::Window* owner, int id);
     // The end of the creation: the owner's SLEINIT hook with the new edit.
-    void init();
+    virtual void init();
 
     const std::string& mask() const { return mask_; }
     void setMask(const core::Value& mask);  // a text only

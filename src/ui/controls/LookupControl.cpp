@@ -206,6 +206,83 @@ void LookupSLE::lookup() {
     ownerHook(*this, "SETFOCUSDELAYED", {selfValue(*this)});
 }
 
+LookupSLE::SearchEnd LookupSLE::searchRecords(const RecordSearch& search) {
+    core::ObjectPtr keep = weak_from_this().lock();
+    struct InLookup {
+        LookupSLE& edit;
+        explicit InLookup(LookupSLE& e) : edit(e) { edit.setInLookup(true); }
+        ~InLookup() { edit.setInLookup(false); }
+    } inLookup(*this);
+    const std::string text = core::lowerAnsi(core::allTrim(textValue()));
+    if (text.empty()) {
+        core::msgBeep();
+        return SearchEnd::kRefused;
+    }
+    if (owner()) owner()->setPointer(gui::POINTER_HOURGLASS);
+    std::shared_ptr<dbserver::DbServer> server = search.open();
+    struct Closing {
+        std::shared_ptr<dbserver::DbServer>& server;
+        ~Closing() {
+            if (server) server->close();
+        }
+    } closing{server};
+    if (!server || !server->used()) {
+        if (owner()) owner()->setPointer(gui::POINTER_ARROW);
+        return SearchEnd::kRefused;
+    }
+    if (!search.filterOrder.empty()) server->setOrder(Value(search.filterOrder));
+    server->goTop();
+    auto captionOf = [&](const SearchColumn& c) {
+        if (c.caption) return *c.caption;
+        auto spec = server->fieldSpec(Value(c.field));
+        return spec && spec->hyperLabel() ? spec->hyperLabel()->caption() : std::string();
+    };
+    auto matches = [&] {
+        for (const core::Symbol& f : search.filterFields)
+            if (core::lowerAnsi(textOf(server->fieldGet(Value(f)))).find(text) != std::string::npos)
+                return true;
+        return false;
+    };
+    auto& registry = core::ClassRegistry::instance();
+    core::ObjectPtr dialog;
+    for (; !server->eof(); server->skip()) {
+        if (!matches()) continue;
+        if (!dialog) {
+            const Value args[] = {ownerValue(owner()), Value(), Value(false), Value(false)};
+            dialog = registry.create("LVCHOICEDIALOG", args);
+            if (!dialog) break;
+            for (const SearchColumn& c : search.columns)
+                dialog->send("ADDCOL", {Value(c.field), Value(captionOf(c)), Value(c.width)});
+            search.setCaption(*dialog, core::resString(5750, "Satz auswählen"));
+        }
+        auto item = std::make_shared<gui::ListViewItem>();
+        for (const SearchColumn& c : search.columns) {
+            const std::string t = c.byMethod && server->respondsTo(c.field)
+                                      ? textOf(server->send(c.field))
+                                      : server->fieldGetFormatted(Value(c.field));
+            item->setText(c.field, core::allTrim(t));
+        }
+        item->setValue(search.recordColumn, Value(static_cast<int64_t>(server->recNo())));
+        dialog->send("ADDITEM", {Value(core::ObjectPtr(item))});
+    }
+    if (owner()) owner()->setPointer(gui::POINTER_ARROW);
+    if (!dialog) {
+        core::errBox(ownerValue(owner()),
+                     Value(core::resString(5749, "keinen enrsprechenden Satz gefunden")));
+        return SearchEnd::kRefused;
+    }
+    if (search.show(dialog) != 1) return SearchEnd::kCancelled;
+    const Value selected = dialog->send("SELECTED");
+    auto chosen = selected.isObject()
+                      ? std::dynamic_pointer_cast<gui::ListViewItem>(selected.asObject())
+                      : nullptr;
+    const Value rec = chosen ? chosen->getValue(search.recordColumn) : Value();
+    if (rec.isNumber() && rec.asNumber() >= 1 &&
+        server->goTo(static_cast<uint32_t>(rec.asNumber())) && !server->eof())
+        search.take(*server);
+    return SearchEnd::kConfirmed;
+}
+
 bool LookupSLE::keyUp(gui::KeyEvent& e) {
     return EnhancedSLE::keyUp(e);
 }
@@ -841,111 +918,46 @@ void DbLookupSLE::dbEdit() {
 bool DbLookupSLE::searchRecordWithFilter() {
     auto& registry = core::ClassRegistry::instance();
     if (filterFields_.empty() || !registry.has("LVCHOICEDIALOG")) return false;
-    core::ObjectPtr keep = weak_from_this().lock();
-    setInLookup(true);
     if (!registry.has(linkServer)) return true;
-    std::string text = core::lowerAnsi(core::allTrim(textValue()));
-    if (text.empty()) {
-        core::msgBeep();
-        setInLookup(false);
-        return false;
-    }
-    if (owner()) owner()->setPointer(gui::POINTER_HOURGLASS);
-    std::shared_ptr<dbserver::DbServer> server = openServer(false);
-    if (!server || !server->used()) {
-        if (owner()) owner()->setPointer(gui::POINTER_ARROW);
-        if (server) server->close();
-        setInLookup(false);
-        return false;
-    }
-    if (!filterOrder_.empty()) server->setOrder(Value(filterOrder_));
-    server->goTop();
-
-    // The columns: the key field and the display field, or the display fields' list.
-    std::vector<std::pair<core::Symbol, std::string>> columns;
-    auto captionOf = [&](const core::Symbol& f) {
-        auto spec = server->fieldSpec(Value(f));
-        return spec && spec->hyperLabel() ? spec->hyperLabel()->caption() : std::string();
-    };
+    RecordSearch search;
+    search.open = [this] { return openServer(false); };
+    search.filterFields = filterFields_;
+    search.filterOrder = filterOrder_;
+    // The columns: the key field and the display field, or the display fields' list (whose
+    // texts come from the server's methods where it has them).
     if (!displayFields_.isArray()) {
-        columns.emplace_back(linkField, captionOf(linkField));
-        if (!displayField.empty()) columns.emplace_back(displayField, captionOf(displayField));
+        search.columns.push_back({linkField, std::nullopt, 15, false});
+        if (!displayField.empty())
+            search.columns.push_back({displayField, std::nullopt, 15, false});
     } else {
         for (const auto& entry : *displayFields_.asArray()) {
-            if (entry.isArray() && entry.asArray()->size() >= 2) {
-                core::Symbol f(textOf((*entry.asArray())[0]));
-                columns.emplace_back(f, textOf((*entry.asArray())[1]));
-            } else if (entry.isSymbol() || entry.isString()) {
-                core::Symbol f(textOf(entry));
-                columns.emplace_back(f, captionOf(f));
-            }
+            if (entry.isArray() && entry.asArray()->size() >= 2)
+                search.columns.push_back({core::Symbol(textOf((*entry.asArray())[0])),
+                                          textOf((*entry.asArray())[1]), 15, true});
+            else if (entry.isSymbol() || entry.isString())
+                search.columns.push_back({core::Symbol(textOf(entry)), std::nullopt, 15, true});
         }
     }
-    core::Symbol keyColumn = columns.empty() ? linkField : columns.front().first;
-
-    core::ObjectPtr dialog;
-    for (; !server->eof(); server->skip()) {
-        bool hit = false;
-        for (const auto& f : filterFields_) {
-            Value fv = server->fieldGet(Value(f));
-            if (core::lowerAnsi(textOf(fv)).find(text) != std::string::npos) {
-                hit = true;
-                break;
-            }
-        }
-        if (!hit) continue;
-        if (!dialog) {
-            const Value args[] = {ownerValue(owner()), Value(), Value(false), Value(false)};
-            dialog = registry.create("LVCHOICEDIALOG", args);
-            if (!dialog) break;
-            for (const auto& [f, caption] : columns)
-                dialog->send("ADDCOL", {Value(f), Value(caption), Value(15)});
-            dialog->send("CAPTION", {Value(core::resString(5750, "Satz auswählen"))});
-        }
-        auto item = std::make_shared<gui::ListViewItem>();
-        for (const auto& [f, caption] : columns) {
-            std::string t;
-            if (displayFields_.isArray() && server->respondsTo(f))
-                t = textOf(server->send(f));
-            else
-                t = server->fieldGetFormatted(Value(f));
-            item->setText(f, core::allTrim(t));
-        }
-        item->setValue(keyColumn, Value(static_cast<int64_t>(server->recNo())));
-        dialog->send("ADDITEM", {Value(core::ObjectPtr(item))});
-    }
-    if (owner()) owner()->setPointer(gui::POINTER_ARROW);
-    if (!dialog) {
-        core::errBox(ownerValue(owner()),
-                     Value(core::resString(5749, "keinen enrsprechenden Satz gefunden")));
-        server->close();
-        setInLookup(false);
-        return false;
-    }
-    dialog->send("SHOW", {Value(3)});
-    Value result = dialog->send("RESULT");
-    Value selected = dialog->send("SELECTED");
-    auto chosen = selected.isObject()
-                      ? std::dynamic_pointer_cast<gui::ListViewItem>(selected.asObject())
-                      : nullptr;
-    if (result.isNumber() && result.asNumber() == 1 && chosen) {
-        Value rec = chosen->getValue(keyColumn);
-        if (rec.isNumber() && rec.asNumber() >= 1 &&
-            server->goTo(static_cast<uint32_t>(rec.asNumber()))) {
-            // The callback's name comes from the server's own name, never from a field.
-            std::string name = server->nameSym().name();
-            if (name.size() >= 2 && core::upperAnsi(name.substr(0, 2)) == "DB")
-                name = name.substr(2);
-            core::Symbol callback(name + "SELECT");
-            if (owner() && owner()->respondsTo(callback))
-                callSelect(name, *server);
-            else
-                selectRecord(Value(server->weak_from_this().lock()));
-        }
-    }
-    server->close();
-    setInLookup(false);
-    return true;
+    search.recordColumn = search.columns.empty() ? linkField : search.columns.front().field;
+    search.setCaption = [](core::Object& dialog, const std::string& caption) {
+        dialog.send("CAPTION", {Value(caption)});
+    };
+    search.show = [](const core::ObjectPtr& dialog) {
+        dialog->send("SHOW", {Value(gui::SHOW_CENTERED)});
+        const Value result = dialog->send("RESULT");
+        return result.isNumber() ? static_cast<int>(result.asNumber()) : 0;
+    };
+    search.take = [this](dbserver::DbServer& server) {
+        // The callback's name comes from the server's own name, never from a field.
+        std::string name = server.nameSym().name();
+        if (name.size() >= 2 && core::upperAnsi(name.substr(0, 2)) == "DB") name = name.substr(2);
+        core::Symbol callback(name + "SELECT");
+        if (owner() && owner()->respondsTo(callback))
+            callSelect(name, server);
+        else
+            selectRecord(Value(server.weak_from_this().lock()));
+    };
+    return searchRecords(search) != SearchEnd::kRefused;
 }
 
 void DbLookupSLE::selectRecord(const Value& serverArg) {

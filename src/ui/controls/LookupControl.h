@@ -15,6 +15,7 @@
 // SELECTDATE and LVCHOICEDIALOG are found by class name; a missing one means the feature is not
 // offered.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,7 +66,7 @@ class LookupSLE : public EnhancedSLE {
     LookupSLE(gui::Window* owner, int id) : EnhancedSLE(owner, id) {}
     ~LookupSLE() override;
     // Creates the button beside the edit and binds F5 to the lookup; then the edit's SLEINIT.
-    void init();
+    void init() override;
 
     // The lookup: INLOOKUP on, the pending events once, the block or EVAL with the edit, then
     // the owner's SETFOCUSDELAYED. INLOOKUP stays on.
@@ -92,6 +93,40 @@ class LookupSLE : public EnhancedSLE {
     void destroy() override;
 
   protected:
+    // The filtered record search of the table-linked edits: the records whose filter fields
+    // hold the edit's trimmed text (letter case aside) are offered in LVCHOICEDIALOG, the
+    // chosen one is taken. INLOOKUP is on while it runs and off again on every way out.
+    struct SearchColumn {
+        core::Symbol field;
+        // The heading; none: the field's own caption.
+        std::optional<std::string> caption;
+        int width = 15;
+        // The text from the server's method of the field's name where it has one, else the
+        // field's formatted value.
+        bool byMethod = false;
+    };
+    struct RecordSearch {
+        // Opens the table; a null or unused server ends the search silently.
+        std::function<std::shared_ptr<dbserver::DbServer>()> open;
+        std::vector<core::Symbol> filterFields;
+        std::string filterOrder;
+        std::vector<SearchColumn> columns;
+        // The column whose item value holds the record number.
+        core::Symbol recordColumn;
+        // Gives the dialog its caption.
+        std::function<void(core::Object& dialog, const std::string& caption)> setCaption;
+        // Shows the dialog modally and answers its result (1: confirmed).
+        std::function<int(const core::ObjectPtr& dialog)> show;
+        // The chosen record; the server stands on it.
+        std::function<void(dbserver::DbServer& server)> take;
+    };
+    enum class SearchEnd {
+        kRefused,    // no text (a beep), the table not open, or no record matched (a message)
+        kCancelled,  // the list was shown and cancelled
+        kConfirmed,  // the list was confirmed (a record taken when one was chosen)
+    };
+    SearchEnd searchRecords(const RecordSearch& search);
+
     // The edit's evaluation of its lookup value (subclasses with a lookup of their own replace
     // the value, not this).
     void evaluateLookup();
@@ -127,7 +162,7 @@ class DateSLE : public LookupSLE {
   public:
     DateSLE(gui::Window* owner, int id) : LookupSLE(owner, id) {}
     // F4 today; SELECTDATE as the lookup when that class exists.
-    void init();
+    void init() override;
     // Always a date: a text goes through the date format, anything else is the empty date.
     core::Value value() const override;
     void changeDate(int vk);
@@ -146,7 +181,7 @@ class SelectPathSLE : public LookupSLE {
     KB_OBJECT(SelectPathSLE)
   public:
     SelectPathSLE(gui::Window* owner, int id) : LookupSLE(owner, id) {}
-    void init();
+    void init() override;
     void searchPath();
     void setDialogCaption(const std::string& c) { caption_ = c; }
     const std::string& dialogCaption() const { return caption_; }
@@ -159,7 +194,7 @@ class SelectFileSLE : public LookupSLE {
     KB_OBJECT(SelectFileSLE)
   public:
     SelectFileSLE(gui::Window* owner, int id) : LookupSLE(owner, id) {}
-    void init();
+    void init() override;
     void searchPath();
     void selectFile();
     void setFilter(std::vector<std::string> patterns, std::vector<std::string> names);

@@ -26,8 +26,11 @@ class SelectForm : public test::LookupForm {
   public:
     using LookupForm::LookupForm;
     std::vector<std::string> calls;
+    // The key edit's INLOOKUP at each call.
+    std::vector<bool> inLookupAtCall;
     void firmKatSelect(std::shared_ptr<dbserver::DbServer> server, core::Symbol sym) {
         calls.push_back(sym.name());
+        inLookupAtCall.push_back(this->template controlAs<DbLookupSLE>(124)->inLookup());
         if (!server || server->eof()) return;
         this->control(124)->setValue(server->fieldGet(Value("FIRMKAT")));
         this->control(125)->setValue(server->fieldGet(Value("BESCHRD")));
@@ -325,6 +328,35 @@ TEST_F(KeyEditTest, FilterSearchListsEachMatchOnce) {
     e->setPicture("@! XXXX");
     e->enableFilter(Value::array({Value(Symbol("BESCHRD"))}));
     EXPECT_EQ(e->picture(), "@! XXXX");
+}
+
+// The filter search holds INLOOKUP while it runs and clears it on every way out: a record
+// taken, the list cancelled, nothing found, no text, and a link to a class that does not exist.
+TEST_F(KeyEditTest, FilterSearchHoldsInLookupOnlyWhileItRuns) {
+    std::shared_ptr<SelectForm> form;
+    DbLookupSLE* e = keyEdit(form);
+    e->enableFilter(Value::array({Value(Symbol("BESCHRD"))}));
+    struct Case {
+        const char* text;
+        int pick;
+        const char* table;
+        bool answer;
+    };
+    const Case cases[] = {{"stat", 1, "FIRMKAT", true},
+                          {"stat", 0, "FIRMKAT", true},
+                          {"xyz", 1, "FIRMKAT", false},
+                          {"", 1, "FIRMKAT", false},
+                          {"stat", 1, "NOSUCHTABLE", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.pick) + " " + c.table);
+        e->linkServer = Symbol(c.table);
+        test::StandInChoiceDialog::pick = c.pick;
+        e->setTextValue(c.text);
+        EXPECT_EQ(e->searchRecordWithFilter(), c.answer);
+        EXPECT_FALSE(e->inLookup());
+    }
+    EXPECT_EQ(form->inLookupAtCall, std::vector<bool>{true});
+    EXPECT_EQ(dbserver::DbServer::workAreas().count(), areas);
 }
 
 TEST_F(KeyEditTest, DisplayControlAndForcedCheck) {
