@@ -38,10 +38,6 @@ using core::Symbol;
 using core::Value;
 using Dlg = DataSelectionDialog;
 
-int asInt(const Value& v) {
-    return v.isNumber() ? static_cast<int>(v.asNumber()) : -1;
-}
-
 class DialogTest : public SelectionTest {
   protected:
     void SetUp() override {
