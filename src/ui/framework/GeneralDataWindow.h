@@ -194,13 +194,14 @@ class GeneralDataWindow : public gui::DataWindow {
     void resized(gui::ResizeEvent& e) override;
     // Kept enabled by list windows, set before creation.
     bool lSysClose = false;
+    // This window as a value (the owner of message boxes, the argument of owner calls).
+    core::Value self();
 
   private:
     void initBase();
     int positionOf(const gui::Control* c) const;
     std::vector<gui::HyperLabel> ownLabels() const;
     void completeLabels(const std::vector<gui::HyperLabel>& own);
-    core::Value self();
 
     WindowConventions conventions_;
     ResizeModel resize_{*this, ResizeVariant::DataWindow};
