@@ -224,7 +224,15 @@ void EntityEdit::completeCreation() {
     if (!pending)
         for (const Symbol& key : member_.keyControls) disableControl(control(key));
     const Symbol& focus = pending ? member_.focusNew : member_.focusStored;
-    if (gui::Control* c = focus.empty() ? nullptr : control(focus)) setFocusDelayed(c);
+    if (gui::Control* c = focus.empty() ? nullptr : control(focus))
+        setFocusDelayed(c);
+    else if (ui::DynamicTabControl* tc = tabControl())
+        // No field named: the typing starts in the first field of the first page, not on the
+        // tab bar.
+        if (auto* page = dynamic_cast<ui::GeneralDataWindow*>(tc->currentPage()))
+            post([weak = std::weak_ptr<core::Object>(page->shared_from_this()), page] {
+                if (!weak.expired()) page->setFocusToFirstControl();
+            });
     if (member_.systemRows) {
         const bool systemType = app::isSystemVersion();
         if (member_.systemBoxAlwaysDisabled || !systemType) disableControl(control(kSystem));

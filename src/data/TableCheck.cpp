@@ -463,6 +463,162 @@ void reportDictionaryFault(const Value& owner, const std::string& table, const s
 
 // --- the check
 
+namespace {
+
+// Pending events are processed before the check answers.
+template <typename T>
+T afterEvents(T result) {
+    core::services().processEvents();
+    return result;
+}
+
+// The structure is read once, and only whole: a part of it would be taken for the table's
+// structure, and the adaptation would drop the fields it lacks. False after a fault (shown).
+bool readWantedStructure(const Value& owner, const std::string& table, const Value& structure,
+                         Value& wanted) {
+    wanted = structure;
+    if (!emptyStructure(structure)) return true;
+    const std::string fault = readFault([&] { wanted = dictDbStruct(table); });
+    if (fault.empty()) return true;
+    reportDictionaryFault(owner, table, fault);
+    return false;
+}
+
+CheckResult createMissingTable(const Value& owner, const std::string& dbf, const std::string& table,
+                               const Value& createFrom) {
+    if (dictDbFileCreate(nullptr, dbf, table, createFrom)) {
+        core::msgBox(owner, Value(core::resString(5388, "Anpassung")),
+                     Value(core::resString(5375, "Datenbank erfolgreich angelegt:") + table + "!"));
+        return CheckResult::Update;
+    }
+    core::errBox(owner, Value(core::resString(5377, "Fehler beim Erstellen der Datenbank") + " " +
+                              table + "!"));
+    return CheckResult::Error;
+}
+
+// The files of one adaptation of a table whose structure differs.
+struct Adaptation {
+    Adaptation(const Value& owner, const std::string& folder, const std::string& table,
+               std::string dbf, Value createFrom)
+        : owner(owner),
+          table(table),
+          dbf(std::move(dbf)),
+          createFrom(std::move(createFrom)),
+          fresh(folder + "$$TEMP$$.DBF"),
+          freshMemo(folder + "$$TEMP$$.FPT"),
+          oldBackup(folder + allTrim(table) + ".DBA"),
+          memoBackup(folder + allTrim(table) + ".FPA") {}
+
+    const Value& owner;
+    std::string table;
+    std::string dbf;
+    Value createFrom;
+    std::string fresh;
+    std::string freshMemo;
+    std::string oldBackup;
+    std::string memoBackup;
+    std::string oldMemo;   // resolved, once the copy is made
+    std::string oldIndex;  // resolved, once the copy is made
+};
+
+// A copy that an interrupted adaptation left: never more than a copy, since the original stays
+// complete until the new files stand in its place.
+bool eraseLeftoverCopy(const Adaptation& a) {
+    for (const std::string& f : {a.fresh, a.freshMemo}) {
+        if (fEraseSafe(f, kAttempts, kPauseMs)) continue;
+        reportEraseFailure(a.owner, resolvePath(f));
+        return false;
+    }
+    return true;
+}
+
+// A copy that failed is erased at once: the old table stays as it was, and nothing half
+// written waits beside it.
+void dropCopy(const Adaptation& a) {
+    for (const std::string& f : {a.fresh, a.freshMemo})
+        if (!fEraseSafe(f, kAttempts, kPauseMs)) reportEraseFailure(a.owner, resolvePath(f));
+}
+
+// Creates the new table beside the old one and copies every record into it; the old table is
+// closed afterwards. False after a failure (shown, the copy erased).
+bool copyTable(Adaptation& a, AreaGuard& old) {
+    if (!dictDbFileCreate(nullptr, a.fresh, a.table, a.createFrom)) {
+        old.close();
+        dropCopy(a);
+        core::errBox(a.owner,
+                     Value(core::resString(5378, "Fehler beim Erstellen der neuen Datenbank") +
+                           " " + a.table));
+        return afterEvents(false);
+    }
+    AreaGuard created(areas().open(a.fresh, rdd::OpenMode{true, false}, getFreeAlias(a.table)));
+    if (!created.table()) {
+        old.close();
+        dropCopy(a);
+        core::errBox(a.owner,
+                     Value(core::resString(5381, "Kann neue Datenbank nicht zum Kopieren öffnen:") +
+                           a.fresh + "!"));
+        return false;
+    }
+    old.table()->setOrder(0);
+    const bool copied = dbServerCopy(a.owner, old.area(), created.area());
+    a.oldMemo = resolvePath(rdd::DbfTable::memoPathFor(a.dbf));
+    a.oldIndex = resolvePath(rdd::DbfTable::indexPathFor(a.dbf));
+    old.close();
+    core::services().processEvents();
+    // What the copy left pending is written by the close; it fails the copy as well.
+    const bool closed = created.close();
+    core::services().processEvents();
+    if (copied && closed) return true;
+    dropCopy(a);
+    core::errBox(a.owner, Value(core::resString(5376, "Fehler beim Kopieren der neuen Datenbank") +
+                                " " + a.table + "!"));
+    return afterEvents(false);
+}
+
+// The move: backups of earlier adaptations go first, then the old files are renamed aside, the
+// new ones into place, and last the old index is erased, all under the journal of the swap. A
+// failure puts the old files back, so the table always stands complete under its name.
+bool replaceTable(const Adaptation& a) {
+    const std::string tableMemo = rdd::DbfTable::memoPathFor(a.dbf);
+    const bool hasOldMemo = os::fileExists(a.oldMemo);
+    const bool hasNewMemo = fileThere(a.freshMemo);
+    for (const std::string& f : {a.oldBackup, a.memoBackup}) {
+        if ((f == a.memoBackup && !hasOldMemo && !hasNewMemo) || fEraseSafe(f, kAttempts, kPauseMs))
+            continue;
+        reportEraseFailure(a.owner, resolvePath(f));
+        return false;
+    }
+    SwapPlan plan{a.dbf.substr(0, a.dbf.rfind('/') + 1), allTrim(a.table)};
+    plan.aside(a.dbf, a.oldBackup);
+    if (hasOldMemo) plan.aside(a.oldMemo, a.memoBackup);
+    plan.place(resolvePath(a.fresh), a.dbf);
+    if (hasNewMemo) plan.place(resolvePath(a.freshMemo), tableMemo);
+    if (os::fileExists(a.oldIndex)) plan.drop(a.oldIndex);
+    SwapOperations ops;
+    ops.rename = [](const std::string& from, const std::string& to) {
+        return fRenameSafe(from, to, kAttempts, kPauseMs);
+    };
+    ops.erase = [](const std::string& f) { return fEraseSafe(f, kAttempts, kPauseMs); };
+    ops.renameFailed = [&](const std::string& from, const std::string& to) {
+        reportRenameFailure(a.owner, from, to);
+    };
+    ops.eraseFailed = [&](const std::string& f) { reportEraseFailure(a.owner, f); };
+    return runSwap(plan, ops, a.owner);
+}
+
+// Adapts the open, locked old table to the structure: a copy in the new structure takes its
+// place.
+CheckResult adapt(Adaptation& a, AreaGuard& old) {
+    if (!eraseLeftoverCopy(a)) return afterEvents(CheckResult::Error);
+    if (!copyTable(a, old)) return CheckResult::Error;
+    if (!replaceTable(a)) return afterEvents(CheckResult::Error);
+    core::msgBox(a.owner, Value(core::resString(5388, "Anpassung")),
+                 Value(core::resString(5389, "Datenbank erfolgreich angepaßt:") + a.table + "!"));
+    return afterEvents(CheckResult::Update);
+}
+
+}  // namespace
+
 CheckResult dbfCheck(const Value& owner, const std::string& folder, const std::string& table,
                      const Value& structure) {
     KB_ROUTINE("DBFCHECK");
@@ -473,34 +629,10 @@ CheckResult dbfCheck(const Value& owner, const std::string& folder, const std::s
     if (!recoverTableSwap(folder, allTrim(table), owner)) return CheckResult::Error;
     const std::string alias1 = getFreeAlias(table);
     const std::string dbf = resolvePath(folder + table + ".DBF");
-    auto finish = [](CheckResult r) {
-        core::services().processEvents();
-        return r;
-    };
-
-    // The structure is read once, and only whole: a part of it would be taken for the table's
-    // structure, and the adaptation would drop the fields it lacks.
-    Value wanted = structure;
-    if (emptyStructure(structure)) {
-        const std::string fault = readFault([&] { wanted = dictDbStruct(table); });
-        if (!fault.empty()) {
-            reportDictionaryFault(owner, table, fault);
-            return CheckResult::Error;
-        }
-    }
+    Value wanted;
+    if (!readWantedStructure(owner, table, structure, wanted)) return CheckResult::Error;
     const Value createFrom = emptyStructure(wanted) ? structure : wanted;
-
-    if (!os::fileExists(dbf)) {
-        if (dictDbFileCreate(nullptr, dbf, table, createFrom)) {
-            core::msgBox(
-                owner, Value(core::resString(5388, "Anpassung")),
-                Value(core::resString(5375, "Datenbank erfolgreich angelegt:") + table + "!"));
-            return CheckResult::Update;
-        }
-        core::errBox(owner, Value(core::resString(5377, "Fehler beim Erstellen der Datenbank") +
-                                  " " + table + "!"));
-        return CheckResult::Error;
-    }
+    if (!os::fileExists(dbf)) return createMissingTable(owner, dbf, table, createFrom);
 
     // A damaged index would be met at every open; it goes aside before the table is opened.
     if (setAsideDamagedIndex(owner, dbf, table) == CheckResult::Error) return CheckResult::Error;
@@ -511,98 +643,14 @@ CheckResult dbfCheck(const Value& owner, const std::string& folder, const std::s
         return CheckResult::Error;
     }
     if (structCompare(wanted, old.table()->dbStruct())) return CheckResult::Ok;
-
     if (!old.table()->fLock()) {
         core::errBox(owner,
                      Value(core::resString(
                          5176, "Kann Datenbank nicht aktualisieren - kein exklusiver Zugriff!")));
         return CheckResult::Error;
     }
-    const std::string base = folder + allTrim(table);
-    const std::string fresh = folder + "$$TEMP$$.DBF";
-    const std::string freshMemo = folder + "$$TEMP$$.FPT";
-    const std::string oldBackup = base + ".DBA";
-    const std::string memoBackup = base + ".FPA";
-
-    // A copy that an interrupted adaptation left: never more than a copy, since the original
-    // stays complete until the new files stand in its place.
-    for (const std::string& f : {fresh, freshMemo}) {
-        if (fEraseSafe(f, kAttempts, kPauseMs)) continue;
-        reportEraseFailure(owner, resolvePath(f));
-        return finish(CheckResult::Error);
-    }
-    // A copy that failed is erased at once: the old table stays as it was, and nothing half
-    // written waits beside it.
-    auto dropCopy = [&] {
-        for (const std::string& f : {fresh, freshMemo})
-            if (!fEraseSafe(f, kAttempts, kPauseMs)) reportEraseFailure(owner, resolvePath(f));
-    };
-    if (!dictDbFileCreate(nullptr, fresh, table, createFrom)) {
-        old.close();
-        dropCopy();
-        core::errBox(
-            owner, Value(core::resString(5378, "Fehler beim Erstellen der neuen Datenbank") + " " +
-                         table));
-        return finish(CheckResult::Error);
-    }
-    AreaGuard created(areas().open(fresh, rdd::OpenMode{true, false}, getFreeAlias(table)));
-    if (!created.table()) {
-        old.close();
-        dropCopy();
-        core::errBox(owner,
-                     Value(core::resString(5381, "Kann neue Datenbank nicht zum Kopieren öffnen:") +
-                           fresh + "!"));
-        return CheckResult::Error;
-    }
-    old.table()->setOrder(0);
-    const bool copied = dbServerCopy(owner, old.area(), created.area());
-    const std::string oldMemo = resolvePath(rdd::DbfTable::memoPathFor(dbf));
-    const std::string oldIndex = resolvePath(rdd::DbfTable::indexPathFor(dbf));
-    old.close();
-    core::services().processEvents();
-    // What the copy left pending is written by the close; it fails the copy as well.
-    const bool closed = created.close();
-    core::services().processEvents();
-    if (!copied || !closed) {
-        dropCopy();
-        core::errBox(owner,
-                     Value(core::resString(5376, "Fehler beim Kopieren der neuen Datenbank") + " " +
-                           table + "!"));
-        return finish(CheckResult::Error);
-    }
-
-    // The move: backups of earlier adaptations go first, then the old files are renamed
-    // aside, the new ones into place, and last the old index is erased, all under the journal
-    // of the swap. A failure puts the old files back, so the table always stands complete
-    // under its name.
-    const std::string tableMemo = rdd::DbfTable::memoPathFor(dbf);
-    const bool hasOldMemo = os::fileExists(oldMemo);
-    const bool hasNewMemo = fileThere(freshMemo);
-    for (const std::string& f : {oldBackup, memoBackup}) {
-        if ((f == memoBackup && !hasOldMemo && !hasNewMemo) || fEraseSafe(f, kAttempts, kPauseMs))
-            continue;
-        reportEraseFailure(owner, resolvePath(f));
-        return finish(CheckResult::Error);
-    }
-    SwapPlan plan{dbf.substr(0, dbf.rfind('/') + 1), allTrim(table)};
-    plan.aside(dbf, oldBackup);
-    if (hasOldMemo) plan.aside(oldMemo, memoBackup);
-    plan.place(resolvePath(fresh), dbf);
-    if (hasNewMemo) plan.place(resolvePath(freshMemo), tableMemo);
-    if (os::fileExists(oldIndex)) plan.drop(oldIndex);
-    SwapOperations ops;
-    ops.rename = [](const std::string& a, const std::string& b) {
-        return fRenameSafe(a, b, kAttempts, kPauseMs);
-    };
-    ops.erase = [](const std::string& f) { return fEraseSafe(f, kAttempts, kPauseMs); };
-    ops.renameFailed = [&](const std::string& a, const std::string& b) {
-        reportRenameFailure(owner, a, b);
-    };
-    ops.eraseFailed = [&](const std::string& f) { reportEraseFailure(owner, f); };
-    if (!runSwap(plan, ops, owner)) return finish(CheckResult::Error);
-    core::msgBox(owner, Value(core::resString(5388, "Anpassung")),
-                 Value(core::resString(5389, "Datenbank erfolgreich angepaßt:") + table + "!"));
-    return finish(CheckResult::Update);
+    Adaptation a(owner, folder, table, dbf, createFrom);
+    return adapt(a, old);
 }
 
 }  // namespace kb::data

@@ -60,18 +60,61 @@ long writeBlock(print::VpeDoc& d, long x1, long x2, long top, long limit,
     }
     return y;
 }
-}  // namespace
 
-void PosPrint::printDeckblatt() {
-    print::VpeDoc& d = *oDoc;
-    auto grey = [&] {
+// A party of the plan on the cover: its column and its fields in POS.
+struct Beteiligter {
+    long x1, x2;
+    const char *name, *street, *plz, *ort, *phone, *tax;
+    bool boldName, allTrimmed;
+};
+// Client, building owner and safety coordinator.
+const Beteiligter kBeteiligte[] = {
+    {L + 50, X1 - 50, "AUFGEBER", "ASTR", "APLZ", "AORT", "ATELEFON", "ASTNR", true, false},
+    {X1 + 50, X2 - 50, "BHNAME", "BHSTR", "BHPLZ", "BHORT", "BHTELEFON", "BHSTNR", true, false},
+    {X2 + 50, R, "SKNAME", "SKSTR", "SKPLZ", "SKORT", "SKTEL", "SKSTNR", false, true},
+};
+
+// The grid of the responsible persons: a column for each of employer, head of the safety
+// service, safety representative and safety coordinator, with its role head and its name.
+constexpr long kRolleLinks[] = {P0, P(1), P(2), P(3)};
+constexpr long kRolleRechts[] = {P(1), P(2), P(3), R};
+constexpr int kRollenTexte[] = {74, 17, 19, 55};
+const char* const kRollenNamen[] = {"ARBEITGEBE", "LEITERSICH", "SICHERSPR", "SKNAME"};
+
+// The cover page as it is drawn, top down; every step leaves the document's background and pen
+// as the next one expects them.
+class Deckblatt {
+  public:
+    explicit Deckblatt(PosPrint& printer) : p(printer), d(*printer.oDoc) {}
+
+    void beginSeite();
+    void printTitel();
+    void printAuftragnehmer();
+    void printBaustelle();
+    void printBeteiligte();
+    void printKenntnisnahme();
+    void printInhaltTitel();
+    void printVerantwortliche();
+    void printVerteiler();
+
+  private:
+    void grey() {
         d.vpeSetBkgMode(0);
-        d.vpeSetBkgColor(nShadeColor);
-    };
-    auto plain = [&] { d.vpeSetBkgMode(1); };
-    const bool notice = isMitteilung();
+        d.vpeSetBkgColor(p.nShadeColor);
+    }
+    void plain() { d.vpeSetBkgMode(1); }
+    // The party's block from 930 down; returns its bottom.
+    long printBeteiligter(const Beteiligter& b);
+    // The font the role heads share: the largest size from 8 to 6 pt that holds the longest.
+    std::string rollenKopfFont();
+    void printUnterschriften();
 
-    // 1. Page set-up and the small web address at the foot of the page.
+    PosPrint& p;
+    print::VpeDoc& d;
+};
+
+// Page set-up and the small web address at the foot of the page, the footer and the firm head.
+void Deckblatt::beginSeite() {
     d.nLeftMargin(L);
     d.nRightMargin(R);
     d.nTopMargin(110);
@@ -79,167 +122,196 @@ void PosPrint::printDeckblatt() {
     const std::string web = coverWebAddress();
     if (!web.empty()) d.writeSp(L, 2840, R, -1, "[N 'Arial' S 5 Ce]" + web);
     d.nBottomMargin(2770);
-    ++nPage;
-    startFussZeile();
-    printFirmenKopf();
+    ++p.nPage;
+    p.startFussZeile();
+    p.printFirmenKopf();
+}
 
-    // 2. Title and the lines under it.
-    const std::string title = notice ? allTrim(printText(62)) : std::string("POS");
+// The title and the lines under it.
+void Deckblatt::printTitel() {
+    const bool notice = p.isMitteilung();
+    const std::string title = notice ? allTrim(p.printText(62)) : std::string("POS");
     grey();
     d.vpePenSize(0);
-    d.writeBoxSp(L, 190, R, 415, cFont16BCe + title);
+    d.writeBoxSp(L, 190, R, 415, p.cFont16BCe + title);
     d.vpePenSize(1);
     plain();
     auto subtitle = [&](int text, long y, long x2) {
-        d.writeSp(L, y, x2, COORDFREE, cFont10Ce + allTrim(printText(text)));
+        d.writeSp(L, y, x2, COORDFREE, p.cFont10Ce + allTrim(p.printText(text)));
     };
     if (notice) {
-        subtitle(63, cQmDoc.empty() ? 310 : 290, R - 20);
-    } else if (cQmDoc.empty()) {
+        subtitle(63, p.cQmDoc.empty() ? 310 : 290, R - 20);
+    } else if (p.cQmDoc.empty()) {
         subtitle(1, 290, R);
         subtitle(2, 350, R);
     } else {
         subtitle(1, 270, R);
         subtitle(2, 310, R);
-        d.writeSp(L, 365, R, COORDFREE, cFont8Ce + allTrim(cQmDoc));
+        d.writeSp(L, 365, R, COORDFREE, p.cFont8Ce + allTrim(p.cQmDoc));
     }
+}
 
-    // 3. Contractor and site.
+// The contractor's address block and logo.
+void Deckblatt::printAuftragnehmer() {
     grey();
     d.vpePenSize(0);
-    d.writeBoxSp(L, 455, X2, 500, cFont10BCe + printText(3));
+    d.writeBoxSp(L, 455, X2, 500, p.cFont10BCe + p.printText(3));
     plain();
     writeBlock(d, L, X2, 520, 800,
-               {{12, "B", cFName, 65},
-                {10, "", cStrasse, 45},
-                {10, "", plzOrt(cPlz, cOrt), 45},
-                {10, "", rTrim(printText(6)) + " " + cMwStNr, 45},
-                {10, "", rTrim(printText(22)) + " " + cTelefon, 45}});
-    if (lLogo) {
-        if (nLogoWidth / 500 > nLogoHeight / 300)
-            d.picture(800, 570, 1300, -1, cLogo, 0);
-        else
-            d.picture(800, 570, -1, 850, cLogo, 0);
-    }
+               {{12, "B", p.cFName, 65},
+                {10, "", p.cStrasse, 45},
+                {10, "", plzOrt(p.cPlz, p.cOrt), 45},
+                {10, "", rTrim(p.printText(6)) + " " + p.cMwStNr, 45},
+                {10, "", rTrim(p.printText(22)) + " " + p.cTelefon, 45}});
+    if (!p.lLogo) return;
+    if (p.nLogoWidth / 500 > p.nLogoHeight / 300)
+        d.picture(800, 570, 1300, -1, p.cLogo, 0);
+    else
+        d.picture(800, 570, -1, 850, p.cLogo, 0);
+}
+
+// The site: its name, street and place beside the contractor, and the rules of both.
+void Deckblatt::printBaustelle() {
     grey();
-    d.writeBoxSp(X2, 455, R, 500, cFont10BCe + printText(5));
+    d.writeBoxSp(X2, 455, R, 500, p.cFont10BCe + p.printText(5));
     plain();
-    const std::string siteName = cFont10BCe + rTrim(posText("BAUSTELLE"));
+    const std::string siteName = p.cFont10BCe + rTrim(p.posText("BAUSTELLE"));
     d.renderBoxSp(X2, 520, R, -1, siteName);
     const long h = d.nRenderHeight();
     d.writeSp(X2, 520, R, -1, siteName);
-    d.writeSp(X2, 525 + h, R, 570 + h, cFont10Ce + rTrim(posText("STR")));
-    d.writeSp(X2, 570 + h, R, 615 + h, cFont10Ce + plzOrt(posText("PLZ"), posText("ORT")));
+    d.writeSp(X2, 525 + h, R, 570 + h, p.cFont10Ce + rTrim(p.posText("STR")));
+    d.writeSp(X2, 570 + h, R, 615 + h, p.cFont10Ce + plzOrt(p.posText("PLZ"), p.posText("ORT")));
     d.vpePenSize(1);
     d.vpeLine(X2, 450, X2, 800);
     d.vpeLine(L, 500, R, 500);
     d.vpePenSize(0);
+}
 
-    // 4. Client, building owner and safety coordinator.
+// Client, building owner and safety coordinator side by side. A name of several lines moves
+// the lines below it down; the block ends above the acknowledgement.
+void Deckblatt::printBeteiligte() {
     grey();
-    d.writeBoxSp(L, 865, X1, 910, cFont10BCe + printText(4));
-    d.writeBoxSp(X1, 865, X2, 910, cFont10BCe + printText(54));
-    d.writeBoxSp(X2, 865, R, 910, cFont10BCe + printText(52));
+    d.writeBoxSp(L, 865, X1, 910, p.cFont10BCe + p.printText(4));
+    d.writeBoxSp(X1, 865, X2, 910, p.cFont10BCe + p.printText(54));
+    d.writeBoxSp(X2, 865, R, 910, p.cFont10BCe + p.printText(52));
     plain();
-    struct Party {
-        long x1, x2;
-        const char *name, *street, *plz, *ort, *phone, *tax;
-        bool boldName, allTrimmed;
-    };
-    const Party parties[] = {
-        {L + 50, X1 - 50, "AUFGEBER", "ASTR", "APLZ", "AORT", "ATELEFON", "ASTNR", true, false},
-        {X1 + 50, X2 - 50, "BHNAME", "BHSTR", "BHPLZ", "BHORT", "BHTELEFON", "BHSTNR", true, false},
-        {X2 + 50, R, "SKNAME", "SKSTR", "SKPLZ", "SKORT", "SKTEL", "SKSTNR", false, true},
-    };
-    // A name of several lines moves the lines below it down; the block ends above the
-    // acknowledgement.
-    long partiesBottom = 1180;
-    for (const Party& p : parties) {
-        auto field = [&](const char* name) {
-            return p.allTrimmed ? allTrim(posText(name)) : rTrim(posText(name));
-        };
-        std::vector<BlockLine> lines = {{10, p.boldName ? "B" : "", field(p.name), 80},
-                                        {10, "", field(p.street), 40},
-                                        {10, "", plzOrt(field(p.plz), field(p.ort)), 45}};
-        if (!allTrim(posText(p.phone)).empty())
-            lines.push_back({10, "", printText(22) + " " + posText(p.phone), 45});
-        if (!allTrim(posText(p.tax)).empty())
-            lines.push_back({10, "", printText(57) + " " + rTrim(posText(p.tax)), 45});
-        partiesBottom = std::max(partiesBottom, writeBlock(d, p.x1, p.x2, 930, 1230, lines));
-    }
+    long bottom = 1180;
+    for (const Beteiligter& b : kBeteiligte) bottom = std::max(bottom, printBeteiligter(b));
     d.vpePenSize(1);
-    d.vpeLine(X2, 865, X2, partiesBottom);
-    d.vpeLine(X1, 865, X1, partiesBottom);
+    d.vpeLine(X2, 865, X2, bottom);
+    d.vpeLine(X1, 865, X1, bottom);
     d.vpeLine(L, 910, R, 910);
     d.vpePenSize(0);
+}
 
-    // 5. The contractor's acknowledgement of the safety and coordination plan.
-    const std::string signature = existingPicture(cUnterschrift);
+long Deckblatt::printBeteiligter(const Beteiligter& b) {
+    auto field = [&](const char* name) {
+        return b.allTrimmed ? allTrim(p.posText(name)) : rTrim(p.posText(name));
+    };
+    std::vector<BlockLine> lines = {{10, b.boldName ? "B" : "", field(b.name), 80},
+                                    {10, "", field(b.street), 40},
+                                    {10, "", plzOrt(field(b.plz), field(b.ort)), 45}};
+    if (!allTrim(p.posText(b.phone)).empty())
+        lines.push_back({10, "", p.printText(22) + " " + p.posText(b.phone), 45});
+    if (!allTrim(p.posText(b.tax)).empty())
+        lines.push_back({10, "", p.printText(57) + " " + rTrim(p.posText(b.tax)), 45});
+    return writeBlock(d, b.x1, b.x2, 930, 1230, lines);
+}
+
+// The contractor's acknowledgement of the safety and coordination plan, with its signature.
+void Deckblatt::printKenntnisnahme() {
+    const std::string signature = existingPicture(p.cUnterschrift);
     if (!signature.empty()) d.picture(1200, 1250, -1, 1450, signature, 0);
-    d.writeSp(L, 1240, R, COORDFREE, cFont10B + printText(56));
-    d.writeSp(L, 1315, X1, COORDFREE, cFont8 + printText(58));
-    d.writeSp(X1, 1315, R, COORDFREE, cFont8 + printText(59));
+    d.writeSp(L, 1240, R, COORDFREE, p.cFont10B + p.printText(56));
+    d.writeSp(L, 1315, X1, COORDFREE, p.cFont8 + p.printText(58));
+    d.writeSp(X1, 1315, R, COORDFREE, p.cFont8 + p.printText(59));
+}
 
-    // 6. The contents: its rows are written at the end of the run, when it is known which
-    // parts printed and on which pages.
-    d.writeSp(L, 1440, COORDFREE, COORDFREE, cFont12B + rTrim(printText(7)));
+// The contents' title: its rows are written at the end of the run, when it is known which parts
+// printed and on which pages.
+void Deckblatt::printInhaltTitel() {
+    d.writeSp(L, 1440, COORDFREE, COORDFREE, p.cFont12B + rTrim(p.printText(7)));
+}
 
-    // 7. The responsible persons.
-    const long left[] = {P0, P(1), P(2), P(3)};
-    const long right[] = {P(1), P(2), P(3), R};
+// The grid of the responsible persons: role heads, date, names and signatures.
+void Deckblatt::printVerantwortliche() {
     grey();
     d.vpeBox(L, 2200, P0, 2275);
-    d.writeBoxSp(P0, 2200, R, 2275, cFont8Ce);
-    // The role heads share one size that holds the longest of them.
-    const int roleTexts[] = {74, 17, 19, 55};
-    std::string headFont = cFont8Ce;
+    d.writeBoxSp(P0, 2200, R, 2275, p.cFont8Ce);
+    const std::string headFont = rollenKopfFont();
+    for (int k = 0; k < 4; ++k)
+        d.writeBoxSp(kRolleLinks[k] + 20, 2200, kRolleRechts[k] - 20, 2275,
+                     headFont + rTrim(p.printText(kRollenTexte[k])));
+    plain();
+    d.writeBoxSp(L, 2275, P0, 2320, p.cFont8Ce + rTrim(p.printText(48)));
+    d.writeBoxSp(L, 2320, P0, 2390, p.cFont8Ce + rTrim(p.printText(21)));
+    for (int k = 0; k < 4; ++k)
+        d.writeBoxSp(kRolleLinks[k], 2320, kRolleRechts[k], 2390,
+                     p.cFont8Ce + rTrim(p.posText(kRollenNamen[k])));
+    d.writeBoxSp(L, 2390, P0, 2475, p.cFont8Ce + rTrim(p.printText(49)));
+    d.vpePenSize(1);
+    for (long x : kRolleLinks) d.vpeLine(x, 2200, x, 2475);
+    for (long yy : {2275L, 2320L, 2390L}) d.vpeLine(L, yy, R, yy);
+    d.vpePenSize(0);
+    printUnterschriften();
+}
+
+std::string Deckblatt::rollenKopfFont() {
+    std::string font = p.cFont8Ce;
     for (int size = 8; size >= 6; --size) {
-        headFont = "[N 'Arial' S " + std::to_string(size) + " CE]";
+        font = "[N 'Arial' S " + std::to_string(size) + " CE]";
         bool fits = true;
         for (int k = 0; k < 4; ++k) {
-            d.renderSp(left[k] + 20, 2200, right[k] - 20, COORDFREE,
-                       headFont + rTrim(printText(roleTexts[k])));
+            d.renderSp(kRolleLinks[k] + 20, 2200, kRolleRechts[k] - 20, COORDFREE,
+                       font + rTrim(p.printText(kRollenTexte[k])));
             fits = fits && d.nRenderHeight() <= 75;
         }
         if (fits) break;
     }
-    for (int k = 0; k < 4; ++k)
-        d.writeBoxSp(left[k] + 20, 2200, right[k] - 20, 2275,
-                     headFont + rTrim(printText(roleTexts[k])));
-    plain();
-    d.writeBoxSp(L, 2275, P0, 2320, cFont8Ce + rTrim(printText(48)));
-    d.writeBoxSp(L, 2320, P0, 2390, cFont8Ce + rTrim(printText(21)));
-    const char* names[] = {"ARBEITGEBE", "LEITERSICH", "SICHERSPR", "SKNAME"};
-    for (int k = 0; k < 4; ++k)
-        d.writeBoxSp(left[k], 2320, right[k], 2390, cFont8Ce + rTrim(posText(names[k])));
-    d.writeBoxSp(L, 2390, P0, 2475, cFont8Ce + rTrim(printText(49)));
-    d.vpePenSize(1);
-    for (long x : left) d.vpeLine(x, 2200, x, 2475);
-    for (long yy : {2275L, 2320L, 2390L}) d.vpeLine(L, yy, R, yy);
-    d.vpePenSize(0);
-    // Each signature keeps its proportions inside its field of the grid.
-    const std::string* signatures[] = {&cUnterschriftAg, &cUnterschriftLs, &cUnterschriftSp,
-                                       &cUnterschriftSk};
+    return font;
+}
+
+// Each signature keeps its proportions inside its field of the grid.
+void Deckblatt::printUnterschriften() {
+    const std::string* signatures[] = {&p.cUnterschriftAg, &p.cUnterschriftLs, &p.cUnterschriftSp,
+                                       &p.cUnterschriftSk};
     for (int k = 0; k < 4; ++k) {
         const std::string file = existingPicture(*signatures[k]);
-        if (!file.empty()) fittedPicture(d, left[k] + 40, 2400, right[k] - 40, 2465, file);
+        if (!file.empty())
+            fittedPicture(d, kRolleLinks[k] + 40, 2400, kRolleRechts[k] - 40, 2465, file);
     }
+}
 
-    // 8. The persons the plan is to be handed to.
+// The persons the plan is to be handed to.
+void Deckblatt::printVerteiler() {
     grey();
-    d.writeBoxSp(L, 2515, R, 2555, cFont8Ce + rTrim(printText(112)));
+    d.writeBoxSp(L, 2515, R, 2555, p.cFont8Ce + rTrim(p.printText(112)));
     plain();
     const long cols[] = {L, D(1), D(2), D(3), D(4), R};
     const int listTexts[] = {4, 52, 17, 18, 19};
     for (int k = 0; k < 5; ++k)
         d.writeBoxSp(cols[k] + 20, 2555, cols[k + 1] - 20, 2665,
-                     cFont8Ce + rTrim(printText(listTexts[k])));
+                     p.cFont8Ce + rTrim(p.printText(listTexts[k])));
     d.vpePenSize(1);
     for (int k = 1; k <= 4; ++k) d.vpeLine(D(k), 2555, D(k), 2715);
     d.vpeLine(L, 2555, R, 2555);
     d.vpePenSize(0);
+}
 
-    // 9. The next part starts on a new page.
+}  // namespace
+
+void PosPrint::printDeckblatt() {
+    Deckblatt deckblatt(*this);
+    deckblatt.beginSeite();
+    deckblatt.printTitel();
+    deckblatt.printAuftragnehmer();
+    deckblatt.printBaustelle();
+    deckblatt.printBeteiligte();
+    deckblatt.printKenntnisnahme();
+    deckblatt.printInhaltTitel();
+    deckblatt.printVerantwortliche();
+    deckblatt.printVerteiler();
+    // The next part starts on a new page.
     oReport->closePage();
 }
 

@@ -240,181 +240,229 @@ bool PosPrint::initializeSteps() {
 
 // ---- the print data ----
 
-bool PosPrint::fillData() {
-    const std::string lang = core::rTrim(cSprache);
-    const std::string spr = core::allTrim(posText("SPR"));
-    const Value rowArgs[] = {Value(), Value(true), Value(lReadOnly)};
+namespace {
 
-    // Opens the rows of the plan: positioned on the first one, or null when the table cannot be
-    // used. The caller reads while atPlanRow and closes through ClosingServer.
-    auto openRows = [&]<class T>(
-                        const char* table,
-                        std::shared_ptr<T>* made = nullptr) -> std::shared_ptr<data::BufferServer> {
-        if (!tableThere(table)) return nullptr;
-        auto s = std::make_shared<T>(core::Args(rowArgs));
-        if (made) *made = s;
-        if (!s || !s->used()) return nullptr;
-        s->setOrder(Value("BAUSTNR"));
-        s->seek(Value(data::keyText(nBaustNr, 10)));
-        return s;
-    };
-    auto atPlanRow = [&](data::BufferServer& s) {
-        return !s.eof() && numberOf(s.fieldGet(Value("BAUSTNR"))) == nBaustNr;
-    };
+// A table of the print data opened shared; null when it cannot be used. The caller closes it
+// through ClosingServer.
+template <class T>
+std::shared_ptr<T> openShared(const char* table, bool readOnly) {
+    if (!tableThere(table)) return nullptr;
+    const Value args[] = {Value(), Value(true), Value(readOnly)};
+    auto s = std::make_shared<T>(core::Args(args));
+    return s->used() ? s : nullptr;
+}
 
-    // 1. Logo and contractor signature.
-    if (oFirma && oFirma->used()) {
-        bool found;
-        if (app::isEinzelVersion()) {
-            oFirma->goTop();
-            found = !oFirma->eof();
-        } else {
-            found = oFirma->seek(Value(data::keyText(numberOf(posField("FIRMENNR")), 4)));
-        }
-        if (found) {
-            cLogo = fgText(*oFirma, "LOGO");
-            cUnterschrift = fgText(*oFirma, "UNTERSCHR");
-        }
+// The rows of the plan in a table, positioned on the first one.
+template <class T>
+std::shared_ptr<T> openPlanRows(const char* table, double baustNr, bool readOnly) {
+    auto s = openShared<T>(table, readOnly);
+    if (!s) return nullptr;
+    s->setOrder(Value("BAUSTNR"));
+    s->seek(Value(data::keyText(baustNr, 10)));
+    return s;
+}
+
+// Reads the rows of the plan from the server's position on, one call of read for each.
+template <class Server, class Read>
+void forEachPlanRow(Server& s, double baustNr, Read read) {
+    for (; !s.eof() && numberOf(s.fieldGet(Value("BAUSTNR"))) == baustNr; s.skip()) read(s);
+}
+
+// The plan's rows of a table, one rowOf for each, in place of rows; FALSE when the table cannot
+// be used.
+template <class T, class Row, class RowOf>
+bool readPlanRows(const char* table, double baustNr, bool readOnly, std::vector<Row>& rows,
+                  RowOf rowOf) {
+    const auto server = openPlanRows<T>(table, baustNr, readOnly);
+    ClosingServer closing{server};
+    if (!server) return false;
+    rows.clear();
+    forEachPlanRow(*server, baustNr, [&](T& s) { rows.push_back(rowOf(s)); });
+    return true;
+}
+
+// The rows in the order of their number; rows of the same number keep the order they were read.
+template <class Row>
+void sortByNumber(std::vector<Row>& rows, double Row::*number) {
+    std::stable_sort(rows.begin(), rows.end(),
+                     [number](const Row& a, const Row& b) { return a.*number < b.*number; });
+}
+
+InformRow informRowOf(data::BufferServer& s, const std::string& lang) {
+    return {numberOf(s.fieldGet(Value("PUNKT"))), fgRaw(s, "Beschr" + lang),
+            fgRaw(s, "Text" + lang)};
+}
+
+// A person row of the plan; a tax code follows the name on a line of its own, after its label.
+PersonRow personRowOf(data::BufferServer& s, const std::string& stNrLabel) {
+    PersonRow row;
+    row.role = fgText(s, "FUNKTION");
+    const std::string stNr = fgRaw(s, "STNR");
+    row.name = fgRaw(s, "PNAME");
+    if (!core::allTrim(stNr).empty())
+        row.name = core::rTrim(row.name) + "\r\n" + stNrLabel + ": " + stNr;
+    row.phone = fgRaw(s, "TELEFON");
+    row.phone2 = fgRaw(s, "TELEFON2");
+    row.personNr = numberOf(s.fieldGet(Value("PERSONENNR")));
+    return row;
+}
+
+// The qualifications 1 to 10 of the person the server stands on: held when dated.
+std::array<bool, 10> qualifOf(data::BufferServer& personen) {
+    std::array<bool, 10> held{};
+    for (int k = 1; k <= 10; ++k) {
+        const std::string field = k < 10 ? "QUALIF" + std::to_string(k) : "QUALI10";
+        held[size_t(k - 1)] = !dateOf(personen.fieldGet(Value(field))).empty();
     }
+    return held;
+}
 
-    // 2. The person server, read-only, for the lookups here and in the workers part.
+SubRow subRowOf(data::BufferServer& s) {
+    SubRow row{fgRaw(s, "FNAME"), fgRaw(s, "ANSPRPER"), fgRaw(s, "TELEFON"), fgRaw(s, "STR"), {},
+               fgRaw(s, "BESCHR")};
+    const std::string plz = fgText(s, "PLZ"), ort = fgText(s, "ORT");
+    if (!plz.empty() || !ort.empty()) row.plzOrt = plz + "-" + ort;
+    return row;
+}
+
+// A work section with its machines text in the language spr.
+ArbAbRow arbAbRowOf(data::PosArb& arb, const Value& spr) {
+    arb.setSpr(spr);
+    ArbAbRow row;
+    row.posNr = numberOf(arb.fieldGet(Value("POSNR")));
+    row.arbAb = fgRaw(arb, "ARBAB");
+    row.beschr = fgRaw(arb, "BESCHR");
+    row.maschinen = arb.maschinenBeschreibung();
+    row.bemerk = fgRaw(arb, "BEMERK");
+    row.beginn = dateOf(arb.fieldGet(Value("BEGINN")));
+    row.ende = dateOf(arb.fieldGet(Value("ENDE")));
+    row.gefahr = fgRaw(arb, "GEFAHR");
+    const Value third = arb.fieldGet(Value("GEFDRITTE"));
+    row.gefDritte = third.isLogical() && third.asLogical();
+    row.schutzM = fgRaw(arb, "SCHUTZM");
+    row.anzMa = numberOf(arb.fieldGet(Value("ANZMA")));
+    return row;
+}
+
+AllgRow allgRowOf(data::BufferServer& s) {
+    return {numberOf(s.fieldGet(Value("POSNR"))), fgRaw(s, "BESCHR"), fgRaw(s, "SCHUTZM"),
+            fgRaw(s, "BEMERK")};
+}
+
+}  // namespace
+
+bool PosPrint::fillData() {
+    readLogoUnterschrift();
+    openPersonen();
+    return readInform() && readPersonen() && readSubunternehmen() && readArbAb() && readAllgef();
+}
+
+void PosPrint::readLogoUnterschrift() {
+    if (!oFirma || !oFirma->used()) return;
+    bool found;
+    if (app::isEinzelVersion()) {
+        oFirma->goTop();
+        found = !oFirma->eof();
+    } else {
+        found = oFirma->seek(Value(data::keyText(numberOf(posField("FIRMENNR")), 4)));
+    }
+    if (!found) return;
+    cLogo = fgText(*oFirma, "LOGO");
+    cUnterschrift = fgText(*oFirma, "UNTERSCHR");
+}
+
+void PosPrint::openPersonen() {
     oPersonen = data::openTable<data::Personen>(true);
     if (oPersonen->used()) oPersonen->setOrder(Value("PERSONENNR"));
-    auto findPerson = [&](double nr) {
-        return nr > 0 && oPersonen->used() && oPersonen->seek(Value(data::keyText(nr, 10)));
+}
+
+bool PosPrint::findPerson(double personNr) {
+    return personNr > 0 && oPersonen->used() && oPersonen->seek(Value(data::keyText(personNr, 10)));
+}
+
+bool PosPrint::readInform() {
+    const auto s = openShared<data::Inform>("INFORM", lReadOnly);
+    ClosingServer closing{s};
+    if (!s) return false;
+    s->setOrder(Value("Typ"));
+    const std::string kind = isMitteilung() ? "AUFW" : "ALLG";
+    const std::string lang = core::rTrim(cSprache);
+    aInform.clear();
+    s->seek(Value(kind), true);
+    for (; !s->eof() && core::rTrim(textOf(s->fieldGet(Value("TYP")))) == kind; s->skip())
+        aInform.push_back(informRowOf(*s, lang));
+    sortByNumber(aInform, &InformRow::punkt);
+    return true;
+}
+
+bool PosPrint::readPersonen() {
+    ClosingServer closing{openPlanRows<data::PosPers>("POSPERS", nBaustNr, lReadOnly)};
+    if (!closing.server) return false;
+    aPersonen.clear();
+    addRollen();
+    dDruckDatum = dateOf(posField("DRUCKDATUM"));
+    if (dDruckDatum.empty()) dDruckDatum = core::Date::today();
+    const std::string stNrLabel = printText(70);
+    forEachPlanRow(*closing.server, nBaustNr,
+                   [&](data::BufferServer& s) { aPersonen.push_back(personRowOf(s, stNrLabel)); });
+    closing.server->close();
+    readPersonenDaten();
+    readUnterschriften();
+    return true;
+}
+
+void PosPrint::addRollen() {
+    for (const RoleField& r : roleFields()) {
+        if (core::allTrim(posText(r.name)).empty()) continue;
+        PersonRow row;
+        row.role = printText(r.text);
+        row.name = posText(r.name);
+        row.phone = posText(r.phone);
+        row.phone2 = posText(r.phone2);
+        row.personNr = numberOf(posField(r.nr));
+        aPersonen.push_back(std::move(row));
+    }
+}
+
+void PosPrint::readPersonenDaten() {
+    for (PersonRow& row : aPersonen) {
+        if (!findPerson(row.personNr)) continue;
+        row.matrikel = fgText(*oPersonen, "MATRIKEL");
+        row.unterschr = fgText(*oPersonen, "UNTERSCHR");
+        row.qualif = qualifOf(*oPersonen);
+    }
+}
+
+void PosPrint::readUnterschriften() {
+    const std::pair<const char*, std::string*> signatures[] = {
+        {"NRARBEITGE", &cUnterschriftAg},
+        {"NRLEITERSI", &cUnterschriftLs},
+        {"NRSICHERSP", &cUnterschriftSp},
+        {"NRSK", &cUnterschriftSk},
     };
+    for (const auto& [field, target] : signatures)
+        if (findPerson(numberOf(posField(field)))) *target = fgText(*oPersonen, "UNTERSCHR");
+}
 
-    // 3. Information texts.
-    {
-        if (!tableThere("INFORM")) return false;
-        auto s = std::make_shared<data::Inform>(core::Args(rowArgs));
-        ClosingServer closing{s};
-        if (!s->used()) return false;
-        s->setOrder(Value("Typ"));
-        const std::string kind = isMitteilung() ? "AUFW" : "ALLG";
-        aInform.clear();
-        s->seek(Value(kind), true);
-        while (!s->eof() && core::rTrim(textOf(s->fieldGet(Value("TYP")))) == kind) {
-            aInform.push_back({numberOf(s->fieldGet(Value("PUNKT"))), fgRaw(*s, "Beschr" + lang),
-                               fgRaw(*s, "Text" + lang)});
-            s->skip();
-        }
-        std::stable_sort(aInform.begin(), aInform.end(),
-                         [](const InformRow& a, const InformRow& b) { return a.punkt < b.punkt; });
-    }
+bool PosPrint::readSubunternehmen() {
+    return readPlanRows<data::PosSub>("POSSUB", nBaustNr, lReadOnly, aSubunter, subRowOf);
+}
 
-    // 4. Roles and person rows.
-    {
-        ClosingServer closing{openRows.operator()<data::PosPers>("POSPERS")};
-        if (!closing.server) return false;
-        aPersonen.clear();
-        for (const RoleField& r : roleFields()) {
-            if (core::allTrim(posText(r.name)).empty()) continue;
-            PersonRow row;
-            row.role = printText(r.text);
-            row.name = posText(r.name);
-            row.phone = posText(r.phone);
-            row.phone2 = posText(r.phone2);
-            row.personNr = numberOf(posField(r.nr));
-            aPersonen.push_back(std::move(row));
-        }
-        dDruckDatum = dateOf(posField("DRUCKDATUM"));
-        if (dDruckDatum.empty()) dDruckDatum = core::Date::today();
-
-        data::BufferServer& s = *closing.server;
-        while (atPlanRow(s)) {
-            PersonRow row;
-            row.role = fgText(s, "FUNKTION");
-            const std::string stNr = fgRaw(s, "STNR");
-            row.name = fgRaw(s, "PNAME");
-            if (!core::allTrim(stNr).empty())
-                row.name = core::rTrim(row.name) + "\r\n" + printText(70) + ": " + stNr;
-            row.phone = fgRaw(s, "TELEFON");
-            row.phone2 = fgRaw(s, "TELEFON2");
-            row.personNr = numberOf(s.fieldGet(Value("PERSONENNR")));
-            aPersonen.push_back(std::move(row));
-            s.skip();
-        }
-        closing.server->close();
-
-        for (PersonRow& row : aPersonen) {
-            if (!findPerson(row.personNr)) continue;
-            row.matrikel = fgText(*oPersonen, "MATRIKEL");
-            row.unterschr = fgText(*oPersonen, "UNTERSCHR");
-            for (int k = 1; k <= 10; ++k) {
-                const std::string field = k < 10 ? "QUALIF" + std::to_string(k) : "QUALI10";
-                row.qualif[size_t(k - 1)] = !dateOf(oPersonen->fieldGet(Value(field))).empty();
-            }
-        }
-        const std::pair<const char*, std::string*> signatures[] = {
-            {"NRARBEITGE", &cUnterschriftAg},
-            {"NRLEITERSI", &cUnterschriftLs},
-            {"NRSICHERSP", &cUnterschriftSp},
-            {"NRSK", &cUnterschriftSk},
-        };
-        for (const auto& [field, target] : signatures)
-            if (findPerson(numberOf(posField(field)))) *target = fgText(*oPersonen, "UNTERSCHR");
-    }
-
-    // 5. Subcontractors.
-    {
-        ClosingServer closing{openRows.operator()<data::PosSub>("POSSUB")};
-        if (!closing.server) return false;
-        data::BufferServer& s = *closing.server;
-        aSubunter.clear();
-        while (atPlanRow(s)) {
-            SubRow row{
-                fgRaw(s, "FNAME"), fgRaw(s, "ANSPRPER"), fgRaw(s, "TELEFON"), fgRaw(s, "STR"), {},
-                fgRaw(s, "BESCHR")};
-            const std::string plz = fgText(s, "PLZ"), ort = fgText(s, "ORT");
-            if (!plz.empty() || !ort.empty()) row.plzOrt = plz + "-" + ort;
-            aSubunter.push_back(std::move(row));
-            s.skip();
-        }
-    }
-
-    // 6. Work sections, in the plan's own language (an English plan keeps "E" here).
+bool PosPrint::readArbAb() {
     aArbAb.clear();
-    if (!isMitteilung()) {
-        std::shared_ptr<data::PosArb> arb;
-        ClosingServer closing{openRows.operator()<data::PosArb>("POSARB", &arb)};
-        if (!closing.server) return false;
-        arb->setSpr(Value(spr));
-        while (atPlanRow(*arb)) {
-            ArbAbRow row;
-            row.posNr = numberOf(arb->fieldGet(Value("POSNR")));
-            row.arbAb = fgRaw(*arb, "ARBAB");
-            row.beschr = fgRaw(*arb, "BESCHR");
-            row.maschinen = arb->maschinenBeschreibung();
-            row.bemerk = fgRaw(*arb, "BEMERK");
-            row.beginn = dateOf(arb->fieldGet(Value("BEGINN")));
-            row.ende = dateOf(arb->fieldGet(Value("ENDE")));
-            row.gefahr = fgRaw(*arb, "GEFAHR");
-            const Value third = arb->fieldGet(Value("GEFDRITTE"));
-            row.gefDritte = third.isLogical() && third.asLogical();
-            row.schutzM = fgRaw(*arb, "SCHUTZM");
-            row.anzMa = numberOf(arb->fieldGet(Value("ANZMA")));
-            aArbAb.push_back(std::move(row));
-            arb->skip();
-        }
-        std::stable_sort(aArbAb.begin(), aArbAb.end(),
-                         [](const ArbAbRow& a, const ArbAbRow& b) { return a.posNr < b.posNr; });
-    }
+    if (isMitteilung()) return true;
+    const Value spr(core::allTrim(posText("SPR")));
+    if (!readPlanRows<data::PosArb>("POSARB", nBaustNr, lReadOnly, aArbAb,
+                                    [&](data::PosArb& arb) { return arbAbRowOf(arb, spr); }))
+        return false;
+    sortByNumber(aArbAb, &ArbAbRow::posNr);
+    return true;
+}
 
-    // 7. General hazards.
-    {
-        ClosingServer closing{openRows.operator()<data::PosAllg>("POSALLG")};
-        if (!closing.server) return false;
-        data::BufferServer& s = *closing.server;
-        aAllgef.clear();
-        while (atPlanRow(s)) {
-            aAllgef.push_back({numberOf(s.fieldGet(Value("POSNR"))), fgRaw(s, "BESCHR"),
-                               fgRaw(s, "SCHUTZM"), fgRaw(s, "BEMERK")});
-            s.skip();
-        }
-        std::stable_sort(aAllgef.begin(), aAllgef.end(),
-                         [](const AllgRow& a, const AllgRow& b) { return a.posNr < b.posNr; });
-    }
+bool PosPrint::readAllgef() {
+    if (!readPlanRows<data::PosAllg>("POSALLG", nBaustNr, lReadOnly, aAllgef, allgRowOf))
+        return false;
+    sortByNumber(aAllgef, &AllgRow::posNr);
     return true;
 }
 

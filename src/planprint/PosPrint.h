@@ -240,6 +240,23 @@ class PosPrint : public core::Object {
     long subRowHeight(const SubRow& s);
     void printSubKopf();
 
+    // The print data, step by step: the firm's logo and signature, the person table kept open
+    // for the lookups here and in the workers part (findPerson positions it), the information
+    // texts, the roles and person rows with their persons' data and the cover's signatures,
+    // the subcontractors, the work sections (none on a notice plan) and the general hazards.
+    // A step that cannot use its table is FALSE.
+    void readLogoUnterschrift();
+    void openPersonen();
+    bool findPerson(double personNr);
+    bool readInform();
+    bool readPersonen();
+    void addRollen();
+    void readPersonenDaten();
+    void readUnterschriften();
+    bool readSubunternehmen();
+    bool readArbAb();
+    bool readAllgef();
+
     void construct();
     bool initializeSteps();
     void runParts();

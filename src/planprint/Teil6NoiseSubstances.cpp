@@ -3,6 +3,7 @@
 // their tables first, and the tables are closed before anything is drawn. Rows are at least 60
 // high and grow with a text of several lines; every table ends with a rule.
 
+#include <functional>
 #include <vector>
 
 #include "data/CatalogueTables.h"
@@ -51,173 +52,236 @@ data::BufferServer* serverOf(const Value& v) {
     return v.isObject() ? dynamic_cast<data::BufferServer*>(v.asObject().get()) : nullptr;
 }
 
+// Reads a table opened shared and read-only, when it can be used, and closes it.
+template <class T, class Read>
+void readShared(Read read) {
+    Value server = openShared<T>();
+    if (data::BufferServer* s = serverOf(server)) read(*s);
+    core::cleanupServer(server);
+}
+
+// A kind of activity: its description in the plan's language and its code.
+struct Taetigkeit {
+    std::string beschr, code;
+};
+
+// The kinds of activity with the description column of the plan's own language ("E"
+// included); a damaged language reads the German column.
+std::vector<Taetigkeit> readTaetigkeiten(const std::string& spr) {
+    const std::string field =
+        "Beschr" + std::string(spr == "I" || spr == "E" ? spr : std::string("D"));
+    std::vector<Taetigkeit> activities;
+    readShared<data::ArtTaet>([&](data::BufferServer& s) {
+        for (s.goTop(); !s.eof(); s.skip())
+            activities.push_back({trimmed(s, field), trimmed(s, "ARTTAET")});
+    });
+    return activities;
+}
+
+// The first kind of activity with the code; null when none has it.
+const Taetigkeit* taetigkeitOf(const std::vector<Taetigkeit>& activities, const std::string& code) {
+    for (const Taetigkeit& a : activities)
+        if (a.code == code) return &a;
+    return nullptr;
+}
+
+// The firm's noise ratings of a known kind of activity, in the order of the table.
+std::vector<NoiseRow> readLaermBewertungen(double firm, const std::string& spr) {
+    const std::vector<Taetigkeit> activities = readTaetigkeiten(spr);
+    std::vector<NoiseRow> noise;
+    readShared<data::LaerMess>([&](data::BufferServer& s) {
+        s.setOrder(Value("FIRMENNR"));
+        s.seek(Value(data::keyText(firm, 4)), false);
+        for (; !s.eof() && numberOf(s.fieldGet(Value("FIRMENNR"))) == firm; s.skip()) {
+            const std::string code = trimmed(s, "ARTTAET");
+            const Taetigkeit* activity = code.empty() ? nullptr : taetigkeitOf(activities, code);
+            if (!activity) continue;
+            const Value date = s.fieldGet(Value("DATUM"));
+            noise.push_back({activity->beschr, numberOf(s.fieldGet(Value("ERGEBNIS"))),
+                             trimmed(s, "DURCHGEF"), date.isDate() ? date.asDate() : core::Date()});
+        }
+    });
+    return noise;
+}
+
+// The plan's hazardous substances.
+std::vector<SubstanceRow> readGefahrstoffe(double plan) {
+    std::vector<SubstanceRow> substances;
+    readShared<data::PosGefSt>([&](data::BufferServer& s) {
+        s.setOrder(Value("BAUSTNR"));
+        s.seek(Value(data::keyText(plan, 10)), false);
+        for (; !s.eof() && numberOf(s.fieldGet(Value("BAUSTNR"))) == plan; s.skip())
+            substances.push_back({trimmed(s, "BESCHR"), trimmed(s, "VERWEND")});
+    });
+    return substances;
+}
+
+constexpr long L = 180, R = 1955, T = 110;
+
+// A text of a row, written from 10 below the row's top.
+struct Cell {
+    long x1, x2;
+    std::string text;
+};
+
+// A table of the part: the ends of its rules, the column rules between its cells, the room
+// its head takes above the first row (head and row must end above the footer), and the head,
+// drawn from the part's y and moving it below the head.
+struct Tabelle {
+    long x1, x2;
+    std::vector<long> spalten;
+    long kopfRaum;
+    std::function<void()> printKopf;
+    bool first = true;
+};
+
+// The part's pages as they are drawn: y is where the next row starts.
+class LaermGefahrSeiten {
+  public:
+    explicit LaermGefahrSeiten(PosPrint& printer)
+        : p(printer), d(*printer.oDoc), heading(printer.printText(77)) {}
+
+    void printTeilKopf() { p.printHeaderAbschnitt(kPartLaermGefahr, heading); }
+    void printLaermTabelle(const std::vector<NoiseRow>& noise);
+    void printGefahrstoffTabelle(const std::vector<SubstanceRow>& substances);
+
+  private:
+    void printLaermKopf();
+    void printGefahrstoffKopf(long xM);
+    // A row of height h at y: on a new page, with the table's head again, when it would end in
+    // the footer; the table's head above the first row; the row's rules, then its content.
+    void printZeile(Tabelle& t, long h, const std::function<void()>& printInhalt);
+    // The closing rule of a table, or of its part on a page.
+    void printAbschluss(const Tabelle& t) { d.line(t.x1, y, t.x2, y); }
+    // A page break inside a table: the frame and the part heading again, the footer measured
+    // anew; orientation and the other margins stay.
+    void breakPage();
+    // A row's height: its texts, each written from 10 below the row's top, and 10 below them.
+    long rowHeight(const std::vector<Cell>& cells);
+    void write(long x1, long y1, long x2, long y2, const std::string& text) {
+        d.writeSp(x1, y1, x2, y2, text);
+    }
+    void writeCells(const std::vector<Cell>& cells) {
+        for (const Cell& c : cells) write(c.x1, y + 10, c.x2, COORDFREE, c.text);
+    }
+
+    PosPrint& p;
+    print::VpeDoc& d;
+    const std::string heading;
+    long y = T + 240;
+};
+
+void LaermGefahrSeiten::printLaermTabelle(const std::vector<NoiseRow>& noise) {
+    write(L + 80, y, R - 80, COORDFREE, p.cFont12BCe + p.printText(78));
+    const std::string symbol = p.printText(97), index = p.printText(98);
+    Tabelle t{L + 80, R - 80, {L + 580, L + 980, R - 330}, 0, [&] { printLaermKopf(); }};
+    for (const NoiseRow& n : noise) {
+        const std::vector<Cell> cells = {
+            {L + 85, L + 580, p.cFont9 + n.activity},
+            {L + 580, L + 750, p.cFont9R + core::qStr(Value(n.ergebnis), Value(7), Value(1))},
+            {L + 990, R - 330, p.cFont9 + n.durchgef},
+            {R - 330, R - 80, p.cFont9Ce + n.datum.toText()}};
+        const bool rated = n.ergebnis > 0;
+        printZeile(t, rated ? rowHeight(cells) : kRowHeight, [&] {
+            if (!rated) return;
+            writeCells(cells);
+            write(L + 770, y + 10, L + 990, COORDFREE, p.cFont9 + symbol);
+            write(L + 790, y + 20, L + 990, COORDFREE, p.cFont7 + index);
+        });
+    }
+    printAbschluss(t);
+}
+
+void LaermGefahrSeiten::printLaermKopf() {
+    d.line(L + 80, y + 160, R - 80, y + 160);
+    for (long x : {L + 580, L + 980, R - 330}) d.line(x, y + 90, x, y + 160);
+    write(L + 80, y + 100, L + 580, COORDFREE, p.cFont9Ce + p.printText(79));
+    write(L + 620, y + 100, L + 980, COORDFREE, p.cFont9 + p.printText(99));
+    write(L + 777, y + 110, L + 980, COORDFREE, p.cFont7 + p.printText(98));
+    write(L + 870, y + 100, L + 980, COORDFREE, p.cFont9 + p.printText(100));
+    write(L + 980, y + 100, R - 330, COORDFREE, p.cFont9Ce + p.printText(81));
+    write(R - 330, y + 100, R - 80, COORDFREE, p.cFont9Ce + p.printText(82));
+    y += 160;
+}
+
+void LaermGefahrSeiten::printGefahrstoffTabelle(const std::vector<SubstanceRow>& substances) {
+    if (y + 300 > d.nBottomMargin())
+        breakPage();
+    else
+        y += 100;
+    p.printBoxedText(p.cFont12BCe, p.printText(83), L, y + 10, R, y + 80, Value(true),
+                     Value(false));
+    const long xM = L + (R - L) / 2;
+    Tabelle t{L + 180, R - 180, {xM}, 180, [&] { printGefahrstoffKopf(xM); }};
+    for (const SubstanceRow& s : substances) {
+        const std::vector<Cell> cells = {{L + 185, xM, p.cFont9 + s.beschr},
+                                         {xM + 10, R - 180, p.cFont9 + s.verwend}};
+        const bool named = !s.beschr.empty();
+        printZeile(t, named ? rowHeight(cells) : kRowHeight, [&] {
+            if (named) writeCells(cells);
+        });
+    }
+    printAbschluss(t);
+}
+
+void LaermGefahrSeiten::printGefahrstoffKopf(long xM) {
+    y += 180;
+    d.line(L + 180, y, R - 180, y);
+    d.line(xM, y - 80, xM, y);
+    write(L + 180, y - 60, xM, COORDFREE, p.cFont9Ce + p.printText(84));
+    write(xM, y - 60, R - 180, COORDFREE, p.cFont9Ce + p.printText(85));
+}
+
+void LaermGefahrSeiten::printZeile(Tabelle& t, long h, const std::function<void()>& printInhalt) {
+    const long bottom = d.nBottomMargin();
+    const bool overflow =
+        y + std::max(100L, h + 40) > bottom || (t.first && y + t.kopfRaum + h > bottom);
+    if (overflow) {
+        if (!t.first) printAbschluss(t);
+        breakPage();
+    }
+    if (t.first || overflow) {
+        t.printKopf();
+        t.first = false;
+    }
+    printAbschluss(t);
+    for (long x : t.spalten) d.line(x, y, x, y + h);
+    printInhalt();
+    y += h;
+}
+
+void LaermGefahrSeiten::breakPage() {
+    p.oReport->closePage();
+    d.nBottomMargin(2770);
+    d.nBottomMargin(2770 - p.printFussZeile(Value(false)));
+    printTeilKopf();
+    y = T + 180;
+}
+
+long LaermGefahrSeiten::rowHeight(const std::vector<Cell>& cells) {
+    long h = kRowHeight;
+    for (const Cell& c : cells) {
+        d.renderSp(c.x1, 0, c.x2, COORDFREE, c.text);
+        h = std::max(h, d.nRenderHeight() + 20);
+    }
+    return h;
+}
+
 }  // namespace
 
 void PosPrint::printLaermGefahr() {
-    // Reading, before any drawing.
-    const double firm = numberOf(posField("FIRMENNR"));
-    const double plan = numberOf(posField("BAUSTNR"));
     const std::string spr = core::allTrim(posText("SPR"));
-    // The activity column follows the plan's own language ("E" included); a damaged one reads
-    // the German column.
-    const std::string descField =
-        "Beschr" + std::string(spr == "I" || spr == "E" ? spr : std::string("D"));
-
-    std::vector<std::pair<std::string, std::string>> activities;  // {description, code}
-    std::vector<NoiseRow> noise;
-    std::vector<SubstanceRow> substances;
-    {
-        Value server = openShared<data::ArtTaet>();
-        if (data::BufferServer* s = serverOf(server)) {
-            for (s->goTop(); !s->eof(); s->skip())
-                activities.emplace_back(trimmed(*s, descField), trimmed(*s, "ARTTAET"));
-        }
-        core::cleanupServer(server);
-    }
-    {
-        Value server = openShared<data::LaerMess>();
-        if (data::BufferServer* s = serverOf(server)) {
-            s->setOrder(Value("FIRMENNR"));
-            s->seek(Value(data::keyText(firm, 4)), false);
-            for (; !s->eof() && numberOf(s->fieldGet(Value("FIRMENNR"))) == firm; s->skip()) {
-                const std::string code = trimmed(*s, "ARTTAET");
-                if (code.empty()) continue;
-                for (const auto& [desc, c] : activities) {
-                    if (c != code) continue;
-                    const Value date = s->fieldGet(Value("DATUM"));
-                    noise.push_back({desc, numberOf(s->fieldGet(Value("ERGEBNIS"))),
-                                     trimmed(*s, "DURCHGEF"),
-                                     date.isDate() ? date.asDate() : core::Date()});
-                    break;
-                }
-            }
-        }
-        core::cleanupServer(server);
-    }
-    {
-        Value server = openShared<data::PosGefSt>();
-        if (data::BufferServer* s = serverOf(server)) {
-            s->setOrder(Value("BAUSTNR"));
-            s->seek(Value(data::keyText(plan, 10)), false);
-            for (; !s->eof() && numberOf(s->fieldGet(Value("BAUSTNR"))) == plan; s->skip())
-                substances.push_back({trimmed(*s, "BESCHR"), trimmed(*s, "VERWEND")});
-        }
-        core::cleanupServer(server);
-    }
-
-    // Drawing.
-    print::VpeDoc& d = *oDoc;
+    const std::vector<NoiseRow> noise = readLaermBewertungen(numberOf(posField("FIRMENNR")), spr);
+    const std::vector<SubstanceRow> substances = readGefahrstoffe(numberOf(posField("BAUSTNR")));
     setPortraitPage();
-    const long L = 180, R = 1955, T = 110;
-    long y = T + 240;
     if (noise.empty() && substances.empty()) {
         addPage(kPartLaermGefahr, 0, nPage);
         return;
     }
-    const std::string heading = printText(77);
-    printHeaderAbschnitt(kPartLaermGefahr, heading);
-    // A page break inside a table: the frame and the part heading again, the footer measured
-    // anew; orientation and the other margins stay.
-    auto breakPage = [&] {
-        oReport->closePage();
-        d.nBottomMargin(2770);
-        d.nBottomMargin(2770 - printFussZeile(Value(false)));
-        printHeaderAbschnitt(kPartLaermGefahr, heading);
-        y = T + 180;
-    };
-    auto write = [&](long x1, long y1, long x2, long y2, const std::string& text) {
-        d.writeSp(x1, y1, x2, y2, text);
-    };
-    // A row's height: its texts, each written from 10 below the row's top, and 10 below them.
-    struct Cell {
-        long x1, x2;
-        std::string text;
-    };
-    auto rowHeight = [&](const std::vector<Cell>& cells) {
-        long h = kRowHeight;
-        for (const Cell& c : cells) {
-            d.renderSp(c.x1, 0, c.x2, COORDFREE, c.text);
-            h = std::max(h, d.nRenderHeight() + 20);
-        }
-        return h;
-    };
-
-    if (!noise.empty()) {
-        write(L + 80, y, R - 80, COORDFREE, cFont12BCe + printText(78));
-        const std::string symbol = printText(97), index = printText(98);
-        bool first = true;
-        for (const NoiseRow& n : noise) {
-            const std::vector<Cell> cells = {
-                {L + 85, L + 580, cFont9 + n.activity},
-                {L + 580, L + 750, cFont9R + core::qStr(Value(n.ergebnis), Value(7), Value(1))},
-                {L + 990, R - 330, cFont9 + n.durchgef},
-                {R - 330, R - 80, cFont9Ce + n.datum.toText()}};
-            const long h = n.ergebnis > 0 ? rowHeight(cells) : kRowHeight;
-            const bool overflow = y + std::max(100L, h + 40) > d.nBottomMargin();
-            if (overflow) {
-                if (!first) d.line(L + 80, y, R - 80, y);
-                breakPage();
-            }
-            if (first || overflow) {
-                d.line(L + 80, y + 160, R - 80, y + 160);
-                for (long x : {L + 580, L + 980, R - 330}) d.line(x, y + 90, x, y + 160);
-                write(L + 80, y + 100, L + 580, COORDFREE, cFont9Ce + printText(79));
-                write(L + 620, y + 100, L + 980, COORDFREE, cFont9 + printText(99));
-                write(L + 777, y + 110, L + 980, COORDFREE, cFont7 + index);
-                write(L + 870, y + 100, L + 980, COORDFREE, cFont9 + printText(100));
-                write(L + 980, y + 100, R - 330, COORDFREE, cFont9Ce + printText(81));
-                write(R - 330, y + 100, R - 80, COORDFREE, cFont9Ce + printText(82));
-                y += 160;
-                first = false;
-            }
-            d.line(L + 80, y, R - 80, y);
-            for (long x : {L + 580, L + 980, R - 330}) d.line(x, y, x, y + h);
-            if (n.ergebnis > 0) {
-                for (const Cell& c : cells) write(c.x1, y + 10, c.x2, COORDFREE, c.text);
-                write(L + 770, y + 10, L + 990, COORDFREE, cFont9 + symbol);
-                write(L + 790, y + 20, L + 990, COORDFREE, cFont7 + index);
-            }
-            y += h;
-        }
-        d.line(L + 80, y, R - 80, y);
-    }
-
-    if (!substances.empty()) {
-        if (y + 300 > d.nBottomMargin())
-            breakPage();
-        else
-            y += 100;
-        printBoxedText(cFont12BCe, printText(83), L, y + 10, R, y + 80, Value(true), Value(false));
-        const long xM = L + (R - L) / 2;
-        bool first = true;
-        for (const SubstanceRow& s : substances) {
-            const std::vector<Cell> cells = {{L + 185, xM, cFont9 + s.beschr},
-                                             {xM + 10, R - 180, cFont9 + s.verwend}};
-            const long h = s.beschr.empty() ? kRowHeight : rowHeight(cells);
-            // The first row also needs room for the headings above it: they and the row must
-            // end above the footer.
-            const bool overflow = y + std::max(100L, h + 40) > d.nBottomMargin() ||
-                                  (first && y + 180 + h > d.nBottomMargin());
-            if (overflow) {
-                if (!first) d.line(L + 180, y, R - 180, y);
-                breakPage();
-            }
-            if (first || overflow) {
-                y += 180;
-                d.line(L + 180, y, R - 180, y);
-                d.line(xM, y - 80, xM, y);
-                write(L + 180, y - 60, xM, COORDFREE, cFont9Ce + printText(84));
-                write(xM, y - 60, R - 180, COORDFREE, cFont9Ce + printText(85));
-                first = false;
-            }
-            d.line(L + 180, y, R - 180, y);
-            d.line(xM, y, xM, y + h);
-            if (!s.beschr.empty())
-                for (const Cell& c : cells) write(c.x1, y + 10, c.x2, COORDFREE, c.text);
-            y += h;
-        }
-        d.line(L + 180, y, R - 180, y);
-    }
+    LaermGefahrSeiten seiten(*this);
+    seiten.printTeilKopf();
+    if (!noise.empty()) seiten.printLaermTabelle(noise);
+    if (!substances.empty()) seiten.printGefahrstoffTabelle(substances);
     oReport->closePage();
 }
 

@@ -298,6 +298,260 @@ bool ImpExp::exportFiles() {
     return completed && run.ok;
 }
 
+// One import: what the folder holds, the own firm categories, and what the tables took.
+class ImpExp::Importing {
+  public:
+    Importing(Run& run, std::string folder) : run_(run), folder_(std::move(folder)) {}
+
+    void listFolder(bool onlyFirmKat);
+    void reportRefused() const;
+    void readOwnCategories();
+    void importTables();
+
+  private:
+    // One table being replaced, and for the plans their row tables.
+    struct Table {
+        std::string name;
+        bool pos = false;
+        ExchangeFile in;
+        ServerPtr live;
+        std::vector<ServerPtr> rowTables;                // in the order of planRowTableList()
+        std::vector<uint32_t> records;                   // the local system rows
+        std::vector<std::vector<uint32_t>> planRecords;  // per row table, those plans' rows
+    };
+
+    void importTable(const std::string& table);
+    bool readFiles(Table& t);
+    bool readChecked(const std::string& table, ExchangeFile& into);
+    bool openTables(Table& t);
+    void collectSystemRows(Table& t);
+    bool lockSystemRows(Table& t);
+    void deleteSystemRows(Table& t);
+    void appendFileRows(Table& t);
+    void appendPlanRows(Table& t);
+    void appendRows(BufferServer& live, const ExchangeFile& in, const std::string& table,
+                    const std::function<bool(const std::vector<Value>&)>& take);
+    bool ownCategory(const Value& v) const;
+
+    Run& run_;
+    std::string folder_;
+    std::vector<std::string> tables_;           // in listing order
+    std::map<std::string, std::string> files_;  // table -> its DBF file's name on disk
+    std::vector<std::string> refused_;
+    std::vector<std::string> ownCategories_;
+    std::set<double> plans_;  // the plans imported
+    std::map<std::string, ExchangeFile> rowFiles_;
+};
+
+// What the folder holds: the exchange files by table, and the rest, which is refused.
+void ImpExp::Importing::listFolder(bool onlyFirmKat) {
+    for (const std::string& name : os::listFolder(folder_, onlyFirmKat ? "FirmKat.DBF" : "*.*")) {
+        std::string ext;
+        const std::string table = upperBase(name, &ext);
+        const bool exchanged = inList(tableList(), table) || inList(planRowTableList(), table);
+        if (exchanged && ext == "DBF") {
+            files_[table] = name;
+            tables_.push_back(table);
+        } else if (!(exchanged && ext == "FPT")) {
+            refused_.push_back(name);
+        }
+    }
+}
+
+void ImpExp::Importing::reportRefused() const {
+    if (refused_.empty()) return;
+    std::string list;
+    for (const std::string& r : refused_) list += (list.empty() ? "" : ", ") + r;
+    core::errBox(
+        Value(run_.owner()),
+        Value(core::parmSubst(core::resString(1940,
+                                              "Diese Dateien im Import-Ordner gehören "
+                                              "nicht zu den Systemdaten; sie werden nicht "
+                                              "eingelesen und mit den übrigen gelöscht: %1"),
+                              list)));
+}
+
+void ImpExp::Importing::readOwnCategories() {
+    if (!app::appState().isEinzelVersion()) return;
+    ServerPtr firma = openTable("FIRMA", true);
+    if (!firma || !firma->used()) return;
+    for (firma->goTop(); !firma->eof(); firma->skip(1)) {
+        ownCategories_ = {data::fieldText(*firma, "FIRMKAT")};
+        for (const char* f : {"FIRMKAT2", "FIRMKAT3", "FIRMKAT4"})
+            if (std::string c = data::fieldText(*firma, f); !c.empty()) ownCategories_.push_back(c);
+    }
+    firma->close();
+}
+
+bool ImpExp::Importing::ownCategory(const Value& v) const {
+    const std::string c = v.isString() ? core::allTrim(v.asString()) : std::string();
+    return c.empty() || inList(ownCategories_, c);
+}
+
+void ImpExp::Importing::importTables() {
+    for (const std::string& table : tables_) importTable(table);
+}
+
+void ImpExp::Importing::importTable(const std::string& table) {
+    if (inList(planRowTableList(), table)) return;
+    if (app::appState().lInformationenFreigeben && (table == "INFORM" || table == "SCHUTZA"))
+        return;
+    Table t;
+    t.name = table;
+    t.pos = table == "POS";
+    if (!readFiles(t) || !openTables(t)) return;
+    collectSystemRows(t);
+    if (!lockSystemRows(t)) return;
+    deleteSystemRows(t);
+    appendFileRows(t);
+    t.live->close();
+    appendPlanRows(t);
+}
+
+// Read before anything goes: the file, and for the plans their rows' files.
+bool ImpExp::Importing::readFiles(Table& t) {
+    if (!readChecked(t.name, t.in)) return false;
+    bool rowsReadable = true;
+    if (t.pos)
+        for (const std::string& rowTable : planRowTableList())
+            if (files_.count(rowTable) && !readChecked(rowTable, rowFiles_[rowTable]))
+                rowsReadable = false;
+    return rowsReadable;
+}
+
+bool ImpExp::Importing::readChecked(const std::string& table, ExchangeFile& into) {
+    into = readExchangeFile(folder_ + files_[table]);
+    if (!into.ok)
+        run_.fail(1941,
+                  "Die Import-Datei %1 kann nicht gelesen werden. Die Tabelle %2 bleibt "
+                  "unverändert.",
+                  folder_ + files_[table], table);
+    return into.ok;
+}
+
+bool ImpExp::Importing::openTables(Table& t) {
+    t.live = openTable(t.name, false);
+    if (!t.live || !t.live->used()) {
+        run_.fail(1943, "Die Tabelle %1 kann nicht geöffnet werden!", t.name);
+        return false;
+    }
+    if (!t.pos) return true;
+    for (const std::string& rowTable : planRowTableList()) {
+        ServerPtr rows = openTable(rowTable, false);
+        if (rows && rows->used()) rows->setOrder(Value("BAUSTNR"));
+        if (!rows || !rows->used()) {
+            run_.fail(1943, "Die Tabelle %1 kann nicht geöffnet werden!", rowTable);
+            return false;
+        }
+        t.rowTables.push_back(rows);
+    }
+    return true;
+}
+
+// The local system rows, and each such plan's rows.
+void ImpExp::Importing::collectSystemRows(Table& t) {
+    BufferServer& live = *t.live;
+    const bool system = hasSystemField(live);
+    t.planRecords.resize(t.rowTables.size());
+    for (live.goTop(); !live.eof(); live.skip(1)) {
+        if (system && !isSystemRow(live)) continue;
+        t.records.push_back(live.recNo());
+        if (!t.pos) continue;
+        const double plan = number(live, "BAUSTNR");
+        for (size_t k = 0; k < t.rowTables.size(); ++k) {
+            std::vector<uint32_t> r = planRows(*t.rowTables[k], plan);
+            t.planRecords[k].insert(t.planRecords[k].end(), r.begin(), r.end());
+        }
+    }
+}
+
+// All locked before any goes; when one cannot be, the table stays untouched.
+bool ImpExp::Importing::lockSystemRows(Table& t) {
+    bool locked = true;
+    for (uint32_t r : t.records) locked = locked && t.live->rLock(r);
+    for (size_t k = 0; k < t.rowTables.size(); ++k)
+        for (uint32_t r : t.planRecords[k]) locked = locked && t.rowTables[k]->rLock(r);
+    if (locked) return true;
+    t.live->unlock();
+    for (auto& rows : t.rowTables) rows->unlock();
+    run_.fail(1942,
+              "In der Tabelle %1 sind Systemsätze von einer anderen Station gesperrt. "
+              "Die Tabelle bleibt unverändert.",
+              t.name);
+    return false;
+}
+
+void ImpExp::Importing::deleteSystemRows(Table& t) {
+    // Every row of a replaced plan goes, so none has to move up: the rows go by the record
+    // numbers taken before, past the plan rows' renumbering, whose moves would change the keys
+    // of rows still to go.
+    for (size_t k = 0; k < t.rowTables.size(); ++k) {
+        for (uint32_t r : t.planRecords[k])
+            if (t.rowTables[k]->goTo(r)) t.rowTables[k]->BufferServer::deleteRecord();
+        t.rowTables[k]->unlock();
+    }
+    for (uint32_t r : t.records)
+        if (t.live->goTo(r)) t.live->deleteRecord();
+    t.live->unlock();
+}
+
+// The file's rows; in program type E only the own firm categories' (and those without a
+// category).
+void ImpExp::Importing::appendFileRows(Table& t) {
+    const int katPos = t.in.position("FIRMKAT");
+    const bool filter = katPos >= 0 && app::appState().isEinzelVersion() && t.name != "FIRMKAT";
+    const int planPos = t.in.position("BAUSTNR");
+    appendRows(*t.live, t.in, t.name, [&](const std::vector<Value>& row) {
+        if (filter && !ownCategory(row[static_cast<size_t>(katPos)])) return false;
+        if (t.pos && planPos >= 0 && row[static_cast<size_t>(planPos)].isNumber())
+            plans_.insert(row[static_cast<size_t>(planPos)].asNumber());
+        return true;
+    });
+}
+
+// The rows of the imported plans.
+void ImpExp::Importing::appendPlanRows(Table& t) {
+    for (size_t k = 0; k < t.rowTables.size(); ++k) {
+        const std::string& rowTable = planRowTableList()[k];
+        const ExchangeFile& rowsIn = rowFiles_[rowTable];
+        const int rowPlanPos = rowsIn.position("BAUSTNR");
+        if (rowsIn.ok && rowPlanPos >= 0)
+            appendRows(*t.rowTables[k], rowsIn, rowTable, [&](const std::vector<Value>& row) {
+                const Value& v = row[static_cast<size_t>(rowPlanPos)];
+                return v.isNumber() && plans_.count(v.asNumber()) > 0;
+            });
+        t.rowTables[k]->close();
+    }
+}
+
+// Appends the rows of an exchange file to a live table, fields matched by name. Only the plans
+// go through their table's own commit (it stamps DATERF). For the other rows the own commits
+// add nothing here (a new plan row moves no other, and the work sections take the positions
+// that the deleted system rows left), but would open a second table per row: those rows go
+// into the driver's record one by one and the table to the disk once.
+void ImpExp::Importing::appendRows(BufferServer& live, const ExchangeFile& in,
+                                   const std::string& table,
+                                   const std::function<bool(const std::vector<Value>&)>& take) {
+    const bool ownCommit = table == "POS";
+    std::vector<std::pair<int, size_t>> map;  // live position, file position
+    for (size_t i = 0; i < in.names.size(); ++i) {
+        const int pos = live.DbServer::fieldPos(Value(in.names[i]));
+        if (pos > 0) map.emplace_back(pos, i);
+    }
+    for (const auto& row : in.rows) {
+        if (!take(row)) continue;
+        bool written = live.append();
+        for (const auto& [pos, i] : map)
+            if (written) live.fieldPut(Value(pos), row[i]);
+        written = written && (ownCommit ? live.commit() : live.BufferServer::commit(Value(false)));
+        written = live.unlock() && written;
+        if (!written)
+            return run_.fail(1944, "In die Datei %1 kann nicht geschrieben werden!", table);
+    }
+    if (!ownCommit && !live.DbServer::commit())
+        run_.fail(1944, "In die Datei %1 kann nicht geschrieben werden!", table);
+}
+
 bool ImpExp::importFiles(const Value& lOnlyFirmKat) {
     Run run(owner_);
     const bool onlyFirmKat = lOnlyFirmKat.isLogical() && lOnlyFirmKat.asLogical();
@@ -307,193 +561,11 @@ bool ImpExp::importFiles(const Value& lOnlyFirmKat) {
         run.fail(1943, "Die Tabelle %1 kann nicht geöffnet werden!", folder);
         return false;
     }
-
-    // What the folder holds: the exchange files by table, and the rest, which is refused.
-    std::vector<std::string> tables;           // in listing order
-    std::map<std::string, std::string> files;  // table -> its DBF file's name on disk
-    std::vector<std::string> refused;
-    for (const std::string& name : os::listFolder(folder, onlyFirmKat ? "FirmKat.DBF" : "*.*")) {
-        std::string ext;
-        const std::string table = upperBase(name, &ext);
-        const bool exchanged = inList(tableList(), table) || inList(planRowTableList(), table);
-        if (exchanged && ext == "DBF") {
-            files[table] = name;
-            tables.push_back(table);
-        } else if (!(exchanged && ext == "FPT")) {
-            refused.push_back(name);
-        }
-    }
-    if (!refused.empty()) {
-        std::string list;
-        for (const std::string& r : refused) list += (list.empty() ? "" : ", ") + r;
-        core::errBox(
-            Value(owner_),
-            Value(core::parmSubst(core::resString(1940,
-                                                  "Diese Dateien im Import-Ordner gehören "
-                                                  "nicht zu den Systemdaten; sie werden nicht "
-                                                  "eingelesen und mit den übrigen gelöscht: %1"),
-                                  list)));
-    }
-
-    app::EnhancedAppState& state = app::appState();
-    std::vector<std::string> ownCategories;
-    if (state.isEinzelVersion()) {
-        if (ServerPtr firma = openTable("FIRMA", true); firma && firma->used()) {
-            for (firma->goTop(); !firma->eof(); firma->skip(1)) {
-                ownCategories = {data::fieldText(*firma, "FIRMKAT")};
-                for (const char* f : {"FIRMKAT2", "FIRMKAT3", "FIRMKAT4"})
-                    if (std::string c = data::fieldText(*firma, f); !c.empty())
-                        ownCategories.push_back(c);
-            }
-            firma->close();
-        }
-    }
-    auto ownCategory = [&ownCategories](const Value& v) {
-        const std::string c = v.isString() ? core::allTrim(v.asString()) : std::string();
-        return c.empty() || inList(ownCategories, c);
-    };
-
-    const bool completed = core::protect([&] {
-        std::set<double> plans;
-        std::map<std::string, ExchangeFile> rowFiles;
-        auto readChecked = [&](const std::string& table, ExchangeFile& into) {
-            into = readExchangeFile(folder + files[table]);
-            if (!into.ok)
-                run.fail(1941,
-                         "Die Import-Datei %1 kann nicht gelesen werden. Die Tabelle %2 bleibt "
-                         "unverändert.",
-                         folder + files[table], table);
-            return into.ok;
-        };
-        // Appends the rows of an exchange file to a live table, fields matched by name.
-        // Only the plans go through their table's own commit (it stamps DATERF). For the other
-        // rows the own commits add nothing here (a new plan row moves no other, and the work
-        // sections take the positions that the deleted system rows left), but would open a
-        // second table per row: those rows go into the driver's record one by one and the
-        // table to the disk once.
-        auto appendRows = [&](BufferServer& live, const ExchangeFile& in, const std::string& table,
-                              const std::function<bool(const std::vector<Value>&)>& take) {
-            const bool ownCommit = table == "POS";
-            std::vector<std::pair<int, size_t>> map;  // live position, file position
-            for (size_t i = 0; i < in.names.size(); ++i) {
-                const int pos = live.DbServer::fieldPos(Value(in.names[i]));
-                if (pos > 0) map.emplace_back(pos, i);
-            }
-            for (const auto& row : in.rows) {
-                if (!take(row)) continue;
-                bool written = live.append();
-                for (const auto& [pos, i] : map)
-                    if (written) live.fieldPut(Value(pos), row[i]);
-                written = written &&
-                          (ownCommit ? live.commit() : live.BufferServer::commit(Value(false)));
-                written = live.unlock() && written;
-                if (!written)
-                    return run.fail(1944, "In die Datei %1 kann nicht geschrieben werden!", table);
-            }
-            if (!ownCommit && !live.DbServer::commit())
-                run.fail(1944, "In die Datei %1 kann nicht geschrieben werden!", table);
-        };
-
-        for (const std::string& table : tables) {
-            if (inList(planRowTableList(), table)) continue;
-            if (state.lInformationenFreigeben && (table == "INFORM" || table == "SCHUTZA"))
-                continue;
-            const bool pos = table == "POS";
-
-            // Read before anything goes: the file, and for the plans their rows' files.
-            ExchangeFile in;
-            if (!readChecked(table, in)) continue;
-            bool rowsReadable = true;
-            if (pos)
-                for (const std::string& rowTable : planRowTableList())
-                    if (files.count(rowTable) && !readChecked(rowTable, rowFiles[rowTable]))
-                        rowsReadable = false;
-            if (!rowsReadable) continue;
-
-            ServerPtr live = openTable(table, false);
-            if (!live || !live->used()) {
-                run.fail(1943, "Die Tabelle %1 kann nicht geöffnet werden!", table);
-                continue;
-            }
-            std::vector<ServerPtr> rowTables;
-            if (pos)
-                for (const std::string& rowTable : planRowTableList()) {
-                    ServerPtr rows = openTable(rowTable, false);
-                    if (rows && rows->used()) rows->setOrder(Value("BAUSTNR"));
-                    if (!rows || !rows->used()) {
-                        run.fail(1943, "Die Tabelle %1 kann nicht geöffnet werden!", rowTable);
-                        break;
-                    }
-                    rowTables.push_back(rows);
-                }
-            if (pos && rowTables.size() != planRowTableList().size()) continue;
-
-            // The local system rows, and each such plan's rows, all locked before any goes.
-            const bool system = hasSystemField(*live);
-            std::vector<uint32_t> records;
-            std::vector<std::vector<uint32_t>> planRecords(rowTables.size());
-            for (live->goTop(); !live->eof(); live->skip(1)) {
-                if (system && !isSystemRow(*live)) continue;
-                records.push_back(live->recNo());
-                if (!pos) continue;
-                const double plan = number(*live, "BAUSTNR");
-                for (size_t k = 0; k < rowTables.size(); ++k) {
-                    std::vector<uint32_t> r = planRows(*rowTables[k], plan);
-                    planRecords[k].insert(planRecords[k].end(), r.begin(), r.end());
-                }
-            }
-            bool locked = true;
-            for (uint32_t r : records) locked = locked && live->rLock(r);
-            for (size_t k = 0; k < rowTables.size(); ++k)
-                for (uint32_t r : planRecords[k]) locked = locked && rowTables[k]->rLock(r);
-            if (!locked) {
-                live->unlock();
-                for (auto& rows : rowTables) rows->unlock();
-                run.fail(1942,
-                         "In der Tabelle %1 sind Systemsätze von einer anderen Station gesperrt. "
-                         "Die Tabelle bleibt unverändert.",
-                         table);
-                continue;
-            }
-            // Every row of a replaced plan goes, so none has to move up: the rows go by the
-            // record numbers taken before, past the plan rows' renumbering, whose moves would
-            // change the keys of rows still to go.
-            for (size_t k = 0; k < rowTables.size(); ++k) {
-                for (uint32_t r : planRecords[k])
-                    if (rowTables[k]->goTo(r)) rowTables[k]->BufferServer::deleteRecord();
-                rowTables[k]->unlock();
-            }
-            for (uint32_t r : records)
-                if (live->goTo(r)) live->deleteRecord();
-            live->unlock();
-
-            // The file's rows; in program type E only the own firm categories' (and those
-            // without a category).
-            const int katPos = in.position("FIRMKAT");
-            const bool filter = katPos >= 0 && state.isEinzelVersion() && table != "FIRMKAT";
-            const int planPos = in.position("BAUSTNR");
-            appendRows(*live, in, table, [&](const std::vector<Value>& row) {
-                if (filter && !ownCategory(row[static_cast<size_t>(katPos)])) return false;
-                if (pos && planPos >= 0 && row[static_cast<size_t>(planPos)].isNumber())
-                    plans.insert(row[static_cast<size_t>(planPos)].asNumber());
-                return true;
-            });
-            live->close();
-
-            // The rows of the imported plans.
-            for (size_t k = 0; k < rowTables.size(); ++k) {
-                const std::string& rowTable = planRowTableList()[k];
-                const ExchangeFile& rowsIn = rowFiles[rowTable];
-                const int rowPlanPos = rowsIn.position("BAUSTNR");
-                if (rowsIn.ok && rowPlanPos >= 0)
-                    appendRows(*rowTables[k], rowsIn, rowTable, [&](const std::vector<Value>& row) {
-                        const Value& v = row[static_cast<size_t>(rowPlanPos)];
-                        return v.isNumber() && plans.count(v.asNumber()) > 0;
-                    });
-                rowTables[k]->close();
-            }
-        }
-    });
+    Importing import(run, folder);
+    import.listFolder(onlyFirmKat);
+    import.reportRefused();
+    import.readOwnCategories();
+    const bool completed = core::protect([&] { import.importTables(); });
     const bool ok = completed && run.ok;
     if (ok && !onlyFirmKat) os::emptyFolder(folder);
     return ok;

@@ -56,6 +56,7 @@ class ImpExp : public core::Object {
 
   private:
     class Run;
+    class Importing;
     core::ObjectPtr owner_;
 };
 

@@ -310,6 +310,52 @@ TEST_F(TableCheck, ALockHeldElsewhereLeavesTheTableUntouched) {
     EXPECT_TRUE(structCompare(other->dbStruct(), kPeople));
 }
 
+// Failures before the copy is placed: each shows its message, answers Error and leaves the
+// table as it was.
+TEST_F(TableCheck, AFailureBeforeTheMoveLeavesTheTableAsItWas) {
+    struct Case {
+        const char* table;
+        const char* stuck;  // a file whose erasure fails ("": none)
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"NOBODY",
+         "",
+         {"Tabelle in Dictionary nicht gefunden:NOBODY!",
+          "Fehler beim Erstellen der Datenbank NOBODY!"}},
+        {"PEOPLE", "$$TEMP$$.FPT", {"Fehler beim Löschen der Datei {}$$TEMP$$.FPT!"}},
+        {"PEOPLE", "PEOPLE.DBA", {"Fehler beim Löschen der Datei {}PEOPLE.DBA!"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table + std::string(" ") + c.stuck);
+        for (const auto& e : fs::directory_iterator(data.path())) fs::remove(e.path());
+        rec->boxes.clear();
+        dictionary(peopleSource(kFields + "field CITY C 5\n", ""));
+        makeTable(kPeople, {{Value("ANNA")}});
+        const std::string stuck = *c.stuck ? data.put(c.stuck, "stuck") : std::string();
+        auto real = systemFileOperations();
+        FileOperations ops;
+        ops.erase = [&](const std::string& f) { return f != stuck && real.erase(f); };
+        ops.rename = real.rename;
+        ops.pause = [](std::chrono::milliseconds) {};
+        ScopedFileOperations scoped(ops);
+
+        EXPECT_EQ(dbfCheck(Value(), folder(), c.table, Value::array()), CheckResult::Error);
+        ASSERT_EQ(rec->boxes.size(), c.boxes.size());
+        for (size_t i = 0; i < c.boxes.size(); ++i) {
+            std::string expected = c.boxes[i];
+            if (const size_t at = expected.find("{}"); at != std::string::npos)
+                expected.replace(at, 2, folder());
+            EXPECT_EQ(rec->boxes[i].text, expected);
+        }
+        auto t = openTable();
+        ASSERT_TRUE(t);
+        EXPECT_TRUE(structCompare(t->dbStruct(), kPeople));
+        EXPECT_EQ(texts(*t, "NAME"), std::vector<std::string>{"ANNA"});
+        t->close();
+        dbserver::DbServer::workAreas().closeAll();
+    }
+}
+
 TEST_F(TableCheck, CreationFromTheDictionaryNeverOverwrites) {
     dictionary(peopleSource(kFields, ""));
     data.put("PEOPLE.DBF", "old bytes");

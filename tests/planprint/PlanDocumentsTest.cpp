@@ -178,6 +178,8 @@ class PlanDocumentsTest : public ::testing::Test {
 
 // Answers the choice dialog: ticks as given (all when empty), records what it offered.
 struct ChoiceAnswer {
+    // The ticks to set; the rest is what the choice showed.
+    explicit ChoiceAnswer(std::vector<bool> t = {}) : ticks(std::move(t)) {}
     std::vector<bool> ticks;
     std::vector<std::string> offered;
     std::vector<bool> ticked;

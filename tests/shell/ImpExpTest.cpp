@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -434,6 +435,51 @@ TEST_F(Exchange, RowsLockedByAnotherProcessKeepTheirTable) {
               (std::vector<std::string>{"Eigene Gefahr", "Sturz"}));
     EXPECT_EQ(texts(data, "FIRMKAT", "FIRMKAT"), (std::vector<std::string>{"AB", "EL"}));
     EXPECT_FALSE(importListing().empty());
+}
+
+// The plans go only with their rows: a row file that cannot be read, or a row of a local
+// plan locked by another process, leaves the plans and every plan row as they were.
+TEST_F(Exchange, PlansWhoseRowsCannotBeReplacedStayWithTheirRows) {
+    seed();
+    exportToImport();
+    plan(7, true, "lokal");
+    addRow(data, "POSALLG",
+           {{"BAUSTNR", Value(5)}, {"POSNR", Value(3)}, {"BESCHR", Value("drei")}});
+    const std::string rowFile = importDir() + "POSALLG.DBF";
+    const std::string goodRows = kb::test::slurp(rowFile);
+    for (const bool lockRow : {false, true}) {
+        SCOPED_TRACE(lockRow ? "locked row" : "unreadable row file");
+        services->boxes.clear();
+        kb::test::spit(rowFile, lockRow ? goodRows : std::string("kein DBF"));
+        kb::test::Pipe locked, done;
+        std::unique_ptr<kb::test::Child> child;
+        if (lockRow) {
+            child = std::make_unique<kb::test::Child>([&] {
+                auto t = rdd::DbfTable::open(data.file("POSALLG.DBF"), rdd::OpenMode{true, false});
+                if (!t || !t->rLock(1)) return 1;  // plan 5's second row
+                locked.send('L');
+                return done.receive() ? 0 : 1;
+            });
+            ASSERT_TRUE(locked.receive());
+        }
+        EXPECT_FALSE(ImpExp().importFiles(Value(false)));
+        if (child) {
+            done.send('D');
+            EXPECT_EQ(child->wait(), 0);
+        }
+        ASSERT_EQ(services->boxes.size(), 1u);
+        EXPECT_NE(services->texts()[0].find(lockRow ? "Tabelle POS " : "POSALLG.DBF"),
+                  std::string::npos)
+            << services->texts()[0];
+        EXPECT_EQ(texts(data, "POS", "BAUSTELLE"),
+                  (std::vector<std::string>{"Kundenplan", "Musterplan", "Zweiter", "lokal"}));
+        EXPECT_EQ(texts(data, "POSALLG", "BESCHR"),
+                  (std::vector<std::string>{"anderer", "drei", "eins", "kunde", "zwei"}));
+        EXPECT_FALSE(importListing().empty());
+        // The other tables came in.
+        EXPECT_EQ(texts(data, "GEFAHR", "ZUORDNUNGD"),
+                  (std::vector<std::string>{"Eigene Gefahr", "Sturz"}));
+    }
 }
 
 }  // namespace

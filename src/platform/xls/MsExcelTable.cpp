@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/os/Process.h"
+#include "platform/xls/XlsReply.h"
 
 namespace kb::xls {
 
@@ -36,7 +37,7 @@ constexpr bool kSanitized = false;
 // The rows and columns read: a BIFF sheet has at most 65,536 rows, and a cell is addressed
 // by one column letter.
 constexpr unsigned kMaxRows = 65536;
-constexpr unsigned short kColumns = 26;
+constexpr unsigned short kColumns = kXlsColumns;
 // The most the reader may send back.
 constexpr size_t kMaxReply = size_t{256} << 20;
 
@@ -53,9 +54,7 @@ std::string reasonOf(int rc) {
     }
 }
 
-// The reply of the reader: the result code (4 bytes), then per cell its row (4 bytes), column
-// (1), kind (1: integer, 2: number, 3: text) and value (8 bytes, or a 4-byte length and the
-// text), then the end mark "END!".
+// The reply's layout is in XlsReply.h.
 void putBytes(std::string& out, const void* p, size_t n) {
     out.append(static_cast<const char*>(p), n);
 }
@@ -148,48 +147,6 @@ std::string readSheet(const std::string& path) {
     ::_exit(0);
 }
 
-// Parses the reply; false when it is incomplete or malformed.
-bool parseReply(const std::string& reply, int& rc,
-                std::map<std::pair<uint32_t, int>, core::Value>& cells) {
-    if (reply.size() < 8 || reply.compare(reply.size() - 4, 4, "END!") != 0) return false;
-    const size_t end = reply.size() - 4;
-    size_t at = 0;
-    auto take = [&](void* p, size_t n) {
-        if (end - at < n) return false;
-        std::memcpy(p, reply.data() + at, n);
-        at += n;
-        return true;
-    };
-    int32_t code = 0;
-    if (!take(&code, 4)) return false;
-    rc = code;
-    while (at < end) {
-        uint32_t row = 0;
-        uint8_t column = 0, kind = 0;
-        if (!take(&row, 4) || !take(&column, 1) || !take(&kind, 1) || column >= kColumns)
-            return false;
-        core::Value v;
-        if (kind == 1) {
-            int64_t n = 0;
-            if (!take(&n, 8)) return false;
-            v = core::Value(n);
-        } else if (kind == 2) {
-            double d = 0;
-            if (!take(&d, 8)) return false;
-            v = core::Value(d);
-        } else if (kind == 3) {
-            uint32_t n = 0;
-            if (!take(&n, 4) || end - at < n) return false;
-            v = core::Value(reply.substr(at, n));
-            at += n;
-        } else {
-            return false;
-        }
-        cells[{row, column}] = std::move(v);
-    }
-    return true;
-}
-
 }  // namespace
 
 XlsReaderLimits& xlsReaderLimits() {
@@ -238,7 +195,7 @@ MsExcelTable::MsExcelTable(const std::string& path) : path_(path) {
         error_ =
             "a damaged .xls file: the reader ended with signal " + std::to_string(WTERMSIG(status));
     } else if (tooLong || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-               !parseReply(reply, rc, cells_)) {
+               !parseXlsReply(reply, rc, cells_)) {
         error_ = "a damaged .xls file: the reader failed";
     } else if (rc != FREEXL_OK) {
         error_ = reasonOf(rc);

@@ -312,255 +312,362 @@ bool ZipClass::zip() {
     return true;
 }
 
-bool ZipClass::unzip() {
-    lastError_.clear();
-    const std::string archive = os::findFileCaseInsensitive("", archive_);
-    auto openError = [&](const std::string& reason) {
-        return fail(
-            core::parmSubst(core::resString(1850, "Das Archiv %1 kann nicht geöffnet werden: %2"),
-                            archive_, reason));
-    };
-    if (archive.empty() || !os::fileExists(archive)) return openError(os::lastOsErrorText(ENOENT));
-    if (destPath_.empty())
-        return fail(core::resString(1859, "Kein Zielordner zum Entpacken angegeben."));
-    int code = 0;
-    zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!za) return openError(zipErrorText(code));
-    struct Closer {
-        zip_t* za;
-        ~Closer() { zip_discard(za); }
-    } closer{za};
+namespace {
 
-    // The whole archive is checked before anything is written.
-    const zip_int64_t count = zip_get_num_entries(za, 0);
-    const std::vector<std::string> patterns = splitIncludeTokens(include_);
+// Whether an INCLUDE selects the entry's base name: an empty one selects every entry.
+bool selects(const std::vector<std::string>& patterns, const std::string& name) {
+    if (patterns.empty()) return true;
+    for (const std::string& p : patterns)
+        if (os::wildcardMatch(p, name)) return true;
+    return false;
+}
+
+// How reading an entry ended: "" when it was read whole and matched its CRC and claimed size;
+// readFailed tells a fault of the archive from one of the destination.
+struct ReadOutcome {
+    std::string failure;
+    bool readFailed = false;
+};
+
+// Reads the entry whole (into fd when fd >= 0), never past the size it claims, and closes it.
+ReadOutcome copyEntry(zip_file_t* zf, int fd, const zip_stat_t& st, std::vector<char>& buffer) {
+    ReadOutcome r;
+    const bool sized = (st.valid & ZIP_STAT_SIZE) != 0;
+    zip_uint64_t total = 0;
+    for (;;) {
+        const zip_int64_t n = zip_fread(zf, buffer.data(), buffer.size());
+        if (n < 0) {
+            r = {zipErrorText(zip_file_get_error(zf)), true};
+            break;
+        }
+        if (n == 0) break;
+        total += static_cast<zip_uint64_t>(n);
+        if (sized && total > st.size) {
+            r = {zipErrorText(ZIP_ER_INCONS), true};
+            break;
+        }
+        if (fd >= 0 && !os::writeAll(fd, std::string_view(buffer.data(), static_cast<size_t>(n)))) {
+            r.failure = osError();
+            break;
+        }
+        if ((total & ((zip_uint64_t{16} << 20) - 1)) < static_cast<zip_uint64_t>(n))
+            core::services().processEvents();
+    }
+    // Closing reports a CRC that does not match what was read.
+    const int closeCode = zip_fclose(zf);
+    if (r.failure.empty() && closeCode != 0) r = {zipErrorText(closeCode), true};
+    if (r.failure.empty() && sized && total != st.size) r = {zipErrorText(ZIP_ER_INCONS), true};
+    return r;
+}
+
+// The unpacked file takes the mode of the regular file it replaces (old, when there is one)
+// and the entry's time, and goes to the disk; "" or the reason it failed.
+std::string finishFile(int fd, const zip_stat_t& st, const struct stat* old) {
+    if (old && S_ISREG(old->st_mode)) ::fchmod(fd, old->st_mode & 07777);
+    if (st.valid & ZIP_STAT_MTIME) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {st.mtime, 0}};
+        ::futimens(fd, times);
+    }
+    return os::io::fsync(fd) != 0 ? osError() : std::string();
+}
+
+}  // namespace
+
+// One UNZIP: the open archive, the entries it selects, and what was written for them.
+class ZipClass::Unpacking {
+  public:
+    explicit Unpacking(ZipClass& z) : z_(z) {}
+    ~Unpacking() {
+        box_.reset();
+        if (za_) zip_discard(za_);
+    }
+    Unpacking(const Unpacking&) = delete;
+    Unpacking& operator=(const Unpacking&) = delete;
+
+    bool open();
+    bool selectEntries();
+    bool nothingSelected() const { return selected_.empty(); }
+    bool makeDestination();
+    bool weighEntries();
+    bool readEntries();
+    bool placeFiles();
+    bool syncDestination();
+
+  private:
     struct Selected {
         zip_uint64_t index;
         std::string name;  // the entry's base name: the file's name in the destination
     };
-    std::vector<Selected> selected;
+
+    void scanDestination();
+    std::string existingFile(const std::string& name) const;
+    void showProgress(size_t i);
+    bool readEntry(size_t i, std::vector<char>& buffer);
+    std::string moveAside(Unpacked& f) const;
+    static std::string place(Unpacked& f);
+    bool putBack(size_t placed, const std::string& reason);
+    void removeMadeFolders() const;
+    bool undo(std::string text);
+    bool writeError(const std::string& file, const std::string& reason);
+    bool entryError(const std::string& name, const std::string& reason);
+
+    ZipClass& z_;
+    std::string archive_;
+    zip_t* za_ = nullptr;
+    std::vector<Selected> selected_;
+    std::string dest_;
+    std::vector<std::string> madeFolders_;
+    std::set<std::string> present_;
+    std::map<std::string, std::string> byUpperName_;
+    std::vector<zip_stat_t> stats_;
+    std::vector<std::string> existing_;
+    std::vector<Unpacked> done_;
+    std::unique_ptr<core::WaitBox> box_;
+    std::chrono::steady_clock::time_point lastShown_ =
+        std::chrono::steady_clock::now() - std::chrono::seconds(1);
+};
+
+bool ZipClass::Unpacking::open() {
+    archive_ = os::findFileCaseInsensitive("", z_.archive_);
+    auto openError = [&](const std::string& reason) {
+        return z_.fail(
+            core::parmSubst(core::resString(1850, "Das Archiv %1 kann nicht geöffnet werden: %2"),
+                            z_.archive_, reason));
+    };
+    if (archive_.empty() || !os::fileExists(archive_))
+        return openError(os::lastOsErrorText(ENOENT));
+    if (z_.destPath_.empty())
+        return z_.fail(core::resString(1859, "Kein Zielordner zum Entpacken angegeben."));
+    int code = 0;
+    za_ = zip_open(archive_.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    return za_ || openError(zipErrorText(code));
+}
+
+bool ZipClass::Unpacking::selectEntries() {
+    const zip_int64_t count = zip_get_num_entries(za_, 0);
+    const std::vector<std::string> patterns = splitIncludeTokens(z_.include_);
     std::set<std::string> targets;
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
-        const char* raw = zip_get_name(za, index, ZIP_FL_ENC_GUESS);
+        const char* raw = zip_get_name(za_, index, ZIP_FL_ENC_GUESS);
         const std::string entry = raw ? raw : "";
-        if (escapesFolder(entry) || isLinkEntry(za, index))
-            return fail(core::parmSubst(
+        if (escapesFolder(entry) || isLinkEntry(za_, index))
+            return z_.fail(core::parmSubst(
                 core::resString(1851,
                                 "Das Archiv %1 enthält den unzulässigen Eintrag %2; es wurde "
                                 "nichts entpackt."),
-                archive, entry));
+                archive_, entry));
         const std::string name = baseName(entry);
         if (name.empty() || name == ".") continue;  // a folder entry
-        bool wanted = patterns.empty();
-        for (const std::string& p : patterns)
-            if (!wanted && os::wildcardMatch(p, name)) wanted = true;
-        if (!wanted) continue;
+        if (!selects(patterns, name)) continue;
         if (!targets.insert(core::upperAnsi(name)).second)
-            return fail(core::parmSubst(
-                core::resString(1857, "Das Archiv %1 enthält mehrere Einträge namens %2."), archive,
-                name));
-        selected.push_back({index, name});
-    }
-    if (selected.empty()) return true;
-
-    const std::string dest = os::withTrailingSeparator(destPath_);
-    // A missing destination is made; a failed unpacking removes what it made.
-    std::vector<std::string> madeFolders;
-    for (std::string p = destPath_; !p.empty() && !os::directoryExists(p);
-         p = os::pathFromFileName(p))
-        madeFolders.push_back(p);
-    if (!os::makeDirectories(dest)) return fail(cannotWrite(dest, osError()));
-
-    std::vector<Unpacked> done;
-    auto undo = [&](std::string text) {
-        removeTemporaries(done);
-        for (const std::string& folder : madeFolders) ::rmdir(folder.c_str());
-        return fail(std::move(text));
-    };
-    auto writeError = [&](const std::string& file, const std::string& reason) {
-        return undo(cannotWrite(file, reason));
-    };
-    auto entryError = [&](const std::string& name, const std::string& reason) {
-        return undo(core::parmSubst(
-            core::resString(1852, "Der Eintrag %1 des Archivs %2 kann nicht gelesen werden: %3"),
-            name, archive, reason));
-    };
-
-    // One scan of the destination: what stands at each target name, found whatever the case
-    // of its letters (the name as written first).
-    std::set<std::string> present;
-    std::map<std::string, std::string> byUpperName;
-    for (const std::string& name : os::listFolder(dest, "*", true)) {
-        present.insert(name);
-        byUpperName.emplace(core::upperAnsi(name), name);
-    }
-    auto existingFile = [&](const std::string& name) -> std::string {
-        if (present.count(name)) return dest + name;
-        const auto it = byUpperName.find(core::upperAnsi(name));
-        return it == byUpperName.end() ? std::string() : dest + it->second;
-    };
-
-    // What the entries claim is checked against the free space before anything is written:
-    // a small archive may claim far more than the disk holds. The reading below never takes
-    // more than an entry claims.
-    std::vector<zip_stat_t> stats(selected.size());
-    std::vector<std::string> existing(selected.size());
-    zip_uint64_t claimed = 0;
-    for (size_t i = 0; i < selected.size(); ++i) {
-        zip_stat_t& st = stats[i];
-        zip_stat_init(&st);
-        if (zip_stat_index(za, selected[i].index, 0, &st) != 0)
-            return entryError(selected[i].name, zipErrorText(zip_get_error(za)));
-        existing[i] = existingFile(selected[i].name);
-        const bool written = existing[i].empty() || overwrite_;
-        if (written && (st.valid & ZIP_STAT_SIZE)) claimed += st.size;
-    }
-    const std::int64_t free = os::freeDiskSpace(dest);
-    if (free >= 0 && claimed > static_cast<zip_uint64_t>(free))
-        return undo(cannotWrite(dest, os::lastOsErrorText(ENOSPC)));
-
-    const std::string password = passwordFromOptions(options_);
-    if (!password.empty()) zip_set_default_password(za, password.c_str());
-    std::vector<char> buffer(kChunk);
-    std::unique_ptr<core::WaitBox> box;
-    auto lastShown = std::chrono::steady_clock::now() - std::chrono::seconds(1);
-    for (size_t i = 0; i < selected.size(); ++i) {
-        const Selected& s = selected[i];
-        const zip_stat_t& st = stats[i];
-        if (const auto now = std::chrono::steady_clock::now();
-            now - lastShown >= std::chrono::milliseconds(200)) {
-            lastShown = now;
-            const std::string text =
-                core::parmSubst(core::resString(1860, "Entpacken: %1 (%2 von %3)"), s.name,
-                                std::to_string(i + 1), std::to_string(selected.size()));
-            if (!box)
-                box = core::services().openWaitBox(owner_, {}, text);
-            else
-                box->setText(text);
-            core::services().processEvents();
-        }
-        struct stat old {};
-        const bool replaces = !existing[i].empty() && ::lstat(existing[i].c_str(), &old) == 0;
-        // An entry that is not written is still read whole: its password and CRC are checked.
-        const bool keep = replaces && !overwrite_;
-        if (replaces && !keep && S_ISDIR(old.st_mode))
-            return writeError(existing[i], os::lastOsErrorText(EISDIR));
-
-        zip_file_t* zf = zip_fopen_index(za, s.index, 0);
-        if (!zf) return entryError(s.name, zipErrorText(zip_get_error(za)));
-
-        Unpacked file;
-        file.target = existing[i].empty() ? dest + s.name : existing[i];
-        int fd = -1;
-        if (!keep) {
-            fd = os::openUniqueFile(dest, ".kbunzip-", ".tmp", file.temp, 0666);
-            if (fd < 0) {
-                zip_fclose(zf);
-                return writeError(file.target, osError());
-            }
-            done.push_back(file);
-        }
-        const bool sized = (st.valid & ZIP_STAT_SIZE) != 0;
-        zip_uint64_t total = 0;
-        std::string failure;
-        bool readFailed = false;
-        for (;;) {
-            const zip_int64_t n = zip_fread(zf, buffer.data(), buffer.size());
-            if (n < 0) {
-                failure = zipErrorText(zip_file_get_error(zf));
-                readFailed = true;
-                break;
-            }
-            if (n == 0) break;
-            total += static_cast<zip_uint64_t>(n);
-            if (sized && total > st.size) {
-                failure = zipErrorText(ZIP_ER_INCONS);
-                readFailed = true;
-                break;
-            }
-            if (fd >= 0 &&
-                !os::writeAll(fd, std::string_view(buffer.data(), static_cast<size_t>(n)))) {
-                failure = osError();
-                break;
-            }
-            if ((total & ((zip_uint64_t{16} << 20) - 1)) < static_cast<zip_uint64_t>(n))
-                core::services().processEvents();
-        }
-        // Closing reports a CRC that does not match what was read.
-        const int closeCode = zip_fclose(zf);
-        if (failure.empty() && closeCode != 0) {
-            failure = zipErrorText(closeCode);
-            readFailed = true;
-        }
-        if (failure.empty() && sized && total != st.size) {
-            failure = zipErrorText(ZIP_ER_INCONS);
-            readFailed = true;
-        }
-        if (failure.empty() && fd >= 0) {
-            if (replaces && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
-            if (st.valid & ZIP_STAT_MTIME) {
-                const struct timespec times[2] = {{0, UTIME_OMIT}, {st.mtime, 0}};
-                ::futimens(fd, times);
-            }
-            if (os::io::fsync(fd) != 0) failure = osError();
-        }
-        if (fd >= 0 && ::close(fd) != 0 && failure.empty()) failure = osError();
-        if (!failure.empty())
-            return readFailed ? entryError(s.name, failure) : writeError(file.target, failure);
-    }
-    if (box) box->close();
-
-    // Every entry is read and checked: now the files take their places. An existing file (or
-    // a link standing at the name, which is moved, never followed) is first moved aside, so that
-    // a rename failing half-way can put every earlier file back.
-    size_t placed = 0;
-    std::string reason;
-    for (; placed < done.size(); ++placed) {
-        Unpacked& f = done[placed];
-        struct stat st {};
-        if (::lstat(f.target.c_str(), &st) == 0) {
-            const int fd = os::openUniqueFile(dest, ".kbunzip-", ".old", f.backup, 0600);
-            if (fd < 0) {
-                reason = osError();
-                f.backup.clear();
-                break;
-            }
-            ::close(fd);
-            if (os::io::rename(f.target.c_str(), f.backup.c_str()) != 0) {
-                reason = osError();
-                ::unlink(f.backup.c_str());
-                f.backup.clear();
-                break;
-            }
-        }
-        if (os::io::rename(f.temp.c_str(), f.target.c_str()) != 0) {
-            reason = osError();
-            if (!f.backup.empty()) os::io::rename(f.backup.c_str(), f.target.c_str());
-            f.backup.clear();
-            break;
-        }
-    }
-    if (placed < done.size()) {
-        for (size_t j = placed; j-- > 0;) {
-            const Unpacked& f = done[j];
-            if (f.backup.empty())
-                ::unlink(f.target.c_str());
-            else
-                os::io::rename(f.backup.c_str(), f.target.c_str());
-        }
-        removeTemporaries(done, placed);
-        for (const std::string& folder : madeFolders) ::rmdir(folder.c_str());
-        return fail(cannotWrite(done[placed].target, reason));
-    }
-    for (const Unpacked& f : done)
-        if (!f.backup.empty()) ::unlink(f.backup.c_str());
-    if (const int dir = ::open(dest.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        const bool synced = os::io::fsync(dir) == 0;
-        ::close(dir);
-        if (!synced) return fail(cannotWrite(dest, osError()));
+            return z_.fail(core::parmSubst(
+                core::resString(1857, "Das Archiv %1 enthält mehrere Einträge namens %2."),
+                archive_, name));
+        selected_.push_back({index, name});
     }
     return true;
+}
+
+// A missing destination is made; a failed unpacking removes what it made.
+bool ZipClass::Unpacking::makeDestination() {
+    dest_ = os::withTrailingSeparator(z_.destPath_);
+    for (std::string p = z_.destPath_; !p.empty() && !os::directoryExists(p);
+         p = os::pathFromFileName(p))
+        madeFolders_.push_back(p);
+    return os::makeDirectories(dest_) || z_.fail(cannotWrite(dest_, osError()));
+}
+
+// One scan of the destination: what stands at each target name, found whatever the case of its
+// letters (the name as written first).
+void ZipClass::Unpacking::scanDestination() {
+    for (const std::string& name : os::listFolder(dest_, "*", true)) {
+        present_.insert(name);
+        byUpperName_.emplace(core::upperAnsi(name), name);
+    }
+}
+
+std::string ZipClass::Unpacking::existingFile(const std::string& name) const {
+    if (present_.count(name)) return dest_ + name;
+    const auto it = byUpperName_.find(core::upperAnsi(name));
+    return it == byUpperName_.end() ? std::string() : dest_ + it->second;
+}
+
+// What the entries claim is checked against the free space before anything is written: a
+// small archive may claim far more than the disk holds. The reading never takes more than an
+// entry claims.
+bool ZipClass::Unpacking::weighEntries() {
+    scanDestination();
+    stats_.resize(selected_.size());
+    existing_.resize(selected_.size());
+    zip_uint64_t claimed = 0;
+    for (size_t i = 0; i < selected_.size(); ++i) {
+        zip_stat_t& st = stats_[i];
+        zip_stat_init(&st);
+        if (zip_stat_index(za_, selected_[i].index, 0, &st) != 0)
+            return entryError(selected_[i].name, zipErrorText(zip_get_error(za_)));
+        existing_[i] = existingFile(selected_[i].name);
+        const bool written = existing_[i].empty() || z_.overwrite_;
+        if (written && (st.valid & ZIP_STAT_SIZE)) claimed += st.size;
+    }
+    const std::int64_t free = os::freeDiskSpace(dest_);
+    if (free >= 0 && claimed > static_cast<zip_uint64_t>(free))
+        return undo(cannotWrite(dest_, os::lastOsErrorText(ENOSPC)));
+    return true;
+}
+
+bool ZipClass::Unpacking::readEntries() {
+    const std::string password = passwordFromOptions(z_.options_);
+    if (!password.empty()) zip_set_default_password(za_, password.c_str());
+    std::vector<char> buffer(kChunk);
+    for (size_t i = 0; i < selected_.size(); ++i) {
+        showProgress(i);
+        if (!readEntry(i, buffer)) return false;
+    }
+    if (box_) box_->close();
+    return true;
+}
+
+void ZipClass::Unpacking::showProgress(size_t i) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastShown_ < std::chrono::milliseconds(200)) return;
+    lastShown_ = now;
+    const std::string text =
+        core::parmSubst(core::resString(1860, "Entpacken: %1 (%2 von %3)"), selected_[i].name,
+                        std::to_string(i + 1), std::to_string(selected_.size()));
+    if (!box_)
+        box_ = core::services().openWaitBox(z_.owner_, {}, text);
+    else
+        box_->setText(text);
+    core::services().processEvents();
+}
+
+// Reads entry i into a temporary file of the destination, or only checks it when its target
+// is kept.
+bool ZipClass::Unpacking::readEntry(size_t i, std::vector<char>& buffer) {
+    const Selected& s = selected_[i];
+    const zip_stat_t& st = stats_[i];
+    struct stat old {};
+    const bool replaces = !existing_[i].empty() && ::lstat(existing_[i].c_str(), &old) == 0;
+    // An entry that is not written is still read whole: its password and CRC are checked.
+    const bool keep = replaces && !z_.overwrite_;
+    if (replaces && !keep && S_ISDIR(old.st_mode))
+        return writeError(existing_[i], os::lastOsErrorText(EISDIR));
+
+    zip_file_t* zf = zip_fopen_index(za_, s.index, 0);
+    if (!zf) return entryError(s.name, zipErrorText(zip_get_error(za_)));
+
+    Unpacked file;
+    file.target = existing_[i].empty() ? dest_ + s.name : existing_[i];
+    int fd = -1;
+    if (!keep) {
+        fd = os::openUniqueFile(dest_, ".kbunzip-", ".tmp", file.temp, 0666);
+        if (fd < 0) {
+            zip_fclose(zf);
+            return writeError(file.target, osError());
+        }
+        done_.push_back(file);
+    }
+    ReadOutcome r = copyEntry(zf, fd, st, buffer);
+    if (r.failure.empty() && fd >= 0) r.failure = finishFile(fd, st, replaces ? &old : nullptr);
+    if (fd >= 0 && ::close(fd) != 0 && r.failure.empty()) r.failure = osError();
+    if (r.failure.empty()) return true;
+    return r.readFailed ? entryError(s.name, r.failure) : writeError(file.target, r.failure);
+}
+
+// Every entry is read and checked: now the files take their places. An existing file (or a
+// link standing at the name, which is moved, never followed) is first moved aside, so that a
+// rename failing half-way can put every earlier file back.
+bool ZipClass::Unpacking::placeFiles() {
+    for (size_t placed = 0; placed < done_.size(); ++placed) {
+        std::string reason = moveAside(done_[placed]);
+        if (reason.empty()) reason = place(done_[placed]);
+        if (!reason.empty()) return putBack(placed, reason);
+    }
+    for (const Unpacked& f : done_)
+        if (!f.backup.empty()) ::unlink(f.backup.c_str());
+    return true;
+}
+
+// "" or the reason the file at the target could not be moved aside.
+std::string ZipClass::Unpacking::moveAside(Unpacked& f) const {
+    struct stat st {};
+    if (::lstat(f.target.c_str(), &st) != 0) return {};
+    const int fd = os::openUniqueFile(dest_, ".kbunzip-", ".old", f.backup, 0600);
+    if (fd < 0) {
+        const std::string reason = osError();
+        f.backup.clear();
+        return reason;
+    }
+    ::close(fd);
+    if (os::io::rename(f.target.c_str(), f.backup.c_str()) != 0) {
+        const std::string reason = osError();
+        ::unlink(f.backup.c_str());
+        f.backup.clear();
+        return reason;
+    }
+    return {};
+}
+
+// "" or the reason the file could not be renamed into place (the file moved aside is back then).
+std::string ZipClass::Unpacking::place(Unpacked& f) {
+    if (os::io::rename(f.temp.c_str(), f.target.c_str()) == 0) return {};
+    const std::string reason = osError();
+    if (!f.backup.empty()) os::io::rename(f.backup.c_str(), f.target.c_str());
+    f.backup.clear();
+    return reason;
+}
+
+// Undoes the files placed before `placed` and removes what the unpacking made.
+bool ZipClass::Unpacking::putBack(size_t placed, const std::string& reason) {
+    for (size_t j = placed; j-- > 0;) {
+        const Unpacked& f = done_[j];
+        if (f.backup.empty())
+            ::unlink(f.target.c_str());
+        else
+            os::io::rename(f.backup.c_str(), f.target.c_str());
+    }
+    removeTemporaries(done_, placed);
+    removeMadeFolders();
+    return z_.fail(cannotWrite(done_[placed].target, reason));
+}
+
+bool ZipClass::Unpacking::syncDestination() {
+    const int dir = ::open(dest_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return true;
+    const bool synced = os::io::fsync(dir) == 0;
+    ::close(dir);
+    return synced || z_.fail(cannotWrite(dest_, osError()));
+}
+
+void ZipClass::Unpacking::removeMadeFolders() const {
+    for (const std::string& folder : madeFolders_) ::rmdir(folder.c_str());
+}
+
+bool ZipClass::Unpacking::undo(std::string text) {
+    removeTemporaries(done_);
+    removeMadeFolders();
+    return z_.fail(std::move(text));
+}
+
+bool ZipClass::Unpacking::writeError(const std::string& file, const std::string& reason) {
+    return undo(cannotWrite(file, reason));
+}
+
+bool ZipClass::Unpacking::entryError(const std::string& name, const std::string& reason) {
+    return undo(core::parmSubst(
+        core::resString(1852, "Der Eintrag %1 des Archivs %2 kann nicht gelesen werden: %3"), name,
+        archive_, reason));
+}
+
+bool ZipClass::unzip() {
+    lastError_.clear();
+    Unpacking u(*this);
+    if (!u.open() || !u.selectEntries()) return false;
+    if (u.nothingSelected()) return true;
+    // The whole archive is checked before anything is written.
+    return u.makeDestination() && u.weighEntries() && u.readEntries() && u.placeFiles() &&
+           u.syncDestination();
 }
 
 void registerZipClasses() {

@@ -67,6 +67,7 @@ class ZipClass : public core::Object {
     const std::string& lastError() const { return lastError_; }
 
   private:
+    class Unpacking;
     bool fail(std::string text);
 
     core::ObjectPtr owner_;

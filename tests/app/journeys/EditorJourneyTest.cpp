@@ -3,8 +3,10 @@
 // changed again and left by the title bar's X with saving; the data selections of the "Listen"
 // menu opened and closed.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QTabBar>
 
 #include "Journey.h"
 #include "platform/gui/Control.h"
@@ -35,6 +37,8 @@ struct EditorCase {
     const char* field;
     std::vector<std::pair<const char*, const char*>> needs;
     bool escapeStays = false;
+    // The field a new record starts in, where the member names none of its own.
+    const char* firstField = nullptr;
 };
 
 const std::vector<EditorCase> kMasterData = {
@@ -109,14 +113,24 @@ const std::vector<EditorCase> kCatalogues = {
      "Laermess",
      "DURCHGEF",
      {{"ERGEBNIS", "85"}}},
-    {"Gefahrenstoffe", "GEFSTOFFBROWSER", "GEFSTOFFADD", "GEFSTOFFEDIT", "GefStoff", "BESCHRD", {}},
+    {"Gefahrenstoffe",
+     "GEFSTOFFBROWSER",
+     "GEFSTOFFADD",
+     "GEFSTOFFEDIT",
+     "GefStoff",
+     "BESCHRD",
+     {},
+     false,
+     "BESCHRD"},
     {"Maschinen und Geräte",
      "MASCHGERBROWSER",
      "MASCHGERADD",
      "MASCHGEREDIT",
      "MaschGer",
      "BESCHRD",
-     {}},
+     {},
+     false,
+     "BESCHRD"},
 };
 
 class EveryEditor : public EditorJourney {
@@ -138,6 +152,18 @@ class EveryEditor : public EditorJourney {
         pressButton("Anlegen");
         ASSERT_EQ(activeChildClass(), c.addClass);
         gui::Window* editor = activeChild();
+        // A new record takes typing at once: the focus is in its first field, not on a tab or
+        // nowhere.
+        const QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus && !qobject_cast<const QTabBar*>(focus) &&
+                    !qobject_cast<const QAbstractButton*>(focus))
+            << "focus on " << (focus ? focus->metaObject()->className() : "nothing");
+        if (c.firstField) {
+            const gui::Control* first = findControl(*editor, c.firstField);
+            EXPECT_TRUE(first && focus &&
+                        (first->widget() == focus || first->widget()->isAncestorOf(focus)))
+                << c.firstField << " has no focus";
+        }
         for (const auto& [field, text] : c.needs) typeInto(*editor, field, text);
         typeInto(*editor, c.field, "Eins");
         key(Qt::Key_F12);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -70,6 +71,20 @@ bool unzipFiles(const std::string& archive, const std::string& dest, const std::
     const bool ok = z.unzip();
     if (error) *error = z.lastError();
     return ok;
+}
+
+// Rewrites the uncompressed size that every entry claims, in its local and its central header.
+void setClaimedSizes(const std::string& archive, uint32_t size) {
+    std::string bytes = slurp(archive);
+    auto claim = [&](const std::string& signature, size_t sizeOffset) {
+        for (size_t at = bytes.find(signature); at != std::string::npos;
+             at = bytes.find(signature, at + 4))
+            for (int k = 0; k < 4; ++k)
+                bytes[at + sizeOffset + k] = static_cast<char>(size >> (8 * k));
+    };
+    claim(std::string("PK\3\4", 4), 22);
+    claim(std::string("PK\1\2", 4), 24);
+    kb::test::spit(archive, bytes);
 }
 
 int runTool(const std::string& program, const std::vector<std::string>& args) {
@@ -372,21 +387,47 @@ TEST(ZipClass, AnArchiveClaimingMoreThanTheFreeSpaceIsRefusedBeforeWriting) {
     for (int i = 0; i < 4000; ++i) entries.push_back({"F" + std::to_string(i) + ".DBF", "x"});
     const std::string archive = root.folder() + "claims.zip";
     ASSERT_TRUE(writeArchive(archive, entries));
-    std::string bytes = slurp(archive);
-    auto claim = [&](const std::string& signature, size_t sizeOffset) {
-        for (size_t at = bytes.find(signature); at != std::string::npos;
-             at = bytes.find(signature, at + 4))
-            for (int k = 0; k < 4; ++k) bytes[at + sizeOffset + k] = k == 3 ? '\xF0' : '\0';
-    };
-    claim(std::string("PK\3\4", 4), 22);
-    claim(std::string("PK\1\2", 4), 24);
-    kb::test::spit(archive, bytes);
+    setClaimedSizes(archive, 0xF0000000u);
     const std::string dest = root.folder() + "Ziel/";
     fs::create_directories(dest);
     std::string error;
     EXPECT_FALSE(unzipFiles(archive, dest, "*.*", {}, &error));
     EXPECT_NE(error.find(os::lastOsErrorText(ENOSPC)), std::string::npos) << error;
     EXPECT_TRUE(snapshot(dest).empty());
+}
+
+// An entry is never read past the size it claims, and one that ends short of it is damaged:
+// either fails the unpacking with nothing written, whether its target is written or kept.
+TEST(ZipClass, AnEntryThatIsNotTheSizeItClaimsIsRefused) {
+    TempDir root;
+    const std::string dest = root.folder() + "Ziel/";
+    fs::create_directories(dest);
+    kb::test::spit(dest + "KEPT.DBF", "kept");
+    const auto before = snapshot(dest);
+    const std::string archive = root.folder() + "sizes.zip";
+    for (const uint32_t claimed : {1000u, 10u, 999u, 1001u, 5000u}) {
+        for (const bool overwrite : {true, false}) {
+            SCOPED_TRACE(std::to_string(claimed) + (overwrite ? " overwrite" : " keep"));
+            ASSERT_TRUE(writeArchive(archive, {{"GOOD.DBF", std::string(1000, 'g')},
+                                               {"KEPT.DBF", std::string(1000, 'k')}}));
+            setClaimedSizes(archive, claimed);
+            ZipClass z(nullptr, archive);
+            z.destPath(dest);
+            z.overwrite(overwrite);
+            EXPECT_EQ(z.unzip(), claimed == 1000u) << z.lastError();
+            if (claimed != 1000u) {
+                EXPECT_NE(z.lastError().find("Der Eintrag GOOD.DBF"), std::string::npos)
+                    << z.lastError();
+                EXPECT_EQ(snapshot(dest), before);
+            }
+            fs::remove(dest + "GOOD.DBF");
+            kb::test::spit(dest + "KEPT.DBF", "kept");
+        }
+    }
+    // No destination at all.
+    ZipClass z(nullptr, archive);
+    EXPECT_FALSE(z.unzip());
+    EXPECT_EQ(z.lastError(), "Kein Zielordner zum Entpacken angegeben.");
 }
 
 // The wait box names each entry as it is unpacked, with its place in the count.

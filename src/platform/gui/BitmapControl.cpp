@@ -1,0 +1,27 @@
+#include "platform/gui/BitmapControl.h"
+
+#include <QLabel>
+#include <QPixmap>
+
+#include "platform/gui/QtText.h"
+
+namespace kb::gui {
+
+KB_DEFINE_CLASS_NAMED(BitmapControl, "BITMAP", Control)
+
+using qtext::q;
+
+BitmapControl::BitmapControl(Window* owner, int id) : Control(owner, id) {
+    auto* l = new QLabel();
+    l->setScaledContents(true);
+    l->setFocusPolicy(Qt::NoFocus);
+    setWidget(l);
+}
+bool BitmapControl::setBitmapFile(const std::string& path) {
+    QPixmap p;
+    if (!p.load(q(path))) return false;
+    static_cast<QLabel*>(widget())->setPixmap(p);
+    return true;
+}
+
+}  // namespace kb::gui
