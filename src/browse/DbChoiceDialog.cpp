@@ -289,7 +289,7 @@ void DbChoice::startPosition(const DbChoiceArgs& a) {
 
 void DbChoice::setCaption(const std::string& text) {
     baseCaption_ = text;
-    window_.setCaption(text);
+    window_.gui::Window::setCaption(text);
 }
 
 Value DbChoice::setWindowName(const Value& v) {
@@ -372,9 +372,9 @@ bool DbChoice::browserKeyDown(int vk, const std::string& text, bool alt) {
 }
 
 void DbChoice::showQuickSearchCaption() {
-    window_.setCaption(quickText_.empty()
-                           ? baseCaption_
-                           : baseCaption_ + " [" + core::upperAnsi(quickText_) + "]");
+    window_.gui::Window::setCaption(quickText_.empty()
+                                        ? baseCaption_
+                                        : baseCaption_ + " [" + core::upperAnsi(quickText_) + "]");
 }
 
 void DbChoice::recordSeek() {

@@ -168,7 +168,8 @@ class DbChoiceDialog : public DbChoiceDialogForm, public grid::GridOwner {
     DbChoice& choice() { return choice_; }
     uint32_t selected() const { return choice_.selected(); }
     std::shared_ptr<dbserver::DbServer> server() const { return choice_.server(); }
-    void setCaption(const std::string& text) { choice_.setCaption(text); }
+    // The caption that the search and filter texts are shown after.
+    void setCaption(const std::string& text) override { choice_.setCaption(text); }
 
     void okButton();
     void cancelButton() override;

@@ -38,7 +38,7 @@ class QbBrowser : public grid::GridControl {
 
     // Binds only an open table server; false otherwise.
     bool use(std::shared_ptr<dbserver::BindableServer> server,
-             std::optional<std::vector<core::Value>> columns = std::nullopt);
+             std::optional<std::vector<core::Value>> columns = std::nullopt) override;
 
     // Reads the rows again; a deleted current record makes the server step back one record
     // first, so the list does not stand on a record that is gone.

@@ -71,7 +71,7 @@ class StdBrowser : public ui::GeneralDataWindow, public grid::GridOwner {
     ~StdBrowser() override;
 
     // --- record operations
-    void selectRecord();
+    virtual void selectRecord();
     virtual void editRecord();
     virtual void addRecord();
     void duplicateRecord();

@@ -56,7 +56,7 @@ class BufferServer : public GeneralDbServer {
     bool changed() const { return changed_; }
     bool appendPending() const { return appendPending_; }
     bool isDirty() const;
-    bool eof() const;
+    bool eof() const override;
     // True when the last commit() found that another workstation had changed a field that this
     // buffer changed too, and the user chose to load the record as it is now: the edits are
     // gone and nothing was written.

@@ -146,14 +146,14 @@ DbServerPtr getDictFieldSpecs() {
 
 DictDbServer::DictDbServer(const Value& file, bool share, bool readOnly, std::string driver)
     : BufferServer(file, share, readOnly, std::move(driver)) {
-    setUp();
+    setUpDictionary();
 }
 
 DictDbServer::DictDbServer(Args args) : BufferServer(args) {
-    setUp();
+    setUpDictionary();
 }
 
-void DictDbServer::setUp() {
+void DictDbServer::setUpDictionary() {
     if (!dictReady()) dictOpen();
     rules_.clear();
     pictures_.assign(static_cast<size_t>(fCount()), std::string());

@@ -63,7 +63,7 @@ class DictDbServer : public BufferServer {
     std::string getPicture(int n) const;
     // Reports an order that could not be set (box 5385) unless it is in place already.
     bool setOrder(const core::Value& order, const core::Value& bag = {}) override;
-    void notifyAllFieldsChanged();
+    virtual void notifyAllFieldsChanged();
     bool close() override;
     // The field of the first rule that fails (after its message), or the empty symbol.
     core::Symbol checkValues(const core::ObjectPtr& owner = nullptr);
@@ -73,7 +73,8 @@ class DictDbServer : public BufferServer {
     const std::vector<DictValidBlock>& validRules() const { return rules_; }
 
   private:
-    void setUp();
+    // The dictionary's part of opening (the buffer has its own set-up).
+    void setUpDictionary();
     std::string fileBaseName() const;
 
     std::vector<DictValidBlock> rules_;

@@ -31,7 +31,7 @@ class GeneralDbServer : public dbserver::DbServer {
     // (no dot, or the last dot stands in a folder name).
     static std::string testPath(const std::string& file);
 
-    bool used() const;
+    bool used() const override;
     bool tableMissing() const { return tableMissing_; }
     // How many opens were tried (0 when the table was missing).
     int openAttempts() const { return attempts_; }
@@ -63,7 +63,7 @@ class GeneralDbServer : public dbserver::DbServer {
     const std::vector<ScopeEntry>& scopes() const { return scopes_; }
 
     bool setFilter(const core::Value& filter, const std::string& text = {});
-    bool clearFilter();
+    bool clearFilter() override;
     bool close() override;
 
     // 0 for an empty argument (NIL, "", blanks, 0, .F.) without asking the table.

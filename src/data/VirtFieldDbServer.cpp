@@ -95,17 +95,18 @@ Value VirtFieldDbServer::fieldPut(const Value& field, const Value& value) {
     return noIvarPut(sym, value);
 }
 
-dbserver::FieldSpecPtr VirtFieldDbServer::fieldSpec(const Value& field) {
+dbserver::FieldSpecPtr VirtFieldDbServer::fieldSpec(const Value& field) const {
     if (auto spec = DictDbServer::fieldSpec(field)) return spec;
-    Symbol sym;
-    if (field.isSymbol())
-        sym = field.asSymbol();
-    else if (field.isString())
-        sym = Symbol(core::upperTrim(field.asString()));
-    else if (const VirtualField* v =
-                 field.isNumber() ? virtualAt(static_cast<int>(field.asNumber())) : nullptr)
-        sym = v->name;
-    Value value = fieldGet(field);
+    // Neither a table field nor a virtual one: no specification (and no unknown-field box).
+    const VirtualField* v = nullptr;
+    if (field.isNumber())
+        v = virtualAt(static_cast<int>(field.asNumber()));
+    else if (int k = virtualIndexOf(field))
+        v = &virtualFieldList()[static_cast<size_t>(k - 1)];
+    if (!v) return nullptr;
+    const Symbol sym = v->name;
+    // Reading the value changes nothing of the server's; fieldGet only selects its area.
+    Value value = const_cast<VirtFieldDbServer*>(this)->fieldGet(field);
     char type = value.typeLetter();
     int length = type == 'C' ? static_cast<int>(core::utf8Length(value.asString())) : 20;
     auto label = std::make_shared<dbserver::HyperLabel>(sym, properCase(sym.name()));

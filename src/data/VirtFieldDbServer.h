@@ -41,11 +41,11 @@ class VirtFieldDbServer : public DictDbServer {
     core::Value fieldGet(const core::Value& field) override;
     core::Value fieldPut(const core::Value& field, const core::Value& value) override;
     // A virtual field's specification is made from its current value.
-    dbserver::FieldSpecPtr fieldSpec(const core::Value& field);
+    dbserver::FieldSpecPtr fieldSpec(const core::Value& field) const override;
     dbserver::HyperLabelPtr fieldHyperLabel(int pos);
     // The stored value of a field NAME, else the server's name.
     core::Value name();
-    void notifyAllFieldsChanged();
+    void notifyAllFieldsChanged() override;
     void notifyVirtualFieldsChanged();
     bool close() override;
 

@@ -170,7 +170,7 @@ bool DokumentEdit::performValidations() {
     return true;
 }
 
-bool DokumentEdit::okButton() {
+bool DokumentEdit::okButton(const Value&) {
     gui::Control* ok = control(Symbol("OKBUTTON"));
     if (ok) ok->setFocus();
     updateCurrentControl();

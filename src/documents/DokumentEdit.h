@@ -32,8 +32,9 @@ class DokumentEdit : public ui::StdEditWindow {
                  core::Value caller = {});
     ~DokumentEdit() override;
 
-    bool okButton();
-    void cancelButton();
+    // Saves and closes; the window always closes after a save.
+    bool okButton(const core::Value& close = {}) override;
+    void cancelButton() override;
     bool performValidations() override;
     void fillData();
     void firmKatSelect(const core::Value& server);

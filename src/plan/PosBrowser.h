@@ -18,7 +18,7 @@ class PosBrowser : public browse::StdBrowser {
     // False when a system plan is refused or the record cannot be locked.
     bool deleteRecord();
     // Prints the current plan with the preview; the list saves nothing.
-    void selectRecord();
+    void selectRecord() override;
 
   protected:
     void completeCreation() override;

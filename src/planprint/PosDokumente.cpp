@@ -107,10 +107,6 @@ bool PosDokumente::unsavedPlan() const {
     return !p || p->appendPending();
 }
 
-Value PosDokumente::self() {
-    return Value(shared_from_this());
-}
-
 void PosDokumente::completeCreation() {
     PosDokumenteForm::completeCreation();
     if (!unsavedPlan()) setDokumente();

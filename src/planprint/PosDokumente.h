@@ -76,7 +76,6 @@ class PosDokumente : public PosDokumenteForm {
     data::BufferServer* plan() const;
     bool systemPlan() const;
     bool unsavedPlan() const;
-    core::Value self();
     bool widthsSaved_ = false;
 };
 

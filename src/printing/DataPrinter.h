@@ -46,7 +46,7 @@ class DataPrinter : public EnhancedPrinter, public ColumnList {
     void setCheckBlock(core::Value block) { checkBlock_ = std::move(block); }
 
     void configure();
-    void destroy();
+    void destroy() override;
 
   protected:
     bool printerExpose(int page) override;

@@ -94,7 +94,7 @@ class EnhancedPrinter : public print::Printer {
     int verticalResolution() const { return vRes_; }
     int pointSize() const { return pointSize_; }
     const std::optional<EnhancedFont>& enhancedFont() const { return font_; }
-    void destroy();
+    virtual void destroy();
 
     // The message of a print error by its type.
     static std::string printerErrorText(int type);

@@ -81,7 +81,7 @@ class PrinterChoiceDialog : public PrinterChoiceDialogForm {
     bool option(int n) const { return options_[n - 1]; }
     void setOption(int n, const core::Value& v);
     void setOptionText(int n, const core::Value& text);
-    bool print() const { return !view_; }
+    bool printChosen() const { return !view_; }
     bool view() const { return view_; }
     void viewEnable(const core::Value& on);
     bool savePrinter() const { return savePrinter_; }

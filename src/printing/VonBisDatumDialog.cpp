@@ -253,7 +253,7 @@ KB_DEFINE_CLASS_NAMED(
     KB_METHOD_FN(VonBisDatumDruckDialog, "VIEW",
                  [](VonBisDatumDruckDialog& d) { return d.view(); }),
     KB_METHOD_FN(VonBisDatumDruckDialog, "PRINT",
-                 [](VonBisDatumDruckDialog& d) { return d.print(); }),
+                 [](VonBisDatumDruckDialog& d) { return d.printChosen(); }),
     KB_METHOD_FN(VonBisDatumDruckDialog, "EXPORTDATA",
                  [](VonBisDatumDruckDialog& d) { return d.exportData(); }))
 

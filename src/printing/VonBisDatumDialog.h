@@ -126,7 +126,7 @@ class VonBisDatumDruckDialog : public VonBisDatumDruckDialogForm {
     core::Date bisDatum() const { return bis_; }
     bool option(int n) const { return options_[n - 1]; }
     bool view() const { return view_; }
-    bool print() const { return !view_; }
+    bool printChosen() const { return !view_; }
     bool exportData() const { return export_; }
     const std::string& printer() const { return printer_; }
     const core::Value& choice() const { return choice_; }

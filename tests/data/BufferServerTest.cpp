@@ -104,7 +104,8 @@ TEST_F(Buffer, DeferredAppendCreatesTheRecordAtCommit) {
     EXPECT_EQ(client->take(), (std::vector<int>{2, 7}));
     EXPECT_TRUE(server->appendPending());
     EXPECT_FALSE(server->eof());
-    EXPECT_EQ(server->recCount(), 3u);  // nothing written yet
+    EXPECT_FALSE(static_cast<dbserver::DbServer&>(*server).eof());  // the same through the base
+    EXPECT_EQ(server->recCount(), 3u);                              // nothing written yet
     EXPECT_EQ(name(), "");
     server->fieldPut(Value("NAME"), Value("DORA"));
     grid->take();

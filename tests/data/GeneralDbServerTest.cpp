@@ -233,6 +233,15 @@ TEST_F(General, FilterObjectIsCleanedUpOnClearAndClose) {
     EXPECT_EQ(filter->cleanups, 2);
 }
 
+TEST_F(General, ThroughTheTableServerClearingCleansUpAndAMissingTableIsNotUsed) {
+    auto filter = std::make_shared<CleanupCounter>();
+    server->setFilter(Value(filter));
+    dbserver::DbServer& base = *server;
+    EXPECT_TRUE(base.clearFilter());
+    EXPECT_EQ(filter->cleanups, 1);
+    EXPECT_EQ(base.used(), server->used());
+}
+
 TEST_F(General, WildSeekFindsLiveRecordsByWordInAnyCase) {
     server->goTo(2);
     server->lockCurrentRecord();

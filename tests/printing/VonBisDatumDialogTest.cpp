@@ -145,7 +145,7 @@ TEST_F(DateRange, ThePrintDialogUnconfiguredShowsDatesAndPrinterOnly) {
     });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(d->printer(), kEtik);
-    EXPECT_TRUE(d->print());
+    EXPECT_TRUE(d->printChosen());
     EXPECT_FALSE(d->exportData());
 }
 
@@ -197,7 +197,7 @@ TEST_F(DateRange, DruckenNeedsAPrinterAndARequiredChoice) {
     });
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(d->exportData());
-    EXPECT_TRUE(d->print());
+    EXPECT_TRUE(d->printChosen());
     EXPECT_FALSE(d->view());
     EXPECT_EQ(shown(d->choice()), shown(Value("14")));
     EXPECT_EQ(stored("Drucker"), "");
@@ -220,7 +220,7 @@ TEST_F(DateRange, TheSectionIsWrittenByTheButtonsAndRestoredForRowsInUse) {
             }),
         1);
     EXPECT_TRUE(d->view());
-    EXPECT_FALSE(d->print());
+    EXPECT_FALSE(d->printChosen());
     EXPECT_EQ(stored("VonDatum"),
               std::to_string(may1.julian() - Date::fromYmd(1900, 1, 1).julian() + 1));
     EXPECT_EQ(stored("BisDatum"), std::to_string(may31.iniDay()));

@@ -79,7 +79,7 @@ class DbServer : public DataServer {
     // tries again. False when the table did not open.
     bool open(const std::string& file, bool share = true, bool readOnly = false,
               std::string_view driver = "DBFCDX", std::string_view alias = {});
-    bool used() const;
+    virtual bool used() const;
     // Notifies kind 0, drops relations and filter, closes the work area.
     virtual bool close();
 
@@ -110,7 +110,7 @@ class DbServer : public DataServer {
     virtual std::string fieldGetFormatted(const core::Value& field);
     core::Value dbStruct() const;
     DataFieldPtr dataField(const core::Value& field) const;
-    FieldSpecPtr fieldSpec(const core::Value& field) const;
+    virtual FieldSpecPtr fieldSpec(const core::Value& field) const;
     // Type, length, decimals and picture of the field's specification; caption and
     // description of its data field's hyper label.
     FieldInfo fieldInfo(const core::Value& field) const override;
@@ -129,7 +129,7 @@ class DbServer : public DataServer {
     uint32_t recNo() const;
     uint32_t recCount() const;
     uint32_t lastRec() const { return recCount(); }
-    bool eof() const;
+    virtual bool eof() const;
     bool bof() const;
     bool found() const { return found_; }
     bool deleted() const;
@@ -173,7 +173,7 @@ class DbServer : public DataServer {
     // --- filter: a code block (a macro block is evaluated over this server's record), an
     // object answering EVAL, or a text compiled over this server's record. Notifies 10.
     bool setFilter(const core::Value& filter, const std::string& text = {});
-    bool clearFilter();
+    virtual bool clearFilter();
     const std::string& filterText() const { return filterText_; }
     const core::Value& filterValue() const { return filter_; }
 

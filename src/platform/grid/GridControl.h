@@ -32,8 +32,8 @@ class GridControl : public gui::Control {
     Grid* grid() const;
     // Binds the grid to the server (see Grid::use for the columns). False when the server is
     // missing, closed, or no table server.
-    bool use(std::shared_ptr<dbserver::BindableServer> server,
-             std::optional<std::vector<core::Value>> columns = std::nullopt);
+    virtual bool use(std::shared_ptr<dbserver::BindableServer> server,
+                     std::optional<std::vector<core::Value>> columns = std::nullopt);
 
     bool keyDown(gui::KeyEvent& e) override;
     bool keyUp(gui::KeyEvent& e) override;

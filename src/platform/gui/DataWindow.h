@@ -40,7 +40,7 @@ class DataWindow : public Window {
     Placement placement() const { return placement_; }
     // Binds the window to a server (null unbinds); links the controls by name and shows the
     // current record.
-    bool use(std::shared_ptr<dbserver::BindableServer> server);
+    virtual bool use(std::shared_ptr<dbserver::BindableServer> server);
     dbserver::BindableServer* server() const { return server_.get(); }
     std::shared_ptr<dbserver::BindableServer> serverPtr() const { return server_; }
 

@@ -512,8 +512,10 @@ bool TreeView::checked(const core::Symbol& name) const {
     QTreeWidgetItem* it = find(name);
     return it && it->checkState(0) == Qt::Checked;
 }
-void TreeView::setChecked(const core::Symbol& name, bool on) {
-    if (QTreeWidgetItem* it = find(name)) it->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+bool TreeView::setChecked(const core::Symbol& name, bool on) {
+    QTreeWidgetItem* it = find(name);
+    if (it) it->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+    return it != nullptr;
 }
 int TreeView::stateImageIndex(const core::Symbol& name) const {
     QTreeWidgetItem* it = find(name);

@@ -168,7 +168,8 @@ class TreeView : public Control {
     core::Symbol nextSibling(const core::Symbol& name) const;
     void expand(const core::Symbol& name, bool on = true);
     bool checked(const core::Symbol& name) const;
-    void setChecked(const core::Symbol& name, bool on);
+    // True when the item is there.
+    virtual bool setChecked(const core::Symbol& name, bool on);
     // The state image of an item (the check box of a tree with TVS_CHECKBOXES): 1 unchecked,
     // 2 checked, 0 none. Switching TVS_CHECKBOXES on gives every item the unchecked box unless
     // it was given the checked one before; new items get the unchecked one. Switching the

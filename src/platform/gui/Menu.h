@@ -39,11 +39,11 @@ class Menu : public core::Object {
     }
     // Appends an item; the caption may hold "&" (mnemonic) and "\t" followed by the key text.
     // The id -1 appends a separator.
-    void appendItem(int id, const std::string& caption);
+    virtual void appendItem(int id, const std::string& caption);
     void appendSeparator();
-    void appendSubMenu(std::shared_ptr<Menu> sub, const std::string& caption);
+    virtual void appendSubMenu(std::shared_ptr<Menu> sub, const std::string& caption);
     void enableItem(int id);
-    void disableItem(int id);
+    virtual void disableItem(int id);
     bool isItemEnabled(int id) const;
     bool hasItem(int id) const;
     // The command symbol of an item (empty when it has none).
@@ -54,7 +54,7 @@ class Menu : public core::Object {
     // Makes a sub-menu list the open child windows of the shell that shows this menu: by the
     // sub-menu, or by the zero-based position of its entry.
     void setAutoUpdate(const Menu* windowListPopup) { windowList_ = windowListPopup; }
-    void setAutoUpdate(int position);
+    virtual void setAutoUpdate(int position);
     const Menu* windowListPopup() const { return windowList_; }
     // The hyper label registered for an id (an empty one when none is).
     HyperLabel hyperLabel(int id) const;

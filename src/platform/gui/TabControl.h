@@ -45,8 +45,8 @@ class TabControl : public Control {
     virtual void enableTab(const core::Symbol& tab);
     virtual bool tabEnabled(const core::Symbol& tab) const;
     // Removes a tab and its page; false when there is no such tab.
-    bool deleteTab(const core::Symbol& tab);
-    bool deleteAllTabs();
+    virtual bool deleteTab(const core::Symbol& tab);
+    virtual bool deleteAllTabs();
     void addTipText(const core::Symbol& tab, const std::string& text);
     void removeTipText(const core::Symbol& tab);
     // The pages made so far, in the order they were made, with their tab symbols and 1-based

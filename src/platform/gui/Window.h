@@ -86,7 +86,7 @@ class Window : public core::Object {
 
     // Caption and hyper label.
     std::string caption() const;
-    void setCaption(const std::string& text);
+    virtual void setCaption(const std::string& text);
     const HyperLabel& hyperLabel() const { return hyperLabel_; }
     void setHyperLabel(const HyperLabel& h) { hyperLabel_ = h; }
 
@@ -162,7 +162,9 @@ class Window : public core::Object {
     void setDefaultButton(int id);  // 0 clears
 
     // Keys.
-    void setKey(int vk, KeyBinding binding);
+    // The one way a key gets bound or unbound (an empty binding unbinds): the layer's windows
+    // keep their ordered table of SETKEY in step with it.
+    virtual void setKey(int vk, KeyBinding binding);
     void setKey(int vk, core::Value block) { setKey(vk, KeyBinding{std::move(block), {}}); }
     void setKey(int vk, std::function<void(Control*)> f) {
         setKey(vk, KeyBinding{{}, std::move(f)});

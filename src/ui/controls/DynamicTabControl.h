@@ -32,8 +32,8 @@ class DynamicTabControl : public gui::TabControl {
                           int image);
     bool changeTabText(const core::Symbol& page, const std::string& text);
     std::string getTabText(const core::Symbol& page) const;
-    bool deleteTab(const core::Symbol& page);
-    bool deleteAllTabs();
+    bool deleteTab(const core::Symbol& page) override;
+    bool deleteAllTabs() override;
 
     // Lookups with 0-based positions: created pages first, then the pending ones.
     int qGetIndexFromSymbol(const core::Symbol& page) const;

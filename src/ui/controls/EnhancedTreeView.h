@@ -22,7 +22,7 @@ class EnhancedTreeView : public gui::TreeView {
     // TRUE only for an item with the checked box (state image 2); FALSE without the style or
     // for a name that is not in the tree.
     bool isChecked(const core::Symbol& item) const;
-    bool setChecked(const core::Symbol& item, bool check = true);
+    bool setChecked(const core::Symbol& item, bool check = true) override;
     // The direct children in the tree's order.
     std::vector<core::Symbol> getChildItems(const core::Symbol& item) const;
     // Every checked item below the item, depth first, each before its own descendants.

@@ -41,7 +41,7 @@ class AskDialog : public AskDialogForm {
     void setButton2Text(const core::Value& text);
     // 1 and 2 name the answers, 3 "Abbrechen": that button gets the focus and Enter presses it.
     void setDefault(const core::Value& n);
-    int defaultButton() const { return nDefault; }
+    int defaultButtonNumber() const { return nDefault; }
     // Hides button 2 and moves button 1 and "Abbrechen" towards each other, so the two
     // remaining buttons stand centred.
     void hideButton2();

@@ -84,7 +84,7 @@ void DynMenu::appendItem(int item, const std::string& caption) {
     if (windowList) setAutoUpdate(position);
 }
 
-void DynMenu::appendItem(std::shared_ptr<gui::Menu> sub, const std::string& caption) {
+void DynMenu::appendSubMenu(std::shared_ptr<gui::Menu> sub, const std::string& caption) {
     if (!sub) return;
     const int position = static_cast<int>(entries_);
     const bool windowList = namesWindowList(caption);
@@ -94,7 +94,7 @@ void DynMenu::appendItem(std::shared_ptr<gui::Menu> sub, const std::string& capt
         for (const MenuKeyRecord& k : dyn->acceleratorKeys())
             addAcceleratorKey(k.vk, k.command, k.shift, k.ctrl, k.alt);
     }
-    appendSubMenu(std::move(sub), caption);
+    gui::Menu::appendSubMenu(std::move(sub), caption);
     if (windowList) setAutoUpdate(position);
 }
 

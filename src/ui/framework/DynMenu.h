@@ -61,8 +61,12 @@ class DynMenu : public gui::Menu {
                  const std::string& description = {}, int vk = 0, bool shift = false,
                  bool ctrl = false, bool alt = false);
     // APPENDITEM: -1 a separator, a command number an item, a menu a popup.
-    void appendItem(int item, const std::string& caption = {});
-    void appendItem(std::shared_ptr<gui::Menu> sub, const std::string& caption);
+    void appendItem(int item, const std::string& caption = {}) override;
+    void appendItem(std::shared_ptr<gui::Menu> sub, const std::string& caption) {
+        appendSubMenu(std::move(sub), caption);
+    }
+    // A popup: its pairs and key records are copied into this menu.
+    void appendSubMenu(std::shared_ptr<gui::Menu> sub, const std::string& caption) override;
     // By name: the item as a number or a menu object, the caption when it is a text.
     core::Value appendItemValue(const core::Value& item, const core::Value& caption);
     const std::vector<std::pair<int, core::Symbol>>& addMethodId(int command,
@@ -70,7 +74,7 @@ class DynMenu : public gui::Menu {
     const std::vector<MenuKeyRecord>& addAcceleratorKey(int vk, int command, bool shift, bool ctrl,
                                                         bool alt);
     // DISABLEITEM: a number drops the first key record of that command, then greys the item.
-    void disableItem(int command);
+    void disableItem(int command) override;
     void disableItemValue(const core::Value& command);
     // ACTIVATEACCELERATORKEYS: a new accelerator from the key records, the menu's from now on;
     // attached to the argument when it is a window.
@@ -85,7 +89,8 @@ class DynMenu : public gui::Menu {
     size_t entryCount() const { return entries_; }
     // The position given to the window-list popup last (-1 when none).
     int autoUpdatePosition() const { return autoUpdate_; }
-    void setAutoUpdate(int position);
+    using gui::Menu::setAutoUpdate;
+    void setAutoUpdate(int position) override;
     const std::shared_ptr<DynMenuAccelerator>& accelerator() const { return accelerator_; }
 
   private:

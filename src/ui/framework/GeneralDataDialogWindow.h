@@ -26,11 +26,11 @@ class GeneralDataDialogWindow : public GeneralDialogWindow {
                             std::shared_ptr<dbserver::BindableServer> server = nullptr,
                             bool modal = true);
 
-    bool use(const std::shared_ptr<dbserver::BindableServer>& server);
+    virtual bool use(const std::shared_ptr<dbserver::BindableServer>& server);
     bool fillValues(const std::shared_ptr<dbserver::BindableServer>& server);
     // False when a field refused its value (the others are still put; each refusal leaves a
     // debug line naming the field).
-    bool saveData(const std::shared_ptr<dbserver::BindableServer>& server);
+    virtual bool saveData(const std::shared_ptr<dbserver::BindableServer>& server);
     dbserver::BindableServer* server() const { return server_.get(); }
     // The control bound to the field at a position, null when none.
     gui::Control* boundControl(dbserver::BindableServer& server, int pos) const;

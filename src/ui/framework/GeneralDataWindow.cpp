@@ -35,9 +35,12 @@ KB_DEFINE_CLASS(
                      return w.caption();
                  }),
     KB_METHOD_AS(GeneralDataWindow, "MENUCOMMAND", menuCommand),
-    KB_METHOD_AS(GeneralDataWindow, "SETKEY", setKey),
-    KB_METHOD_AS(GeneralDataWindow, "ESCKEYCLOSE", escKeyClose),
-    KB_METHOD_AS(GeneralDataWindow, "ENABLESYSCLOSE", enableSysClose),
+    KB_METHOD_FN(GeneralDataWindow, "SETKEY",
+                 [](GeneralDataWindow& w, core::Args a) { return w.setKey(a); }),
+    KB_METHOD_FN(GeneralDataWindow, "ESCKEYCLOSE",
+                 [](GeneralDataWindow& w, const Value& v) { return w.escKeyClose(v); }),
+    KB_METHOD_FN(GeneralDataWindow, "ENABLESYSCLOSE",
+                 [](GeneralDataWindow& w, const Value& v) { w.enableSysClose(v); }),
     KB_METHOD_AS(GeneralDataWindow, "SETFOCUSDELAYED", setFocusDelayedTo),
     KB_METHOD_AS(GeneralDataWindow, "SETFOCUSTOCONTROL", setFocusToControl),
     KB_METHOD_FN(GeneralDataWindow, "CHECKFOCUSCONTROL",
@@ -139,6 +142,11 @@ GeneralDataWindow::GeneralDataWindow(gui::Window* owner, const gui::DialogTempla
 
 GeneralDataWindow::~GeneralDataWindow() {
     surfaceObject_->w_ = nullptr;
+}
+
+void GeneralDataWindow::setKey(int vk, gui::KeyBinding binding) {
+    conventions_.noteKey(vk, binding);
+    DataWindow::setKey(vk, std::move(binding));
 }
 
 Value GeneralDataWindow::self() {
@@ -428,7 +436,7 @@ bool GeneralDataWindow::close() {
     firstFocus_ = nullptr;
     resize_.release();
     conventions_.releaseKeys();
-    conventions_.setMinSize(std::nullopt);
+    setMinSize(gui::Dimension{});
     if (std::shared_ptr<gui::Menu> m = menuPtr()) {
         DataWindow::setMenu(nullptr);
         // A tab page shows its owner's menu; that one stays.
@@ -639,7 +647,7 @@ void GeneralDataWindow::centerWindow() {
 }
 
 void GeneralDataWindow::fillOwnerCanvas(const Value& resizeToo) {
-    if (const auto& minimum = minSize()) {
+    if (const auto minimum = conventions_.minSize()) {
         gui::Window* o = owner();
         std::optional<gui::Dimension> size;
         // A page of the owner's tab control takes the control's page size.

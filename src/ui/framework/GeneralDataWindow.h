@@ -92,9 +92,15 @@ class GeneralDataWindow : public gui::DataWindow {
     // its shell has one, the shell's MENUCOMMAND with the command.
     void menuCommand(const core::Symbol& command);
 
+    // SETKEY by name; every binding, by name or typed, passes the window's setKey.
     core::Value setKey(core::Args args) { return conventions_.setKey(args); }
+    void setKey(int vk, gui::KeyBinding binding) override;
+    using gui::Window::setKey;
     WindowConventions& conventions() { return conventions_; }
+    // ESCKEYCLOSE and ENABLESYSCLOSE by name, on the window's own settings.
+    using gui::Window::escKeyClose;
     bool escKeyClose(const core::Value& v) { return conventions_.escKeyClose(v); }
+    using gui::Window::enableSysClose;
     void enableSysClose(const core::Value& v) { conventions_.enableSysClose(v); }
 
     // Focus.
@@ -116,8 +122,6 @@ class GeneralDataWindow : public gui::DataWindow {
     bool aboutToClose() const { return aboutToClose_; }
     bool hasFocusFlag() const { return hasFocus_; }
     void setHasFocus(bool on) { hasFocus_ = on; }
-    const std::optional<gui::Dimension>& minSize() const { return conventions_.minSize(); }
-    void setMinSize(std::optional<gui::Dimension> d) { conventions_.setMinSize(d); }
     // The dragged frame kept at the minimum size (frames the program drags itself).
     FrameRect sizing(FrameRect r, int edge) const { return conventions_.sizing(r, edge); }
     // GETSHELL: the first shell window among the owners; none when there is no owner, or an
@@ -145,7 +149,7 @@ class GeneralDataWindow : public gui::DataWindow {
     virtual bool validateRecord() { return true; }
     // Binds an open data server (USED) and completes its controls; FALSE for anything else.
     bool useServer(const core::Value& server);
-    bool use(std::shared_ptr<dbserver::BindableServer> server);
+    bool use(std::shared_ptr<dbserver::BindableServer> server) override;
     void setAutoHyperLabel();
     void enableBalloons();
     void disableBalloons() {}
@@ -190,13 +194,14 @@ class GeneralDataWindow : public gui::DataWindow {
     void resized(gui::ResizeEvent& e) override;
     // Kept enabled by list windows, set before creation.
     bool lSysClose = false;
+    // This window as a value (the owner of message boxes, the argument of owner calls).
+    core::Value self();
 
   private:
     void initBase();
     int positionOf(const gui::Control* c) const;
     std::vector<gui::HyperLabel> ownLabels() const;
     void completeLabels(const std::vector<gui::HyperLabel>& own);
-    core::Value self();
 
     WindowConventions conventions_;
     ResizeModel resize_{*this, ResizeVariant::DataWindow};

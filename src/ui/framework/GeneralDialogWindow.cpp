@@ -18,12 +18,15 @@ KB_DEFINE_CLASS(
                  [](GeneralDialogWindow& d, int result) { d.endDialog(result); }),
     KB_METHOD_FN(GeneralDialogWindow, "CLOSE", [](GeneralDialogWindow& d) { return d.close(); }),
     KB_METHOD(GeneralDialogWindow, showCentered),
-    KB_METHOD_AS(GeneralDialogWindow, "SETKEY", setKey),
+    KB_METHOD_FN(GeneralDialogWindow, "SETKEY",
+                 [](GeneralDialogWindow& w, core::Args a) { return w.setKey(a); }),
     KB_METHOD_AS(GeneralDialogWindow, "SETFOCUSDELAYED", setFocusDelayedTo),
     KB_METHOD_FN(GeneralDialogWindow, "CHECKFOCUSCONTROL",
                  [](GeneralDialogWindow& d) { return d.checkFocusControl(); }),
-    KB_METHOD_AS(GeneralDialogWindow, "ESCKEYCLOSE", escKeyClose),
-    KB_METHOD_AS(GeneralDialogWindow, "ENABLESYSCLOSE", enableSysClose),
+    KB_METHOD_FN(GeneralDialogWindow, "ESCKEYCLOSE",
+                 [](GeneralDialogWindow& w, const Value& v) { return w.escKeyClose(v); }),
+    KB_METHOD_FN(GeneralDialogWindow, "ENABLESYSCLOSE",
+                 [](GeneralDialogWindow& w, const Value& v) { w.enableSysClose(v); }),
     KB_METHOD(GeneralDialogWindow, enableBalloons), KB_METHOD(GeneralDialogWindow, disableBalloons),
     KB_METHOD_FN(GeneralDialogWindow, "GETCONTROLS",
                  [](GeneralDialogWindow& d, Symbol kind) {
@@ -127,9 +130,14 @@ void GeneralDialogWindow::endDialog(int result) {
 }
 
 bool GeneralDialogWindow::close() {
-    conventions_.setMinSize(std::nullopt);
+    setMinSize(gui::Dimension{});
     resize_.release();
     return DialogWindow::close();
+}
+
+void GeneralDialogWindow::setKey(int vk, gui::KeyBinding binding) {
+    conventions_.noteKey(vk, binding);
+    DialogWindow::setKey(vk, std::move(binding));
 }
 
 void GeneralDialogWindow::setFocusDelayedTo(const Value& control) {

@@ -38,13 +38,17 @@ class GeneralDialogWindow : public gui::DialogWindow {
     bool close() override;
     void showCentered() { show(gui::SHOW_CENTERED); }
 
+    // SETKEY by name; every binding, by name or typed, passes the window's setKey.
     core::Value setKey(core::Args args) { return conventions_.setKey(args); }
+    void setKey(int vk, gui::KeyBinding binding) override;
+    using gui::Window::setKey;
     WindowConventions& conventions() { return conventions_; }
+    // ESCKEYCLOSE and ENABLESYSCLOSE by name, on the window's own settings.
+    using gui::Window::escKeyClose;
     bool escKeyClose(const core::Value& v) { return conventions_.escKeyClose(v); }
+    using gui::Window::enableSysClose;
     void enableSysClose(const core::Value& v) { conventions_.enableSysClose(v); }
     void setFocusDelayedTo(const core::Value& control);
-    const std::optional<gui::Dimension>& minSize() const { return conventions_.minSize(); }
-    void setMinSize(std::optional<gui::Dimension> d) { conventions_.setMinSize(d); }
     FrameRect sizing(FrameRect r, int edge) const { return conventions_.sizing(r, edge); }
 
     std::vector<gui::Control*> getControls(const core::Symbol& kind = {}) const;

@@ -9,7 +9,7 @@ using core::Symbol;
 using core::Value;
 
 KB_DEFINE_CLASS_NAMED(QzDataDialog, "QZDATADIALOG", GeneralDataDialogWindow,
-                      KB_METHOD(QzDataDialog, use), KB_METHOD(QzDataDialog, saveData))
+                      KB_METHOD(QzDataDialog, use))
 
 QzDataDialog::QzDataDialog(gui::Window* owner, const Symbol& templateName,
                            std::shared_ptr<dbserver::BindableServer> server, bool modal)
@@ -23,8 +23,8 @@ bool QzDataDialog::use(const std::shared_ptr<dbserver::BindableServer>& server) 
     return server ? fill(*server, true) : true;
 }
 
-bool QzDataDialog::saveData() {
-    const auto& server = keptServer();
+bool QzDataDialog::saveData(const std::shared_ptr<dbserver::BindableServer>& given) {
+    const auto& server = given ? given : keptServer();
     if (!server) return true;
     put(*server, false, [this](const Symbol& field) {
         core::errBox(Value(shared_from_this()),

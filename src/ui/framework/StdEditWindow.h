@@ -35,8 +35,8 @@ class StdEditWindow : public GeneralDataWindow {
     // CALLBACKMETHOD assign: the caller's method called with the server after a save.
     void setCallbackMethod(const core::Symbol& method) { symCallback = method; }
     // OKBUTTON: close defaults to TRUE (only an explicit FALSE keeps the window open).
-    bool okButton(const core::Value& close = {});
-    void cancelButton();
+    virtual bool okButton(const core::Value& close = {});
+    virtual void cancelButton();
     // CHECKSTATUS: a cancelled window closes without validation; otherwise TRUE unless a
     // validation failed last.
     bool checkStatus() const;

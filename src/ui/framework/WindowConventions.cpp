@@ -83,19 +83,28 @@ Value WindowConventions::setKey(core::Args args) {
 }
 
 void WindowConventions::setKey(int vk, const Value& block) {
+    if (block.isNil() && !hasKey(vk)) return;
+    w_.setKey(vk, gui::KeyBinding{block, {}});
+}
+
+void WindowConventions::noteKey(int vk, const gui::KeyBinding& binding) {
     auto it =
         std::find_if(keys_.begin(), keys_.end(), [vk](const auto& e) { return e.first == vk; });
-    if (block.isNil()) {
-        if (it == keys_.end()) return;
-        keys_.erase(it);
-        w_.setKey(vk, gui::KeyBinding{});
+    if (!binding) {
+        if (it != keys_.end()) keys_.erase(it);
         return;
     }
+    Value block = binding.block;
+    if (block.isNil())
+        block = makeBlock([handler = binding.handler](core::Args args) -> Value {
+            const Value& arg = core::argAt(args, 0);
+            handler(arg.isObject() ? dynamic_cast<Control*>(arg.asObject().get()) : nullptr);
+            return {};
+        });
     if (it != keys_.end())
         it->second = block;
     else
         keys_.emplace_back(vk, block);
-    w_.setKey(vk, block);
 }
 
 Value WindowConventions::keyTable() const {
@@ -109,8 +118,9 @@ bool WindowConventions::hasKey(int vk) const {
 }
 
 void WindowConventions::releaseKeys() {
-    for (const auto& e : keys_) w_.setKey(e.first, gui::KeyBinding{});
+    const auto bound = std::move(keys_);
     keys_.clear();
+    for (const auto& e : bound) w_.setKey(e.first, gui::KeyBinding{});
 }
 
 namespace {
@@ -133,21 +143,23 @@ void WindowConventions::bindStandardKeys() {
 }
 
 bool WindowConventions::escKeyClose(const Value& v) {
-    if (v.isLogical()) escKeyClose_ = v.asLogical();
-    return escKeyClose_;
+    if (v.isLogical()) w_.setEscKeyClose(v.asLogical());
+    return w_.escKeyClose();
 }
 
 void WindowConventions::enableSysClose(const Value& v) {
     w_.enableSysClose(!(v.isLogical() && !v.asLogical()));
 }
 
-void WindowConventions::setMinSize(std::optional<gui::Dimension> d) {
-    minSize_ = d;
-    w_.setMinSize(d.value_or(gui::Dimension{}));
+std::optional<gui::Dimension> WindowConventions::minSize() const {
+    const gui::Dimension d = w_.minSize();
+    if (d.width <= 0 && d.height <= 0) return std::nullopt;
+    return d;
 }
 
 FrameRect WindowConventions::sizing(FrameRect r, int edge) const {
-    return minSize_ ? keepMinimumSize(r, edge, *minSize_) : r;
+    const auto minimum = minSize();
+    return minimum ? keepMinimumSize(r, edge, *minimum) : r;
 }
 
 void WindowConventions::enableBalloons(bool pushButtons, const std::vector<Control*>& named) {

@@ -79,7 +79,11 @@ class WindowConventions {
     // table is unchanged when there was none); with a block an existing entry gets it in place,
     // else {key, block} is appended. Answers the table, an array of {key, block}.
     core::Value setKey(core::Args args);
+    // Binds through the window's setKey, which notes the binding here (noteKey).
     void setKey(int vk, const core::Value& block);
+    // Keeps the table in step with a binding the window takes: an empty one drops the entry, a
+    // handler without a block is kept as a block that calls it with the control.
+    void noteKey(int vk, const gui::KeyBinding& binding);
     core::Value keyTable() const;
     bool hasKey(int vk) const;
     // Drops every binding (a dialog's table after ENDDIALOG).
@@ -88,14 +92,13 @@ class WindowConventions {
     // PrintScreen to the PRINT of the control's owner always.
     void bindStandardKeys();
 
-    // ESCKEYCLOSE: a logical sets the flag; answers it.
+    // ESCKEYCLOSE: a logical sets the window's Esc-closes flag; answers it.
     bool escKeyClose(const core::Value& v);
     // ENABLESYSCLOSE: FALSE greys the system menu's Close, anything else enables it.
     void enableSysClose(const core::Value& v);
 
-    // The minimum outer size kept while the frame is dragged; none clears it.
-    const std::optional<gui::Dimension>& minSize() const { return minSize_; }
-    void setMinSize(std::optional<gui::Dimension> d);
+    // The window's minimum outer size, kept while the frame is dragged; none while it is 0 x 0.
+    std::optional<gui::Dimension> minSize() const;
     // The dragged rectangle kept at the minimum size; unchanged when none is set.
     FrameRect sizing(FrameRect r, int edge) const;
 
@@ -112,9 +115,7 @@ class WindowConventions {
   private:
     gui::Window& w_;
     std::vector<std::pair<int, core::Value>> keys_;
-    bool escKeyClose_ = false;
     bool balloons_ = false;
-    std::optional<gui::Dimension> minSize_;
 };
 
 }  // namespace kb::ui

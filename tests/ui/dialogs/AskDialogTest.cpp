@@ -91,7 +91,7 @@ TEST(AskDialog, F12AnswersTheDefaultOnly) {
         auto d = documentQuestion();
         if (c.defaultButton) d->send("DEFAULT", {Value(c.defaultButton)});
         d->send("DEFAULT", {Value("2")});  // not a number: ignored
-        EXPECT_EQ(d->defaultButton(), c.defaultButton);
+        EXPECT_EQ(d->defaultButtonNumber(), c.defaultButton);
         const int result = runDialog(*d, [&] {
             gui::test::pressKey(d->askTextControl()->widget(), gui::VK_F12);
             if (!c.ends) {

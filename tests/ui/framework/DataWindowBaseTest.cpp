@@ -217,6 +217,38 @@ TEST_F(InShell, SetKeyAddsReplacesInPlaceAndRemoves) {
     EXPECT_FALSE(w->key(gui::VK_SNAPSHOT));
 }
 
+// The key table, the Esc flag and the minimum size are the window's own: set through the
+// platform's window, by the concrete type or by name, each way answers the same.
+TEST_F(InShell, KeysEscAndMinimumSizeAgreeThroughTheBaseAndByName) {
+    auto w = edit();
+    gui::Window& base = *w;
+    Value f3 = makeBlock([](core::Args) { return Value("f3"); });
+    base.setKey(gui::VK_F3, f3);
+    int handled = 0;
+    base.setKey(gui::VK_F4, [&handled](gui::Control*) { ++handled; });
+    EXPECT_EQ(keyCodes(w->send("SETKEY")),
+              (std::vector<int>{gui::VK_F12, gui::VK_SNAPSHOT, gui::VK_F3, gui::VK_F4}));
+    const Value none;
+    w->send("SETKEY").asArray()->at(3).asArray()->at(1).asBlock()->eval(core::Args(&none, 1));
+    EXPECT_EQ(handled, 1);
+    base.setKey(gui::VK_F3, gui::KeyBinding{});
+    EXPECT_EQ(keyCodes(w->send("SETKEY")),
+              (std::vector<int>{gui::VK_F12, gui::VK_SNAPSHOT, gui::VK_F4}));
+
+    EXPECT_TRUE(w->send("ESCKEYCLOSE").asLogical());
+    EXPECT_FALSE(w->send("ESCKEYCLOSE", {Value(false)}).asLogical());
+    EXPECT_FALSE(base.escKeyClose());
+    gui::test::pressKey(w->ctl("NAME")->widget(), gui::VK_ESCAPE);
+    EXPECT_EQ(w->cancels, 0);  // Esc no longer cancels
+    w->setEscKeyClose(true);
+    EXPECT_TRUE(w->send("ESCKEYCLOSE").asLogical());
+
+    base.setMinSize(gui::Dimension{100, 50});
+    EXPECT_EQ(w->sizing(FrameRect{40, 10, 120, 100}, WMSZ_LEFT), (FrameRect{20, 10, 120, 100}));
+    base.setMinSize(gui::Dimension{});
+    EXPECT_EQ(w->sizing(FrameRect{40, 10, 120, 100}, WMSZ_LEFT), (FrameRect{40, 10, 120, 100}));
+}
+
 TEST_F(InShell, ClosingDropsUnsavedEditsAndBringsTheCallerToTheFront) {
     kb::test::TempDir dir;
     ASSERT_TRUE(dbserver::DbServer::create(

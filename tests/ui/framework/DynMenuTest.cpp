@@ -90,6 +90,22 @@ TEST(DynMenu, DisablingDropsTheFirstKeyFromLaterTablesOnly) {
     EXPECT_EQ(m.acceleratorKeys().size(), 1u);
 }
 
+// Built through the platform's menu, a run-time menu keeps its records and positions alike.
+TEST(DynMenu, ThePlatformMenuCallsReachTheRunTimeMenu) {
+    auto sub = std::make_shared<DynMenu>();
+    sub->addItem(Symbol("EDITRECORD"), "Bearbeiten", {}, 113);
+    const int edit = sub->getIdByMethod(Symbol("EDITRECORD"));
+    DynMenu bar;
+    gui::Menu& base = bar;
+    base.appendItem(-1, {});
+    base.appendSubMenu(sub, "&Fenster");
+    EXPECT_EQ(bar.getIdByMethod(Symbol("EDITRECORD")), edit);
+    ASSERT_EQ(bar.acceleratorKeys().size(), 1u);
+    EXPECT_EQ(bar.autoUpdatePosition(), 1);  // the second entry lists the windows
+    base.disableItem(edit);
+    EXPECT_TRUE(bar.acceleratorKeys().empty());
+}
+
 TEST(DynMenu, SubMenusMergeOnceWhenAppended) {
     auto sub = std::make_shared<DynMenu>();
     sub->addItem(Symbol("EDITRECORD"), "Bearbeiten", {}, 113);

@@ -122,8 +122,8 @@ TEST(ResizeDataWindowTest, FollowsTheFrameAndComesBackToTheTemplateAtTheMinimumS
     kb::test::ScopedRecordingServices rec;
     auto w = std::make_shared<BauDaten>(nullptr, testTemplate("FWRESIZE"));
     w->create();
-    ASSERT_TRUE(w->minSize());
-    EXPECT_EQ(*w->minSize(), w->size());  // the size the template gave it
+    ASSERT_NE(w->minSize(), Dimension{});
+    EXPECT_EQ(w->minSize(), w->size());  // the size the template gave it
     w->show();
     QApplication::processEvents();
     ASSERT_TRUE(w->resizeModel().recorded());
@@ -153,7 +153,7 @@ TEST(ResizeDataWindowTest, FollowsTheFrameAndComesBackToTheTemplateAtTheMinimumS
 
     // Another size, then back to the minimum: the template's layout.
     resizeTo(*w, {w->size().width - 100, w->size().height + 40});
-    resizeTo(*w, *w->minSize());
+    resizeTo(*w, w->minSize());
     EXPECT_EQ(w->canvasArea().extent, small);
     EXPECT_EQ(namedRects(*w), before);
     EXPECT_FALSE(w->resizeModel().lInResize);
@@ -181,7 +181,7 @@ TEST(ResizeDataWindowTest, RecordingMessagesGoToTheOwnerAndALayoutWithoutOneMove
         EXPECT_EQ(rec->boxes[0].text, c.text);
         EXPECT_EQ(rec->boxes[0].owner.get(), owner.get());
         EXPECT_FALSE(w->resizeModel().recorded());
-        EXPECT_EQ(*w->minSize(), w->size());  // set all the same
+        EXPECT_EQ(w->minSize(), w->size());  // set all the same
         w->resizeWindow(Dimension{800, 600});
         EXPECT_EQ(rec->debugLines.back(), "no controls to move");
         w->endWindow();
@@ -272,7 +272,7 @@ TEST(ResizeDialogWindowTest, TheListGrowsTheLabelBesideItFollowsTheRightEdge) {
     moved("AENDERN", 0, 0);
     moved("SORTIERUNG", 0, 0);
     kb::gui::test::saveScreenshot(d->widget(), "resize_dialog_large");
-    resizeTo(*d, *d->minSize());
+    resizeTo(*d, d->minSize());
     EXPECT_EQ(namedRects(*d), before);
     EXPECT_TRUE(rec->boxes.empty());
     d->endDialog(1);
