@@ -256,7 +256,7 @@ void Journey::menu(std::initializer_list<std::string> path) {
             click(bar, bar->actionGeometry(found).center());
         } else {
             // A popup opens at its place once it is shown.
-            QTest::qWaitForWindowExposed(open);
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(open)) << "a popup did not open";
             click(open, open->actionGeometry(found).center());
         }
         settle();
@@ -401,7 +401,7 @@ int Journey::onModal(gui::ModalRequest& r) {
     // The handler runs inside the dialog's own loop, once the dialog is on screen.
     QDialog* dialog = r.dialog;
     QTimer::singleShot(0, dialog, [this, dialog, drive, request = r]() mutable {
-        QTest::qWaitForWindowExposed(dialog);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog)) << "a dialog did not show";
         settle();
         drive(request);
     });

@@ -754,7 +754,9 @@ TEST(GridLookTest, TextsDatesAndHeadersWholeMemosOnTheRowsLine) {
         option.initFrom(g.view());
         option.font = g.view()->font();
         const int cellNeeds = g.view()->itemDelegate()->sizeHint(option, m->index(0, c)).width();
-        if (c < 2) EXPECT_LE(cellNeeds, g.view()->columnWidth(c));
+        if (c < 2) {
+            EXPECT_LE(cellNeeds, g.view()->columnWidth(c));
+        }
         EXPECT_LE(header->sectionSizeHint(c), g.view()->columnWidth(c));
     }
 }
