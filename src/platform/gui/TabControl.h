@@ -94,7 +94,6 @@ class TabControl : public Control {
     };
     Window* ensurePage(size_t index);
     std::vector<Tab> tabs_;
-    bool inSelect_ = false;
     bool pageOnFirstTab_ = true;
     bool adding_ = false;
     int pagesMade_ = 0;

@@ -105,6 +105,7 @@ class KeyBytes {
     std::string_view view() const { return {data(), size_}; }
     operator std::string_view() const { return view(); }
     friend bool operator==(const KeyBytes& a, std::string_view b) { return a.view() == b; }
+    friend bool operator==(const KeyBytes& a, const KeyBytes& b) { return a.view() == b.view(); }
 
   private:
     // On the heap the inline bytes hold the capacity.
