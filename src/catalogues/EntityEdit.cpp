@@ -223,16 +223,6 @@ void EntityEdit::completeCreation() {
     if (member_.setUpControls) member_.setUpControls(*this);
     if (!pending)
         for (const Symbol& key : member_.keyControls) disableControl(control(key));
-    const Symbol& focus = pending ? member_.focusNew : member_.focusStored;
-    if (gui::Control* c = focus.empty() ? nullptr : control(focus))
-        setFocusDelayed(c);
-    else if (ui::DynamicTabControl* tc = tabControl())
-        // No field named: the typing starts in the first field of the first page, not on the
-        // tab bar.
-        if (auto* page = dynamic_cast<ui::GeneralDataWindow*>(tc->currentPage()))
-            post([weak = std::weak_ptr<core::Object>(page->shared_from_this()), page] {
-                if (!weak.expired()) page->setFocusToFirstControl();
-            });
     if (member_.systemRows) {
         const bool systemType = app::isSystemVersion();
         if (member_.systemBoxAlwaysDisabled || !systemType) disableControl(control(kSystem));
@@ -243,6 +233,14 @@ void EntityEdit::completeCreation() {
             if (!member_.pages.empty()) selectTab(member_.pages.front().page);
         }
     }
+    const Symbol& focus = pending ? member_.focusNew : member_.focusStored;
+    gui::Control* first = focus.empty() ? nullptr : control(focus);
+    // No field named: the typing starts in the first field of the first page, not on the tab bar.
+    if (ui::DynamicTabControl* tc = tabControl(); !first && tc)
+        if (auto* page = dynamic_cast<ui::GeneralDataWindow*>(tc->currentPage()))
+            if (const int n = page->getFirstFocusControl())
+                first = page->controls()[static_cast<size_t>(n) - 1].get();
+    if (first) setFocusDelayed(first);
 }
 
 documents::DokumenteLV* EntityEdit::getDokumenteGrid() {

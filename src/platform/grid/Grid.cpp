@@ -21,14 +21,14 @@
 #include "platform/core/StringFunctions.h"
 #include "platform/grid/GridDelegate.h"
 #include "platform/grid/GridModel.h"
-#include "platform/grid/GridText.h"
 #include "platform/grid/GridView.h"
 #include "platform/gui/Events.h"
+#include "platform/gui/QtText.h"
 
 namespace kb::grid {
 
 using core::Value;
-using detail::qs;
+using gui::qtext::q;
 
 namespace {
 
@@ -221,7 +221,7 @@ int Grid::calculateWidth(int n) const {
     if (!col) return 0;
     QFontMetrics fm(view_->font());
     QFontMetrics hfm(view_->horizontalHeader()->font());
-    int w = hfm.horizontalAdvance(qs(col->caption())) + 16;
+    int w = hfm.horizontalAdvance(q(col->caption())) + 16;
     // The header's own measure counts its style's margins and the sort mark.
     if (n - 1 < view_->horizontalHeader()->count())
         w = std::max(w, view_->horizontalHeader()->sectionSizeHint(n - 1) + 4);
@@ -283,7 +283,7 @@ void Grid::readRow(Row& row) {
         const GridColumn& col = *open_[c];
         Cell& cell = row.cells[c];
         cell.value = col.value(*server_);
-        cell.text = qs(col.format(*server_, cell.value));
+        cell.text = q(col.format(*server_, cell.value));
         for (const ColorCondition& cond : col.colorConditions()) {
             if (cond.condition && cond.condition(*server_)) {
                 cell.foreground = cond.style.foreground;

@@ -8,11 +8,11 @@
 #include <QPlainTextEdit>
 
 #include "platform/core/StringFunctions.h"
-#include "platform/grid/GridText.h"
+#include "platform/gui/QtText.h"
 
 namespace kb::grid {
 
-using detail::qs;
+using gui::qtext::q;
 
 // Check boxes sit in the middle of their cell.
 QRect GridDelegate::checkRect(const QStyleOptionViewItem& option) {
@@ -97,8 +97,8 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
     const Grid::Cell& cell =
         g_->rows_[static_cast<size_t>(index.row())].cells[static_cast<size_t>(index.column())];
     if (cell.value.isString())
-        text = qs(core::rTrim(g_->isMemo(index.column()) ? cell.text.toStdString()
-                                                         : cell.value.asString()));
+        text = q(core::rTrim(g_->isMemo(index.column()) ? cell.text.toStdString()
+                                                        : cell.value.asString()));
     if (auto* e = qobject_cast<QLineEdit*>(editor))
         e->setText(text);
     else if (auto* m = qobject_cast<QPlainTextEdit*>(editor))

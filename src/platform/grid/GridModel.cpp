@@ -2,12 +2,12 @@
 
 #include <QBrush>
 
-#include "platform/grid/GridText.h"
+#include "platform/gui/QtText.h"
 
 namespace kb::grid {
 
 using core::Value;
-using detail::qs;
+using gui::qtext::q;
 
 QVariant GridModel::data(const QModelIndex& index, int role) const {
     int r = index.row(), c = index.column();
@@ -65,7 +65,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const {
     const GridColumn& col = *g_->open_[static_cast<size_t>(section)];
     switch (role) {
         case Qt::DisplayRole:
-            return qs(col.caption());
+            return q(col.caption());
         case Qt::TextAlignmentRole: {
             int a = col.captionView().alignment;
             return QVariant::fromValue(Qt::AlignVCenter | (a == kAlignRight    ? Qt::AlignRight

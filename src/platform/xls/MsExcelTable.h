@@ -3,12 +3,11 @@
 // letter, read through libfreexl in a child process. See README.md.
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "platform/core/Object.h"
+#include "platform/xls/XlsReply.h"
 
 namespace kb::xls {
 
@@ -37,8 +36,8 @@ class MsExcelTable : public core::Object {
     std::string path_;
     std::string error_;
     bool used_ = false;
-    // The cells of columns A to Z that hold a value, by (row from 1, column from 0).
-    std::map<std::pair<uint32_t, int>, core::Value> cells_;
+    // The cells of columns A to Z that hold a value.
+    XlsCells cells_;
 };
 
 // How long the reader may take and how much memory it may use before it counts as failed.
