@@ -31,9 +31,9 @@ bool ErrorPrinter::printerExpose(int /*page*/) {
     m.top = area.height();
     m.width = area.width();
     setFont(caption);
-    m.captionHeight = lineHeight();
+    m.captionHeight = fontLineHeight();
     setFont(body);
-    m.bodyHeight = lineHeight();
+    m.bodyHeight = fontLineHeight();
     m.bodyWidth = [this](std::string_view s) { return textWidth(std::string(s)); };
 
     const auto lines = errorPrintLayout(m, caption_, text_, details_);

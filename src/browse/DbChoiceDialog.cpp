@@ -75,21 +75,6 @@ bool isFieldRef(const Value& v) {
     return v.isSymbol() || v.isString() || v.isNumber();
 }
 
-// The server's filter goes through the data layer's server when it is one (it keeps the
-// filter object's text form), else through the table server's.
-void applyFilter(dbserver::DbServer& s, const Value& filter, const std::string& text) {
-    if (auto* g = dynamic_cast<data::GeneralDbServer*>(&s))
-        g->setFilter(filter, text);
-    else
-        s.setFilter(filter, text);
-}
-void removeFilter(dbserver::DbServer& s) {
-    if (auto* g = dynamic_cast<data::GeneralDbServer*>(&s))
-        g->clearFilter();
-    else
-        s.clearFilter();
-}
-
 }  // namespace
 
 DbChoiceArgs DbChoiceArgs::from(core::Args args) {
@@ -501,7 +486,7 @@ Value DbChoice::filterButton() {
         // drivers does not apply: the program's only driver is DBFCDX).
         filter_ = std::make_shared<data::FilterBlock>(*server_, Value(core::lowerAnsi(filterText_)),
                                                       Value(false), Value::array(fields_));
-        applyFilter(*server_, Value(filter_), "RecValue='" + filterText_ + "'");
+        server_->setFilter(Value(filter_), "RecValue='" + filterText_ + "'");
         // The list shows the records that pass: a current record that does not gives way to
         // the first one that does (the end of the table when none passes).
         if (!server_->eof() && !filter_->eval()) server_->goTop();
@@ -516,7 +501,7 @@ void DbChoice::clearFilter() {
     if (server_ && !server_->used()) server_.reset();
     const uint32_t rec = server_ && !server_->eof() ? server_->recNo() : 0;
     filterText_.clear();
-    if (server_ && (filter_ || !server_->filterValue().isNil())) removeFilter(*server_);
+    if (server_ && (filter_ || !server_->filterValue().isNil())) server_->clearFilter();
     if (filter_) {
         filter_->cleanup();
         filter_.reset();

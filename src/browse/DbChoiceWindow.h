@@ -32,7 +32,6 @@ class DbChoiceWindow : public DbChoiceWindowForm, public grid::GridOwner {
 
     DbChoice& choice() { return choice_; }
     uint32_t selected() const { return choice_.selected(); }
-    std::shared_ptr<dbserver::DbServer> server() const { return choice_.server(); }
     bool shown() const { return shown_; }
 
     void show(int showState = gui::SHOW_NORMAL) override;

@@ -76,7 +76,7 @@ class StdBrowser : public ui::GeneralDataWindow, public grid::GridOwner {
     virtual void addRecord();
     void duplicateRecord();
     // False when the lock fails or the pre-delete method answers FALSE (the record stays).
-    bool deleteRecord(const core::Value& ask = {});
+    virtual bool deleteRecord(const core::Value& ask = {});
     bool setReadOnly();
     void closeButton();
     bool close() override;

@@ -42,10 +42,7 @@ gui::Window* windowOf(const Value& v) {
 
 }  // namespace
 
-KB_DEFINE_CLASS(EntityBrowser, browse::StdBrowser,
-                KB_METHOD_FN(EntityBrowser, "DELETERECORD", [](EntityBrowser& b, const Value& ask) {
-                    return b.deleteRecord(ask);
-                }))
+KB_DEFINE_CLASS(EntityBrowser, browse::StdBrowser)
 
 EntityBrowser::EntityBrowser(core::Args args, const EntityMember& member)
     : browse::StdBrowser(windowOf(core::argAt(args, 0)),

@@ -25,7 +25,7 @@ class EntityBrowser : public browse::StdBrowser {
     EntityBrowser(core::Args args, const EntityMember& member);
 
     // A member with a guard of its own overrides it and calls this one.
-    virtual bool deleteRecord(const core::Value& ask = {});
+    bool deleteRecord(const core::Value& ask = {}) override;
     const EntityMember& member() const { return member_; }
     // The record the start argument chose (0: none, the list starts on its first record).
     uint32_t startRecord() const { return startRecord_; }

@@ -50,7 +50,7 @@ class GeneralDbServer : public dbserver::DbServer {
     core::Value orderInfo(int item, const core::Value& bag = {}, const core::Value& order = {},
                           const core::Value& newValue = {});
     // Re-applies the remembered scopes of a named order after switching to it.
-    virtual bool setOrder(const core::Value& order, const core::Value& bag = {});
+    bool setOrder(const core::Value& order, const core::Value& bag = {}) override;
     void limitToScope(const core::Value& order, const core::Value& top, const core::Value& bottom);
     // The controlling order's name; "" without one. Never raises an error.
     std::string currentOrder();
@@ -62,7 +62,7 @@ class GeneralDbServer : public dbserver::DbServer {
     };
     const std::vector<ScopeEntry>& scopes() const { return scopes_; }
 
-    bool setFilter(const core::Value& filter, const std::string& text = {});
+    bool setFilter(const core::Value& filter, const std::string& text = {}) override;
     bool clearFilter() override;
     bool close() override;
 

@@ -30,11 +30,7 @@ KB_DEFINE_CLASS(DokumentEdit, ui::StdEditWindow, KB_METHOD(DokumentEdit, okButto
                 KB_METHOD(DokumentEdit, disableFirmenNr))
 KB_DEFINE_CLASS(DokumentAdd, DokumentEdit)
 KB_DEFINE_CLASS(DokumentDuplicate, DokumentAdd)
-KB_DEFINE_CLASS(DokumentBrowser, browse::StdBrowser,
-                KB_METHOD_FN(DokumentBrowser, "DELETERECORD",
-                             [](DokumentBrowser& b, const Value& ask) {
-                                 return b.deleteRecord(ask);
-                             }))
+KB_DEFINE_CLASS(DokumentBrowser, browse::StdBrowser)
 
 namespace {
 

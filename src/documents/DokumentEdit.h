@@ -92,7 +92,7 @@ class DokumentBrowser : public browse::StdBrowser {
     explicit DokumentBrowser(core::Args args);
     DokumentBrowser(gui::Window* owner, std::shared_ptr<dbserver::DbServer> server,
                     core::Value caller = {}, core::Value select = {}, core::Value recNo = {});
-    bool deleteRecord(const core::Value& ask = {});
+    bool deleteRecord(const core::Value& ask = {}) override;
 
   protected:
     void completeCreation() override;

@@ -36,7 +36,7 @@ std::string tableCaption(const std::string& table) {
 }  // namespace
 
 KB_DEFINE_CLASS_NAMED(PosBrowser, "POSBROWSER", browse::StdBrowser,
-                      KB_METHOD(PosBrowser, deleteRecord), KB_METHOD(PosBrowser, selectRecord))
+                      KB_METHOD(PosBrowser, selectRecord))
 
 PosBrowser::PosBrowser(core::Args args)
     : PosBrowser(windowOf(core::argAt(args, 0)), serverOf(core::argAt(args, 2)),
@@ -71,7 +71,7 @@ void PosBrowser::completeCreation() {
     enableBalloons();
 }
 
-bool PosBrowser::deleteRecord() {
+bool PosBrowser::deleteRecord(const Value&) {
     if (!server_) return true;
     const Value nr = server_->fieldGet(Value("BAUSTNR"));
     const double baustNr = nr.isNumber() ? nr.asNumber() : 0;

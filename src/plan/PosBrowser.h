@@ -14,9 +14,10 @@ class PosBrowser : public browse::StdBrowser {
     PosBrowser(gui::Window* owner, std::shared_ptr<dbserver::DbServer> server,
                core::Value caller = {});
 
-    // Deletes the current plan and then its rows (data::deletePlanRows) under a wait box.
-    // False when a system plan is refused or the record cannot be locked.
-    bool deleteRecord();
+    // Deletes the current plan and then its rows (data::deletePlanRows) under a wait box, after
+    // its own question whatever ask says. False when a system plan is refused or the record
+    // cannot be locked.
+    bool deleteRecord(const core::Value& ask = {}) override;
     // Prints the current plan with the preview; the list saves nothing.
     void selectRecord() override;
 

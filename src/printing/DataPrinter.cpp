@@ -101,7 +101,7 @@ void DataPrinter::printHeader() {
     setFontSizePoint(2 * fontSize_, false, false, false);
     const int width = canvasSize().width(), height = canvasSize().height();
     textPrint(cTitle, (width - textWidth(cTitle)) / 2, height - 2 * lineHeight());
-    const int y0 = height - 2 * lineHeight() - print::Printer::lineHeight();
+    const int y0 = height - 2 * lineHeight() - print::Printer::fontLineHeight();
     setFontSizePoint(fontSize_, false, false, false);
     for (auto& c : columns_) {
         const auto [text, x] = fit(*c, c->cCaption, false);

@@ -109,7 +109,7 @@ void EnhancedPrinter::rebuildFont(std::optional<bool> characterMode) {
     }
     font_->setStyle(bold_, italic_, underline_);
     setFont(font_->font());
-    lineHeight_ = print::Printer::lineHeight();
+    lineHeight_ = fontLineHeight();
     const int w = textWidth("W");
     charsPerLine_ = w > 0 ? canvasSize().width() / w : 0;
     avgCharWidth_ = textWidth("1234567890") / 10;

@@ -47,10 +47,10 @@ class EnhancedPrinter : public print::Printer {
                              int dpi = 0);
     ~EnhancedPrinter() override;
 
-    bool isValid() const { return valid_ && print::Printer::isValid(); }
+    bool isValid() const override { return valid_ && print::Printer::isValid(); }
     void setValid(bool valid) { valid_ = valid; }
     // Runs the job; an unusable printer or a line height of 0 runs no page at all.
-    bool start();
+    bool start() override;
 
     // Characters-per-inch mode: a value above 0 is taken, else the current one stays (0
     // becomes 10); a style given replaces that style. Then rebuildFont().

@@ -70,7 +70,7 @@ void FilePrinter::setFontSize(int cpi, int lpi) {
         hasBoxFont_ = true;
     } else {
         setFont(print::Font::fromPixels(fontName_, vRes_ / lpi_, hRes_ / cpi_ - 1));
-        lineHeight_ = print::Printer::lineHeight();
+        lineHeight_ = fontLineHeight();
         if (fontName_ == "MS LineDraw") {
             const print::Font::Metrics m = textMetrics();
             boxFont_ = print::Font::fromPixels(

@@ -25,12 +25,12 @@ class FilePrinter : public print::Printer {
     ~FilePrinter() override;
 
     // The printer is usable and the file exists.
-    bool isValid() const { return valid_; }
+    bool isValid() const override { return valid_; }
     // Fits the fonts: 0 (or less) keeps the stored value, a stored 0 becomes 10 cpi / 6 lpi.
     void setFontSize(int cpi = 0, int lpi = 0);
     // Opens the file and runs the job; false when the file cannot be opened (message 5453), the
     // page geometry leaves no line, or the job failed.
-    bool start();
+    bool start() override;
     // Closes the file and, with eraseFile, erases it.
     void destroy(bool eraseFile = true);
 

@@ -352,7 +352,7 @@ TEST_F(DbChoiceTest, GeometryOverADataWindowAndTheLayout) {
     EXPECT_EQ(w->origin(), (gui::Point{10, 10}));
     w->cancelButton();
     EXPECT_EQ(w->selected(), 0u);
-    EXPECT_EQ(w->server(), nullptr);
+    EXPECT_EQ(w->choice().server(), nullptr);
 
     // A dialog wider than the canvas less the margin keeps its width.
     fitCanvas({400, 300});
@@ -467,13 +467,13 @@ TEST_F(DbChoiceTest, WindowOnTheShellClosesItsServerAtTheEnd) {
     runPostedEvents();
     const std::string path = gui::test::saveScreenshot(w->widget(), "dbchoicewindow");
     EXPECT_FALSE(path.empty());
-    auto s = w->server();
+    auto s = w->choice().server();
     s->skip();
     const uint32_t chosen = s->recNo();
     w->okButton();
     EXPECT_EQ(w->selected(), chosen);
     EXPECT_FALSE(s->used());
-    EXPECT_EQ(w->server(), nullptr);
+    EXPECT_EQ(w->choice().server(), nullptr);
     EXPECT_EQ(w->send("WIDTH").asNumber(), 500);
     EXPECT_NE(std::find(rec->debugLines.begin(), rec->debugLines.end(), "_cleanup was called"),
               rec->debugLines.end());
@@ -488,18 +488,18 @@ TEST_F(DbChoiceTest, WindowWithTheListViewAndItsSizeBeforeShow) {
     ASSERT_NE(lv, nullptr);
     EXPECT_EQ(lv->nameSym(), Symbol("GRID"));
     EXPECT_EQ(lv->itemCount(), 6);
-    EXPECT_EQ(lv->columnCount(), w->server()->fCount());
+    EXPECT_EQ(lv->columnCount(), w->choice().server()->fCount());
     EXPECT_FALSE(w->control(101)->isEnabled());
     // Typing a letter seeks without a beep.
     w->send("LISTVIEWKEYDOWN", {Value('Z'), Value("Z")});
-    EXPECT_EQ(name(*w->server()), "Zander");
+    EXPECT_EQ(name(*w->choice().server()), "Zander");
     EXPECT_EQ(lv->selectedItem(), 6);
 
     w->assignSize({600, 400});
     gui::Control* ok = w->control(100);
     EXPECT_EQ(lv->size(), (gui::Dimension{595 - ok->size().width - 15, 365}));
     // A double click on the list named GRID confirms.
-    auto s = w->server();
+    auto s = w->choice().server();
     w->send("LISTVIEWMOUSEBUTTONDOUBLECLICK", {Value(lv->weak_from_this().lock())});
     EXPECT_FALSE(s->used());
     EXPECT_GT(w->selected(), 0u);

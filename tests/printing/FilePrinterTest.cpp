@@ -68,7 +68,7 @@ TEST_F(FilePrinterTest, FontFittingAndTheLineGrid) {
     p.setFontName("Arial");
     EXPECT_FALSE(p.hasBoxFont());
     EXPECT_EQ(p.font().pointSize(), 0);
-    EXPECT_EQ(p.lineHeight(), p.print::Printer::lineHeight());
+    EXPECT_EQ(p.lineHeight(), p.fontLineHeight());
     p.setFontName("MS LineDraw");
     p.setFontSize(16);
     EXPECT_TRUE(p.hasBoxFont());

@@ -41,7 +41,7 @@ TEST_F(EnhancedPrinterTest, MeasuresInBothModesAndOrientations) {
     EXPECT_EQ(portrait.enhancedFont()->width(), 60);
     EXPECT_EQ(portrait.enhancedFont()->height(), 100);
     EXPECT_EQ(portrait.enhancedFont()->faceName(), "Liberation Mono");
-    const int measured = portrait.print::Printer::lineHeight();
+    const int measured = portrait.fontLineHeight();
     EXPECT_EQ(portrait.lineHeight(), measured - 2);
     EXPECT_EQ(portrait.charsPerLine(), portrait.canvasSize().width() / portrait.textWidth("W"));
     EXPECT_EQ(portrait.linePos(), portrait.canvasSize().height() - portrait.lineHeight());
@@ -51,7 +51,7 @@ TEST_F(EnhancedPrinterTest, MeasuresInBothModesAndOrientations) {
               std::string::npos);
 
     EnhancedPrinter landscape("Quer", pdfDevice(true), 600);
-    EXPECT_EQ(landscape.lineHeight(), landscape.print::Printer::lineHeight());
+    EXPECT_EQ(landscape.lineHeight(), landscape.fontLineHeight());
     EXPECT_EQ(landscape.charsPerLine(),
               landscape.canvasSize().width() / landscape.textWidth("W") - 2);
 

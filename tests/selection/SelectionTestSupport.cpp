@@ -5,6 +5,7 @@
 
 #include "GuiTestSupport.h"
 #include "platform/core/StringFunctions.h"
+#include "platform/rdd/DbfTable.h"
 
 namespace kb::selection::test {
 
@@ -32,6 +33,17 @@ void SelectionTest::SetUp() {
                       Value::array({"BETRAG", "N", 10, 2}), Value::array({"DATUM", "D", 8, 0}),
                       Value::array({"AKTIV", "L", 1, 0}), Value::array({"NOTIZ", "M", 10, 0}),
                       Value::array({"STICHW", "C", 40, 0})})));
+    // The tags that the dialog's orders name, as the program's tables have them.
+    {
+        dbserver::DbServer exclusive(path, false);
+        ASSERT_TRUE(exclusive.used());
+        for (const char* tag : {"NAME", "ORT"}) {
+            rdd::OrderSpec spec;
+            spec.tag = tag;
+            spec.keyExpr = tag;
+            ASSERT_TRUE(exclusive.table()->createOrder(spec));
+        }
+    }
     server = std::make_shared<Kunde>(Value(path));
     ASSERT_TRUE(server->used());
     server->dict2Server();

@@ -166,13 +166,13 @@ class DbServer : public DataServer {
     core::Value orderInfo(int item, const core::Value& bag = {}, const core::Value& order = {},
                           const core::Value& newValue = {}, bool setValue = false);
     // By name (case-insensitive; "" = natural order) or number; notifies 10.
-    bool setOrder(const core::Value& order, const core::Value& bag = {});
+    virtual bool setOrder(const core::Value& order, const core::Value& bag = {});
     // Seeks in the controlling order; the record found must pass the filter.
     bool seek(const core::Value& key, bool soft = false, bool last = false);
 
     // --- filter: a code block (a macro block is evaluated over this server's record), an
     // object answering EVAL, or a text compiled over this server's record. Notifies 10.
-    bool setFilter(const core::Value& filter, const std::string& text = {});
+    virtual bool setFilter(const core::Value& filter, const std::string& text = {});
     virtual bool clearFilter();
     const std::string& filterText() const { return filterText_; }
     const core::Value& filterValue() const { return filter_; }

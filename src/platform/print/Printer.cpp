@@ -63,7 +63,7 @@ void Printer::textOut(int x, int y, const std::string& text) {
 }
 
 void Printer::textPrint(const std::string& text, int x, int yUp) {
-    textOut(x, topFromYUp(yUp, lineHeight()), text);
+    textOut(x, topFromYUp(yUp, fontLineHeight()), text);
 }
 
 Font::Metrics Printer::textMetrics() const {
@@ -82,7 +82,7 @@ int Printer::textWidth(const std::string& text) const {
     return qmetrics().horizontalAdvance(QString::fromStdString(text));
 }
 
-int Printer::lineHeight() const {
+int Printer::fontLineHeight() const {
     return textMetrics().height;
 }
 

@@ -32,13 +32,13 @@ class Printer {
     Printer(const Printer&) = delete;
     Printer& operator=(const Printer&) = delete;
 
-    bool isValid() const;
+    virtual bool isValid() const;
     const PrintingDevice& device() const { return device_; }
     // The device when it is usable, else the default printer.
     static PrintingDevice usableDevice(const PrintingDevice& device);
     // Runs the job: printerExpose(1), (2), ... on fresh pages while it answers true. An invalid
     // device runs nothing and answers false; so does a page loop past maxPages.
-    bool start();
+    virtual bool start();
     int maxPages = 10000;
     const std::string& lastError() const { return lastError_; }
 
@@ -57,7 +57,8 @@ class Printer {
     // The top of a cell of the given height whose lower edge lies at yUp (counted upwards).
     int topFromYUp(int yUp, int height) const { return canvasSize().height() - yUp - height; }
     int textWidth(const std::string& text) const;
-    int lineHeight() const;
+    // The current font's line height on the device (the line printers keep their own line step).
+    int fontLineHeight() const;
     // The current font's metrics on this printer (leading, descent, ...).
     Font::Metrics textMetrics() const;
     // Fixes the device resolution (dots per inch) before the job starts; tests and PDF output.

@@ -15,7 +15,7 @@ namespace kb::ui {
 KB_DEFINE_CLASS(EnhancedMLE, gui::MultiLineEdit,
                 KB_METHOD_FN(EnhancedMLE, "SETKEY",
                              [](EnhancedMLE& c, int vk, const core::Value& block) {
-                                 c.setKey(vk, block);
+                                 c.appendKey(vk, block);
                              }),
                 KB_METHOD_FN(EnhancedMLE, "VALID",
                              [](EnhancedMLE& c, const core::Value& v) {

@@ -36,9 +36,12 @@ class EnhancedMLE : public SpecialControl<EnhancedMLE, gui::MultiLineEdit> {
   public:
     EnhancedMLE(gui::Window* owner, int id);
 
-    // Appends the pair even when the key is bound; an empty binding removes the first pair.
-    void setKey(int vk, gui::KeyBinding b) { keyTable().append(vk, std::move(b)); }
-    void setKey(int vk, core::Value block) { setKey(vk, gui::KeyBinding{std::move(block), {}}); }
+    // Appends the pair even when the key is bound (SETKEY); an empty binding removes the first
+    // pair. Control::setKey replaces the binding instead.
+    void appendKey(int vk, gui::KeyBinding b) { keyTable().append(vk, std::move(b)); }
+    void appendKey(int vk, core::Value block) {
+        appendKey(vk, gui::KeyBinding{std::move(block), {}});
+    }
 
     // Re-wraps a text when the line-length limit is set.
     void setValue(const core::Value& v) override;
@@ -47,8 +50,6 @@ class EnhancedMLE : public SpecialControl<EnhancedMLE, gui::MultiLineEdit> {
     // The caret's line and column, 1-based, from the end of the selection.
     int rowPos() const;
     int colPos() const;
-    // The 0-based character position of the start of a 0-based line, -1 when there is none.
-    int lineIndex(int line) const { return gui::MultiLineEdit::lineIndex(line); }
     // Puts the caret at the start of a 1-based line; nothing when there is no such line.
     void gotoLine(int line);
     bool exitWithReturn() const { return exitWithReturn_; }

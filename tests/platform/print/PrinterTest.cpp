@@ -71,9 +71,9 @@ class ThreePages : public Printer {
     bool printerExpose(int page) override {
         pages.push_back(page);
         setFont(Font("Courier New", 12));
-        lineHeightSeen = lineHeight();
+        lineHeightSeen = fontLineHeight();
         textOut(0, 0, "Druckseite " + std::to_string(page));
-        line(0, lineHeight(), canvasSize().width(), lineHeight());
+        line(0, fontLineHeight(), canvasSize().width(), fontLineHeight());
         return page < 3;
     }
 };

@@ -11,6 +11,7 @@
 #include "LookupTestSupport.h"
 #include "TableTestSupport.h"
 #include "data/DataRegistration.h"
+#include "data/GeneralDbServer.h"
 #include "platform/core/StringFunctions.h"
 #include "platform/dbserver/DbServer.h"
 
@@ -171,6 +172,28 @@ TEST_F(KeyEditTest, AHandedServerStaysOpenWhereTheSearchLeftIt) {
     EXPECT_TRUE(s->used());
     EXPECT_EQ(core::rTrim(s->fieldGet(Value("FIRMKAT")).asString()), "B");
     EXPECT_EQ(core::rTrim(s->orderInfo(38).toText()), "B");  // the key of the link order
+    s->close();
+}
+
+// The lookup switches the server to its link order through the table server's interface; the
+// data layer's server re-applies the scopes it remembers for that order all the same.
+TEST_F(KeyEditTest, TheLinkOrderKeepsTheScopesItsServerRemembers) {
+    std::shared_ptr<test::LookupForm> form;
+    DbLookupSLE* e = keyEdit(form);
+    e->linkOrder = "FIRMKAT";
+    auto s = std::dynamic_pointer_cast<data::GeneralDbServer>(server());
+    ASSERT_TRUE(s && s->used());
+    ASSERT_TRUE(s->setOrder(Value("FIRMKAT")));
+    s->limitToScope(Value("FIRMKAT"), Value("A10"), Value("B"));
+    // The driver's scopes go when it opens the index anew; the server still knows them.
+    s->table()->clearScope();
+    ASSERT_TRUE(s->setOrder(Value("BESCHRD")));
+    s->goTo(1);  // A1: not the value sought
+    e->setTextValue("B");
+    EXPECT_TRUE(e->dbSeekExact(*s));
+    EXPECT_EQ(s->currentOrder(), "FIRMKAT");
+    s->goTop();
+    EXPECT_EQ(core::rTrim(s->fieldGet(Value("FIRMKAT")).asString()), "A10");  // the scope's top
     s->close();
 }
 

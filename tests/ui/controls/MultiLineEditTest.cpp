@@ -32,10 +32,10 @@ class MleTest : public ::testing::Test {
 
 TEST_F(MleTest, TheFirstBindingOfAKeyWinsUntilItIsRemoved) {
     std::vector<int> ran;
-    mle->setKey(gui::VK_F5, gui::KeyBinding{{}, [&](gui::Control*) { ran.push_back(1); }});
-    mle->setKey(gui::VK_F5, gui::KeyBinding{{}, [&](gui::Control*) { ran.push_back(2); }});
+    mle->appendKey(gui::VK_F5, gui::KeyBinding{{}, [&](gui::Control*) { ran.push_back(1); }});
+    mle->appendKey(gui::VK_F5, gui::KeyBinding{{}, [&](gui::Control*) { ran.push_back(2); }});
     keyUp(mle->widget(), gui::VK_F5, Qt::ControlModifier);  // any modifier
-    mle->setKey(gui::VK_F5, gui::KeyBinding{});
+    mle->appendKey(gui::VK_F5, gui::KeyBinding{});
     keyUp(mle->widget(), gui::VK_F5);
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));
 }
