@@ -8,6 +8,7 @@
 #include "platform/core/CodePage.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/StringFunctions.h"
+#include "platform/os/FaultInjection.h"
 
 namespace kb::files {
 
@@ -76,7 +77,7 @@ bool DelimitedFileSpec::put(const std::string& utf8Line) {
 bool DelimitedFileSpec::flush() {
     size_t done = 0;
     while (done < buffer_.size()) {
-        const ssize_t n = ::write(file_.fd(), buffer_.data() + done, buffer_.size() - done);
+        const ssize_t n = os::io::write(file_.fd(), buffer_.data() + done, buffer_.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             failed_ = true;

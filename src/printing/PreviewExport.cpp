@@ -191,7 +191,10 @@ bool cannotSave(gui::Window* owner, const std::string& file) {
 
 bool replaceable(gui::Window* owner, const std::string& file) {
     std::error_code ec;
-    if (!fs::exists(fs::symlink_status(file, ec)) || os::removeTree(file)) return true;
+    // A file or a link goes; a folder at the name stays and is refused.
+    if (!fs::exists(fs::symlink_status(file, ec)) ||
+        os::eraseFile(file, os::RetryOptions{1, std::chrono::milliseconds(0), {}}))
+        return true;
     return cannotSave(owner, file);
 }
 

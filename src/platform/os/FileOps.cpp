@@ -235,10 +235,25 @@ bool copyFile(const std::string& from, const std::string& to, bool overwrite) {
     return copyNow(from, to, overwrite);
 }
 
+namespace {
+// Only a regular file or a link at the name is replaced: a FIFO, a device, a socket or a folder
+// there is refused (ENXIO, EISDIR), so that a write never takes the place of a special file.
+bool replaceableName(const std::string& path, struct stat& old) {
+    if (::lstat(path.c_str(), &old) != 0) {
+        old = {};
+        return errno == ENOENT;
+    }
+    if (S_ISREG(old.st_mode) || S_ISLNK(old.st_mode)) return true;
+    errno = S_ISDIR(old.st_mode) ? EISDIR : ENXIO;
+    return false;
+}
+}  // namespace
+
 bool ReplacingFile::open(const std::string& path, unsigned mode) {
     discard();
     struct stat old {};
-    hadOld_ = ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    if (!replaceableName(path, old)) return false;
+    hadOld_ = S_ISREG(old.st_mode);
     oldMode_ = static_cast<unsigned>(old.st_mode & 07777);
     oldGroup_ = static_cast<unsigned>(old.st_gid);
     fd_ = openUniqueFile(folderOf(path), "." + nameOf(path) + ".", ".tmp", temp_, mode);
@@ -302,6 +317,8 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes) {
 }
 
 int createReplacing(const std::string& path, unsigned mode) {
+    struct stat old {};
+    if (!replaceableName(path, old)) return -1;
     std::string temp;
     const int fd = openUniqueFile(folderOf(path), "." + nameOf(path) + ".", ".tmp", temp, mode);
     if (fd < 0) return -1;

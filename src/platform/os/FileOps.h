@@ -74,8 +74,10 @@ std::string fileErrorText(const std::string& path, int code);
 // Creates or replaces a file without ever writing through what stands at its name: the bytes
 // go to a fresh file beside it (O_EXCL, no link followed), which commit() flushes and renames
 // over the name, so that a link there is replaced and the old content stays whole until then.
-// An existing regular file's permission bits (and group, where allowed) are kept. Destroyed
-// without commit(), the fresh file is removed and the name is untouched.
+// An existing regular file's permission bits (and group, where allowed) are kept. Only a
+// regular file or a link is replaced: a FIFO, a device, a socket or a folder at the name is
+// refused (ENXIO, EISDIR). Destroyed without commit(), the fresh file is removed and the name
+// is untouched.
 class ReplacingFile {
   public:
     ReplacingFile() = default;
@@ -105,7 +107,7 @@ class ReplacingFile {
 // Creates a file, or replaces what stands at its name, at once, and answers its descriptor
 // open for reading and writing (close-on-exec): a fresh file beside the name renamed over it
 // before anything is written, so the name then holds an empty file of ours and a link there is
-// replaced, never written through. -1 with errno on failure.
+// replaced, never written through; what open() refuses is refused. -1 with errno on failure.
 int createReplacing(const std::string& path, unsigned mode = 0666);
 
 // Opens a file of a shared or data folder, which anyone who can write there may have replaced,

@@ -1,7 +1,7 @@
 // Hostile files at the names the program reads and writes: a link to another file, a FIFO and
 // a sparse giant (6 GiB that take no disk) stand where a shared folder's file should be. A
-// read never waits, never follows the link and never takes the giant; a write replaces what
-// stands at the name and never writes through it.
+// read never waits, never follows the link and never takes the giant; a write replaces a link
+// or a file at the name and never writes through it, and refuses a FIFO.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -171,7 +171,7 @@ struct Writer {
     bool refuses = false;
 };
 
-TEST(HostileFiles, EveryWriterReplacesWhatStandsAtItsNameAndNeverWritesThroughIt) {
+TEST(HostileFiles, EveryWriterReplacesALinkNeverWritesThroughItAndRefusesAFifo) {
     const std::vector<Writer> writers = {
         {"a text file (the document search's log, the text editor)", "SUCHE.LOG",
          [](const std::string& p) {
@@ -217,10 +217,12 @@ TEST(HostileFiles, EveryWriterReplacesWhatStandsAtItsNameAndNeverWritesThroughIt
             plant(h, path, "KEEP", dir);
             struct stat before {};
             ASSERT_EQ(::lstat(path.c_str(), &before), 0);
-            EXPECT_NE(withoutWaiting<bool>(path, [&] { return w.write(path); }), w.refuses);
+            // A FIFO is no file to replace: the write is refused and it stays.
+            const bool refused = w.refuses || h == Hostile::Fifo;
+            EXPECT_NE(withoutWaiting<bool>(path, [&] { return w.write(path); }), refused);
             struct stat st {};
             ASSERT_EQ(::lstat(path.c_str(), &st), 0);
-            if (w.refuses) {
+            if (refused) {
                 EXPECT_EQ(st.st_ino, before.st_ino);
                 EXPECT_EQ(st.st_size, before.st_size);
             } else {

@@ -383,9 +383,19 @@ TEST(ReplacingFile, ReplacesWhatStandsAtTheNameOnlyOnCommit) {
     EXPECT_FALSE(isSymbolicLink(name));
     EXPECT_EQ(slurp(name), "new");
     EXPECT_EQ(slurp(victim), "keep");
+    // A FIFO, a device or a folder is never replaced.
+    const std::string fifo = dir.folder() + "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& special : {fifo, std::string("/dev/full"), dir.folder()}) {
+        SCOPED_TRACE(special);
+        EXPECT_FALSE(ReplacingFile().open(special));
+        EXPECT_EQ(createReplacing(special), -1);
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat("/dev/full", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    ::unlink(fifo.c_str());
     // At once: the name holds an empty file of ours from the start.
-    ::unlink(name.c_str());
-    ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
     const int fd = createReplacing(name);
     ASSERT_GE(fd, 0);
     ASSERT_TRUE(writeAll(fd, "log"));
