@@ -1,7 +1,5 @@
 // The list window's columns from the field list and from the table's column file.
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "browse/StdBrowser.h"
 #include "data/DictDbServer.h"
@@ -13,6 +11,7 @@
 #include "platform/core/StringTable.h"
 #include "platform/macro/MacroCompiler.h"
 #include "platform/macro/Transform.h"
+#include "platform/os/FileOps.h"
 #include "platform/os/Folders.h"
 
 namespace kb::browse {
@@ -58,12 +57,13 @@ class FileColumnBlock : public core::CodeBlock {
     std::shared_ptr<ColumnFileContext> context_;
 };
 
-// The column file's lines: CR removed, split at LF, trailing blanks removed.
+// The column file's lines: CR removed, split at LF, trailing blanks removed. A file that
+// cannot be read as a column file (a link, a FIFO, longer than such a file can be) has none,
+// as a missing one.
 std::vector<std::string> columnFileLines(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    std::string text = core::cp1252ToUtf8(all.str());
+    std::string bytes;
+    if (!os::readWholeFile(path, bytes, os::kTextFileMax)) bytes.clear();
+    std::string text = core::cp1252ToUtf8(bytes);
     std::vector<std::string> lines;
     std::string line;
     for (char c : text) {

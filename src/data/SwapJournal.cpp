@@ -37,21 +37,9 @@ std::string journalPath(const std::string& folder, const std::string& table) {
 
 // The file's data on disk before a name points at it.
 bool syncFile(const std::string& path) {
-    const int fd = os::openRegularFile(path, O_RDONLY);
+    const int fd = os::openForReading(path);
     if (fd < 0) return false;
     const bool ok = os::io::fsync(fd) == 0;
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
-    return ok;
-}
-
-// The renames of the folder on disk. A file system that cannot flush a folder (EINVAL) keeps its
-// renames in order by itself.
-bool syncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = os::io::fsync(fd) == 0 || errno == EINVAL;
     const int saved = errno;
     ::close(fd);
     errno = saved;
@@ -145,7 +133,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 bool firstReport(const std::string& journal) {
     static std::set<std::string> reported;
     std::string text;
-    os::readWholeFile(journal, text);
+    os::readWholeFile(journal, text, os::kTextFileMax);
     return reported.insert(journal + '\n' + text).second;
 }
 
@@ -218,7 +206,7 @@ bool rollBack(const SwapPlan& plan, size_t done, const SwapOperations& ops,
         if (ops.eraseFailed) ops.eraseFailed(journal);
         return false;  // the files are back; the next run erases the new ones with the journal
     }
-    syncFolder(plan.folder);
+    os::syncFolder(plan.folder);
     eraseNewFiles(plan, ops);
     return true;
 }
@@ -231,7 +219,7 @@ void finish(const SwapPlan& plan, const SwapOperations& ops, const std::string& 
         if (ops.eraseFailed) ops.eraseFailed(journal);
         return;  // the originals stay until the journal can go
     }
-    syncFolder(plan.folder);
+    os::syncFolder(plan.folder);
     reached();
     for (const std::string& f : plan.eraseAfter) {
         if (!ops.erase(plan.folder + f) && ops.eraseFailed) ops.eraseFailed(plan.folder + f);
@@ -254,7 +242,7 @@ SwapOperations recoveryOperations(const Value& owner) {
 
 bool recoverJournal(const std::string& journal, const std::string& folder, const Value& owner) {
     std::string text;
-    if (!os::readWholeFile(journal, text)) {
+    if (!os::readWholeFile(journal, text, os::kTextFileMax)) {
         reportUnreadable(owner, journal);
         return false;
     }
@@ -338,7 +326,7 @@ bool runSwap(const SwapPlan& plan, const SwapOperations& ops, const Value& owner
             return false;
         }
     }
-    if (!os::writeFileAtomically(journal, journalText(plan)) || !syncFolder(plan.folder)) {
+    if (!os::writeFileAtomically(journal, journalText(plan)) || !os::syncFolder(plan.folder)) {
         reportCannotStart(owner, plan.table, journal);
         ::unlink(journal.c_str());
         eraseNewFiles(plan, ops);
@@ -358,7 +346,7 @@ bool runSwap(const SwapPlan& plan, const SwapOperations& ops, const Value& owner
         reached();
     }
     // The renames on disk before anything old is erased.
-    if (ok && !syncFolder(plan.folder)) {
+    if (ok && !os::syncFolder(plan.folder)) {
         reportCannotStart(owner, plan.table, plan.folder);
         ok = false;
     }

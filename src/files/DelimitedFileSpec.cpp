@@ -8,6 +8,7 @@
 #include "platform/core/CodePage.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/StringFunctions.h"
+#include "platform/os/FaultInjection.h"
 
 namespace kb::files {
 
@@ -19,16 +20,15 @@ DelimitedFileSpec::DelimitedFileSpec(std::string fullPath, char delimiter, Numbe
     : fullPath_(std::move(fullPath)), delimiter_(delimiter), numbers_(numbers) {}
 
 DelimitedFileSpec::~DelimitedFileSpec() {
-    if (fd_ >= 0) close();
+    if (file_.isOpen()) close();
 }
 
 bool DelimitedFileSpec::create() {
-    if (fd_ >= 0) close();
+    if (file_.isOpen()) close();
     failed_ = false;
     buffer_.clear();
-    fd_ = ::open(fullPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd_ < 0) failed_ = true;
-    return fd_ >= 0;
+    if (!file_.open(fullPath_, 0644)) failed_ = true;
+    return !failed_;
 }
 
 std::string DelimitedFileSpec::valueText(const core::Value& v, char delimiter, NumberText numbers) {
@@ -68,7 +68,7 @@ std::string DelimitedFileSpec::valueText(const core::Value& v, char delimiter, N
 }
 
 bool DelimitedFileSpec::put(const std::string& utf8Line) {
-    if (fd_ < 0 || failed_) return false;
+    if (!file_.isOpen() || failed_) return false;
     buffer_ += core::utf8ToCp1252(utf8Line);
     buffer_ += "\r\n";
     return buffer_.size() < kFlushAt || flush();
@@ -77,7 +77,7 @@ bool DelimitedFileSpec::put(const std::string& utf8Line) {
 bool DelimitedFileSpec::flush() {
     size_t done = 0;
     while (done < buffer_.size()) {
-        const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+        const ssize_t n = os::io::write(file_.fd(), buffer_.data() + done, buffer_.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             failed_ = true;
@@ -108,11 +108,12 @@ bool DelimitedFileSpec::writeRecord(const std::vector<core::Value>& values) {
 }
 
 bool DelimitedFileSpec::close() {
-    if (fd_ < 0) return false;
+    if (!file_.isOpen()) return false;
     if (!failed_) flush();
-    if (!failed_ && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) failed_ = true;
-    if (::close(fd_) != 0) failed_ = true;
-    fd_ = -1;
+    if (failed_)
+        file_.discard();
+    else if (!file_.commit())
+        failed_ = true;
     return !failed_;
 }
 

@@ -15,12 +15,15 @@
 // - NIL: nothing.
 //
 // Every write is checked: after a failed write the file takes no more lines, and close()
-// answers false, so a full disk never passes for a finished export.
+// answers false, so a full disk never passes for a finished export. The lines go to a fresh
+// file beside the name that close() renames over it (os::ReplacingFile): a link at the name is
+// replaced, never written through, and a failed export leaves what stood there.
 
 #include <string>
 #include <vector>
 
 #include "platform/core/Value.h"
+#include "platform/os/FileOps.h"
 
 namespace kb::files {
 
@@ -56,7 +59,7 @@ class DelimitedFileSpec {
     std::string fullPath_;
     char delimiter_;
     NumberText numbers_;
-    int fd_ = -1;
+    os::ReplacingFile file_;
     bool failed_ = false;
     std::string buffer_;
 };

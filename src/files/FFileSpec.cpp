@@ -70,12 +70,22 @@ bool FFileSpec::openWith(int flags) {
     }
     eof_ = false;
     if (fullPath_.empty()) return false;
-    fd_ = ::open(fullPath_.c_str(), flags | O_CLOEXEC, 0666);
+    // Never through a link at the name, never waiting on a FIFO or a device.
+    fd_ = os::openRegularFile(fullPath_, flags | O_NOFOLLOW, 0666);
     return fd_ >= 0;
 }
 
 bool FFileSpec::create() {
-    return openWith(O_RDWR | O_CREAT | O_TRUNC);
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    eof_ = false;
+    if (fullPath_.empty()) return false;
+    // A fresh file renamed over the name: what stood there (a link too) is replaced, never
+    // written through.
+    fd_ = os::createReplacing(fullPath_);
+    return fd_ >= 0;
 }
 
 bool FFileSpec::open(int mode) {

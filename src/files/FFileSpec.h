@@ -33,9 +33,12 @@ class FFileSpec {
     void setFullPath(std::string_view path);
     PathParts parts() const { return qSplitPath(fullPath_); }
 
-    // Creates (or empties) the file; closes an open one first.
+    // Creates the file, or replaces a file or link at its name with a fresh empty one (never
+    // writing through the link); closes an open one first. A FIFO, a device or a folder at
+    // the name is refused.
     virtual bool create();
-    // mode 0: read only, 2: read and write.
+    // mode 0: read only, 2: read and write. A link at the name is not followed, and anything
+    // but a regular file is refused without waiting.
     bool open(int mode = 0);
     virtual void close();
     bool isOpen() const { return fd_ >= 0; }

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "platform/core/CodePage.h"
+#include "platform/os/FileOps.h"
 #include "platform/os/Process.h"
 
 namespace kb::files {
@@ -241,13 +242,10 @@ void HtmlFileSpec::setAuthor(const core::Value& author) {
 }
 
 bool HtmlFileSpec::create(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    fullPath_ = path;
-    bool ok = true;
+    std::string page;
     auto write = [&](const std::string& line) {
-        std::string bytes = core::utf8ToCp1252(line) + "\r\n";
-        if (ok && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) ok = false;
+        page += core::utf8ToCp1252(line);
+        page += "\r\n";
     };
     std::time_t t = std::time(nullptr);
     std::tm tm{};
@@ -276,10 +274,11 @@ bool HtmlFileSpec::create(const std::string& path) {
     write("</BODY>");
     write("</HTML>");
     write("");
-    // A write error is a failure: the page on disk would be incomplete.
-    if (std::fflush(f) != 0) ok = false;
-    if (std::fclose(f) != 0) ok = false;
-    return ok;
+    // Written beside the name and renamed over it: a link there is replaced, never followed,
+    // and a failed write leaves what stood there.
+    if (!os::writeFileAtomically(path, page)) return false;
+    fullPath_ = path;
+    return true;
 }
 
 bool HtmlFileSpec::execute() const {

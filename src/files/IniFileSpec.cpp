@@ -9,6 +9,7 @@
 #include "platform/core/Globals.h"
 #include "platform/core/StringFunctions.h"
 #include "platform/core/Symbol.h"
+#include "platform/os/FileOps.h"
 #include "platform/os/Profile.h"
 
 namespace kb::files {
@@ -52,7 +53,7 @@ IniFileSpec& IniFileSpec::create() {
     std::string name = fullPath_.substr(fullPath_.find_last_of('/') + 1);
     name = name.substr(0, name.find_last_of('.'));
     if (core::asciiUpper(name) == "WIN") return *this;
-    int fd = ::open(fullPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = os::createReplacing(fullPath_);
     if (fd >= 0) ::close(fd);
     return *this;
 }

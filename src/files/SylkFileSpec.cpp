@@ -166,10 +166,6 @@ size_t SylkFileSpec::addCellFormula(const core::Value& row, uint32_t col,
 }
 
 bool SylkFileSpec::create(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    fullPath_ = path;
-
     std::string out;
     auto line = [&](const std::string& s) {
         out += s;
@@ -219,9 +215,9 @@ bool SylkFileSpec::create(const std::string& path) {
     line("E");
 
     const std::string bytes = charset == SylkCharset::Cp1252 ? core::utf8ToCp1252(out) : out;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
+    // Written beside the name and renamed over it: a link there is replaced, never followed.
+    const bool ok = os::writeFileAtomically(path, bytes);
+    if (ok) fullPath_ = path;
     if (pauseAfterCreate.count() > 0) std::this_thread::sleep_for(pauseAfterCreate);
     return ok;
 }
@@ -240,7 +236,7 @@ void SylkFileSpec::cleanup() {
 
 std::optional<std::vector<std::vector<core::Value>>> SylkFileSpec::read(const std::string& path) {
     std::string content;
-    if (!os::readWholeFile(path, content)) return std::nullopt;
+    if (!os::readWholeFile(path, content, os::kDocumentFileMax)) return std::nullopt;
     fullPath_ = path;
 
     // Lines end with a line feed; carriage returns inside a line are dropped.

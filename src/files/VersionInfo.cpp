@@ -5,12 +5,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 
 #include "platform/core/CodePage.h"
 #include "platform/core/Error.h"
 #include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
+#include "platform/os/FileOps.h"
 #include "platform/os/Folders.h"
 
 #ifndef KB_VERSION
@@ -24,7 +25,10 @@ namespace {
 // The distribution's name from os-release, e.g. "Debian GNU/Linux 12 (bookworm)".
 std::string distributionName() {
     for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
-        std::ifstream in(path);
+        // os-release is often a link to the second name: that one is read then.
+        std::string text;
+        if (!os::readWholeFile(path, text, os::kTextFileMax)) continue;
+        std::istringstream in(text);
         std::string line;
         while (std::getline(in, line)) {
             if (line.rfind("PRETTY_NAME=", 0) != 0) continue;

@@ -21,6 +21,7 @@
 #include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/StdDialogs.h"
+#include "platform/os/FileOps.h"
 #include "platform/os/Folders.h"
 #include "platform/os/Process.h"
 #include "platform/pdf/PdfTool.h"
@@ -347,8 +348,7 @@ void PosEdit::zusFassenButton() {
     struct RemoveFolder {
         std::string path;
         ~RemoveFolder() {
-            std::error_code ec;
-            if (!path.empty()) fs::remove_all(path, ec);
+            if (!path.empty()) os::removeTree(path);
         }
     } removeFolder{folder};
     const std::string planFile = folder.empty() ? "" : folder + "/Kerbato" + nr + ".pdf";

@@ -191,7 +191,8 @@ bool FilePrint::sourceBytes(std::string& bytes, bool withMessage) const {
         bytes = ansi_ ? core::utf8ToCp1252(text_) : core::utf8ToCp850(text_);
         return true;
     }
-    if (!fileName_.empty() && os::readWholeFile(fileName_, bytes)) return true;
+    if (!fileName_.empty() && os::readWholeFile(fileName_, bytes, os::kDocumentFileMax))
+        return true;
     bytes.clear();
     if (withMessage)
         core::errBox(core::Value(), core::Value(core::resString(5453, "Fehler beim Öffnen von") +

@@ -7,6 +7,7 @@
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
+#include "platform/gui/Pictures.h"
 #include "platform/os/FileOps.h"
 
 namespace kb::printing {
@@ -118,7 +119,7 @@ int FilePrinter::setPageLenAdjust(int lines) {
 }
 
 bool FilePrinter::start() {
-    if (!os::readWholeFile(fileName_, content_)) {
+    if (!os::readWholeFile(fileName_, content_, os::kDocumentFileMax)) {
         core::errBox(core::Value(), core::Value(core::resString(5453, "Fehler beim Öffnen von") +
                                                 " " + fileName_));
         return false;
@@ -163,7 +164,7 @@ bool FilePrinter::readLine(std::string& line) {
 void FilePrinter::drawBitmap() {
     if (bitmap_.empty() || !os::fileExists(bitmap_)) return;
     if (bitmapFirst_ && pageNo_ != 1) return;
-    const QImage image(QString::fromStdString(bitmap_));
+    const QImage image = gui::readPicture(bitmap_);
     if (image.isNull() || image.width() <= 0) return;
     const int w = canvasSize().width();
     const int h = int(int64_t(w) * image.height() / image.width());

@@ -14,6 +14,7 @@
 #include "platform/core/StringTable.h"
 #include "platform/gui/StdDialogs.h"
 #include "platform/gui/Window.h"
+#include "platform/os/FileOps.h"
 #include "platform/os/Folders.h"
 #include "platform/os/Process.h"
 #include "platform/print/VpeDoc.h"
@@ -190,7 +191,10 @@ bool cannotSave(gui::Window* owner, const std::string& file) {
 
 bool replaceable(gui::Window* owner, const std::string& file) {
     std::error_code ec;
-    if (!fs::exists(fs::symlink_status(file, ec)) || fs::remove(file, ec)) return true;
+    // A file or a link goes; a folder at the name stays and is refused.
+    if (!fs::exists(fs::symlink_status(file, ec)) ||
+        os::eraseFile(file, os::RetryOptions{1, std::chrono::milliseconds(0), {}}))
+        return true;
     return cannotSave(owner, file);
 }
 

@@ -169,7 +169,8 @@ bool DataSelection::load(const Value& file) {
         if (!found.empty()) source = found;
     }
     std::string bytes;
-    const bool readable = os::fileExists(source) && os::readWholeFile(source, bytes);
+    const bool readable =
+        os::fileExists(source) && os::readWholeFile(source, bytes, os::kTextFileMax);
     files::IniFileSpec ini(source);
     if (!readable || ini.getString("Common", "Server") != symServer.name()) {
         core::errBox(Value(oOwner),

@@ -1,7 +1,6 @@
 // The main window's small commands: the settings and the other dialogs, the import of the
 // delivery, the own firm's edit window, the help items and the files dropped on the window.
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 
 #include "app/base/EnhancedAppState.h"
@@ -91,10 +90,7 @@ void AppShellWindow::qualiAendern() {
 void AppShellWindow::whatsNew() {
     const std::string file = os::findFileCaseInsensitive(app_.cPrgPath, "WhatsNew.TXT");
     std::string text;
-    if (!file.empty()) {
-        std::ifstream in(file, std::ios::binary);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    if (!file.empty() && !os::readWholeFile(file, text, os::kTextFileMax)) text.clear();
     if (text.empty()) return;
     showOwned(*this, "PREVIEWDIALOG", {Value(text), Value(false)});
 }

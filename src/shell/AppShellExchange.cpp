@@ -35,28 +35,21 @@ std::string packageDialog(AppShellWindow& owner, bool save) {
     return save ? gui::saveFileDialog(r) : gui::openFileDialog(r);
 }
 
-// Moves the unpacked files into "Import/" when every one is a table file of the exchange;
-// false (nothing moved) otherwise.
+// Copies the unpacked files into "Import/" when every one is a table file of the exchange;
+// false (nothing copied) otherwise. Each copy replaces the name it is given, never writing
+// through a link there.
 bool takeUnpacked(const std::string& staging, const std::string& import) {
     if (os::isSymbolicLink(import)) return false;  // never written through a link
-    std::vector<fs::path> files;
+    std::vector<std::string> names;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(staging, ec)) {
         const std::string name = entry.path().filename().string();
         if (!entry.is_regular_file(ec) || !isPackageEntry(name)) return false;
-        files.push_back(entry.path());
+        names.push_back(name);
     }
-    if (ec) return false;
-    fs::create_directories(import, ec);
-    for (const fs::path& file : files) {
-        const fs::path target = fs::path(import) / file.filename();
-        std::error_code step;
-        fs::rename(file, target, step);
-        if (step) {
-            fs::copy_file(file, target, fs::copy_options::overwrite_existing, step);
-            if (step) return false;
-        }
-    }
+    if (ec || !os::makeDirectories(import)) return false;
+    for (const std::string& name : names)
+        if (!os::copyFile(staging + name, os::withTrailingSeparator(import) + name)) return false;
     return true;
 }
 
@@ -113,19 +106,16 @@ bool AppShellWindow::datenUpdate() {
     const std::string file = packageDialog(*this, false);
     if (file.empty() || !loadCPPlusDll()) return false;
     const std::string import = ImpExp::importFolder();
-    // The package is outside input: it is unpacked beside "Import/" and taken only when every
-    // entry is a table file of the exchange.
-    const std::string staging = import.substr(0, import.size() - 1) + ".unpack/";
-    std::error_code ec;
-    fs::remove_all(staging, ec);
-    fs::create_directories(staging, ec);
+    // The package is outside input: it is unpacked into a folder of this user alone and
+    // taken only when every entry is a table file of the exchange.
+    const std::string staging = os::createPrivateFolder("Update-");
     zip::ZipClass archive(shared_from_this(), file);
     archive.destPath(staging);
     archive.overwrite(true);
     archive.include("*.*");
     archive.options(archive.options() + " -s" + packagePassword());
-    const bool unpacked = !ec && archive.unzip() && takeUnpacked(staging, import);
-    fs::remove_all(staging, ec);
+    const bool unpacked = !staging.empty() && archive.unzip() && takeUnpacked(staging, import);
+    if (!staging.empty()) os::removeTree(staging);
     if (!unpacked) {
         shellBox(*this, 1148, "Import", 1302, "Beim Entpacken ist ein Fehler aufgetreten!",
                  core::BoxIcon::Stop);

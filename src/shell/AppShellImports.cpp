@@ -132,15 +132,9 @@ Value chooseAndCopy(AppShellWindow& owner, const core::Array& items, bool multi,
 // Erases the work folder of a backup import with everything in it.
 struct WorkFolder {
     std::string path;  // with a trailing separator; "" when it could not be made
-    WorkFolder() {
-        const std::string temp = os::privateTempDirectory();
-        if (temp.empty()) return;
-        std::string pattern = temp + "POSImport-XXXXXX";
-        if (mkdtemp(pattern.data())) path = withSeparator(pattern);
-    }
+    WorkFolder() { path = os::createPrivateFolder("POSImport-"); }
     ~WorkFolder() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
+        if (!path.empty()) os::removeTree(path);
     }
 };
 

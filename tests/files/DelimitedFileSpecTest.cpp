@@ -3,6 +3,7 @@
 
 #include "files/DelimitedFileSpec.h"
 #include "platform/core/Date.h"
+#include "platform/os/FaultInjection.h"
 #include "support/TempDir.h"
 
 namespace kb::files {
@@ -47,11 +48,19 @@ TEST(DelimitedFileSpec, LinesInAnsiAndAFailedWrite) {
     EXPECT_TRUE(file.close());
     EXPECT_EQ(kb::test::slurp(dir.file("out.txt")), "\xC4,B\r\n\"\xDF\",1\r\n");
 
-    DelimitedFileSpec full("/dev/full");
+    // A full disk: close says so, and the file that stood at the name stays as it was.
+    DelimitedFileSpec full(dir.file("out.txt"));
     ASSERT_TRUE(full.create());
-    full.writeHeader({"A"});
-    EXPECT_FALSE(full.close());
+    {
+        os::fault::FailNth fail(os::fault::Call::Write, 1, ENOSPC);
+        full.writeHeader({"A"});
+        EXPECT_FALSE(full.close());
+    }
     EXPECT_TRUE(full.failed());
+    EXPECT_EQ(kb::test::slurp(dir.file("out.txt")), "\xC4,B\r\n\"\xDF\",1\r\n");
+    // A device at the name is no file to replace.
+    DelimitedFileSpec device("/dev/full");
+    EXPECT_FALSE(device.create());
     DelimitedFileSpec nowhere(dir.file("no/such/folder.txt"));
     EXPECT_FALSE(nowhere.create());
 }

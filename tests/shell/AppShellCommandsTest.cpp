@@ -26,6 +26,7 @@
 #include "platform/dbserver/DbServer.h"
 #include "platform/gui/ModalHook.h"
 #include "platform/os/FileOps.h"
+#include "platform/os/Folders.h"
 #include "platform/os/Process.h"
 #include "platform/zip/ZipClass.h"
 #include "shell/AppShellWindow.h"
@@ -417,6 +418,39 @@ TEST_F(UpdatePackages, AWrongPasswordOrAForeignEntryEmptiesTheImportFolder) {
         EXPECT_TRUE(isPackageEntry(name)) << name;
     for (const char* name : {"NUMMERN.DBF", "FIRMKAT.CDX", "FIRMKAT", "x/POS.DBF", ""})
         EXPECT_FALSE(isPackageEntry(name)) << name;
+}
+
+// A link planted in the program folder where an update used to be unpacked: the update
+// neither empties nor writes into the folder it points to, and leaves no staging behind.
+TEST_F(UpdatePackages, ALinkInTheProgramFolderNeverTurnsTheUpdateOnAnotherFolder) {
+    data::test::DataFolder data({"FIRMKAT"});
+    kb::test::ScopedRecordingServices services;
+    const std::string victim = dir.file("victim") + "/";
+    fs::create_directories(victim);
+    for (const char* n : {"FIRMKAT.DBF", "NUMMERN.DBF", "Kerbato2.INI"})
+        std::ofstream(victim + n) << "keep";
+    const std::string src = dir.file("src") + "/";
+    fs::create_directories(src);
+    std::ofstream(src + "FIRMKAT.DBF") << "x";
+    zip::ZipClass z(nullptr, package);
+    z.include("\"" + src + "*.*\"");
+    z.options(" -sWRONG");
+    ASSERT_TRUE(z.zip());
+    for (const char* link : {"Import.unpack", "Import.unpack/"}) {
+        SCOPED_TRACE(link);
+        fs::remove_all(prg + "Import.unpack");
+        fs::create_directory_symlink(victim, prg + "Import.unpack");
+        {
+            auto hook = choose(package);
+            EXPECT_FALSE(shell->send(Symbol("DATENUPDATE")).asLogical());
+        }
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(victim)) left.push_back(e.path().filename());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"FIRMKAT.DBF", "Kerbato2.INI", "NUMMERN.DBF"}));
+        for (const auto& e : fs::directory_iterator(os::privateTempDirectory()))
+            EXPECT_NE(e.path().filename().string().rfind("Update-", 0), 0u) << e.path();
+    }
 }
 
 // ---- the small commands ----

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPixmap>
 
+#include "platform/gui/Pictures.h"
 #include "platform/gui/QtText.h"
 
 namespace kb::gui {
@@ -18,9 +19,9 @@ BitmapControl::BitmapControl(Window* owner, int id) : Control(owner, id) {
     setWidget(l);
 }
 bool BitmapControl::setBitmapFile(const std::string& path) {
-    QPixmap p;
-    if (!p.load(q(path))) return false;
-    static_cast<QLabel*>(widget())->setPixmap(p);
+    const QImage picture = readPicture(path);
+    if (picture.isNull()) return false;
+    static_cast<QLabel*>(widget())->setPixmap(QPixmap::fromImage(picture));
     return true;
 }
 

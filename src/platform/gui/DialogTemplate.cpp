@@ -295,7 +295,7 @@ std::optional<DialogTemplate> DialogTemplate::parse(std::string_view text, std::
 std::optional<DialogTemplate> DialogTemplate::loadFile(const std::string& path,
                                                        std::string* error) {
     std::string text;
-    if (!os::readWholeFile(path, text)) {
+    if (!os::readWholeFile(path, text, os::kTextFileMax)) {
         if (error) *error = "cannot open dialog template " + path;
         return std::nullopt;
     }

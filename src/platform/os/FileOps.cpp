@@ -56,12 +56,13 @@ bool renameNoReplace(const std::string& from, const std::string& to) {
 
 // Writes the source's content into a new unique file beside the target; returns its path.
 bool copyToTemporary(const std::string& from, const std::string& to, std::string& tempPath) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    const int in = openForReading(from);
     if (in < 0) return false;
     struct stat st {};
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (errno == 0 || S_ISDIR(st.st_mode)) errno = EISDIR;
+    if (::fstat(in, &st) != 0) {
+        const int saved = errno;
         ::close(in);
+        errno = saved;
         return false;
     }
     const int out = openUniqueFile(folderOf(to), "." + nameOf(to) + ".", ".tmp", tempPath, 0600);
@@ -234,33 +235,110 @@ bool copyFile(const std::string& from, const std::string& to, bool overwrite) {
     return copyNow(from, to, overwrite);
 }
 
-bool writeFileAtomically(const std::string& path, std::string_view bytes) {
+namespace {
+// Only a regular file or a link at the name is replaced: a FIFO, a device, a socket or a folder
+// there is refused (ENXIO, EISDIR), so that a write never takes the place of a special file.
+bool replaceableName(const std::string& path, struct stat& old) {
+    if (::lstat(path.c_str(), &old) != 0) {
+        old = {};
+        return errno == ENOENT;
+    }
+    if (S_ISREG(old.st_mode) || S_ISLNK(old.st_mode)) return true;
+    errno = S_ISDIR(old.st_mode) ? EISDIR : ENXIO;
+    return false;
+}
+}  // namespace
+
+bool ReplacingFile::open(const std::string& path, unsigned mode) {
+    discard();
     struct stat old {};
-    const bool hadOld = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    std::string temp;
-    const int fd = openUniqueFile(folderOf(path), "." + nameOf(path) + ".", ".tmp", temp, 0666);
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, bytes);
-    if (ok && hadOld) {
+    if (!replaceableName(path, old)) return false;
+    hadOld_ = S_ISREG(old.st_mode);
+    oldMode_ = static_cast<unsigned>(old.st_mode & 07777);
+    oldGroup_ = static_cast<unsigned>(old.st_gid);
+    fd_ = openUniqueFile(folderOf(path), "." + nameOf(path) + ".", ".tmp", temp_, mode);
+    if (fd_ < 0) return false;
+    path_ = path;
+    return true;
+}
+
+bool ReplacingFile::commit() {
+    if (fd_ < 0) {
+        errno = EBADF;
+        return false;
+    }
+    bool ok = true;
+    if (hadOld_) {
         // The group matters on shared folders; another owner cannot be given without rights.
-        if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) errno = 0;
-        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+        if (::fchown(fd_, static_cast<uid_t>(-1), static_cast<gid_t>(oldGroup_)) != 0) errno = 0;
+        ok = ::fchmod(fd_, static_cast<mode_t>(oldMode_)) == 0;
     }
-    if (ok) ok = io::fsync(fd) == 0;
-    int saved = errno;
-    if (::close(fd) != 0 && ok) {
+    // A file system that cannot sync a file (EINVAL) still takes it.
+    if (ok) ok = io::fsync(fd_) == 0 || errno == EINVAL;
+    int saved = ok ? 0 : errno;
+    if (::close(fd_) != 0 && ok) {
         ok = false;
         saved = errno;
     }
-    if (ok && io::rename(temp.c_str(), path.c_str()) != 0) {
+    fd_ = -1;
+    if (ok && io::rename(temp_.c_str(), path_.c_str()) != 0) {
         ok = false;
         saved = errno;
     }
-    if (!ok) {
+    if (ok) {
+        temp_.clear();
+        return true;
+    }
+    ::unlink(temp_.c_str());
+    temp_.clear();
+    errno = saved ? saved : EIO;
+    return false;
+}
+
+void ReplacingFile::discard() {
+    const int saved = errno;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+    errno = saved;
+}
+
+bool writeFileAtomically(const std::string& path, std::string_view bytes) {
+    ReplacingFile file;
+    if (!file.open(path)) return false;
+    if (!writeAll(file.fd(), bytes)) {
+        const int saved = errno;
+        file.discard();
+        errno = saved;
+        return false;
+    }
+    return file.commit();
+}
+
+int createReplacing(const std::string& path, unsigned mode) {
+    struct stat old {};
+    if (!replaceableName(path, old)) return -1;
+    std::string temp;
+    const int fd = openUniqueFile(folderOf(path), "." + nameOf(path) + ".", ".tmp", temp, mode);
+    if (fd < 0) return -1;
+    if (io::rename(temp.c_str(), path.c_str()) != 0) {
+        const int saved = errno;
+        ::close(fd);
         ::unlink(temp.c_str());
-        errno = saved ? saved : EIO;
+        errno = saved;
+        return -1;
     }
-    return ok;
+    return fd;
+}
+
+int openForReading(const std::string& path) {
+    return openRegularFile(path, O_RDONLY | O_NOFOLLOW);
+}
+
+std::string fileErrorText(const std::string& path, int code) {
+    return path + ": " +
+           (code == ELOOP ? std::string("a link, not followed") : openErrorText(code));
 }
 
 int openRegularFile(const std::string& path, int flags, unsigned mode) {
@@ -330,33 +408,129 @@ bool emptyFolder(const std::string& folder, const RetryOptions& retry) {
     return all;
 }
 
-bool readWholeFile(const std::string& path, std::string& bytes) {
+bool readAll(int fd, std::string& bytes, size_t maxBytes) {
     bytes.clear();
-    const int fd = openRegularFile(path, O_RDONLY);
-    if (fd < 0) return false;
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+    int err = ::fstat(fd, &st) != 0 ? errno : 0;
+    // The size a file claims only refuses it early; what is read is counted as it comes.
+    if (err == 0 && st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) > maxBytes)
+        err = EFBIG;
+    char buffer[65536];
+    while (err == 0) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(bytes.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) err = errno;
+        if (n <= 0) break;
+        if (static_cast<size_t>(n) > maxBytes - bytes.size()) {
+            err = EFBIG;
+            break;
+        }
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    if (err == 0) return true;
+    bytes.clear();
+    bytes.shrink_to_fit();
+    errno = err;
+    return false;
+}
+
+bool readWholeFile(const std::string& path, std::string& bytes, size_t maxBytes) {
+    bytes.clear();
+    const int fd = openForReading(path);
+    if (fd < 0) return false;
+    const bool ok = readAll(fd, bytes, maxBytes);
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return ok;
+}
+
+namespace {
+
+// Empties the opened folder level by level; the descriptor is the caller's.
+bool removeEntriesOf(int dirFd, int depth) {
+    if (depth > 128) {
+        errno = ELOOP;
+        return false;
+    }
+    const int listFd = ::dup(dirFd);
+    if (listFd < 0) return false;
+    DIR* dir = ::fdopendir(listFd);
+    if (!dir) {
         const int saved = errno;
-        ::close(fd);
+        ::close(listFd);
         errno = saved;
         return false;
     }
-    if (st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int saved = errno;
-            ::close(fd);
-            errno = saved;
-            return false;
-        }
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<size_t>(n));
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..") names.push_back(name);
     }
+    ::closedir(dir);
+    bool all = true;
+    int saved = 0;
+    for (const std::string& name : names) {
+        if (::unlinkat(dirFd, name.c_str(), 0) == 0 || errno == ENOENT) continue;
+        // A folder (never a link: unlinkat removes those) is emptied through its own
+        // descriptor, opened without following anything.
+        const int sub =
+            ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        bool gone = false;
+        if (sub >= 0) {
+            gone = removeEntriesOf(sub, depth + 1);
+            const int e = errno;
+            ::close(sub);
+            errno = e;
+            if (gone) gone = ::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT;
+        }
+        if (!gone) {
+            all = false;
+            saved = errno;
+        }
+    }
+    if (!all) errno = saved;
+    return all;
+}
+
+}  // namespace
+
+bool removeTree(const std::string& path) {
+    std::string p = path.empty() ? std::string() : path;
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    if (p.empty() || p == "/") {
+        errno = EINVAL;
+        return false;
+    }
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode)) return ::unlink(p.c_str()) == 0 || errno == ENOENT;
+    const int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        // Replaced by a link since the look: that is removed as a link.
+        if (errno == ELOOP || errno == ENOTDIR) return ::unlink(p.c_str()) == 0 || errno == ENOENT;
+        return errno == ENOENT;
+    }
+    bool ok = removeEntriesOf(fd, 0);
+    const int saved = errno;
     ::close(fd);
-    return true;
+    if (!ok) {
+        errno = saved;
+        return false;
+    }
+    return ::rmdir(p.c_str()) == 0 || errno == ENOENT;
+}
+
+bool syncFolder(const std::string& folder) {
+    std::string p = folder.empty() ? std::string(".") : folder;
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    const int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = io::fsync(fd) == 0 || errno == EINVAL;
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return ok;
 }
 
 bool fileExists(const std::string& path) {

@@ -51,8 +51,64 @@ int openUniqueFile(const std::string& folder, std::string_view prefix, std::stri
 // Writes all bytes to the open descriptor, again after an interruption (EINTR); false on the
 // first other failure, with errno set.
 bool writeAll(int fd, std::string_view bytes);
-// The whole file as bytes; false when it cannot be read or is no regular file.
-bool readWholeFile(const std::string& path, std::string& bytes);
+// The whole file as bytes, at most maxBytes of them (the caller's bound for what the file may
+// hold): opened as openForReading does. False when it cannot be read, is no regular file, or
+// holds more than maxBytes (errno EFBIG; bytes is then empty). Nothing is reserved from the
+// size the file claims.
+// The bounds of whole-file reads: the program's own settings, lists, journals and templates
+// (a few MB), pictures, and a document a user chose (a file to print or to import).
+inline constexpr size_t kTextFileMax = size_t(4) << 20;
+inline constexpr size_t kPictureFileMax = size_t(64) << 20;
+inline constexpr size_t kDocumentFileMax = size_t(1) << 30;
+bool readWholeFile(const std::string& path, std::string& bytes, size_t maxBytes = kTextFileMax);
+// The same on an open regular file, from its start (the file position is not moved).
+bool readAll(int fd, std::string& bytes, size_t maxBytes);
+
+// Opens a file of the program, data, document or settings folders for reading: non-blocking,
+// without following a link at the name, regular files only (openRegularFile with O_RDONLY and
+// O_NOFOLLOW; a link is ELOOP). -1 with errno.
+int openForReading(const std::string& path);
+// The message of a failed file operation with the file named: "<path>: <reason>".
+std::string fileErrorText(const std::string& path, int code);
+
+// Creates or replaces a file without ever writing through what stands at its name: the bytes
+// go to a fresh file beside it (O_EXCL, no link followed), which commit() flushes and renames
+// over the name, so that a link there is replaced and the old content stays whole until then.
+// An existing regular file's permission bits (and group, where allowed) are kept. Only a
+// regular file or a link is replaced: a FIFO, a device, a socket or a folder at the name is
+// refused (ENXIO, EISDIR). Destroyed without commit(), the fresh file is removed and the name
+// is untouched.
+class ReplacingFile {
+  public:
+    ReplacingFile() = default;
+    explicit ReplacingFile(const std::string& path, unsigned mode = 0666) { open(path, mode); }
+    ~ReplacingFile() { discard(); }
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // Starts the fresh file (a previous one is discarded); false with errno on failure.
+    bool open(const std::string& path, unsigned mode = 0666);
+    // The fresh file's descriptor, -1 when none is open.
+    int fd() const { return fd_; }
+    bool isOpen() const { return fd_ >= 0; }
+    // Puts the fresh file in place: flushed, closed and renamed over the name. False with
+    // errno (and the name untouched) on any failure.
+    bool commit();
+    // Drops the fresh file; the name keeps what it held.
+    void discard();
+
+  private:
+    std::string path_, temp_;
+    int fd_ = -1;
+    bool hadOld_ = false;
+    unsigned oldMode_ = 0;
+    unsigned oldGroup_ = 0;
+};
+// Creates a file, or replaces what stands at its name, at once, and answers its descriptor
+// open for reading and writing (close-on-exec): a fresh file beside the name renamed over it
+// before anything is written, so the name then holds an empty file of ours and a link there is
+// replaced, never written through; what open() refuses is refused. -1 with errno on failure.
+int createReplacing(const std::string& path, unsigned mode = 0666);
 
 // Opens a file of a shared or data folder, which anyone who can write there may have replaced,
 // without ever waiting for a writer or a device: the open is non-blocking, and a FIFO, a
@@ -71,6 +127,16 @@ bool isSymbolicLink(const std::string& path);
 // ENOTDIR) and a link inside is removed as a link. False when the folder cannot be opened or
 // an entry stays after the retries; a missing folder is empty (true).
 bool emptyFolder(const std::string& folder, const RetryOptions& retry = {});
+// Removes a folder with everything in it, or a file, without following a link anywhere: each
+// level is opened relative to the one above it with O_NOFOLLOW, a link inside is removed as a
+// link, and a link at the top (also when named with a trailing separator) is removed as a link
+// while its target stays. True when nothing stands at the name afterwards (a missing name too).
+bool removeTree(const std::string& path);
+
+// Flushes the folder's entries (renames, new names) to disk; the folder is opened without
+// following a link. A file system that cannot flush a folder (EINVAL) keeps its renames in
+// order by itself: true.
+bool syncFolder(const std::string& folder);
 
 // A regular file (or a symbolic link to one) exists.
 bool fileExists(const std::string& path);

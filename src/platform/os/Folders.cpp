@@ -224,6 +224,14 @@ std::string createTempFile(std::string_view extension) {
     return path;
 }
 
+std::string createPrivateFolder(std::string_view prefix) {
+    const std::string folder = privateTempDirectory();
+    if (folder.empty()) return {};
+    std::string pattern = folder + std::string(prefix) + "XXXXXX";
+    if (!::mkdtemp(pattern.data())) return {};
+    return pattern + "/";
+}
+
 std::string localSettingsPath() {
     return windowsPath();
 }
@@ -232,7 +240,7 @@ std::string documentPath() {
     std::string home = homeFolder();
     while (home.size() > 1 && home.back() == '/') home.pop_back();
     std::string bytes;
-    if (readWholeFile(configHome() + "/user-dirs.dirs", bytes)) {
+    if (readWholeFile(configHome() + "/user-dirs.dirs", bytes, kTextFileMax)) {
         for (std::string_view raw : core::splitLines(bytes)) {
             std::string line = core::trimBlanksAndTabs(raw);
             static constexpr std::string_view kKey = "XDG_DOCUMENTS_DIR=";

@@ -35,6 +35,10 @@ std::string privateTempDirectory();
 // Creates a new empty file with a unique name in privateTempDirectory() that ends with the
 // extension (".TMP" or "TMP"), mode 0600; returns its path, "" on failure.
 std::string createTempFile(std::string_view extension);
+// Creates a new empty folder of this user alone (mode 0700) with a unique name that starts
+// with the prefix in privateTempDirectory(); returns it with its trailing separator, "" on
+// failure. Whoever made it removes it with removeTree.
+std::string createPrivateFolder(std::string_view prefix);
 
 // The folder for per-user files: the configuration folder.
 std::string localSettingsPath();

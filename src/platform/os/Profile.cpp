@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "platform/core/CodePage.h"
@@ -71,10 +74,93 @@ std::vector<Line> parseBytes(const std::string& bytes) {
     return lines;
 }
 
-std::vector<Line> readLines(const std::string& file) {
+using Lines = std::shared_ptr<const std::vector<Line>>;
+
+// What identifies one state of a file: a write by this program renames a new file over it (a
+// new inode), a write in place changes its size or times.
+struct FileState {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    std::int64_t mtime = 0, ctime = 0;
+    bool operator==(const FileState&) const = default;
+};
+
+FileState stateOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino, st.st_size,
+            std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+// The parsed lines of the last few INI files read, by path and file state, so that a run of
+// lookups parses a file once and a changed file is read anew at the next lookup.
+class LineCache {
+  public:
+    Lines find(const std::string& file, const FileState& state) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const Entry& e : entries_)
+            if (e.file == file && e.state == state) return e.lines;
+        return nullptr;
+    }
+    void keep(const std::string& file, const FileState& state, Lines lines) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::erase_if(entries_, [&](const Entry& e) { return e.file == file; });
+        if (entries_.size() >= kEntries) entries_.erase(entries_.begin());
+        entries_.push_back({file, state, std::move(lines)});
+    }
+
+  private:
+    static constexpr size_t kEntries = 16;
+    struct Entry {
+        std::string file;
+        FileState state;
+        Lines lines;
+    };
+    std::mutex mutex_;
+    std::vector<Entry> entries_;
+};
+
+LineCache& lineCache() {
+    static LineCache cache;
+    return cache;
+}
+
+// The file's lines; an unreadable or missing file has none, and so has one longer than a
+// settings file can be (with a debug line naming it).
+Lines readLines(const std::string& file) {
+    static const Lines none = std::make_shared<const std::vector<Line>>();
+    const int fd = openForReading(file);
+    if (fd < 0) return none;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return none;
+    }
+    const FileState state = stateOf(st);
+    Lines lines = lineCache().find(file, state);
+    if (lines) {
+        ::close(fd);
+        return lines;
+    }
     std::string bytes;
-    if (!readWholeFile(file, bytes)) return {};
-    return parseBytes(bytes);
+    const bool read = readAll(fd, bytes, kTextFileMax);
+    const int err = errno;
+    ::close(fd);
+    if (read)
+        lines = std::make_shared<const std::vector<Line>>(parseBytes(bytes));
+    else if (err == EFBIG)
+        core::services().debugOutput(fileErrorText(file, EFBIG) + ", read as empty");
+    else
+        return none;
+    if (!lines) lines = none;
+    // A file changed within the last moments may change again within the file system's time
+    // granularity without its size changing: such a state is not kept.
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    if (now - std::max(state.mtime, state.ctime) > 2'000'000'000)
+        lineCache().keep(file, state, lines);
+    return lines;
 }
 
 std::string serialise(const std::vector<Line>& lines) {
@@ -218,7 +304,7 @@ bool modifyProfile(const std::string& file, bool createMissing, Change change) {
     if (lock.failed()) return false;
     std::string bytes;
     std::vector<Line> lines;
-    if (readWholeFile(file, bytes)) {
+    if (readWholeFile(file, bytes, kTextFileMax)) {
         lines = parseBytes(bytes);
     } else if (errno != ENOENT || !createMissing) {
         return errno == ENOENT;  // nothing to delete from a missing file
@@ -232,7 +318,8 @@ bool modifyProfile(const std::string& file, bool createMissing, Change change) {
 std::string readValue(const std::string& file, std::string_view section, std::string_view key,
                       std::string_view defaultValue, bool raw) {
     const std::string sec(core::trimBlanksAndTabs(section)), k(core::trimBlanksAndTabs(key));
-    const auto lines = readLines(file);
+    const Lines held = readLines(file);
+    const auto& lines = *held;
     if (const Line* l = findKey(lines, sec, k)) {
         const std::string_view v = std::string_view(l->text).substr(l->valueStart);
         return raw ? cutToValueMax(v) : trimmedValue(v);
@@ -267,7 +354,8 @@ std::string getProfileStringRaw(const std::string& file, std::string_view sectio
 
 std::int64_t getProfileInt(const std::string& file, std::string_view section, std::string_view key,
                            std::int64_t defaultValue) {
-    const auto lines = readLines(file);
+    const Lines held = readLines(file);
+    const auto& lines = *held;
     if (const Line* l =
             findKey(lines, core::trimBlanksAndTabs(section), core::trimBlanksAndTabs(key)))
         return leadingNumber(trimmedValue(std::string_view(l->text).substr(l->valueStart)));
@@ -368,7 +456,8 @@ bool deleteSection(const std::string& file, std::string_view section) {
 
 std::vector<std::string> listKeys(const std::string& file, std::string_view section) {
     std::vector<std::string> keys;
-    const auto lines = readLines(file);
+    const Lines held = readLines(file);
+    const auto& lines = *held;
     for (const Block& b : findSection(lines, core::trimBlanksAndTabs(section))) {
         for (size_t i = b.header + 1; i < b.end; ++i) {
             if (lines[i].kind != LineKind::Key) continue;
@@ -382,7 +471,8 @@ std::vector<std::string> listKeys(const std::string& file, std::string_view sect
 
 std::vector<std::string> listSections(const std::string& file) {
     std::vector<std::string> names;
-    for (const Line& l : readLines(file)) {
+    const Lines held = readLines(file);
+    for (const Line& l : *held) {
         if (l.kind != LineKind::Section) continue;
         bool seen = false;
         for (const auto& n : names) seen = seen || sameName(n, l.name);

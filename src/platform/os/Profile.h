@@ -9,8 +9,12 @@
 //   default stands for a missing key and loses its trailing blanks, as on Windows.
 // - The file is CP1252 with CR LF on disk, UTF-8 in memory. Lines ended by LF alone, lines
 //   without "=", comments (";") and lines before the first section are read over and kept.
-// - Nothing is cached: every call reads the file anew, so another workstation's write is seen
-//   by the next read.
+// - A read sees the file as it is: the parsed lines of a few files are kept by the file's
+//   identity, size and times (a state younger than two seconds is never kept), so another
+//   workstation's write is seen by the next read and a run of lookups parses a file once.
+// - A file longer than kTextFileMax (FileOps.h) reads as empty, with a debug line naming it; a
+//   write to it fails and leaves it as it is. The file is opened as openForReading does: a
+//   link at its name or a FIFO reads as a missing file.
 // - Every write is one read-modify-write under an advisory lock and replaces the file
 //   atomically (a temporary file in the same folder renamed over it), so that readers see the
 //   old or the new file and writers on other processes or workstations lose nothing. The lock

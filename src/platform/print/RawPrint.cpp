@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/os/FileOps.h"
+#include "platform/os/Process.h"
 
 extern char** environ;
 
@@ -80,13 +81,16 @@ RawPrintResult printRaw(const std::string& printer, std::string_view bytes,
         r.detail = std::string("pipe: ") + std::strerror(errno);
         return r;
     }
+    // Only an absolute PATH element is searched: "." or an empty element would run a program
+    // of that name from the current folder, a share.
+    const std::string program = os::findProgram(lpPath());
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, fds[0], 0);
     pid_t pid = 0;
-    int rc = lpPath().find('/') == std::string::npos
-                 ? posix_spawnp(&pid, lpPath().c_str(), &fa, nullptr, argv.data(), environ)
-                 : posix_spawn(&pid, lpPath().c_str(), &fa, nullptr, argv.data(), environ);
+    int rc = program.empty()
+                 ? ENOENT
+                 : posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&fa);
     close(fds[0]);
     if (rc != 0) {
@@ -129,7 +133,7 @@ RawPrintResult printRaw(const std::string& printer, std::string_view bytes,
 RawPrintResult printRawFile(const std::string& printer, const std::string& file,
                             std::string_view initSequence, const std::string& documentName) {
     std::string content;
-    if (!os::readWholeFile(file, content)) {
+    if (!os::readWholeFile(file, content, os::kDocumentFileMax)) {
         RawPrintResult r;
         r.error = RawPrintError::Open;
         r.detail = "cannot read " + file;

@@ -5,22 +5,25 @@
 #include <filesystem>
 #include "platform/print/VpeInfo.h"
 
+#include "platform/gui/Pictures.h"
+#include "platform/os/FileOps.h"
 #include "platform/os/Folders.h"
 
 #include <QDataStream>
+#include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 namespace kb::print {
@@ -277,9 +280,7 @@ void VpeDoc::vpeBox(long x1, long y1, long x2, long y2) {
 QImage VpeDoc::loadImage(const std::string& file) {
     auto it = images_.find(file);
     if (it != images_.end()) return it->second;
-    QImageReader reader(QString::fromStdString(file));
-    reader.setAutoTransform(true);
-    QImage img = reader.read();
+    QImage img = gui::readPicture(file);
     images_.emplace(file, img);
     return img;
 }
@@ -535,28 +536,49 @@ bool VpeDoc::printTo(QPagedPaintDevice& device) {
     return painter.end();
 }
 
+namespace {
+// A document file written through the guarded layer: a fresh file beside the name, renamed
+// over it once everything is written (a link at the name is replaced, never written through).
+class ReplacingDocument {
+  public:
+    bool open(const std::string& path, std::string& error) {
+        if (!target_.open(path) ||
+            !file_.open(target_.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+            error = "cannot create " + os::fileErrorText(path, errno);
+            return false;
+        }
+        return true;
+    }
+    QFile& device() { return file_; }
+    bool commit(const std::string& path, std::string& error) {
+        const bool flushed = file_.flush();
+        file_.close();
+        if (!flushed || !target_.commit()) {
+            error = "cannot write " + os::fileErrorText(path, errno ? errno : EIO);
+            target_.discard();
+            return false;
+        }
+        return true;
+    }
+
+  private:
+    os::ReplacingFile target_;
+    QFile file_;
+};
+}  // namespace
+
 bool VpeDoc::writePdf(const std::string& path) {
     lastError_.clear();
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        lastError_ = "cannot create " + path + ": " + file.errorString().toStdString();
-        return false;
-    }
+    ReplacingDocument file;
+    if (!file.open(path, lastError_)) return false;
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&file.device());
         writer.setResolution(1200);
         writer.setTitle(QString::fromStdString(jobName_));
         writer.setCreator(QStringLiteral("Kerbato2"));
-        if (!printTo(writer)) {
-            file.cancelWriting();
-            return false;
-        }
+        if (!printTo(writer)) return false;
     }
-    if (!file.commit()) {
-        lastError_ = "cannot write " + path + ": " + file.errorString().toStdString();
-        return false;
-    }
-    return true;
+    return file.commit(path, lastError_);
 }
 
 // ---- the own document file ----
@@ -585,12 +607,9 @@ bool VpeDoc::writeDoc(const std::string& path) {
     QString qp = QString::fromStdString(path);
     if (qp.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) return writePdf(path);
     lastError_.clear();
-    QSaveFile file(qp);
-    if (!file.open(QIODevice::WriteOnly)) {
-        lastError_ = "cannot create " + path + ": " + file.errorString().toStdString();
-        return false;
-    }
-    QDataStream s(&file);
+    ReplacingDocument file;
+    if (!file.open(path, lastError_)) return false;
+    QDataStream s(&file.device());
     s.setVersion(QDataStream::Qt_6_0);
     s << kMagic << kVersion << QString::fromStdString(jobName_) << quint32(pages_.size());
     for (const VpePage& p : pages_) {
@@ -614,18 +633,20 @@ bool VpeDoc::writeDoc(const std::string& path) {
             }
         }
     }
-    if (s.status() != QDataStream::Ok || !file.commit()) {
-        lastError_ = "cannot write " + path + ": " + file.errorString().toStdString();
+    if (s.status() != QDataStream::Ok) {
+        lastError_ = "cannot write " + path;
         return false;
     }
-    return true;
+    return file.commit(path, lastError_);
 }
 
 bool VpeDoc::readDoc(const std::string& path) {
     lastError_.clear();
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        lastError_ = "cannot open " + path;
+    const int fd = os::openForReading(path);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        lastError_ = "cannot open " + os::fileErrorText(path, fd < 0 ? errno : EIO);
+        if (fd >= 0) ::close(fd);
         return false;
     }
     QDataStream s(&file);
@@ -771,7 +792,7 @@ void removeOldMailFolders(const std::string& temp) {
     for (fs::directory_iterator it(temp, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.rfind("mail-", 0) != 0 || !it->is_directory(ec) || it->is_symlink(ec)) continue;
-        if (it->last_write_time(ec) < limit && !ec) fs::remove_all(it->path(), ec);
+        if (it->last_write_time(ec) < limit && !ec) os::removeTree(it->path().string());
     }
 }
 }  // namespace

@@ -170,7 +170,7 @@ VpeReport::VpeReport(const std::string& templatePath, std::string title)
     : doc_(std::make_shared<VpeDoc>(title)), title_(std::move(title)) {
     std::string found = os::findFileCaseInsensitive("", templatePath);
     std::string text;
-    if (found.empty() || !os::readWholeFile(found, text)) {
+    if (found.empty() || !os::readWholeFile(found, text, os::kTextFileMax)) {
         error_ = true;
         errorText_ = "cannot read the report template " + templatePath;
         return;

@@ -1,7 +1,6 @@
 #include "ui/controls/BitmapControl.h"
 
 #include <filesystem>
-#include <fstream>
 
 #include <QEvent>
 #include <QPainter>
@@ -10,6 +9,8 @@
 #include "platform/core/CodePage.h"
 #include "platform/dbserver/BindableServer.h"
 #include "platform/gui/DataWindow.h"
+#include "platform/gui/Pictures.h"
+#include "platform/os/FileOps.h"
 #include "platform/os/Folders.h"
 
 namespace kb::ui {
@@ -75,8 +76,7 @@ void BitmapControl::applyStyle() {
 void BitmapControl::dropTempFile() {
     // A named file belongs to whoever named it.
     if (byName_ || shownFile_.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove(shownFile_, ec);
+    os::removeTree(shownFile_);
     shownFile_.clear();
 }
 
@@ -107,12 +107,8 @@ void BitmapControl::initBitmap() {
     }
     std::string path = os::createTempFile(".BMP");
     if (path.empty()) return;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
+    if (!os::writeFileAtomically(path, bytes)) {
+        os::removeTree(path);
         return;
     }
     shownFile_ = path;
@@ -130,7 +126,7 @@ void BitmapControl::paintPicture() {
         return;
     }
     if (pictureOf_ != shownFile_) {
-        picture_.load(QString::fromStdString(shownFile_));
+        picture_ = QPixmap::fromImage(gui::readPicture(shownFile_));
         pictureOf_ = shownFile_;
     }
     if (picture_.isNull()) return;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <fstream>
 #include <sstream>
 
 #include <QString>
@@ -176,7 +175,9 @@ std::vector<InfoRow> infoWinVariableRows(const app::EnhancedAppState& s) {
 }
 
 std::string infoWinFreeMemory() {
-    std::ifstream in("/proc/meminfo");
+    std::string text;
+    os::readWholeFile("/proc/meminfo", text, os::kTextFileMax);
+    std::istringstream in(text);
     std::string key;
     uint64_t available = 0, free = 0, value = 0;
     std::string unit;

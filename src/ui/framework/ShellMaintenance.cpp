@@ -286,11 +286,8 @@ bool GeneralShellWindow::extractArchive(const std::string& archivePath,
                                         bool allFiles) {
     // Unpacked first into a private staging folder; the tables are then replaced through the
     // data layer's journalled swap under the folder lock.
-    const std::string temp = os::privateTempDirectory();
-    if (temp.empty()) return false;
-    std::string pattern = temp + "restore-XXXXXX";
-    if (!mkdtemp(pattern.data())) return false;
-    const std::string staging = os::withTrailingSeparator(pattern);
+    const std::string staging = os::createPrivateFolder("restore-");
+    if (staging.empty()) return false;
     zip::ZipClass archive(self(), archivePath);
     archive.destPath(staging);
     archive.overwrite(true);
@@ -299,8 +296,7 @@ bool GeneralShellWindow::extractArchive(const std::string& archivePath,
     bool ok = archive.unzip();
     if (!ok) core::services().debugOutput("RESTOREDB failed: " + archive.lastError());
     if (ok) ok = data::placeRestoredFiles(destination, staging, self());
-    std::error_code ec;
-    std::filesystem::remove_all(pattern, ec);
+    os::removeTree(staging);
     return ok;
 }
 
@@ -329,7 +325,7 @@ bool checkListAsksFullCheck(const std::optional<std::string>& text,
 bool checkListAsksFullCheck(const std::string& dictFolder) {
     std::string text;
     const std::string list = os::findFileCaseInsensitive(dictFolder, "CHECK.LST");
-    if (list.empty() || !os::readWholeFile(list, text)) return true;
+    if (list.empty() || !os::readWholeFile(list, text, os::kTextFileMax)) return true;
     auto facts = [&](const char* name) -> std::optional<DictFileFacts> {
         const std::string f = os::findFileCaseInsensitive(dictFolder, name);
         if (f.empty()) return std::nullopt;

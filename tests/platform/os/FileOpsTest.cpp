@@ -298,3 +298,111 @@ TEST(FolderWriteError, TellsWhyAFolderCannotKeepFiles) {
 
 }  // namespace
 }  // namespace kb::os
+
+namespace kb::os {
+namespace {
+
+// The bound is the caller's: a file over it is refused (EFBIG) without reading or reserving
+// what it claims, also a sparse giant; a link is not followed.
+TEST(BoundedRead, AFileOverTheBoundIsRefusedAndALinkIsNotFollowed) {
+    TempDir dir;
+    const std::string path = dir.folder() + "Kerbato2.INI";
+    spit(path, "[A]\r\nK=V\r\n");
+    std::string bytes;
+    EXPECT_TRUE(readWholeFile(path, bytes, 10));
+    EXPECT_EQ(bytes, "[A]\r\nK=V\r\n");
+    EXPECT_FALSE(readWholeFile(path, bytes, 9));
+    EXPECT_EQ(errno, EFBIG);
+    EXPECT_TRUE(bytes.empty());
+    const std::string giant = dir.folder() + "giant";
+    const int fd = ::open(giant.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_EQ(::ftruncate(fd, off_t(6) << 30), 0);
+    ::close(fd);
+    EXPECT_FALSE(readWholeFile(giant, bytes, kTextFileMax));
+    EXPECT_EQ(errno, EFBIG);
+    EXPECT_EQ(bytes.capacity() < 1024, true);
+    fs::create_symlink(path, dir.folder() + "link");
+    EXPECT_FALSE(readWholeFile(dir.folder() + "link", bytes));
+    EXPECT_EQ(errno, ELOOP);
+    EXPECT_EQ(fileErrorText(dir.folder() + "link", ELOOP),
+              dir.folder() + "link: a link, not followed");
+    std::string proc;
+    EXPECT_TRUE(readWholeFile("/proc/self/cmdline", proc));  // a size of 0 is read to its end
+    EXPECT_FALSE(proc.empty());
+}
+
+// A tree goes without following a link anywhere: a link at the top (with or without a
+// trailing separator) goes as a link, links inside go as links, their targets stay.
+TEST(RemoveTree, RemovesEverythingBelowAndNoLinkTarget) {
+    TempDir dir;
+    const std::string victim = dir.folder() + "victim/";
+    fs::create_directories(victim + "sub");
+    spit(victim + "DATA.DBF", "keep");
+    spit(victim + "sub/x", "keep");
+    const std::string tree = dir.folder() + "tree";
+    fs::create_directories(tree + "/a/b/c");
+    spit(tree + "/a/b/c/f", "x");
+    spit(tree + "/top", "x");
+    fs::create_directory_symlink(victim, tree + "/a/linkdir");
+    fs::create_symlink(victim + "DATA.DBF", tree + "/a/b/linkfile");
+    ASSERT_EQ(::mkfifo((tree + "/a/fifo").c_str(), 0600), 0);
+    EXPECT_TRUE(removeTree(tree + "/"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(tree)));
+    for (const std::string name : {"/top/", "/top"}) {
+        fs::create_directory_symlink(victim, dir.folder() + "top");
+        EXPECT_TRUE(removeTree(dir.folder() + name.substr(1)));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir.folder() + "top")));
+    }
+    EXPECT_EQ(slurp(victim + "DATA.DBF"), "keep");
+    EXPECT_EQ(slurp(victim + "sub/x"), "keep");
+    EXPECT_TRUE(removeTree(dir.folder() + "missing"));
+    spit(dir.folder() + "file", "x");
+    EXPECT_TRUE(removeTree(dir.folder() + "file"));
+    EXPECT_FALSE(fs::exists(dir.folder() + "file"));
+    EXPECT_FALSE(removeTree("/"));
+}
+
+// Create or replace: a link, a FIFO or a file at the name is replaced, never written through;
+// nothing is in place before commit, and a discarded file leaves the name as it was.
+TEST(ReplacingFile, ReplacesWhatStandsAtTheNameOnlyOnCommit) {
+    TempDir dir;
+    const std::string victim = dir.folder() + "victim";
+    spit(victim, "keep");
+    const std::string name = dir.folder() + "LISTE.CSV";
+    fs::create_symlink(victim, name);
+    {
+        ReplacingFile file(name);
+        ASSERT_TRUE(file.isOpen());
+        ASSERT_TRUE(writeAll(file.fd(), "new"));
+        EXPECT_TRUE(isSymbolicLink(name)) << "nothing is in place before commit";
+    }  // discarded
+    EXPECT_TRUE(isSymbolicLink(name));
+    ReplacingFile file(name);
+    ASSERT_TRUE(writeAll(file.fd(), "new"));
+    ASSERT_TRUE(file.commit());
+    EXPECT_FALSE(isSymbolicLink(name));
+    EXPECT_EQ(slurp(name), "new");
+    EXPECT_EQ(slurp(victim), "keep");
+    // A FIFO, a device or a folder is never replaced.
+    const std::string fifo = dir.folder() + "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& special : {fifo, std::string("/dev/full"), dir.folder()}) {
+        SCOPED_TRACE(special);
+        EXPECT_FALSE(ReplacingFile().open(special));
+        EXPECT_EQ(createReplacing(special), -1);
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat("/dev/full", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    ::unlink(fifo.c_str());
+    // At once: the name holds an empty file of ours from the start.
+    const int fd = createReplacing(name);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(writeAll(fd, "log"));
+    ::close(fd);
+    EXPECT_EQ(slurp(name), "log");
+    EXPECT_EQ(listFolder(dir.folder(), "*.*").size(), 2u) << "no temporary file stays";
+}
+
+}  // namespace
+}  // namespace kb::os

@@ -1,5 +1,6 @@
 #include "platform/os/Profile.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -10,7 +11,9 @@
 #include <random>
 
 #include "OsTestSupport.h"
+#include "platform/os/FileOps.h"
 #include "support/ChildProcesses.h"
+#include "support/RecordingServices.h"
 
 namespace kb::os {
 namespace {
@@ -355,6 +358,66 @@ TEST(ProfileConcurrency, WritersInSeveralProcessesLoseNothing) {
                                     "W" + std::to_string(w) + "K" + std::to_string(k), -1),
                       k * 7)
                 << "writer " << w << " key " << k;
+}
+
+}  // namespace
+}  // namespace kb::os
+
+namespace kb::os {
+namespace {
+
+// A settings file longer than a few MB (here a sparse 6 GiB one that takes no disk) reads as
+// empty at once, with a debug line naming it, and a write refuses it and leaves it as it is;
+// a link or a FIFO at the name reads as a missing file.
+TEST(ProfileBounds, AGiantALinkOrAFifoIsNoSettingsFile) {
+    TempDir dir;
+    kb::test::ScopedRecordingServices rec;
+    const std::string giant = dir.folder() + "Kerbato2.INI";
+    const std::string text = "[General]\r\nPfad=K\r\n";
+    const int fd = ::open(giant.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_EQ(::ftruncate(fd, off_t(6) << 30), 0);
+    ASSERT_EQ(::pwrite(fd, text.data(), text.size(), (off_t(6) << 30) - off_t(text.size())),
+              ssize_t(text.size()));
+    ::close(fd);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(getProfileString(giant, "General", "Pfad", "-"), "-");
+    ASSERT_FALSE(rec->debugLines.empty());
+    EXPECT_NE(rec->debugLines.front().find(giant), std::string::npos);
+    EXPECT_FALSE(writeProfileString(giant, "General", "Pfad", "X"));
+    EXPECT_EQ(fileSize(giant), std::int64_t(6) << 30);
+
+    const std::string real = dir.folder() + "real.ini";
+    spit(real, text);
+    fs::create_symlink(real, dir.folder() + "link.ini");
+    EXPECT_EQ(getProfileString(dir.folder() + "link.ini", "General", "Pfad", "-"), "-");
+    ASSERT_EQ(::mkfifo((dir.folder() + "fifo.ini").c_str(), 0600), 0);
+    ::alarm(60);
+    EXPECT_EQ(getProfileString(dir.folder() + "fifo.ini", "General", "Pfad", "-"), "-");
+    ::alarm(0);
+}
+
+// Kept lines never hide a change: a write of ours (a new file), and a rewrite in place of the
+// same size with the old modification time (another program) are both seen.
+TEST(ProfileBounds, AKeptFileStateNeverHidesAChange) {
+    TempDir dir;
+    const std::string ini = dir.folder() + "Kerbato2.INI";
+    auto age = [&] {
+        const timespec old[2] = {{1700000000, 0}, {1700000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, ini.c_str(), old, 0), 0);
+    };
+    spit(ini, "[A]\r\nK=1\r\n");
+    age();
+    EXPECT_EQ(getProfileString(ini, "A", "K"), "1");
+    EXPECT_EQ(getProfileString(ini, "A", "K"), "1");
+    ASSERT_TRUE(writeProfileString(ini, "A", "K", "2"));
+    age();
+    EXPECT_EQ(getProfileString(ini, "A", "K"), "2");
+    {
+        const int fd = ::open(ini.c_str(), O_WRONLY);
+        ASSERT_EQ(::pwrite(fd, "3", 1, 7), 1);
+        ::close(fd);
+    }
+    age();
+    EXPECT_EQ(getProfileString(ini, "A", "K"), "3");
 }
 
 }  // namespace

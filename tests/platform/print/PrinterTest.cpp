@@ -5,6 +5,10 @@
 #include <QImage>
 #include <QPainter>
 
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "PrintTestSupport.h"
@@ -58,6 +62,24 @@ TEST(RawPrint, FailuresAreReported) {
     EXPECT_EQ(r.error, RawPrintError::Open);
     EXPECT_FALSE(r.detail.empty());
     setLpProgram({});
+}
+
+// lp is looked for in absolute PATH elements only: "." or an empty element never runs an lp
+// of the current folder (a share).
+TEST(RawPrint, AnLpInTheCurrentFolderIsNeverStarted) {
+    FakeLp planted;
+    setLpProgram({});
+    char* cwd = ::getcwd(nullptr, 0);
+    ASSERT_NE(cwd, nullptr);
+    ASSERT_EQ(::chdir(planted.dir.str().c_str()), 0);
+    for (const char* path : {".", ":", "/nonexistent:.", "/nonexistent::"}) {
+        SCOPED_TRACE(path);
+        kb::test::ScopedEnv env("PATH", std::string(path));
+        EXPECT_EQ(printRaw("P1", "x").error, RawPrintError::Open);
+        EXPECT_EQ(planted.read("args"), "<missing>");
+    }
+    EXPECT_EQ(::chdir(cwd), 0);
+    std::free(cwd);
 }
 
 // A page loop that writes a numbered line on each of three pages.
