@@ -1,5 +1,6 @@
 #include "printing/EtikettenSetup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -70,7 +71,19 @@ constexpr LengthKey kLengths[] = {{EtikettenSetupDialogForm::kBreite, "Breite", 
                                   {EtikettenSetupDialogForm::kEinzug, "Einzug", 6, 0},
                                   {EtikettenSetupDialogForm::kAbstand, "Abstand horizontal", 6, 0}};
 
+// The largest count, or text-mode length, the setup dialog's two digits take.
+constexpr double kMaxLabelCount = 99;
+// The largest graphic length: the long edge of an A3 sheet, in hundredths of a millimetre.
+constexpr double kMaxGraphicLength = 42000;
+
 }  // namespace
+
+double boundedLabelSetting(std::string_view key, double value, bool graphic) {
+    bool length = false;
+    for (const LengthKey& l : kLengths) length = length || key == l.key;
+    const double limit = graphic && length ? kMaxGraphicLength : kMaxLabelCount;
+    return std::isnan(value) || value < 0 ? 0 : std::min(value, limit);
+}
 
 double numericValue(const gui::Control* c) {
     if (!c) return 0;
@@ -128,7 +141,9 @@ void EtikettenDefinition::init(const Value& iniArg, const Value& sectionArg,
         graphicArg.isLogical() ? graphicArg.asLogical() : containsGrafisch(sectionArg);
     const double factor = graphic ? 100 : 1;
     const std::string section = sectionOf(sectionArg);
-    auto read = [&](const char* key, double def) { return iniNumber(*ini, section, key, def); };
+    auto read = [&](const char* key, double def) {
+        return boundedLabelSetting(key, iniNumber(*ini, section, key, def), graphic);
+    };
     nAnzHor = static_cast<int32_t>(read("Anzahl horizontal", 2));
     nAnzVer = static_cast<int32_t>(read("Anzahl vertikal", 6));
     if (nAnzHor == 0) nAnzHor = 1;

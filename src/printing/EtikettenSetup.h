@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "ui/framework/GeneralDialogWindow.h"
 
@@ -18,6 +19,12 @@ namespace kb::printing {
 // The number of a control's value: a number as it is, otherwise the leading number of its
 // text (sign, digits, decimal point); 0 when the text has none.
 double numericValue(const gui::Control* c);
+
+// A label geometry value of the INI bounded to what a sheet can hold: below 0 is 0, above the
+// key's limit is the limit. Counts, and in text mode the characters and lines, go up to 99 (what
+// the setup dialog takes); graphic lengths (hundredths of a millimetre) up to the long edge of
+// an A3 sheet. The key is one of the label geometry keys ("Anzahl horizontal", "Breite", ...).
+double boundedLabelSetting(std::string_view key, double value, bool graphic);
 
 // The INI object given, else the per-user one of the registry (null when neither is one).
 std::shared_ptr<files::IniFileSpec> labelIni(const core::Value& ini);

@@ -13,6 +13,7 @@
 #include "platform/macro/MacroCompiler.h"
 #include "platform/os/Folders.h"
 #include "platform/print/VpeReport.h"
+#include "printing/EtikettenSetup.h"
 #include "printing/FilePrint.h"
 #include "selection/DataSelection.h"
 
@@ -126,7 +127,9 @@ void DsDruckEtikette::load(const Value& ini, const Value& grafisch, const Value&
                                 ? section.asString()
                                 : (lGrafisch ? "EtikettenGrafisch" : "Etiketten");
     auto get = [&](const char* key, int64_t def) -> int64_t {
-        return file ? file->getInt(sec, key, Value(def)) : def;
+        const int64_t v = file ? file->getInt(sec, key, Value(def)) : def;
+        return static_cast<int64_t>(
+            printing::boundedLabelSetting(key, static_cast<double>(v), lGrafisch));
     };
     if (lGrafisch) {
         nAnzHor = nonNegative(get("Anzahl horizontal", 2));

@@ -74,12 +74,17 @@ bool isPackageEntry(const std::string& name) {
 }
 
 bool AppShellWindow::datenExport(const Value& ask) {
-    const bool withQuestion = askedFor(ask);
+    return exportSystemData(askedFor(ask), nullptr);
+}
+
+bool AppShellWindow::exportSystemData(bool withQuestion, std::vector<std::string>* written) {
     if (withQuestion && !core::yesNoBox(shared_from_this(), core::resString(1117, "Export"),
                                         core::resString(1087, "Daten-Export starten?")))
         return false;
     setPointer(gui::POINTER_HOURGLASS);
-    const bool done = ImpExp(shared_from_this()).exportFiles();
+    ImpExp exchange(shared_from_this());
+    const bool done = exchange.exportFiles();
+    if (written) *written = exchange.exportedFiles();
     setPointer(gui::POINTER_ARROW);
     if (done && withQuestion)
         shellBox(*this, 1117, "Export", 1118, "Export beendet!", core::BoxIcon::Information);
@@ -89,9 +94,14 @@ bool AppShellWindow::datenExport(const Value& ask) {
 bool AppShellWindow::exportDateiErstellen() {
     const std::string file = packageDialog(*this, true);
     if (file.empty() || !loadCPPlusDll()) return false;
-    if (!datenExport(Value(false))) return false;
+    std::vector<std::string> written;
+    if (!exportSystemData(false, &written)) return false;
+    // The package holds the files the export wrote, by name, never what else stands in the
+    // shared "Export/" by the time it is packed.
+    std::string include;
+    for (const std::string& f : written) include += "\"" + f + "\" ";
     zip::ZipClass archive(shared_from_this(), file);
-    archive.include("\"" + ImpExp::exportFolder() + "*.*\"");
+    archive.include(include);
     archive.options(archive.options() + " -s" + packagePassword());
     if (!archive.zip()) {
         shellBox(*this, 1117, "Export", 1303, "Beim Zusammenpacken ist ein Fehler aufgetreten!",
@@ -114,11 +124,16 @@ bool AppShellWindow::datenUpdate() {
     archive.overwrite(true);
     archive.include("*.*");
     archive.options(archive.options() + " -s" + packagePassword());
+    archive.maxUnpackedSize(kMaxPackageUnpacked);
     const bool unpacked = !staging.empty() && archive.unzip() && takeUnpacked(staging, import);
     if (!staging.empty()) os::removeTree(staging);
     if (!unpacked) {
-        shellBox(*this, 1148, "Import", 1302, "Beim Entpacken ist ein Fehler aufgetreten!",
-                 core::BoxIcon::Stop);
+        core::BoxRequest box;
+        box.owner = shared_from_this();
+        box.caption = core::resString(1148, "Import");
+        box.text = unpackFailureText(archive);
+        box.icon = core::BoxIcon::Stop;
+        core::services().messageBox(box);
         // Nothing of a damaged package may reach the next start's import.
         os::emptyFolder(import);
         return false;

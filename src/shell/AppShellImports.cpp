@@ -340,9 +340,7 @@ Value AppShellWindow::importFromBackup(const std::string& members,
             setPointer(gui::POINTER_ARROW);
             import(work.path);
         } else {
-            core::errBox(
-                Value(shared_from_this()),
-                Value(core::resString(1302, "Beim Entpacken ist ein Fehler aufgetreten!")));
+            core::errBox(Value(shared_from_this()), Value(unpackFailureText(archive)));
         }
     }
     setPointer(gui::POINTER_ARROW);

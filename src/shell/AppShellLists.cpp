@@ -5,6 +5,7 @@
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
+#include "platform/zip/ZipClass.h"
 #include "shell/AppShellSupport.h"
 #include "shell/AppShellWindow.h"
 
@@ -103,6 +104,12 @@ void shellBox(AppShellWindow& owner, int captionId, const char* caption, int tex
     request.text = core::resString(textId, text);
     request.icon = icon;
     core::services().messageBox(request);
+}
+
+std::string unpackFailureText(const zip::ZipClass& archive) {
+    return archive.refusedSoundArchive()
+               ? archive.lastError()
+               : core::resString(1302, "Beim Entpacken ist ein Fehler aufgetreten!");
 }
 
 void cannotOpenBox(AppShellWindow& owner) {

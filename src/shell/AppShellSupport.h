@@ -2,11 +2,16 @@
 // What the main window's commands share: the reading of their optional logicals, the opening
 // of a table by its class and the boxes they end with.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/core/Object.h"
 #include "platform/core/Services.h"
+
+namespace kb::zip {
+class ZipClass;
+}
 
 namespace kb::shell {
 
@@ -26,6 +31,11 @@ core::ObjectPtr makeOwned(AppShellWindow& owner, const char* cls,
 // A box over the main window with a caption and a text of the string table.
 void shellBox(AppShellWindow& owner, int captionId, const char* caption, int textId,
               const char* text, core::BoxIcon icon);
+// The most an update package may unpack to: the exchange tables take a few megabytes.
+inline constexpr uint64_t kMaxPackageUnpacked = uint64_t{256} << 20;
+// The text for an archive that did not unpack: the archive's own refusal when it is sound but
+// not taken here (too large, an encryption variant not readable here), else text 1302.
+std::string unpackFailureText(const zip::ZipClass& archive);
 // "Die Dateien können nicht geöffnet werden!" over the main window.
 void cannotOpenBox(AppShellWindow& owner);
 

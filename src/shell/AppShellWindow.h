@@ -133,8 +133,11 @@ class AppShellWindow : public ui::GeneralShellWindow {
     bool exportDateiErstellen();
     // DATENUPDATE: the open dialog, the package unpacked and checked entry by entry, then
     // DATENIMPORT(FALSE, FALSE) and the closing box. A package that does not unpack or holds
-    // another entry: box 1302, "Import/" emptied, FALSE.
+    // another entry: box 1302, "Import/" emptied, FALSE; one that would unpack to more than
+    // kMaxPackageUnpacked, or whose encryption cannot be read here, says so in its box.
     bool datenUpdate();
+    // The export of DATENEXPORT; written, when given, receives the files it wrote.
+    bool exportSystemData(bool withQuestion, std::vector<std::string>* written);
 
     // ---- imports from other data folders (AppShellImports.cpp) ----
     // The import lock: PASSWORTDIALOG, modal and centred; true when it ended with 1.

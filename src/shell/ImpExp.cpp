@@ -16,6 +16,7 @@
 #include "platform/core/StringTable.h"
 #include "platform/gui/Window.h"
 #include "platform/os/FileOps.h"
+#include "platform/rdd/DbfTable.h"
 
 namespace kb::shell {
 
@@ -192,6 +193,7 @@ bool ImpExp::createDbFile(const std::string& file, const Value& structure) {
 }
 
 bool ImpExp::exportFiles() {
+    exported_.clear();
     Run run(owner_);
     if (programFolder().empty()) {
         run.fail(1944, "In die Datei %1 kann nicht geschrieben werden!", "Export/");
@@ -210,6 +212,12 @@ bool ImpExp::exportFiles() {
         return false;
     }
 
+    // The files the package will hold: each table file made here, with its memo file.
+    auto made = [this](const std::string& file) {
+        exported_.push_back(file);
+        const std::string memo = rdd::DbfTable::memoPathFor(file);
+        if (os::fileExists(memo)) exported_.push_back(memo);
+    };
     const bool completed = core::protect([&] {
         // The plan-row files first, empty; each plan's rows follow it.
         std::vector<ServerPtr> rowTables;
@@ -222,6 +230,7 @@ bool ImpExp::exportFiles() {
                 run.ok = false;
                 return;
             }
+            made(folder + name + ".DBF");
             rowTables.push_back(live);
         }
 
@@ -250,6 +259,7 @@ bool ImpExp::exportFiles() {
                 run.ok = false;
                 return;
             }
+            made(file);
             BufferServer out(Value(file), false, false);
             if (!out.used())
                 return run.fail(1944, "In die Datei %1 kann nicht geschrieben werden!", file);
@@ -565,6 +575,12 @@ bool ImpExp::importFiles(const Value& lOnlyFirmKat) {
     import.listFolder(onlyFirmKat);
     import.reportRefused();
     import.readOwnCategories();
+    // The files the package will hold: each table file made here, with its memo file.
+    auto made = [this](const std::string& file) {
+        exported_.push_back(file);
+        const std::string memo = rdd::DbfTable::memoPathFor(file);
+        if (os::fileExists(memo)) exported_.push_back(memo);
+    };
     const bool completed = core::protect([&] { import.importTables(); });
     const bool ok = completed && run.ok;
     if (ok && !onlyFirmKat) os::emptyFolder(folder);

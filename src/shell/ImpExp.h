@@ -50,6 +50,9 @@ class ImpExp : public core::Object {
     // it when there are memo fields, no index). Box 1157 and false when it cannot be created.
     bool createDbFile(const std::string& file, const core::Value& structure);
     bool exportFiles();
+    // The files the last exportFiles wrote (full paths, each table file and its memo file), in
+    // the order they were made: what the export package holds.
+    const std::vector<std::string>& exportedFiles() const { return exported_; }
     // lOnlyFirmKat: TRUE reads only the firm categories and leaves the folder; anything but a
     // logical counts as FALSE.
     bool importFiles(const core::Value& lOnlyFirmKat = {});
@@ -58,6 +61,7 @@ class ImpExp : public core::Object {
     class Run;
     class Importing;
     core::ObjectPtr owner_;
+    std::vector<std::string> exported_;
 };
 
 }  // namespace kb::shell

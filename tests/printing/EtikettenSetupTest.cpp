@@ -63,11 +63,31 @@ TEST_F(Labels, TheDefinitionReadsDefaultsAndDividesGraphicLengths) {
     EXPECT_DOUBLE_EQ(g->nHoehe, 12.505);  // a stored fraction stays one
     EXPECT_EQ(g->nPitch, 12);
     // The mode follows the name when it is not given, in any case of "grafisch".
-    ini->writeString("ETIKETTENGRAFISCH", "Breite", "5000");
-    ini->writeString("Etiketten", "Breite", "5000");
-    EXPECT_DOUBLE_EQ(definition(Value("etikettenGRAFISCH"), Value())->nBreite, 50);
-    EXPECT_DOUBLE_EQ(definition(Value("Etiketten"), Value())->nBreite, 5000);
+    ini->writeString("ETIKETTENGRAFISCH", "Breite", "8000");
+    ini->writeString("Etiketten", "Breite", "80");
+    EXPECT_DOUBLE_EQ(definition(Value("etikettenGRAFISCH"), Value())->nBreite, 80);
+    EXPECT_DOUBLE_EQ(definition(Value("Etiketten"), Value())->nBreite, 80);
     EXPECT_TRUE(rec->boxes.empty());
+}
+
+// Values no sheet can hold are bounded: counts, characters and lines to the dialog's 99,
+// graphic lengths to an A3 sheet's long edge; negative values are 0.
+TEST_F(Labels, TheDefinitionBoundsEveryValueToWhatASheetHolds) {
+    for (const char* section : {"Etiketten", "EtikettenGrafisch"}) {
+        for (const char* key :
+             {"Anzahl horizontal", "Anzahl vertikal", "Breite", "Hoehe", "Vorschub", "Einzug",
+              "Abstand horizontal", "Korrektur-Zeile", "Pitch"})
+            ini->writeString(section, key, "4000000000");
+    }
+    EXPECT_EQ(geometry(*definition(Value("Etiketten"), Value())),
+              (std::vector<double>{99, 99, 99, 99, 99, 99, 99, 99, 99}));
+    EXPECT_EQ(geometry(*definition(Value("EtikettenGrafisch"), Value())),
+              (std::vector<double>{99, 99, 420, 420, 420, 420, 420, 99, 99}));
+    ini->writeString("Etiketten", "Anzahl horizontal", "-7");
+    ini->writeString("Etiketten", "Breite", "-30");
+    const auto d = definition(Value("Etiketten"), Value());
+    EXPECT_EQ(d->nAnzHor, 1);  // 0 counts as 1
+    EXPECT_DOUBLE_EQ(d->nBreite, 0);
 }
 
 TEST_F(Labels, WithoutAnIniObjectEverythingStaysZero) {

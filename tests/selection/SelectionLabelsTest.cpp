@@ -234,6 +234,36 @@ TEST_F(LabelTest, AStripWithCorrectionLinesAndHeightFive) {
               std::string::npos);
 }
 
+// Settings no sheet can hold are bounded when they are read: 99 labels across and down, 99
+// characters and lines, an A3 edge for graphic lengths. The row of text labels stays a row of
+// labels of 99 characters, where four thousand million across once took gigabytes.
+TEST_F(LabelTest, HugeSettingsAreBoundedToWhatASheetHolds) {
+    for (const char* key : {"Anzahl horizontal", "Anzahl vertikal", "Breite", "Hoehe", "Vorschub",
+                            "Einzug", "Abstand horizontal", "Korrektur-Zeile"}) {
+        ini->writeString("Etiketten", key, "4000000000");
+        ini->writeString("EtikettenGrafisch", key, "9000000000");
+    }
+    DsDruckEtikette text;
+    text.load();
+    EXPECT_EQ(std::vector<uint32_t>({text.nAnzHor, text.nAnzVer, text.nBreite, text.nHoehe,
+                                     text.nVorschub, text.nEinzug, text.nAbstand, text.nKorrektur}),
+              std::vector<uint32_t>(8, 99));
+    DsDruckEtikette graphic;
+    graphic.load(Value(), Value(true));
+    EXPECT_EQ(
+        std::vector<uint32_t>({graphic.nAnzHor, graphic.nAnzVer, graphic.nBreite, graphic.nHoehe,
+                               graphic.nVorschub, graphic.nEinzug, graphic.nAbstand}),
+        std::vector<uint32_t>({99, 99, 420, 420, 420, 420, 420}));
+
+    add({"Oberhollenzer-Niederkofler", "Sankt Ulrich in Gröden"});
+    auto s = labels({});
+    print::test::FakeLp lp;
+    EXPECT_TRUE(druckEtiketten(*s));
+    const std::string bytes = job(lp, std::string(99, ' ') + "Oberhollenzer");
+    const std::string first = bytes.substr(0, bytes.find("\r\n"));
+    EXPECT_EQ(first.size(), 99 + 99u);  // the indent and the one label's width
+}
+
 TEST_F(LabelTest, HeightFourIsRefusedAndNothingIsPrinted) {
     addNames(2);
     auto s = labels({{"Hoehe", 4}});

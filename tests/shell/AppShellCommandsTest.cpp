@@ -12,6 +12,8 @@
 #include <QDialog>
 #include <QFileDialog>
 
+#include <zip.h>
+
 #include <gtest/gtest.h>
 
 #include "DataFolder.h"
@@ -32,6 +34,7 @@
 #include "shell/AppShellWindow.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
+#include "support/ZipArchives.h"
 #include "support/gui/ModalGuard.h"
 
 namespace kb::shell {
@@ -450,6 +453,69 @@ TEST_F(UpdatePackages, ALinkInTheProgramFolderNeverTurnsTheUpdateOnAnotherFolder
         EXPECT_EQ(left, (std::vector<std::string>{"FIRMKAT.DBF", "Kerbato2.INI", "NUMMERN.DBF"}));
         for (const auto& e : fs::directory_iterator(os::privateTempDirectory()))
             EXPECT_NE(e.path().filename().string().rfind("Update-", 0), 0u) << e.path();
+    }
+}
+
+// The package holds exactly the files the export wrote, read from the descriptors the
+// packing opened; a package that would unpack to more than 256 MB, or one packed by 7-Zip with
+// its AES variant, is refused with its own message, and "Import/" is emptied.
+TEST_F(UpdatePackages, ThePackageHoldsTheExportedFilesAndASoundPackageRefusedSaysWhy) {
+    data::test::DataFolder data;
+    kb::test::ScopedRecordingServices services;
+    {
+        auto hook = choose(package);
+        ASSERT_TRUE(shell->send(Symbol("EXPORTDATEIERSTELLEN")).asLogical());
+    }
+    std::vector<std::string> exported;
+    for (const auto& e : fs::directory_iterator(prg + "Export"))
+        exported.push_back(e.path().filename().string());
+    std::sort(exported.begin(), exported.end());
+    std::vector<std::string> packed;
+    {
+        zip_t* za = zip_open(package.c_str(), ZIP_RDONLY, nullptr);
+        ASSERT_TRUE(za);
+        for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i)
+            packed.push_back(zip_get_name(za, static_cast<zip_uint64_t>(i), 0));
+        zip_discard(za);
+    }
+    std::sort(packed.begin(), packed.end());
+    EXPECT_EQ(packed, exported);
+    EXPECT_NE(std::find(packed.begin(), packed.end(), "FIRMKAT.DBF"), packed.end());
+
+    const std::string src = dir.file("src") + "/";
+    fs::create_directories(src);
+    std::ofstream(src + "FIRMKAT.DBF") << std::string(4000, 'x');
+    const std::string tooLarge = dir.file("large.pdu"), sevenZip = dir.file("7zip.pdu");
+    {
+        zip::ZipClass z(nullptr, tooLarge);
+        z.include("\"" + src + "FIRMKAT.DBF\"");
+        z.options(" -sQMV");
+        ASSERT_TRUE(z.zip());
+        kb::test::setZipClaimedSizes(tooLarge, 300u << 20);
+        os::Process p;
+        ASSERT_TRUE(p.start("7z", {"a", "-tzip", "-bso0", "-bsp0", "-mem=AES256", "-pQMV", sevenZip,
+                                   src + "FIRMKAT.DBF"}));
+        p.waitUntilFinished({}, std::chrono::seconds(60));
+        ASSERT_EQ(p.exitCode().value_or(-1), 0);
+    }
+    const std::pair<std::string, std::string> cases[] = {
+        {tooLarge, "Das Archiv " + tooLarge +
+                       " ist entpackt größer als 256 MB und wird hier nicht entpackt; es wurde "
+                       "nichts entpackt."},
+        {sevenZip, "Das Archiv " + sevenZip +
+                       " ist mit einer Variante der AES-Verschlüsselung gepackt, die hier nicht "
+                       "gelesen werden kann; es wurde nichts entpackt."}};
+    for (const auto& [file, text] : cases) {
+        SCOPED_TRACE(file);
+        fs::create_directories(prg + "Import");
+        std::ofstream(prg + "Import/ALLGEF.DBF") << "old";
+        services->boxes.clear();
+        {
+            auto hook = choose(file);
+            EXPECT_FALSE(shell->send(Symbol("DATENUPDATE")).asLogical());
+        }
+        EXPECT_EQ(services->texts(), std::vector<std::string>{text});
+        EXPECT_TRUE(importFiles().empty());
     }
 }
 

@@ -155,6 +155,12 @@ std::string errorLogRecord(const std::string& logText, const core::Error& e) {
 
 bool appendErrorLog(const std::string& logText, const core::Error& error) {
     const std::string path = errorLogPath();
+    // A record the log refused is not lost without a sign: the debug output names the file.
+    auto lost = [&](int code) {
+        core::services().debugOutput("Error log record not written to " + path + ": " +
+                                     os::openErrorText(code));
+        return false;
+    };
     std::string bytes;
     // No link is followed: the program folder may be shared and writable by others.
     int fd = os::openRegularFile(path, O_WRONLY | O_APPEND | O_NOFOLLOW);
@@ -162,14 +168,15 @@ bool appendErrorLog(const std::string& logText, const core::Error& error) {
         bytes = kCrLf;
     } else if (errno == ENOENT) {
         fd = os::openRegularFile(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
-        if (fd < 0) return false;
+        if (fd < 0) return lost(errno);
     } else {
-        return false;
+        return lost(errno);
     }
     bytes += core::utf8ToCp1252(errorLogRecord(logText, error));
     bool ok = os::writeAll(fd, bytes);
+    const int writeError = errno;
     if (::close(fd) != 0) ok = false;
-    return ok;
+    return ok || lost(writeError);
 }
 
 int reportedErrorCount() {

@@ -1,8 +1,8 @@
 #pragma once
 // The error log "RTERROR.LOG": one record per reported run-time error, appended with one
 // open-write-close sequence (several workstations may share the program folder, so nothing is
-// kept open and nothing is locked). Failures to open or write are silent: the log is a trace
-// for people and must never stop the error dialog.
+// kept open and nothing is locked). Failures to open or write never stop the error dialog (the
+// log is a trace for people); each leaves a line naming the file in the debug output.
 //
 // Also the exit diagnostics of a run that did not unwind completely. This runtime has no
 // memory manager statistics and no dump of referenced dynamic memory; what can be known is
@@ -51,7 +51,8 @@ std::string errorLogRecord(const std::string& logText, const core::Error& error)
 std::string shownArg(const core::Error& error);
 
 // Appends one record: an existing file first gets CR LF, a missing one is created. The text is
-// written in the ANSI code page. False when the file could not be opened or written.
+// written in the ANSI code page. False when the file could not be opened or written (a debug
+// line names the file and why).
 bool appendErrorLog(const std::string& logText, const core::Error& error);
 
 // Number of errors the default handler has reported in this run (logged and asked).

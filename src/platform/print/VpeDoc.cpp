@@ -34,13 +34,19 @@ QColor rgbColor(unsigned rgb) {
     return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
 }
 
+// A position or extent as a whole number of units, kept within a kilometre either way (and 0
+// for no number) so that sums of them never leave the range of a long.
+double withinUnits(double v) {
+    constexpr double kLimit = 1e7;
+    return std::isnan(v) ? 0 : std::clamp(v, -kLimit, kLimit);
+}
 long roundUnits(double v) {
-    return static_cast<long>(std::lround(v));
+    return static_cast<long>(std::lround(withinUnits(v)));
 }
 // A measured extent in whole units that still holds the text: a box of that size must not
 // wrap or cut it.
 long holdingUnits(double v) {
-    return static_cast<long>(std::ceil(v - 1e-6));
+    return static_cast<long>(std::ceil(withinUnits(v) - 1e-6));
 }
 
 bool isWhite(QChar c) {
@@ -207,12 +213,12 @@ VpeDoc::Placed VpeDoc::place(long x1, long y1, long x2, long y2, std::string_vie
     if (sideways)
         wrap = isFreeCoord(y2) ? -1 : std::max(0.0, static_cast<double>(y2) - top);
     else
-        wrap = isFreeCoord(x2) ? -1 : std::max(0.0, static_cast<double>(x2 - x1));
+        wrap = isFreeCoord(x2) ? -1 : std::max(0.0, static_cast<double>(x2) - left);
     VpeTextLayout lay = layoutText(text, wrap);
     Placed p;
     double natW = sideways ? lay.height : lay.width;
     double natH = sideways ? lay.width : lay.height;
-    p.width = isFreeCoord(x2) ? natW : static_cast<double>(x2 - x1);
+    p.width = isFreeCoord(x2) ? natW : static_cast<double>(x2) - left;
     p.height = isFreeCoord(y2) ? natH : static_cast<double>(y2) - top;
     p.op.box = QRectF(left, top, std::max(0.0, p.width), std::max(0.0, p.height));
     p.op.style = lay.style;

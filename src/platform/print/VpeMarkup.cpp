@@ -60,7 +60,8 @@ MarkupText parseMarkup(std::string_view text, const TextStyle& defaults) {
             std::string f = tokens[++i];
             st.fontName = f.size() && f[0] == '\'' ? f.substr(1) : f;
         } else if (t == "S" && hasNext && number(tokens[i + 1], n)) {
-            if (n > 0) st.pointSize = n;
+            // A size no page holds leaves the size as it is.
+            if (n > 0 && n <= kMaxPointSize) st.pointSize = n;
             ++i;
         } else if (t == "ROT" && hasNext && number(tokens[i + 1], n)) {
             // A turn is a turn: the angle is taken within one, whatever its size.

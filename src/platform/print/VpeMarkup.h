@@ -9,6 +9,10 @@ namespace kb::print {
 
 enum class HAlign { Left, Center, Right };
 
+// The largest font size "S" takes, in points (a letter of some 35 cm); a larger one, like 0 or
+// less, leaves the size as it was.
+inline constexpr double kMaxPointSize = 1000;
+
 struct TextStyle {
     std::string fontName = "Arial";  // the name as the caller wrote it
     double pointSize = 10;

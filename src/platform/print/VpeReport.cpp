@@ -1,6 +1,7 @@
 #include "platform/print/VpeReport.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -54,8 +55,34 @@ bool splitLine(const std::string& line, std::vector<std::string>& words,
 bool toLong(const std::string& s, long& out) {
     if (s.empty()) return false;
     char* end = nullptr;
+    errno = 0;
     out = std::strtol(s.c_str(), &end, 10);
-    return end && *end == 0;
+    return end && *end == 0 && errno == 0;
+}
+
+// A number of a coordinate term: the whole term read as a number, else false (a variable).
+bool termNumber(const std::string& term, double& v) {
+    char* end = nullptr;
+    v = std::strtod(term.c_str(), &end);
+    return end && end != term.c_str() && *end == 0;
+}
+
+// The terms of a coordinate: the parts between "+" and "-".
+template <class F>
+void forEachTerm(const std::string& expr, F&& f) {
+    size_t i = 0;
+    int sign = 1;
+    while (i < expr.size()) {
+        size_t j = i;
+        while (j < expr.size() && expr[j] != '+' && expr[j] != '-') ++j;
+        if (j > i) f(expr.substr(i, j - i), sign);
+        if (j < expr.size()) sign = expr[j] == '-' ? -1 : 1;
+        i = j + 1;
+    }
+}
+
+bool inRange(double v, double limit) {
+    return v >= -limit && v <= limit;  // false for NaN too
 }
 
 }  // namespace
@@ -77,6 +104,10 @@ bool parseTemplate(const std::string& text, VpeTemplate& out, std::string& error
         if (w.empty() || (!q[0] && (w[0][0] == '#' || w[0][0] == ';'))) continue;
         const std::string key = core::asciiUpper(w[0]);
         auto number = [&](size_t i, long& v) { return i < w.size() && toLong(w[i], v); };
+        // A number of the template within [low, high]; a fault names the instruction.
+        auto bounded = [&](size_t i, long& v, long low, long high) {
+            return number(i, v) && v >= low && v <= high;
+        };
         if (key == "BAND") {
             if (band) return fail("BAND inside a band");
             std::string name = w.size() > 1 ? core::asciiUpper(w[1]) : "";
@@ -91,20 +122,21 @@ bool parseTemplate(const std::string& text, VpeTemplate& out, std::string& error
             band = nullptr;
         } else if (!band) {
             long v = 0;
+            const bool position = key == "POSSTART" || key == "POSHEIGHT" || key == "ANZPOS";
             if (key == "PAGEFORMAT" && w.size() == 2)
                 t.pageFormat = w[1];
             else if (key == "ORIENTATION" && w.size() == 2)
                 t.landscape = core::asciiUpper(w[1]) == "LANDSCAPE";
-            else if (key == "POSSTART" && number(1, v))
-                t.posStart = v;
-            else if (key == "POSHEIGHT" && number(1, v))
-                t.posHeight = v;
-            else if (key == "ANZPOS" && number(1, v))
-                t.anzPos = v;
-            else if (key == "MARGINS" && w.size() == 5) {
+            else if (position && number(1, v)) {
+                const long high = key == "ANZPOS" ? kMaxTemplateRows : kMaxTemplateCoordinate;
+                if (v < 0 || v > high)
+                    return fail(w[0] + " must be from 0 to " + std::to_string(high));
+                (key == "POSSTART" ? t.posStart : key == "POSHEIGHT" ? t.posHeight : t.anzPos) = v;
+            } else if (key == "MARGINS" && w.size() == 5) {
                 for (int i = 0; i < 4; ++i)
-                    if (!number(size_t(i + 1), t.margins[i]))
-                        return fail("MARGINS needs four numbers");
+                    if (!bounded(size_t(i + 1), t.margins[i], 0, kMaxTemplateCoordinate))
+                        return fail("MARGINS needs four numbers from 0 to " +
+                                    std::to_string(kMaxTemplateCoordinate));
                 t.hasMargins = true;
             } else
                 return fail("unknown setting " + w[0]);
@@ -142,17 +174,32 @@ bool parseTemplate(const std::string& text, VpeTemplate& out, std::string& error
                 long v = 0;
                 if (item.kind == VpeTemplateItem::Kind::BkgColor) {
                     long r, g, b;
-                    if (!number(1, r) || !number(2, g) || !number(3, b) || w.size() != 4)
-                        return fail("BKGCOLOR needs red, green and blue");
+                    if (!bounded(1, r, 0, 255) || !bounded(2, g, 0, 255) ||
+                        !bounded(3, b, 0, 255) || w.size() != 4)
+                        return fail("BKGCOLOR needs red, green and blue from 0 to 255");
                     item.value = r | g << 8 | b << 16;
                 } else {
-                    if (!number(1, v) || w.size() != 2) return fail(w[0] + " needs a number");
+                    const long high = item.kind == VpeTemplateItem::Kind::Pen ? kMaxTemplatePen : 1;
+                    if (!bounded(1, v, 0, high) || w.size() != 2)
+                        return fail(w[0] + " needs a number from 0 to " + std::to_string(high));
                     item.value = v;
                 }
             } else {
                 if (w.size() != ncoords + 1 + (needText ? 1 : 0))
                     return fail(w[0] + " needs four coordinates" + (needText ? " and a text" : ""));
                 item.coords.assign(w.begin() + 1, w.begin() + 5);
+                for (const std::string& c : item.coords) {
+                    bool sane = true;
+                    forEachTerm(c, [&](const std::string& term, int) {
+                        double v = 0;
+                        if (termNumber(term, v) && !inRange(v, kMaxTemplateCoordinate))
+                            sane = false;
+                    });
+                    if (!sane)
+                        return fail("a number in the coordinate " + c + " is outside -" +
+                                    std::to_string(kMaxTemplateCoordinate) + " to " +
+                                    std::to_string(kMaxTemplateCoordinate));
+                }
                 if (needText) {
                     if (!q[5]) return fail("the text must be in double quotes");
                     item.text = w[5];
@@ -241,21 +288,15 @@ long VpeReport::eval(const std::string& expr, bool& free) const {
     }
     if (u == "LASTBOTTOM") return COORDLASTBOTTOM;
     double sum = 0;
-    size_t i = 0;
-    int sign = 1;
-    while (i < u.size()) {
-        size_t j = i;
-        while (j < u.size() && u[j] != '+' && u[j] != '-') ++j;
-        std::string term = u.substr(i, j - i);
-        if (!term.empty()) {
-            char* end = nullptr;
-            double v = std::strtod(term.c_str(), &end);
-            if (!end || *end) v = variableNumber(core::Symbol(term));
-            sum += sign * v;
-        }
-        if (j < u.size()) sign = u[j] == '-' ? -1 : 1;
-        i = j + 1;
-    }
+    forEachTerm(u, [&](const std::string& term, int sign) {
+        double v = 0;
+        if (!termNumber(term, v)) v = variableNumber(core::Symbol(term));
+        // A variable the program set from outside data (a logo's width) counts within the
+        // bound as well, so the sum stays a sane coordinate.
+        if (!inRange(v, kMaxTemplateCoordinate))
+            v = std::isnan(v) ? 0 : v < 0 ? -kMaxTemplateCoordinate : kMaxTemplateCoordinate;
+        sum += sign * v;
+    });
     return std::lround(sum);
 }
 

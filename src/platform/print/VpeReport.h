@@ -34,6 +34,15 @@ struct VpeTemplate {
     std::vector<VpeTemplateItem> header, position;
 };
 
+// The sane range of a template's numbers, refused outside it when the template is read: a
+// coordinate's numbers (and POSSTART, POSHEIGHT, the margins) within 10 m either way, ANZPOS up
+// to 10,000 rows, PEN up to 100 (30 mm), BKGMODE 0 or 1, each BKGCOLOR part 0 to 255. A
+// variable in a coordinate counts as at most the coordinate bound, so every sum stays far from
+// the edges of a long.
+inline constexpr long kMaxTemplateCoordinate = 100000;
+inline constexpr long kMaxTemplateRows = 10000;
+inline constexpr long kMaxTemplatePen = 100;
+
 // Reads a template; false with a message naming the file and line when it cannot be used.
 bool parseTemplate(const std::string& text, VpeTemplate& out, std::string& error);
 

@@ -569,6 +569,7 @@ bool DbfTable::indexWriting(uint32_t recNo, std::string_view oldImage, std::stri
 
 bool DbfTable::rebuildTags(std::vector<OrderState>& orders, const OrderSpec* progressFrom) {
     IndexState& st = *index_;
+    unsynced_ = true;
     const size_t len = static_cast<size_t>(structure_.recordLength());
     std::vector<FlatKeys> keys(orders.size());
     for (size_t t = 0; t < orders.size(); ++t) {
@@ -671,7 +672,8 @@ bool DbfTable::createOrder(const OrderSpec& spec) {
     std::string current = orderName();
     bool ok = loadOrders();
     if (ok && !current.empty()) setOrder(current);
-    return ok && syncIndexFlag("ORDCREATE");
+    // A fresh tag is on the disk before the build answers: a power loss cannot tear it later.
+    return ok && syncIndexFlag("ORDCREATE") && syncFiles("ORDCREATE");
 }
 
 bool DbfTable::deleteOrder(std::string_view tag) {
@@ -688,6 +690,7 @@ bool DbfTable::deleteOrder(std::string_view tag) {
     {
         IndexLock lock(st, true, fileLocked_);
         if (!lock.ok()) return false;
+        unsynced_ = true;
         engine(st, [&] { return st.file->deleteTag(tag); });
     }
     if (indexFailed()) return false;
@@ -719,7 +722,7 @@ bool DbfTable::reindex() {
         }
         st.stale = st.broken = st.markTried = false;
     }
-    return syncIndexFlag("ORDLISTREBUILD");
+    return syncIndexFlag("ORDLISTREBUILD") && syncFiles("ORDLISTREBUILD");
 }
 
 // ---------------------------------------------------------------- order information

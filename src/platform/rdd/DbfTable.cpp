@@ -312,7 +312,13 @@ bool DbfTable::close() {
     bool ok = flushCurrent();
     ok = flushWriteBehind() && ok;
     if (!shared_ && headerDirty_) ok = writeHeader(true) && ok;
-    if (syncPending_) ok = syncDeferred() && ok;
+    // A table that was written goes to the disk with its memo and index before it is let go, so
+    // what close wrote (write-behind records, the header) or a rebuild left is not torn later.
+    if (syncPending_)
+        ok = syncDeferred() && ok;
+    else if (unsynced_)
+        ok = syncFiles("CLOSE") && ok;
+    unsynced_ = false;
     indexSetAside_ = false;
     index_.reset();
     order_ = 0;
@@ -473,6 +479,7 @@ bool DbfTable::writeHeader(bool countToo) {
     h[2] = static_cast<unsigned char>(today.month());
     h[3] = static_cast<unsigned char>(today.day());
     putLe32(h + 4, recCount_);
+    unsynced_ = true;
     if (!pwriteFull(fd_, h + 1, countToo ? 7 : 3, 1)) return headerWriteFailed("COMMIT");
     lastUpdate_ = today;
     if (countToo) headerDirty_ = false;
@@ -490,6 +497,7 @@ bool DbfTable::syncIndexFlag(const char* operation) {
     if (((tableFlags_ & kHasIndexFlag) != 0) == hasIndex) return true;
     const auto flags = static_cast<unsigned char>(hasIndex ? tableFlags_ | kHasIndexFlag
                                                            : tableFlags_ & ~kHasIndexFlag);
+    unsynced_ = true;
     if (!pwriteFull(fd_, &flags, 1, kTableFlagsOffset)) return headerWriteFailed(operation);
     tableFlags_ = flags;
     return true;
@@ -533,6 +541,7 @@ bool DbfTable::readRecord(uint32_t recNo, char* dst, bool forward) {
 
 bool DbfTable::writeRecord(uint32_t recNo, const char* src) {
     const size_t len = static_cast<size_t>(structure_.recordLength());
+    unsynced_ = true;
     if (cacheCount_ && recNo >= cacheFirst_ && recNo < cacheFirst_ + cacheCount_)
         std::memcpy(cache_.data() + (recNo - cacheFirst_) * len, src, len);
     if (!shared_) {
@@ -1000,6 +1009,7 @@ bool DbfTable::fieldPut(int pos, const core::Value& value) {
             std::string bytes = core::utf8ToCp1252(value.asString());
             uint32_t block = 0;
             if (!bytes.empty()) {
+                unsynced_ = true;
                 block = memo_->write(bytes);
                 if (block == 0) return false;
             }
@@ -1179,11 +1189,12 @@ bool DbfTable::flushToDisk() {
     return syncFiles();
 }
 
-bool DbfTable::syncFiles() {
+bool DbfTable::syncFiles(const char* operation) {
     if (os::io::fdatasync(fd_) != 0)
-        return raise(core::kGenWrite, errno, "cannot flush the table to disk", "COMMIT");
+        return raise(core::kGenWrite, errno, "cannot flush the table to disk", operation);
     if (memo_ && !memo_->sync()) return false;
     if (index_ && !index_->broken && index_->file && !index_->file->flush()) return false;
+    unsynced_ = false;
     return true;
 }
 
@@ -1198,6 +1209,7 @@ bool DbfTable::zap() {
     if (fd_ < 0) return false;
     if (readOnly_) return raise(core::kGenReadOnly, 0, "table is open read-only", "ZAP");
     if (shared_) return raise(core::kGenShared, 0, "exclusive use required", "ZAP");
+    unsynced_ = true;
     wbufCount_ = 0;
     wbuf_.clear();
     dirty_ = false;
@@ -1225,6 +1237,7 @@ bool DbfTable::pack() {
     if (readOnly_) return raise(core::kGenReadOnly, 0, "table is open read-only", "PACK");
     if (shared_) return raise(core::kGenShared, 0, "exclusive use required", "PACK");
     if (!flushCurrent() || !flushWriteBehind()) return false;
+    unsynced_ = true;
     dropCache();
     // Until the tags are rebuilt below, a failure leaves the index out of step.
     bool rebuilt = false;

@@ -291,7 +291,8 @@ class DbfTable {
     DbfTable() = default;
     // The disk flush of a commit: now, or recorded for the end of the sync batch.
     bool flushToDisk();
-    bool syncFiles();  // table, memo and index to the disk now
+    // Table, memo and index to the disk now; a failed flush is raised under the operation.
+    bool syncFiles(const char* operation = "COMMIT");
     bool openFiles(const std::string& path, OpenMode mode);
     bool goEdge(bool top);
     bool readHeader(bool repairAllowed);
@@ -391,6 +392,7 @@ class DbfTable {
     std::vector<uint32_t> locks_;  // sorted
     bool fileLocked_ = false;
     bool syncPending_ = false;  // commits in a sync batch wait for their flush to the disk
+    bool unsynced_ = false;     // a file was written since the files were last flushed
     TableHooks* hooks_ = nullptr;
 
     core::BlockPtr filter_;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -220,6 +221,7 @@ bool ZipClass::removableDisk(const std::string& path) const {
 
 bool ZipClass::zip() {
     lastError_.clear();
+    refusedSound_ = false;
     struct Source {
         std::string path;
         std::string name;
@@ -261,11 +263,23 @@ bool ZipClass::zip() {
         }
     }
     if (sources.empty()) return fail(core::resString(1855, "Keine Datei zum Packen gefunden."));
-    // Every file must be readable before the old archive is touched at all.
+    // Every file is opened once, as a regular file and without following a link, before the
+    // old archive is touched at all; libzip packs from these streams, so what is packed is what
+    // was opened here, whatever takes a name meanwhile.
+    struct CloseFile {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::vector<std::unique_ptr<std::FILE, CloseFile>> files;
     for (const Source& s : sources) {
-        const int fd = os::openRegularFile(s.path, O_RDONLY);
-        if (fd < 0) return fail(cannotRead(s.path, osError()));
-        ::close(fd);
+        const int fd = os::openRegularFile(s.path, O_RDONLY | O_NOFOLLOW);
+        if (fd < 0) return fail(cannotRead(s.path, os::openErrorText(errno)));
+        std::FILE* f = ::fdopen(fd, "rb");
+        if (!f) {
+            const std::string reason = osError();
+            ::close(fd);
+            return fail(cannotRead(s.path, reason));
+        }
+        files.emplace_back(f);
     }
 
     std::string archive = os::findFileCaseInsensitive("", archive_);
@@ -282,8 +296,11 @@ bool ZipClass::zip() {
     int code = 0;
     zip_t* za = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!za) return archiveError(zipErrorText(code));
-    for (const Source& s : sources) {
-        zip_source_t* src = zip_source_file(za, s.path.c_str(), 0, -1);
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const Source& s = sources[i];
+        // The source owns the stream from here on and closes it when it is freed.
+        zip_source_t* src = zip_source_filep(za, files[i].get(), 0, -1);
+        if (src) (void)files[i].release();
         const zip_int64_t index =
             src ? zip_file_add(za, s.name.c_str(), src, ZIP_FL_ENC_GUESS) : -1;
         if (index < 0) {
@@ -327,6 +344,7 @@ bool selects(const std::vector<std::string>& patterns, const std::string& name) 
 struct ReadOutcome {
     std::string failure;
     bool readFailed = false;
+    int zipCode = 0;  // libzip's error code of a fault of the archive
 };
 
 // Reads the entry whole (into fd when fd >= 0), never past the size it claims, and closes it.
@@ -337,13 +355,14 @@ ReadOutcome copyEntry(zip_file_t* zf, int fd, const zip_stat_t& st, std::vector<
     for (;;) {
         const zip_int64_t n = zip_fread(zf, buffer.data(), buffer.size());
         if (n < 0) {
-            r = {zipErrorText(zip_file_get_error(zf)), true};
+            r = {zipErrorText(zip_file_get_error(zf)), true,
+                 zip_error_code_zip(zip_file_get_error(zf))};
             break;
         }
         if (n == 0) break;
         total += static_cast<zip_uint64_t>(n);
         if (sized && total > st.size) {
-            r = {zipErrorText(ZIP_ER_INCONS), true};
+            r = {zipErrorText(ZIP_ER_INCONS), true, ZIP_ER_INCONS};
             break;
         }
         if (fd >= 0 && !os::writeAll(fd, std::string_view(buffer.data(), static_cast<size_t>(n)))) {
@@ -355,9 +374,21 @@ ReadOutcome copyEntry(zip_file_t* zf, int fd, const zip_stat_t& st, std::vector<
     }
     // Closing reports a CRC that does not match what was read.
     const int closeCode = zip_fclose(zf);
-    if (r.failure.empty() && closeCode != 0) r = {zipErrorText(closeCode), true};
-    if (r.failure.empty() && sized && total != st.size) r = {zipErrorText(ZIP_ER_INCONS), true};
+    if (r.failure.empty() && closeCode != 0) r = {zipErrorText(closeCode), true, closeCode};
+    if (r.failure.empty() && sized && total != st.size)
+        r = {zipErrorText(ZIP_ER_INCONS), true, ZIP_ER_INCONS};
     return r;
+}
+
+// An AES entry of data whose CRC field is 0: WinZip's AE-2 variant (the CRC of empty data is 0
+// too, so only an entry with data tells).
+bool isZeroCrcAes(const zip_stat_t& st) {
+    const bool aes =
+        (st.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
+        (st.encryption_method == ZIP_EM_AES_128 || st.encryption_method == ZIP_EM_AES_192 ||
+         st.encryption_method == ZIP_EM_AES_256);
+    return aes && (st.valid & ZIP_STAT_CRC) && st.crc == 0 && (st.valid & ZIP_STAT_SIZE) &&
+           st.size > 0;
 }
 
 // The unpacked file takes the mode of the regular file it replaces (old, when there is one)
@@ -500,7 +531,7 @@ bool ZipClass::Unpacking::weighEntries() {
     scanDestination();
     stats_.resize(selected_.size());
     existing_.resize(selected_.size());
-    zip_uint64_t claimed = 0;
+    zip_uint64_t claimed = 0, claimedAll = 0;
     for (size_t i = 0; i < selected_.size(); ++i) {
         zip_stat_t& st = stats_[i];
         zip_stat_init(&st);
@@ -508,7 +539,17 @@ bool ZipClass::Unpacking::weighEntries() {
             return entryError(selected_[i].name, zipErrorText(zip_get_error(za_)));
         existing_[i] = existingFile(selected_[i].name);
         const bool written = existing_[i].empty() || z_.overwrite_;
-        if (written && (st.valid & ZIP_STAT_SIZE)) claimed += st.size;
+        if (!(st.valid & ZIP_STAT_SIZE)) continue;
+        if (written) claimed += st.size;
+        claimedAll += st.size;
+    }
+    if (z_.maxUnpacked_ && claimedAll > z_.maxUnpacked_) {
+        z_.refusedSound_ = true;
+        return undo(core::parmSubst(
+            core::resString(1861,
+                            "Das Archiv %1 ist entpackt größer als %2 MB und wird hier nicht "
+                            "entpackt; es wurde nichts entpackt."),
+            archive_, std::to_string(z_.maxUnpacked_ >> 20)));
     }
     const std::int64_t free = os::freeDiskSpace(dest_);
     if (free >= 0 && claimed > static_cast<zip_uint64_t>(free))
@@ -572,6 +613,17 @@ bool ZipClass::Unpacking::readEntry(size_t i, std::vector<char>& buffer) {
     if (r.failure.empty() && fd >= 0) r.failure = finishFile(fd, st, replaces ? &old : nullptr);
     if (fd >= 0 && ::close(fd) != 0 && r.failure.empty()) r.failure = osError();
     if (r.failure.empty()) return true;
+    if (r.readFailed && r.zipCode == ZIP_ER_CRC && isZeroCrcAes(st)) {
+        // WinZip's AE-2, as 7-Zip writes it: the CRC field is 0 and the data is checked by its
+        // authentication code alone, but the library here checks the CRC all the same.
+        z_.refusedSound_ = true;
+        return undo(core::parmSubst(
+            core::resString(1862,
+                            "Das Archiv %1 ist mit einer Variante der AES-Verschlüsselung "
+                            "gepackt, die hier nicht gelesen werden kann; es wurde nichts "
+                            "entpackt."),
+            archive_));
+    }
     return r.readFailed ? entryError(s.name, r.failure) : writeError(file.target, r.failure);
 }
 
@@ -662,6 +714,7 @@ bool ZipClass::Unpacking::entryError(const std::string& name, const std::string&
 
 bool ZipClass::unzip() {
     lastError_.clear();
+    refusedSound_ = false;
     Unpacking u(*this);
     if (!u.open() || !u.selectEntries()) return false;
     if (u.nothingSelected()) return true;

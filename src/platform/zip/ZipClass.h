@@ -20,11 +20,14 @@
 // absolute path or a drive, or is a symbolic link: nothing is written then. Unpacked entries go
 // to temporary files in DESTPATH and are renamed into place only once every selected entry was
 // read and its CRC checked, so a failed UNZIP leaves the folder as it was. A link standing at a
-// target name is replaced, never followed. ZIP writes the new archive beside the old one and
-// renames it into place once it is complete; a failure keeps the old archive.
+// target name is replaced, never followed. ZIP opens every file once, as a regular file and
+// without following a link, before the archive is touched, and packs from those descriptors;
+// it writes the new archive beside the old one and renames it into place once it is complete;
+// a failure keeps the old archive.
 //
 // SPANDISK has no effect: the archive is always one file.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +54,10 @@ class ZipClass : public core::Object {
     void overwrite(bool on) { overwrite_ = on; }
     bool spanDisk() const { return spanDisk_; }
     void spanDisk(bool on) { spanDisk_ = on; }
+    // The most the selected entries of an UNZIP may claim to unpack to, together, in bytes;
+    // 0 (the default) for no bound but the free space of DESTPATH.
+    uint64_t maxUnpackedSize() const { return maxUnpacked_; }
+    void maxUnpackedSize(uint64_t bytes) { maxUnpacked_ = bytes; }
 
     const std::string& archivePath() const { return archive_; }
     const core::ObjectPtr& owner() const { return owner_; }
@@ -65,6 +72,10 @@ class ZipClass : public core::Object {
 
     // Why the last ZIP or UNZIP failed; "" after a success.
     const std::string& lastError() const { return lastError_; }
+    // When the last UNZIP refused an archive that is not damaged (it claims more than
+    // maxUnpackedSize, or its entries use an AES variant that the library here cannot read),
+    // lastError() is a text for the user: the caller shows it in place of a damaged archive's.
+    bool refusedSoundArchive() const { return refusedSound_; }
 
   private:
     class Unpacking;
@@ -78,7 +89,9 @@ class ZipClass : public core::Object {
     std::string destPath_;
     bool overwrite_ = false;
     bool spanDisk_ = false;
+    uint64_t maxUnpacked_ = 0;
     std::string lastError_;
+    bool refusedSound_ = false;
 };
 
 // The INCLUDE tokens: separated by blanks, a double-quoted token keeps its blanks (the quotes

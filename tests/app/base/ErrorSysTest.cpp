@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <stdexcept>
 
 #include "app/base/ErrorLog.h"
@@ -425,16 +427,39 @@ TEST_F(ErrorSysTest, LineBreaksInValuesNeverStartALogLine) {
     EXPECT_NE(requests_[0].text.find("Datei-Name: /daten/X.DBF<0x0D><0x0A>"), std::string::npos);
 }
 
-// A FIFO at the log's name never holds up the handler: the log is not written, the dialog asks.
-TEST_F(ErrorSysTest, AFifoAtTheLogsNameIsNotWaitedFor) {
-    dialogAnswers(kChoiceRetry);
-    ASSERT_EQ(::mkfifo(tmp_.file(kErrorLogName).c_str(), 0666), 0);
-    ::alarm(60);  // a handler that waits ends the test program instead of the suite's run
-    Error e = openError(2, false);
-    EXPECT_FALSE(appendErrorLog("x\r\n", e));
-    EXPECT_TRUE(core::answerIsRetry(qDefError(e)));
-    ::alarm(0);
-    EXPECT_EQ(requests_.size(), 1u);
+// Whatever stands at the log's name in place of a regular file (a FIFO, a link to a file, a
+// folder) never holds up the handler and is never written through: the dialog asks, and the
+// record that was not written leaves a debug line naming the log file.
+TEST_F(ErrorSysTest, ALogThatIsNoRegularFileIsNotWrittenAndLeavesADebugLine) {
+    const std::string name = tmp_.file(kErrorLogName);
+    const std::string target = tmp_.file("victim.txt");
+    const std::vector<std::pair<const char*, std::function<void()>>> hostile = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(name.c_str(), 0666), 0); }},
+        {"a link to a file",
+         [&] {
+             test::spit(target, "Wichtig");
+             ASSERT_EQ(::symlink(target.c_str(), name.c_str()), 0);
+         }},
+        {"a folder", [&] { ASSERT_TRUE(std::filesystem::create_directory(name)); }},
+    };
+    for (const auto& [what, plant] : hostile) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove(name);
+        plant();
+        dialogAnswers(kChoiceRetry);
+        requests_.clear();
+        rec_->debugLines.clear();
+        ::alarm(60);  // a handler that waits ends the test program instead of the suite's run
+        Error e = openError(2, false);
+        EXPECT_FALSE(appendErrorLog("x\r\n", e));
+        EXPECT_TRUE(core::answerIsRetry(qDefError(e)));
+        ::alarm(0);
+        EXPECT_EQ(requests_.size(), 1u);
+        ASSERT_FALSE(rec_->debugLines.empty());
+        EXPECT_NE(rec_->debugLines[0].find(name), std::string::npos) << rec_->debugLines[0];
+        std::filesystem::remove(name);
+    }
+    EXPECT_EQ(test::slurp(target), "Wichtig");
 }
 
 TEST_F(ErrorSysTest, AbortCaptionAndEndOfProgramOutsideAProtectedBlock) {

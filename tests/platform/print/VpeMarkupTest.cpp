@@ -51,6 +51,7 @@ TEST(VpeMarkup, OutOfRangeNumbersAreNeverConvertedAsTheyAre) {
         const char* input;
         int rotation;
         unsigned color;
+        double size = 10;
     } cases[] = {
         {"[ROT 6666666666]x", 6666666666LL % 3600, 0},
         {"[ROT -4500]x", -900, 0},
@@ -59,12 +60,18 @@ TEST(VpeMarkup, OutOfRangeNumbersAreNeverConvertedAsTheyAre) {
         {"[C 16777216]x", 0, 0},
         {"[C 1e40 C 255]x", 0, 255},
         {"[C 16777215]x", 0, 0xFFFFFF},
+        // A size no page holds (the height of its lines once overflowed a long).
+        {"[S 1444444444444444444444444444444444444444444444440]x", 0, 0},
+        {"[S inf]x", 0, 0},
+        {"[S 1001 S 0]x", 0, 0},
+        {"[S 1000]x", 0, 0, 1000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
         MarkupText m = parseMarkup(c.input);
         EXPECT_EQ(m.style.rotation, c.rotation);
         EXPECT_EQ(m.style.textColor, c.color);
+        EXPECT_EQ(m.style.pointSize, c.size);
         EXPECT_EQ(m.text, "x");
     }
 }

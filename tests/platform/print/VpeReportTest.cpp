@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "PrintTestSupport.h"
+#include "platform/print/VpeMetrics.h"
 
 namespace kb::print {
 namespace {
@@ -42,6 +43,69 @@ TEST(VpeReport, MissingOrBrokenTemplateSetsError) {
         EXPECT_TRUE(r.error());
         EXPECT_FALSE(r.errorText().empty());
     }
+}
+
+// Numbers outside a sane range are refused when the template is read, each with its line: a
+// coordinate's numbers beyond 10 m (once an unbounded rounding that overflowed the sums of the
+// layout), settings and margins, PEN, BKGMODE and the parts of BKGCOLOR (once shifted past the
+// range of a long). The bounds themselves are taken.
+TEST(VpeReport, NumbersOutsideASaneRangeAreRefusedWhenTheTemplateIsRead) {
+    kb::test::TempDir dir;
+    const struct {
+        const char* text;
+        bool taken;
+    } cases[] = {
+        {"BAND POSITION\nTEXT 3000000000000000000080 AKTPOS+5 1955 FREE \"x\"\nEND\n", false},
+        {"BAND POSITION\nLINE 180 AKTPOS+100001 1955 5\nEND\n", false},
+        {"BAND POSITION\nBOX 1e300 1 2 3\nEND\n", false},
+        {"BAND POSITION\nBOX 1 NAN 2 3\nEND\n", false},
+        {"BAND POSITION\nBOX -100000 AKTPOS-100000+100000 100000 FREE\nEND\n", true},
+        {"MARGINS 180 110 1955 99999999999999999999\n", false},
+        {"MARGINS 180 110 1955 -1\n", false},
+        {"POSSTART 100001\n", false},
+        {"POSHEIGHT -5\n", false},
+        {"ANZPOS 10001\n", false},
+        {"ANZPOS 10000\nPOSSTART 100000\n", true},
+        {"BAND HEADER\nBKGCOLOR 230 230 99999999999999\nEND\n", false},
+        {"BAND HEADER\nBKGCOLOR 256 0 0\nEND\n", false},
+        {"BAND HEADER\nBKGCOLOR 255 0 255\nEND\n", true},
+        {"BAND HEADER\nPEN 101\nEND\n", false},
+        {"BAND HEADER\nPEN 100\nBKGMODE 1\nEND\n", true},
+        {"BAND HEADER\nBKGMODE 2\nEND\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        kb::test::spit(dir.file("t.vor"), c.text);
+        VpeReport r(dir.file("t.vor"));
+        EXPECT_EQ(r.error(), !c.taken) << r.errorText();
+        if (!c.taken) {
+            EXPECT_NE(r.errorText().find("line "), std::string::npos) << r.errorText();
+        }
+    }
+    // The reproducers of the fuzz target lay out without a fault, refused or bounded.
+    for (const char* name : {"huge-coordinate.vor", "huge-font-size.vor"}) {
+        VpeReport r(std::string(KB_SOURCE_DIR) + "/fuzz/corpus/report/" + name);
+        r.vpeDoc().setMetrics(std::make_shared<FixedMetrics>());
+        r.setVariable("AKTPOS", core::Value(2960));
+        r.executeHeader();
+        r.renderPosition();
+        EXPECT_LT(r.renderHeight(), 100000000) << name;
+    }
+}
+
+// A variable that the program set from outside data counts as at most the coordinate bound,
+// so a logo of an absurd shape still gives coordinates a layout can add up.
+TEST(VpeReport, AVariableInACoordinateIsBounded) {
+    kb::test::TempDir dir;
+    kb::test::spit(dir.file("t.vor"),
+                   "BAND POSITION\nLINE 1955-LOGOBREITE AKTPOS 1955 AKTPOS+AKTPOSHEIGHT\nEND\n");
+    VpeReport r(dir.file("t.vor"));
+    ASSERT_FALSE(r.error()) << r.errorText();
+    r.setVariable("LOGOBREITE", core::Value(1e300));
+    r.setVariable("AKTPOS", core::Value(100));
+    r.setVariable("AKTPOSHEIGHT", core::Value(std::string("inf")));
+    r.renderPosition();
+    EXPECT_EQ(r.renderHeight(), kMaxTemplateCoordinate);
 }
 
 TEST(VpeReport, VariablesWithPicturesAndLiteralValues) {

@@ -226,6 +226,64 @@ TEST_F(FaultInjectionTest, RebuildOfEveryTag) {
     EXPECT_GT(outOfStepSeen, 0);
 }
 
+// A tag build, a reindex, a pack and the close of a table that was written each flush the
+// table, its memo and its index to the disk before they answer; each of those flushes that fails
+// makes the operation answer false with the error raised. Every operation answers before its
+// table closes, so a flush left to the close would answer true here. A table that was only
+// read closes without a flush.
+TEST_F(FaultInjectionTest, RebuildsAndClosesFlushEveryFileAndReportAFailedFlush) {
+    struct Case {
+        const char* name;
+        std::function<bool(DbfTable&)> operation;
+        bool shared;
+        long minSyncs;  // table, memo and index: three flushes
+    };
+    const Case cases[] = {
+        {"a new tag", [](DbfTable& t) { return t.createOrder(spec("ORT", "ORT")); }, false, 3},
+        {"reindex", [](DbfTable& t) { return t.reindex(); }, false, 3},
+        {"pack", [](DbfTable& t) { return t.goTo(2) && t.deleteRecord() && t.pack(); }, false, 3},
+        {"close after a change, exclusive",
+         [](DbfTable& t) {
+             return t.goTo(2) && t.fieldPut("NAME", Value("Oberhollenzer-Niederkofler")) &&
+                    t.close();
+         },
+         false, 3},
+        {"close after an append with a memo, shared",
+         [](DbfTable& t) {
+             return t.append() && t.fieldPut("NR", Value(123)) &&
+                    t.fieldPut("NOTIZ", Value(kLongMemo)) && t.close();
+         },
+         true, 3},
+        {"close after reading", [](DbfTable& t) { return t.goTo(4) && t.close(); }, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = [&] {
+            auto t = c.shared ? openShared(path) : openExclusive(path);
+            return t && c.operation(*t);
+        };
+        restore();
+        long syncs;
+        {
+            os::fault::CallCounter counter;
+            EXPECT_TRUE(run());
+            syncs = counter.count(Call::Sync);
+        }
+        if (c.minSyncs == 0) {
+            EXPECT_EQ(syncs, 0);
+            continue;
+        }
+        EXPECT_GE(syncs, c.minSyncs);
+        for (long n = 1; n <= syncs; ++n) {
+            SCOPED_TRACE("sync " + std::to_string(n) + " fails");
+            restore();
+            const auto failed = kb::test::withFailure({Call::Sync, n, EIO}, run);
+            EXPECT_FALSE(failed.result);
+            EXPECT_TRUE(failed.reported);
+        }
+    }
+}
+
 // A copy of the table under every failure: it answers false, leaves no part of the copy and
 // the source as it was.
 TEST_F(FaultInjectionTest, CopyOfTheTable) {

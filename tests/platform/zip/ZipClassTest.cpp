@@ -5,15 +5,19 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "ZipTestSupport.h"
+#include "platform/core/Services.h"
 #include "platform/os/FaultInjection.h"
 #include "platform/os/Folders.h"
 #include "platform/os/Process.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
+#include "support/ZipArchives.h"
 
 namespace fs = std::filesystem;
 using namespace kb;
@@ -71,20 +75,6 @@ bool unzipFiles(const std::string& archive, const std::string& dest, const std::
     const bool ok = z.unzip();
     if (error) *error = z.lastError();
     return ok;
-}
-
-// Rewrites the uncompressed size that every entry claims, in its local and its central header.
-void setClaimedSizes(const std::string& archive, uint32_t size) {
-    std::string bytes = slurp(archive);
-    auto claim = [&](const std::string& signature, size_t sizeOffset) {
-        for (size_t at = bytes.find(signature); at != std::string::npos;
-             at = bytes.find(signature, at + 4))
-            for (int k = 0; k < 4; ++k)
-                bytes[at + sizeOffset + k] = static_cast<char>(size >> (8 * k));
-    };
-    claim(std::string("PK\3\4", 4), 22);
-    claim(std::string("PK\1\2", 4), 24);
-    kb::test::spit(archive, bytes);
 }
 
 int runTool(const std::string& program, const std::vector<std::string>& args) {
@@ -387,13 +377,89 @@ TEST(ZipClass, AnArchiveClaimingMoreThanTheFreeSpaceIsRefusedBeforeWriting) {
     for (int i = 0; i < 4000; ++i) entries.push_back({"F" + std::to_string(i) + ".DBF", "x"});
     const std::string archive = root.folder() + "claims.zip";
     ASSERT_TRUE(writeArchive(archive, entries));
-    setClaimedSizes(archive, 0xF0000000u);
+    kb::test::setZipClaimedSizes(archive, 0xF0000000u);
     const std::string dest = root.folder() + "Ziel/";
     fs::create_directories(dest);
     std::string error;
     EXPECT_FALSE(unzipFiles(archive, dest, "*.*", {}, &error));
     EXPECT_NE(error.find(os::lastOsErrorText(ENOSPC)), std::string::npos) << error;
     EXPECT_TRUE(snapshot(dest).empty());
+}
+
+// A bound on what the selected entries claim together refuses an archive before anything is
+// written, as a sound archive refused (its text is for the user); below the bound, and without
+// one, the same archive unpacks.
+TEST(ZipClass, AnArchiveClaimingMoreThanTheBoundIsRefusedBeforeWriting) {
+    TempDir root;
+    const std::string archive = root.folder() + "Kerbato2.pdu";
+    ASSERT_TRUE(writeArchive(
+        archive, {{"FIRMKAT.DBF", std::string(600, 'f')}, {"GEFAHR.DBF", std::string(500, 'g')}}));
+    const std::string dest = root.folder() + "Ziel/";
+    fs::create_directories(dest);
+    for (const uint64_t bound : {uint64_t{1099}, uint64_t{1100}, uint64_t{0}}) {
+        SCOPED_TRACE(bound);
+        ZipClass z(nullptr, archive);
+        z.destPath(dest);
+        z.overwrite(true);
+        z.maxUnpackedSize(bound);
+        const bool refused = bound == 1099;
+        EXPECT_EQ(z.unzip(), !refused) << z.lastError();
+        EXPECT_EQ(z.refusedSoundArchive(), refused);
+        if (refused) {
+            EXPECT_EQ(z.lastError(), "Das Archiv " + archive +
+                                         " ist entpackt größer als 0 MB und wird hier nicht "
+                                         "entpackt; es wurde nichts entpackt.");
+            EXPECT_TRUE(snapshot(dest).empty());
+        }
+        fs::remove_all(dest);
+    }
+    // 1,000:1 in the claims: a package of a few kilobytes that would unpack to 3.75 GB.
+    kb::test::setZipClaimedSizes(archive, 0xF0000000u);
+    ZipClass z(nullptr, archive);
+    z.destPath(dest);
+    z.maxUnpackedSize(uint64_t{256} << 20);
+    EXPECT_FALSE(z.unzip());
+    EXPECT_TRUE(z.refusedSoundArchive());
+    EXPECT_NE(z.lastError().find("256 MB"), std::string::npos) << z.lastError();
+}
+
+// 7-Zip writes its AES entries as WinZip's AE-2, with the CRC 0, which the library here refuses
+// as a CRC error: the archive is refused with nothing written, and the reason says that its
+// encryption variant is not readable here, not that it is damaged. A damaged entry of our own
+// AES archives still reads as damaged.
+TEST(ZipClass, AnAesVariantTheLibraryCannotReadIsNamedAsSuch) {
+    DataFolder f;
+    const std::string sevenZip = f.dir.folder() + "7zip.pdu";
+    ASSERT_EQ(runTool("7z", {"a", "-tzip", "-bso0", "-bsp0", "-mem=AES256", "-pQMV", sevenZip,
+                             f.data + "ALLGEF.DBF", f.data + "AllGef.FPT"}),
+              0);
+    ASSERT_EQ(archiveEntries(sevenZip).at(0).encryption, ZIP_EM_AES_256);
+    kb::test::spit(f.dest + "ALLGEF.DBF", "the table before");
+    const auto before = snapshot(f.dest);
+    ZipClass z(nullptr, sevenZip);
+    z.destPath(f.dest);
+    z.overwrite(true);
+    z.options(" -sQMV");
+    EXPECT_FALSE(z.unzip());
+    EXPECT_TRUE(z.refusedSoundArchive());
+    EXPECT_EQ(z.lastError(), "Das Archiv " + sevenZip +
+                                 " ist mit einer Variante der AES-Verschlüsselung gepackt, die "
+                                 "hier nicht gelesen werden kann; es wurde nichts entpackt.");
+    EXPECT_EQ(snapshot(f.dest), before);
+
+    // Our own AES archive with a flipped byte in an entry's data.
+    f.put("BIG.DBF", noise(20000, 3));
+    ASSERT_TRUE(zipFiles(f.archive, f.data + "BIG.DBF", " -sQMV"));
+    std::string bytes = slurp(f.archive);
+    bytes[bytes.find("BIG.DBF") + 10000] ^= 0x55;
+    kb::test::spit(f.archive, bytes);
+    ZipClass damaged(nullptr, f.archive);
+    damaged.destPath(f.dest);
+    damaged.options(" -sQMV");
+    EXPECT_FALSE(damaged.unzip());
+    EXPECT_FALSE(damaged.refusedSoundArchive());
+    EXPECT_NE(damaged.lastError().find("Der Eintrag BIG.DBF"), std::string::npos)
+        << damaged.lastError();
 }
 
 // An entry is never read past the size it claims, and one that ends short of it is damaged:
@@ -410,7 +476,7 @@ TEST(ZipClass, AnEntryThatIsNotTheSizeItClaimsIsRefused) {
             SCOPED_TRACE(std::to_string(claimed) + (overwrite ? " overwrite" : " keep"));
             ASSERT_TRUE(writeArchive(archive, {{"GOOD.DBF", std::string(1000, 'g')},
                                                {"KEPT.DBF", std::string(1000, 'k')}}));
-            setClaimedSizes(archive, claimed);
+            kb::test::setZipClaimedSizes(archive, claimed);
             ZipClass z(nullptr, archive);
             z.destPath(dest);
             z.overwrite(overwrite);
@@ -441,6 +507,49 @@ TEST(ZipClass, UnpackingShowsItsProgress) {
     EXPECT_NE(rec->waitTexts[0].find("(1 von 3)"), std::string::npos) << rec->waitTexts[0];
 }
 
+// Packing opens every file once, before the archive is written, and packs what it opened: a
+// link at a named file or among a pattern's files is refused (never followed), and a file that
+// another hand replaces or removes while the archive is written (from the progress events)
+// still goes in as it was opened.
+class ReplacingServices : public kb::test::RecordingServices {
+  public:
+    std::function<void()> atFirstEvents;
+    void processEvents() override {
+        if (atFirstEvents) std::exchange(atFirstEvents, {})();
+    }
+};
+
+TEST(ZipClass, PackingTakesTheFilesAsOpenedAndFollowsNoLink) {
+    DataFolder f;
+    const std::string secret = f.dir.folder() + "secret.txt";
+    kb::test::spit(secret, "Passwort des Chefs");
+    auto services = std::make_shared<ReplacingServices>();
+    const auto previous = core::installServices(services);
+    // One file replaced by a link, another one gone.
+    services->atFirstEvents = [&] {
+        fs::remove(f.data + "ALLGEF.DBF");
+        fs::create_symlink(secret, f.data + "ALLGEF.DBF");
+        fs::remove(f.data + "Pos.dbf");
+    };
+    const std::string original = slurp(f.data + "ALLGEF.DBF"), pos = slurp(f.data + "Pos.dbf");
+    ASSERT_TRUE(zipFiles(f.archive, "\"" + f.data + "ALLGEF.DBF\" \"" + f.data + "Pos.dbf\""));
+    core::installServices(previous);
+    ASSERT_FALSE(services->atFirstEvents) << "no events while the archive was written";
+    ASSERT_TRUE(unzipFiles(f.archive, f.dest, "*.*"));
+    EXPECT_EQ(slurp(f.dest + "ALLGEF.DBF"), original);
+    EXPECT_EQ(slurp(f.dest + "Pos.dbf"), pos);
+
+    // The link now standing at the name, named and matched by a pattern.
+    for (const std::string& include : {f.data + "ALLGEF.DBF", f.data + "*.DBF"}) {
+        SCOPED_TRACE(include);
+        ZipClass z(nullptr, f.dir.folder() + "new.zip");
+        z.include(include);
+        EXPECT_FALSE(z.zip());
+        EXPECT_NE(z.lastError().find("ALLGEF.DBF"), std::string::npos) << z.lastError();
+        EXPECT_FALSE(fs::exists(f.dir.folder() + "new.zip"));
+    }
+}
+
 TEST(ZipClass, AFailedZipKeepsTheOldArchive) {
     DataFolder f;
     ASSERT_TRUE(zipFiles(f.archive, f.data + "*.DBF"));
@@ -452,25 +561,9 @@ TEST(ZipClass, AFailedZipKeepsTheOldArchive) {
     EXPECT_FALSE(zipFiles(f.archive, f.data + "*.none"));
     EXPECT_TRUE(unchanged());
 
-    // A file that vanishes while the archive is written, after the first entries.
     for (int i = 0; i < 5; ++i) f.put("T" + std::to_string(i) + ".DBF", noise(300000, i));
-    struct Vanishing : kb::test::RecordingServices {
-        std::string file;
-        void processEvents() override {
-            if (!file.empty()) ::unlink(file.c_str());
-            file.clear();
-        }
-    };
-    auto services = std::make_shared<Vanishing>();
-    services->file = f.data + "T4.DBF";
-    auto previous = core::installServices(services);
-    EXPECT_FALSE(zipFiles(f.archive, f.data + "T*.DBF"));
-    core::installServices(previous);
-    EXPECT_TRUE(services->file.empty());
-    EXPECT_TRUE(unchanged());
 
     // A full disk: no write may make a file larger than 64 KB.
-    f.put("T4.DBF", noise(300000, 4));
     EXPECT_FALSE(
         runWithFileSizeLimit(65536, [&] { return zipFiles(f.archive, f.data + "T*.DBF"); }));
     EXPECT_TRUE(unchanged());
