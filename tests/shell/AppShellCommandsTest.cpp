@@ -204,8 +204,9 @@ TEST_F(AppShellCommands, EachSelectionRunsTheDialogWithItsCriteria) {
         EXPECT_TRUE(shell->send(Symbol(c.command)).isNil());
         ASSERT_EQ(made().size(), 1u);
         const Made& m = *made()[0];
-        ASSERT_EQ(m.args.size(), 2u);
+        ASSERT_EQ(m.args.size(), 3u);
         EXPECT_EQ(m.args[0].asObject().get(), shell.get());
+        EXPECT_EQ(m.args[2].asString(), c.heading);
         EXPECT_EQ(fieldsOf(m), expected[i].second);
         std::vector<std::string> calls{"CAPTION:" + std::string(c.caption)};
         calls.insert(calls.end(), m.criteria.size(), "ADDKRITERIUM");
