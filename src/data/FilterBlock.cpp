@@ -355,14 +355,29 @@ void FilterBlock::orFilter(std::string_view text) {
             wait.box =
                 core::services().openWaitBox(owner, "", core::resString(5147, "Filter-Aufbau"));
         const std::string foundText = core::resString(5027, "%1 Sätze gefunden...");
-        for (uint32_t recNo = 1; recNo <= n; ++recNo) {
-            if (!s->goTo(recNo)) continue;
-            if (hideDeleted && s->deleted()) continue;
-            if (!evalRecord()) continue;
+        auto take = [&](uint32_t recNo) {
+            if (hideDeleted && s->deleted()) return;
+            if (!evalRecord()) return;
             setBit(recNo);
             ++counter;
             if (wait.box) wait.box->setText(core::parmSubst(foundText, counter));
+        };
+        // The clients hear of the walk once, when the server is back on its first record.
+        s->suspendNotification();
+        if (s->filterValue().isNil() && s->filterText().empty()) {
+            // Every record in natural order, through the driver's read-ahead window; the
+            // order in use comes back afterwards (deleted records are passed over by the
+            // driver itself when they are hidden).
+            const Value order = s->orderInfo(6);
+            s->setOrder(Value(0));
+            for (s->goTop(); !s->eof() && s->recNo() <= n; s->skip(1)) take(s->recNo());
+            s->setOrder(order.isNumber() ? order : Value(0));
+        } else {
+            // A server filter would hide records from the walk: each record by its number.
+            for (uint32_t recNo = 1; recNo <= n; ++recNo)
+                if (s->goTo(recNo)) take(recNo);
         }
+        s->resetNotification();
     }
     foundCount_ = counter;
     s->goTop();
