@@ -1,6 +1,8 @@
 #include "data/FilterBlock.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 #include "data/GeneralDbServer.h"
 #include "platform/core/CodePage.h"
@@ -77,6 +79,17 @@ struct WaitBoxGuard {
 
 std::string asString(const Value& value) {
     if (value.isString()) return value.asString();
+    if (value.isNumber()) {
+        // A whole number (every number field without decimals) is written as its digits, as
+        // the general text form writes it, without going through the formatted print.
+        const core::Number& n = value.asNumberWithHints();
+        if (n.decimals <= 0 && std::trunc(n.value) == n.value && std::fabs(n.value) < 1e15) {
+            char buf[24];
+            const auto end =
+                std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(n.value)).ptr;
+            return std::string(buf, end);
+        }
+    }
     if (value.isDate()) return value.asDate().empty() ? std::string() : value.asDate().toText();
     return value.toText();
 }
@@ -364,7 +377,10 @@ void FilterBlock::orFilter(std::string_view text) {
         };
         // The clients hear of the walk once, when the server is back on its first record.
         s->suspendNotification();
-        if (s->filterValue().isNil() && s->filterText().empty()) {
+        // A search of the order's key alone needs its order; a server filter would hide
+        // records from the walk.
+        const bool keyOnly = !fieldListSet_ && !useDbServer_ && !allFields_;
+        if (!keyOnly && !expression_ && s->filterValue().isNil() && s->filterText().empty()) {
             // Every record in natural order, through the driver's read-ahead window; the
             // order in use comes back afterwards (deleted records are passed over by the
             // driver itself when they are hidden).
@@ -373,7 +389,6 @@ void FilterBlock::orFilter(std::string_view text) {
             for (s->goTop(); !s->eof() && s->recNo() <= n; s->skip(1)) take(s->recNo());
             s->setOrder(order.isNumber() ? order : Value(0));
         } else {
-            // A server filter would hide records from the walk: each record by its number.
             for (uint32_t recNo = 1; recNo <= n; ++recNo)
                 if (s->goTo(recNo)) take(recNo);
         }
