@@ -110,10 +110,12 @@ void setUpChoice() {
         registry.add(Symbol("KUND100K"), [](kb::core::Args) -> kb::core::ObjectPtr {
             return std::make_shared<kb::data::GeneralDbServer>(Value(hundredThousandClients()));
         });
-        registry.add(Symbol("INPUTDIALOG"), [](kb::core::Args) -> kb::core::ObjectPtr {
+        // The stand-ins take the place of the program's dialogs, which the registrations
+        // above have put there: a real modal dialog would wait for a user.
+        registry.replace(Symbol("INPUTDIALOG"), [](kb::core::Args) -> kb::core::ObjectPtr {
             return std::make_shared<InputStub>();
         });
-        registry.add(Symbol("LVCHOICEDIALOG"), [](kb::core::Args) -> kb::core::ObjectPtr {
+        registry.replace(Symbol("LVCHOICEDIALOG"), [](kb::core::Args) -> kb::core::ObjectPtr {
             return std::make_shared<LvChoiceStub>();
         });
         return true;

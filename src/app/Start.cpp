@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 
 #include "app/QErrorDialog.h"
+#include "app/base/EnhancedAppState.h"
 #include "app/base/ErrorLog.h"
 #include "app/base/ErrorSys.h"
 #include "browse/StdBrowser.h"
@@ -12,6 +13,7 @@
 #include "data/TableLookups.h"
 #include "documents/ClsArtLink.h"
 #include "documents/DocumentRegistration.h"
+#include "files/IniFileSpec.h"
 #include "masterdata/MasterDataRegistration.h"
 #include "plan/PlanRegistration.h"
 #include "planprint/PosPrint.h"
@@ -24,6 +26,7 @@
 #include "platform/grid/GridRegistration.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/GuiRegistration.h"
+#include "platform/gui/StdDialogs.h"
 #include "platform/xls/MsExcelTable.h"
 #include "printing/PrinterSetupDialog.h"
 #include "printing/VpePreviewWindow.h"
@@ -143,6 +146,16 @@ int start(int argc, char** argv, const StartHooks& hooks) {
     }
     // Every document the print engine previews opens in the program's preview window.
     printing::installPreviewHandler({});
+    // A save dialog starts where the user last saved that kind of file (per user, [SaveFolders]).
+    gui::setSaveFolderMemory(
+        {[](const std::string& kind) {
+             const auto& ini = app::appState().oAppIni;
+             return ini && !kind.empty() ? ini->getString("SaveFolders", kind) : std::string();
+         },
+         [](const std::string& kind, const std::string& folder) {
+             if (const auto& ini = app::appState().oAppIni; ini && !kind.empty())
+                 ini->writeString("SaveFolders", kind, folder);
+         }});
 
     StartUpOptions options;
     options.programFolder = hooks.programFolder;

@@ -6,6 +6,7 @@
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
+#include "platform/dbserver/TableName.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/StdDialogs.h"
 #include "platform/os/Folders.h"
@@ -103,7 +104,7 @@ void DataPrinterConfigDialog::completeCreation() {
     if (server_ && server_->used()) {
         for (int n = 1; n <= server_->fCount(); ++n)
             available_.emplace_back(server_->fieldInfo(Value(n)).caption, server_->fieldName(n));
-        tableName_ = data::properCase(server_->nameSym().name());
+        tableName_ = data::properCase(dbserver::tableSym(*server_).name());
     }
     fillLists(0, 0);
     if (gui::Control* c = control(kCaption)) c->setCaption(tableName_);

@@ -14,6 +14,7 @@
 #include "platform/core/Services.h"
 #include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
+#include "platform/dbserver/TableName.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Menu.h"
 #include "platform/gui/ScreenUnits.h"
@@ -144,7 +145,7 @@ void StdBrowser::completeCreation() {
     const Value app = core::getGlobal(Symbol("LCLEARFILTER"));
     clearFilterSwitch_ = app.isLogical() && app.asLogical();
     if (server_) {
-        name_ = server_->nameSym().name();
+        name_ = dbserver::tableSym(*server_).name();
         if (name_.size() >= 2 && core::asciiUpper(name_.substr(0, 2)) == "DB")
             name_ = name_.substr(2);
         name_ = core::asciiUpper(name_);
@@ -307,7 +308,8 @@ void StdBrowser::duplicateRecord() {
 
 void StdBrowser::broadcastChange() {
     if (gui::Window* o = owner(); o && o->respondsTo(Symbol("BROADCASTMESSAGE")))
-        o->send(Symbol("BROADCASTMESSAGE"), {Value(shared_from_this()), Value(server_->nameSym())});
+        o->send(Symbol("BROADCASTMESSAGE"),
+                {Value(shared_from_this()), Value(dbserver::tableSym(*server_))});
 }
 
 bool StdBrowser::deleteRecord(const Value& ask) {
@@ -482,7 +484,8 @@ void StdBrowser::fullRefresh() {
 }
 
 void StdBrowser::receiveBroadcastMessage(const Value& table) {
-    if (!server_ || !table.isSymbol() || tableOf(table.asSymbol()) != tableOf(server_->nameSym()))
+    if (!server_ || !table.isSymbol() ||
+        tableOf(table.asSymbol()) != tableOf(dbserver::tableSym(*server_)))
         return;
     if (hiddenByHide() || isHidden()) return;
     auto* buffered = dynamic_cast<data::BufferServer*>(server_.get());
@@ -592,7 +595,7 @@ void StdBrowser::setupSearchOrders(const Value& leaveOut) {
     if (!dict) return;
     Value list = dict->getOrderArray();
     if (!list.isArray() || list.asArray()->empty())
-        list = dict->getOrderArray(Value(core::asciiUpper(server_->nameSym().name())));
+        list = dict->getOrderArray(Value(core::asciiUpper(dbserver::tableSym(*server_).name())));
     if (!list.isArray() || list.asArray()->empty()) return;
     std::vector<OrderEntry> entries;
     for (const Value& e : *list.asArray())

@@ -25,7 +25,7 @@ const EntityMember& allGefMember() {
     static const EntityMember m = [] {
         EntityMember m;
         m.table = Symbol("ALLGEF");
-        m.listCaption = {1034, "Allgemeine Gefahr"};
+        m.listCaption = {1036, "Allgemeine Gefahren"};
         m.columns = {{{1134, "Firmen-Kategorie"}, "FIRMKAT"},
                      {{1229, "System"}, "SYSTEM"},
                      {{1141, "Gefährdung"}, "BESCHR", true},

@@ -110,7 +110,7 @@ const EntityMember& arbAbMember() {
         EntityMember m;
         m.table = Symbol("ARBAB");
         m.planKey = "ARBABNR";
-        m.listCaption = {1046, "Arbeitsabschnitt"};
+        m.listCaption = {1048, "Arbeitsabschnitte"};
         m.columns = {{{1134, "Firmen-Kategorie"}, "FIRMKAT"},
                      {{1229, "System"}, "SYSTEM"},
                      {{1189, "Position"}, "POSNR"},

@@ -432,8 +432,10 @@ int chooseItem(gui::Window& owner, core::Array items, const std::string& caption
     core::ObjectPtr dialog =
         core::ClassRegistry::instance().create(Symbol("CHOICEDIALOG"), core::Args(args));
     if (!dialog) return 0;
-    if (auto* w = dynamic_cast<gui::Window*>(dialog.get()); w && !caption.empty())
-        w->setCaption(caption);
+    // A choice without a caption of its own still says what it is for, never only the
+    // program's name.
+    if (auto* w = dynamic_cast<gui::Window*>(dialog.get()))
+        w->setCaption(caption.empty() ? core::resString(5426, "Auswählen") : caption);
     const Value shown = dialog->send("SHOW", {Value(3)});
     const Value result = dialog->respondsTo("RESULT") ? dialog->send("RESULT") : shown;
     const Value selected = dialog->send("SELECTED");

@@ -32,7 +32,7 @@ const EntityMember& firmKatMember() {
     static const EntityMember m = [] {
         EntityMember m;
         m.table = Symbol("FIRMKAT");
-        m.listCaption = {1134, "Firmen-Kategorie"};
+        m.listCaption = {1289, "Firmen-Kategorien"};
         m.columns = {{{1134, "Firmen-Kategorie"}, "FIRMKAT"},
                      {{1076, "Beschreibung in deutsch"}, "BESCHRD"},
                      {{1078, "Beschreibung in italienisch"}, "BESCHRI"},

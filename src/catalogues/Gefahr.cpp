@@ -27,7 +27,7 @@ const EntityMember& gefahrMember() {
     static const EntityMember m = [] {
         EntityMember m;
         m.table = Symbol("GEFAHR");
-        m.listCaption = {1142, "Gefahr"};
+        m.listCaption = {1290, "Gefahren"};
         m.columns = {{{1134, "Firmen-Kategorie"}, "FIRMKAT"},
                      {{1229, "System"}, "SYSTEM"},
                      {{1141, "Gefährdung"}, "ZUORDNUNG", true},

@@ -66,7 +66,7 @@ const EntityMember& schutzAMember() {
     static const EntityMember m = [] {
         EntityMember m;
         m.table = Symbol("SCHUTZA");
-        m.listCaption = {1204, "Schutzausrüstung"};
+        m.listCaption = {1291, "Schutz-Ausrüstungen"};
         m.columns = {{{1134, "Firmen-Kategorie"}, "FIRMKAT"},
                      {{1204, "Schutzausrüstung"}, "SCHUTZA", true},
                      {{1069, "Bemerkung"}, "BEMERK", true, 400}};

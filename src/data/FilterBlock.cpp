@@ -1,6 +1,8 @@
 #include "data/FilterBlock.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 #include "data/GeneralDbServer.h"
 #include "platform/core/CodePage.h"
@@ -77,6 +79,17 @@ struct WaitBoxGuard {
 
 std::string asString(const Value& value) {
     if (value.isString()) return value.asString();
+    if (value.isNumber()) {
+        // A whole number (every number field without decimals) is written as its digits, as
+        // the general text form writes it, without going through the formatted print.
+        const core::Number& n = value.asNumberWithHints();
+        if (n.decimals <= 0 && std::trunc(n.value) == n.value && std::fabs(n.value) < 1e15) {
+            char buf[24];
+            const auto end =
+                std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(n.value)).ptr;
+            return std::string(buf, end);
+        }
+    }
     if (value.isDate()) return value.asDate().empty() ? std::string() : value.asDate().toText();
     return value.toText();
 }
@@ -355,14 +368,31 @@ void FilterBlock::orFilter(std::string_view text) {
             wait.box =
                 core::services().openWaitBox(owner, "", core::resString(5147, "Filter-Aufbau"));
         const std::string foundText = core::resString(5027, "%1 Sätze gefunden...");
-        for (uint32_t recNo = 1; recNo <= n; ++recNo) {
-            if (!s->goTo(recNo)) continue;
-            if (hideDeleted && s->deleted()) continue;
-            if (!evalRecord()) continue;
+        auto take = [&](uint32_t recNo) {
+            if (hideDeleted && s->deleted()) return;
+            if (!evalRecord()) return;
             setBit(recNo);
             ++counter;
             if (wait.box) wait.box->setText(core::parmSubst(foundText, counter));
+        };
+        // The clients hear of the walk once, when the server is back on its first record.
+        s->suspendNotification();
+        // A search of the order's key alone needs its order; a server filter would hide
+        // records from the walk.
+        const bool keyOnly = !fieldListSet_ && !useDbServer_ && !allFields_;
+        if (!keyOnly && !expression_ && s->filterValue().isNil() && s->filterText().empty()) {
+            // Every record in natural order, through the driver's read-ahead window; the
+            // order in use comes back afterwards (deleted records are passed over by the
+            // driver itself when they are hidden).
+            const Value order = s->orderInfo(6);
+            s->setOrder(Value(0));
+            for (s->goTop(); !s->eof() && s->recNo() <= n; s->skip(1)) take(s->recNo());
+            s->setOrder(order.isNumber() ? order : Value(0));
+        } else {
+            for (uint32_t recNo = 1; recNo <= n; ++recNo)
+                if (s->goTo(recNo)) take(recNo);
         }
+        s->resetNotification();
     }
     foundCount_ = counter;
     s->goTop();

@@ -2,7 +2,9 @@
 
 #include <functional>
 
+#include "app/base/EnhancedAppState.h"
 #include "data/KeyNumbering.h"
+#include "platform/core/StringFunctions.h"
 
 namespace kb::data {
 
@@ -101,6 +103,17 @@ std::string Firma::getInailNr() {
 // Opening never writes: persons without a number are numbered by the reorganisation's counter
 // repair (or by SETPERSONENNR when asked), so that an open leaves the file as it found it.
 Personen::Personen(Args args) : AppDbServer("PERSONEN", args) {
+    // The qualification dates carry the names the settings give the qualifications, in the
+    // program's language; a qualification without a name keeps the dictionary's caption.
+    const auto& state = app::appState();
+    const std::vector<std::string>& names =
+        core::allTrim(state.cLanguage) == "I" ? state.aQualifI : state.aQualifD;
+    for (size_t i = 0; i < 10 && i < names.size(); ++i) {
+        const std::string name = core::allTrim(names[i]);
+        if (name.empty()) continue;
+        const auto field = dataField(Value("QUALIF" + std::to_string(i + 1)));
+        if (field && field->hyperLabel()) field->hyperLabel()->setCaption(name);
+    }
     const Value& readOnly = core::argAt(args, 2);
     if (!used() || (readOnly.isLogical() && readOnly.asLogical())) return;
     setOrder(Value("NAMEN"));

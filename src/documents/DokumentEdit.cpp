@@ -9,6 +9,7 @@
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
+#include "platform/dbserver/TableName.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Menu.h"
 #include "platform/os/FileOps.h"
@@ -367,7 +368,8 @@ bool DokumentBrowser::deleteRecord(const Value&) {
         return false;
     }
     if (gui::Window* o = owner(); o && o->respondsTo(Symbol("BROADCASTMESSAGE")))
-        o->send(Symbol("BROADCASTMESSAGE"), {Value(shared_from_this()), Value(docs->nameSym())});
+        o->send(Symbol("BROADCASTMESSAGE"),
+                {Value(shared_from_this()), Value(dbserver::tableSym(*docs))});
     docs->skip(0);
     if (docs->eof() || docs->deleted()) docs->goBottom();
     if (browse::QbBrowser* g = browser()) g->refresh();

@@ -35,7 +35,7 @@ const EntityMember& firmaMember() {
     static const EntityMember m = [] {
         EntityMember m;
         m.table = Symbol("FIRMA");
-        m.listCaption = {1056, "Auftragnehmer"};
+        m.listCaption = {1628, "Auftragnehmer"};
         m.columns = {{{1134, "Firmen-Kategorie"}, "FIRMKAT"},
                      {{1176, "Nr."}, "FIRMENNR"},
                      {{1056, "Auftragnehmer"}, "FNAME"},

@@ -69,6 +69,9 @@ ArbAbLvChoiceDialog::ArbAbLvChoiceDialog(gui::Window* owner, const Value& multi)
 
 void ArbAbLvChoiceDialog::completeCreation() {
     browse::LvChoiceDialog::completeCreation();
+    // The choice says what it offers; without a caption of its own its title would be the
+    // program's name.
+    setCaption(core::resString(1290, "Gefahren"));
     if (gui::Control* ok = okControl()) ok->setCaption(core::resString(1634, "Hinten anfügen"));
     if (gui::Control* front = modifyControl())
         front->setCaption(core::resString(1636, "Vorne einfügen"));

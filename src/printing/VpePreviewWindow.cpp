@@ -5,13 +5,17 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QPrinter>
 #include <QWheelEvent>
 
+#include "platform/core/MessageBoxes.h"
 #include "platform/core/Services.h"
+#include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/DataWindow.h"
+#include "platform/gui/DialogWindow.h"
 #include "platform/gui/PrintingDevice.h"
 #include "platform/gui/ScreenUnits.h"
 #include "platform/print/VpeInfo.h"
@@ -143,9 +147,52 @@ PreviewLayout previewLayout(gui::Dimension canvas, const std::function<int(int)>
 
 // VpePreviewWindow
 
-gui::Window* previewOwner(gui::Window* w) {
+namespace {
+// A modal dialog whose loop runs now.
+bool runningModal(gui::Window* w) {
+    auto* d = dynamic_cast<gui::DialogWindow*>(w);
+    return d && d->isModal() && d->dialog() && d->dialog()->isVisible();
+}
+// The frame the preview takes its size from: the first window above data windows and dialogs.
+gui::Window* frameOf(gui::Window* w) {
     while (w && isDataOrDialog(w)) w = w->owner();
     return w;
+}
+}  // namespace
+
+gui::Window* previewOwner(gui::Window* w) {
+    while (w && isDataOrDialog(w) && !runningModal(w)) w = w->owner();
+    return w;
+}
+
+void noPrinterBox(const Value& owner) {
+    core::errBox(owner, Value(core::resString(2880,
+                                              "Es ist kein Drucker verfügbar: der Druck ist "
+                                              "nicht möglich. Bitte einen Drucker "
+                                              "einrichten oder in eine PDF-Datei drucken.")));
+}
+
+bool printDocument(gui::Window* owner, print::VpeDoc& doc) {
+    const std::string entry = doc.printer();
+    gui::PrintingDevice device = entry.empty() ? gui::PrintingDevice() : gui::PrintingDevice(entry);
+    if (!device.setup(owner)) return false;
+    const Value boxOwner = owner ? Value(owner->shared_from_this()) : Value();
+    QPrinter printer(QPrinter::HighResolution);
+    if (!device.setUp(printer)) {
+        noPrinterBox(boxOwner);
+        return false;
+    }
+    printer.setFullPage(true);
+    printer.setDocName(QString::fromStdString(doc.vpeGetDevJobName()));
+    if (doc.printTo(printer)) return true;
+    core::services().debugOutput("print: " + doc.lastError());
+    const std::string target = printer.outputFormat() == QPrinter::PdfFormat
+                                   ? printer.outputFileName().toStdString()
+                                   : printer.printerName().toStdString();
+    core::errBox(boxOwner,
+                 Value(core::parmSubst(
+                     core::resString(2881, "Der Druck auf %1 ist fehlgeschlagen."), target)));
+    return false;
 }
 
 namespace {
@@ -174,7 +221,7 @@ void VpePreviewWindow::construct(gui::Window* owner, bool screenSize) {
     core::services().debugOutput(std::string("SaveDisabled defined, has value of ") +
                                  (info.saveDisabled() ? ".T." : ".F."));
     saveDisabled_ = info.saveDisabled();
-    gui::Window* o = this->owner();
+    gui::Window* o = frameOf(this->owner());
     if (owner && o && !o->destroyed()) {
         area_ = o->canvasArea();
         screenSize_ = screenSize;
@@ -300,19 +347,7 @@ void VpePreviewWindow::engineKey(int code) {
 }
 
 void VpePreviewWindow::druckButton() {
-    if (!doc_) return;
-    // The user picks the printer (or a file) in the printer dialog; then the document goes there.
-    const std::string entry = doc_->printer();
-    gui::PrintingDevice device = entry.empty() ? gui::PrintingDevice() : gui::PrintingDevice(entry);
-    if (!device.setup(this)) return;
-    QPrinter printer(QPrinter::HighResolution);
-    if (!device.setUp(printer)) {
-        core::services().debugOutput("preview: no printer to print on");
-        return;
-    }
-    printer.setFullPage(true);
-    printer.setDocName(QString::fromStdString(doc_->vpeGetDevJobName()));
-    if (!doc_->printTo(printer)) core::services().debugOutput("preview: " + doc_->lastError());
+    if (doc_) printDocument(this, *doc_);
 }
 
 Value VpePreviewWindow::speichernButton() {
@@ -411,9 +446,12 @@ void installPreviewHandler(std::function<gui::Window*()> owner) {
     registerPrintingClasses();
     print::setVpePrintHandler([owner](std::shared_ptr<print::VpeDoc> doc, bool showPreview) {
         if (!doc) return false;
-        if (!showPreview) return doc->printDoc();
         // Without a provider the window the user works in owns the preview.
-        gui::Window* o = owner ? owner() : gui::windowOf(QApplication::activeWindow());
+        // A modal dialog that runs now is that window, also before it is the active one.
+        QWidget* active = QApplication::activeModalWidget();
+        if (!active) active = QApplication::activeWindow();
+        gui::Window* o = owner ? owner() : gui::windowOf(active);
+        if (!showPreview) return printDocument(o, *doc);
         Value ownerValue = o ? Value(o->shared_from_this()) : Value();
         const Value args[] = {ownerValue, Value(false)};
         auto w = std::dynamic_pointer_cast<VpePreviewWindow>(

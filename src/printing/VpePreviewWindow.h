@@ -126,12 +126,22 @@ class VpePreviewWindow : public ui::GeneralDialogWindow {
     bool closedOnce_ = false;
 };
 
-// The owner chain's first window that is neither a data window nor a dialog.
+// The owner chain's first window that is neither a data window nor a dialog, or the modal
+// dialog that runs at the moment: a window behind a running modal dialog cannot be used until
+// it ends, so the preview of a modal dialog's list belongs to that dialog.
 gui::Window* previewOwner(gui::Window* w);
+
+// Prints a document where the user chooses in the printer dialog (a printer or a PDF file),
+// over the owner's window. A printer that cannot be used, or that refuses the document, gives a
+// message saying so; true when the document was printed (false also when the user cancelled).
+bool printDocument(gui::Window* owner, print::VpeDoc& doc);
+// The message of a print that has no printer to go to.
+void noPrinterBox(const core::Value& owner);
 
 // Registers VPECONTROL and VPEPREVIEW, and installs the engine's hand-over: a previewed
 // document opens in a new VPEPREVIEW owned by the window `owner` gives (may give null; an empty
-// provider takes the active window); a document not to be previewed goes to its printer.
+// provider takes the active window); a document not to be previewed goes through
+// printDocument over that window.
 void installPreviewHandler(std::function<gui::Window*()> owner);
 void registerPrintingClasses();
 

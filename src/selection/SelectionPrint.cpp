@@ -11,6 +11,7 @@
 #include "platform/print/VpeInfo.h"
 #include "printing/DataPreview.h"
 #include "printing/DataPrinter.h"
+#include "printing/VpePreviewWindow.h"
 #include "selection/DataSelection.h"
 #include "selection/SelectionSupport.h"
 
@@ -123,6 +124,7 @@ bool printWithoutEngine(DataSelection& selection, bool preview) {
     for (auto& c : columns(ListPath::Printer)) list.addColumn(std::move(c));
     list.setCheckBlock(check);
     const bool printed = list.start();
+    if (!printed && !list.isValid()) printing::noPrinterBox(Value(selection.oOwner));
     list.destroy();
     return printed;
 }

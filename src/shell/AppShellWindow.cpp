@@ -2,11 +2,15 @@
 
 #include <QIcon>
 #include <QMainWindow>
+#include <QTimer>
+
+#include <algorithm>
 
 #include "app/base/EnhancedAppState.h"
 #include "platform/gui/Application.h"
 #include "shell/KxFunc.h"
 #include "shell/Menu.h"
+#include "ui/framework/Placement.h"
 
 namespace kb::shell {
 
@@ -93,6 +97,30 @@ void AppShellWindow::refreshCaption() {
     setCaption(text);
 }
 
+QRect frameInWorkArea(const QRect& outer, const QRect& area) {
+    if (area.isEmpty()) return outer;
+    const int w = std::min(outer.width(), area.width());
+    const int h = std::min(outer.height(), area.height());
+    const int x = std::clamp(outer.x(), area.left(), area.left() + area.width() - w);
+    const int y = std::clamp(outer.y(), area.top(), area.top() + area.height() - h);
+    return {x, y, w, h};
+}
+
+void AppShellWindow::fitIntoWorkArea() {
+    QWidget* frame = widget();
+    if (!frame || !frame->isVisible() || frame->isMaximized() || frame->isFullScreen()) return;
+    // The stored size is the outer one; the title bar and the borders are known only once the
+    // frame is on screen, so the outer rectangle is brought into the work area now.
+    const ui::FrameRect a = ui::getScreenArea();
+    const QRect area(a.left, a.top, a.right - a.left, a.bottom - a.top);
+    const QRect outer = frame->frameGeometry();
+    const QRect fit = frameInWorkArea(outer, area);
+    if (fit == outer) return;
+    const QSize border = outer.size() - frame->geometry().size();
+    frame->resize(fit.size() - border);
+    frame->move(fit.topLeft());
+}
+
 void AppShellWindow::show(int showState) {
     // Let what is pending run first, so that the frame appears complete.
     gui::Application::processEvents();
@@ -100,6 +128,14 @@ void AppShellWindow::show(int showState) {
     if (QWidget* frame = widget()) {
         frame->raise();
         frame->activateWindow();
+        gui::Application::processEvents();
+        fitIntoWorkArea();
+        // A window manager may add its frame a moment later.
+        std::weak_ptr<core::Object> weak = weak_from_this();
+        QTimer::singleShot(200, frame, [weak] {
+            if (auto self = std::dynamic_pointer_cast<AppShellWindow>(weak.lock()))
+                self->fitIntoWorkArea();
+        });
     }
     if (!checked_) {
         checked_ = true;

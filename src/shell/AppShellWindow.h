@@ -6,6 +6,8 @@
 // whole delivery, LINITIAL) or the import of a new delivery, drops, the plan counter, the
 // last-run entries of [Misc] and the start panel. Its closing ends the message loop.
 
+#include <QRect>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -33,6 +35,8 @@ inline constexpr const char* kLastRunVersion = "2.01j";
 const std::vector<std::string>& startRequiredFiles();
 // The program's 48-pixel icon.
 QIcon appIcon();
+// The outer rectangle of a window moved and, where it is larger, shrunk into the work area.
+QRect frameInWorkArea(const QRect& outer, const QRect& area);
 
 // A list-window command: the command is the list window's class name, opened with the main
 // window as owner, no source and the table's server (shared, read-write).
@@ -46,12 +50,16 @@ const std::vector<ListCommand>& listCommands();
 // Italian, else BESCHRD), the SYSTEM mark, the type of a text of VERSCH or INFORM.
 enum class SelectionCriterion { FirmKat, System, VerschTyp, InformTyp };
 // A selection command: DATASELECTIONDIALOG over the table with the caption and the criteria.
+// The heading the list starts with is the table's list name from the string table (the one
+// the menu "Ansicht" shows), so that it reads in the program's language.
 struct SelectionCommand {
     const char* command;
     const char* table;
     int captionId;
     const char* caption;
     std::vector<SelectionCriterion> criteria;
+    int headingId;
+    const char* heading;
 };
 const std::vector<SelectionCommand>& selectionCommands();
 // The ADDKRITERIUM arguments of a criterion (field, caption, lookup, value field, display
@@ -98,6 +106,8 @@ class AppShellWindow : public ui::GeneralShellWindow {
 
     // Shows the window and gives it the focus.
     void show(int showState = gui::SHOW_NORMAL) override;
+    // Brings the outer frame, title bar and borders included, into the screen's work area.
+    void fitIntoWorkArea();
     // True once the window has been closed (or taken down): the message loop is over.
     bool isClosed() const { return closed_; }
 

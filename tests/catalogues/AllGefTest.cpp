@@ -47,7 +47,7 @@ TEST_F(AllGefTest, TheListShowsTheProgramLanguagesColumnsWithCheckBoxesAndItsCap
         EXPECT_EQ(captions, (std::vector<std::string>{"Firmen-Kategorie", "System", "Gefährdung",
                                                       "Schutzmassnahme", "Bemerkung"}));
         EXPECT_TRUE(list->browser()->grid()->viewLogicAsCheckBox());
-        EXPECT_EQ(list->caption(), "Allgemeine Gefahr");
+        EXPECT_EQ(list->caption(), "Allgemeine Gefahren");
         if (*language == 'D') shoot(*list, "catalogues_allgef_list");
         list->close();
     }

@@ -212,7 +212,7 @@ TEST_F(HazardTest, TheListShowsTheLanguageColumnsOfTheProgramLanguage) {
                                                     "BESCHR" + l, "SCHUTZM" + l}));
         EXPECT_EQ(captions, (std::vector<std::string>{"Firmen-Kategorie", "System", "Gefährdung",
                                                       "Beschreibung", "Schutzmassnahme"}));
-        EXPECT_EQ(list->caption(), "Gefahr");
+        EXPECT_EQ(list->caption(), "Gefahren");
         list->close();
     }
 }

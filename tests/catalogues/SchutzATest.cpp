@@ -43,7 +43,7 @@ TEST_F(SchutzATest, TheListShowsTheProgramLanguagesColumnsAndDeletesEveryRowAfte
         EXPECT_EQ(columnFields(*list),
                   (std::vector<std::string>{"FIRMKAT", "SCHUTZA" + letter, "BEMERK" + letter}));
         EXPECT_FALSE(list->browser()->grid()->viewLogicAsCheckBox());
-        EXPECT_EQ(list->caption(), "Schutzausrüstung");
+        EXPECT_EQ(list->caption(), "Schutz-Ausrüstungen");
         if (*language == 'D') shoot(*list, "catalogues_schutza_list");
         list->close();
     }

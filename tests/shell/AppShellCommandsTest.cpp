@@ -95,9 +95,14 @@ void registerStandIn(const std::string& cls) {
 
 // The table a stand-in was given (its last argument), by its file's base name.
 std::string tableOf(const Made& m) {
-    if (m.args.empty() || !m.args.back().isObject()) return "<none>";
-    auto* s = dynamic_cast<dbserver::DbServer*>(m.args.back().asObject().get());
-    if (!s || !s->used()) return "<closed>";
+    // The table is the window's last object argument that is a table server.
+    dbserver::DbServer* s = nullptr;
+    for (const Value& a : m.args)
+        if (auto* t =
+                a.isObject() ? dynamic_cast<dbserver::DbServer*>(a.asObject().get()) : nullptr)
+            s = t;
+    if (!s) return "<none>";
+    if (!s->used()) return "<closed>";
     std::string name = s->fileName();
     name = name.substr(name.find_last_of('/') + 1);
     return core::upperTrim(name.substr(0, name.find('.')));
@@ -208,8 +213,9 @@ TEST_F(AppShellCommands, EachSelectionRunsTheDialogWithItsCriteria) {
         EXPECT_TRUE(shell->send(Symbol(c.command)).isNil());
         ASSERT_EQ(made().size(), 1u);
         const Made& m = *made()[0];
-        ASSERT_EQ(m.args.size(), 2u);
+        ASSERT_EQ(m.args.size(), 3u);
         EXPECT_EQ(m.args[0].asObject().get(), shell.get());
+        EXPECT_EQ(m.args[2].asString(), c.heading);
         EXPECT_EQ(fieldsOf(m), expected[i].second);
         std::vector<std::string> calls{"CAPTION:" + std::string(c.caption)};
         calls.insert(calls.end(), m.criteria.size(), "ADDKRITERIUM");

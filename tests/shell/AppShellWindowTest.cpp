@@ -63,5 +63,17 @@ TEST(AppShellWindow, TheStartPanelOffersTheListsAndTheEnd) {
     EXPECT_FALSE(w->widget()->windowIcon().isNull());
 }
 
+// The outer frame as tall as the screen, 20 pixels down (its title bar added below a work area
+// that starts at 0): moved up and shrunk to the work area; one that fits stays.
+TEST(AppShellWindow, TheOuterFrameIsBroughtIntoTheWorkArea) {
+    const QRect work(0, 0, 1280, 1000);
+    EXPECT_EQ(frameInWorkArea(QRect(0, 20, 1280, 1024), work), QRect(0, 0, 1280, 1000));
+    EXPECT_EQ(frameInWorkArea(QRect(100, 50, 800, 600), work), QRect(100, 50, 800, 600));
+    EXPECT_EQ(frameInWorkArea(QRect(900, 700, 800, 600), work), QRect(480, 400, 800, 600));
+    // A work area below a panel at the top of the screen.
+    EXPECT_EQ(frameInWorkArea(QRect(-5, 0, 1300, 800), QRect(0, 32, 1280, 992)),
+              QRect(0, 32, 1280, 800));
+}
+
 }  // namespace
 }  // namespace kb::shell

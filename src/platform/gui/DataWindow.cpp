@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMdiSubWindow>
 #include <QScrollArea>
@@ -338,6 +339,19 @@ void DataWindow::endDialog(int result) {
         d->done(result);
     else if (placement_ == Placement::Child || placement_ == Placement::Page) {
         Window::endWindow();
+        // A child of the shell that ends leaves the shell's list of children, as one that
+        // closes does: the shell shows its start panel again when none is left.
+        // The drop waits for the pending events, so that the window it returns to is back
+        // first.
+        if (placement_ == Placement::Child && owner() && owner()->respondsTo("DELETECHILDWINDOW"))
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self = weak_from_this(), shell = owner()->weak_from_this()] {
+                    const auto s = shell.lock();
+                    const auto w = self.lock();
+                    if (s && w) s->send("DELETECHILDWINDOW", {core::Value(w)});
+                },
+                Qt::QueuedConnection);
         return;
     } else
         widget()->hide();

@@ -7,12 +7,46 @@
 #include <QFontDialog>
 #include <QFontInfo>
 
+#include <map>
+
+#include "platform/core/Symbol.h"
 #include "platform/gui/ModalHook.h"
 #include "platform/gui/Window.h"
+#include "platform/os/Folders.h"
 
 namespace kb::gui {
 
 namespace {
+SaveFolderMemory& memory() {
+    static SaveFolderMemory m;
+    return m;
+}
+std::map<std::string, std::string>& runFolders() {
+    static std::map<std::string, std::string> folders;
+    return folders;
+}
+std::string extensionOf(const std::string& name) {
+    const size_t slash = name.find_last_of("/\\");
+    const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    const size_t dot = base.find_last_of('.');
+    if (dot == std::string::npos || dot + 1 >= base.size()) return {};
+    const std::string ext = base.substr(dot + 1);
+    if (ext.find_first_of("*?[] ;") != std::string::npos) return {};
+    return core::asciiUpper(ext);
+}
+std::string rememberedFolder(const std::string& kind) {
+    if (memory().get) {
+        const std::string f = memory().get(kind);
+        if (!f.empty()) return f;
+    }
+    const auto it = runFolders().find(kind);
+    return it == runFolders().end() ? std::string() : it->second;
+}
+void rememberFolder(const std::string& kind, const std::string& folder) {
+    runFolders()[kind] = folder;
+    if (memory().put) memory().put(kind, folder);
+}
+
 QWidget* parentOf(Window* w) {
     return w && w->widget() ? w->widget()->window() : nullptr;
 }
@@ -31,11 +65,18 @@ std::string runFileDialog(const FileDialogRequest& r, bool save) {
     }
     if (!filters.isEmpty()) d.setNameFilters(filters);
     QFileInfo start(QString::fromStdString(r.startName));
+    const std::string kind = save ? saveKind(r) : std::string();
     if (!r.startName.empty() && start.isAbsolute()) {
         d.setDirectory(start.absolutePath());
         d.selectFile(start.fileName());
     } else {
-        if (!r.startFolder.empty()) d.setDirectory(QString::fromStdString(r.startFolder));
+        std::string folder = r.startFolder;
+        if (folder.empty() && save) {
+            folder = rememberedFolder(kind);
+            if (folder.empty() || !QFileInfo(QString::fromStdString(folder)).isDir())
+                folder = os::documentPath();
+        }
+        if (!folder.empty()) d.setDirectory(QString::fromStdString(folder));
         if (!r.startName.empty()) d.selectFile(QString::fromStdString(r.startName));
     }
     int result = runModal(d, r.owner, save ? "SAVEFILE" : "OPENFILE");
@@ -45,9 +86,25 @@ std::string runFileDialog(const FileDialogRequest& r, bool save) {
     const qsizetype filter = filters.indexOf(d.selectedNameFilter());
     if (save && filter >= 0)
         chosen = withFilterExtension(chosen, r.filters[static_cast<size_t>(filter)].second);
+    if (save)
+        rememberFolder(kind,
+                       QFileInfo(QString::fromStdString(chosen)).absolutePath().toStdString());
     return chosen;
 }
 }  // namespace
+
+std::string saveKind(const FileDialogRequest& r) {
+    if (!r.filters.empty()) {
+        const std::string& patterns = r.filters.front().second;
+        const std::string kind = extensionOf(patterns.substr(0, patterns.find(';')));
+        if (!kind.empty()) return kind;
+    }
+    return extensionOf(r.startName);
+}
+
+void setSaveFolderMemory(SaveFolderMemory m) {
+    memory() = std::move(m);
+}
 
 std::string withFilterExtension(const std::string& path, const std::string& patterns) {
     const size_t slash = path.find_last_of("/\\");

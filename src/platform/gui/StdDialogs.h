@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <functional>
+
 #include "platform/gui/DrawObjects.h"
 
 namespace kb::gui {
@@ -26,7 +28,21 @@ struct FileDialogRequest {
 // The chosen full name, empty when the user cancelled.
 std::string openFileDialog(const FileDialogRequest& r);
 // A save gives a name without extension the extension of the chosen filter's first pattern.
+// A save that names no folder of its own starts in the folder last saved into for the same kind
+// of file (the extension of its first filter, else of its start name), else in the user's
+// documents folder; never in the program's working folder.
 std::string saveFileDialog(const FileDialogRequest& r);
+
+// The kind of file a save dialog is for: the upper-case extension of the first filter's first
+// pattern, else of the start name ("" when neither names one).
+std::string saveKind(const FileDialogRequest& r);
+// Where the last folder per kind is kept between runs: get answers "" for none. Without one
+// the folders are kept for the run only.
+struct SaveFolderMemory {
+    std::function<std::string(const std::string& kind)> get;
+    std::function<void(const std::string& kind, const std::string& folder)> put;
+};
+void setSaveFolderMemory(SaveFolderMemory memory);
 // path with the extension of the first pattern ("*.SLK;*.slk" gives ".SLK") when its name has
 // none and the pattern names one.
 std::string withFilterExtension(const std::string& path, const std::string& patterns);

@@ -11,6 +11,7 @@
 #include "platform/dbserver/DbServer.h"
 #include "platform/dbserver/FieldSpec.h"
 #include "platform/dbserver/HyperLabel.h"
+#include "platform/dbserver/TableName.h"
 #include "platform/gui/ItemViews.h"
 #include "platform/gui/StdDialogs.h"
 
@@ -949,7 +950,7 @@ bool DbLookupSLE::searchRecordWithFilter() {
     };
     search.take = [this](dbserver::DbServer& server) {
         // The callback's name comes from the server's own name, never from a field.
-        std::string name = server.nameSym().name();
+        std::string name = dbserver::tableSym(server).name();
         if (name.size() >= 2 && core::upperAnsi(name.substr(0, 2)) == "DB") name = name.substr(2);
         core::Symbol callback(name + "SELECT");
         if (owner() && owner()->respondsTo(callback))

@@ -8,6 +8,7 @@
 #include "data/BufferServer.h"
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/StringTable.h"
+#include "platform/dbserver/TableName.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/DrawObjects.h"
 #include "ui/framework/Placement.h"
@@ -68,7 +69,7 @@ bool StdEditWindow::okButton(const Value& closeArg) {
         }
     if (!ok) return false;
     dbserver::DbServer* s = tableServer();
-    const Symbol table = s ? s->nameSym() : Symbol();
+    const Symbol table = s ? dbserver::tableSym(*s) : Symbol();
     ok->setFocus();
     if (!performValidations() || !validateRecord()) return false;
     if (close) hide();

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 
 #include "Journey.h"
 #include "data/BufferServer.h"
@@ -187,6 +188,80 @@ TEST_F(WindowsJourney, AfterAMessageBoxTheTypingGoesOnInTheSameEditor) {
     EXPECT_EQ(rc, 0);
     ASSERT_FALSE(modalsSeen.empty());
     EXPECT_EQ(stored("Personen.DBF", "PNAME"), "Wieser");
+}
+
+// A second list of a table, opened while the first is open, works as the first does.
+TEST_F(WindowsJourney, ASecondListOfTheSameTableEditsAddsAndCopiesAsTheFirst) {
+    const int rc = runProgram([&] {
+        pressButton("Personen", shell().startPanel()->widget());
+        ASSERT_EQ(activeChildClass(), "PERSONENBROWSER");
+        gui::Window* first = activeChild();
+        openList({"Ansicht", "Personen"}, "PERSONENBROWSER");
+        gui::Window* second = activeChild();
+        ASSERT_NE(first, second);
+        EXPECT_EQ(childClasses().size(), 2u);
+        QWidget* copy = nullptr;
+        for (QPushButton* b : second->widget()->findChildren<QPushButton*>())
+            if (plainCaption(b->text()) == "Duplizieren") copy = b;
+        ASSERT_TRUE(copy);
+        EXPECT_TRUE(copy->isEnabled());
+        pressButton("Anlegen");
+        ASSERT_EQ(activeChildClass(), "PERSONENADD");
+        clickField(*activeChild(), "PNAME");
+        type("Überbacher-Oberhollenzer");
+        key(Qt::Key_F12);
+        EXPECT_EQ(activeChild(), second) << activeChildClass();
+        pressButton("Ändern");
+        ASSERT_EQ(activeChildClass(), "PERSONENEDIT");
+        clickField(*activeChild(), "FUNKTION");
+        type("Polier");
+        key(Qt::Key_F12);
+        EXPECT_EQ(activeChild(), second) << activeChildClass();
+        pressButton("Duplizieren");
+        ASSERT_EQ(activeChildClass(), "PERSONENDUPLICATE");
+        expectModal("MESSAGEBOX", [this](gui::ModalRequest&) { pressButton("Nein"); });
+        key(Qt::Key_Escape);
+        EXPECT_EQ(activeChildClass(), "PERSONENBROWSER");
+        EXPECT_EQ(childClasses().size(), 2u);
+        endProgram();
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(stored("Personen.DBF", "PNAME"), "Überbacher-Oberhollenzer");
+    EXPECT_EQ(stored("Personen.DBF", "FUNKTION"), "Polier");
+}
+
+// The quick-start panel comes back whenever no window is left, also after a new plan that was
+// cancelled; "Alle Fenster schließen" over a changed plan asks its question and, answered No,
+// leaves no window open.
+TEST_F(WindowsJourney, TheQuickStartPanelComesBackAndCloseAllClosesAChangedPlanWithItsList) {
+    const int rc = runProgram([&] {
+        gui::Window* panel = shell().startPanel();
+        ASSERT_TRUE(panel && panel->widget());
+        pressButton("Sicherheits-Pläne", panel->widget());
+        ASSERT_EQ(activeChildClass(), "POSBROWSER");
+        EXPECT_FALSE(panel->widget()->isVisible());
+        pressButton("Anlegen");
+        ASSERT_EQ(activeChildClass(), "POSADD");
+        pressButton("Abbrechen");
+        EXPECT_EQ(activeChildClass(), "POSBROWSER");
+        pressButton("Schließen");
+        EXPECT_TRUE(childClasses().empty());
+        EXPECT_TRUE(panel->widget()->isVisible()) << "the panel after the cancelled plan";
+
+        pressButton("Sicherheits-Pläne", panel->widget());
+        pressButton("Anlegen");
+        ASSERT_EQ(activeChildClass(), "POSADD");
+        clickField(*activeChild(), "ARBZEIT");
+        type("7-12 und 13-17 Uhr");
+        expectModal("MESSAGEBOX", [this](gui::ModalRequest&) { pressButton("Nein"); });
+        menu({"Fenster", "Alle Fenster schließen"});
+        settle();
+        EXPECT_EQ(pendingModals(), 0u);
+        EXPECT_TRUE(childClasses().empty()) << childClasses().size();
+        EXPECT_TRUE(panel->widget()->isVisible()) << "the panel after closing all";
+        endProgram();
+    });
+    EXPECT_EQ(rc, 0);
 }
 
 TEST_F(WindowsJourney, TwoWorkstationsOnOneRecordDoNotOverwriteEachOtherUnasked) {

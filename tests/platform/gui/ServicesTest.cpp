@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include <fstream>
+#include <map>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -118,6 +119,48 @@ TEST(StdDialogs, SaveGivesANameWithoutExtensionTheChosenFiltersOne) {
         EXPECT_EQ(saveFileDialog(r), folder + "/" + c.chosen) << c.typed;
     }
     EXPECT_EQ(withFilterExtension("/a.b/name", "*.SLK"), "/a.b/name.SLK");
+}
+
+// A save without a folder of its own starts in the documents folder, then where that kind of
+// file was last saved; another kind still starts in the documents folder.
+TEST(StdDialogs, ASaveStartsWhereItsKindWasLastSavedElseInTheDocuments) {
+    kb::test::TempDir home;
+    kb::test::ScopedEnv homeEnv("HOME", home.str());
+    kb::test::ScopedEnv config("XDG_CONFIG_HOME", home.file("config"));
+    const std::string documents = home.file("Dokumente");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(documents)));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(home.file("config"))));
+    kb::test::spit(home.file("config") + "/user-dirs.dirs",
+                   "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    const std::string exports = home.file("Exporte Übersicht");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(exports)));
+    std::map<std::string, std::string> kept;
+    setSaveFolderMemory({[&](const std::string& k) { return kept[k]; },
+                         [&](const std::string& k, const std::string& f) { kept[k] = f; }});
+    auto save = [](const std::vector<std::pair<std::string, std::string>>& filters,
+                   const std::string& startName, const std::string& chooseIn) {
+        std::string started;
+        test::ScopedModalHook hook([&](ModalRequest& m) {
+            auto* d = static_cast<QFileDialog*>(m.dialog);
+            started = d->directory().absolutePath().toStdString();
+            d->selectFile(QString::fromStdString(chooseIn + "/liste"));
+            return static_cast<int>(QDialog::Accepted);
+        });
+        FileDialogRequest r;
+        r.filters = filters;
+        r.startName = startName;
+        saveFileDialog(r);
+        return started;
+    };
+    EXPECT_EQ(save({{"*.SLK", "*.SLK"}}, "", exports), documents);
+    EXPECT_EQ(kept["SLK"], exports);
+    EXPECT_EQ(save({{"*.SLK", "*.SLK"}}, "", exports), exports);
+    EXPECT_EQ(save({}, "*.htm", documents), documents);  // another kind
+    EXPECT_EQ(kept["HTM"], documents);
+    // A folder that is gone: the documents folder again.
+    kept["SLK"] = home.file("weg");
+    EXPECT_EQ(save({{"*.SLK", "*.SLK"}}, "", exports), documents);
+    setSaveFolderMemory({});
 }
 
 TEST(StdDialogs, OpenAndSaveFileKeepTheCurrentFolder) {
