@@ -41,8 +41,10 @@ enum class Orientation { Portrait, Landscape };
 enum class VpeLineEnd : unsigned char {
     Paragraph,  // at the text's end or at a line end in it
     Blank,      // at a blank the wrap chose
-    Hyphen,     // after a hyphen or slash inside a word too wide for the box
-    Split,      // inside a word too wide for the box, where it has no hyphen or slash
+    Hyphen,     // inside a word too wide for the box where it allows it: after its hyphen or
+                // slash between letters, an address after its "@" or a "."
+    Split,      // inside a word too wide for the box without such a place; the line ends with
+                // an added hyphen (unless not even one character and the hyphen fit)
 };
 
 struct VpeTextLine {
