@@ -363,6 +363,11 @@ bool VpeDoc::renderPicture(long width, long height, const std::string& file) {
     return true;
 }
 
+QSize VpeDoc::pictureDimensions(const std::string& file) {
+    const QImage img = loadImage(file);
+    return img.isNull() ? QSize() : img.size();
+}
+
 bool VpeDoc::picture(long x1, long y1, long x2, long y2, const std::string& file, int) {
     QImage img = loadImage(file);
     if (img.isNull() || img.width() == 0 || img.height() == 0) return false;

@@ -140,6 +140,8 @@ class VpeDoc : public std::enable_shared_from_this<VpeDoc> {
     bool picture(long x1, long y1, long x2, long y2, const std::string& file, int flags = 0);
     // Measures a picture for the given width and height (one may be free); 0 x 0 when unreadable.
     bool renderPicture(long width, long height, const std::string& file);
+    // The picture's own size in pixels; empty when it cannot be read.
+    QSize pictureDimensions(const std::string& file);
 
     // Lines and boxes with the current pen.
     void line(long x1, long y1, long x2, long y2);
