@@ -266,4 +266,22 @@ std::string faultLines(const std::vector<std::string>& faults) {
     return out;
 }
 
+std::vector<std::string> documentTexts(const print::VpeDoc& doc) {
+    std::vector<std::string> out;
+    for (int n = 1; n <= doc.pageCount(); ++n)
+        for (const print::VpeOp& op : doc.pageAt(n).ops) {
+            const auto* t = std::get_if<print::VpeTextOp>(&op);
+            if (!t) continue;
+            QString text;
+            for (const print::VpeTextLine& l : t->lines) {
+                if (l.end == VpeLineEnd::Split && l.text.endsWith(QLatin1Char('-')))
+                    text += l.text.chopped(1);
+                else
+                    text += l.text + (l.end == VpeLineEnd::Blank ? QStringLiteral(" ") : QString());
+            }
+            out.push_back(text.trimmed().toStdString());
+        }
+    return out;
+}
+
 }  // namespace kb::test

@@ -22,6 +22,9 @@ std::vector<std::string> pageTextFaults(const print::VpePage& page,
 // page's label in brackets.
 std::vector<std::string> documentTextFaults(const print::VpeDoc& doc,
                                             const std::function<std::string(int)>& label = {});
+// Every text of a document as it reads, in page order: its lines joined again (a blank where a
+// line ended at one, nothing after a hyphen, a split word without its added hyphen).
+std::vector<std::string> documentTexts(const print::VpeDoc& doc);
 // The faults as lines, to show in a failed expectation.
 std::string faultLines(const std::vector<std::string>& faults);
 
