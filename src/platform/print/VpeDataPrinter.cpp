@@ -176,6 +176,14 @@ std::vector<VpeDataPrinter::Fitted> VpeDataPrinter::fitRow(
             height[size_t(c.row)] =
                 std::max(height[size_t(c.row)], std::ceil(out.back().layout.height - 1e-6) + 4);
     }
+    // A block taller than the room of a page (a long memo) keeps the page's room: its tallest
+    // sub-row shows the lines that fit, since a block is never split over two pages.
+    double total = 0;
+    for (double h : height) total += h;
+    if (blockRoom_ > 0 && total > blockRoom_) {
+        auto tallest = std::max_element(height.begin(), height.end());
+        *tallest = std::max(lineHeight_, *tallest - (total - std::floor(blockRoom_)));
+    }
     rowTop.assign(size_t(subRows_) + 1, 0);
     for (int r = 0; r < subRows_; ++r)
         rowTop[size_t(r) + 1] = rowTop[size_t(r)] + height[size_t(r)];
@@ -232,9 +240,11 @@ bool VpeDataPrinter::start() {
     for (auto& c : columns_) c->nSum = 0;
     listed_ = 0;
     int page = 1;
+    blockRoom_ = 0;
     pageHead(page);
     double y = double(doc_->lastBottom()) + 10;
     const double footTop = doc_->nBottomMargin() - 2 * lineHeight_ - 20;
+    blockRoom_ = footTop - y;
     bool stopped = false;
     auto newPage = [&]() {
         pageFoot(page);

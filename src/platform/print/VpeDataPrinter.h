@@ -100,6 +100,7 @@ class VpeDataPrinter {
     std::vector<Cell> cells_;
     int subRows_ = 1;
     double lineHeight_ = 0;
+    double blockRoom_ = 0;  // the height a record's block may take on a page; 0: any
     long listed_ = 0;
     std::shared_ptr<VpeDoc> doc_;
 };

@@ -193,6 +193,31 @@ TEST(VpeDataPrinter, PrintsEveryHeadingAndValueWholeWithWorstCaseValues) {
     EXPECT_TRUE(printed(sum)) << sum;
 }
 
+// A memo longer than a page wraps in its cell as far as the page has room: no text reaches
+// below the footer's rule, and the next record starts on the next page.
+TEST(VpeDataPrinter, AMemoLongerThanAPageKeepsToThePage) {
+    MemorySource src;
+    std::string memo;
+    for (int i = 0; i < 400; ++i) memo += "Baustelleneinrichtung Gerüst ";
+    for (const char* n : {"Anton", "Berta"})
+        src.rows.push_back({{"NAME1", core::Value(std::string(n))}, {"NOTIZ", core::Value(memo)}});
+    VpeDataPrinter p(src, "Notizen");
+    p.addColumn(std::make_shared<VpeDataPrinterColumn>(src, "NAME1"));
+    auto notiz = std::make_shared<VpeDataPrinterColumn>(src, "NOTIZ");
+    notiz->nLen = 60;
+    p.addColumn(notiz);
+    ASSERT_TRUE(p.start());
+    EXPECT_EQ(p.recordsListed(), 2);
+    ASSERT_EQ(p.doc().pageCount(), 2);
+    for (int n = 1; n <= 2; ++n) {
+        const VpePage& page = p.doc().pageAt(n);
+        for (const VpeOp& op : page.ops)
+            if (const auto* t = std::get_if<VpeTextOp>(&op))
+                EXPECT_LE(t->box.bottom(), double(page.bottomMargin) + 0.5)
+                    << n << " " << t->lines.at(0).text.toStdString();
+    }
+}
+
 TEST(VpeDataPrinter, NothingToListWithoutColumns) {
     MemorySource src = fixture(3);
     VpeDataPrinter p(src, "Leer");
