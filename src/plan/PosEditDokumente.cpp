@@ -268,9 +268,10 @@ Value PosEdit::listeDokButton(const Value& entries, const Value& file) {
             logo.clear();
         } else {
             logo = found;
-            // The width for a height of 100 from the picture itself, not from rounded sizes.
-            doc.renderPicture(print::COORDFREE, 100, found);
-            logoWidth = doc.nRenderWidth();
+            // Width × 100 ÷ height of the picture itself, the fraction dropped: 3 wide and 2
+            // high gives 150, 2 wide and 3 high 66.
+            const QSize size = doc.pictureDimensions(found);
+            if (size.height() > 0) logoWidth = long(size.width()) * 100 / size.height();
         }
     }
     report.setVariable(Symbol("LOGO"), Value(logo));

@@ -24,16 +24,19 @@ constexpr long P(int k) {
     return P0 + static_cast<long>((R - P0) / 4.0 * k);  // 766, 1162, 1558
 }
 constexpr long F = (R - L) / 5;  // 355
+constexpr long kLogoLeft = 800;
 constexpr long D(int k) {
     return L + k * F;  // 535, 890, 1245, 1600
 }
 
-// One line of an address block: its size and attributes, its text, the least room it takes.
+// One line of an address block: its size and attributes, its text, the least room it takes
+// and, when not 0, its own right edge (left of a picture beside it).
 struct BlockLine {
     int size;
     const char* attrs;
     std::string text;
     long minHeight;
+    long x2 = 0;
 };
 
 // Writes the lines from top down between x1 and x2, each at least its least room below the
@@ -48,14 +51,14 @@ long writeBlock(print::VpeDoc& d, long x1, long x2, long top, long limit,
     for (;; ++less) {
         long y = top;
         for (const BlockLine& l : lines) {
-            d.renderSp(x1, y, x2, COORDFREE, font(l, less) + l.text);
+            d.renderSp(x1, y, l.x2 ? l.x2 : x2, COORDFREE, font(l, less) + l.text);
             y += std::max(l.minHeight, d.nRenderHeight());
         }
         if (y <= limit || less == 3) break;
     }
     long y = top;
     for (const BlockLine& l : lines) {
-        const long bottom = d.writeSp(x1, y, x2, COORDFREE, font(l, less) + l.text);
+        const long bottom = d.writeSp(x1, y, l.x2 ? l.x2 : x2, COORDFREE, font(l, less) + l.text);
         y = std::max(y + l.minHeight, bottom);
     }
     return y;
@@ -157,17 +160,19 @@ void Deckblatt::printAuftragnehmer() {
     d.vpePenSize(0);
     d.writeBoxSp(L, 455, X2, 500, p.cFont10BCe + p.printText(3));
     plain();
+    // The lines beside the logo end before it.
+    const long beside = p.lLogo ? kLogoLeft - 20 : 0;
     writeBlock(d, L, X2, 520, 800,
                {{12, "B", p.cFName, 65},
-                {10, "", p.cStrasse, 45},
-                {10, "", plzOrt(p.cPlz, p.cOrt), 45},
-                {10, "", rTrim(p.printText(6)) + " " + p.cMwStNr, 45},
-                {10, "", rTrim(p.printText(22)) + " " + p.cTelefon, 45}});
+                {10, "", p.cStrasse, 45, beside},
+                {10, "", plzOrt(p.cPlz, p.cOrt), 45, beside},
+                {10, "", rTrim(p.printText(6)) + " " + p.cMwStNr, 45, beside},
+                {10, "", rTrim(p.printText(22)) + " " + p.cTelefon, 45, beside}});
     if (!p.lLogo) return;
     if (p.nLogoWidth / 500 > p.nLogoHeight / 300)
-        d.picture(800, 570, 1300, -1, p.cLogo, 0);
+        d.picture(kLogoLeft, 570, 1300, -1, p.cLogo, 0);
     else
-        d.picture(800, 570, -1, 850, p.cLogo, 0);
+        d.picture(kLogoLeft, 570, -1, 850, p.cLogo, 0);
 }
 
 // The site: its name, street and place beside the contractor, and the rules of both.
@@ -179,8 +184,11 @@ void Deckblatt::printBaustelle() {
     d.renderBoxSp(X2, 520, R, -1, siteName);
     const long h = d.nRenderHeight();
     d.writeSp(X2, 520, R, -1, siteName);
-    d.writeSp(X2, 525 + h, R, 570 + h, p.cFont10Ce + rTrim(p.posText("STR")));
-    d.writeSp(X2, 570 + h, R, 615 + h, p.cFont10Ce + plzOrt(p.posText("PLZ"), p.posText("ORT")));
+    // Street and place wrap in the column and move down below a line that wraps, as far as
+    // the block's rule reaches.
+    writeBlock(d, X2, R, 525 + h, 800,
+               {{10, "CE", rTrim(p.posText("STR")), 45},
+                {10, "CE", plzOrt(p.posText("PLZ"), p.posText("ORT")), 45}});
     d.vpePenSize(1);
     d.vpeLine(X2, 450, X2, 800);
     d.vpeLine(L, 500, R, 500);
@@ -245,9 +253,12 @@ void Deckblatt::printVerantwortliche() {
     plain();
     d.writeBoxSp(L, 2275, P0, 2320, p.cFont8Ce + rTrim(p.printText(48)));
     d.writeBoxSp(L, 2320, P0, 2390, p.cFont8Ce + rTrim(p.printText(21)));
-    for (int k = 0; k < 4; ++k)
+    // A long name takes a smaller size rather than being cut by its field.
+    for (int k = 0; k < 4; ++k) {
+        const std::string name = rTrim(p.posText(kRollenNamen[k]));
         d.writeBoxSp(kRolleLinks[k], 2320, kRolleRechts[k], 2390,
-                     p.cFont8Ce + rTrim(p.posText(kRollenNamen[k])));
+                     p.fittingFont(8, 6, "CE", name, kRolleRechts[k] - kRolleLinks[k], 70) + name);
+    }
     d.writeBoxSp(L, 2390, P0, 2475, p.cFont8Ce + rTrim(p.printText(49)));
     d.vpePenSize(1);
     for (long x : kRolleLinks) d.vpeLine(x, 2200, x, 2475);

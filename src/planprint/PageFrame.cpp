@@ -28,8 +28,9 @@ std::string PosPrint::fittingFont(int size, int minSize, const std::string& attr
     std::string font;
     for (int s = size; s >= minSize; --s) {
         font = "[N 'Arial' S " + std::to_string(s) + (attrs.empty() ? "" : " " + attrs) + "]";
-        d.renderSp(0, 0, width, COORDFREE, font + text);
-        if (d.nRenderHeight() <= room) break;
+        // A number or code is never broken, so it must also fit the width on its line.
+        const print::VpeTextLayout lay = d.layoutText(font + text, double(width));
+        if (lay.height <= double(room) + 1e-6 && lay.width <= double(width) + 1e-6) break;
     }
     return font;
 }

@@ -149,8 +149,8 @@ class PosPrint : public core::Object {
                         const core::Value& lFrame = {});
     void addPage(int nPart, int nCount, int nPage);
     // The mark-up prefix of the largest size from size down to minSize (Arial, with the given
-    // attributes such as "B CE") at which text wrapped to width is at most room high; minSize
-    // when none is.
+    // attributes such as "B CE") at which text wrapped to width is at most room high and no
+    // line is wider (a number is never broken); minSize when none is.
     std::string fittingFont(int size, int minSize, const std::string& attrs,
                             const std::string& text, long width, long room);
     // A part's next page: counted for the part (the footers starting no later than the page

@@ -177,10 +177,15 @@ void PosPrint::printArbAb() {
         }
     };
 
+    // The number's width inside its cell; only its width limits it, it is one word.
+    const long numberWidth = e[1] - e[0] - long(upper.borderLeft()) - long(upper.borderRight());
+    constexpr long kAnyHeight = 1L << 20;
     for (const ArbAbRow& a : aArbAb) {
         upper.clearColumns();
-        upper.addColumn(unsigned(e[0]), unsigned(e[1]), cFont10Ce,
-                        "4." + data::numberText(a.posNr) + ".");
+        // A number of three digits and more takes a smaller size: it is never broken.
+        const std::string number = "4." + data::numberText(a.posNr) + ".";
+        upper.addColumn(unsigned(e[0]), unsigned(e[1]),
+                        fittingFont(10, 6, "CE", number, numberWidth, kAnyHeight), number);
         upper.addColumn(unsigned(e[1]), unsigned(e[4]), cFont9, a.arbAb);
         upper.addColumn(unsigned(e[4]), unsigned(e[5]), cFont9, a.beschr);
         upper.addColumn(unsigned(e[5]), unsigned(e[6]), cFont9, a.maschinen);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <filesystem>
@@ -18,9 +19,7 @@ using kb::test::PlanFixture;
 using print::VpeDoc;
 
 std::string joined(const std::vector<std::string>& faults) {
-    std::string out;
-    for (const std::string& f : faults) out += f + "\n";
-    return out;
+    return kb::test::faultLines(faults);
 }
 
 TEST(PageTextCheck, NamesEachTextThatIsNotShownWhole) {
@@ -42,7 +41,11 @@ TEST(PageTextCheck, NamesEachTextThatIsNotShownWhole) {
         {"two lines in a box of two", [](VpeDoc& d) { d.writeSp(0, 0, 100, 80, "abc def"); }, ""},
         {"a free bottom", [](VpeDoc& d) { d.writeSp(0, 0, 100, -1, "abc def ghi jkl"); }, ""},
         {"a date too wide", [](VpeDoc& d) { d.writeSp(0, 0, 100, -1, "02/03/2026"); },
-         "breaks \"02/03/2026\", which is wider than its box"},
+         "is wider than its box (200 for 100)"},
+        {"a long word split with its hyphen",
+         [](VpeDoc& d) { d.writeSp(0, 0, 200, -1, "Heißdrahtschneider"); }, ""},
+        {"an address after its @", [](VpeDoc& d) { d.writeSp(0, 0, 300, -1, "info@bau-eins.it"); },
+         ""},
         {"a word after its hyphen",
          [](VpeDoc& d) { d.writeSp(0, 0, 220, -1, "Macchinari/impianti"); }, ""},
         {"a number with its unit", [](VpeDoc& d) { d.writeSp(0, 0, 120, -1, "Last 14 t"); }, ""},
@@ -104,6 +107,16 @@ TEST(PageTextCheck, NamesEachTextThatIsNotShownWhole) {
              d.writeSp(0, 40, 300, -1, "darunter");
          },
          ""},
+        {"a picture over its line",
+         [](VpeDoc& d) {
+             d.writeSp(0, 0, 300, -1, "abc def");
+             const std::string file = std::string(KB_TEST_BIN_DIR) + "/page-check-picture.png";
+             QImage img(4, 4, QImage::Format_RGB32);
+             img.fill(Qt::red);
+             img.save(QString::fromStdString(file));
+             d.picture(100, 0, 200, 40, file, 0);
+         },
+         "lies under a picture"},
         {"a rule through its clipped lines",
          [](VpeDoc& d) {
              d.line(0, 60, 100, 60);
@@ -129,11 +142,23 @@ TEST(PageTextCheck, NamesEachTextThatIsNotShownWhole) {
     page.ops.emplace_back(op);
     op.lines = {{"Wohn", 80, print::VpeLineEnd::Split}, {"bau", 60}};
     page.ops.emplace_back(op);
+    op.box = QRectF(0, 100, 100, 80);
+    op.lines = {{"Heiß", 80, print::VpeLineEnd::Split}, {"draht", 100}};
+    page.ops.emplace_back(op);
+    op.box = QRectF(0, 200, 90, 80);
+    op.lines = {{"4", 20, print::VpeLineEnd::Split}, {".100", 80}};
+    page.ops.emplace_back(op);
+    op.box = QRectF(0, 300, 200, 80);
+    op.lines = {{"info@bau-", 180, print::VpeLineEnd::Hyphen}, {"eins.it", 140}};
+    page.ops.emplace_back(op);
     const auto faults = pageTextFaults(page, doc->metrics());
-    ASSERT_EQ(faults.size(), 2u) << joined(faults);
-    EXPECT_NE(faults[0].find("parts \"14 t\""), std::string::npos) << faults[0];
-    EXPECT_NE(faults[1].find("breaks \"Wohnbau\" though its box holds it whole"), std::string::npos)
-        << faults[1];
+    ASSERT_EQ(faults.size(), 5u) << joined(faults);
+    const char* const expected[] = {
+        "parts \"14 t\"", "breaks \"Wohnbau\" though its box holds it whole",
+        "breaks \"Heißdraht\" without a hyphen", "breaks the number \"4.100\"",
+        "breaks the address \"info@bau-eins.it\" elsewhere than after @ or ."};
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_NE(faults[i].find(expected[i]), std::string::npos) << faults[i];
 }
 
 // The pictures go to the build folder's tests/planprint-pages/<name>-<page>.png.
@@ -164,12 +189,19 @@ class CompletePlan : public PosPrint {
 
 class CompletePlans : public ::testing::TestWithParam<double> {};
 
+// The plans by their numbers, with their names for the pictures and the test names.
+std::string planName(double plan) {
+    if (plan == PlanFixture::kCompletePlan) return "complete-german";
+    if (plan == PlanFixture::kCompletePlanItalian) return "complete-italian";
+    if (plan == PlanFixture::kWorstCasePlan) return "worst-german";
+    return "worst-italian";
+}
+
 TEST_P(CompletePlans, ShowEveryTextWholeOnEveryPage) {
     PlanFixture fixture;
     fixture.addCompletePlans();
     const ScopedQualifNames qualifications;  // the program's defaults
-    const bool italian = GetParam() == PlanFixture::kCompletePlanItalian;
-    const std::string name = italian ? "complete-italian" : "complete-german";
+    const std::string name = planName(GetParam());
     const std::string pdf = pageFolder() + name + ".pdf";
     CompletePlan plan(nullptr, fixture.openPlan(GetParam()));
     const auto doc = handedOverRun(plan, pdf);
@@ -182,9 +214,13 @@ TEST_P(CompletePlans, ShowEveryTextWholeOnEveryPage) {
 
 INSTANTIATE_TEST_SUITE_P(GermanAndItalian, CompletePlans,
                          ::testing::Values(PlanFixture::kCompletePlan,
-                                           PlanFixture::kCompletePlanItalian),
+                                           PlanFixture::kCompletePlanItalian,
+                                           PlanFixture::kWorstCasePlan,
+                                           PlanFixture::kWorstCasePlanItalian),
                          [](const auto& info) {
-                             return info.param == PlanFixture::kCompletePlan ? "German" : "Italian";
+                             std::string n = planName(info.param);
+                             n.erase(std::remove(n.begin(), n.end(), '-'), n.end());
+                             return n;
                          });
 
 }  // namespace

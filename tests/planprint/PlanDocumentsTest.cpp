@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QImage>
 
 #include <filesystem>
 
@@ -423,6 +424,39 @@ TEST_F(PlanDocumentsTest, TheListsLogoIsTheFirmsOrInTypeEThatOfTheDataFolder) {
     window->listeDokButton(entries, Value(out));
     app::appState().cTyp = "M";
     EXPECT_EQ(images(out), 1);
+}
+
+TEST_F(PlanDocumentsTest, TheListsLogoWidthIsWidthTimes100ByHeightWithoutTheFraction) {
+    auto item = std::make_shared<gui::ListViewItem>();
+    item->setText(Symbol("DOKBESCHR"), "Einziges Dokument");
+    const Value entries = Value::array({Value(std::static_pointer_cast<core::Object>(item))});
+    std::shared_ptr<print::VpeDoc> shown;
+    print::setVpePrintHandler([&](std::shared_ptr<print::VpeDoc> doc, bool) {
+        shown = std::move(doc);
+        return true;
+    });
+    // The template draws the logo LOGOBREITE wide at the right margin.
+    const struct {
+        int w, h;
+        double width;
+    } cases[] = {{3, 2, 150}, {2, 3, 66}, {600, 400, 150}, {7, 3, 233}};
+    for (const auto& c : cases) {
+        const std::string file =
+            tmp.file("logo-" + std::to_string(c.w) + "x" + std::to_string(c.h) + ".png");
+        QImage img(c.w, c.h, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        ASSERT_TRUE(img.save(QString::fromStdString(file)));
+        fixture.updateFirm(PlanFixture::kFirm, {{"LOGO", Value(file)}});
+        open();
+        shown.reset();
+        window->listeDokButton(entries);
+        ASSERT_TRUE(shown);
+        double width = -1;
+        for (const print::VpeOp& op : shown->pageAt(1).ops)
+            if (const auto* pic = std::get_if<print::VpePictureOp>(&op)) width = pic->rect.width();
+        EXPECT_EQ(width, c.width) << c.w << " x " << c.h;
+        window->endWindow();
+    }
 }
 
 TEST_F(PlanDocumentsTest, TheMergeJoinsPlanListAndChosenPdfsInChoiceOrderAndOpensIt) {

@@ -186,12 +186,13 @@ TEST_F(ZeilePrint, PartialPrintOverSeveralPagesCompletesOnTheLast) {
 
 TEST_F(ZeilePrint, ATextWithoutBlanksStaysWholeAndRunsPastTheRoom) {
     row.partialPrint(true);
-    row.addColumn(100, 220, kF, std::string(40, 'x'));  // ten lines, 430 high
-    EXPECT_EQ(row.print(doc, 100, 200), 430);
+    // Three characters and the split's hyphen a line: thirteen lines, 550 high.
+    row.addColumn(100, 220, kF, std::string(40, 'x'));
+    EXPECT_EQ(row.print(doc, 100, 200), 550);
     EXPECT_TRUE(row.printComplete());
     const auto ts = texts(doc, 1);
     ASSERT_EQ(ts.size(), 1u);
-    EXPECT_EQ(ts[0]->lines.size(), 10u);
+    EXPECT_EQ(ts[0]->lines.size(), 13u);
 }
 
 TEST_F(ZeilePrint, LineHeightCentresTheTextAndNeverLowersTheRow) {

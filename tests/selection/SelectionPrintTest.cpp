@@ -11,6 +11,7 @@
 #include "platform/print/VpeInfo.h"
 #include "resources/Resources.h"
 #include "selection/SelectionPrint.h"
+#include "support/PageTextCheck.h"
 #include "support/RecordingServices.h"
 #include "ui/controls/ControlsRegistration.h"
 
@@ -146,6 +147,72 @@ TEST_F(PrintTest, TheEngineListsThePassingRowsIntoAPdf) {
     ASSERT_NE(count, std::string::npos);
     EXPECT_EQ(text.find_first_of("0123456789", count), text.find('3', count));
     EXPECT_EQ(server->notificationsSuspended(), 0);
+}
+
+// The engine's list of persons with every field at its full width: person numbers of ten
+// digits under a heading wider than they are, names and places of 40 characters with umlauts,
+// tax codes of 16 capitals, hours of many digits with their total. Every heading and value
+// prints whole, and the page check finds nothing.
+TEST_F(PrintTest, TheEngineListPrintsEveryHeadingAndValueWhole) {
+    setEngineClassTest([] { return true; });
+    const std::string path = dataDir.file("PERSONEN.DBF");
+    ASSERT_TRUE(dbserver::DbServer::create(
+        path,
+        Value::array({Value::array({"PERSONENNR", "N", 10, 0}), Value::array({"PNAME", "C", 40, 0}),
+                      Value::array({"STNR", "C", 16, 0}), Value::array({"ORT", "C", 40, 0}),
+                      Value::array({"STUNDEN", "N", 12, 2})})));
+    auto personen = std::make_shared<data::VirtFieldDbServer>(Value(path));
+    ASSERT_TRUE(personen->used());
+    personen->dict2Server();
+    const char* names[] = {"Müller-Lüdenscheidt Hansjörg Maximilian",
+                           "Wolfsteiner-Mayrhöfer Wendelin Walther M"};
+    const char* places[] = {"39057 Eppan an der Weinstraße – St. Mich",
+                            "Sankt Ulrich in Gröden / Ortisei Südtiro"};
+    const char* codes[] = {"MWMWMW85T10A562W", "WWWMMM99W99W999W"};
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(personen->append());
+        personen->fieldPut(Value("PERSONENNR"), Value(9876543210.0 - i));
+        personen->fieldPut(Value("PNAME"), Value(std::string(names[i % 2])));
+        personen->fieldPut(Value("STNR"), Value(std::string(codes[i % 2])));
+        personen->fieldPut(Value("ORT"), Value(std::string(places[i % 2])));
+        personen->fieldPut(Value("STUNDEN"), Value(123456789.25 + i));
+        ASSERT_TRUE(personen->commit());
+    }
+    personen->setOrder(Value(0));
+    DataSelection sel(nullptr, personen);
+    sel.cCaption = "Personen mit Steuernummer";
+    sel.lAnzahl = true;
+    sel.aSelected = {{"PERSONENNR", "PERSONENNR"},
+                     {"PNAME", "PNAME"},
+                     {"STNR", "STNR"},
+                     {"ORT", "ORT"},
+                     {"STUNDEN", "STUNDEN"}};
+    sel.aSummen = std::vector<std::string>{"STUNDEN"};
+    sel.setSpaltenTitel(Value("PERSONENNR"), Value("Nummer Person"));
+    sel.setSpaltenTitel(Value("PNAME"), Value("Name der Person"));
+    sel.setSpaltenTitel(Value("STNR"), Value("Steuernummer"));
+    sel.setSpaltenTitel(Value("STUNDEN"), Value("Geleistete Arbeitsstunden"));
+    std::shared_ptr<print::VpeDoc> doc;
+    print::setVpePrintHandler([&](std::shared_ptr<print::VpeDoc> d, bool) {
+        doc = std::move(d);
+        return true;
+    });
+    EXPECT_TRUE(sel.view().isNil());
+    personen->close();
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(kb::test::faultLines(kb::test::documentTextFaults(*doc)), "");
+    const std::vector<std::string> texts = kb::test::documentTexts(*doc);
+    auto printed = [&](const std::string& t) {
+        return std::find(texts.begin(), texts.end(), t) != texts.end();
+    };
+    for (const char* t :
+         {"Personen mit Steuernummer", "Nummer Person", "Name der Person", "Steuernummer",
+          "Geleistete Arbeitsstunden", "9876543210", "9876543171", names[0], names[1], places[0],
+          places[1], codes[0], codes[1], "Anzahl: 40"})
+        EXPECT_TRUE(printed(t)) << t;
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+        return t.find("123456789") != std::string::npos && t.find("25") != std::string::npos;
+    }));
 }
 
 TEST_F(PrintTest, WithoutTheEngineTheOwnPrinterAndTheCharacterPreviewList) {

@@ -687,7 +687,228 @@ void PlanFixture::addCompletePlans() {
             addSubstance(nr, ++pos, beschr, verwend);
         }
     }
+    addWorstCasePlans();
     closeEveryTable();
+}
+
+namespace {
+// The text cut to a field's width in characters: the field filled to its full width.
+Value full(const std::string& text, int width) {
+    const QString t = QString::fromStdString(text);
+    return Value(t.left(width).toStdString());
+}
+}  // namespace
+
+void PlanFixture::addWorstCasePlans() {
+    const std::string street = "Johann-Wolfgang-von-Goethe-Straße 128/B";
+    const std::string place = "Eppan an der Weinstraße – St. Michael";
+    add<data::Firma>(
+        {{"FIRMENNR", Value(kWorstCaseFirm)},
+         {"FNAME", full("Oberhofer & Söhne Hoch-, Tief- und Straßenbau GmbH & Co. KG Eppan", 60)},
+         {"FNAMEI", full("Oberhofer & Figli Costruzioni edili, stradali e idrauliche Srl", 60)},
+         {"STR", Value(street)},
+         {"STRASSEI", Value("Via Johann Wolfgang von Goethe 128/B")},
+         {"PLZ", Value("39057")},
+         {"ORT", Value(place)},
+         {"ORTI", Value("39057 Appiano s.S.d.V. – San Michele")},
+         {"TELEFON", Value("+39 0471 930415-123")},
+         {"MWSTNR", Value("IT01234560215")},
+         {"INPSNR", Value("81045678921234567890")},
+         {"INAILNR", Value("19283746/52-0001")},
+         {"INAILNR2", Value("19283747/11-0002")},
+         {"BAUARBKASS", full("Bauarbeiterkasse der Provinz Bozen-Südtirol 004512", 40)},
+         {"KOLLVERTD1", full("Landeskollektivvertrag für die Bauwirtschaft der Provinz Bozen", 60)},
+         {"KOLLVERTD2",
+          full("Nationaler Kollektivvertrag für die Bauindustrie und Zementwerke", 60)},
+         {"KOLLVERTI1",
+          full("Contratto integrativo provinciale per l'edilizia della Provincia", 60)},
+         {"KOLLVERTI2", full("Contratto collettivo nazionale di lavoro edilizia industria", 60)},
+         {"AMNAME", full("Dr. med. Renate Müller-Lüdenscheidt-Oberrauch, Fachärztin", 60)},
+         {"AMTELEFON", Value("+39 0471 223344-56")},
+         {"AMEMAIL", Value("arbeitsmedizin@studio-mueller-luedenscheidt.it")},
+         {"LOGO", Value(completeLogoFile())},
+         {"UNTERSCHR", Value(firmSignatureFile())}});
+
+    // Twelve persons 41 to 52 with names, e-mail addresses and tax codes at full width.
+    const char* const names[] = {
+        "Dipl.-Ing. Dr. techn. Maximilian-Alexander Hohenbühel-Zwerger",
+        "Ing. Barbara Gruber-Pichler-Niederbacher von Rottenbuch",
+        "Christoph Mair am Tinkhof-Unterkircher zu Eppan",
+        "Daniela Öttl-Psenner-Oberhollenzer",
+        "Elmar Kößler-Untertrifaller",
+        "Geom. Francesca Bernardi-Zanotelli-D'Ambrosio",
+        "Günther Unterhofer-Schwienbacher",
+        "Arch. Helga Niederstätter-Außerhofer",
+        "Jürgen Pörnbacher-Kaufmann",
+        "Luca D'Agostino-Santoro",
+        "Maria Hölzl-Ebner-Thaler",
+        "Norbert Kröß-Stuefer",
+    };
+    for (int i = 0; i < 12; ++i) {
+        Fields f = {{"PERSONENNR", Value(41.0 + i)},
+                    {"PNAME", full(names[i], 60)},
+                    {"FIRMENNR", Value(kWorstCaseFirm)},
+                    {"MATRIKEL", Value("M-2026-00" + std::to_string(41 + i) + "-BZ")},
+                    {"EMAIL", Value("baustellen-koordination.nr" + std::to_string(41 + i) +
+                                    "@oberhofer-hochbau.it")}};
+        if (i < 4) f.emplace_back("UNTERSCHR", Value(personSignatureFile(kEmployer)));
+        for (int q = 1; q <= 10; ++q)
+            f.emplace_back(q < 10 ? "QUALIF" + std::to_string(q) : "QUALI10",
+                           Value(day(1 + q, 2, 2023)));
+        add<data::Personen>(f);
+    }
+    addNoiseRating(kWorstCaseFirm, "STEM", 104.5,
+                   "Ingenieurbüro für Akustik und Schwingungstechnik Schwarz-Gruber");
+    addNoiseRating(kWorstCaseFirm, "BETO", 87.2,
+                   "Studio di acustica e vibrazioni ambientali Ferrari & Co. Sas");
+
+    for (const bool italian : {false, true}) {
+        const double nr = italian ? kWorstCasePlanItalian : kWorstCasePlan;
+        auto t = [italian](const std::string& de, const std::string& it, int width = 100000) {
+            return full(italian ? it : de, width);
+        };
+        Fields plan = {
+            {"BAUSTNR", Value(nr)},
+            {"FIRMENNR", Value(kWorstCaseFirm)},
+            {"SPR", Value(italian ? "I" : "D")},
+            {"DRUCKDATUM", Value(day(28, 12, 2026))},
+            {"ARBZEIT", t("Montag bis Freitag 7:00 – 12:00 und 13:00 – 17:30 Uhr, Samstag nach "
+                          "Vereinbarung mit der Bauleitung",
+                          "dal lunedì al venerdì 7:00 – 12:00 e 13:00 – 17:30, sabato su accordo "
+                          "con la direzione lavori e il coordinatore",
+                          100)},
+            {"BAUSTELLE", t("Wohnanlage Obstgut Ansitz Rungghof in Girlan, Baulos B und C",
+                            "Complesso residenziale Maso Rungghof a Cornaiano, lotti B e C", 60)},
+            {"BBESCHR", t("Neubau einer Wohnanlage mit 24 Wohnungen, Heißdrahtschneider und "
+                          "Wärmedämmverbundsystem; Auftragssumme 4.250.000,00 € zzgl. MwSt.",
+                          "Costruzione di un complesso con 24 alloggi, taglierina a filo caldo e "
+                          "cappotto termico; importo 4.250.000,00 € più IVA.")},
+            {"STR", Value(italian ? std::string("Via Johann Wolfgang von Goethe 128/B") : street)},
+            {"PLZ", Value("39057")},
+            {"ORT",
+             Value(italian ? std::string("Appiano sulla Strada del Vino – San Michele") : place)},
+            {"AUFGEBER",
+             t("Wohnbaugenossenschaft Eppan-St. Michael und Umgebung eGen mbH",
+               "Cooperativa edilizia di Appiano-San Michele e dintorni Soc. Coop.", 60)},
+            {"ASTR", Value(street)},
+            {"APLZ", Value("39057")},
+            {"AORT", Value(place)},
+            {"ATELEFON", Value("+39 0471 402030-100")},
+            {"ASTNR", Value("WHNPPN80A01C254X")},
+            {"BHNAME", t("Gemeinde Eppan an der Weinstraße, Amt für öffentliche Bauten",
+                         "Comune di Appiano sulla Strada del Vino, Ufficio opere pubbliche", 60)},
+            {"BHSTR", Value("Rathausplatz 1 – Bürgerservice, 2. Stock")},
+            {"BHPLZ", Value("39057")},
+            {"BHORT", Value(place)},
+            {"BHTELEFON", Value("+39 0471 667511-210")},
+            {"BHSTNR", Value("00488150216ABCDE")},
+            {"SKNAME", full(names[7], 60)},
+            {"SKSTR", Value(street)},
+            {"SKPLZ", Value("39057")},
+            {"SKORT", Value(place)},
+            {"SKTEL", Value("+39 335 1234567-89")},
+            {"SKSTNR", Value("NDRHLG70D41F132K")},
+            {"NRSK", Value(48)},
+            {"SCHUTZA", t("Schutzhelm EN 397 mit Kinnriemen\r\nSicherheitsschuhe S3 SRC\r\n"
+                          "Kapselgehörschutz SNR 30 dB\r\nAuffanggurt mit Falldämpfer EN 361",
+                          "Elmetto EN 397 con sottogola\r\nScarpe antinfortunistiche S3 SRC\r\n"
+                          "Cuffie SNR 30 dB\r\nImbracatura anticaduta EN 361")},
+            {"BEMERK", t("Die PSA wird gegen Unterschrift ausgehändigt.",
+                         "I DPI sono consegnati contro firma.")},
+        };
+        // Every role with a long name, its number and a phone at full width.
+        const char* const roles[][3] = {
+            {"ARBEITGEBE", "ARBGEBTEL", "NRARBEITGE"}, {"LEITERSICH", "LEITERTEL", "NRLEITERSI"},
+            {"SICHERSPR", "SICHERTEL", "NRSICHERSP"},  {"BRANDSCHBE", "BRANDSTEL", "NRBRANDSCH"},
+            {"ERSTHILFEB", "ERSTHTEL", "NRERSTHILF"},  {"TECHLEIT", "TECHLTEL", "NRTECHLEIT"},
+            {"BAULEIT", "BAULTEL", "NRBAULEIT"},
+        };
+        for (int r = 0; r < 7; ++r) {
+            plan.emplace_back(roles[r][0], full(names[r], 60));
+            plan.emplace_back(roles[r][1], Value("+39 0471 930415-" + std::to_string(10 + r)));
+            plan.emplace_back(roles[r][2], Value(41.0 + r));
+        }
+        add<data::Pos>(plan);
+
+        for (int i = 0; i < 12; ++i)
+            add<data::PosPers>(
+                {{"BAUSTNR", Value(nr)},
+                 {"PERSONENNR", Value(41.0 + i)},
+                 {"FUNKTION",
+                  t("Baustellenleiter und Sicherheitsbeauftragter für Erdarbeiten",
+                    "Capocantiere e preposto alla sicurezza per gli scavi e i movimenti", 60)},
+                 {"PNAME", full(names[i], 60)},
+                 {"STNR", Value("MXMHHN71E15A952Q")},
+                 {"TELEFON", Value("+39 0471 930415-" + std::to_string(100 + i))},
+                 {"TELEFON2", Value("+39 335 12345-" + std::to_string(100 + i))}});
+        for (int i = 1; i <= 3; ++i)
+            add<data::PosSub>(
+                {{"BAUSTNR", Value(nr)},
+                 {"POSNR", Value(double(i))},
+                 {"FNAME",
+                  t("Elektro- und Blitzschutzanlagen Pichler & Söhne GmbH & Co. KG",
+                    "Impianti elettrici e parafulmini Pichler & Figli Sas di Pichler", 60)},
+                 {"ANSPRPER", full(names[8 + i], 60)},
+                 {"TELEFON", Value("+39 0471 551122-" + std::to_string(i))},
+                 {"STR", Value(street)},
+                 {"PLZ", Value("39057")},
+                 {"ORT", Value(place)},
+                 {"BESCHR", t("Elektroinstallationen, Baustromverteiler, Erdung und "
+                              "Blitzschutz; Kontakt baustelle-elektro@pichler-soehne.it",
+                              "Impianti elettrici, quadri di cantiere e messa a terra; contatto "
+                              "baustelle-elektro@pichler-soehne.it")}});
+
+        // Fifteen work sections numbered from 100, as in a plan of two hundred.
+        for (int i = 0; i < 15; ++i) {
+            const double pos = 100 + i;
+            add<data::PosArb>(
+                {{"BAUSTNR", Value(nr)},
+                 {"POSNR", Value(pos)},
+                 {"ARBAB", t("Wärmedämmverbundsystem der Fassaden mit Heißdrahtschneider und "
+                             "Gerüst an allen Außenwänden, Abschnitt " +
+                                 std::to_string(i + 1),
+                             "Cappotto termico delle facciate con taglierina a filo caldo e "
+                             "ponteggio su tutte le pareti, lotto " +
+                                 std::to_string(i + 1),
+                             100)},
+                 {"BESCHR", t("Zuschneiden der Dämmplatten (EPS 160 mm) und Verkleben auf "
+                              "dem Untergrund; Arbeitshöhe bis 14,5 m",
+                              "Taglio dei pannelli isolanti (EPS 160 mm) e incollaggio sul "
+                              "supporto; altezza di lavoro fino a 14,5 m")},
+                 {"MASCHINEN", t("Heißdrahtschneider, Styroporschneidegerät, Rührwerk",
+                                 "Taglierina a filo caldo, miscelatore, montacarichi")},
+                 {"BEMERK", t("Abstimmung mit dem Sicherheitskoordinator",
+                              "Coordinamento con il coordinatore per la sicurezza")},
+                 {"BEGINN", Value(day(1 + i, 3, 2026))},
+                 {"ENDE", Value(day(10 + i, 9, 2026))},
+                 {"GEFAHR", t("Absturz vom Fassadengerüst über 2 m; Verbrennungen am "
+                              "Heißdraht; Staub und Lösungsmitteldämpfe beim Verkleben",
+                              "Caduta dal ponteggio oltre 2 m; ustioni al filo caldo; polvere "
+                              "e vapori di solventi durante l'incollaggio")},
+                 {"GEFDRITTE", Value(i % 3 == 0)},
+                 {"SCHUTZM", t("Seitenschutz am Gerüst, Auffanggurt; Schutzhandschuhe; "
+                               "Absaugung und Atemschutz FFP2",
+                               "Protezioni laterali, imbracatura; guanti; aspirazione e "
+                               "facciale FFP2")},
+                 {"ANZMA", Value(12)}});
+        }
+        for (int i = 1; i <= 3; ++i)
+            add<data::PosAllg>(
+                {{"BAUSTNR", Value(nr)},
+                 {"POSNR", Value(double(i))},
+                 {"BESCHR", t("Verkehr auf der Baustelle und auf der Zufahrt über die "
+                              "Johann-Wolfgang-von-Goethe-Straße",
+                              "Traffico in cantiere e sulla via d'accesso da via Goethe")},
+                 {"SCHUTZM", t("Höchstgeschwindigkeit 10 km/h, Einweiser, Warnweste",
+                               "Velocità massima 10 km/h, moviere, gilet")},
+                 {"BEMERK", t("Heißdrahtschneider nur im Freien", "solo all'aperto")}});
+        for (int i = 1; i <= 3; ++i)
+            addSubstance(nr, i,
+                         italian ? "Collante cementizio per pannelli isolanti «Klebfix 2000»"
+                                 : "Zementärer Dämmplattenkleber „Klebfix 2000“ (hautreizend)",
+                         italian ? "incollaggio dei pannelli, irritante per la pelle"
+                                 : "Verkleben der Dämmplatten, Hautschutzplan beachten");
+    }
 }
 
 std::string PlanFixture::sentences(const std::string& what, int n) {

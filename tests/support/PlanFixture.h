@@ -42,6 +42,9 @@ class PlanFixture {
     static constexpr double kCompletePlan = 6;
     static constexpr double kCompletePlanItalian = 7;
     static constexpr double kCompleteFirm = 3;
+    static constexpr double kWorstCasePlan = 8;
+    static constexpr double kWorstCasePlanItalian = 9;
+    static constexpr double kWorstCaseFirm = 4;
 
     // Person numbers: 11 employer (signature, qualifications 1 and 10), 12 head of the safety
     // service (signature), 13 a worker without signature, 14 safety coordinator (signature).
@@ -82,6 +85,11 @@ class PlanFixture {
     // filled, six workers, two subcontractors, five work sections with hazards, measures and
     // machines, general hazards, noise ratings, three substances and protective equipment, with
     // umlauts, accents and "€" in the texts.
+    // Also the worst-case plans, a German and an Italian one of the worst-case firm: every
+    // field at its full width (site name and client of 60 characters), two-line addresses,
+    // long compound words, e-mail addresses with hyphens, twelve workers, three
+    // subcontractors, fifteen work sections numbered from 100 with three hazards each, noise
+    // and substance rows.
     void addCompletePlans();
     std::string completeLogoFile() const { return pictureFolder() + "logo-3x2.png"; }
 
@@ -92,6 +100,7 @@ class PlanFixture {
     void setGeneral(const std::string& key, const std::string& value);
 
   private:
+    void addWorstCasePlans();
     // Closes every work area, the data dictionary's included.
     static void closeEveryTable();
     std::unique_ptr<kb::data::test::DataFolder> data_;

@@ -5,6 +5,7 @@
 // PRINT hand that document over.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,10 +68,6 @@ class VpeDataPrinter {
     bool print() { return vpeHandOver(doc_, false); }
     void destroy();
 
-    // Shortens a text to a width the way its alignment reads best: right-aligned texts lose
-    // leading characters, left-aligned ones trailing characters, centred ones both.
-    static QString fitText(const TextMetrics& m, const TextStyle& st, QString text, double width);
-
   private:
     struct Cell {
         VpeDataPrinterColumn* col;
@@ -78,10 +75,23 @@ class VpeDataPrinter {
         int row;  // sub-row when the columns are wider than the page
         HAlign align;
     };
+    // A cell's text with the font it prints in and its layout in the cell's width.
+    struct Fitted {
+        std::string font;  // mark-up prefix; "" when the cell stays empty
+        std::string text;
+        VpeTextLayout layout;
+    };
+    std::string font(double size, bool bold, HAlign align) const;
+    Fitted fit(const Cell& c, const std::string& text, bool bold) const;
+    // The texts of one block (nullopt leaves a cell empty), and rowTop: the top of each
+    // sub-row from the block's top, each as high as its highest text, the last entry the
+    // block's height.
+    std::vector<Fitted> fitRow(const std::function<std::optional<std::string>(const Cell&)>& text,
+                               bool bold, std::vector<double>& rowTop) const;
+    void writeRow(const std::vector<Fitted>& texts, const std::vector<double>& rowTop, double y);
     void layoutColumns();
     void pageHead(int page);
     void pageFoot(int page);
-    void writeCell(const Cell& c, double y, const std::string& text, bool bold);
 
     VpeRecordSource* source_;
     std::string title_;
@@ -90,6 +100,7 @@ class VpeDataPrinter {
     std::vector<Cell> cells_;
     int subRows_ = 1;
     double lineHeight_ = 0;
+    double blockRoom_ = 0;  // the height a record's block may take on a page; 0: any
     long listed_ = 0;
     std::shared_ptr<VpeDoc> doc_;
 };

@@ -66,10 +66,30 @@ bool hyphenBreakAt(const QString& para, int wordStart, int c) {
            para[c].isLetter();
 }
 
+// An e-mail or web address breaks only after its "@" or a "."; its hyphens are its own.
+bool isAddress(QStringView word) {
+    return word.contains(QLatin1Char('@')) || word.startsWith(u"www.", Qt::CaseInsensitive) ||
+           word.contains(u"://");
+}
+bool addressBreakAt(const QString& para, int wordStart, int wordEnd, int c) {
+    return c > wordStart && c < wordEnd &&
+           (para[c - 1] == QLatin1Char('@') || para[c - 1] == QLatin1Char('.'));
+}
+
+// A word with a digit is a number or a code ("4.100", "C30/37", a tax code): it is never split
+// inside, only at a hyphen or slash between letters.
+bool isNumberOrCode(QStringView word) {
+    return std::any_of(word.begin(), word.end(), [](QChar c) { return c.isDigit(); });
+}
+
+// The least number of letters a split leaves for the next line, so that a word does not end
+// in a lone letter there.
+constexpr int kSplitTail = 3;
+
 // Breaks one paragraph (no line ends inside) into lines no wider than wrap: at blanks where
 // possible, keeping a number with its unit while they fit a line; a word that alone is wider
-// than the line after its last hyphen or slash that fits, else inside, always at least one
-// character a line. Blanks at a break belong to no line.
+// than the line as breakWord says, always at least one character a line. Blanks at a break
+// belong to no line.
 void wrapParagraph(const TextMetrics& m, const TextStyle& st, const QString& para, double wrap,
                    std::vector<VpeTextLine>& out) {
     std::vector<double> adv;
@@ -104,11 +124,51 @@ void wrapParagraph(const TextMetrics& m, const TextStyle& st, const QString& par
         return;
     }
     const double limit = wrap + 1e-6;
+    const double hyphenWidth = m.width(st, QStringLiteral("-"));
     int pos = 0;
+    // Where the line's first word [j, k), wider than the line, ends on it: an address after its
+    // last "@" or "." that fits (else its first); any other word after its last hyphen or slash
+    // between letters that fits; else a number or code whole, and a word where the line is
+    // full less the hyphen it gets, leaving at least kSplitTail characters for the next line
+    // and one on this.
+    auto breakWord = [&](int j, int k, VpeLineEnd& kind) {
+        int c = j;
+        while (c < k && span(pos, c + 1) <= limit) ++c;
+        // The whole word, also when an earlier line took its start.
+        int w = j;
+        while (w > 0 && !isWhite(para[w - 1])) --w;
+        const QStringView word = QStringView(para).mid(w, k - w);
+        if (isAddress(word)) {
+            int a = c;
+            while (a > j && !addressBreakAt(para, j, k, a)) --a;
+            if (a == j) {
+                a = c + 1;
+                while (a < k && !addressBreakAt(para, j, k, a)) ++a;
+            }
+            kind = a < k ? VpeLineEnd::Hyphen : VpeLineEnd::Blank;
+            return a;
+        }
+        for (int h = c; h > j; --h)
+            if (hyphenBreakAt(para, j, h)) {
+                kind = VpeLineEnd::Hyphen;
+                return h;
+            }
+        if (isNumberOrCode(word)) {
+            kind = VpeLineEnd::Blank;
+            return k;
+        }
+        kind = VpeLineEnd::Split;
+        while (c > j + 1 && span(pos, c) + hyphenWidth > limit) --c;
+        int letters = k;  // the word's end without the punctuation after it
+        while (letters > j + 1 && !para[letters - 1].isLetterOrNumber()) --letters;
+        if (letters - c < kSplitTail) c = std::max(j + 1, letters - kSplitTail);
+        return std::max(c, j + 1);
+    };
     do {
         int end = pos;  // the line is para[pos, end)
         int i = pos;
         VpeLineEnd kind = VpeLineEnd::Blank;
+        bool hyphenated = false;  // a split word gets a hyphen at the line's end
         while (i < n) {
             int j = i;
             while (j < n && isWhite(para[j])) ++j;
@@ -130,29 +190,20 @@ void wrapParagraph(const TextMetrics& m, const TextStyle& st, const QString& par
                     end = k;
                     i = k;
                 } else {
-                    // The first word does not fit: up to its last hyphen that fits, else as
-                    // many of its characters as do, at least one.
-                    int c = j;
-                    while (c < k && span(pos, c + 1) <= limit) ++c;
-                    int h = c;
-                    while (h > j && !hyphenBreakAt(para, j, h)) --h;
-                    if (h > j) {
-                        c = h;
-                        kind = VpeLineEnd::Hyphen;
-                    } else {
-                        if (c == j) ++c;
-                        kind = VpeLineEnd::Split;
-                    }
-                    end = c;
-                    i = c;
+                    end = i = breakWord(j, k, kind);
+                    hyphenated = kind == VpeLineEnd::Split && span(pos, end) + hyphenWidth <= limit;
                 }
             }
             break;
         }
         int lineEnd = i < n ? trimmedEnd(pos, end) : end;
         while (i < n && isWhite(para[i])) ++i;
-        out.push_back({para.mid(pos, lineEnd - pos), span(pos, lineEnd),
-                       i < n ? kind : VpeLineEnd::Paragraph});
+        if (hyphenated && i < n)
+            out.push_back({para.mid(pos, lineEnd - pos) + QLatin1Char('-'),
+                           span(pos, lineEnd) + hyphenWidth, kind});
+        else
+            out.push_back({para.mid(pos, lineEnd - pos), span(pos, lineEnd),
+                           i < n ? kind : VpeLineEnd::Paragraph});
         pos = i;
     } while (pos < n);
 }
@@ -317,6 +368,11 @@ bool VpeDoc::renderPicture(long width, long height, const std::string& file) {
     renderWidth_ = roundUnits(s.width());
     renderHeight_ = roundUnits(s.height());
     return true;
+}
+
+QSize VpeDoc::pictureDimensions(const std::string& file) {
+    const QImage img = loadImage(file);
+    return img.isNull() ? QSize() : img.size();
 }
 
 bool VpeDoc::picture(long x1, long y1, long x2, long y2, const std::string& file, int) {

@@ -41,8 +41,10 @@ enum class Orientation { Portrait, Landscape };
 enum class VpeLineEnd : unsigned char {
     Paragraph,  // at the text's end or at a line end in it
     Blank,      // at a blank the wrap chose
-    Hyphen,     // after a hyphen or slash inside a word too wide for the box
-    Split,      // inside a word too wide for the box, where it has no hyphen or slash
+    Hyphen,     // inside a word too wide for the box where it allows it: after its hyphen or
+                // slash between letters, an address after its "@" or a "."
+    Split,      // inside a word too wide for the box without such a place; the line ends with
+                // an added hyphen (unless not even one character and the hyphen fit)
 };
 
 struct VpeTextLine {
@@ -138,6 +140,8 @@ class VpeDoc : public std::enable_shared_from_this<VpeDoc> {
     bool picture(long x1, long y1, long x2, long y2, const std::string& file, int flags = 0);
     // Measures a picture for the given width and height (one may be free); 0 x 0 when unreadable.
     bool renderPicture(long width, long height, const std::string& file);
+    // The picture's own size in pixels; empty when it cannot be read.
+    QSize pictureDimensions(const std::string& file);
 
     // Lines and boxes with the current pen.
     void line(long x1, long y1, long x2, long y2);

@@ -4,6 +4,9 @@
 
 #include "PrintTestSupport.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/StringFunctions.h"
+#include "platform/macro/Transform.h"
+#include "support/PageTextCheck.h"
 
 namespace kb::print {
 namespace {
@@ -128,16 +131,91 @@ TEST(VpeDataPrinter, ScopeLimitsTheListToAKeyRange) {
     EXPECT_EQ(src.currentKey(), "Castel");
 }
 
-TEST(VpeDataPrinter, FitsTextsByAlignment) {
-    FixedMetrics m(10, 40);
-    TextStyle st;
-    st.align = HAlign::Right;
-    EXPECT_EQ(VpeDataPrinter::fitText(m, st, "123456", 40), QStringLiteral("3456"));
-    st.align = HAlign::Left;
-    EXPECT_EQ(VpeDataPrinter::fitText(m, st, "123456", 40), QStringLiteral("1234"));
-    st.align = HAlign::Center;
-    EXPECT_EQ(VpeDataPrinter::fitText(m, st, "123456", 40), QStringLiteral("2345"));
-    EXPECT_EQ(VpeDataPrinter::fitText(m, st, "12", 40), QStringLiteral("12"));
+// Persons with every field at its full width: numbers of ten digits right-aligned under a
+// heading wider than they are, names and places of 40 characters with umlauts, tax codes of
+// 16 capitals (the widest letters), amounts of many digits with their sum; one column of a
+// fixed width in millimetres and one of a width in characters too narrow for its texts.
+TEST(VpeDataPrinter, PrintsEveryHeadingAndValueWholeWithWorstCaseValues) {
+    MemorySource src;
+    const std::vector<std::string> names{"Müller-Lüdenscheidt Hansjörg Maximilian",  // 39
+                                         "Großkopf-Überreiter Änne Sophie Gisela  ",
+                                         "Wolfsteiner-Mayrhöfer Wendelin Walther M"};
+    const std::vector<std::string> places{"39057 Eppan an der Weinstraße – St. Mich",
+                                          "Sankt Ulrich in Gröden / Ortisei Südtiro",
+                                          "Mühlbach bei Franzensfeste im Eisacktal "};
+    const std::vector<std::string> codes{"MWMWMW85T10A562W", "WWWMMM99W99W999W",
+                                         "GRSNNE71E52Z404M"};
+    for (int i = 0; i < 60; ++i)
+        src.rows.push_back({{"NAME1", core::Value(names[size_t(i % 3)])},
+                            {"PERSONENNR", core::Value::number(9876543210.0 - i, 10, 0)},
+                            {"STNR", core::Value(codes[size_t(i % 3)])},
+                            {"ORT", core::Value(places[size_t(i % 3)])},
+                            {"BETRAG", core::Value::number(1234567.89 + i, 10, 2)},
+                            {"FUNKTION", core::Value(std::string("Sicherheitsfachkraft und "
+                                                                 "Brandschutzbeauftragter"))}});
+    VpeDataPrinter p(src, "Personen mit Steuernummer und Funktion");
+    auto nr = std::make_shared<VpeDataPrinterColumn>(src, "PERSONENNR", "Nummer Person");
+    auto name = std::make_shared<VpeDataPrinterColumn>(src, "NAME1", "Name der Person");
+    auto code = std::make_shared<VpeDataPrinterColumn>(src, "STNR", "Steuernummer");
+    auto ort = std::make_shared<VpeDataPrinterColumn>(src, "ORT", "Wohnort");
+    ort->nWidthMM = 40;
+    auto betrag = std::make_shared<VpeDataPrinterColumn>(src, "BETRAG", "Betrag");
+    betrag->lToSum = true;
+    betrag->cPicture = "99,999,999.99";
+    auto funktion = std::make_shared<VpeDataPrinterColumn>(src, "FUNKTION", "Funktion im Betrieb");
+    funktion->nLen = 12;
+    for (auto& c : {nr, name, code, ort, betrag, funktion}) p.addColumn(c);
+    p.lCount = true;
+    ASSERT_TRUE(p.start());
+    EXPECT_GT(p.doc().pageCount(), 1);
+    EXPECT_EQ(kb::test::faultLines(kb::test::documentTextFaults(p.doc())), "");
+
+    const std::vector<std::string> texts = kb::test::documentTexts(p.doc());
+    auto printed = [&](const std::string& t) {
+        return std::find(texts.begin(), texts.end(), t) != texts.end();
+    };
+    for (const char* heading : {"Nummer Person", "Name der Person", "Steuernummer", "Wohnort",
+                                "Betrag", "Funktion im Betrieb"})
+        EXPECT_TRUE(printed(heading)) << heading;
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(printed(core::rTrimBlanksAndTabs(names[i]))) << names[i];
+        EXPECT_TRUE(printed(core::rTrimBlanksAndTabs(places[i]))) << places[i];
+        EXPECT_TRUE(printed(codes[i])) << codes[i];
+    }
+    EXPECT_TRUE(printed("9876543210"));
+    EXPECT_TRUE(printed("9876543151"));
+    EXPECT_TRUE(printed("Sicherheitsfachkraft und Brandschutzbeauftragter"));
+    const std::string amount = core::rTrimBlanksAndTabs(
+        macro::transform(core::Value::number(1234567.89, 10, 2), betrag->cPicture));
+    EXPECT_TRUE(printed(core::allTrim(amount))) << amount;
+    const std::string sum =
+        core::allTrim(macro::transform(core::Value(betrag->nSum), betrag->cPicture));
+    EXPECT_TRUE(printed(sum)) << sum;
+}
+
+// A memo longer than a page wraps in its cell as far as the page has room: no text reaches
+// below the footer's rule, and the next record starts on the next page.
+TEST(VpeDataPrinter, AMemoLongerThanAPageKeepsToThePage) {
+    MemorySource src;
+    std::string memo;
+    for (int i = 0; i < 400; ++i) memo += "Baustelleneinrichtung Gerüst ";
+    for (const char* n : {"Anton", "Berta"})
+        src.rows.push_back({{"NAME1", core::Value(std::string(n))}, {"NOTIZ", core::Value(memo)}});
+    VpeDataPrinter p(src, "Notizen");
+    p.addColumn(std::make_shared<VpeDataPrinterColumn>(src, "NAME1"));
+    auto notiz = std::make_shared<VpeDataPrinterColumn>(src, "NOTIZ");
+    notiz->nLen = 60;
+    p.addColumn(notiz);
+    ASSERT_TRUE(p.start());
+    EXPECT_EQ(p.recordsListed(), 2);
+    ASSERT_EQ(p.doc().pageCount(), 2);
+    for (int n = 1; n <= 2; ++n) {
+        const VpePage& page = p.doc().pageAt(n);
+        for (const VpeOp& op : page.ops)
+            if (const auto* t = std::get_if<VpeTextOp>(&op))
+                EXPECT_LE(t->box.bottom(), double(page.bottomMargin) + 0.5)
+                    << n << " " << t->lines.at(0).text.toStdString();
+    }
 }
 
 TEST(VpeDataPrinter, NothingToListWithoutColumns) {

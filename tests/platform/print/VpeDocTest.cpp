@@ -32,7 +32,7 @@ TEST(VpeDocLayout, WrapsAtBlanksBreaksLongWordsAndHonoursLineEnds) {
     using V = std::vector<std::string>;
     // 7 characters per line of 140.
     EXPECT_EQ(lineTexts(d->layoutText("[N 'Arial' S 10]abc def ghi", 140)), (V{"abc def", "ghi"}));
-    EXPECT_EQ(lineTexts(d->layoutText("abcdefghijk", 140)), (V{"abcdefg", "hijk"}));
+    EXPECT_EQ(lineTexts(d->layoutText("abcdefghijk", 140)), (V{"abcdef-", "ghijk"}));
     EXPECT_EQ(lineTexts(d->layoutText("ab\r\ncd\nef", 140)), (V{"ab", "cd", "ef"}));
     EXPECT_EQ(lineTexts(d->layoutText("ab\r\n\r\ncd", 140)), (V{"ab", "", "cd"}));
     EXPECT_EQ(lineTexts(d->layoutText("one two three", -1)), (V{"one two three"}));
@@ -68,9 +68,25 @@ TEST(VpeDocLayout, KeepsANumberWithItsUnitAndBreaksAWideWordAfterItsHyphen) {
          300,
          {"Sicherheits-", "Koordinator"},
          {E::Hyphen, E::Paragraph}},
-        // Without such a place, or inside a date, it is split where the line is full.
-        {"abcdefghij-kl", 140, {"abcdefg", "hij-kl"}, {E::Split, E::Paragraph}},
-        {"02/03/2026", 140, {"02/03/2", "026"}, {E::Split, E::Paragraph}},
+        // Without such a place it is split with a hyphen where the line is full, leaving at
+        // least three characters for the next line.
+        {"abcdefghij-kl", 140, {"abcdef-", "ghij-kl"}, {E::Split, E::Paragraph}},
+        {"Heißdrahtschneider", 200, {"Heißdraht-", "schneider"}, {E::Split, E::Paragraph}},
+        {"abcdefgh", 140, {"abcde-", "fgh"}, {E::Split, E::Paragraph}},
+        {"abcdefgh,", 140, {"abcde-", "fgh,"}, {E::Split, E::Paragraph}},
+        // A number, a date or a code is never broken: it stays whole on its line.
+        {"02/03/2026", 140, {"02/03/2026"}, {E::Paragraph}},
+        {"4.100.", 100, {"4.100."}, {E::Paragraph}},
+        {"Nr. NDRHLG70D41F132K", 200, {"Nr.", "NDRHLG70D41F132K"}, {E::Blank, E::Paragraph}},
+        // An address breaks after its "@" or a ".", never at its hyphen.
+        {"arbeitsmedizin@studio-mueller.it",
+         400,
+         {"arbeitsmedizin@", "studio-mueller.it"},
+         {E::Hyphen, E::Paragraph}},
+        {"a.oberhofer@oberhofer-bau.it",
+         300,
+         {"a.oberhofer@", "oberhofer-bau.", "it"},
+         {E::Hyphen, E::Hyphen, E::Paragraph}},
     };
     for (const Case& c : cases) {
         const VpeTextLayout l = d->layoutText(c.text, c.width);
