@@ -7,6 +7,7 @@
 #include "data/DictDbServer.h"
 #include "data/FilterBlock.h"
 #include "data/GeneralDbServer.h"
+#include "data/TableChangeStamp.h"
 #include "files/IniFileSpec.h"
 #include "platform/core/CodePage.h"
 #include "platform/core/Globals.h"
@@ -202,6 +203,7 @@ void StdBrowser::completeCreation() {
     presets_.clear();
     setDescriptions();
     enableBalloons();
+    if (used()) readStamp_ = data::tableChangeStamp(*server_);
 }
 
 void StdBrowser::setDescriptions() {
@@ -231,6 +233,7 @@ void StdBrowser::setDescriptions() {
 
 void StdBrowser::activated() {
     ui::GeneralDataWindow::activated();
+    refreshWhenChanged();
     // Typing goes to the search field while there are orders to search in.
     gui::Control* target =
         orders_.empty() ? static_cast<gui::Control*>(browser()) : control(kSearch);
@@ -470,6 +473,14 @@ void StdBrowser::refresh() {
     // server of the table.
     if (used()) server_->skip(0);
     if (QbBrowser* g = browser()) g->refresh();
+    if (used()) readStamp_ = data::tableChangeStamp(*server_);
+}
+
+void StdBrowser::refreshWhenChanged() {
+    if (!used() || data::tableChangeStamp(*server_) == readStamp_) return;
+    auto* buffered = dynamic_cast<data::BufferServer*>(server_.get());
+    if (buffered && (buffered->changed() || buffered->appendPending())) return;
+    refresh();
 }
 
 void StdBrowser::refreshData() {
@@ -480,6 +491,7 @@ void StdBrowser::fullRefresh() {
     if (!used()) return;
     server_->goTop();
     if (QbBrowser* g = browser()) g->refresh();
+    readStamp_ = data::tableChangeStamp(*server_);
     if (!searchText().empty()) recordSeek();
 }
 

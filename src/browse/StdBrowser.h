@@ -184,7 +184,9 @@ class StdBrowser : public ui::GeneralDataWindow, public grid::GridOwner {
     void resized(gui::ResizeEvent& e) override;
     // The close box: the same steps as close().
     bool queryClose() override;
-    // Delayed focus to the search field when there are orders, else to the grid.
+    // The rows read again when the table changed since the list last read them (another
+    // workstation's write included), then the delayed focus to the search field when there are
+    // orders, else to the grid.
     void activated() override;
 
     // State that entity lists use.
@@ -221,7 +223,13 @@ class StdBrowser : public ui::GeneralDataWindow, public grid::GridOwner {
     // The server's order, with the scopes found at creation when keepScopes.
     void switchOrder(const std::string& order, bool keepScopes);
 
+    // The rows read again when the table's file changed since the last read, unless the record
+    // holds edits not saved.
+    void refreshWhenChanged();
+
     int gridSuspension_ = 0;
+    // The table's change stamp when the list last read its rows.
+    std::string readStamp_;
     core::Value selectArg_;
     std::string name_;
 };

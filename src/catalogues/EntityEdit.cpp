@@ -343,12 +343,25 @@ bool EntityEdit::writeRecord() {
     const bool ok = server_->commit();
     server_->unlock(rec);
     if (ok) return true;
-    if (data::reloadedAfterConflict(server_.get())) return false;
+    if (data::droppedAfterDeletion(server_.get())) {
+        endAfterDeletion();
+        return false;
+    }
+    if (data::declinedByUser(server_.get())) return false;
     return refuse(1920,
                   "Der Datensatz konnte nicht gespeichert werden: er wird gerade an einem "
                   "anderen Arbeitsplatz bearbeitet, oder das Schreiben ist fehlgeschlagen. Ihre "
                   "Änderungen sind noch im Fenster; bitte versuchen Sie es später noch einmal.",
                   kOkButton);
+}
+
+void EntityEdit::endAfterDeletion() {
+    hide();
+    std::shared_ptr<core::Object> self = shared_from_this();
+    gui::Window* o = owner();
+    endWindow();
+    if (o && !o->destroyed() && o->respondsTo("BROADCASTMESSAGE"))
+        o->send("BROADCASTMESSAGE", {Value(self), Value(member_.table)});
 }
 
 void EntityEdit::handOverEdits() {

@@ -156,6 +156,9 @@ class EntityEdit : public EntityForm {
     bool save(bool close);
     // The write under the record's lock (5178, 1920 on failure).
     virtual bool writeRecord();
+    // The record was deleted at another workstation and the user dropped the edits: the
+    // window ends, and the lists of the table read it again.
+    void endAfterDeletion();
 
     const EntityMember& member_;
     std::shared_ptr<data::BufferServer> server_;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/base/EnhancedAppState.h"
+#include "data/KeyNumbering.h"
 #include "platform/core/Globals.h"
 #include "platform/core/StringFunctions.h"
 
@@ -40,6 +41,9 @@ AppDbServer::AppDbServer(std::string_view table, Args a, std::string dictTable)
     if (used())
         dict2Server(dictTable_.empty() ? Value() : Value(dictTable_), Value(),
                     core::Symbol(core::upperTrim(table_)));
+    // An entry stored anew for a record deleted meanwhile is numbered as every new record.
+    if (const CounterSpec* counter = counterOfTable(table_))
+        setKeyDrawer([spec = *counter](BufferServer& s) { return drawNumber(s, spec); });
 }
 
 std::string AppDbServer::language() {

@@ -111,6 +111,7 @@ void BufferServer::load() {
         values_[i] = DbServer::fieldGet(Value(i + 1));
     loaded_ = values_;
     bufferedRecord_ = recNo();
+    deletedWhenRead_ = DbServer::deleted();
 }
 
 std::vector<int> BufferServer::conflictingFields() {
@@ -129,12 +130,73 @@ std::vector<int> BufferServer::conflictingFields() {
     return conflicts;
 }
 
+void BufferServer::addLabelSource(const core::ObjectPtr& window) {
+    std::erase_if(labelSources_, [&](const std::weak_ptr<core::Object>& w) {
+        const auto o = w.lock();
+        return !o || o == window;
+    });
+    if (window) labelSources_.push_back(window);
+}
+
+std::string BufferServer::fieldLabel(int pos) {
+    const Value field(fieldSym(pos));
+    for (const auto& weak : labelSources_) {
+        const core::ObjectPtr source = weak.lock();
+        if (!source || !source->respondsTo("FIELDLABEL")) continue;
+        const Value label = source->send("FIELDLABEL", {field});
+        if (label.isString() && !allTrim(label.asString()).empty())
+            return allTrim(label.asString());
+    }
+    return fieldName(pos);
+}
+
+bool BufferServer::resolveDeletion() {
+    droppedAfterDeletion_ = false;
+    if (appendPending_ || !changed_ || bufferedRecord_ != static_cast<int64_t>(recNo()) ||
+        deletedWhenRead_ || !DbServer::deleted())
+        return true;
+    if (!core::yesNoBox(nullptr, core::resString(1925, "Datensatz gelöscht"),
+                        core::resString(1926,
+                                        "Dieser Datensatz wurde an einem anderen Arbeitsplatz "
+                                        "gelöscht, seit Sie ihn geöffnet haben.\r\n\r\nJa: "
+                                        "Ihre Eingaben als neuen Datensatz speichern.\r\nNein: "
+                                        "Ihre Eingaben verwerfen."))) {
+        refresh();
+        droppedAfterDeletion_ = true;
+        notify(kRecordChange);
+        return false;
+    }
+    // The entry becomes a new record at the end of the table, with every field as this buffer
+    // holds it; the deleted record stays as the other workstation left it.
+    const uint32_t deleted = recNo();
+    const std::vector<bool> flags = flags_;
+    const std::vector<Value> values = values_;
+    suspendNotification();
+    DbServer::goBottom();
+    DbServer::skip(1);
+    resetNotification();
+    returnRecord_ = deleted;
+    appendPending_ = true;
+    bufferedRecord_ = recNo();
+    for (size_t i = 0; i < values_.size(); ++i) flags_[i] = !values_[i].isNil();
+    if (!keyDrawer_ || keyDrawer_(*this)) return true;
+    // No key: the edits stay on the deleted record, unwritten, for another try.
+    suspendNotification();
+    DbServer::goTo(deleted);
+    resetNotification();
+    appendPending_ = false;
+    bufferedRecord_ = deleted;
+    flags_ = flags;
+    values_ = values;
+    return false;
+}
+
 bool BufferServer::resolveConflicts() {
     conflictReloaded_ = false;
     const std::vector<int> conflicts = conflictingFields();
     if (conflicts.empty()) return true;
     std::string names;
-    for (int pos : conflicts) names += (names.empty() ? "" : ", ") + fieldName(pos);
+    for (int pos : conflicts) names += (names.empty() ? "" : ", ") + fieldLabel(pos);
     if (core::yesNoBox(
             nullptr, core::resString(1921, "Datensatz geändert"),
             core::parmSubst(core::resString(1922,
@@ -155,9 +217,14 @@ bool BufferServer::resolveConflicts() {
     return false;
 }
 
-bool reloadedAfterConflict(const dbserver::DbServer* server) {
+bool declinedByUser(const dbserver::DbServer* server) {
     const auto* b = dynamic_cast<const BufferServer*>(server);
-    return b && b->conflictReloaded();
+    return b && (b->conflictReloaded() || b->droppedAfterDeletion());
+}
+
+bool droppedAfterDeletion(const dbserver::DbServer* server) {
+    const auto* b = dynamic_cast<const BufferServer*>(server);
+    return b && b->droppedAfterDeletion();
 }
 
 std::string BufferServer::fieldTextOf(const Value& field, const char* operation) const {
@@ -309,9 +376,10 @@ bool BufferServer::append(bool releaseLocks) {
 bool BufferServer::commit(const Value& commitArg) {
     if (excludeBuffering_) return DbServer::commit();
     if (!open_ || !used()) return false;
-    // Another workstation may have written this record since it was read: its values are not
-    // replaced unseen.
-    if (!resolveConflicts()) return false;
+    // Another workstation may have deleted or written this record since it was read: nothing
+    // is written into a deleted record, and its values are not replaced unseen.
+    conflictReloaded_ = false;
+    if (!resolveDeletion() || !resolveConflicts()) return false;
     DbServer::suspendNotification();
     bool wasPending = appendPending_;
     if (wasPending) {
@@ -379,7 +447,9 @@ bool BufferServer::deleteRecord() {
         return true;
     }
     // The table's delete tells the clients itself (kind 6).
-    return DbServer::deleteRecord();
+    const bool deleted = DbServer::deleteRecord();
+    if (deleted && bufferedRecord_ == static_cast<int64_t>(recNo())) deletedWhenRead_ = true;
+    return deleted;
 }
 
 bool BufferServer::refresh() {

@@ -10,8 +10,17 @@
 // commit() answers false when a changed field could not be written; that field and the later
 // ones keep their buffered values and changed flags (also for a new record, which then stays
 // current), so the caller can retry or report the failure.
+//
+// Other workstations. commit() compares the record under the caller's lock with what it read:
+// a record deleted there meanwhile is never written into: the user chooses between storing the
+// entry as a new record (every field as buffered, a new key through the key drawer) and
+// dropping the edits; fields changed both there and here are asked about by the labels that
+// the windows on the server give them (FIELDLABEL), the field names where none does.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "data/GeneralDbServer.h"
@@ -61,6 +70,17 @@ class BufferServer : public GeneralDbServer {
     // buffer changed too, and the user chose to load the record as it is now: the edits are
     // gone and nothing was written.
     bool conflictReloaded() const { return conflictReloaded_; }
+    // True when the last commit() found the record deleted at another workstation since it was
+    // read, and the user chose to drop the edits: nothing was written.
+    bool droppedAfterDeletion() const { return droppedAfterDeletion_; }
+    // How a record stored anew in the place of one deleted meanwhile gets its key: called on
+    // the pending new record, false when no key could be drawn (it has said why). Unset, the
+    // record keeps the values it had.
+    using KeyDrawer = std::function<bool(BufferServer&)>;
+    void setKeyDrawer(KeyDrawer drawer) { keyDrawer_ = std::move(drawer); }
+    // A window that shows this server's fields and answers FIELDLABEL (field symbol) with the
+    // text by which it shows one; kept only while it lives.
+    void addLabelSource(const core::ObjectPtr& window);
     bool excludeBuffering() const { return excludeBuffering_; }
     void setExcludeBuffering(bool on) { excludeBuffering_ = on; }
 
@@ -86,6 +106,11 @@ class BufferServer : public GeneralDbServer {
     std::vector<int> conflictingFields();
     // Asks about conflicting fields; false when the user keeps the file's record.
     bool resolveConflicts();
+    // Asks about a record that another workstation deleted since it was read: true when the
+    // commit goes on (as the append of a new record), false when nothing is written.
+    bool resolveDeletion();
+    // The label by which the windows on the server show a field (its name when none does).
+    std::string fieldLabel(int pos);
     std::string fieldTextOf(const core::Value& field, const char* operation) const;
 
     std::vector<core::Value> values_;
@@ -102,10 +127,19 @@ class BufferServer : public GeneralDbServer {
     bool excludeBuffering_ = false;
     bool repositioning_ = false;  // commit moves onto its new record: keep what is buffered
     bool conflictReloaded_ = false;
+    bool droppedAfterDeletion_ = false;
+    // The record was deleted when it was read, or by this server: no other workstation did.
+    bool deletedWhenRead_ = false;
+    KeyDrawer keyDrawer_;
+    std::vector<std::weak_ptr<core::Object>> labelSources_;
 };
 
-// True when the server's last commit did not write because the user chose to load the record
-// that another workstation had changed meanwhile (the question said so: no error box follows).
-bool reloadedAfterConflict(const dbserver::DbServer* server);
+// True when the server's last commit did not write because the user chose so in its question
+// (the record another workstation changed loaded as it is now, or the edits of a record it
+// deleted dropped): no error box follows.
+bool declinedByUser(const dbserver::DbServer* server);
+// True when the server's last commit dropped the edits of a record that another workstation
+// deleted meanwhile: the window on it has nothing left to edit.
+bool droppedAfterDeletion(const dbserver::DbServer* server);
 
 }  // namespace kb::data

@@ -197,6 +197,30 @@ bool assignNumber(BufferServer& server, const CounterSpec& spec) {
     return drawNumber(server, spec);
 }
 
+const CounterSpec* counterOfTable(std::string_view table) {
+    static const CounterSpec kCounters[] = {{"ALLGEFNR", "ALLGEFNR", "ALLGEFNR"},
+                                            {"ARBABNR", "ARBABNR", "ArbAbNR"},
+                                            {"ARBABGRNR", "ARBABGRNR", "ARBABGRNR"},
+                                            {"BAUSTELLNR", "BAUSTELLNR", "BaustellNr"},
+                                            {"DOKNR", "DOKNR", "DOKNR"},
+                                            {"FIRMENNR", "FIRMENNR", "FirmenNr", 4},
+                                            {"GEFSTOFFNR", "GEFSTOFFNR", "GefStoffNr"},
+                                            {"KUNDENNR", "KUNDENNR", "KundenNr"},
+                                            {"LAERMESSNR", "LAERMESSNR", "LaerMessNR"},
+                                            {"MASCHGERNR", "MASCHGERNR", "MaschGerNR"},
+                                            {"PERSONENNR", "PERSONENNR", "PersonenNr"},
+                                            {"PERSONGRNR", "PERSONGRNR", "PERSONGRNR"},
+                                            {"SCHUTZANR", "SCHUTZANR", "SchutzANR"},
+                                            {"SUBUNTERNR", "SUBUNTERNR", "SubUnterNR"}};
+    static const std::pair<std::string_view, int> kTables[] = {
+        {"ALLGEF", 0},    {"ARBAB", 1},     {"ARBABGR", 2},  {"BAUSTELL", 3}, {"DOKUMENT", 4},
+        {"FIRMA", 5},     {"GEFSTOFF", 6},  {"KUNDEN", 7},   {"LAERMESS", 8}, {"MASCHGER", 9},
+        {"PERSONEN", 10}, {"PERSONGR", 11}, {"SCHUTZA", 12}, {"SUBUNTER", 13}};
+    for (const auto& [name, index] : kTables)
+        if (name == table) return &kCounters[index];
+    return nullptr;
+}
+
 bool drawNumber(BufferServer& server, const CounterSpec& spec) {
     if (!server.appendPending()) return true;
     CounterTable nummern;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace kb::data {
@@ -33,6 +34,10 @@ struct CounterSpec {
     const char* tag;
     int keyWidth = 10;
 };
+
+// The counter of a numbered table by its name (FIRMA, PERSONEN, ALLGEF, ...), null for a table
+// that is not numbered through a counter of its own (the plans take theirs by getBaustNr).
+const CounterSpec* counterOfTable(std::string_view table);
 
 // The first step of a numbered commit: when a new record is pending in server and its key
 // field is 0, takes the next number not in use and puts it into the key field (through the

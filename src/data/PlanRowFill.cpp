@@ -100,7 +100,8 @@ void fillWorkerRow(BufferServer& rows, BufferServer& person, double baustNr,
     rows.fieldPut(Value("PERSONENNR"), Value(numberOf(person, "PERSONENNR")));
     rows.fieldPut(Value("BAUSTNR"), Value(baustNr));
     rows.fieldPut(Value("FUNKTION"), Value(workerFunction(person, spr)));
-    for (const char* f : {"PNAME", "TELEFON", "TELEFON2", "STNR"})
+    // The tax number of a new row is left empty for the user to type.
+    for (const char* f : {"PNAME", "TELEFON", "TELEFON2"})
         rows.fieldPut(Value(f), person.fieldGet(Value(f)));
 }
 

@@ -42,7 +42,8 @@ std::vector<WorkerPersonEntry> workerPersonOffer(BufferServer& personen, double 
 // plan when it is filled, else the trimmed FUNKTION (German and English plans).
 std::string workerFunction(BufferServer& person, const std::string& spr);
 // Fills the worker row on which rows stands (usually just appended) from the person:
-// PERSONENNR, BAUSTNR, FUNKTION by workerFunction, PNAME, TELEFON, TELEFON2 and STNR.
+// PERSONENNR, BAUSTNR, FUNKTION by workerFunction, PNAME, TELEFON and TELEFON2; STNR stays
+// as the row holds it (empty in a new row).
 void fillWorkerRow(BufferServer& rows, BufferServer& person, double baustNr,
                    const std::string& spr);
 // Puts the person into a worker row, the function kept: PERSONENNR, PNAME, TELEFON, TELEFON2

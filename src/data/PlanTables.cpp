@@ -23,6 +23,15 @@ KB_DEFINE_CLASS(Pos, AppDbServer, KB_METHOD(Pos, fName), KB_METHOD(Pos, firmKat)
                 KB_METHOD_FN(
                     Pos, "GETBAUSTNR", [](Pos&, bool commit) { return getBaustNr(commit); }, true))
 KB_DEFINE_CLASS(PlanRowTable, AppDbServer)
+
+Pos::Pos(Args args) : AppDbServer("POS", args) {
+    setKeyDrawer([](BufferServer& s) {
+        const int64_t nr = getBaustNr();
+        if (nr <= 0) return false;
+        s.fieldPut(Value("BAUSTNR"), Value(nr));
+        return true;
+    });
+}
 KB_DEFINE_CLASS(PosArb, PlanRowTable, KB_METHOD(PosArb, setSpr), KB_METHOD(PosArb, getSpr),
                 KB_METHOD(PosArb, maschinenBeschreibung))
 KB_DEFINE_CLASS(PosAllg, PlanRowTable)

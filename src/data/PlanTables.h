@@ -11,7 +11,8 @@ namespace kb::data {
 class Pos : public AppDbServer {
     KB_OBJECT(Pos)
   public:
-    explicit Pos(core::Args args = {}) : AppDbServer("POS", args) {}
+    // A plan stored anew for one deleted meanwhile takes the next plan number.
+    explicit Pos(core::Args args = {});
     std::vector<VirtualField> virtualFields() const override;
     // Stamps today into DATERF for a new plan, else into DATAEND, then writes the buffer.
     using AppDbServer::commit;

@@ -184,8 +184,16 @@ bool DokumentEdit::okButton(const Value&) {
         saved = s->commit();
         s->unlock(rec);
     }
+    if (!saved && data::droppedAfterDeletion(s)) {
+        endWindow();
+        gui::Window* o = owner();
+        if (o && !o->destroyed() && o->respondsTo(Symbol("BROADCASTMESSAGE")))
+            o->send(Symbol("BROADCASTMESSAGE"),
+                    {Value(shared_from_this()), Value(Symbol("DOKUMENT"))});
+        return false;
+    }
     if (!saved) {
-        if (!data::reloadedAfterConflict(s))
+        if (!data::declinedByUser(s))
             core::errBox(Value(shared_from_this()),
                          Value(core::resString(5178, "Kann Satz nicht sperren!")));
         return false;

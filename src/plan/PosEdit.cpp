@@ -285,7 +285,14 @@ bool PosEdit::savePlan() {
     }
     const bool ok = server_->commit();
     server_->unlock();
-    if (!ok && data::reloadedAfterConflict(server_.get())) return false;
+    if (!ok && data::droppedAfterDeletion(server_.get())) {
+        // The plan is gone at another workstation and the edits with it.
+        hide();
+        endWindow();
+        broadcastPos();
+        return false;
+    }
+    if (!ok && data::declinedByUser(server_.get())) return false;
     if (!ok) {
         core::errBox(Value(shared_from_this()),
                      Value(core::resString(2521, "Der Plan konnte nicht gespeichert werden.")));

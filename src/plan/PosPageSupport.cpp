@@ -89,7 +89,9 @@ bool commitLockedRow(gui::Window* owner, data::BufferServer& rows) {
     rows.resetNotification();
     if (!ok) {
         rows.refresh();
-        rows.notify(dbserver::BindableServer::kRecordChange);
+        // A row deleted at another workstation leaves the grid.
+        rows.notify(data::droppedAfterDeletion(&rows) ? dbserver::BindableServer::kFileChange
+                                                      : dbserver::BindableServer::kRecordChange);
     }
     return ok;
 }

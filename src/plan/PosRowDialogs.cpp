@@ -131,7 +131,10 @@ void PosRowDialog::okButton() {
     }
     putHeldValues();
     // Ends only once the row is written; a refused lock or commit keeps what the user typed.
-    if (commitLockedRow(this, *row)) endDialog(1);
+    if (commitLockedRow(this, *row))
+        endDialog(1);
+    else if (data::droppedAfterDeletion(row))
+        endDialog(0);
 }
 
 // --- the work section

@@ -316,7 +316,7 @@ TEST_F(Buffer, ASaveDoesNotOverwriteAnotherWorkstationsChangeUnasked) {
         const size_t asked = rec->boxes.size();
         rec->answer(c.reply);
         EXPECT_EQ(lockedCommit(), c.written);
-        EXPECT_EQ(reloadedAfterConflict(server.get()), !c.written);
+        EXPECT_EQ(declinedByUser(server.get()), !c.written);
         ASSERT_EQ(rec->boxes.size(), asked + 1);
         EXPECT_NE(rec->texts().back().find("(NAME)"), std::string::npos) << rec->texts().back();
         EXPECT_EQ(rtrimmed(stored(1)), c.written ? "ANNE" : c.theirs);
@@ -330,6 +330,62 @@ TEST_F(Buffer, ASaveDoesNotOverwriteAnotherWorkstationsChangeUnasked) {
     size_t before = rec->boxes.size();
     EXPECT_TRUE(lockedCommit());
     EXPECT_EQ(rec->boxes.size(), before);
+}
+
+// Another workstation deletes the record this one is editing: the save asks, "No" drops the
+// edits, "Yes" appends the whole entry as a new record with the key the drawer gives; the
+// deleted record is never written into. A record deleted here, or already deleted when it was
+// read, is not asked about.
+TEST_F(Buffer, ARecordDeletedMeanwhileIsNeverWrittenInto) {
+    BufferServer other{Value(path)};
+    ASSERT_TRUE(other.used());
+    EXPECT_EQ(name(), "ANNA");
+    other.lockCurrentRecord();
+    ASSERT_TRUE(other.deleteRecord());
+    other.unlock();
+    int draws = 0;
+    server->setKeyDrawer([&](BufferServer& s) {
+        s.fieldPut(Value("NUM"), Value(++draws == 1 ? 0 : 99));
+        return draws > 1;
+    });
+    kb::test::ScopedRecordingServices rec;
+    struct Case {
+        int reply;
+        bool written;
+        uint32_t records;
+    };
+    // No; Yes with a drawer that fails (the edits stay, unwritten); Yes.
+    for (const Case& c : {Case{core::kReplyNo, false, 3}, Case{core::kReplyYes, false, 3},
+                          Case{core::kReplyYes, true, 4}}) {
+        SCOPED_TRACE(c.reply);
+        server->fieldPut(Value("NAME"), Value("ANNE"));
+        const size_t asked = rec->boxes.size();
+        rec->answer(c.reply);
+        EXPECT_EQ(lockedCommit(), c.written);
+        ASSERT_EQ(rec->boxes.size(), asked + 1);
+        EXPECT_EQ(rec->boxes.back().caption, "Datensatz gelöscht");
+        EXPECT_EQ(droppedAfterDeletion(server.get()), c.reply == core::kReplyNo);
+        EXPECT_EQ(declinedByUser(server.get()), c.reply == core::kReplyNo);
+        EXPECT_EQ(server->recCount(), c.records);
+        EXPECT_EQ(stored(1), "ANNA      ");
+    }
+    EXPECT_EQ(server->recNo(), 4u);
+    EXPECT_EQ(stored(4), "ANNE      ");
+    EXPECT_EQ(server->fieldGet(Value("NUM")).asNumber(), 99);
+    EXPECT_FALSE(server->changed());
+
+    // Deleted here, or deleted when read: written as before, without a question.
+    const size_t asked = rec->boxes.size();
+    server->goTo(2);
+    server->fieldPut(Value("NAME"), Value("BERTA"));
+    server->lockCurrentRecord();
+    ASSERT_TRUE(server->deleteRecord());
+    EXPECT_TRUE(server->commit());
+    server->unlock();
+    server->goTo(1);
+    server->fieldPut(Value("NAME"), Value("ANNA2"));
+    EXPECT_TRUE(lockedCommit());
+    EXPECT_EQ(rec->boxes.size(), asked);
 }
 
 TEST_F(Buffer, CommitAfterCloseFails) {

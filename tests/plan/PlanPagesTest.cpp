@@ -481,9 +481,65 @@ TEST_F(WorkersTest, TheFunctionFollowsThePlanLanguageWithItsFallback) {
         auto functions = stored("POSPERS", c.plan, "FUNKTION");
         ASSERT_EQ(functions.size(), 4u);
         EXPECT_EQ(std::vector<std::string>(functions.begin() + 2, functions.end()), c.functions);
-        // The tax number comes with the person, as the list of the plan's workers shows it.
-        EXPECT_EQ(stored("POSPERS", c.plan, "STNR")[3], "KRDSRA80A41A952Y");
         EXPECT_EQ(column(p, 3).size(), 4u);
+        window->endWindow();
+    }
+}
+
+// A row added through the choice or a group takes the person's number, name, phones and
+// function and leaves the tax number empty; one typed into the row is stored as typed, and the
+// plan's older rows keep theirs.
+TEST_F(WorkersTest, AnAddedRowLeavesTheTaxNumberEmptyForTyping) {
+    const std::string phone2 = "+39 0471 999 888 77";
+    fixture.updatePerson(PlanFixture::kCoordinator, {{"TELEFON2", Value(phone2)}});
+    data::test::addRow(fixture.data(), "PERSONGR",
+                       {{"FIRMENNR", Value(0)},
+                        {"BESCHRD", Value("Koordination")},
+                        {"BESCHRI", Value("Coordinamento")},
+                        {"INHALT", Value("14")}});
+    struct Case {
+        double plan;
+        const char* function;
+        bool group;
+    };
+    // The group first: it skips a person the plan already has, the choice adds her again.
+    const std::vector<Case> cases = {{PlanFixture::kFullPlan, "Koordinator", true},
+                                     {PlanFixture::kFullPlan, "Koordinator", false},
+                                     {PlanFixture::kItalianPlan, "Coordinatore", true},
+                                     {PlanFixture::kItalianPlan, "Coordinatore", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.plan) + (c.group ? " group" : " choice"));
+        const auto before = stored("POSPERS", c.plan, "STNR");
+        open(c.plan);
+        auto& p = page<PosPage3>("POSPAGE3");
+        if (c.group) {
+            ChoiceAnswer a;
+            a.entry = 1;
+            kb::test::ScopedModalHook hook(
+                [&](gui::ModalRequest& r) { return answerChoice(r, a); });
+            p.zusatzButton();
+        } else {
+            addPersons(p, {"Sara Koordinator"});
+        }
+        const size_t added = before.size();
+        auto fields = [&](const char* f) { return stored("POSPERS", c.plan, f); };
+        const auto taxNumbers = fields("STNR");
+        ASSERT_EQ(taxNumbers.size(), added + 1);
+        EXPECT_EQ(taxNumbers[added], "");
+        EXPECT_EQ(std::vector<std::string>(taxNumbers.begin(), taxNumbers.end() - 1), before)
+            << "the rows already stored keep theirs";
+        EXPECT_EQ(fields("PERSONENNR")[added], "14");
+        EXPECT_EQ(fields("PNAME")[added], "Sara Koordinator");
+        EXPECT_EQ(fields("TELEFON")[added], "0471 14");
+        EXPECT_EQ(fields("TELEFON2")[added], phone2);
+        EXPECT_EQ(fields("FUNKTION")[added], c.function);
+        // A tax number typed into the new row is stored as typed.
+        auto rows = p.rowServer();
+        rows->goBottom();
+        rows->fieldPut(Value("STNR"), Value("RSSMRA80A01H501U"));
+        grid::GridEditEvent ev = afterPut(p, "STNR");
+        p.cellEdit(ev);
+        EXPECT_EQ(fields("STNR")[added], "RSSMRA80A01H501U");
         window->endWindow();
     }
 }
@@ -513,8 +569,8 @@ TEST_F(WorkersTest, TheNameDropDownFillsTheTaxNumberAndKeepsTheFunction) {
     LvAnswer a{Symbol("PNAME"), {"Sara Koordinator"}};
     openDropDown(*combo, a);
     EXPECT_EQ(stored("POSPERS", PlanFixture::kFullPlan, "STNR")[2], "KRDSRA80A41A952Y");
-    EXPECT_EQ(stored("POSPERS", PlanFixture::kFullPlan, "STNR")[3], "KRDSRA80A41A952Y")
-        << "an added row has it from the person as well";
+    EXPECT_EQ(stored("POSPERS", PlanFixture::kFullPlan, "STNR")[3], "")
+        << "an added row leaves it empty";
     EXPECT_EQ(stored("POSPERS", PlanFixture::kFullPlan, "FUNKTION")[2], "Aufsicht");
     EXPECT_EQ(combo->currentText().toStdString(), "Sara Koordinator");
     // The function column's editor is the function drop-down, the phone's the plain one.

@@ -5,6 +5,7 @@
 #include "data/BufferServer.h"
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/Services.h"
+#include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Menu.h"
@@ -93,7 +94,7 @@ KB_DEFINE_CLASS(
     KB_METHOD(GeneralDataWindow, setAutoHyperLabel), KB_METHOD(GeneralDataWindow, enableBalloons),
     KB_METHOD(GeneralDataWindow, disableBalloons),
     KB_METHOD(GeneralDataWindow, listViewColumnClick),
-    KB_METHOD(GeneralDataWindow, updateCurrentControl),
+    KB_METHOD(GeneralDataWindow, updateCurrentControl), KB_METHOD(GeneralDataWindow, fieldLabel),
     KB_METHOD(GeneralDataWindow, saveOriginalControlSizes),
     KB_METHOD_FN(GeneralDataWindow, "RESIZEWINDOW",
                  [](GeneralDataWindow& w, const Value& area) {
@@ -192,6 +193,7 @@ void GeneralDataWindow::completeCreation() {
     std::vector<gui::HyperLabel> own = ownLabels();
     DataWindow::completeCreation();
     if (server()) completeLabels(own);
+    offerFieldLabels();
 }
 
 std::vector<gui::HyperLabel> GeneralDataWindow::ownLabels() const {
@@ -512,6 +514,30 @@ void GeneralDataWindow::setReadOnlyAllControls() {
     if (Control* ok = getControlByName(Value(Symbol("OKBUTTON")))) ok->disable();
 }
 
+std::string GeneralDataWindow::fieldLabel(const Symbol& field) const {
+    const Symbol own("SC_" + field.name());
+    const gui::Control* before = nullptr;
+    const gui::Control* label = nullptr;
+    for (const auto& c : controls()) {
+        if (!dynamic_cast<const gui::FixedText*>(c.get())) {
+            if (!label && before && c->fieldSym() == field) label = before;
+            continue;
+        }
+        if (c->nameSym() == own) {
+            label = c.get();
+            break;
+        }
+        before = c.get();
+    }
+    if (!label) return {};
+    std::string text;
+    for (char ch : label->caption())
+        if (ch != '&') text += ch;
+    text = core::allTrim(text);
+    if (!text.empty() && text.back() == ':') text.pop_back();
+    return core::allTrim(text);
+}
+
 dbserver::FieldSpecPtr GeneralDataWindow::fieldSpecOf(const Control& c) const {
     if (!server() || c.fieldSym().empty() || !server()->respondsTo("FIELDSPEC")) return nullptr;
     Value spec = server()->send("FIELDSPEC", {Value(c.fieldSym())});
@@ -572,7 +598,13 @@ bool GeneralDataWindow::use(std::shared_ptr<dbserver::BindableServer> server) {
     std::vector<gui::HyperLabel> own = ownLabels();
     bool ok = DataWindow::use(std::move(server));
     if (ok) completeLabels(own);
+    if (ok) offerFieldLabels();
     return ok;
+}
+
+void GeneralDataWindow::offerFieldLabels() {
+    if (auto* b = dynamic_cast<data::BufferServer*>(server()))
+        b->addLabelSource(shared_from_this());
 }
 
 void GeneralDataWindow::setAutoHyperLabel() {

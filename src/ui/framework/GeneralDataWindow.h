@@ -162,6 +162,12 @@ class GeneralDataWindow : public gui::DataWindow {
     // true when nothing is unsaved or the user lets the changes go; "Yes" saves as OK does,
     // and "Cancel" keeps the window open, both answering false.
     bool mayDropChanges();
+    // FIELDLABEL: the text by which the window shows a field: its fixed text "SC_" + field,
+    // else the fixed text that stands before the field's control; without the accelerator mark
+    // and a closing colon. Empty when the window shows the field nowhere.
+    std::string fieldLabel(const core::Symbol& field) const;
+    // The window's labels offered to its record buffer, for the questions it asks.
+    void offerFieldLabels();
     // The specification of the field a control shows, null when it shows none.
     dbserver::FieldSpecPtr fieldSpecOf(const gui::Control& c) const;
     // STATUS: the hyper label of the last failed validation.

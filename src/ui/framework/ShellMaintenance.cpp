@@ -6,6 +6,7 @@
 #include "app/base/RuntimeLibraries.h"
 #include "data/DataFolderRestore.h"
 #include "data/DictDbServer.h"
+#include "files/IniFileSpec.h"
 #include "platform/core/Error.h"
 #include "platform/core/Globals.h"
 #include "platform/core/MessageBoxes.h"
@@ -80,6 +81,23 @@ class BusyScope {
     gui::Window& w_;
     std::unique_ptr<core::WaitBox> box_;
 };
+
+// Where the user's last backup went (per-user INI), so that a restore looks there first.
+constexpr const char* kBackupSection = "Datensicherung";
+
+void rememberBackup(const std::string& path) {
+    files::IniFileSpec* ini = files::userIniFile().get();
+    if (!ini) return;
+    const std::filesystem::path p(path);
+    ini->writeString(kBackupSection, "Ordner", os::withTrailingSeparator(p.parent_path().string()));
+    ini->writeString(kBackupSection, "Datei", p.filename().string());
+}
+
+// The folder and the file name of an archive, for the boxes that say which one was used.
+std::string archivePlace(int id, const char* text, const std::string& file,
+                         const std::string& folder) {
+    return core::parmSubst(core::resString(id, text), file, folder);
+}
 
 std::string passwordOption(const std::string& password) {
     return password.empty() ? std::string() : " -s" + quoted(password);
@@ -167,6 +185,15 @@ std::string GeneralShellWindow::archiveDialog(bool save, const std::string& capt
     r.caption = caption;
     r.startName = cBackupFile_;
     r.startFolder = cBackupPath_;
+    // A restore starts where the user's last backup went.
+    if (files::IniFileSpec* ini = files::userIniFile().get(); ini && !save) {
+        const std::string folder = core::allTrim(ini->getString(kBackupSection, "Ordner", ""));
+        const std::string file = core::allTrim(ini->getString(kBackupSection, "Datei", ""));
+        if (!folder.empty() && os::directoryExists(folder)) {
+            r.startFolder = folder;
+            if (!file.empty()) r.startName = file;
+        }
+    }
     return core::allTrim(save ? gui::saveFileDialog(r) : gui::openFileDialog(r));
 }
 
@@ -206,10 +233,16 @@ bool GeneralShellWindow::saveArchive(const std::string& pathArg, const std::stri
     if (archive.removableDisk(path)) archive.spanDisk(true);
     core::services().debugOutput("SAVEDB " + list);
     if (archive.zip()) {
+        // The safety copy of a restore is no backup of the user's.
+        if (!allTables) rememberBackup(path);
+        const std::filesystem::path written(path);
         if (!quiet)
             core::msgBox(
                 Value(self()), Value(caption),
-                Value(core::resString(2045, "Die Sicherung der Datenbanken ist abgeschlossen")));
+                Value(core::resString(2045, "Die Sicherung der Datenbanken ist abgeschlossen") +
+                      "\r\n\r\n" +
+                      archivePlace(1927, "Datei: %1\r\nOrdner: %2", written.filename().string(),
+                                   written.parent_path().string())));
         return true;
     }
     core::services().debugOutput("SAVEDB failed: " + archive.lastError());
@@ -245,9 +278,18 @@ bool GeneralShellWindow::restoreDb(core::Args args) {
     const std::vector<std::string> busyFiles = openServers();
     if (!busyFiles.empty()) {
         std::string names;
-        for (const std::string& f : busyFiles) names += (names.empty() ? "" : " ") + f;
-        core::errBox(Value(self()), Value(notRestored));
-        core::msgBox(Value(self()), Value(core::resString(2047, "Dateien")), Value(names));
+        for (const std::string& f : busyFiles) names += (names.empty() ? "" : "\r\n") + f;
+        core::errBox(Value(self()),
+                     Value(core::parmSubst(
+                         core::resString(
+                             1928,
+                             "Die Datenbanken wurden nicht von der Sicherung hergestellt: diese "
+                             "Dateien sind an einem anderen Arbeitsplatz oder in einem Fenster "
+                             "dieses Programms geöffnet:\r\n%1\r\n\r\nBitte schließen Sie "
+                             "hier alle Fenster mit Daten und beenden Sie das Programm an den "
+                             "anderen Arbeitsplätzen; spielen Sie die Sicherung dann noch einmal "
+                             "ein."),
+                         names)));
         return false;
     }
     // The safety copy of the current data, in the private temporary folder of this user.
@@ -268,9 +310,12 @@ bool GeneralShellWindow::restoreDb(core::Args args) {
         ok = extractArchive(path, os::withTrailingSeparator(destination), argString(args, 2),
                             allFiles);
         if (ok)
-            core::msgBox(Value(self()), Value(caption),
-                         Value(core::resString(
-                             2055, "Das Zurückspielen der Datenbanken ist abgeschlossen")));
+            core::msgBox(
+                Value(self()), Value(caption),
+                Value(core::resString(2055, "Das Zurückspielen der Datenbanken ist abgeschlossen") +
+                      "\r\n\r\n" +
+                      archivePlace(1929, "Aus der Datei: %1\r\nIn den Ordner: %2", path,
+                                   destination)));
         else
             core::errBox(
                 Value(self()),

@@ -99,8 +99,15 @@ bool StdEditWindow::saveRecord(dbserver::DbServer& s, uint32_t& recNo) {
     }
     recNo = s.recNo();
     if (saved) return true;
+    if (data::droppedAfterDeletion(&s)) {
+        // The record is gone at another workstation and the edits with it: nothing is left
+        // to edit.
+        lCancelled = true;
+        endWindow();
+        return false;
+    }
     show();
-    if (data::reloadedAfterConflict(&s)) return false;
+    if (data::declinedByUser(&s)) return false;
     // Not written: the edits stay in the window (and in the server's buffer) for another try.
     core::errBox(Value(shared_from_this()),
                  Value(core::resString(1920,

@@ -9,15 +9,30 @@
 #include <QApplication>
 
 #include "GuiTestSupport.h"
+#include "files/IniFileSpec.h"
+#include "platform/core/Globals.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/ItemViews.h"
 #include "platform/gui/ShellWindow.h"
+#include "support/TempDir.h"
 #include "ui/framework/GeneralDataWindow.h"
 #include "ui/framework/GeneralDialogWindow.h"
 
 namespace kb::ui::test {
 
 using kb::test::ScopedModalHook;
+
+// A per-user INI file in the registry for the life of the scope.
+struct ScopedIni {
+    ScopedIni() : ini(std::make_shared<files::IniFileSpec>(dir.file("user.ini"))) {
+        previous = core::getGlobal(core::Symbol("INIFILE"));
+        core::setGlobal("INIFILE", core::Value(core::ObjectPtr(ini)));
+    }
+    ~ScopedIni() { core::setGlobal("INIFILE", previous); }
+    kb::test::TempDir dir;
+    std::shared_ptr<files::IniFileSpec> ini;
+    core::Value previous;
+};
 
 // A test template from tests/ui/framework/dialogs.
 gui::DialogTemplate testTemplate(const std::string& name);

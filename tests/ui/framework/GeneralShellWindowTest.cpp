@@ -48,18 +48,6 @@ KB_DEFINE_CLASS(ClosingChild, GeneralDataWindow, KB_METHOD(ClosingChild, cancelB
 
 namespace {
 
-// A per-user INI file in the registry for the life of the scope.
-struct ScopedIni {
-    ScopedIni() : ini(std::make_shared<files::IniFileSpec>(dir.file("user.ini"))) {
-        previous = core::getGlobal(core::Symbol("INIFILE"));
-        core::setGlobal("INIFILE", Value(core::ObjectPtr(ini)));
-    }
-    ~ScopedIni() { core::setGlobal("INIFILE", previous); }
-    kb::test::TempDir dir;
-    std::shared_ptr<files::IniFileSpec> ini;
-    Value previous;
-};
-
 TEST(ShellGeometry, StoredValuesAreClampedToTheWorkArea) {
     // A screen of 1280 x 1024 whose task bar takes the lowest 40 pixels.
     const FrameRect work{0, 0, 1280, 984};

@@ -16,6 +16,7 @@
 #include "data/DataRegistration.h"
 #include "platform/core/StringFunctions.h"
 #include "platform/dbserver/DbServer.h"
+#include "platform/os/FileOps.h"
 #include "platform/os/Folders.h"
 #include "platform/rdd/DbfTable.h"
 #include "platform/zip/ZipClass.h"
@@ -202,7 +203,11 @@ TEST_F(Maintenance, ABackupHoldsTheSettingsAndTheTablesUnderBareNames) {
     EXPECT_EQ(entries(out.folder() + "sich/QZ.ZIP"),
               (Strings{"ARBAB.DBF", "ARBAB.FPT", "FIRMKAT.DBF", "Kerbato.INI", "POSPERS.DBF",
                        "RTERROR.LOG"}));
-    EXPECT_EQ(texts().back(), "Die Sicherung der Datenbanken ist abgeschlossen");
+    // The box names the archive and its folder.
+    EXPECT_EQ(texts().back(),
+              "Die Sicherung der Datenbanken ist abgeschlossen\r\n\r\nDatei: "
+              "QZ.ZIP\r\nOrdner: " +
+                  collapseSeparators(out.folder() + "/sich"));
     ASSERT_EQ(services->waitTexts.size(), 1u);
 
     // Settings only, quiet, with a password.
@@ -238,23 +243,31 @@ void changeFirmKat(const data::test::DataFolder& folder) {
 }
 
 TEST_F(Maintenance, ARestoreAsksMakesTheSafetyCopyExtractsAndReorganisesOnce) {
+    ScopedIni ini;
     const std::string archive = out.file("QZ.ZIP");
-    const std::string locked = out.file("PW.ZIP");
-    ASSERT_TRUE(
-        shell->saveDb(std::vector<Value>{Value(archive), Value(), Value(), Value(), Value(true)}));
+    const std::string locked = out.file("sich/PW.ZIP");
+    std::filesystem::create_directories(out.file("sich"));
     ASSERT_TRUE(shell->saveDb(
         std::vector<Value>{Value(locked), Value("pw"), Value(), Value(), Value(true)}));
+    ASSERT_TRUE(
+        shell->saveDb(std::vector<Value>{Value(archive), Value(), Value(), Value(), Value(true)}));
+    EXPECT_EQ(ini.ini->getString("Datensicherung", "Datei", ""), "QZ.ZIP") << "the last one";
     const std::string saved = bytesOf(folder.file("FIRMKAT.DBF"));
     changeFirmKat(folder);
     ASSERT_NE(bytesOf(folder.file("FIRMKAT.DBF")), saved);
     ASSERT_TRUE(std::filesystem::exists(folder.file("FIRMKAT.CDX")));
 
     // No arguments: the question, the open dialog, the safety copy, the restore, one REORG.
+    // The dialog starts where the user's last backup went.
     services->answer(core::kReplyYes);
     {
         ScopedModalHook hook([&](gui::ModalRequest& m) {
             EXPECT_EQ(m.kind, "OPENFILE");
             EXPECT_EQ(m.dialog->windowTitle(), "Datenbanken zurückspielen");
+            auto* files = static_cast<QFileDialog*>(m.dialog);
+            EXPECT_EQ(os::withTrailingSeparator(files->directory().absolutePath().toStdString()),
+                      os::withTrailingSeparator(
+                          std::filesystem::path(out.folder()).lexically_normal().string()));
             static_cast<QFileDialog*>(m.dialog)->selectFile(QString::fromStdString(archive));
             return static_cast<int>(QDialog::Accepted);
         });
@@ -264,7 +277,9 @@ TEST_F(Maintenance, ARestoreAsksMakesTheSafetyCopyExtractsAndReorganisesOnce) {
     EXPECT_EQ(texts().front(),
               "Achtung, die bestehenden Datenbanken werden überschrieben!\rSoll das "
               "Zurückspielen fortgesetzt werden?");
-    EXPECT_EQ(texts().back(), "Das Zurückspielen der Datenbanken ist abgeschlossen");
+    EXPECT_EQ(texts().back(),
+              "Das Zurückspielen der Datenbanken ist abgeschlossen\r\n\r\nAus der Datei: " +
+                  archive + "\r\nIn den Ordner: " + folder.folder());
     EXPECT_EQ(bytesOf(folder.file("FIRMKAT.DBF")), saved);
     EXPECT_FALSE(std::filesystem::exists(folder.file("FIRMKAT.CDX")))
         << "the old index does not fit the restored records";
@@ -329,11 +344,16 @@ TEST_F(Maintenance, ATableHeldByAnotherProcessRefusesTheRestore) {
     holder.kill(SIGKILL);
     holder.wait();
     EXPECT_EQ(shell->reorgs, 0);
-    ASSERT_EQ(services->boxes.size(), 2u);
-    EXPECT_EQ(services->boxes[0].text,
-              "Die Datenbanken wurden nicht von der Sicherung hergestellt!");
-    EXPECT_EQ(services->boxes[1].caption, "Dateien");
-    EXPECT_NE(services->boxes[1].text.find("ARBAB.DBF"), std::string::npos);
+    // One box that says why and what to do, the busy file on a line of its own.
+    ASSERT_EQ(services->boxes.size(), 1u);
+    const std::string& text = services->boxes[0].text;
+    EXPECT_EQ(text.rfind("Die Datenbanken wurden nicht von der Sicherung hergestellt: diese "
+                         "Dateien sind an einem anderen Arbeitsplatz",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("\r\n" + folder.file("ARBAB.DBF") + "\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("spielen Sie die Sicherung dann noch einmal ein."), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(safetyCopy())) << "refused before any work";
 }
 
