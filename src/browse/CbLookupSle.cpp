@@ -242,7 +242,15 @@ void CbLookupSle::setValue(const Value& v) {
 bool CbLookupSle::display() {
     gui::Control* dc = displayControl();
     if (!dc) return false;
-    dc->setValue(Value(std::string()));
+    // The display control gets its text once: a display bound to a field of its own takes what
+    // it shows, and an unchanged key leaves that field as it was.
+    Value text{std::string()};
+    const bool found = displayText(text);
+    dc->setValue(text);
+    return found;
+}
+
+bool CbLookupSle::displayText(Value& text) {
     if (tableClass_.empty() && !hasList()) return false;
     const Value v = value();
     if (!tableClass_.empty()) {
@@ -255,7 +263,7 @@ bool CbLookupSle::display() {
                     found = key.isString() ? k.isString() && core::allTrim(k.asString()) ==
                                                                  core::allTrim(key.asString())
                                            : exactlyEqual(k, key);
-                    if (found) dc->setValue(server->fieldGet(Value(displayField_)));
+                    if (found) text = server->fieldGet(Value(displayField_));
                 }
             }
             server->close();
@@ -275,7 +283,7 @@ bool CbLookupSle::display() {
             match = exactlyEqual(v, entry);
         }
         if (match) {
-            dc->setValue(Value(tabsToBlanks(textOf(textOfEntry(entry)))));
+            text = Value(tabsToBlanks(textOf(textOfEntry(entry))));
             return true;
         }
     }
@@ -325,7 +333,7 @@ bool CbLookupSle::checkLink(const Value& lEmptyOk, const Value& lSetFocus, const
             if (pairs && v.isString() && k.isString()) {
                 if (core::upperTrim(v.asString()) == core::upperTrim(k.asString())) {
                     // The list's own key is stored, not the letter case that was typed; a
-                    // typed key stays the user's change, so that it reaches the record.
+                    // typed key stays the user's change, also where no field is bound.
                     if (core::allTrim(v.asString()) != core::allTrim(k.asString())) {
                         const bool typed = modified();
                         setValue(k);
@@ -349,7 +357,6 @@ bool CbLookupSle::checkLink(const Value& lEmptyOk, const Value& lSetFocus, const
 
 void CbLookupSle::takeChoice(const Value& key) {
     setValue(key);
-    setModified(true);
 }
 
 void CbLookupSle::callSelect(dbserver::DbServer* server) {

@@ -75,6 +75,8 @@ class CbLookupSle : public ui::LookupSLE {
     void focusChange(gui::FocusEvent& e) override;
 
   private:
+    // The text the display control shows for the current value; whether the value was found.
+    bool displayText(core::Value& text);
     std::shared_ptr<dbserver::DbServer> openTable() const;
     // SETORDER(seek order), then the exact seek of the seek key.
     bool seekKey(dbserver::DbServer& server, const core::Value& seekKey);

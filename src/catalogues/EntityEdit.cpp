@@ -374,18 +374,29 @@ void EntityEdit::handOverEdits() {
                 page->updateCurrentControl();
 }
 
-bool EntityEdit::save(bool close) {
-    handOverEdits();
-    // A page's edit whose text its field cannot hold was refused when it was handed over (with
-    // its message): the record is not saved without it.
+void EntityEdit::dropEdits() {
+    auto drop = [](gui::Window& w) {
+        for (const auto& c : w.controls()) c->setModified(false);
+    };
+    drop(*this);
     if (ui::DynamicTabControl* tc = tabControl())
         for (const auto& p : tc->createdPages())
-            if (auto* page = dynamic_cast<ui::GeneralDataWindow*>(p.page))
-                for (const auto& c : page->controls())
-                    if (c->modified() && !c->inputError().empty()) {
-                        c->setFocus();
-                        return false;
-                    }
+            if (p.page) drop(*p.page);
+}
+
+bool EntityEdit::save(bool close) {
+    handOverEdits();
+    // An entry that its field refused when it was handed over (with its message, the one box
+    // of this save) is still the control's own: the record is not saved without it.
+    gui::Control* pending = refusedControl();
+    if (ui::DynamicTabControl* tc = tabControl())
+        for (const auto& p : tc->createdPages())
+            if (auto* page = dynamic_cast<ui::GeneralDataWindow*>(p.page); page && !pending)
+                pending = page->refusedControl();
+    if (pending) {
+        if (pending->owner()) pending->owner()->setFocusDelayed(pending);
+        return false;
+    }
     if (!performValidations() || !validateRecord()) return false;
     if (member_.busySave) {
         WaitPointer wait(*this);
@@ -416,6 +427,7 @@ bool EntityEdit::okButton(const Value& close) {
 }
 
 void EntityEdit::cancelButton() {
+    dropEdits();
     hide();
     if (server_) server_->refresh();
     endWindow();
@@ -467,10 +479,7 @@ bool EntityEdit::searchTyp() {
         items.push_back(Value::array(core::Array{Value(caption), code}));
     const int n = chooseItem(*this, std::move(items));
     if (n == 0) return false;
-    if (gui::Control* typ = control(kTyp)) {
-        typ->setValue(types[n - 1].second);
-        typ->setModified(true);
-    }
+    if (gui::Control* typ = control(kTyp)) typ->setValue(types[n - 1].second);
     if (gui::Control* text = control(kTypText)) text->setTextValue(types[n - 1].first);
     return true;
 }
@@ -544,6 +553,7 @@ bool EntityAdd::writeRecord() {
 }
 
 void EntityAdd::cancelButton() {
+    dropEdits();
     hide();
     if (server_) {
         server_->goTo(remembered_);

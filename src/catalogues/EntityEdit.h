@@ -152,6 +152,9 @@ class EntityEdit : public EntityForm {
     // The focus to the OK button and the edits in progress of the window and its pages into
     // the record.
     void handOverEdits();
+    // Cancelling: what the controls hold and the record lacks is dropped, so that moving the
+    // record away asks no field to take it.
+    void dropEdits();
     // Validation, write under the lock, close (unless close is FALSE), broadcast, hook.
     bool save(bool close);
     // The write under the record's lock (5178, 1920 on failure).

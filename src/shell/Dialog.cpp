@@ -447,6 +447,11 @@ void SetupDialog::postInitDialog(gui::Window* owner, const Value& extra) {
 
     if (auto firma = openShared("FIRMA", true)) {
         firstRun_ = firma->recCount() == 0;
+        // An edit takes no more than its field holds: what is typed is what is stored.
+        for (const char* field : kFirmFields)
+            if (auto* edit = dynamic_cast<gui::SingleLineEdit*>(control(Symbol(field))))
+                if (const int length = firma->fieldInfo(Value(field)).length; length > 0)
+                    edit->setTextLimit(length);
         // The own firm: the one with the lowest number (the first of the table's order), in
         // every type.
         firma->goTop();
@@ -561,7 +566,8 @@ bool SetupDialog::okButton() {
     const Value self(weak_from_this().lock());
     auto refuse = [&](gui::Control* c, int id, const char* message) {
         core::errBox(self, Value(core::resString(id, message)));
-        if (c) c->setFocus();
+        // After the box has given the focus back to where it was.
+        if (c) setFocusDelayedTo(Value(c->weak_from_this().lock()));
         return false;
     };
     if (blank(fName)) return refuse(fName, 1952, "Der Firmenname muss eingegeben werden!");

@@ -42,8 +42,8 @@ TEST_F(TypedTextsTest, InformationKeyRulesRefuseInTheirOrderWithMessageAndFocus)
         // Checked only once type and point are both there.
         {"XYZ", "3", "Schlüssel ist nicht gemeldet!", "TYP"},
         {"ALLG", "3", "Schlüssel bereits vergeben!", "PUNKT"},
-        {"ALLG", "100", "Die Punkt-Nummer muss zwischen 1 und 99 liegen!", "PUNKT",
-         "Zahl ist zu groß"},
+        // A number too wide for its field is refused alone, before the record's rules.
+        {"ALLG", "100", "Zahl ist zu groß", "PUNKT"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typ) + " " + c.punkt);

@@ -59,7 +59,7 @@ void CheckBox::setChecked(bool on) {
 }
 void CheckBox::setValue(const core::Value& v) {
     setChecked(v.asLogical());
-    setModified(false);
+    valueAssigned();
 }
 void CheckBox::applyStyle() {
     Control::applyStyle();

@@ -75,7 +75,7 @@ void ComboBox::setValue(const core::Value& v) {
             eq = values_[i].asString() == v.asString();
         if (eq && *eq) {
             combo()->setCurrentIndex(static_cast<int>(i));
-            setModified(false);
+            valueAssigned();
             return;
         }
     }
@@ -83,7 +83,7 @@ void ComboBox::setValue(const core::Value& v) {
         combo()->setEditText(v.isNil() ? QString() : q(v.isString() ? v.asString() : v.toText()));
     else
         combo()->setCurrentIndex(-1);
-    setModified(false);
+    valueAssigned();
 }
 std::string ComboBox::textValue() const {
     return s(combo()->currentText());

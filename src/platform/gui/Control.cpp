@@ -112,7 +112,41 @@ core::Value Control::value() const {
 
 void Control::setValue(const core::Value& v) {
     setTextValue(v.isString() ? v.asString() : v.isNil() ? std::string() : v.toText());
+    valueAssigned();
+}
+
+namespace {
+struct FlagScope {
+    bool& flag;
+    explicit FlagScope(bool& f) : flag(f) { flag = true; }
+    ~FlagScope() { flag = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+};
+}  // namespace
+
+void Control::showValue(const core::Value& v) {
+    {
+        FlagScope showing(showing_);
+        setValue(v);
+    }
+    markShown();
+}
+
+void Control::markShown() {
     modified_ = false;
+    shownText_ = textValue();
+}
+
+void Control::valueAssigned() {
+    if (showing_ || field_.empty()) {
+        modified_ = false;
+        return;
+    }
+    modified_ = textValue() != shownText_;
+    if (!modified_ || !owner_) return;
+    FlagScope assigning(assigning_);
+    owner_->controlValueChanged(*this);
 }
 
 void Control::enable() {
@@ -223,6 +257,10 @@ bool Control::handleEvent(QObject* target, QEvent* ev) {
         case QEvent::FocusIn:
         case QEvent::FocusOut: {
             FocusEvent f{ev->type() == QEvent::FocusIn};
+            if (!f.gotFocus) {
+                const Qt::FocusReason r = static_cast<QFocusEvent*>(ev)->reason();
+                focusLeftWindow_ = r == Qt::ActiveWindowFocusReason;
+            }
             focusChange(f);
             if (owner_) owner_->noteFocus(*this, f.gotFocus);
             return false;

@@ -96,9 +96,22 @@ class Control : public core::Object {
     // Data binding: the field the control shows (empty: none). The data window sets it.
     const core::Symbol& fieldSym() const { return field_; }
     void linkField(const core::Symbol& f) { field_ = f; }
-    // True when the user changed the value since it was last shown or saved.
+    // True when the value differs from what the field holds: changed by the user or assigned
+    // since the binding last showed or saved it.
     bool modified() const { return modified_; }
     void setModified(bool m) { modified_ = m; }
+    // The binding shows its field's value: the one assignment that is no change of the field.
+    // Every other assignment to a bound control (a key such as F4, a choice, the calendar, a
+    // button, the program on the user's behalf) that changes its text is a change as typing
+    // is: the control becomes modified and its owner hears of it (controlValueChanged).
+    void showValue(const core::Value& v);
+    // The field now holds what the control shows (the binding wrote it).
+    void markShown();
+    // True while the owner hears of an assignment (not of typing).
+    bool assigning() const { return assigning_; }
+    // The focus last left the control for another window (a box, a dialog, another program;
+    // a menu that pops up is no other window).
+    bool focusLeftWindow() const { return focusLeftWindow_; }
 
     // Places the control on the rectangle a template gives (pixels); kinds whose template height
     // means something else (a combo box's dropped-down height) adjust it.
@@ -128,6 +141,8 @@ class Control : public core::Object {
     virtual void applyStyle();
     // Called by kinds when the user changed the value.
     void userChanged();
+    // Every kind's setValue ends here (see showValue).
+    void valueAssigned();
 
   private:
     friend class Window;  // detaches its controls when it goes
@@ -140,6 +155,11 @@ class Control : public core::Object {
     KeyTable keys_;
     core::Symbol field_;
     bool modified_ = false;
+    bool showing_ = false;
+    bool assigning_ = false;
+    bool focusLeftWindow_ = false;
+    // The text of the field's value as the binding last showed or wrote it.
+    std::string shownText_;
 };
 
 // Creates controls by class name for templates.

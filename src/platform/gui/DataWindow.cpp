@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMdiSubWindow>
@@ -9,6 +10,7 @@
 #include <QStyle>
 
 #include "platform/core/Services.h"
+#include "platform/gui/ChoicePlacement.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/DialogWidget.h"
 #include "platform/gui/ModalHook.h"
@@ -190,14 +192,14 @@ void DataWindow::linkControls() {
 void DataWindow::refreshControls() {
     if (!server_) return;
     for (const auto& c : controls())
-        if (!c->fieldSym().empty()) c->setValue(server_->fieldGet(core::Value(c->fieldSym())));
+        if (!c->fieldSym().empty()) c->showValue(server_->fieldGet(core::Value(c->fieldSym())));
     recordChanged_ = false;
 }
 
 void DataWindow::refreshField(const core::Symbol& field) {
     if (!server_) return;
     for (const auto& c : controls())
-        if (c->fieldSym() == field) c->setValue(server_->fieldGet(core::Value(field)));
+        if (c->fieldSym() == field) c->showValue(server_->fieldGet(core::Value(field)));
 }
 
 bool DataWindow::writeControl(Control& c) {
@@ -219,7 +221,7 @@ bool DataWindow::writeControl(Control& c) {
     bool ok = !server_->fieldPut(core::Value(c.fieldSym()), v).isNil();
     writing_ = false;
     if (ok) {
-        c.setModified(false);
+        c.markShown();
         recordChanged_ = true;
     }
     return ok;
@@ -235,6 +237,12 @@ void DataWindow::validationFailed(Control& c, const std::string& diagnostic) {
     r.beep = true;
     core::services().messageBox(r);
     setFocusDelayed(&c);
+}
+
+Control* DataWindow::refusedControl() const {
+    for (const auto& c : controls())
+        if (c.get() == refused_ && c->modified() && c->textValue() == refusedText_) return c.get();
+    return nullptr;
 }
 
 bool DataWindow::updateCurrent() {
@@ -275,11 +283,34 @@ bool DataWindow::commit() {
 void DataWindow::controlFocusChanged(Control& c, bool gotFocus) {
     Window::controlFocusChanged(c, gotFocus);
     if (gotFocus && refused_ == &c) refused_ = nullptr;
-    if (!gotFocus && c.modified() && isEdit(c)) writeControl(c);
+    if (!gotFocus && c.modified() && isEdit(c) && focusStaysToWrite(c)) writeControl(c);
+}
+
+bool DataWindow::focusStaysToWrite(const Control& c) const {
+    // The edit is handed over when the focus moves on within the window. A box, a dialog or
+    // another window that takes the focus is no leaving (the focus comes back, and a refusal
+    // would stand beside that box), nor is a move to the window's Abbrechen, which drops the
+    // entry.
+    if (c.focusLeftWindow()) return false;
+    const QWidget* now = QApplication::focusWidget();
+    if (!now || !c.widget()) return true;
+    // The window a widget stands in: its MDI sub-window, else its top-level window.
+    auto frameOf = [](const QWidget* w) {
+        while (w && !w->isWindow() && !qobject_cast<const QMdiSubWindow*>(w)) w = w->parentWidget();
+        return w;
+    };
+    if (frameOf(now) != frameOf(c.widget())) return false;
+    const Control* target = Control::of(now);
+    return !target || target->nameSym() != core::Symbol("CANCELBUTTON");
 }
 
 void DataWindow::controlValueChanged(Control& c) {
-    if (!isEdit(c) && !c.fieldSym().empty()) writeControl(c);
+    // An edit with the focus hands its value over when the focus leaves it, as typing does;
+    // a value put into any other control (a choice, a key or a button on the user's behalf)
+    // reaches the field at once.
+    if (c.fieldSym().empty()) return;
+    if (isEdit(c) && (!c.assigning() || c.hasFocus())) return;
+    writeControl(c);
 }
 
 bool DataWindow::notify(int kind, const core::Value& description) {
@@ -323,6 +354,7 @@ void DataWindow::show(int showState) {
         return;
     }
     if (showState == SHOW_CENTERED) center();
+    ChoiceAnchor::place(*widget());
     result_ = 0;
     running_ = true;
     focusOnShow(beginShow());

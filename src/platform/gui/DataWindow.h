@@ -58,6 +58,9 @@ class DataWindow : public Window {
     // CANCEL: drops the window's pending edits (the record is shown again) and ends the window.
     virtual void cancel();
     const std::string& lastDiagnostic() const { return lastDiagnostic_; }
+    // The control whose entry its field refused (with its message) and that still holds it,
+    // or null.
+    Control* refusedControl() const;
 
     void show(int showState = SHOW_NORMAL) override;
     void endWindow() override { endDialog(0); }
@@ -82,6 +85,9 @@ class DataWindow : public Window {
     // The default shows the diagnostic in an error box and in the status bar, and puts the
     // focus back on the control.
     virtual void validationFailed(Control& c, const std::string& diagnostic);
+    // Whether the focus that left an edit went on within the window (not to a box, another
+    // window or the Abbrechen button), so that the edit is handed over now.
+    bool focusStaysToWrite(const Control& c) const;
 
   private:
     // What both constructors share; the template comes after it.

@@ -64,12 +64,12 @@ void DateTimePicker::setValue(const core::Value& v) {
         QTime t = QTime::fromString(q(v.isString() ? v.asString() : std::string()),
                                     editor()->displayFormat());
         editor()->setTime(t.isValid() ? t : QTime(0, 0));
-        setModified(false);
+        valueAssigned();
         return;
     }
     core::Date d = v.isDate() ? v.asDate() : core::Date::today();
     editor()->setDate(dateToQt(d.empty() ? core::Date::today() : d));
-    setModified(false);
+    valueAssigned();
 }
 std::string DateTimePicker::textValue() const {
     return s(editor()->text());

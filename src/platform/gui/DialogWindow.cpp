@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include "platform/gui/ChoicePlacement.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/DialogWidget.h"
 #include "platform/gui/ModalHook.h"
@@ -56,6 +57,7 @@ void DialogWindow::show(int showState) {
     if (!dialog()) return;
     if (showState == SHOW_CENTERED || (dialogTemplate() && (dialogTemplate()->style & DS_CENTER)))
         center();
+    if (modal_) ChoiceAnchor::place(*dialog());
     if (!modal_) {
         Window::show(showState == SHOW_CENTERED ? SHOW_NORMAL : showState);
         return;

@@ -81,7 +81,7 @@ void RadioButtonGroup::setValue(const core::Value& v) {
         auto eq = core::valuesExactlyEqual(bv, v);
         if (eq && *eq) r->setPressed(true);
     }
-    setModified(false);
+    valueAssigned();
 }
 
 }  // namespace kb::gui

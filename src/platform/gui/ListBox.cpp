@@ -73,6 +73,7 @@ void ListBox::setValue(const core::Value& v) {
             values_[static_cast<size_t>(list()->item(r)->data(Qt::UserRole).toInt())], v);
         if (eq && *eq) {
             list()->setCurrentRow(r);
+            valueAssigned();
             return;
         }
     }

@@ -27,7 +27,7 @@ core::Value MonthCalendar::value() const {
 void MonthCalendar::setValue(const core::Value& v) {
     if (v.isDate() && !v.asDate().empty())
         static_cast<QCalendarWidget*>(widget())->setSelectedDate(dateToQt(v.asDate()));
-    setModified(false);
+    valueAssigned();
 }
 std::string MonthCalendar::textValue() const {
     return value().asDate().toText();

@@ -184,7 +184,7 @@ void SingleLineEdit::setValue(const core::Value& v) {
         t = v.toText();
     }
     setTextValue(t);
-    setModified(false);
+    valueAssigned();
 }
 
 bool SingleLineEdit::acceptsAt(int pos, char32_t ch) const {

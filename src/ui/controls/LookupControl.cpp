@@ -12,6 +12,7 @@
 #include "platform/dbserver/FieldSpec.h"
 #include "platform/dbserver/HyperLabel.h"
 #include "platform/dbserver/TableName.h"
+#include "platform/gui/ChoicePlacement.h"
 #include "platform/gui/ItemViews.h"
 #include "platform/gui/StdDialogs.h"
 
@@ -203,7 +204,11 @@ void LookupSLE::lookup() {
     inLookup_ = true;
     // The typed text is the edit's value already; the events queued by the click run first.
     core::services().processEvents();
-    evaluateLookup();
+    {
+        // The choice the lookup opens stands beside the edit.
+        gui::ChoiceAnchor beside(widget());
+        evaluateLookup();
+    }
     ownerHook(*this, "SETFOCUSDELAYED", {selfValue(*this)});
 }
 
@@ -413,6 +418,9 @@ int dateStepDays(int vk) {
 
 void DateSLE::init() {
     LookupSLE::init();
+    // A date edit holds a date wherever it stands: letters are refused as they are typed, also
+    // before (or without) a date field that would say so.
+    if (fieldType() == 'C') setFieldType('D', 8, 0);
     setKey(gui::VK_F4,
            gui::KeyBinding{{}, [this](gui::Control*) { setValue(Value(core::Date::today())); }});
     if (core::ClassRegistry::instance().has("SELECTDATE")) {

@@ -286,8 +286,11 @@ bool GeneralDataWindow::hasUnsavedChanges() const {
     auto* buffer = dynamic_cast<data::BufferServer*>(server());
     if (!buffer || !buffer->used()) return false;
     if (buffer->changed()) return true;
-    // The edit in progress, on the window or one of its pages, has not reached the record yet.
+    // A value that has not reached the record yet: the edit in progress, or one put into a
+    // control on the user's behalf, on the window or one of its pages.
     auto typing = [](const gui::Window& w) {
+        for (const auto& c : w.controls())
+            if (c->modified() && !c->fieldSym().empty()) return true;
         const Control* c = w.currentControl();
         return c && c->modified();
     };

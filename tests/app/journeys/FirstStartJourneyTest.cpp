@@ -2,10 +2,12 @@
 // in, the firm editor that follows, left by F12 or by Esc, and the program's end by its menu.
 
 #include <QApplication>
+#include <QString>
 
 #include "Journey.h"
 #include "files/IniFileSpec.h"
 #include "platform/dbserver/DbServer.h"
+#include "platform/gui/Control.h"
 #include "platform/gui/Window.h"
 #include "shell/AppShellWindow.h"
 
@@ -46,6 +48,47 @@ TEST_F(FirstStartJourney, TheFirmEditorAfterTheSettingsSavesByF12) {
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(storedFirm("FNAME"), "Muster Bau");
     EXPECT_EQ(storedFirm("STR"), "Hauptstraße 1");
+}
+
+// A firm name longer than its field is cut as it is typed, not when it is stored; a missing
+// category is named and the focus waits in the category, where the next typing goes.
+TEST_F(FirstStartJourney, TheSettingsTakeNoLongerNameThanItsFieldAndFocusAMissingCategory) {
+    const std::string longName =
+        "Bauunternehmung Oberhuber-Pichler & Soehne Hoch-, Tief- und Strassenbau Gesellschaft "
+        "mbH Bozen-Sued";
+    ASSERT_GT(longName.size(), 60u);
+    std::string shownName;
+    QWidget* focusAfterRefusal = nullptr;
+    QWidget* category = nullptr;
+    expectModal("SETUPDIALOG", [&](gui::ModalRequest& r) {
+        auto* w = dynamic_cast<gui::Window*>(r.window);
+        ASSERT_NE(w, nullptr);
+        clickField(*w, "FNAME");
+        type(longName);
+        shownName = shown(*w, "FNAME");
+        clickField(*w, "FNAMEI");
+        type("Muster Costruzioni");
+        expectModal("MESSAGEBOX", [this](gui::ModalRequest&) { key(Qt::Key_Return); });
+        pressButton("OK");
+        settle();
+        focusAfterRefusal = QApplication::focusWidget();
+        if (gui::Control* c = findControl(*w, "FIRMKAT")) category = c->widget();
+        type("BAU");
+        pressButton("OK");
+    });
+    const int rc = runProgram([&] {
+        ASSERT_EQ(activeChildClass(), "FIRMAEDIT");
+        key(Qt::Key_F12);
+        endProgram();
+    });
+    EXPECT_EQ(rc, 0);
+    ASSERT_NE(category, nullptr);
+    EXPECT_EQ(focusAfterRefusal, category);
+    const std::string sixty = QString::fromStdString(longName).left(60).trimmed().toStdString();
+    EXPECT_EQ(shownName, sixty);
+    EXPECT_EQ(storedFirm("FNAME"), sixty);
+    EXPECT_EQ(storedFirm("FNAMEI"), "Muster Costruzioni");
+    EXPECT_EQ(storedFirm("FIRMKAT"), "BAU");
 }
 
 TEST_F(FirstStartJourney, EscapeInTheFirmEditorAsksAboutTheTypedChange) {

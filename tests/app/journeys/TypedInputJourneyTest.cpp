@@ -102,6 +102,60 @@ TEST_F(TypedInputJourney, AnImpossibleDateLeftByTabIsNamedOnceAndTheSaveWaitsFor
               std::vector<std::string>{"Moser|01/03/2026"});
 }
 
+// A number too large for its field (N 5,1) is named once as the focus leaves it; leaving the
+// editor then shows one box at a time: the save question, and after its "Ja" the refusal alone,
+// with the focus back in the number; the editor's "Abbrechen" drops the entry without a word.
+TEST_F(TypedInputJourney, ANumberTooLargeForItsFieldGivesOneBoxAtATimeWhicheverWayTheEditorIsLeft) {
+    const std::string tooLarge = "MESSAGEBOX:Zahl ist zu groß";
+    const int rc = runProgram([&] {
+        menu({"Ansicht", "Lärmmessungen"});
+        pressButton("Anlegen");
+        ASSERT_EQ(activeChildClass(), "LAERMESSADD");
+        gui::Window* editor = activeChild();
+        QWidget* number = clickField(*editor, "ERGEBNIS");
+        type("12345,67");
+        expectModal("MESSAGEBOX", [this](gui::ModalRequest&) { key(Qt::Key_Return); });
+        key(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), number);
+        // Esc: the question alone; its "Abbrechen" goes back to the number.
+        expectModal("MESSAGEBOX", [this](gui::ModalRequest&) { pressButton("Abbrechen"); });
+        key(Qt::Key_Escape);
+        ASSERT_EQ(activeChild(), editor) << activeChildClass();
+        EXPECT_EQ(QApplication::focusWidget(), number);
+        // Esc and "Ja": the refusal alone, and the editor stays with the number focused.
+        expectModal("MESSAGEBOX", [this](gui::ModalRequest&) { pressButton("Ja"); });
+        expectModal("MESSAGEBOX", [this](gui::ModalRequest&) { key(Qt::Key_Return); });
+        key(Qt::Key_Escape);
+        ASSERT_EQ(activeChild(), editor) << activeChildClass();
+        EXPECT_EQ(QApplication::focusWidget(), number);
+        // Esc and "Nein": the editor goes, nothing stored.
+        expectModal("MESSAGEBOX", [this](gui::ModalRequest&) { pressButton("Nein"); });
+        key(Qt::Key_Escape);
+        ASSERT_EQ(activeChildClass(), "LAERMESSBROWSER");
+        EXPECT_EQ(pendingModals(), 0u);
+
+        // The editor's "Abbrechen" with the number still refused: no box at all.
+        pressButton("Anlegen");
+        ASSERT_EQ(activeChildClass(), "LAERMESSADD");
+        editor = activeChild();
+        clickField(*editor, "ERGEBNIS");
+        type("12345,67");
+        pressButton("Abbrechen");
+        EXPECT_EQ(activeChildClass(), "LAERMESSBROWSER");
+        endProgram();
+    });
+    EXPECT_EQ(rc, 0);
+    std::string seen;
+    for (const std::string& m : modalsSeen) seen += "\n" + m;
+    ASSERT_EQ(modalsSeen.size(), 5u) << seen;
+    EXPECT_EQ(modalsSeen[0], tooLarge);
+    EXPECT_NE(modalsSeen[1].find("noch nicht gespeichert"), std::string::npos);
+    EXPECT_NE(modalsSeen[2].find("noch nicht gespeichert"), std::string::npos);
+    EXPECT_EQ(modalsSeen[3], tooLarge);
+    EXPECT_NE(modalsSeen[4].find("noch nicht gespeichert"), std::string::npos);
+    EXPECT_TRUE(storedRows("Laermess", {"ERGEBNIS"}).empty());
+}
+
 TEST_F(TypedInputJourney, AWorkSectionRowRefusesLettersInItsDateAndItsNumberOfWorkers) {
     const int rc = runProgram([&] {
         menu({"Ansicht", "Sicherheits-Pläne"});
@@ -130,6 +184,15 @@ TEST_F(TypedInputJourney, AWorkSectionRowRefusesLettersInItsDateAndItsNumberOfWo
             EXPECT_EQ(shown(*row, "ANZMA"), "4");
             type("y2");
             EXPECT_EQ(shown(*row, "ANZMA"), "42");
+            // Enter in a remark is a new line of it, not a move to the hazards.
+            clickField(*row, "BEMERK");
+            type("Geruest pruefen");
+            key(Qt::Key_Return);
+            type("Helm tragen");
+            const std::string remark = shown(*row, "BEMERK");
+            EXPECT_NE(remark.find("Geruest pruefen"), std::string::npos) << remark;
+            EXPECT_NE(remark.find("\nHelm tragen"), std::string::npos) << remark;
+            EXPECT_EQ(shown(*row, "GEFAHR"), "");
             pressButton("OK");
         });
         selectTab("Arbeitsabschnitte");

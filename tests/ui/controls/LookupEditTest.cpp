@@ -194,6 +194,10 @@ TEST_F(LookupTest, DateKeysAndAValueThatIsAlwaysADate) {
     EXPECT_EQ(d->textValue(), "");
     gui::test::pressKey(d->widget(), gui::VK_F4);
     EXPECT_EQ(d->value().asDate(), Date::today());
+    // Letters are refused as they are typed, in a date edit bound to no field as well.
+    d->setValue(Value(Date()));
+    gui::test::typeText(d->widget(), "1a/b03/x2012");
+    EXPECT_EQ(d->textValue(), "1/03/2012");
     d->setTextValue("31/02/2012");
     EXPECT_TRUE(d->value().isDate());
     EXPECT_TRUE(d->value().asDate().empty());

@@ -561,8 +561,9 @@ TEST_F(Bound, TheFirstInvalidControlWinsAndADictionaryRuleFocusesItsField) {
     kb::test::ScopedRecordingServices rec;
     auto w = window();
     ASSERT_TRUE(w->use(server));
-    w->ctl("NAME")->setValue(Value(""));
-    w->ctl("CITY")->setValue(Value("AB"));
+    // Typed, not yet handed over to the record.
+    w->ctl("NAME")->setTextValue("");
+    w->ctl("CITY")->setTextValue("AB");
     w->ctl("CITY")->setFocus();
     EXPECT_FALSE(w->send("PERFORMVALIDATIONS").asLogical());
     ASSERT_EQ(rec->boxes.size(), 1u);
