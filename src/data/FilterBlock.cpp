@@ -119,23 +119,27 @@ size_t plainWholeNumber(std::string_view raw) {
     return start;
 }
 
-// A field of a table as text, as asString(fieldGet) gives it, straight from the record buffer
-// for a character field (converted from the file's code page only when it holds other than
-// ASCII) and for a whole number in its shortest form.
-void readField(rdd::DbfTable& table, int pos, std::string& out) {
+// A field of a table as text in lower case, as toLower(asString(fieldGet)) gives it, straight
+// from the record buffer for a character field (through the file's code page only when it
+// holds other than ASCII) and for a whole number in its shortest form.
+void readFieldLower(rdd::DbfTable& table, int pos, std::string& out) {
     const rdd::FieldInfo* f = table.fieldInfo(pos);
     if (f && f->type == 'C' && table.fieldGetRaw(pos, out)) {
-        if (!core::isAscii(out)) out = core::cp1252ToUtf8(out);
+        if (core::isAscii(out))
+            core::lowerAscii(out.data(), out.size());
+        else
+            out = core::lowerAnsi(core::cp1252ToUtf8(out));
         return;
     }
     if (f && (f->type == 'N' || f->type == 'F') && f->decimals == 0 &&
         table.fieldGetRaw(pos, out)) {
         if (const size_t start = plainWholeNumber(out); start != std::string::npos) {
-            out.erase(0, start);
+            out.erase(0, start);  // digits and a minus have no case
             return;
         }
     }
     assignText(table.fieldGet(pos), out);
+    toLower(out);
 }
 
 }  // namespace
@@ -372,7 +376,8 @@ void FilterBlock::collectTexts() {
     rdd::WorkAreas& areas = dbserver::DbServer::workAreas();
     rdd::DbfTable* area = areas.current();
     const bool accesses = !fieldListSet_ && useDbServer_ && s && accessListSet_;
-    // The strings stay from record to record, so their buffers are reused.
+    // The strings stay from record to record, so their buffers are reused; each is lowered as
+    // it is read.
     texts_.resize(sources_.size() + (accesses ? accessList_.size() : 0));
     for (size_t i = 0; i < sources_.size(); ++i) {
         const TextSource& source = sources_[i];
@@ -383,18 +388,20 @@ void FilterBlock::collectTexts() {
                 break;
             case Kind::AreaField:
                 if (area)
-                    readField(*area, source.pos, text);
+                    readFieldLower(*area, source.pos, text);
                 else
                     text.clear();
                 break;
             case Kind::TableField:
-                readField(*source.table, source.pos, text);
+                readFieldLower(*source.table, source.pos, text);
                 break;
             case Kind::ServerField:
                 assignText(s->fieldGet(Value(source.pos)), text);
+                toLower(text);
                 break;
             case Kind::ServerName:
                 assignText(s->fieldGet(*source.name), text);
+                toLower(text);
                 break;
             case Kind::Key: {
                 // Without a controlling order there is no key, and so no text.
@@ -403,6 +410,7 @@ void FilterBlock::collectTexts() {
                     text.clear();
                 else
                     assignText(key, text);
+                toLower(text);
                 break;
             }
         }
@@ -412,14 +420,16 @@ void FilterBlock::collectTexts() {
         size_t i = sources_.size();
         for (const core::Symbol& access : accessList_) {
             Value v = s->send(access);
-            if (v.isNil())
-                texts_[i++].clear();
-            else
-                assignText(v, texts_[i++]);
+            std::string& text = texts_[i++];
+            if (v.isNil()) {
+                text.clear();
+            } else {
+                assignText(v, text);
+                toLower(text);
+            }
         }
         areas.select(saved);
     }
-    for (std::string& t : texts_) toLower(t);
 }
 
 bool FilterBlock::matchTexts() const {
