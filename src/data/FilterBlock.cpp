@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "data/BufferServer.h"
 #include "data/GeneralDbServer.h"
+#include "platform/core/AsciiBytes.h"
 #include "platform/core/CodePage.h"
 #include "platform/core/Error.h"
 #include "platform/core/Runtime.h"
@@ -57,14 +59,10 @@ bool contains(const std::string& text, const std::string& word) {
 
 // Lower case in place; plain ASCII (most field texts) without the code-page mapping.
 void toLower(std::string& text) {
-    for (char& c : text) {
-        auto b = static_cast<unsigned char>(c);
-        if (b >= 0x80) {
-            text = core::lowerAnsi(text);
-            return;
-        }
-        if (b >= 'A' && b <= 'Z') c = static_cast<char>(b + ('a' - 'A'));
-    }
+    if (core::isAscii(text))
+        core::lowerAscii(text.data(), text.size());
+    else
+        text = core::lowerAnsi(text);
 }
 
 // Closes the wait box however the scan ends.
@@ -77,8 +75,14 @@ struct WaitBoxGuard {
 
 }  // namespace
 
-std::string asString(const Value& value) {
-    if (value.isString()) return value.asString();
+namespace {
+
+// The text of a value as asString gives it, into a buffer that keeps its capacity.
+void assignText(const Value& value, std::string& out) {
+    if (value.isString()) {
+        out.assign(value.asString());
+        return;
+    }
     if (value.isNumber()) {
         // A whole number (every number field without decimals) is written as its digits, as
         // the general text form writes it, without going through the formatted print.
@@ -87,11 +91,63 @@ std::string asString(const Value& value) {
             char buf[24];
             const auto end =
                 std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(n.value)).ptr;
-            return std::string(buf, end);
+            out.assign(buf, end);
+            return;
         }
     }
-    if (value.isDate()) return value.asDate().empty() ? std::string() : value.asDate().toText();
-    return value.toText();
+    if (value.isDate()) {
+        if (value.asDate().empty())
+            out.clear();
+        else
+            out = value.asDate().toText();
+        return;
+    }
+    out = value.toText();
+}
+
+// The digits of a number field that holds a whole number as its shortest text (blanks, an
+// optional minus and no leading zero), which is just how the number is written back: the
+// offset of its first character, or npos for any other form.
+size_t plainWholeNumber(std::string_view raw) {
+    size_t start = raw.find_first_not_of(' ');
+    if (start == std::string_view::npos) return std::string_view::npos;
+    size_t digits = start + (raw[start] == '-' ? 1 : 0);
+    if (digits >= raw.size() || raw[digits] < '1' || raw[digits] > '9' || raw.size() - digits > 15)
+        return raw.size() - start == 1 && raw[start] == '0' ? start : std::string_view::npos;
+    for (size_t i = digits; i < raw.size(); ++i)
+        if (raw[i] < '0' || raw[i] > '9') return std::string_view::npos;
+    return start;
+}
+
+// A field of a table as text in lower case, as toLower(asString(fieldGet)) gives it, straight
+// from the record buffer for a character field (through the file's code page only when it
+// holds other than ASCII) and for a whole number in its shortest form.
+void readFieldLower(rdd::DbfTable& table, int pos, std::string& out) {
+    const rdd::FieldInfo* f = table.fieldInfo(pos);
+    if (f && f->type == 'C' && table.fieldGetRaw(pos, out)) {
+        if (core::isAscii(out))
+            core::lowerAscii(out.data(), out.size());
+        else
+            out = core::lowerAnsi(core::cp1252ToUtf8(out));
+        return;
+    }
+    if (f && (f->type == 'N' || f->type == 'F') && f->decimals == 0 &&
+        table.fieldGetRaw(pos, out)) {
+        if (const size_t start = plainWholeNumber(out); start != std::string::npos) {
+            out.erase(0, start);  // digits and a minus have no case
+            return;
+        }
+    }
+    assignText(table.fieldGet(pos), out);
+    toLower(out);
+}
+
+}  // namespace
+
+std::string asString(const Value& value) {
+    std::string text;
+    assignText(value, text);
+    return text;
 }
 
 SearchFilterWord::SearchFilterWord(std::string_view piece) {
@@ -265,52 +321,115 @@ void FilterBlock::setExpression(std::string_view text) {
 
 // --- matching
 
-void FilterBlock::collectTexts() {
-    texts_.clear();
+void FilterBlock::resolveSources() {
+    using Kind = TextSource::Kind;
+    sources_.clear();
     dbserver::DbServer* s = server();
-    rdd::WorkAreas& areas = dbserver::DbServer::workAreas();
-    rdd::DbfTable* area = areas.current();
+    rdd::DbfTable* area = dbserver::DbServer::workAreas().current();
+    rdd::DbfTable* table = s ? s->table() : nullptr;
+    // A field of the table is read from the record itself, except through a buffering server,
+    // which answers with the edits it holds.
+    const bool fromTable = table && !dynamic_cast<BufferServer*>(s);
+    auto add = [&](Kind kind, int pos = 0, const Value* name = nullptr) {
+        sources_.push_back(TextSource{kind, pos, table, name});
+    };
+    auto addServerField = [&](int pos) {
+        add(fromTable && pos <= table->fCount() ? Kind::TableField : Kind::ServerField, pos);
+    };
 
     if (fieldListSet_) {
         for (const Value& f : fieldList_) {
-            if (f.isNumber())
-                texts_.push_back(area ? asString(area->fieldGet(static_cast<int>(f.asNumber())))
-                                      : std::string());
-            else if ((f.isString() || f.isSymbol()) && s)
-                texts_.push_back(asString(s->fieldGet(f)));
-            else
-                texts_.emplace_back();
+            if (f.isNumber()) {
+                add(area ? Kind::AreaField : Kind::Empty, static_cast<int>(f.asNumber()));
+            } else if ((f.isString() || f.isSymbol()) && s) {
+                // A name the table does not know (a virtual field, a missing one) is asked
+                // of the server by name on every record, as the server answers it.
+                const int pos = s->fieldPos(f);
+                if (table && pos >= 1 && pos <= table->fCount())
+                    addServerField(pos);
+                else
+                    add(Kind::ServerName, 0, &f);
+            } else {
+                add(Kind::Empty);
+            }
         }
     } else if (useDbServer_ && s) {
         const int n = s->fCount();
         for (int i = 1; i <= n; ++i) {
             if (isChangeStamp(s->fieldName(i)))
-                texts_.emplace_back();
+                add(Kind::Empty);
             else
-                texts_.push_back(asString(s->fieldGet(Value(i))));
-        }
-        if (accessListSet_) {
-            const int saved = areas.selected();
-            for (const core::Symbol& access : accessList_) {
-                Value v = s->send(access);
-                texts_.push_back(v.isNil() ? std::string() : asString(v));
-            }
-            areas.select(saved);
+                addServerField(i);
         }
     } else if (allFields_) {
         const int n = area ? area->fCount() : 0;
-        for (int i = 1; i <= n; ++i) {
-            if (isChangeStamp(area->fieldInfo(i)->name))
-                texts_.emplace_back();
-            else
-                texts_.push_back(asString(area->fieldGet(i)));
-        }
+        for (int i = 1; i <= n; ++i)
+            add(isChangeStamp(area->fieldInfo(i)->name) ? Kind::Empty : Kind::AreaField, i);
     } else {
-        // Without a controlling order there is no key, and so no text.
-        Value key = area ? area->orderKeyValue() : Value();
-        texts_.push_back(key.isNil() ? std::string() : asString(key));
+        add(Kind::Key);
     }
-    for (std::string& t : texts_) toLower(t);
+}
+
+void FilterBlock::collectTexts() {
+    using Kind = TextSource::Kind;
+    dbserver::DbServer* s = server();
+    rdd::WorkAreas& areas = dbserver::DbServer::workAreas();
+    rdd::DbfTable* area = areas.current();
+    const bool accesses = !fieldListSet_ && useDbServer_ && s && accessListSet_;
+    // The strings stay from record to record, so their buffers are reused; each is lowered as
+    // it is read.
+    texts_.resize(sources_.size() + (accesses ? accessList_.size() : 0));
+    for (size_t i = 0; i < sources_.size(); ++i) {
+        const TextSource& source = sources_[i];
+        std::string& text = texts_[i];
+        switch (source.kind) {
+            case Kind::Empty:
+                text.clear();
+                break;
+            case Kind::AreaField:
+                if (area)
+                    readFieldLower(*area, source.pos, text);
+                else
+                    text.clear();
+                break;
+            case Kind::TableField:
+                readFieldLower(*source.table, source.pos, text);
+                break;
+            case Kind::ServerField:
+                assignText(s->fieldGet(Value(source.pos)), text);
+                toLower(text);
+                break;
+            case Kind::ServerName:
+                assignText(s->fieldGet(*source.name), text);
+                toLower(text);
+                break;
+            case Kind::Key: {
+                // Without a controlling order there is no key, and so no text.
+                Value key = area ? area->orderKeyValue() : Value();
+                if (key.isNil())
+                    text.clear();
+                else
+                    assignText(key, text);
+                toLower(text);
+                break;
+            }
+        }
+    }
+    if (accesses) {
+        const int saved = areas.selected();
+        size_t i = sources_.size();
+        for (const core::Symbol& access : accessList_) {
+            Value v = s->send(access);
+            std::string& text = texts_[i++];
+            if (v.isNil()) {
+                text.clear();
+            } else {
+                assignText(v, text);
+                toLower(text);
+            }
+        }
+        areas.select(saved);
+    }
 }
 
 bool FilterBlock::matchTexts() const {
@@ -347,6 +466,11 @@ bool FilterBlock::evalExpression() {
 }
 
 bool FilterBlock::evalRecord() {
+    if (!expression_) resolveSources();
+    return evalResolved();
+}
+
+bool FilterBlock::evalResolved() {
     if (expression_) return evalExpression();
     collectTexts();
     return matchTexts();
@@ -368,9 +492,10 @@ void FilterBlock::orFilter(std::string_view text) {
             wait.box =
                 core::services().openWaitBox(owner, "", core::resString(5147, "Filter-Aufbau"));
         const std::string foundText = core::resString(5027, "%1 Sätze gefunden...");
+        resolveSources();
         auto take = [&](uint32_t recNo) {
             if (hideDeleted && s->deleted()) return;
-            if (!evalRecord()) return;
+            if (!evalResolved()) return;
             setBit(recNo);
             ++counter;
             if (wait.box) wait.box->setText(core::parmSubst(foundText, counter));
@@ -386,7 +511,11 @@ void FilterBlock::orFilter(std::string_view text) {
             // driver itself when they are hidden).
             const Value order = s->orderInfo(6);
             s->setOrder(Value(0));
-            for (s->goTop(); !s->eof() && s->recNo() <= n; s->skip(1)) take(s->recNo());
+            for (s->goTop(); !s->eof(); s->skip(1)) {
+                const uint32_t recNo = s->recNo();
+                if (recNo > n) break;
+                take(recNo);
+            }
             s->setOrder(order.isNumber() ? order : Value(0));
         } else {
             for (uint32_t recNo = 1; recNo <= n; ++recNo)
@@ -406,9 +535,10 @@ void FilterBlock::andFilter(std::string_view text) {
     int count = foundCount_;
     {
         dbserver::AreaSelection selection(*s);
+        resolveSources();
         for (uint32_t recNo = 1; recNo <= n; ++recNo) {
             if (!isBit(recNo) || !s->goTo(recNo)) continue;
-            if (!evalRecord()) {
+            if (!evalResolved()) {
                 delBit(recNo);
                 --count;
             }

@@ -125,8 +125,19 @@ class FilterBlock : public core::Object {
     void init(dbserver::DbServer* server, const core::Value& text, const core::Value& allFields,
               const core::Value& fieldList, const core::Value& useDbServer,
               const core::Value& accessList);
-    // The texts of the current record, in lower case, into texts_.
+    // Where each text of a record comes from, resolved once before a walk: the field names
+    // of the list become positions, so that no record looks a name up.
+    struct TextSource {
+        enum class Kind { Empty, AreaField, TableField, ServerField, ServerName, Key };
+        Kind kind = Kind::Empty;
+        int pos = 0;                        // AreaField, TableField, ServerField
+        rdd::DbfTable* table = nullptr;     // TableField: the server's table
+        const core::Value* name = nullptr;  // ServerName: a name the table does not know
+    };
+    void resolveSources();
+    // The texts of the current record, in lower case, into texts_ (after resolveSources).
     void collectTexts();
+    bool evalResolved();
     bool matchTexts() const;
     bool evalExpression();
 
@@ -151,7 +162,8 @@ class FilterBlock : public core::Object {
     std::vector<core::Symbol> accessList_;
     bool accessListSet_ = false;
 
-    std::vector<std::string> texts_;  // reused from record to record
+    std::vector<TextSource> sources_;
+    std::vector<std::string> texts_;  // reused from record to record, with their buffers
 };
 
 }  // namespace kb::data

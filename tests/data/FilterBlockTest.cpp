@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "data/FilterBlock.h"
 #include "data/GeneralDbServer.h"
+#include "platform/core/CodePage.h"
 #include "platform/core/Error.h"
 #include "platform/core/Runtime.h"
 #include "platform/rdd/DbfTable.h"
@@ -241,6 +243,82 @@ TEST(FilterBlockText, AsString) {
     EXPECT_EQ(asString(Value(Date::fromYmd(2020, 1, 15))), "15/01/2020");
     EXPECT_EQ(asString(Value(true)), Value(true).toText());
     EXPECT_EQ(asString(Value::number(1.5, 6, 2)), Value::number(1.5, 6, 2).toText());
+    core::runtime() = saved;
+}
+
+// Every field of a record is searched in the text its value gives, whichever way the
+// filter names the field: full-width texts with umlauts, whole numbers in every form another
+// program may have written them, decimals, logicals and dates.
+TEST(FilterBlockTexts, EachFieldAsItsValueWritesIt) {
+    core::RuntimeSettings saved = core::runtime();
+    core::runtime().dateFormat = "DD/MM/YYYY";
+    kb::test::TempDir dir;
+    kb::test::ScopedRecordingServices rec;
+    const std::string path = dir.file("TEXTE.DBF");
+    ASSERT_TRUE(dbserver::DbServer::create(
+        path, Value::array({row("FIRMA", "C", 40), row("NR", "N", 10), row("BETRAG", "N", 12, 2),
+                            row("AKTIV", "L", 1), row("DATUM", "D", 8)})));
+    // NR as it stands in the file; the rest through the table.
+    const char* numbers[] = {"9999999999", "0000012345", "       -17", "        -0", "          ",
+                             "   +42    ", "      12,5", "-999999999", "         0", "  1234567 "};
+    {
+        dbserver::DbServer s(path, false);
+        for (size_t i = 0; i < std::size(numbers); ++i) {
+            s.append();
+            s.fieldPut(Value("FIRMA"), Value(i % 2 ? "Zimmerei Müller & Söhne Bau-GmbH Brixen"
+                                                   : "ZIMMEREI PICHLER KG, SANKT ULRICH GRÖDEN"));
+            s.fieldPut(Value("BETRAG"), Value::number(i * 1234.5, 12, 2));
+            s.fieldPut(Value("AKTIV"), Value(i % 3 == 0));
+            if (i % 2) s.fieldPut(Value("DATUM"), Value(Date::fromYmd(2024, 3, 5 + i)));
+        }
+        s.commit();
+        s.close();
+    }
+    {
+        auto t = rdd::DbfTable::open(path, {false, false});
+        ASSERT_TRUE(t);
+        const size_t header = static_cast<size_t>(t->header());
+        const size_t length = static_cast<size_t>(t->structure().recordLength());
+        const size_t offset = static_cast<size_t>(t->fieldInfo(2)->offset);
+        t->close();
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        for (size_t i = 0; i < std::size(numbers); ++i) {
+            file.seekp(static_cast<std::streamoff>(header + i * length + offset));
+            file.write(numbers[i], 10);
+        }
+    }
+    auto server = std::make_shared<GeneralDbServer>(Value(path));
+    ASSERT_TRUE(server->used());
+    const uint32_t n = server->recCount();
+    const char* names[] = {"FIRMA", "NR", "BETRAG", "AKTIV", "DATUM"};
+    for (uint32_t r = 1; r <= n; ++r) {
+        for (int pos = 1; pos <= 5; ++pos) {
+            ASSERT_TRUE(server->goTo(r));
+            const std::string text = core::lowerAnsi(rTrim(asString(server->fieldGet(Value(pos)))));
+            if (text.empty()) continue;
+            const std::string phrase = "'" + text + "'";
+            const Value byWay[] = {Value::array({Value(pos)}),
+                                   Value::array({Value(core::Symbol(names[pos - 1]))}), Value()};
+            for (const Value& fields : byWay) {
+                FilterBlock f(*server, Value(phrase), Value(), fields);
+                EXPECT_TRUE(f.isBit(r)) << r << " " << names[pos - 1] << " " << phrase;
+                for (uint32_t other = 1; other <= n; ++other) {
+                    ASSERT_TRUE(server->goTo(other));
+                    if (f.isBit(other) && fields.isArray()) {
+                        const std::string shown = asString(server->fieldGet(Value(pos)));
+                        EXPECT_NE(core::lowerAnsi(shown).find(text), std::string::npos)
+                            << other << " " << phrase;
+                    }
+                }
+            }
+        }
+    }
+    // The digits as the number writes them, not as the file holds them.
+    FilterBlock zeros(*server, Value("00001"), Value(), Value::array({Value(2)}));
+    EXPECT_EQ(zeros.recCount(), 0);
+    FilterBlock plus(*server, Value("+42"), Value(), Value::array({Value(2)}));
+    EXPECT_EQ(plus.recCount(), 0);
+    server->close();
     core::runtime() = saved;
 }
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
-#include <cstring>
 
+#include "platform/core/AsciiBytes.h"
 #include "platform/core/CodePage.h"
 #include "platform/core/Date.h"
 #include "platform/core/Symbol.h"
@@ -40,39 +40,6 @@ const ByteMaps& byteMaps() {
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-// True when no byte has the high bit: ASCII, which reads the same in CP1252 and UTF-8.
-bool isAscii(const char* p, size_t n) {
-    uint64_t high = 0;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        high |= w;
-    }
-    for (; i < n; ++i) high |= static_cast<unsigned char>(p[i]);
-    return (high & 0x8080808080808080ULL) == 0;
-}
-
-// a-z to A-Z in ASCII bytes, eight at a time.
-void upperAscii(char* p, size_t n) {
-    constexpr uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr uint64_t kHigh = kOnes * 0x80;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        // The high bit of each byte from 'a' on, and of each byte past 'z' (bytes below 0x80,
-        // so no sum carries into the next byte).
-        const uint64_t fromA = w + kOnes * (0x80 - 'a');
-        const uint64_t pastZ = w + kOnes * (0x80 - 'z' - 1);
-        const uint64_t lower = fromA & ~pastZ & kHigh;
-        w -= lower >> 2;  // 0x20 off each lower-case letter
-        std::memcpy(p + i, &w, 8);
-    }
-    for (; i < n; ++i)
-        if (p[i] >= 'a' && p[i] <= 'z') p[i] = static_cast<char>(p[i] - 0x20);
 }
 
 // The expression's terms: NAME or NAME(NAME[, digits[, digits]]) joined by "+".
@@ -245,7 +212,7 @@ bool DirectKey::appendTo(const char* image, std::string& out) const {
         const size_t len = static_cast<size_t>(p.length);
         switch (p.kind) {
             case Kind::Text: {
-                if (!isAscii(field, len)) {
+                if (!core::isAscii(std::string_view(field, len))) {
                     unsigned bad = 0;
                     for (size_t i = 0; i < len; ++i)
                         bad |= maps.text[static_cast<unsigned char>(field[i])];
@@ -258,8 +225,8 @@ bool DirectKey::appendTo(const char* image, std::string& out) const {
                 const size_t at = out.size();
                 out.append(field, len);
                 char* dst = out.data() + at;
-                if (isAscii(field, len)) {
-                    upperAscii(dst, len);
+                if (core::isAscii(std::string_view(field, len))) {
+                    core::upperAscii(dst, len);
                     break;
                 }
                 unsigned bad = 0;
