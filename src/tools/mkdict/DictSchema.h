@@ -1,7 +1,6 @@
 #pragma once
 // The structures of the three dictionary tables and the controlling tag each one is read
-// in. The tags need the CDX engine and are not built yet; they are kept here so that the
-// writer can build them beside the table once it can.
+// in; the writer builds that tag in the table's production index.
 
 #include <string>
 #include <vector>

@@ -62,8 +62,8 @@ bool writeIndexRows(rdd::DbfTable& t, const Dictionary& d) {
     return true;
 }
 
-// Writes one dictionary table under `path`. The place where its controlling tag
-// (schema.tagName over schema.tagKey) is built once the table layer has the CDX engine.
+// Writes one dictionary table under `path` with its controlling tag (schema.tagName over
+// schema.tagKey) in its production index.
 bool writeOne(const std::string& path, const DictTableSchema& schema, const Dictionary& d) {
     if (!rdd::DbfTable::create(path, schema.structure)) return false;
     auto table = rdd::DbfTable::open(path, rdd::OpenMode{false, false});
