@@ -367,6 +367,11 @@ void EntityEdit::endAfterDeletion() {
 void EntityEdit::handOverEdits() {
     if (gui::Control* ok = control(kOkButton)) ok->setFocus();
     updateCurrentControl();
+    // An edit left while a box had the focus (Esc, then "Ja") never saw its focus move on
+    // within the window: it goes to the record now, unless its field refused that text.
+    const gui::Control* refused = refusedControl();
+    for (const auto& c : controls())
+        if (c.get() != refused && c->modified() && !c->fieldSym().empty()) writeControl(*c);
     // The edit in progress on a page goes to the record too, whichever page shows.
     if (ui::DynamicTabControl* tc = tabControl())
         for (const auto& p : tc->createdPages())
