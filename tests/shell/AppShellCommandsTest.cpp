@@ -434,6 +434,10 @@ TEST_F(UpdatePackages, AWrongPasswordOrAForeignEntryEmptiesTheImportFolder) {
 TEST_F(UpdatePackages, ALinkInTheProgramFolderNeverTurnsTheUpdateOnAnotherFolder) {
     data::test::DataFolder data({"FIRMKAT"});
     kb::test::ScopedRecordingServices services;
+    // A temporary folder of its own, so that another update running beside this test never
+    // shows its staging here.
+    fs::create_directories(dir.file("tmp"));
+    kb::test::ScopedEnv temp("TEMP", dir.file("tmp"));
     const std::string victim = dir.file("victim") + "/";
     fs::create_directories(victim);
     for (const char* n : {"FIRMKAT.DBF", "NUMMERN.DBF", "Kerbato2.INI"})
