@@ -653,11 +653,15 @@ bool SetupDialog::okButton() {
 void SetupDialog::editFocusChange(gui::Control& c, bool gotFocus) {
     SetupDialogForm::editFocusChange(c, gotFocus);
     if (!gotFocus) return;
-    const std::pair<gui::Control*, gui::Control*> pairs[] = {
+    const std::pair<gui::SingleLineEdit*, gui::SingleLineEdit*> pairs[] = {
         {fNameI, fName}, {strasseI, str}, {ortI, ort}};
     for (const auto& [italian, german] : pairs)
-        if (&c == italian && blank(italian) && !blank(german))
+        if (&c == italian && blank(italian) && !blank(german)) {
             italian->setTextValue(german->textValue());
+            // Offered selected, as a field entered by Tab shows its text: what is typed next
+            // replaces it, also where the program put the focus here after a refusal.
+            italian->setSelection(0, -1);
+        }
 }
 
 void SetupDialog::selectColorButton() {

@@ -1,6 +1,8 @@
 // The first start as a new user meets it: the boxes of the tables created, the settings typed
 // in, the firm editor that follows, left by F12 or by Esc, and the program's end by its menu.
 
+#include <functional>
+
 #include <QApplication>
 #include <QString>
 
@@ -31,6 +33,27 @@ class FirstStartJourney : public Journey {
         return v;
     }
     void endProgram() { menu({"Datei", "Programm-Ende"}); }
+    // The settings' OK (ok) refused with a box, which Enter closes: whether the focus then is
+    // in the control named field.
+    bool refusedWithFocusIn(gui::Window& w, const char* field, const std::function<void()>& ok) {
+        expectModal("MESSAGEBOX", [this](gui::ModalRequest&) { key(Qt::Key_Return); });
+        ok();
+        settle();
+        gui::Control* c = findControl(w, field);
+        return c && QApplication::focusWidget() == c->widget();
+    }
+    // The firm editor that follows the settings saved by F12, then the program's end.
+    int saveTheFirmAndEnd() {
+        return runProgram([&] {
+            ASSERT_EQ(activeChildClass(), "FIRMAEDIT");
+            key(Qt::Key_F12);
+            endProgram();
+        });
+    }
+    // A name as its 60-character field keeps it.
+    static std::string asStored(const std::string& name) {
+        return QString::fromStdString(name).left(60).trimmed().toStdString();
+    }
 };
 
 TEST_F(FirstStartJourney, TheFirmEditorAfterTheSettingsSavesByF12) {
@@ -58,8 +81,7 @@ TEST_F(FirstStartJourney, TheSettingsTakeNoLongerNameThanItsFieldAndFocusAMissin
         "mbH Bozen-Sued";
     ASSERT_GT(longName.size(), 60u);
     std::string shownName;
-    QWidget* focusAfterRefusal = nullptr;
-    QWidget* category = nullptr;
+    bool focusInCategory = false;
     expectModal("SETUPDIALOG", [&](gui::ModalRequest& r) {
         auto* w = dynamic_cast<gui::Window*>(r.window);
         ASSERT_NE(w, nullptr);
@@ -68,27 +90,43 @@ TEST_F(FirstStartJourney, TheSettingsTakeNoLongerNameThanItsFieldAndFocusAMissin
         shownName = shown(*w, "FNAME");
         clickField(*w, "FNAMEI");
         type("Muster Costruzioni");
-        expectModal("MESSAGEBOX", [this](gui::ModalRequest&) { key(Qt::Key_Return); });
-        pressButton("OK");
-        settle();
-        focusAfterRefusal = QApplication::focusWidget();
-        if (gui::Control* c = findControl(*w, "FIRMKAT")) category = c->widget();
+        focusInCategory = refusedWithFocusIn(*w, "FIRMKAT", [&] { pressButton("OK"); });
         type("BAU");
         pressButton("OK");
     });
-    const int rc = runProgram([&] {
-        ASSERT_EQ(activeChildClass(), "FIRMAEDIT");
-        key(Qt::Key_F12);
-        endProgram();
-    });
-    EXPECT_EQ(rc, 0);
-    ASSERT_NE(category, nullptr);
-    EXPECT_EQ(focusAfterRefusal, category);
-    const std::string sixty = QString::fromStdString(longName).left(60).trimmed().toStdString();
-    EXPECT_EQ(shownName, sixty);
-    EXPECT_EQ(storedFirm("FNAME"), sixty);
+    EXPECT_EQ(saveTheFirmAndEnd(), 0);
+    EXPECT_TRUE(focusInCategory);
+    EXPECT_EQ(shownName, asStored(longName));
+    EXPECT_EQ(storedFirm("FNAME"), asStored(longName));
     EXPECT_EQ(storedFirm("FNAMEI"), "Muster Costruzioni");
     EXPECT_EQ(storedFirm("FIRMKAT"), "BAU");
+}
+
+// OK with the Italian name missing: after the box the focus is in the Italian name, which offers
+// the German one selected, so that what is typed next replaces it; a German name at the full
+// width of its field would otherwise leave no room for a single typed letter.
+TEST_F(FirstStartJourney, AfterTheMissingItalianNameTheTypingReplacesTheOfferedGermanName) {
+    const std::string german =
+        "Bauunternehmung Oberhuber-Pichler & Soehne Hoch- und Tiefbau GmbH Brixen";
+    bool focusInItalianName = false;
+    std::string offered;
+    expectModal("SETUPDIALOG", [&](gui::ModalRequest& r) {
+        auto* w = dynamic_cast<gui::Window*>(r.window);
+        ASSERT_NE(w, nullptr);
+        clickField(*w, "FNAME");
+        type(german);
+        clickField(*w, "FIRMKAT");
+        type("BAU");
+        focusInItalianName = refusedWithFocusIn(*w, "FNAMEI", [&] { key(Qt::Key_F12); });
+        offered = shown(*w, "FNAMEI");
+        type("Impresa Oberhuber-Pichler & Figli");
+        pressButton("OK");
+    });
+    EXPECT_EQ(saveTheFirmAndEnd(), 0);
+    EXPECT_TRUE(focusInItalianName);
+    EXPECT_EQ(offered, asStored(german));
+    EXPECT_EQ(storedFirm("FNAME"), asStored(german));
+    EXPECT_EQ(storedFirm("FNAMEI"), "Impresa Oberhuber-Pichler & Figli");
 }
 
 TEST_F(FirstStartJourney, EscapeInTheFirmEditorAsksAboutTheTypedChange) {
