@@ -315,14 +315,21 @@ void StdBrowser::broadcastChange() {
                 {Value(shared_from_this()), Value(dbserver::tableSym(*server_))});
 }
 
+bool StdBrowser::confirmDelete() {
+    core::BoxRequest ask;
+    ask.owner = shared_from_this();
+    ask.caption = core::resString(5418, "Satz löschen");
+    ask.text = core::resString(5419, "Soll dieser Satz wirklich gelöscht werden??");
+    ask.icon = core::BoxIcon::Stop;
+    ask.buttons = core::BoxButtons::YesNo;
+    return core::services().messageBox(ask) == core::kReplyYes;
+}
+
 bool StdBrowser::deleteRecord(const Value& ask) {
     if (rightsRefuse(acl_ && acl_->lDelete)) return true;
     if (!server_ || server_->eof()) return true;
     const bool lAsk = ask.isLogical() ? ask.asLogical() : true;
-    if (lAsk &&
-        !core::yesNoBox(shared_from_this(), core::resString(5418, "Satz löschen"),
-                        core::resString(5419, "Soll dieser Satz wirklich gelöscht werden??")))
-        return true;
+    if (lAsk && !confirmDelete()) return true;
     if (!server_->lockCurrentRecord()) {
         core::errBox(Value(shared_from_this()),
                      Value(core::resString(5178, "Kann Satz nicht sperren!")));

@@ -184,6 +184,8 @@ class StdBrowser : public ui::GeneralDataWindow, public grid::GridOwner {
     void resized(gui::ResizeEvent& e) override;
     // The close box: the same steps as close().
     bool queryClose() override;
+    // "Satz löschen": the yes/no question with the stop icon; true on Yes.
+    bool confirmDelete();
     // The rows read again when the table changed since the list last read them (another
     // workstation's write included), then the delayed focus to the search field when there are
     // orders, else to the grid.

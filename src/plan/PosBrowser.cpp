@@ -86,13 +86,7 @@ bool PosBrowser::deleteRecord(const Value&) {
         return false;
     }
     if (server_->eof()) return true;
-    core::BoxRequest ask;
-    ask.owner = shared_from_this();
-    ask.caption = core::resString(5418, "Satz löschen");
-    ask.text = core::resString(5419, "Soll dieser Satz wirklich gelöscht werden??");
-    ask.icon = core::BoxIcon::Stop;
-    ask.buttons = core::BoxButtons::YesNo;
-    if (core::services().messageBox(ask) != core::kReplyYes) return true;
+    if (!confirmDelete()) return true;
     if (!server_->lockCurrentRecord()) {
         core::errBox(Value(shared_from_this()),
                      Value(core::resString(5178, "Kann Satz nicht sperren!")));

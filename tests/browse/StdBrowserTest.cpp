@@ -239,6 +239,7 @@ TEST_F(StdBrowserTest, DeleteAskedOrNotStandsOnTheFollowingRecord) {
     ASSERT_FALSE(rec->boxes.empty());
     EXPECT_EQ(rec->boxes.back().caption, "Satz löschen");
     EXPECT_EQ(rec->boxes.back().text, "Soll dieser Satz wirklich gelöscht werden??");
+    EXPECT_EQ(rec->boxes.back().icon, core::BoxIcon::Stop);
     // Asked and confirmed: the list stands on the next name, not on the first record.
     server->seek(Value("MAURER"), true);
     rec->answer(core::kReplyYes);
