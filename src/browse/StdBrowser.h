@@ -61,6 +61,11 @@ struct OrderEntry {
     core::Value searchBlock;
 };
 
+// The lines of a column file (".BRW"): CR removed, split at LF, trailing blanks removed. A file
+// that cannot be read as one (a link, a FIFO, longer than such a file can be) has one empty
+// line, as a missing one.
+std::vector<std::string> columnFileLines(const std::string& path);
+
 class StdBrowser : public ui::GeneralDataWindow, public grid::GridOwner {
     KB_OBJECT(StdBrowser)
   public:

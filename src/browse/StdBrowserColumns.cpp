@@ -57,9 +57,8 @@ class FileColumnBlock : public core::CodeBlock {
     std::shared_ptr<ColumnFileContext> context_;
 };
 
-// The column file's lines: CR removed, split at LF, trailing blanks removed. A file that
-// cannot be read as a column file (a link, a FIFO, longer than such a file can be) has none,
-// as a missing one.
+}  // namespace
+
 std::vector<std::string> columnFileLines(const std::string& path) {
     std::string bytes;
     if (!os::readWholeFile(path, bytes, os::kTextFileMax)) bytes.clear();
@@ -78,8 +77,6 @@ std::vector<std::string> columnFileLines(const std::string& path) {
     lines.push_back(core::rTrim(line));
     return lines;
 }
-
-}  // namespace
 
 StdBrowser& StdBrowser::setupBrowser(std::shared_ptr<dbserver::DbServer> server,
                                      const std::vector<std::string>& fields, bool seek,

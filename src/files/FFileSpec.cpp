@@ -239,26 +239,37 @@ int64_t FFileSpec::setCurrentPos(const core::Value& pos) {
 }
 
 std::string FFileSpec::getContent() {
+    contentRefused_ = false;
     if (fd_ < 0) return {};
-    int64_t pos = currentPos();
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) return {};
+    // Read through the guarded layer with a bound: the size the file claims reserves nothing,
+    // and a file past the bound (a sparse giant on the share) is refused with its name.
     std::string buf;
+    bool read = false;
+    int err = 0;
     try {
-        buf.resize(static_cast<size_t>(st.st_size));
+        read = os::readAll(fd_, buf, kContentMax);
+        err = errno;
     } catch (const std::bad_alloc&) {
+        contentRefused_ = true;
         core::errBox(core::Value(), core::resString(5603, "Fehler bei der Speicher-Reservierung!"));
         core::breakTo(core::Value());
         return {};
     }
-    size_t got = 0;
-    while (got < buf.size()) {
-        ssize_t n = ::pread(fd_, buf.data() + got, buf.size() - got, static_cast<off_t>(got));
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
+    if (!read) {
+        contentRefused_ = true;
+        const std::string text =
+            err == EFBIG
+                ? core::parmSubst(core::resString(1863,
+                                                  "Die Datei %1 ist größer als %2 MB und wird "
+                                                  "nicht geladen."),
+                                  fullPath_, std::to_string(kContentMax >> 20))
+                : core::parmSubst(
+                      core::resString(1854, "Die Datei %1 kann nicht gelesen werden: %2"),
+                      fullPath_, os::openErrorText(err));
+        core::errBox(core::Value(), core::Value(text));
+        core::breakTo(core::Value());
+        return {};
     }
-    buf.resize(got);
-    ::lseek(fd_, pos, SEEK_SET);
     return core::cp1252ToUtf8(buf);
 }
 

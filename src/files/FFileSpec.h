@@ -65,13 +65,18 @@ class FFileSpec {
     int64_t currentPos() const;
     int64_t setCurrentPos(const core::Value& pos);
 
-    // The whole file; the position is unchanged.
+    // The whole file; the position is unchanged. A file longer than kContentMax (or one that
+    // cannot be read) shows a message naming it, breaks off the current operation and gives
+    // empty text; contentRefused() then tells the caller that nothing was loaded.
+    static constexpr size_t kContentMax = size_t(16) << 20;
     std::string getContent();
+    bool contentRefused() const { return contentRefused_; }
 
   protected:
     std::string fullPath_;
     int fd_ = -1;
     bool eof_ = false;
+    bool contentRefused_ = false;
 
     bool openWith(int flags);
 

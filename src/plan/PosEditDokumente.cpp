@@ -339,21 +339,18 @@ void PosEdit::zusFassenButton() {
     const std::string result = core::allTrim(gui::saveFileDialog(request));
     if (result.empty() || !app::loadPdfToolDll()) return;
 
-    // This merge's own temporary files, in a fresh folder: nothing of an earlier merge joins.
+    // This merge's own temporary files, in a fresh folder of the user's private temporary
+    // folder: nothing of an earlier merge joins, and no one else can plant or swap a part.
     namespace fs = std::filesystem;
-    std::string folder = app::appState().cTempPath;
-    if (folder.empty()) folder = fs::temp_directory_path().string();
-    if (folder.back() != '/') folder += '/';
-    folder += "merge.XXXXXX";
-    if (!::mkdtemp(folder.data())) folder.clear();
+    const std::string folder = os::createPrivateFolder("merge-");
     struct RemoveFolder {
         std::string path;
         ~RemoveFolder() {
             if (!path.empty()) os::removeTree(path);
         }
     } removeFolder{folder};
-    const std::string planFile = folder.empty() ? "" : folder + "/Kerbato" + nr + ".pdf";
-    const std::string listFile = folder.empty() ? "" : folder + "/POSDokumente" + nr + ".pdf";
+    const std::string planFile = folder.empty() ? "" : folder + "Kerbato" + nr + ".pdf";
+    const std::string listFile = folder.empty() ? "" : folder + "POSDokumente" + nr + ".pdf";
 
     std::vector<std::string> files;
     std::vector<LvItemPtr> documents;

@@ -14,6 +14,7 @@
 #include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
 #include "platform/os/Folders.h"
+#include "platform/os/StringModules.h"
 #include "platform/print/VpeDoc.h"
 #include "platform/print/VpeInfo.h"
 #include "platform/print/VpeReport.h"
@@ -170,8 +171,7 @@ std::string PosPrint::planTitle() const {
         const std::string* german = core::germanModule()->find(id);
         return german ? *german : "Sicherheitsplan";
     }
-    const auto italian =
-        core::StringModule::loadFile(app::appState().cPrgPath + app::kItalianModuleName);
+    const auto italian = os::loadStringModule(app::appState().cPrgPath + app::kItalianModuleName);
     const std::string* text = italian ? italian->find(id) : nullptr;
     return text ? *text : "Piano di sicurezza";
 }

@@ -243,7 +243,9 @@ void EtikettenSetupDialog::completeCreation() {
         auto fill = [&](int id, const char* key, double def, double divisor) {
             gui::Control* c = control(id);
             if (!c) return;
-            const double v = iniNumber(*ini_, section_, key, def) / divisor;
+            // What the INI holds (a shared file) is shown bounded, as printing takes it.
+            const double v =
+                boundedLabelSetting(key, iniNumber(*ini_, section_, key, def), !text_) / divisor;
             // Millimetres show their two decimals with the interface's separator.
             c->setValue(divisor == 1 ? Value(v) : Value::number(v, 7, 2));
         };
@@ -271,7 +273,8 @@ void EtikettenSetupDialog::okButton() {
     if (gui::Control* ok = control(kOk)) ok->setFocus();
     auto number = [this](int id) { return numericValue(control(id)); };
     auto write = [this](const char* key, double v) {
-        ini_->writeInt(section_, key, static_cast<int64_t>(std::llround(v)));
+        const double bounded = boundedLabelSetting(key, v, !text_);
+        ini_->writeInt(section_, key, static_cast<int64_t>(std::llround(bounded)));
     };
     write("Anzahl horizontal", number(kAnzHor));
     write("Anzahl vertikal", number(kAnzVer));

@@ -87,10 +87,15 @@ void AppShellWindow::qualiAendern() {
     showOwned(*this, "QUALIDIALOG");
 }
 
-void AppShellWindow::whatsNew() {
-    const std::string file = os::findFileCaseInsensitive(app_.cPrgPath, "WhatsNew.TXT");
+std::string whatsNewText(const std::string& programFolder) {
+    const std::string file = os::findFileCaseInsensitive(programFolder, "WhatsNew.TXT");
     std::string text;
     if (!file.empty() && !os::readWholeFile(file, text, os::kTextFileMax)) text.clear();
+    return text;
+}
+
+void AppShellWindow::whatsNew() {
+    const std::string text = whatsNewText(app_.cPrgPath);
     if (text.empty()) return;
     showOwned(*this, "PREVIEWDIALOG", {Value(text), Value(false)});
 }

@@ -53,7 +53,16 @@ bool takeUnpacked(const std::string& staging, const std::string& import) {
     return true;
 }
 
+std::function<void()>& exportPackingHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 }  // namespace
+
+void setExportPackingHook(std::function<void()> hook) {
+    exportPackingHook() = std::move(hook);
+}
 
 std::string packagePassword() {
     files::IniFileSpec* ini = app::appState().oSysIni.get();
@@ -96,6 +105,7 @@ bool AppShellWindow::exportDateiErstellen() {
     if (file.empty() || !loadCPPlusDll()) return false;
     std::vector<std::string> written;
     if (!exportSystemData(false, &written)) return false;
+    if (exportPackingHook()) exportPackingHook()();
     // The package holds the files the export wrote, by name, never what else stands in the
     // shared "Export/" by the time it is packed.
     std::string include;

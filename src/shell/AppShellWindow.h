@@ -73,6 +73,9 @@ std::vector<core::Value> selectionCriterionArguments(SelectionCriterion c, bool 
 std::string updatesAddress();
 std::string remoteSupportAddress(bool italian);
 std::string remoteSupportProgram();
+// The text of "WhatsNew.TXT" (any case) in the program folder; empty when it is missing or
+// cannot be read as a text file (a link, a FIFO, longer than kTextFileMax).
+std::string whatsNewText(const std::string& programFolder);
 // Update packages: "Kerbato2.pdu" in the documents folder by default, protected with the
 // data folder's INI [General] "PackagePassword" (default "QMV"; never logged). An entry is
 // taken only as the DBF or FPT file of an exchanged table (any case).
@@ -80,6 +83,9 @@ inline constexpr const char* kPackageName = "Kerbato2.pdu";
 inline constexpr const char* kPackagePassword = "QMV";
 std::string packagePassword();
 bool isPackageEntry(const std::string& name);
+// For tests: runs between the export and the packing of EXPORTDATEIERSTELLEN, when anyone who
+// can write the shared "Export/" may put files there. Empty: nothing runs.
+void setExportPackingHook(std::function<void()> hook);
 
 // The import password of the import lock: the data folder's INI [General] "ImportPassword"
 // (default "danKIRO"), compared exactly; never logged or shown.

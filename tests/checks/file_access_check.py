@@ -33,11 +33,6 @@ RULES = {
 
 # (file below src/, rule): why it may stay.
 ALLOWED = {
-    ("platform/core/StringTable.cpp", "file stream"):
-        "the core layer lies below os; it reads a string module only after "
-        "is_regular_file, which refuses a FIFO",
-    ("platform/zip/ZipClass.cpp", "::open"):
-        "opens the destination folder it unpacked into (O_DIRECTORY) only to flush it",
     ("tools/mkdict/DictWriter.cpp", "filesystem remove"):
         "the dictionary tool of the build, run on the source tree, never on a user's folder",
 }

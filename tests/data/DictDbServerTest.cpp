@@ -9,6 +9,7 @@
 #include "data/DictDbServer.h"
 #include "platform/core/Error.h"
 #include "platform/core/StringTable.h"
+#include "platform/os/StringModules.h"
 #include "platform/rdd/DbfTable.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
@@ -216,7 +217,7 @@ TEST_F(Dictionary, ExcludedFieldKeepsItsFileDefinition) {
 
 TEST_F(Dictionary, ItalianTextsFallBackToGerman) {
     kb::test::TempDir strings;
-    ASSERT_TRUE(core::loadLibraryModule(strings.put("it.txt", "5371=I\n")));
+    ASSERT_TRUE(os::loadLibraryModule(strings.put("it.txt", "5371=I\n")));
     kb::test::ScopedRecordingServices rec;
     auto s = openPeople();
     EXPECT_EQ(s->fieldCaption(Value("NAME")), "Nome");

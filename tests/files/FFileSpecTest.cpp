@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include "support/RecordingServices.h"
 #include "support/TempDir.h"
 
 #include <filesystem>
@@ -75,6 +76,33 @@ TEST_F(FFileTest, ReadLineBufferAndContent) {
     EXPECT_EQ(copy.write(content), 256u);
     copy.close();
     EXPECT_EQ(slurp((dir_ / "copy.bin").string()), all);
+}
+
+// The whole file is read up to the bound and never sized from what the file claims: at the
+// bound it is read whole, one byte past it is refused with a message naming the file.
+TEST_F(FFileTest, TheWholeFileIsReadUpToItsBoundAndRefusedPastIt) {
+    test::ScopedRecordingServices rec;
+    for (const size_t size : {FFileSpec::kContentMax, FFileSpec::kContentMax + 1}) {
+        SCOPED_TRACE(size);
+        const std::string path = put("gross.txt", "");
+        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size - 5)), 0);
+        std::ofstream(path, std::ios::app | std::ios::binary) << "Ende\n";
+        FFileSpec f(path);
+        ASSERT_TRUE(f.open());
+        const std::string content = f.getContent();
+        if (size == FFileSpec::kContentMax) {
+            EXPECT_FALSE(f.contentRefused());
+            EXPECT_EQ(content.size(), size);
+            EXPECT_EQ(content.substr(size - 5), "Ende\n");
+            EXPECT_TRUE(rec->boxes.empty());
+        } else {
+            EXPECT_TRUE(f.contentRefused());
+            EXPECT_EQ(content, "");
+            ASSERT_EQ(rec->texts().size(), 1u);
+            EXPECT_EQ(rec->texts()[0],
+                      "Die Datei " + path + " ist größer als 16 MB und wird nicht geladen.");
+        }
+    }
 }
 
 TEST_F(FFileTest, WritesAndStates) {

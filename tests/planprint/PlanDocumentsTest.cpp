@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include <filesystem>
+#include <functional>
 
 #include "GuiTestSupport.h"
 #include "app/base/EnhancedAppState.h"
@@ -30,6 +31,7 @@
 #include "platform/core/Services.h"
 #include "platform/grid/GridRegistration.h"
 #include "platform/gui/ShellWindow.h"
+#include "platform/os/Folders.h"
 #include "platform/os/Process.h"
 #include "platform/print/VpeInfo.h"
 #include "resources/Resources.h"
@@ -104,6 +106,7 @@ class PlanDocumentsTest : public ::testing::Test {
             os::setDesktopOpener([this](const std::string& program,
                                         const std::vector<std::string>& args, const std::string&) {
                 desktop.push_back({program, args});
+                if (whenOpened) whenOpened();
                 return true;
             });
         shell = std::make_shared<Shell>();
@@ -171,6 +174,7 @@ class PlanDocumentsTest : public ::testing::Test {
     std::tuple<bool, bool, bool, std::shared_ptr<files::IniFileSpec>, std::string> saved;
     os::DesktopOpener previousOpener;
     std::vector<DesktopCall> desktop;
+    std::function<void()> whenOpened;  // runs inside each desktop open
     std::shared_ptr<Shell> shell;
     std::shared_ptr<data::Pos> server;
     std::shared_ptr<plan::PosEdit> window;
@@ -481,7 +485,23 @@ TEST_F(PlanDocumentsTest, TheMergeJoinsPlanListAndChosenPdfsInChoiceOrderAndOpen
         }
         return choice.handle(r);
     });
+    // While the merge runs, its parts lie in a folder of the user's private temporary folder,
+    // none in the program's temporary folder, which may be shared.
+    bool partsPrivate = false;
+    std::vector<std::string> inShared;
+    whenOpened = [&] {
+        for (const auto& e : fs::directory_iterator(temp.path()))
+            inShared.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(os::privateTempDirectory()))
+            if (e.path().filename().string().rfind("merge-", 0) == 0 &&
+                fs::exists(e.path() / "Kerbato1.pdf") && fs::exists(e.path() / "POSDokumente1.pdf"))
+                partsPrivate = (fs::status(e.path()).permissions() &
+                                (fs::perms::group_all | fs::perms::others_all)) == fs::perms::none;
+    };
     window->zusFassenButton();
+    whenOpened = {};
+    EXPECT_TRUE(partsPrivate);
+    EXPECT_EQ(inShared, std::vector<std::string>{"Kerbato1.pdf"});
     ASSERT_FALSE(rec->boxes.empty());
     EXPECT_NE(
         rec->texts()[0].find("In der Liste sind 1 nich-PDF-Dokumente enthalten\r\nbrief.docx"),

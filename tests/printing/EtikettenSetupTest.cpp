@@ -90,6 +90,36 @@ TEST_F(Labels, TheDefinitionBoundsEveryValueToWhatASheetHolds) {
     EXPECT_DOUBLE_EQ(d->nBreite, 0);
 }
 
+// The dialog shows what printing takes from the shared INI, and OK writes it back so.
+TEST_F(Labels, TheDialogShowsAndWritesBoundedValues) {
+    const char* keys[] = {
+        "Anzahl horizontal",  "Anzahl vertikal", "Breite", "Hoehe", "Vorschub", "Einzug",
+        "Abstand horizontal", "Korrektur-Zeile", "Pitch"};
+    for (const bool text : {true, false}) {
+        const char* section = text ? "Etiketten" : "EtikettenGrafisch";
+        SCOPED_TRACE(section);
+        for (const char* key : keys) ini->writeString(section, key, "4000000000");
+        ini->writeString(section, "Einzug", "-7");
+        auto d = dialog(Value(section), Value(text));
+        ASSERT_TRUE(d);
+        EXPECT_EQ(shownValues(*d, text),
+                  text ? (std::vector<double>{99, 99, 99, 99, 99, 0, 99, 99, 99})
+                       : (std::vector<double>{99, 99, 420, 420, 420, 0, 420}));
+        EXPECT_EQ(run(*d, [&] { click(*d, Dlg::kOk); }), 1);
+        for (const char* key : keys) {
+            const std::string k = key;
+            const bool length =
+                k == "Breite" || k == "Hoehe" || k == "Vorschub" || k == "Abstand horizontal";
+            const bool textOnly = k == "Korrektur-Zeile" || k == "Pitch";
+            const std::string expected = k == "Einzug"       ? "0"
+                                         : !text && textOnly ? "4000000000"  // untouched
+                                         : !text && length   ? "42000"
+                                                             : "99";
+            EXPECT_EQ(stored(section, key), expected) << key;
+        }
+    }
+}
+
 TEST_F(Labels, WithoutAnIniObjectEverythingStaysZero) {
     core::setGlobal("INIFILE", Value());
     EXPECT_EQ(geometry(*definition(Value(), Value())), std::vector<double>(9, 0));

@@ -17,6 +17,7 @@
 #include "platform/core/StringTable.h"
 #include "platform/gui/DialogTemplate.h"
 #include "platform/gui/DrawObjects.h"
+#include "platform/os/StringModules.h"
 #include "resources/Resources.h"
 #include "support/gui/TextFit.h"
 
@@ -121,8 +122,8 @@ TEST(TextFit, TheWindowCheckListsTheVisibleTextsThatAreCut) {
 TEST(TextFit, EveryWindowTextFitsItsBoxInGermanAndItalian) {
     for (const char* table : {"German.txt", "Italian.txt"}) {
         SCOPED_TRACE(table);
-        auto module = core::StringModule::loadFile(std::string(KB_SOURCE_DIR) +
-                                                   "/resources/strings/" + table);
+        auto module =
+            os::loadStringModule(std::string(KB_SOURCE_DIR) + "/resources/strings/" + table);
         ASSERT_TRUE(module);
         std::vector<Misfit> found;
         for (const auto& f : resources::dialogTemplateFiles()) {

@@ -472,13 +472,26 @@ TEST_F(UpdatePackages, ALinkInTheProgramFolderNeverTurnsTheUpdateOnAnotherFolder
 TEST_F(UpdatePackages, ThePackageHoldsTheExportedFilesAndASoundPackageRefusedSaysWhy) {
     data::test::DataFolder data;
     kb::test::ScopedRecordingServices services;
+    // Between the export and the packing, someone plants a table file and a link to a file
+    // of theirs in the shared "Export/": neither is packed.
+    const std::string victim = dir.put("victim.txt", "geheim");
+    const char* planted[] = {"FIRMA.DBF", "NUMMERN.FPT"};
+    setExportPackingHook([&] {
+        kb::test::spit(prg + "Export/" + planted[0], "untergeschoben");
+        fs::remove(prg + "Export/" + planted[1]);
+        fs::create_symlink(victim, prg + "Export/" + planted[1]);
+    });
     {
         auto hook = choose(package);
-        ASSERT_TRUE(shell->send(Symbol("EXPORTDATEIERSTELLEN")).asLogical());
+        const bool made = shell->send(Symbol("EXPORTDATEIERSTELLEN")).asLogical();
+        setExportPackingHook({});
+        ASSERT_TRUE(made);
     }
     std::vector<std::string> exported;
-    for (const auto& e : fs::directory_iterator(prg + "Export"))
-        exported.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(prg + "Export")) {
+        const std::string name = e.path().filename().string();
+        if (name != planted[0] && name != planted[1]) exported.push_back(name);
+    }
     std::sort(exported.begin(), exported.end());
     std::vector<std::string> packed;
     {

@@ -24,6 +24,7 @@
 #include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
 #include "platform/dbserver/DbServer.h"
+#include "platform/os/StringModules.h"
 #include "shell/Dialog.h"
 #include "shell/ShellRegistration.h"
 #include "support/RecordingServices.h"
@@ -264,7 +265,7 @@ TEST(DialogForms, ItalianTextsBesideGermanTemplateOnlyStatics) {
     auto& table = core::stringTable();
     const auto program = table.programModule();
     ASSERT_TRUE(
-        core::loadProgramModule(std::string(KB_SOURCE_DIR) + "/tests/shell/strings/KerbatoI.txt"));
+        os::loadProgramModule(std::string(KB_SOURCE_DIR) + "/tests/shell/strings/KerbatoI.txt"));
     auto setup = form<SetupDialogForm>();
     auto range = form<VonBisPosDialogForm>();
     auto type = form<ProgrammTypUmschaltenForm>();

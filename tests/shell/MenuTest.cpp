@@ -22,6 +22,7 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/ShellWindow.h"
+#include "platform/os/StringModules.h"
 #include "shell/AppShellWindow.h"
 #include "shell/ShellRegistration.h"
 #include "shell/StandardMenu.h"
@@ -198,8 +199,8 @@ TEST(MenuBar, ItalianTextsChangeTheProgramsAndTheStandardPopups) {
     const auto library = table.libraryModule();
     const auto program = table.programModule();
     const std::string module = std::string(KB_SOURCE_DIR) + "/tests/shell/strings/KerbatoI.txt";
-    ASSERT_TRUE(core::loadProgramModule(module));
-    ASSERT_TRUE(core::loadLibraryModule(module));
+    ASSERT_TRUE(os::loadProgramModule(module));
+    ASSERT_TRUE(os::loadLibraryModule(module));
     std::vector<test::Entry> all;
     std::shared_ptr<MainMenu> bar;
     {
@@ -325,7 +326,7 @@ void savePopups(const gui::Menu& m, const std::string& prefix) {
 // caption that is German. The menus size themselves to their texts.
 TEST(MenuBar, TheMenusInItalian) {
     const std::string table = std::string(KB_TEST_BIN_DIR) + "/../bin/KerbatoI.txt";
-    const auto italian = core::StringModule::loadFile(table);
+    const auto italian = os::loadStringModule(table);
     ASSERT_TRUE(italian);
     const std::set<std::string> german = germanOnlyTexts(*italian);
     const kb::test::ShippedItalianTexts shipped;

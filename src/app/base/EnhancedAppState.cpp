@@ -12,6 +12,7 @@
 #include "platform/core/StringTable.h"
 #include "platform/os/FileOps.h"
 #include "platform/os/Folders.h"
+#include "platform/os/StringModules.h"
 
 namespace kb::app {
 
@@ -152,13 +153,12 @@ void EnhancedAppState::loadLanguageTexts() {
     if (cLanguage != "I") return;
     const std::string module = os::findFileCaseInsensitive(programFolder(), kItalianModuleName);
     if (module.empty()) return;
-    if (!core::loadProgramModule(module)) {
+    if (!os::loadProgramModule(module)) {
         // An unreadable module: the German texts stay, as when it is missing.
         core::unloadProgramModule();
         return;
     }
-    if (!core::loadLibraryModule(module))
-        core::stringTable().setLibraryModule(core::germanModule());
+    if (!os::loadLibraryModule(module)) core::stringTable().setLibraryModule(core::germanModule());
     symBeschr = core::Symbol("BESCHRI");
 }
 

@@ -1,12 +1,9 @@
 #include "platform/core/StringTable.h"
 
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
 #include "platform/core/CodePage.h"
 #include "platform/core/Globals.h"
-#include "platform/core/Services.h"
 #include "platform/core/StringFunctions.h"
 
 namespace kb::core {
@@ -96,26 +93,6 @@ std::shared_ptr<const StringModule> StringModule::parse(std::string_view text,
     return m;
 }
 
-std::shared_ptr<const StringModule> StringModule::loadFile(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return nullptr;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return nullptr;
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad() || content.fail()) {
-        // An empty file is a module without texts; anything else that fails is unreadable.
-        if (content.str().empty() && std::filesystem::file_size(file, ec) == 0 && !ec)
-            return parse({});
-        return nullptr;
-    }
-    std::vector<std::string> problems;
-    auto m = parse(content.str(), &problems);
-    for (const std::string& p : problems)
-        services().debugOutput("string module " + file.string() + ", " + p);
-    return m;
-}
-
 const std::string* StringModule::find(int id) const {
     auto it = texts_.find(static_cast<uint16_t>(id & 0xFFFF));
     return it == texts_.end() ? nullptr : &it->second;
@@ -148,22 +125,8 @@ std::string resString(int id, std::string_view defaultText) {
     return stringTable().text(id, defaultText);
 }
 
-bool loadLibraryModule(const std::filesystem::path& file) {
-    auto m = StringModule::loadFile(file);
-    bool ok = m != nullptr;
-    stringTable().setLibraryModule(std::move(m));
-    return ok;
-}
-
 void unloadLibraryModule() {
     if (stringTable().libraryModule() != germanModule()) stringTable().setLibraryModule(nullptr);
-}
-
-bool loadProgramModule(const std::filesystem::path& file) {
-    auto m = StringModule::loadFile(file);
-    bool ok = m != nullptr;
-    stringTable().setProgramModule(std::move(m));
-    return ok;
 }
 
 void unloadProgramModule() {

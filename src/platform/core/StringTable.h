@@ -30,8 +30,6 @@ class StringModule {
     // (when given), with their line number.
     static std::shared_ptr<const StringModule> parse(std::string_view text,
                                                      std::vector<std::string>* problems = nullptr);
-    // Reads a module file; null when the file cannot be read.
-    static std::shared_ptr<const StringModule> loadFile(const std::filesystem::path& file);
 
     // The text of the id (low 16 bits), or null.
     const std::string* find(int id) const;
@@ -67,13 +65,11 @@ StringTable& stringTable();
 // The text of the id from its module; defaultText when the slot is empty or lacks the id.
 std::string resString(int id, std::string_view defaultText);
 
-// Loads a module file into the library slot. A file that cannot be read leaves the slot empty
-// (every library text then shows its default) and answers false.
-bool loadLibraryModule(const std::filesystem::path& file);
+// Module files are read through the guarded file layer (os::loadLibraryModule,
+// os::loadProgramModule in platform/os/StringModules.h): core lies below it.
 // Empties the library slot unless it holds the German table itself.
 void unloadLibraryModule();
-// The same for the program slot; unloading puts the German table back.
-bool loadProgramModule(const std::filesystem::path& file);
+// Puts the German table back into the program slot.
 void unloadProgramModule();
 
 // The library's start procedure: stores BALLOONS = TRUE in the global registry and sets the

@@ -648,6 +648,11 @@ bool VpeDoc::writePdf(const std::string& path) {
 namespace {
 constexpr quint32 kMagic = 0x4B425645;  // "KBVE"
 constexpr quint32 kVersion = 1;
+// The most a print document holds (a plan of a thousand pages of a thousand boxes and lines
+// stays well inside): more is a damaged file.
+constexpr quint32 kMaxDocPages = 100000;
+constexpr size_t kMaxDocOps = 2000000;
+constexpr size_t kMaxDocLines = 2000000;
 
 void putStyle(QDataStream& s, const TextStyle& t) {
     s << QString::fromStdString(t.fontName) << t.pointSize << t.bold << t.italic << t.underline
@@ -711,6 +716,13 @@ bool VpeDoc::readDoc(const std::string& path) {
         if (fd >= 0) ::close(fd);
         return false;
     }
+    // The file may come from a shared folder: its size and every count it stores are bounded
+    // before anything is taken from it, so a damaged or hostile file is refused, never the
+    // cause of a giant allocation.
+    if (file.size() > static_cast<qint64>(os::kDocumentFileMax)) {
+        lastError_ = path + " is larger than a print document can be";
+        return false;
+    }
     QDataStream s(&file);
     s.setVersion(QDataStream::Qt_6_0);
     quint32 magic = 0, version = 0, count = 0;
@@ -721,13 +733,29 @@ bool VpeDoc::readDoc(const std::string& path) {
         return false;
     }
     s >> job >> count;
+    if (count > kMaxDocPages) {
+        lastError_ = path + " is damaged: " + std::to_string(count) + " pages, more than " +
+                     std::to_string(kMaxDocPages);
+        return false;
+    }
     std::vector<VpePage> pages;
+    size_t opsLeft = kMaxDocOps, linesLeft = kMaxDocLines;
+    auto tooMany = [&](quint32 n, size_t& left, const char* what, size_t most) {
+        if (n <= left) {
+            left -= n;
+            return false;
+        }
+        lastError_ = path + " is damaged: more than " + std::to_string(most) + " " + what;
+        return true;
+    };
     for (quint32 i = 0; i < count && s.status() == QDataStream::Ok; ++i) {
         VpePage p;
         qint32 o;
         qint64 l, t, r, b;
         quint32 nops = 0;
         s >> o >> p.width >> p.height >> l >> t >> r >> b >> nops;
+        if (s.status() != QDataStream::Ok) break;
+        if (tooMany(nops, opsLeft, "drawing operations", kMaxDocOps)) return false;
         p.orientation = o ? Orientation::Landscape : Orientation::Portrait;
         p.leftMargin = l, p.topMargin = t, p.rightMargin = r, p.bottomMargin = b;
         for (quint32 k = 0; k < nops && s.status() == QDataStream::Ok; ++k) {
@@ -739,6 +767,8 @@ bool VpeDoc::readDoc(const std::string& path) {
                 s >> op.box;
                 getStyle(s, op.style);
                 s >> op.lineHeight >> op.ascent >> op.clip >> nl;
+                if (s.status() != QDataStream::Ok) break;
+                if (tooMany(nl, linesLeft, "text lines", kMaxDocLines)) return false;
                 for (quint32 j = 0; j < nl && s.status() == QDataStream::Ok; ++j) {
                     VpeTextLine line;
                     s >> line.text >> line.width;

@@ -685,11 +685,11 @@ bool ZipClass::Unpacking::putBack(size_t placed, const std::string& reason) {
 }
 
 bool ZipClass::Unpacking::syncDestination() {
-    const int dir = ::open(dest_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return true;
-    const bool synced = os::io::fsync(dir) == 0;
-    ::close(dir);
-    return synced || z_.fail(cannotWrite(dest_, osError()));
+    if (os::syncFolder(dest_)) return true;
+    // A folder that cannot be opened for the flush (a link standing for it) is left to the
+    // file system; a flush that fails is a failed unpacking.
+    if (errno == ELOOP || errno == ENOENT || errno == ENOTDIR || errno == EACCES) return true;
+    return z_.fail(cannotWrite(dest_, osError()));
 }
 
 void ZipClass::Unpacking::removeMadeFolders() const {

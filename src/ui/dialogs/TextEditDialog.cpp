@@ -242,7 +242,11 @@ bool TextEditDialog::loadFile(const std::string& fileName) {
         if (!os::fileExists(fileName) && !os::directoryExists(fileName)) cFileName = fileName;
         return false;
     }
-    setBuffer(file.getContent());
+    // A file too long for the editor (or unreadable after its open) is refused with a message:
+    // the dialog keeps no name for it, so OK never writes the empty text over it.
+    std::string content = file.getContent();
+    if (file.contentRefused()) return false;
+    setBuffer(std::move(content));
     file.close();
     cFileName = fileName;
     return true;

@@ -194,8 +194,10 @@ class GeneralShellWindow : public gui::ShellWindow {
                      bool settingsOnly, bool quiet, bool allTables);
     // The file dialog of a backup (save) or a restore (open) on BACKUPFILE in BACKUPPATH.
     std::string archiveDialog(bool save, const std::string& caption);
+    // False on failure; refusal then holds the reason for the user when the archive is sound
+    // but refused (its AES variant cannot be read here), else stays empty.
     bool extractArchive(const std::string& archive, const std::string& destination,
-                        const std::string& password, bool allFiles);
+                        const std::string& password, bool allFiles, std::string& refusal);
     core::ObjectPtr self() { return shared_from_this(); }
 
     std::vector<core::ObjectPtr> aChildWindows_;

@@ -307,8 +307,9 @@ bool GeneralShellWindow::restoreDb(core::Args args) {
         BusyScope busy(*this, caption, core::resString(2053, "Spiele die Datenbanken zurück..."));
         std::string destination = argString(args, 1);
         if (destination.empty()) destination = dataFolder();
+        std::string refusal;
         ok = extractArchive(path, os::withTrailingSeparator(destination), argString(args, 2),
-                            allFiles);
+                            allFiles, refusal);
         if (ok)
             core::msgBox(
                 Value(self()), Value(caption),
@@ -317,9 +318,12 @@ bool GeneralShellWindow::restoreDb(core::Args args) {
                       archivePlace(1929, "Aus der Datei: %1\r\nIn den Ordner: %2", path,
                                    destination)));
         else
-            core::errBox(
-                Value(self()),
-                Value(core::resString(2054, "Beim Zurückspielen ist ein Fehler aufgetreten!")));
+            // A sound archive that is refused says why, not that something went wrong.
+            core::errBox(Value(self()),
+                         Value(refusal.empty() ? core::resString(2054,
+                                                                 "Beim Zurückspielen ist ein "
+                                                                 "Fehler aufgetreten!")
+                                               : refusal));
     }
     if (argLogical(args, 4, true)) reorg();
     setPointer(gui::POINTER_ARROW);
@@ -328,7 +332,8 @@ bool GeneralShellWindow::restoreDb(core::Args args) {
 
 bool GeneralShellWindow::extractArchive(const std::string& archivePath,
                                         const std::string& destination, const std::string& password,
-                                        bool allFiles) {
+                                        bool allFiles, std::string& refusal) {
+    refusal.clear();
     // Unpacked first into a private staging folder; the tables are then replaced through the
     // data layer's journalled swap under the folder lock.
     const std::string staging = os::createPrivateFolder("restore-");
@@ -340,6 +345,7 @@ bool GeneralShellWindow::extractArchive(const std::string& archivePath,
     archive.options(archive.options() + passwordOption(password));
     bool ok = archive.unzip();
     if (!ok) core::services().debugOutput("RESTOREDB failed: " + archive.lastError());
+    if (!ok && archive.refusedSoundArchive()) refusal = archive.lastError();
     if (ok) ok = data::placeRestoredFiles(destination, staging, self());
     os::removeTree(staging);
     return ok;

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "browse/StdBrowser.h"
+#include "data/SwapJournal.h"
 #include "files/DelimitedFileSpec.h"
 #include "files/FFileSpec.h"
 #include "files/HtmlFileSpec.h"
@@ -28,6 +30,8 @@
 #include "platform/os/Profile.h"
 #include "platform/print/VpeDoc.h"
 #include "platform/print/VpeReport.h"
+#include "shell/AppShellWindow.h"
+#include "support/RecordingServices.h"
 #include "support/TempDir.h"
 #include "ui/framework/GeneralShellWindow.h"
 
@@ -94,10 +98,10 @@ struct Reader {
     const char* name;
     std::string content;  // what the victim or the giant's end holds
     std::function<std::string(const std::string& path, const std::string& folder)> read;
-    bool wholeRead = true;  // a giant is refused (an open for reading alone may take it)
 };
 
 TEST(HostileFiles, EveryReaderRefusesALinkAFifoAndAGiantAtItsName) {
+    test::ScopedRecordingServices services;  // the messages of the refusals
     const std::vector<Reader> readers = {
         {"a setting", "Kerbato2.INI", "[A]\r\nK=TAKEN\r\n",
          [](const std::string& p, const std::string&) {
@@ -128,11 +132,25 @@ TEST(HostileFiles, EveryReaderRefusesALinkAFifoAndAGiantAtItsName) {
          [](const std::string& p, const std::string&) {
              files::FFileSpec f(p);
              return f.open(0) ? f.getContent() : std::string();
-         },
-         false},
+         }},
         {"the check list", "CHECK.LST", "TABLES.DBF 20260101 10:00:00 1\r\n",
          [](const std::string&, const std::string& folder) {
              return ui::checkListAsksFullCheck(folder) ? std::string() : "taken";
+         }},
+        {"a list's column file", "POS.BRW", "Name=Server:NAME\r\n",
+         [](const std::string& p, const std::string&) { return browse::columnFileLines(p).at(0); }},
+        {"the news of the program folder", "WhatsNew.TXT", "Neu: Straßenbaustellen\r\n",
+         [](const std::string&, const std::string& folder) { return shell::whatsNewText(folder); }},
+        {"a table's swap journal", "T.JNL", "KERBATO2 SWAP 1\nTABLE\tT\nEND\n",
+         [](const std::string&, const std::string& folder) {
+             // Taken when the recovery acted on it: the journal of a finished swap is removed
+             // with a message; refused or left as missing, the table is told nothing was done.
+             test::ScopedRecordingServices rec;
+             data::recoverTableSwap(folder, "T", Value());
+             for (const std::string& t : rec->texts())
+                 if (t == "Die unterbrochene Umstellung der Tabelle T wurde abgeschlossen.")
+                     return std::string("taken");
+             return std::string();
          }},
         {"a SYLK import", "IN.SLK", "ID;P\r\nC;Y1;X1;K\"TAKEN\"\r\nE\r\n",
          [](const std::string& p, const std::string&) {
@@ -142,7 +160,6 @@ TEST(HostileFiles, EveryReaderRefusesALinkAFifoAndAGiantAtItsName) {
     };
     for (const Reader& r : readers) {
         for (Hostile h : {Hostile::Link, Hostile::Fifo, Hostile::Giant}) {
-            if (h == Hostile::Giant && !r.wholeRead) continue;
             SCOPED_TRACE(std::string(r.what) + " at " + nameOf(h));
             test::TempDir dir;
             const std::string path = dir.file(r.name);

@@ -25,6 +25,7 @@
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/ModalHook.h"
 #include "platform/gui/Window.h"
+#include "platform/os/StringModules.h"
 #include "platform/rdd/DbfTable.h"
 #include "support/RecordingServices.h"
 #include "support/Structures.h"
@@ -511,8 +512,8 @@ void loadItalianTestModule(const test::TempDir& tmp) {
                "5050=Sequenza delle chiamate\n5303=Riga\n1750=OK\n1751=S\xC3\xAC\n1752=No\n"
                "1821=Errore di apertura\n1832=File danneggiato\n1700=Il file della tabella "
                "\xC3\xA8 incompleto.\n");
-    ASSERT_TRUE(core::loadProgramModule(module));
-    ASSERT_TRUE(core::loadLibraryModule(module));
+    ASSERT_TRUE(os::loadProgramModule(module));
+    ASSERT_TRUE(os::loadLibraryModule(module));
 }
 
 TEST_F(HandlerOnScreen, TheBoxesSpeakTheProgramLanguage) {

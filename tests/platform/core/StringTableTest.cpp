@@ -62,44 +62,6 @@ TEST_F(StringTableTest, ParsesTheLineFormat) {
     EXPECT_EQ(*e->find(5), "a\r\nb\tc\\d\\q");
 }
 
-TEST_F(StringTableTest, LibraryModuleRoutesLibraryIdsOnly) {
-    fs::path it = tmp.put("QLibI.txt", "5455=Errore\n1001=non usato\n");
-    ASSERT_TRUE(loadLibraryModule(it));
-    EXPECT_EQ(resString(5455, "Fehler"), "Errore");
-    // An id the loaded module lacks gives the default, not the German table's text.
-    EXPECT_EQ(resString(5050, "Aufruf"), "Aufruf");
-    // Program ids still come from the program slot (the German table has no 1001).
-    EXPECT_EQ(resString(1001, "Programm"), "Programm");
-    unloadLibraryModule();
-    EXPECT_EQ(resString(5455, "Vorgabe"), "Vorgabe");  // unloaded: defaults
-    startQLib();
-    EXPECT_EQ(resString(5455, "Vorgabe"), "Fehler");
-    EXPECT_TRUE(getGlobal("BALLOONS").asLogical());
-    unloadLibraryModule();  // the German table itself is not unloaded
-    EXPECT_EQ(resString(5455, "Vorgabe"), "Fehler");
-}
-
-TEST_F(StringTableTest, UnreadableModuleLeavesTheSlotEmpty) {
-    EXPECT_FALSE(loadLibraryModule(tmp.path() / "missing.txt"));
-    EXPECT_EQ(stringTable().libraryModule(), nullptr);
-    EXPECT_EQ(resString(5455, "Vorgabe"), "Vorgabe");
-    EXPECT_FALSE(loadProgramModule(tmp.path()));  // a folder is no module
-    EXPECT_EQ(resString(1001, "Vorgabe"), "Vorgabe");
-    // An empty file is a module without texts.
-    EXPECT_TRUE(loadLibraryModule(tmp.put("empty.txt", "")));
-    ASSERT_NE(stringTable().libraryModule(), nullptr);
-    EXPECT_EQ(resString(5455, "Vorgabe"), "Vorgabe");
-}
-
-TEST_F(StringTableTest, ProgramModuleAndItsUnload) {
-    ASSERT_TRUE(loadProgramModule(tmp.put("KerbatoI.txt", "1001=Cantiere\n5455=ignorato\n")));
-    EXPECT_EQ(resString(1001, "Baustelle"), "Cantiere");
-    EXPECT_EQ(resString(5455, "x"), "Fehler");  // library ids stay with the library slot
-    unloadProgramModule();
-    EXPECT_EQ(resString(1001, "Baustelle"), "Baustelle");
-    EXPECT_EQ(stringTable().programModule(), germanModule());
-}
-
 TEST(ParmSubst, Rules) {
     struct Case {
         std::string expected;

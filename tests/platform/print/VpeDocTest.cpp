@@ -1,6 +1,9 @@
 #include "platform/print/VpeDoc.h"
 
+#include <unistd.h>
+
 #include <QColor>
+#include <QDataStream>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QImage>
@@ -360,6 +363,68 @@ TEST(VpeDocOutput, OwnDocumentFileReadsBackTheSamePages) {
     ASSERT_TRUE(img.save(QString::fromStdString(bad), "PNG"));
     EXPECT_FALSE(e.readDoc(bad));
     EXPECT_EQ(e.pageCount(), 2);
+}
+
+// The own document file may come from a shared folder: its size and the counts it stores are
+// bounded before anything is taken, so a crafted file is refused with its reason and the pages
+// stay, never read into a giant allocation.
+TEST(VpeDocOutput, ADocumentFileWithCountsPastItsBoundsIsRefused) {
+    kb::test::TempDir dir;
+    // The head of a document: magic, version, job, the page count, then the given bytes.
+    auto crafted = [&](const char* name, quint32 pages, const QByteArray& rest) {
+        QByteArray bytes;
+        QDataStream s(&bytes, QIODevice::WriteOnly);
+        s.setVersion(QDataStream::Qt_6_0);
+        s << quint32(0x4B425645) << quint32(1) << QString("Baustelle Müller") << pages;
+        bytes += rest;
+        return dir.put(name, bytes.toStdString());
+    };
+    auto pageHead = [](quint32 ops) {
+        QByteArray bytes;
+        QDataStream s(&bytes, QIODevice::WriteOnly);
+        s.setVersion(QDataStream::Qt_6_0);
+        s << qint32(0) << 2100.0 << 2970.0 << qint64(100) << qint64(100) << qint64(2000)
+          << qint64(2870) << ops;
+        return bytes;
+    };
+    // A real document whose text op claims 4294967295 lines.
+    VpeDoc real("Job");
+    real.writeSp(100, 100, 600, -1, "[N 'Arial' S 10]Zeile");
+    real.closePage();
+    const std::string realFile = dir.file("lines.vpe");
+    ASSERT_TRUE(real.writeDoc(realFile));
+    std::string bytes = kb::test::slurp(realFile);
+    const QString line("Zeile");
+    const std::string utf16(reinterpret_cast<const char*>(line.utf16()), line.size() * 2);
+    std::string be;
+    for (size_t i = 0; i < utf16.size(); i += 2) be += {utf16[i + 1], utf16[i]};
+    const size_t at = bytes.find(be);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(bytes.substr(at - 8, 4), std::string("\0\0\0\1", 4));
+    bytes.replace(at - 8, 4, "\xff\xff\xff\xff");
+    kb::test::spit(realFile, bytes);
+
+    const std::string manyOps = crafted("ops.vpe", 1, pageHead(0xFFFFFFFF));
+    ASSERT_EQ(::truncate(manyOps.c_str(), off_t(64) << 20), 0);  // zeros decode as text ops
+    const std::string giant = crafted("giant.vpe", 1, pageHead(0));
+    ASSERT_EQ(::truncate(giant.c_str(), off_t(6) << 30), 0);
+    const struct {
+        std::string file, error;
+    } cases[] = {
+        {crafted("pages.vpe", 0xFFFFFFFF, {}), " is damaged: 4294967295 pages, more than 100000"},
+        {manyOps, " is damaged: more than 2000000 drawing operations"},
+        {realFile, " is damaged: more than 2000000 text lines"},
+        {giant, " is larger than a print document can be"},
+    };
+    VpeDoc d("Plan");
+    d.writeBox(100, 100, 800, 150, "bleibt");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_FALSE(d.readDoc(c.file));
+        EXPECT_EQ(d.lastError(), c.file + c.error);
+        EXPECT_EQ(d.pageCount(), 1);
+        EXPECT_EQ(d.vpeGetDevJobName(), "Plan");
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "platform/core/StringTable.h"
 #include "platform/gui/Controls.h"
+#include "platform/os/StringModules.h"
 
 namespace kb::test {
 
@@ -110,7 +111,7 @@ std::vector<std::string> clippedTexts(const QWidget* root) {
 
 ShippedItalianTexts::ShippedItalianTexts() {
     const std::string table = std::string(KB_TEST_BIN_DIR) + "/../bin/KerbatoI.txt";
-    loaded_ = core::loadProgramModule(table) && core::loadLibraryModule(table);
+    loaded_ = os::loadProgramModule(table) && os::loadLibraryModule(table);
 }
 
 ShippedItalianTexts::~ShippedItalianTexts() {

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QTextDocument>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "DialogsTestSupport.h"
@@ -244,6 +246,19 @@ TEST(TextEditDialog, AFileThatCannotBeReadOrWritten) {
     EXPECT_EQ(d->buffer(), "Puffer") << "the buffer is unchanged";
     EXPECT_EQ(runDialog(*d, [&] { click(d->okControl()); }), 1);
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("ordner")));
+
+    // A sparse giant on the share: refused with its name, and OK never writes over it.
+    const std::string giant = dir.file("riesig.txt");
+    ASSERT_EQ(::truncate(dir.put("riesig.txt", "").c_str(), off_t(6) << 30), 0);
+    d = viewer(Value("Puffer"));
+    EXPECT_FALSE(d->loadFile(giant));
+    EXPECT_EQ(d->fileName(), "");
+    EXPECT_EQ(d->buffer(), "Puffer");
+    ASSERT_FALSE(services->texts().empty());
+    EXPECT_EQ(services->texts().back(),
+              "Die Datei " + giant + " ist größer als 16 MB und wird nicht geladen.");
+    EXPECT_EQ(runDialog(*d, [&] { click(d->okControl()); }), 1);
+    EXPECT_EQ(std::filesystem::file_size(giant), std::uintmax_t(6) << 30);
 
     // A file that cannot be created: OK beeps and the dialog stays open with the edited text.
     d = viewer(Value("Text"));

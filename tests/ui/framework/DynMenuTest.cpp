@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gui/Window.h"
+#include "platform/os/StringModules.h"
 #include "ui/framework/DynMenu.h"
 
 namespace kb::ui {
@@ -171,7 +172,7 @@ TEST(DynMenu, TheMenuCaptionsFollowTheLoadedLanguageModule) {
     EXPECT_EQ(menuTextModule(), core::germanModule());
     EXPECT_EQ(menuResString(5488, "x"), "&Bearbeiten");
     EXPECT_EQ(menuResString(64999, "Vorgabe"), "Vorgabe");
-    ASSERT_TRUE(core::loadLibraryModule(KB_SOURCE_DIR "/resources/strings/Italian.txt"));
+    ASSERT_TRUE(os::loadLibraryModule(KB_SOURCE_DIR "/resources/strings/Italian.txt"));
     EXPECT_EQ(menuResString(5488, "x"), "&Modifica");
     core::stringTable().setLibraryModule(nullptr);
     checkMenuLangHandle();

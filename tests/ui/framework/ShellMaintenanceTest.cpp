@@ -1,6 +1,7 @@
 // The shell's maintenance commands on a fresh data folder with the program's real tables:
 // backup and restore (the archives read back with libzip), the table check and the table
 // import.
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <set>
@@ -18,6 +19,7 @@
 #include "platform/dbserver/DbServer.h"
 #include "platform/os/FileOps.h"
 #include "platform/os/Folders.h"
+#include "platform/os/Process.h"
 #include "platform/rdd/DbfTable.h"
 #include "platform/zip/ZipClass.h"
 #include "support/ChildProcesses.h"
@@ -324,6 +326,25 @@ TEST_F(Maintenance, AnArchiveWithAnEntryOutsideItsFolderIsRefusedWhole) {
     EXPECT_EQ(bytesOf(folder.file("FIRMKAT.DBF")), before);
     EXPECT_FALSE(std::filesystem::exists(os::privateTempDirectory() + "BOESE.DBF"));
     EXPECT_EQ(texts().back(), "Beim Zurückspielen ist ein Fehler aufgetreten!");
+}
+
+// A backup that 7-Zip packed with its AES variant is sound but cannot be read here: the
+// restore says so in its message (not that something went wrong) and replaces nothing.
+TEST_F(Maintenance, ARestoreOfAnAesVariantThatCannotBeReadSaysSo) {
+    const std::string archive = out.file("7ZIP.ZIP");
+    os::Process zipper;
+    ASSERT_TRUE(zipper.start("7z", {"a", "-tzip", "-bso0", "-bsp0", "-mem=AES256", "-pgeheim",
+                                    archive, folder.file("FIRMKAT.DBF")}));
+    zipper.waitUntilFinished({}, std::chrono::seconds(60));
+    ASSERT_EQ(zipper.exitCode().value_or(-1), 0);
+    changeFirmKat(folder);
+    const std::string changed = bytesOf(folder.file("FIRMKAT.DBF"));
+    EXPECT_FALSE(shell->restoreDb(
+        std::vector<Value>{Value(archive), Value(), Value("geheim"), Value(false), Value(false)}));
+    EXPECT_EQ(texts().back(), "Das Archiv " + archive +
+                                  " ist mit einer Variante der AES-Verschlüsselung gepackt, die "
+                                  "hier nicht gelesen werden kann; es wurde nichts entpackt.");
+    EXPECT_EQ(bytesOf(folder.file("FIRMKAT.DBF")), changed) << "nothing replaced";
 }
 
 TEST_F(Maintenance, ATableHeldByAnotherProcessRefusesTheRestore) {
