@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <map>
 
+#include "data/BufferServer.h"
 #include "platform/core/Globals.h"
+#include "platform/core/StringFunctions.h"
 #include "platform/gui/DrawObjects.h"
 
 namespace kb::browse {
 
-KB_DEFINE_CLASS_NAMED(QbBrowser, "QBBROWSER", grid::GridControl)
+KB_DEFINE_CLASS_NAMED(QbBrowser, "QBBROWSER", grid::GridControl, KB_METHOD(QbBrowser, fieldLabel))
 
 namespace {
 
@@ -55,7 +57,22 @@ bool QbBrowser::use(std::shared_ptr<dbserver::BindableServer> server,
                     std::optional<std::vector<core::Value>> columns) {
     auto table = std::dynamic_pointer_cast<dbserver::DbServer>(server);
     if (!table || !table->used()) return false;
-    return grid::GridControl::use(std::move(server), std::move(columns));
+    if (!grid::GridControl::use(server, std::move(columns))) return false;
+    if (auto* buffer = dynamic_cast<data::BufferServer*>(table.get()))
+        buffer->addLabelSource(shared_from_this(), true);
+    return true;
+}
+
+std::string QbBrowser::fieldLabel(const core::Symbol& field) const {
+    const grid::Grid* g = grid();
+    const grid::GridColumnPtr column = g ? g->getColumn(field) : nullptr;
+    if (!column) return {};
+    std::string text;
+    for (char ch : column->caption()) {
+        if (ch == '\r') continue;
+        text += ch == '\n' ? ' ' : ch;
+    }
+    return core::allTrim(text);
 }
 
 void QbBrowser::refresh() {

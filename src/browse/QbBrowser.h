@@ -36,7 +36,8 @@ class QbBrowser : public grid::GridControl {
     // Appends a binding; an earlier binding of the same key stays in force.
     QbBrowser& setKey(int vk, std::function<void(QbBrowser&)> action);
 
-    // Binds only an open table server; false otherwise.
+    // Binds only an open table server; false otherwise. A record buffer takes the column
+    // captions as the fallback labels of its questions (FIELDLABEL).
     bool use(std::shared_ptr<dbserver::BindableServer> server,
              std::optional<std::vector<core::Value>> columns = std::nullopt) override;
 
@@ -52,6 +53,9 @@ class QbBrowser : public grid::GridControl {
                                         int width = 0, int alignment = grid::kAlignDefault);
     // Every column gets the width of its contents.
     void autoSize();
+    // FIELDLABEL: the caption of the column that shows the field, its lines joined by a blank;
+    // empty when no column shows it.
+    std::string fieldLabel(const core::Symbol& field) const;
 
     void saveSettings(files::IniFileSpec& ini, const std::string& section) const;
     void restoreSettings(files::IniFileSpec& ini, const std::string& section);

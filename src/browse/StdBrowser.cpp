@@ -476,11 +476,14 @@ void StdBrowser::resizeWindow(std::optional<gui::Dimension> area) {
 }
 
 void StdBrowser::refresh() {
+    // The stamp is taken before the rows are read: a write between the two is then seen by
+    // both the rows and the next check, never by neither.
+    const std::string stamp = used() ? data::tableChangeStamp(*server_) : std::string();
     // The record is read again first, so that the grid sees a delete made through another
     // server of the table.
     if (used()) server_->skip(0);
     if (QbBrowser* g = browser()) g->refresh();
-    if (used()) readStamp_ = data::tableChangeStamp(*server_);
+    readStamp_ = stamp;
 }
 
 void StdBrowser::refreshWhenChanged() {
@@ -496,9 +499,10 @@ void StdBrowser::refreshData() {
 
 void StdBrowser::fullRefresh() {
     if (!used()) return;
+    const std::string stamp = data::tableChangeStamp(*server_);
     server_->goTop();
     if (QbBrowser* g = browser()) g->refresh();
-    readStamp_ = data::tableChangeStamp(*server_);
+    readStamp_ = stamp;
     if (!searchText().empty()) recordSeek();
 }
 

@@ -130,23 +130,24 @@ std::vector<int> BufferServer::conflictingFields() {
     return conflicts;
 }
 
-void BufferServer::addLabelSource(const core::ObjectPtr& window) {
-    std::erase_if(labelSources_, [&](const std::weak_ptr<core::Object>& w) {
-        const auto o = w.lock();
+void BufferServer::addLabelSource(const core::ObjectPtr& window, bool fallback) {
+    std::erase_if(labelSources_, [&](const LabelSource& s) {
+        const auto o = s.window.lock();
         return !o || o == window;
     });
-    if (window) labelSources_.push_back(window);
+    if (window) labelSources_.push_back({window, fallback});
 }
 
 std::string BufferServer::fieldLabel(int pos) {
     const Value field(fieldSym(pos));
-    for (const auto& weak : labelSources_) {
-        const core::ObjectPtr source = weak.lock();
-        if (!source || !source->respondsTo("FIELDLABEL")) continue;
-        const Value label = source->send("FIELDLABEL", {field});
-        if (label.isString() && !allTrim(label.asString()).empty())
-            return allTrim(label.asString());
-    }
+    for (const bool fallback : {false, true})
+        for (const LabelSource& s : labelSources_) {
+            const core::ObjectPtr source = s.window.lock();
+            if (s.fallback != fallback || !source || !source->respondsTo("FIELDLABEL")) continue;
+            const Value label = source->send("FIELDLABEL", {field});
+            if (label.isString() && !allTrim(label.asString()).empty())
+                return allTrim(label.asString());
+        }
     return fieldName(pos);
 }
 

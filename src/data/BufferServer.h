@@ -79,8 +79,9 @@ class BufferServer : public GeneralDbServer {
     using KeyDrawer = std::function<bool(BufferServer&)>;
     void setKeyDrawer(KeyDrawer drawer) { keyDrawer_ = std::move(drawer); }
     // A window that shows this server's fields and answers FIELDLABEL (field symbol) with the
-    // text by which it shows one; kept only while it lives.
-    void addLabelSource(const core::ObjectPtr& window);
+    // text by which it shows one; kept only while it lives. A fallback (a list's columns) is
+    // asked only when no other source names the field.
+    void addLabelSource(const core::ObjectPtr& window, bool fallback = false);
     bool excludeBuffering() const { return excludeBuffering_; }
     void setExcludeBuffering(bool on) { excludeBuffering_ = on; }
 
@@ -131,7 +132,11 @@ class BufferServer : public GeneralDbServer {
     // The record was deleted when it was read, or by this server: no other workstation did.
     bool deletedWhenRead_ = false;
     KeyDrawer keyDrawer_;
-    std::vector<std::weak_ptr<core::Object>> labelSources_;
+    struct LabelSource {
+        std::weak_ptr<core::Object> window;
+        bool fallback = false;
+    };
+    std::vector<LabelSource> labelSources_;
 };
 
 // True when the server's last commit did not write because the user chose so in its question

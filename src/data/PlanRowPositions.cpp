@@ -75,6 +75,32 @@ std::shared_ptr<BufferServer> openSecond(const ServerFactory& factory, const cha
     return other;
 }
 
+// A row stored anew (its record was deleted at another workstation meanwhile, and renumbering
+// there closed the gap) goes back to the position it was shown at: the rows from there on move
+// one on, and a position past the plan's last row becomes the one after it.
+void placeStoredAnew(BufferServer& server, const ServerFactory& second) {
+    const uint32_t record = server.recNo();
+    const int64_t plan = field(server, kBaustNr);
+    const int64_t pos = field(server, kPosNr);
+    auto rows = openSecond(second, "BaustNr");
+    if (!rows) return;
+    std::vector<Move> moves;
+    int64_t last = 0;
+    rows->seek(Value(planKey(plan, 0)), true);
+    for (; !rows->eof() && field(*rows, kBaustNr) == plan; rows->skip(1)) {
+        const uint32_t r = rows->recNo();
+        if (r == record) continue;
+        const int64_t at = field(*rows, kPosNr);
+        if (at >= pos) moves.push_back({r, at + 1});
+        last = std::max(last, at);
+    }
+    if (moves.empty() && pos > last + 1) moves.push_back({record, last + 1});
+    writePositions(*rows, moves);
+    rows->close();
+    // The committed server shows the row as it now stands.
+    if (server.goTo(record)) server.refresh();
+}
+
 }  // namespace
 
 bool planRowCommit(BufferServer& server, const Value& lRenumber, const ServerFactory& second) {
@@ -92,7 +118,12 @@ bool planRowCommit(BufferServer& server, const Value& lRenumber, const ServerFac
     const bool down = oldPos < newPos;
     const int64_t start = down ? oldPos : newPos;
 
+    const uint32_t read = server.recNo();
     const bool ok = server.BufferServer::commit(Value()) && hasOrder(server);
+    if (ok && server.used() && !pending && server.recNo() != read) {
+        placeStoredAnew(server, second);
+        return ok;
+    }
     if (!ok || !server.used() || pending || !changed || !renumber) return ok;
 
     auto rows = openSecond(second, "BaustNr");

@@ -4,6 +4,7 @@
 #include "data/AppDbServer.h"
 #include "data/CatalogueTables.h"
 #include "data/PlanTables.h"
+#include "platform/core/Runtime.h"
 #include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
 #include "platform/dbserver/DbServer.h"
@@ -106,30 +107,94 @@ std::vector<std::string> deletePlanRows(double baustNr,
     return kept;
 }
 
+namespace {
+
+// Appends each row's values to its table under the plan number target. The positions are taken
+// over as they are: nothing to renumber. Each row goes into the table's record; the files are
+// flushed once, after the last.
+int appendRowsTo(const std::string& table, const std::vector<Value>& rows, double target) {
+    int appended = 0;
+    if (rows.empty()) return 0;
+    auto to = openRows(table);
+    if (to->used()) {
+        for (const Value& values : rows) {
+            if (!to->append()) continue;
+            to->setFieldValues(values);
+            to->fieldPut(Value("BAUSTNR"), Value(target));
+            if (to->BufferServer::commit(Value(false))) ++appended;
+        }
+        to->dbserver::DbServer::commit();
+        to->unlock();
+    }
+    to->close();
+    return appended;
+}
+
+}  // namespace
+
 int copyPlanRows(double source, double target) {
     int copied = 0;
     // Rows copied into their own plan would be met again by the walk over the source.
     if (source == target) return 0;
     for (const std::string& table : copiedRowTables()) {
+        std::vector<Value> rows;
         auto from = openRows(table);
-        auto to = openRows(table);
-        if (from->used() && to->used() && seekPlan(*from, source)) {
-            for (; !from->eof() && planOf(*from) == source; from->skip()) {
-                const Value values = from->fieldValues();
-                if (!to->append()) continue;
-                to->setFieldValues(values);
-                to->fieldPut(Value("BAUSTNR"), Value(target));
-                // The positions are taken over as they are: nothing to renumber. Each row goes
-                // into the table's record; the files are flushed once, after the last.
-                if (to->BufferServer::commit(Value(false))) ++copied;
-            }
-            to->dbserver::DbServer::commit();
-            to->unlock();
-        }
+        if (seekPlan(*from, source))
+            for (; !from->eof() && planOf(*from) == source; from->skip())
+                rows.push_back(from->fieldValues());
         from->close();
-        to->close();
+        copied += appendRowsTo(table, rows, target);
     }
     return copied;
+}
+
+void PlanRowsSeen::take(double baustNr) {
+    tables_.clear();
+    for (const std::string& table : copiedRowTables()) {
+        auto rows = openRows(table);
+        Table& seen = tables_[table];
+        if (rows->used()) {
+            seen.count = rows->recCount();
+            if (seekPlan(*rows, baustNr))
+                for (; !rows->eof() && planOf(*rows) == baustNr; rows->skip())
+                    seen.alive.insert(rows->recNo());
+        }
+        rows->close();
+    }
+}
+
+void PlanRowsSeen::dropped(const std::string& table, uint32_t recNo) {
+    tables_[table].dropped.insert(recNo);
+}
+
+int PlanRowsSeen::storeAnew(double source, double target) const {
+    if (source == target || source <= 0 || target <= 0) return 0;
+    // The deleted rows are read where the index still files them under the old number.
+    struct ShowDeleted {
+        bool was = core::runtime().deletedHidden;
+        ShowDeleted() { core::runtime().deletedHidden = false; }
+        ~ShowDeleted() { core::runtime().deletedHidden = was; }
+    };
+    int stored = 0;
+    for (const std::string& table : copiedRowTables()) {
+        const auto at = tables_.find(table);
+        std::vector<Value> taken;
+        auto from = openRows(table);
+        {
+            ShowDeleted all;
+            if (seekPlan(*from, source))
+                for (; !from->eof() && planOf(*from) == source; from->skip()) {
+                    const uint32_t r = from->recNo();
+                    const bool take = !from->deleted() ||
+                                      (at != tables_.end() && !at->second.dropped.contains(r) &&
+                                       (at->second.alive.contains(r) || r > at->second.count));
+                    if (take) taken.push_back(from->fieldValues());
+                }
+        }
+        from->close();
+        stored += appendRowsTo(table, taken, target);
+    }
+    return stored;
 }
 
 std::string firmKatDescription(const std::string& code) {

@@ -4,7 +4,10 @@
 // category. Every operation opens its own table instances and closes them before it returns;
 // nothing here shows a window.
 
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,30 @@ std::vector<std::string> planUses(const std::string& table, double key);
 // with all its fields (its position included) but the plan number. Answers the rows copied;
 // nothing is copied into the plan itself.
 int copyPlanRows(double source, double target);
+
+// The rows of one plan as this workstation last saw them alive, so that a plan stored anew after
+// another workstation deleted it (its rows with it) takes its rows along under its new number.
+// A deleted row is taken when it was alive at the last look or was appended since, unless this
+// workstation deleted it itself; a row deleted before the last look stays deleted.
+class PlanRowsSeen {
+  public:
+    // Notes the plan's live rows and each table's record count (tables of copiedRowTables()).
+    void take(double baustNr);
+    // A row that this workstation deleted: it is never taken along.
+    void dropped(const std::string& table, uint32_t recNo);
+    // Appends the rows of the plan source that are taken (see above) and every live one under
+    // the plan number target, with all their fields, their positions included. Answers the rows
+    // written.
+    int storeAnew(double source, double target) const;
+
+  private:
+    struct Table {
+        std::set<uint32_t> alive;
+        uint32_t count = 0;
+        std::set<uint32_t> dropped;
+    };
+    std::map<std::string, Table> tables_;
+};
 
 // The description of a firm category in the program language (FIRMKAT, "Beschr" + language),
 // the code itself when the table has no row for it.

@@ -159,6 +159,7 @@ ui::DynamicTabControl* PosEdit::tabControl() const {
 void PosEdit::completeCreation() {
     PosEditForm::completeCreation();
     assignCaption(core::resString(1022, "Änderung Sicherheits-Plan"));
+    if (server_ && !server_->appendPending()) rowsSeen_.take(numberField(*server_, "BAUSTNR"));
     const auto& state = app::appState();
     const bool combined = state.lMitPosArbEditDialog;
     const bool system = logicalField(server_.get(), "SYSTEM");
@@ -283,8 +284,17 @@ bool PosEdit::savePlan() {
                      Value(core::resString(5178, "Kann Satz nicht sperren!")));
         return false;
     }
+    // A plan that another workstation deleted meanwhile and that is stored anew takes a new
+    // number: its rows, deleted with it there, are written again under that number.
+    const double number = server_->appendPending() ? 0 : numberField(*server_, "BAUSTNR");
     const bool ok = server_->commit();
     server_->unlock();
+    if (ok && number > 0 && numberField(*server_, "BAUSTNR") != number) {
+        rowsSeen_.storeAnew(number, numberField(*server_, "BAUSTNR"));
+        // The pages' rows follow the plan to its new number.
+        server_->goTo(server_->recNo());
+    }
+    if (ok) rowsSeen_.take(numberField(*server_, "BAUSTNR"));
     if (!ok && data::droppedAfterDeletion(server_.get())) {
         // The plan is gone at another workstation and the edits with it.
         hide();

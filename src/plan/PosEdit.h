@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "data/BufferServer.h"
+#include "data/PlanRows.h"
 #include "ui/framework/GeneralDataWindow.h"
 
 namespace kb::ui {
@@ -90,6 +91,11 @@ class PosEdit : public PosEditForm {
     bool lMergePdf() const { return lMergePdf_; }
     ui::DynamicTabControl* tabControl() const;
     const std::shared_ptr<data::BufferServer>& posServer() const { return server_; }
+    // A row of the plan that a page of this window deleted: a plan stored anew after another
+    // workstation deleted it does not take that row along.
+    void planRowDropped(const std::string& table, uint32_t recNo) {
+        rowsSeen_.dropped(table, recNo);
+    }
     // The pages that the validation asks, in its order, among those of the window.
     std::vector<core::Symbol> validationOrder() const;
     // The pages after the first two (the tabs a new plan keeps disabled until its first save).
@@ -123,6 +129,7 @@ class PosEdit : public PosEditForm {
     // Back (-1) or next (+1): the neighbouring page of the list, the same at either end.
     void stepTab(int step);
     void placePage(gui::Window& page, gui::Point origin);
+    data::PlanRowsSeen rowsSeen_;
     bool lPage5Selected_ = false;
     bool lPage6Selected_ = false;
     std::vector<core::Symbol> aPageList_;

@@ -154,6 +154,7 @@ void PosPage1::deletePlanPersons() {
     if (baustNr > 0 && persons->used() && persons->seek(Value(data::keyText(baustNr, 10)))) {
         while (!persons->eof() && numberOf(persons->fieldGet(Value("BAUSTNR"))) == baustNr) {
             if (persons->lockCurrentRecord()) {
+                if (window) window->planRowDropped("POSPERS", persons->recNo());
                 persons->deleteRecord();
                 persons->unlock();
             }

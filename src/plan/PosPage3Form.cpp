@@ -8,12 +8,14 @@
 #include "data/PlanRowFill.h"
 #include "data/PlanTables.h"
 #include "files/IniFileSpec.h"
+#include "plan/PosEdit.h"
 #include "plan/PosPageSupport.h"
 #include "plan/PosRowTexts.h"
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/Services.h"
 #include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
+#include "platform/dbserver/TableName.h"
 #include "platform/grid/Grid.h"
 #include "ui/framework/WindowConventions.h"
 
@@ -284,6 +286,8 @@ void PosPage3Form::deleteRecord() {
             reportLockedRow(plan, *rows_);
         } else {
             const uint32_t rec = rows_->recNo();
+            if (auto* w = dynamic_cast<PosEdit*>(plan))
+                w->planRowDropped(dbserver::tableSym(*rows_).name(), rec);
             browse::QbBrowser* g = browser();
             if (g && g->grid())
                 g->grid()->deleteRecord();

@@ -306,6 +306,62 @@ TEST_F(DocumentWindowsTest, ALockHeldElsewhereRefusesTheSave) {
     EXPECT_EQ(linkCount(), 1);
 }
 
+// Another workstation (a process of its own) deletes the document while its window is open
+// here: "Ja" stores the entry as a new document with the next number, and the links chosen here
+// carry that number; "Nein" drops the edit, closes the window and writes no link. The deleted
+// record stays as the other workstation left it.
+TEST_F(DocumentWindowsTest, ADocumentDeletedElsewhereIsStoredAnewOrDropped) {
+    for (const int reply : {core::kReplyYes, core::kReplyNo}) {
+        SCOPED_TRACE(reply);
+        rec->boxes.clear();
+        const double nr = addDoc(file);
+        const uint32_t record = docs->recNo();
+        auto w = open<DokumentEdit>();
+        kb::test::Child other([&] {
+            dbserver::DbServer s(folder.file("DOKUMENT.DBF"), true, false);
+            if (!s.goTo(record) || !s.lockCurrentRecord()) return 1;
+            s.deleteRecord();
+            const bool ok = s.commit();
+            s.unlock();
+            return ok ? 0 : 1;
+        });
+        ASSERT_EQ(other.wait(), 0);
+        type(*w, "DOKBESCHR", "Lageplan Erdgeschoß mit Zufahrt über die Brennerstraße");
+        w->setLink(Value("PS"), Value(1));
+        const int links = linkCount();
+        const uint32_t docs0 = docCount();
+        rec->answer(reply);
+        EXPECT_EQ(w->okButton(), reply == core::kReplyYes);
+        ASSERT_EQ(rec->boxes.size(), 1u);
+        EXPECT_EQ(rec->boxes[0].caption, "Datensatz gelöscht");
+        EXPECT_TRUE(w->isHidden());
+        data::Dokument d;
+        d.setOrder(Value(0));
+        d.goTo(record);
+        EXPECT_TRUE(d.deleted());
+        EXPECT_EQ(core::allTrim(d.fieldGet(Value("DOKBESCHR")).asString()),
+                  "Doku " + fileNameFromPath(file));
+        if (reply == core::kReplyYes) {
+            ASSERT_EQ(docCount(), docs0 + 1);
+            d.goTo(docs0 + 1);
+            EXPECT_FALSE(d.deleted());
+            EXPECT_EQ(core::allTrim(d.fieldGet(Value("DOKBESCHR")).asString()),
+                      "Lageplan Erdgeschoß mit Zufahrt über die Brennerstraße");
+            const double anew = d.fieldGet(Value("DOKNR")).asNumber();
+            EXPECT_GT(anew, nr);
+            ASSERT_EQ(linkCount(), links + 1);
+            data::DokuLink l;
+            l.goTo(static_cast<uint32_t>(links + 1));
+            EXPECT_EQ(l.fieldGet(Value("DOKNR")).asNumber(), anew);
+            l.close();
+        } else {
+            EXPECT_EQ(docCount(), docs0);
+            EXPECT_EQ(linkCount(), links);
+        }
+        d.close();
+    }
+}
+
 TEST_F(DocumentWindowsTest, BrowserDeletesWithTheLinksOrNothing) {
     const double d = addDoc(file);
     for (double owner : {1, 2, 3}) link("PS", owner, d);

@@ -395,6 +395,77 @@ TEST_F(PlanPagesTest, ARowThatAnotherWorkstationHoldsIsNeitherDeletedNorWritten)
               (std::vector<std::string>{"Maurer", "Polier"}));
 }
 
+// Another workstation (a process of its own) changes or deletes a subcontractor row while the
+// page shows it. Both changing one row: the question names the fields by the grid's column
+// captions, and "Nein" keeps the other's values. Deleted there (the rows behind it moved up):
+// "Ja" stores the row anew at the position it was shown at, the rows from there move one on and
+// no lock stays held; "Nein" drops the edit and the row leaves the grid.
+TEST_F(PlanPagesTest, TwoWorkstationsOnOneGridRowGetTheQuestionsOfTheEditors) {
+    auto& subs = openWithThirdSubcontractor();
+    auto rows = subs.rowServer();
+    const std::string file = this->file("POSSUB.DBF");
+    auto otherStation = [](uint32_t record, bool remove) {
+        return test::otherStationOnRow<data::PosSub>(
+            record, remove ? test::RowFields{}
+                           : test::RowFields{{"FNAME", Value("Dachdeckerei Überbacher & Söhne")},
+                                             {"ORT", Value("Sankt Christina in Gröden")}});
+    };
+    const double plan = PlanFixture::kFullPlan;
+
+    standOn(subs, "FNAME", "Dach GmbH");
+    ASSERT_TRUE(otherStation(rows->recNo(), false));
+    rows->fieldPut(Value("FNAME"), Value("Dachbau Oberhofer GmbH"));
+    rows->fieldPut(Value("ORT"), Value("Brixen"));
+    rec->answer(core::kReplyNo);
+    auto ev = afterPut(subs, "ORT");
+    subs.cellEdit(ev);
+    ASSERT_EQ(boxTexts().size(), 1u);
+    EXPECT_NE(boxTexts()[0].find("geöffnet haben (Firmenname, Ort)."), std::string::npos)
+        << boxTexts()[0];
+    EXPECT_EQ(
+        stored("POSSUB", plan, "FNAME"),
+        (std::vector<std::string>{"Elektro AG", "Dachdeckerei Überbacher & Söhne", "Bau KG"}));
+
+    rec->boxes.clear();
+    standOn(subs, "FNAME", "Elektro AG");
+    const uint32_t deleted = rows->recNo();
+    ASSERT_TRUE(otherStation(deleted, true));
+    EXPECT_EQ(stored("POSSUB", plan, "POSNR"), (std::vector<std::string>{"1", "2"}));
+    rows->fieldPut(Value("ORT"), Value("Meran-Untermais"));
+    rec->answer(core::kReplyYes);
+    ev = afterPut(subs, "ORT");
+    subs.cellEdit(ev);
+    ASSERT_EQ(rec->boxes.size(), 1u);
+    EXPECT_EQ(rec->boxes[0].caption, "Datensatz gelöscht");
+    EXPECT_EQ(
+        stored("POSSUB", plan, "FNAME"),
+        (std::vector<std::string>{"Elektro AG", "Dachdeckerei Überbacher & Söhne", "Bau KG"}));
+    EXPECT_EQ(stored("POSSUB", plan, "POSNR"), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(stored("POSSUB", plan, "ORT"),
+              (std::vector<std::string>{"Meran-Untermais", "Sankt Christina in Gröden", ""}));
+    EXPECT_NE(rows->recNo(), deleted);
+    {
+        // The row stored anew is free for another workstation.
+        documents::test::RecordLockHolder free(file, rows->recNo());
+    }
+    EXPECT_EQ(column(subs, 2), (std::vector<std::string>{
+                                   "Elektro AG", "Dachdeckerei Überbacher & Söhne", "Bau KG"}));
+
+    rec->boxes.clear();
+    standOn(subs, "FNAME", "Bau KG");
+    ASSERT_TRUE(otherStation(rows->recNo(), true));
+    rows->fieldPut(Value("ORT"), Value("Wolkenstein"));
+    rec->answer(core::kReplyNo);
+    ev = afterPut(subs, "ORT");
+    subs.cellEdit(ev);
+    ASSERT_EQ(rec->boxes.size(), 1u);
+    EXPECT_EQ(rec->boxes[0].caption, "Datensatz gelöscht");
+    EXPECT_EQ(stored("POSSUB", plan, "FNAME"),
+              (std::vector<std::string>{"Elektro AG", "Dachdeckerei Überbacher & Söhne"}));
+    EXPECT_EQ(column(subs, 2),
+              (std::vector<std::string>{"Elektro AG", "Dachdeckerei Überbacher & Söhne"}));
+}
+
 TEST_F(PlanPagesTest, TheButtonsStandCentredInTwoOrThreeButtonLayouts) {
     open(PlanFixture::kFullPlan);
     for (const char* name : {"POSPAGE3", "POSPAGE4"}) {

@@ -296,6 +296,74 @@ TEST_F(RowDialogsTest, ARowAnotherWorkstationHoldsKeepsTheDialogOpenWithTheTyped
     EXPECT_EQ(stored("POSARB", PlanFixture::kFullPlan, "ARBAB")[0], "Aushub neu");
 }
 
+// Another workstation (a process of its own) changes or deletes the work section while its
+// dialog is open here. Both changing it: the question names the dialog's labels. Deleted there
+// (the row behind it moved up): "Ja" stores the section anew at the position the dialog showed,
+// the row behind moves one on; "Nein" drops the edit and closes the dialog.
+TEST_F(RowDialogsTest, ASectionChangedOrDeletedAtAnotherWorkstationIsAskedAbout) {
+    const double plan = PlanFixture::kFullPlan;
+    auto otherStation = [](uint32_t record, bool remove) {
+        return test::otherStationOnRow<data::PosArb>(
+            record, remove ? test::RowFields{}
+                           : test::RowFields{{"ARBAB", Value("Baugrubenaushub")},
+                                             {"BESCHR", Value("Böschung sichern")}});
+    };
+    PosPage5N& page = sections();
+    {
+        auto rows = rowAt(page, 1);
+        auto dialog = gui::makeWindow<PosArbDialog>(&page, rows);
+        ASSERT_TRUE(otherStation(rows->recNo(), false));
+        dialog->control(Symbol("ARBAB"))->setValue(Value("Aushub für die Tiefgarage"));
+        dialog->control(Symbol("BESCHR"))->setValue(Value("Erdarbeiten mit Bagger"));
+        rec->answer(core::kReplyNo);
+        dialog->okButton();
+        ASSERT_EQ(rec->texts().size(), 1u);
+        EXPECT_NE(rec->texts()[0].find("(Name Abschnitt, Beschreibung)."), std::string::npos)
+            << rec->texts()[0];
+        EXPECT_EQ(stored("POSARB", plan, "ARBAB"),
+                  (std::vector<std::string>{"Baugrubenaushub", "Mauerwerk"}));
+        dialog->endDialog(0);
+    }
+    struct Case {
+        int reply;
+        int workers;
+        int result;
+        std::vector<std::string> sections;
+    };
+    const std::vector<Case> cases = {
+        {core::kReplyYes, 12, 1, {"Aushub für die Tiefgarage", "Mauerwerk"}},
+        {core::kReplyNo, 15, 0, {"Mauerwerk"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        rec->boxes.clear();
+        auto rows = rowAt(page, 1);
+        if (core::allTrim(rows->fieldGet(Value("ARBAB")).asString()) !=
+            "Aushub für die Tiefgarage") {
+            // The section as the first case stored it, at position 1 again.
+            ASSERT_TRUE(rows->lockCurrentRecord());
+            rows->fieldPut(Value("ARBAB"), Value("Aushub für die Tiefgarage"));
+            ASSERT_TRUE(rows->commit());
+            rows->unlock();
+        }
+        auto dialog = gui::makeWindow<PosArbDialog>(&page, rows);
+        ASSERT_TRUE(otherStation(rows->recNo(), true));
+        EXPECT_EQ(stored("POSARB", plan, "POSNR"), std::vector<std::string>{"1"});
+        dialog->control(Symbol("ANZMA"))->setValue(Value(c.workers));
+        rec->answer(c.reply);
+        dialog->okButton();
+        EXPECT_EQ(dialog->result(), c.result);
+        ASSERT_EQ(rec->boxes.size(), 1u);
+        EXPECT_EQ(rec->boxes[0].caption, "Datensatz gelöscht");
+        EXPECT_EQ(stored("POSARB", plan, "ARBAB"), c.sections);
+        std::vector<std::string> positions;
+        for (size_t i = 1; i <= c.sections.size(); ++i) positions.push_back(std::to_string(i));
+        EXPECT_EQ(stored("POSARB", plan, "POSNR"), positions);
+        if (c.reply == core::kReplyYes)
+            EXPECT_EQ(stored("POSARB", plan, "ANZMA"), (std::vector<std::string>{"12", "4"}));
+    }
+}
+
 // --- the general-hazard and substance dialogs
 
 TEST_F(RowDialogsTest, AGeneralHazardMovesWithItsPositionASubstanceKeepsTheTypedOne) {

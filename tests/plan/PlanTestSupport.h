@@ -17,6 +17,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Value.h"
 #include "platform/gui/ShellWindow.h"
+#include "support/ChildProcesses.h"
 #include "support/PlanFixture.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
@@ -55,6 +56,25 @@ size_t rowsOf(const std::string& table, double plan);
 std::vector<std::string> storedRows(const char* table, double plan, const char* field);
 
 using kb::test::ShippedItalianTexts;
+
+// The other workstation on a plan row: a process of its own that, under the row's lock, deletes
+// the row at that record of the row table T (the rows behind it moving up) when no fields are
+// given, else writes the fields into it. True when it did.
+using RowFields = std::vector<std::pair<std::string, core::Value>>;
+template <class T>
+bool otherStationOnRow(uint32_t record, const RowFields& fields = {}) {
+    kb::test::Child other([&] {
+        auto rows = data::openTable<T>(false);
+        rows->setOrder(core::Value("BaustNr"));
+        if (!rows->goTo(record) || !rows->lockCurrentRecord()) return 1;
+        for (const auto& [field, value] : fields) rows->fieldPut(core::Value(field), value);
+        const bool ok = fields.empty() ? rows->deleteRecord() : rows->commit();
+        rows->unlock();
+        rows->close();
+        return ok ? 0 : 1;
+    });
+    return other.wait() == 0;
+}
 
 inline void runPostedEvents() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();

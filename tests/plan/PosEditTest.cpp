@@ -23,6 +23,7 @@
 #include "platform/gui/DialogTemplate.h"
 #include "platform/os/FaultInjection.h"
 #include "platform/rdd/DbfTable.h"
+#include "support/ChildProcesses.h"
 #include "support/PlanFixture.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
@@ -297,6 +298,72 @@ TEST_F(PosEditTest, ALockHeldElsewhereKeepsTheWindowOpen) {
     EXPECT_TRUE(test::printCalls().empty()) << "nothing printed when the save failed";
     other->unlock();
     other->close();
+}
+
+// Another workstation (a process of its own) deletes the plan, its rows with it, while the plan
+// is open here; stored anew, the plan takes the next number and every row it had, in their
+// positions. A row deleted here stays deleted, as does one deleted before the plan was opened;
+// the deleted records are left as the other workstation left them.
+TEST_F(PosEditTest, APlanDeletedElsewhereAndStoredAnewTakesItsRowsUnderItsNewNumber) {
+    const double plan = PlanFixture::kFullPlan;
+    auto deleteRow = [&](const char* table, const char* field, const std::string& value) {
+        auto rows = data::test::openByName(table);
+        rows->setOrder(Value("BaustNr"));
+        uint32_t at = 0;
+        if (rows->seek(Value(data::keyText(plan, 10))))
+            for (; !rows->eof() && rows->fieldGet(Value("BAUSTNR")).asNumber() == plan;
+                 rows->skip())
+                if (core::allTrim(rows->fieldGet(Value(field)).toText()) == value) {
+                    at = rows->recNo();
+                    EXPECT_TRUE(rows->lockCurrentRecord());
+                    rows->deleteRecord();
+                    rows->unlock();
+                    break;
+                }
+        rows->close();
+        EXPECT_GT(at, 0u) << table << " " << value;
+        return at;
+    };
+    deleteRow("POSSUB", "FNAME", "Elektro AG");
+    open(plan);
+    window->planRowDropped("POSPERS", deleteRow("POSPERS", "PNAME", "Walter Zwei"));
+    struct Shown {
+        const char* table;
+        const char* field;
+    };
+    const std::vector<Shown> shown = {
+        {"POSALLG", "BESCHR"},  {"POSALLG", "POSNR"}, {"POSARB", "ARBAB"}, {"POSARB", "POSNR"},
+        {"POSGEFST", "BESCHR"}, {"POSPERS", "PNAME"}, {"POSSUB", "FNAME"}, {"POSSUB", "POSNR"}};
+    std::vector<std::vector<std::string>> before;
+    for (const Shown& s : shown) before.push_back(test::storedRows(s.table, plan, s.field));
+    EXPECT_EQ(before[5], std::vector<std::string>{"Anna Eins"});
+    EXPECT_EQ(before[6], std::vector<std::string>{"Dach GmbH"});
+
+    kb::test::Child other([&] {
+        auto pos = fixture.openPlan(plan);
+        if (!pos->lockCurrentRecord() || !pos->deleteRecord()) return 1;
+        pos->unlock();
+        pos->close();
+        return data::deletePlanRows(plan).empty() ? 0 : 1;
+    });
+    ASSERT_EQ(other.wait(), 0);
+    for (const std::string& t : data::deletedRowTables()) ASSERT_EQ(rowsOf(t, plan), 0u) << t;
+
+    server->fieldPut(Value("AUFGEBER"), Value("Gemeinde Sankt Ulrich in Gröden"));
+    rec->answer(core::kReplyYes);
+    EXPECT_TRUE(window->okButton());
+    ASSERT_FALSE(rec->boxes.empty());
+    EXPECT_EQ(rec->boxes.back().caption, "Datensatz gelöscht");
+    const double anew = server->fieldGet(Value("BAUSTNR")).asNumber();
+    EXPECT_GT(anew, plan);
+    EXPECT_EQ(rowsOf("POS", plan), 0u) << "the deleted plan stays deleted";
+    EXPECT_EQ(rowsOf("POS", anew), 1u);
+    EXPECT_EQ(core::allTrim(stored(anew, "AUFGEBER").toText()), "Gemeinde Sankt Ulrich in Gröden");
+    for (size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(test::storedRows(shown[i].table, anew, shown[i].field), before[i])
+            << shown[i].table << "." << shown[i].field;
+    for (const std::string& t : data::deletedRowTables()) EXPECT_EQ(rowsOf(t, plan), 0u) << t;
+    EXPECT_EQ(rowsOf("POSGEFST", plan), 1u) << "the substances keep their rows";
 }
 
 TEST_F(PosEditTest, AFailedWriteKeepsTheWindowOpenWithItsMessage) {

@@ -773,6 +773,11 @@ std::string DbfTable::indexFileName() const {
     return index_ && !index_->broken ? index_->path : std::string();
 }
 
+bool DbfTable::indexChangeCount(uint32_t& count) const {
+    return index_ && !index_->broken && !index_->orders.empty() && index_->file &&
+           index_->file->changeCountNow(count);
+}
+
 int DbfTable::orderCount() const {
     return index_ && !index_->broken ? static_cast<int>(index_->orders.size()) : 0;
 }

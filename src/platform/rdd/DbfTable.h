@@ -246,6 +246,10 @@ class DbfTable {
     // --- production index and orders (tag numbers are 1-based in creation order; n = -1 means
     // the controlling order in the order information calls)
     std::string indexFileName() const;  // "" while the table has no usable production index
+    // The production index's change counter as the file holds it now, which every shared
+    // record write and append of a table with tags advances (see CdxFile::lockTaken); false
+    // without a usable index with tags or when it cannot be read.
+    bool indexChangeCount(uint32_t& count) const;
     int orderCount() const;
     bool setOrder(int n);                 // 0: natural order; false (raised) when n has no tag
     bool setOrder(std::string_view tag);  // case-insensitive; "" is natural order

@@ -1,8 +1,10 @@
 #include "ui/framework/GeneralDataDialogWindow.h"
 
+#include "data/BufferServer.h"
 #include "platform/core/Error.h"
 #include "platform/core/Services.h"
 #include "platform/gui/Controls.h"
+#include "ui/framework/FieldLabels.h"
 
 namespace kb::ui {
 
@@ -13,7 +15,11 @@ using gui::Control;
 KB_DEFINE_CLASS(GeneralDataDialogWindow, GeneralDialogWindow,
                 KB_METHOD(GeneralDataDialogWindow, saveData),
                 KB_METHOD(GeneralDataDialogWindow, use),
-                KB_METHOD(GeneralDataDialogWindow, fillValues))
+                KB_METHOD(GeneralDataDialogWindow, fillValues),
+                KB_METHOD_FN(GeneralDataDialogWindow, "FIELDLABEL",
+                             [](GeneralDataDialogWindow& w, const core::Symbol& field) {
+                                 return fieldLabelIn(w, field);
+                             }))
 
 namespace {
 std::string trimBlanks(const std::string& s) {
@@ -50,7 +56,11 @@ void GeneralDataDialogWindow::postInit() {
 }
 
 void GeneralDataDialogWindow::keep(const std::shared_ptr<dbserver::BindableServer>& server) {
-    if (!server_) server_ = server;
+    if (server_) return;
+    server_ = server;
+    // The questions of the record buffer name the fields by this dialog's labels.
+    if (auto* buffer = dynamic_cast<data::BufferServer*>(server.get()))
+        if (const core::ObjectPtr self = weak_from_this().lock()) buffer->addLabelSource(self);
 }
 
 Control* GeneralDataDialogWindow::boundControl(dbserver::BindableServer& server, int pos) const {

@@ -10,6 +10,7 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Menu.h"
 #include "platform/gui/PrintingDevice.h"
+#include "ui/framework/FieldLabels.h"
 #include "ui/framework/Placement.h"
 
 namespace kb::ui {
@@ -518,27 +519,7 @@ void GeneralDataWindow::setReadOnlyAllControls() {
 }
 
 std::string GeneralDataWindow::fieldLabel(const Symbol& field) const {
-    const Symbol own("SC_" + field.name());
-    const gui::Control* before = nullptr;
-    const gui::Control* label = nullptr;
-    for (const auto& c : controls()) {
-        if (!dynamic_cast<const gui::FixedText*>(c.get())) {
-            if (!label && before && c->fieldSym() == field) label = before;
-            continue;
-        }
-        if (c->nameSym() == own) {
-            label = c.get();
-            break;
-        }
-        before = c.get();
-    }
-    if (!label) return {};
-    std::string text;
-    for (char ch : label->caption())
-        if (ch != '&') text += ch;
-    text = core::allTrim(text);
-    if (!text.empty() && text.back() == ':') text.pop_back();
-    return core::allTrim(text);
+    return fieldLabelIn(*this, field);
 }
 
 dbserver::FieldSpecPtr GeneralDataWindow::fieldSpecOf(const Control& c) const {

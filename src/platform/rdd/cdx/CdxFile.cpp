@@ -236,6 +236,13 @@ uint64_t CdxFile::othersChanges() const {
     return d_->othersChanges;
 }
 
+bool CdxFile::changeCountNow(uint32_t& count) const {
+    uint8_t bytes[4];
+    if (preadFull(d_->fd, bytes, sizeof bytes, kChangeCountOffset) != sizeof bytes) return false;
+    count = getLe32(bytes);
+    return true;
+}
+
 bool CdxFile::markChanged() {
     if (!d_->changeDue) return true;
     return d_->run<bool>("COMMIT", true, false, [&] {

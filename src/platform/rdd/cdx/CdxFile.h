@@ -231,6 +231,9 @@ class CdxFile {
     // How often lockTaken found the counter moved by another process (or saw it for the first
     // time): what a caller verified against the file at one value stays true while it holds.
     uint64_t othersChanges() const;
+    // The change counter as the file holds it now (read without the lock: a look, not a scope);
+    // false when it cannot be read.
+    bool changeCountNow(uint32_t& count) const;
     // Inside a write scope (lockTaken(true)) that wrote no page: advances the counter all the
     // same, for a change that the caller keeps beside the index (a record whose keys stayed).
     // False after the error was raised.
