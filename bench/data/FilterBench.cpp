@@ -1,5 +1,6 @@
 // Speed of building a record filter: one scan over a shared table of 100,000 records, as the
-// list windows open it, with a word list over all fields and with a braced expression.
+// list windows open it, with a word list over all fields and with a braced expression, and of
+// narrowing a filter by a further word.
 
 #include <benchmark/benchmark.h>
 
@@ -59,7 +60,9 @@ const std::string& table() {
     return path;
 }
 
-void scan(benchmark::State& state, const char* text) {
+// Runs one filter per iteration (built by filterOf, which answers the records it found).
+template <typename Filter>
+void run(benchmark::State& state, Filter filterOf) {
     kb::core::runtime().deletedHidden = true;
     kb::dbserver::DbServer server(table());
     if (!server.used()) {
@@ -67,13 +70,16 @@ void scan(benchmark::State& state, const char* text) {
         return;
     }
     int found = 0;
-    for (auto _ : state) {
-        kb::data::FilterBlock filter(server, Value(text));
-        found = filter.recCount();
-    }
+    for (auto _ : state) found = filterOf(server);
     if (found == 0) state.SkipWithError("the filter found nothing");
     state.counters["found"] = found;
     state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void scan(benchmark::State& state, const char* text) {
+    run(state, [&](kb::dbserver::DbServer& server) {
+        return kb::data::FilterBlock(server, Value(text)).recCount();
+    });
 }
 
 void BM_FilterWords100k(benchmark::State& state) {
@@ -90,5 +96,17 @@ void BM_FilterExpression100k(benchmark::State& state) {
     scan(state, "{'Huber' $ FNAME .AND. ORT = 'Bozen' .AND. FIRMENNR > 500}");
 }
 BENCHMARK(BM_FilterExpression100k)->Unit(benchmark::kMillisecond);
+
+// Narrowing a filter that found two records in three: each of them is tested again.
+void BM_FilterNarrowed100k(benchmark::State& state) {
+    run(state, [&](kb::dbserver::DbServer& server) {
+        state.PauseTiming();
+        kb::data::FilterBlock filter(server, Value("bau"));
+        state.ResumeTiming();
+        filter.andFilter("bozen");
+        return filter.recCount();
+    });
+}
+BENCHMARK(BM_FilterNarrowed100k)->Unit(benchmark::kMillisecond);
 
 }  // namespace

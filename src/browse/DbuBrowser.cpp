@@ -1,6 +1,7 @@
 #include "browse/DbuBrowser.h"
 
 #include <filesystem>
+#include <typeinfo>
 
 #include "platform/core/Error.h"
 #include "platform/core/MessageBoxes.h"
@@ -24,6 +25,10 @@ void lockRefused() {
 }  // namespace
 
 KB_DEFINE_CLASS(DbuDbServer, dbserver::DbServer)
+
+bool DbuDbServer::fieldsReadAsStored() const {
+    return typeid(*this) == typeid(DbuDbServer);
+}
 
 Value DbuDbServer::fieldPut(const Value& field, const Value& value) {
     const uint32_t rec = recNo();

@@ -21,6 +21,8 @@ class DbuDbServer : public dbserver::DbServer {
     KB_OBJECT(DbuDbServer)
   public:
     using dbserver::DbServer::DbServer;
+    // Its fieldGet is the platform's.
+    bool fieldsReadAsStored() const override;
     // Locks the current record, writes and commits the value, unlocks; NIL (after the message)
     // when the record cannot be locked.
     core::Value fieldPut(const core::Value& field, const core::Value& value) override;

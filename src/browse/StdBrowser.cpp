@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "data/BufferServer.h"
 #include "data/DictDbServer.h"
 #include "data/FilterBlock.h"
 #include "data/GeneralDbServer.h"
@@ -487,9 +486,7 @@ void StdBrowser::refresh() {
 }
 
 void StdBrowser::refreshWhenChanged() {
-    if (!used() || data::tableChangeStamp(*server_) == readStamp_) return;
-    auto* buffered = dynamic_cast<data::BufferServer*>(server_.get());
-    if (buffered && (buffered->changed() || buffered->appendPending())) return;
+    if (!used() || data::tableChangeStamp(*server_) == readStamp_ || server_->holdsEdits()) return;
     refresh();
 }
 
@@ -511,8 +508,9 @@ void StdBrowser::receiveBroadcastMessage(const Value& table) {
         tableOf(table.asSymbol()) != tableOf(dbserver::tableSym(*server_)))
         return;
     if (hiddenByHide() || isHidden()) return;
-    auto* buffered = dynamic_cast<data::BufferServer*>(server_.get());
-    if (!buffered || buffered->changed() || buffered->appendPending()) return;
+    // Only a server that buffers its edits (it answers CHANGED) can say that it holds none.
+    static const core::Symbol changed("CHANGED");
+    if (!server_->respondsTo(changed) || server_->holdsEdits()) return;
     refresh();
 }
 

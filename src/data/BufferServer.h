@@ -64,6 +64,8 @@ class BufferServer : public GeneralDbServer {
     bool isFieldChanged(const core::Value& field);
     bool changed() const { return changed_; }
     bool appendPending() const { return appendPending_; }
+    // A changed record or a pending append.
+    bool holdsEdits() const override { return changed_ || appendPending_; }
     bool isDirty() const;
     bool eof() const override;
     // True when the last commit() found that another workstation had changed a field that this

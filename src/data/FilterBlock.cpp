@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 
-#include "data/BufferServer.h"
 #include "data/GeneralDbServer.h"
 #include "platform/core/AsciiBytes.h"
 #include "platform/core/CodePage.h"
@@ -327,9 +326,10 @@ void FilterBlock::resolveSources() {
     dbserver::DbServer* s = server();
     rdd::DbfTable* area = dbserver::DbServer::workAreas().current();
     rdd::DbfTable* table = s ? s->table() : nullptr;
-    // A field of the table is read from the record itself, except through a buffering server,
-    // which answers with the edits it holds.
-    const bool fromTable = table && !dynamic_cast<BufferServer*>(s);
+    // A field of the table is read from the record itself where the server says that its
+    // fieldGet answers the record as it stands (a buffering server answers with its edits, a
+    // table class may answer a field otherwise).
+    const bool fromTable = table && s->fieldsReadAsStored();
     auto add = [&](Kind kind, int pos = 0, const Value* name = nullptr) {
         sources_.push_back(TextSource{kind, pos, table, name});
     };
@@ -500,28 +500,8 @@ void FilterBlock::orFilter(std::string_view text) {
             ++counter;
             if (wait.box) wait.box->setText(core::parmSubst(foundText, counter));
         };
-        // The clients hear of the walk once, when the server is back on its first record.
-        s->suspendNotification();
-        // A search of the order's key alone needs its order; a server filter would hide
-        // records from the walk.
-        const bool keyOnly = !fieldListSet_ && !useDbServer_ && !allFields_;
-        if (!keyOnly && !expression_ && s->filterValue().isNil() && s->filterText().empty()) {
-            // Every record in natural order, through the driver's read-ahead window; the
-            // order in use comes back afterwards (deleted records are passed over by the
-            // driver itself when they are hidden).
-            const Value order = s->orderInfo(6);
-            s->setOrder(Value(0));
-            for (s->goTop(); !s->eof(); s->skip(1)) {
-                const uint32_t recNo = s->recNo();
-                if (recNo > n) break;
-                take(recNo);
-            }
-            s->setOrder(order.isNumber() ? order : Value(0));
-        } else {
-            for (uint32_t recNo = 1; recNo <= n; ++recNo)
-                if (s->goTo(recNo)) take(recNo);
-        }
-        s->resetNotification();
+        walkRecords(
+            *s, n, false, [](uint32_t) { return true; }, take);
     }
     foundCount_ = counter;
     s->goTop();
@@ -536,16 +516,58 @@ void FilterBlock::andFilter(std::string_view text) {
     {
         dbserver::AreaSelection selection(*s);
         resolveSources();
-        for (uint32_t recNo = 1; recNo <= n; ++recNo) {
-            if (!isBit(recNo) || !s->goTo(recNo)) continue;
-            if (!evalResolved()) {
+        // Every record found so far is tested again, a deleted one too.
+        walkRecords(
+            *s, n, true, [&](uint32_t recNo) { return isBit(recNo); },
+            [&](uint32_t recNo) {
+                if (evalResolved()) return;
                 delBit(recNo);
                 --count;
-            }
-        }
+            });
     }
     foundCount_ = count;
     s->goTop();
+}
+
+template <typename Wanted, typename Take>
+void FilterBlock::walkRecords(dbserver::DbServer& s, uint32_t n, bool hiddenToo, Wanted wanted,
+                              Take take) {
+    // The clients hear of the walk once, when the caller puts the server back on its first
+    // record.
+    s.suspendNotification();
+    // A search of the order's key alone needs its order; a server filter would hide records
+    // from the walk.
+    const bool keyOnly = !fieldListSet_ && !useDbServer_ && !allFields_;
+    if (keyOnly || expression_ || !s.filterValue().isNil() || !s.filterText().empty()) {
+        for (uint32_t recNo = 1; recNo <= n; ++recNo)
+            if (wanted(recNo) && s.goTo(recNo)) take(recNo);
+        s.resetNotification();
+        return;
+    }
+    // Every record in natural order, through the driver's read-ahead window; the order in use
+    // comes back afterwards. The records the driver passes over are reached by number after
+    // the walk.
+    const Value order = s.orderInfo(6);
+    s.setOrder(Value(0));
+    std::vector<uint32_t> passedOver;
+    uint32_t last = 0;
+    auto passOver = [&](uint32_t upTo) {
+        if (!hiddenToo) return;
+        for (uint32_t r = last + 1; r < upTo && r <= n; ++r)
+            if (wanted(r)) passedOver.push_back(r);
+    };
+    for (s.goTop(); !s.eof(); s.skip(1)) {
+        const uint32_t recNo = s.recNo();
+        if (recNo > n) break;
+        passOver(recNo);
+        last = recNo;
+        if (wanted(recNo)) take(recNo);
+    }
+    passOver(n + 1);
+    for (uint32_t recNo : passedOver)
+        if (s.goTo(recNo)) take(recNo);
+    s.setOrder(order.isNumber() ? order : Value(0));
+    s.resetNotification();
 }
 
 }  // namespace kb::data

@@ -138,6 +138,11 @@ class FilterBlock : public core::Object {
     // The texts of the current record, in lower case, into texts_ (after resolveSources).
     void collectTexts();
     bool evalResolved();
+    // Moves the server onto each record 1..n that wanted(recNo) lets through and calls
+    // take(recNo) there; the records a driver passes over (deleted ones while hidden) only
+    // when hiddenToo. The clients hear nothing on the way.
+    template <typename Wanted, typename Take>
+    void walkRecords(dbserver::DbServer& s, uint32_t n, bool hiddenToo, Wanted wanted, Take take);
     bool matchTexts() const;
     bool evalExpression();
 

@@ -5,6 +5,7 @@
 #include "platform/os/Folders.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "platform/core/CodePage.h"
 #include "platform/core/Error.h"
@@ -146,6 +147,10 @@ void GeneralDbServer::init(const Value& file, bool share, bool readOnly,
         });
     }
     autoClose_ = true;
+}
+
+bool GeneralDbServer::fieldsReadAsStored() const {
+    return typeid(*this) == typeid(GeneralDbServer);
 }
 
 bool GeneralDbServer::used() const {

@@ -32,6 +32,8 @@ class GeneralDbServer : public dbserver::DbServer {
     static std::string testPath(const std::string& file);
 
     bool used() const override;
+    // Its fieldGet is the platform's.
+    bool fieldsReadAsStored() const override;
     bool tableMissing() const { return tableMissing_; }
     // How many opens were tried (0 when the table was missing).
     int openAttempts() const { return attempts_; }

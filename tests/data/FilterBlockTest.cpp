@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DataTestSupport.h"
 #include "data/FilterBlock.h"
 #include "data/GeneralDbServer.h"
 #include "platform/core/CodePage.h"
@@ -415,6 +416,57 @@ TEST_F(FilterBlockTest, AndFilterNarrows) {
     EXPECT_EQ(setBits(f, 9), (Records{3, 7}));
     EXPECT_EQ(f.recCount(), 2);
     EXPECT_TRUE(rec->waitTexts.empty());
+}
+
+TEST_F(FilterBlockTest, AndFilterTestsEveryFoundRecordAndTellsTheClientsOnce) {
+    core::runtime().deletedHidden = false;
+    FilterBlock f(*server, Value("abc"));
+    ASSERT_EQ(setBits(f, 9), (Records{1, 3, 5, 7}));
+    // Deleted after it was found: hidden from the walk, tested all the same.
+    core::runtime().deletedHidden = true;
+    ASSERT_TRUE(server->goTo(1));
+    ASSERT_TRUE(server->lockCurrentRecord());
+    ASSERT_TRUE(server->deleteRecord());
+    server->commit();
+    server->unlock();
+    auto client = std::make_shared<RecordingClient>();
+    server->registerClient(client);
+    f.andFilter("def");
+    EXPECT_EQ(setBits(f, 9), (Records{3, 7}));
+    EXPECT_EQ(f.recCount(), 2);
+    // The clients hear of the end, on the first record, and of no record on the way.
+    EXPECT_LE(client->take().size(), 2u);
+    EXPECT_EQ(server->recNo(), 2u);
+    server->unregisterClient(client, false);
+}
+
+// A server that answers a field otherwise than the table holds it.
+class PlaceServer : public GeneralDbServer {
+    KB_OBJECT(PlaceServer)
+  public:
+    using GeneralDbServer::GeneralDbServer;
+    Value fieldGet(const Value& field) override {
+        Value v = GeneralDbServer::fieldGet(field);
+        if (fieldPos(field) != 2 || !v.isString()) return v;
+        return Value("Ortsteil " + rTrim(v.asString()) + " Süd");
+    }
+};
+KB_DEFINE_CLASS(PlaceServer, GeneralDbServer)
+
+TEST_F(FilterBlockTest, AServerThatAnswersItsFieldsItselfIsAskedForEachOfThem) {
+    EXPECT_TRUE(server->fieldsReadAsStored());
+    server->close();
+    auto s = std::make_shared<PlaceServer>(Value(path));
+    ASSERT_TRUE(s->used());
+    EXPECT_FALSE(s->fieldsReadAsStored());
+    // By name and as the server's fields (a position in the list names the area's field).
+    FilterBlock name(*s, Value("\"ortsteil bozen süd\""), Value(), Value::array({Value("ORT")}));
+    EXPECT_EQ(setBits(name, 9), (Records{1, 3}));
+    FilterBlock meran(*s, Value("\"meran süd\""), Value(), Value::array({Value("ORT")}));
+    EXPECT_EQ(setBits(meran, 9), (Records{2, 6, 9}));
+    FilterBlock fields(*s, Value("süd"), Value(false), Value(), Value(true));
+    EXPECT_EQ(fields.recCount(), 9);
+    s->close();
 }
 
 TEST_F(FilterBlockTest, Bitmap) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <typeinfo>
 
 #include "platform/core/Error.h"
 #include "platform/core/MessageBoxes.h"
@@ -320,6 +321,10 @@ Value DbServer::fieldGet(const Value& field) {
         return Value();
     }
     return t->fieldGet(pos);
+}
+
+bool DbServer::fieldsReadAsStored() const {
+    return typeid(*this) == typeid(DbServer);
 }
 
 Value DbServer::fieldPut(const Value& field, const Value& value) {

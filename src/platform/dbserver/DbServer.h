@@ -104,6 +104,14 @@ class DbServer : public DataServer {
     int fieldPos(const core::Value& field) const override;  // 0 when there is no such field
     // Raises a NOVAR error (and answers NIL) for a field that does not exist.
     core::Value fieldGet(const core::Value& field) override;
+    // True when fieldGet of a field of the table answers the driver's current record as it
+    // stands, so that a scan may read the record's bytes itself. A class says so for itself
+    // only: a class derived from it answers false until it says so too, so that a fieldGet
+    // of its own is never read past.
+    virtual bool fieldsReadAsStored() const;
+    // True while the server holds edits of its own that reading the table again would drop
+    // (a changed record, an append not yet committed).
+    virtual bool holdsEdits() const { return false; }
     // Answers the value, NIL when it could not be written; notifies -1 with the field symbol.
     core::Value fieldPut(const core::Value& field, const core::Value& value) override;
     // The value formatted by the field's specification (its picture).

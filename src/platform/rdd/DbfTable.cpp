@@ -631,8 +631,7 @@ bool DbfTable::flushCurrent() {
         if (!eof_) indexWriting(recNo_, rec_, old_);
         return false;
     }
-    old_ = rec_;
-    dirty_ = false;
+    dirty_ = false;  // the file holds rec_ now
     return true;
 }
 
@@ -735,18 +734,13 @@ void DbfTable::readUnread() {
     const uint32_t r = unread_;
     unread_ = 0;
     if (eof_ || r != recNo_) return;
-    if (!readRecordOrdered(r, rec_.data())) {
-        toPhantom();
-        return;
-    }
-    old_ = rec_;
+    if (!readRecordOrdered(r, rec_.data())) toPhantom();
 }
 
 bool DbfTable::loadCurrent() {
     // Settled on in order without being read: it is read when first needed.
     unread_ = settledUnread_ == recNo_ ? recNo_ : 0;
     settledUnread_ = 0;
-    if (unread_ == 0) old_ = rec_;
     dirty_ = false;
     eof_ = false;
     return true;
@@ -849,7 +843,6 @@ bool DbfTable::refresh() {
         toPhantom();
         return false;
     }
-    old_ = rec_;
     return true;
 }
 
@@ -972,6 +965,7 @@ bool DbfTable::fieldPut(int pos, const core::Value& value) {
     if (!checkWritable("FIELDPUT")) return false;
     ensureRecord();
     if (eof_) return false;
+    keepOldImage();  // a refused value leaves the record as it was, and dirty_ unset
     auto typeError = [&] {
         return raise(core::kGenDataType, 0, "wrong type of value for field " + f->name, "FIELDPUT");
     };
@@ -1098,7 +1092,6 @@ bool DbfTable::append(bool releaseLocks) {
         dropCache();
         recNo_ = newRec;
         rec_ = blank_;
-        old_ = blank_;
         dirty_ = false;
     } else {
         if (recCount_ >= kMaxLockRecords)
@@ -1115,7 +1108,6 @@ bool DbfTable::append(bool releaseLocks) {
         }
         recNo_ = newRec;
         rec_ = blank_;
-        old_ = blank_;
         dirty_ = false;
     }
     eof_ = bof_ = false;
@@ -1127,6 +1119,7 @@ bool DbfTable::deleteRecord() {
     if (!checkWritable("DELETE")) return false;
     ensureRecord();
     if (eof_) return false;
+    keepOldImage();
     rec_[0] = '*';
     dirty_ = true;
     return true;
@@ -1137,6 +1130,7 @@ bool DbfTable::recall() {
     if (!checkWritable("RECALL")) return false;
     ensureRecord();
     if (eof_) return false;
+    keepOldImage();
     rec_[0] = ' ';
     dirty_ = true;
     return true;
@@ -1336,6 +1330,7 @@ bool DbfTable::copyTo(const std::string& path, std::vector<uint32_t>* unreadable
             break;
         }
         ensureRecord();
+        target->keepOldImage();
         target->rec_ = rec_;
         target->dirty_ = true;
         for (const FieldInfo* f : memos) {

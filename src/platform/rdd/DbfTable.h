@@ -25,8 +25,9 @@
 // close; commit writes the record, then the header's count and date, then flushes the files
 // (table, memo, index) to the disk, so a committed record survives the program being killed
 // at any instant.
-// The old image of the current record is kept until it is written (oldRecord()), and
-// TableHooks hears of every record write.
+// The old image of the current record (oldRecord()) is the record as the file holds it until
+// a change is written; it is copied aside only when the record is first changed, so a read
+// copies each record once. TableHooks hears of every record write.
 //
 // Production index. A table opens "<base>.CDX" beside it when it exists (see DbfOrders.cpp):
 // every tag's key and FOR expressions are compiled over the record images, every record write
@@ -201,7 +202,7 @@ class DbfTable {
     }
     const std::string& oldRecord() const {
         ensureRecord();
-        return old_;
+        return dirty_ || eof_ ? old_ : rec_;
     }
     // Reads a record as it stands in the file (header + (recno-1) * record length), with its
     // deletion flag; false when out of range or unreadable.
@@ -314,6 +315,11 @@ class DbfTable {
     // their keys and the count stops at the records the file holds.
     void dropUnwritten(uint32_t first, uint32_t count, const std::string& images);
     bool flushCurrent();
+    // Before the first change of the current record since it was read or written: its image
+    // in the file is kept aside for the index, the hooks and oldRecord().
+    void keepOldImage() {
+        if (!dirty_) old_ = rec_;
+    }
     // Shared use with a usable index: a record write, its keys and an append's count go out in
     // one hold of the index write lock, which advances the index's change counter, so that
     // another process that takes the lock later sees the counter moved and the table's bytes
@@ -376,8 +382,9 @@ class DbfTable {
     uint32_t recNo_ = 1;
     bool eof_ = true;
     bool bof_ = true;
-    std::string rec_;    // current record
-    std::string old_;    // its image in the file (empty for a record not yet written)
+    std::string rec_;  // current record
+    // Its image in the file while dirty_ (rec_ is that image while not); empty at end of file.
+    std::string old_;
     std::string blank_;  // a blank record
     bool dirty_ = false;
     // The record that ordered navigation settled on without reading it (0: rec_ holds the

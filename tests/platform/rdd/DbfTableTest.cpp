@@ -488,6 +488,83 @@ TEST(DbfTable, HooksHearOfEveryRecordWriteWithTheOldImage) {
     }
 }
 
+// The image a record had in the file is what the index, the hooks and oldRecord() see for the
+// whole of an unwritten change, however the change went: several puts, a refused put between
+// them, a drop by refresh, a walk in order that read the record only when it was changed.
+TEST(DbfTable, TheOldImageIsTheFilesRecordUntilTheChangeIsWritten) {
+    TempDir dir;
+    ErrorRecorder errors;
+    std::string path = dir.file("images.dbf");
+    for (bool shared : {false, true}) {
+        SCOPED_TRACE(shared);
+        ASSERT_TRUE(DbfTable::create(path, structureOf({row("NAME", "C", 12), row("NR", "N", 4)})));
+        {
+            auto t = DbfTable::open(path, {false, false});
+            for (const char* name : {"Überetsch", "Grödner Hof", "Abtei Säben"}) {
+                ASSERT_TRUE(t->append());
+                t->fieldPut(1, Value(name));
+                t->fieldPut(2, Value(1000 + static_cast<int>(t->recNo())));
+            }
+            ASSERT_TRUE(t->createOrder(spec("NAME", "NAME")));
+            ASSERT_TRUE(t->commit());
+        }
+        WriteLog log;
+        auto t = DbfTable::open(path, {shared, false});
+        t->setHooks(&log);
+        ASSERT_TRUE(t->setOrder(0));
+        ASSERT_TRUE(t->goTo(2));
+        const std::string second = t->record();
+        EXPECT_EQ(t->oldRecord(), second);
+        if (shared) {
+            // A put without the lock is refused and changes neither image.
+            EXPECT_FALSE(t->fieldPut(1, Value("Ohne Sperre")));
+            EXPECT_EQ(t->record(), second);
+            EXPECT_EQ(t->oldRecord(), second);
+            ASSERT_TRUE(t->rLock());
+        }
+        ASSERT_TRUE(t->fieldPut(1, Value("Zwischenwert")));
+        EXPECT_FALSE(t->fieldPut(2, Value("kein Wert")));  // a wrong type is refused
+        ASSERT_TRUE(t->fieldPut(1, Value("Sarntal")));
+        EXPECT_EQ(t->oldRecord(), second);
+        EXPECT_EQ(t->fieldFromImage(t->oldRecord(), 1).asString(), "Grödner Hof ");
+        EXPECT_EQ(t->fieldGet(1).asString(), "Sarntal     ");
+
+        // Dropped by refresh: both images are the file's record again, and nothing is written.
+        ASSERT_TRUE(t->refresh());
+        EXPECT_EQ(t->record(), second);
+        EXPECT_EQ(t->oldRecord(), second);
+        ASSERT_TRUE(t->goTo(3));
+        EXPECT_TRUE(log.writes.empty());
+
+        // Walked to in order (read only when needed), changed and written by the move: the
+        // index drops the key of the image in the file.
+        ASSERT_TRUE(t->setOrder("NAME"));
+        ASSERT_TRUE(t->goTop());  // Abtei Säben
+        if (shared) ASSERT_TRUE(t->rLock());
+        const std::string first = t->oldRecord();
+        ASSERT_TRUE(t->fieldPut(1, Value("Zwischenwert")));
+        ASSERT_TRUE(t->fieldPut(1, Value("Zoll Brück")));
+        EXPECT_EQ(t->oldRecord(), first);
+        const std::string changed = t->record();
+        ASSERT_TRUE(t->goBottom());
+        ASSERT_EQ(log.writes.size(), 1u);
+        EXPECT_EQ(log.writes[0], "3:" + first + ">" + changed);
+        EXPECT_EQ(t->recNo(), 3u);
+        EXPECT_EQ(t->oldRecord(), changed);  // written: the new image is the file's
+        EXPECT_FALSE(t->seek(Value("Abtei")));
+        EXPECT_TRUE(t->seek(Value("Zoll Brück")));
+        EXPECT_TRUE(t->seek(Value("Grödner")));
+        t->unlock();
+
+        // The phantom record has no image in the file.
+        ASSERT_TRUE(t->goTo(99));
+        EXPECT_TRUE(t->eof());
+        EXPECT_EQ(t->oldRecord(), "");
+        t->close();
+    }
+    EXPECT_EQ(errors.errors.size(), 3u);  // the refused lock-less put and the two wrong types
+}
+
 TEST(DbfTable, OpeningAMissingTableIsAnOpenErrorThatCannotBeRetried) {
     TempDir dir;
     ErrorRecorder errors;
