@@ -364,19 +364,9 @@ void EntityEdit::endAfterDeletion() {
         o->send("BROADCASTMESSAGE", {Value(self), Value(member_.table)});
 }
 
-void EntityEdit::handOverEdits() {
+bool EntityEdit::entriesTaken() {
     if (gui::Control* ok = control(kOkButton)) ok->setFocus();
-    updateCurrentControl();
-    // An edit left while a box had the focus (Esc, then "Ja") never saw its focus move on
-    // within the window: it goes to the record now, unless its field refused that text.
-    const gui::Control* refused = refusedControl();
-    for (const auto& c : controls())
-        if (c.get() != refused && c->modified() && !c->fieldSym().empty()) writeControl(*c);
-    // The edit in progress on a page goes to the record too, whichever page shows.
-    if (ui::DynamicTabControl* tc = tabControl())
-        for (const auto& p : tc->createdPages())
-            if (auto* page = dynamic_cast<ui::GeneralDataWindow*>(p.page))
-                page->updateCurrentControl();
+    return entriesHandedOver();
 }
 
 void EntityEdit::dropEdits() {
@@ -390,19 +380,7 @@ void EntityEdit::dropEdits() {
 }
 
 bool EntityEdit::save(bool close) {
-    handOverEdits();
-    // An entry that its field refused when it was handed over (with its message, the one box
-    // of this save) is still the control's own: the record is not saved without it.
-    gui::Control* pending = refusedControl();
-    if (ui::DynamicTabControl* tc = tabControl())
-        for (const auto& p : tc->createdPages())
-            if (auto* page = dynamic_cast<ui::GeneralDataWindow*>(p.page); page && !pending)
-                pending = page->refusedControl();
-    if (pending) {
-        if (pending->owner()) pending->owner()->setFocusDelayed(pending);
-        return false;
-    }
-    if (!performValidations() || !validateRecord()) return false;
+    if (!entriesTaken() || !performValidations() || !validateRecord()) return false;
     if (member_.busySave) {
         WaitPointer wait(*this);
         // OK and Cancel are off while the record is written, and back on when the write
@@ -530,7 +508,7 @@ bool EntityAdd::okButton(const Value& close) {
         return EntityEdit::okButton();
     WaitPointer wait(*this);
     if (member_.addChecksFirstPage && !member_.pages.empty()) {
-        handOverEdits();
+        if (!entriesTaken()) return false;
         const Symbol& first = member_.pages.front().page;
         gui::Window* page = getTabPage(first);
         const Value ok = page ? page->send("PERFORMVALIDATIONS") : Value(true);

@@ -149,9 +149,9 @@ class EntityEdit : public EntityForm {
     void completeCreation() override;
     // The edit window's validation (member rules, then the pages).
     bool editValidations();
-    // The focus to the OK button and the edits in progress of the window and its pages into
-    // the record.
-    void handOverEdits();
+    // The focus to the OK button and every entry of the window and its pages into the record;
+    // false when an entry its field refused keeps the record unsaved.
+    bool entriesTaken();
     // Cancelling: what the controls hold and the record lacks is dropped, so that moving the
     // record away asks no field to take it.
     void dropEdits();

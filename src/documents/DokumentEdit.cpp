@@ -170,8 +170,7 @@ bool DokumentEdit::performValidations() {
 bool DokumentEdit::okButton(const Value&) {
     gui::Control* ok = control(Symbol("OKBUTTON"));
     if (ok) ok->setFocus();
-    updateCurrentControl();
-    if (!performValidations() || !validateRecord()) return false;
+    if (!entriesHandedOver() || !performValidations() || !validateRecord()) return false;
     dbserver::DbServer* s = tableServer();
     if (!s) return false;
     // The old save ignored the lock's answer and committed over another workstation's edit.

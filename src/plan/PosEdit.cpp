@@ -261,6 +261,8 @@ std::vector<Symbol> PosEdit::laterPages() const {
 }
 
 bool PosEdit::performValidations() {
+    // An entry that its field refused keeps the plan unsaved, with its one message.
+    if (!entriesHandedOver()) return false;
     for (const Symbol& p : validationOrder()) {
         const Value ok = sendToPage(getPage(p), "PERFORMVALIDATIONS");
         if (ok.isLogical() && !ok.asLogical()) {
@@ -491,7 +493,7 @@ void PosAdd::completeCreation() {
 }
 
 bool PosAdd::firstSave() {
-    if (!server_) return false;
+    if (!server_ || !entriesHandedOver()) return false;
     const Value page1 = sendToPage(getPage(kPage1), "PERFORMVALIDATIONS");
     if (page1.isLogical() && !page1.asLogical()) {
         if (ui::DynamicTabControl* tc = tabControl()) tc->selectTab(kPage1);

@@ -254,6 +254,24 @@ bool DataWindow::updateCurrent() {
     return writeControl(*c);
 }
 
+Control* DataWindow::handOverEdits() {
+    for (const auto& c : controls()) {
+        if (c->fieldSym().empty() || !c->modified()) continue;
+        if (c.get() == refused_ && c->textValue() == refusedText_) continue;
+        if (!writeControl(*c) && refused_ == c.get()) break;
+    }
+    if (Control* refused = refusedControl()) return refused;
+    // A box that a refusal opens may change the window's list of pages: the list is copied.
+    const std::vector<Window*> owned = ownedWindows();
+    for (Window* w : owned) {
+        // A page stands in a slot of the window's tab control.
+        auto* page = dynamic_cast<DataWindow*>(w);
+        if (!page || page->destroyed() || !page->hostWidget()) continue;
+        if (Control* refused = page->handOverEdits()) return refused;
+    }
+    return nullptr;
+}
+
 bool DataWindow::performValidations() {
     if (!server_) return true;
     for (const auto& c : controls()) {

@@ -49,6 +49,13 @@ class DataWindow : public Window {
     void refreshField(const core::Symbol& field);
     // Writes the current control's pending edit into the server; false when it is refused.
     bool updateCurrent();
+    // Before a save: every bound control of the window and of its pages whose value has not
+    // reached its field yet goes there, the focused one or not (an edit that a box took the
+    // focus from never saw the focus move on within the window, so nothing handed it over).
+    // It stops at the first entry its field refuses (with its message, the one box of the
+    // save); an entry refused before stays the control's own without its message again. The
+    // control that holds a refused entry, or null when every entry reached its record.
+    Control* handOverEdits();
     // Writes every pending edit and checks every linked control's value; false at the first
     // that fails (which gets the focus). Virtual: commit() runs the window's own checks.
     virtual bool performValidations();

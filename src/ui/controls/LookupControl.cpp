@@ -13,6 +13,7 @@
 #include "platform/dbserver/HyperLabel.h"
 #include "platform/dbserver/TableName.h"
 #include "platform/gui/ChoicePlacement.h"
+#include "platform/gui/DataWindow.h"
 #include "platform/gui/ItemViews.h"
 #include "platform/gui/StdDialogs.h"
 
@@ -742,17 +743,35 @@ bool DbLookupSLE::dbSeekExact(dbserver::DbServer& server) {
     return found;
 }
 
-void DbLookupSLE::emptyDisplay() {
-    if (gui::Control* c = displayControl(); c && !displayField.empty())
-        c->setValue(Value(std::string()));
+bool DbLookupSLE::keyEntered() const {
+    if (modified()) return true;
+    // The key written into its record already (a choice goes there at once) is an entry
+    // until the record is saved.
+    auto* w = dynamic_cast<gui::DataWindow*>(owner());
+    dbserver::BindableServer* s = w ? w->server() : nullptr;
+    if (!s || fieldSym().empty() || !s->respondsTo("ISFIELDCHANGED")) return false;
+    return isTrue(s->send("ISFIELDCHANGED", {Value(fieldSym())}));
 }
 
-void DbLookupSLE::fillDisplay(dbserver::DbServer& server) {
+void DbLookupSLE::showInDisplay(const Value& v, bool entered) {
     gui::Control* c = displayControl();
     if (!c || displayField.empty()) return;
-    Value v = server.respondsTo(displayField) ? server.send(displayField)
-                                              : server.fieldGet(Value(displayField));
+    // A display bound to a field of its own shows what its record holds while the key is the
+    // record's too: only a key entered changes it (once, with the new text), so that a record
+    // only looked at never counts as changed.
+    if (!entered && !c->fieldSym().empty()) return;
     c->setValue(v);
+}
+
+void DbLookupSLE::emptyDisplay(bool entered) {
+    showInDisplay(Value(std::string()), entered);
+}
+
+void DbLookupSLE::fillDisplay(dbserver::DbServer& server, bool entered) {
+    if (!displayControl() || displayField.empty()) return;
+    showInDisplay(server.respondsTo(displayField) ? server.send(displayField)
+                                                  : server.fieldGet(Value(displayField)),
+                  entered);
 }
 
 void DbLookupSLE::callSelect(const std::string& stem, dbserver::DbServer& server) {
@@ -779,12 +798,14 @@ bool DbLookupSLE::checkLink(const Value& lEmptyOk, const Value& lSetFocus, const
     bool setFocus = !lSetFocus.isLogical() || lSetFocus.asLogical();
     bool message = !lMessage.isLogical() || lMessage.asLogical();
     bool callSel = lCallSelect.isLogical() && lCallSelect.asLogical();
+    // Asked before a select callback writes the key into the record.
+    const bool entered = keyEntered();
     if (value().empty()) {
         if (!allowEmpty) {
             refuse(core::resString(5085, "Dieses Feld darf nicht leer sein!"), setFocus, message);
             return false;
         }
-        emptyDisplay();
+        emptyDisplay(entered);
         return true;
     }
     bool found = false;
@@ -802,12 +823,12 @@ bool DbLookupSLE::checkLink(const Value& lEmptyOk, const Value& lSetFocus, const
         found = dbSeekExact(*server);
         if (found && callSel) {
             callSelect(linkServer.name(), *server);
-            fillDisplay(*server);
+            fillDisplay(*server, entered);
         }
         if (own) server->close();
     }
     if (found) return true;
-    emptyDisplay();
+    emptyDisplay(entered);
     refuse(core::resString(5277, "Ungültiger Feld-Wert!"), setFocus, message);
     return false;
 }
@@ -824,7 +845,7 @@ bool DbLookupSLE::checkLinkForced(const Value& serverArg) {
         if (owner() && owner()->respondsTo(callback))
             callSelect(linkServer.name(), *server);
         else
-            fillDisplay(*server);
+            fillDisplay(*server, keyEntered());
     }
     if (own) server->close();
     return true;

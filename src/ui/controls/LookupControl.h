@@ -266,8 +266,13 @@ class DbLookupSLE : public LookupSLE {
     // The server handed in when it is of the linked class, else null.
     std::shared_ptr<dbserver::DbServer> handedServer(const core::Value& v) const;
     bool keyMatches(dbserver::DbServer& server, const core::Value& seekValue);
-    void emptyDisplay();
-    void fillDisplay(dbserver::DbServer& server);
+    // Whether the key is an entry of the user's (typed, chosen or put on her behalf since the
+    // record was read), not the record's own.
+    bool keyEntered() const;
+    // The display control's text for the key (see showInDisplay).
+    void showInDisplay(const core::Value& v, bool entered);
+    void emptyDisplay(bool entered);
+    void fillDisplay(dbserver::DbServer& server, bool entered);
     void callSelect(const std::string& stem, dbserver::DbServer& server);
     void refuse(const std::string& text, bool setFocus, bool message);
 

@@ -641,6 +641,13 @@ void GeneralDataWindow::updateCurrentControl() {
     if (currentControl()) updateCurrent();
 }
 
+bool GeneralDataWindow::entriesHandedOver() {
+    Control* refused = handOverEdits();
+    if (!refused) return true;
+    if (refused->owner()) refused->owner()->setFocusDelayed(refused);
+    return false;
+}
+
 // --- the resize model and placement
 
 void GeneralDataWindow::saveOriginalControlSizes() {

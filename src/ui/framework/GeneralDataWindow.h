@@ -155,6 +155,10 @@ class GeneralDataWindow : public gui::DataWindow {
     void disableBalloons() {}
     void listViewColumnClick(const core::Value& listView, const core::Symbol& column);
     void updateCurrentControl();
+    // What every save does first: every entry of the window and its pages goes to the record
+    // (handOverEdits). False when an entry that its field refused is still in its control,
+    // which gets the focus back: the record is not saved without it.
+    bool entriesHandedOver();
     // An editor (a top-level data window with OKBUTTON) whose record holds edits not saved, or
     // whose focused control (on the window or a page) holds typing not yet written.
     virtual bool hasUnsavedChanges() const;

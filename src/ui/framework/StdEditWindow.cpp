@@ -71,7 +71,7 @@ bool StdEditWindow::okButton(const Value& closeArg) {
     dbserver::DbServer* s = tableServer();
     const Symbol table = s ? dbserver::tableSym(*s) : Symbol();
     ok->setFocus();
-    if (!performValidations() || !validateRecord()) return false;
+    if (!entriesHandedOver() || !performValidations() || !validateRecord()) return false;
     if (close) hide();
     uint32_t recNo = 0;
     if (s && !saveRecord(*s, recNo)) return false;

@@ -19,10 +19,6 @@ class EditorJourney : public Journey {
   protected:
     void SetUp() override { makeDataFolder(); }
     void endProgram() { menu({"Datei", "Programm-Ende"}); }
-    void typeInto(gui::Window& w, const char* field, const std::string& text) {
-        clickField(w, field);
-        type(text);
-    }
 };
 
 // One editor: its list, the window classes of a new and of a stored record, the table, the

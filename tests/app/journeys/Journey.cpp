@@ -381,6 +381,18 @@ void Journey::answerBoxesStartingWith(const std::string& prefix) {
     autoAnswered_.push_back(prefix);
 }
 
+void Journey::typeInto(gui::Window& w, const char* name, const std::string& text) {
+    clickField(w, name);
+    type(text);
+}
+
+void Journey::expectQuestionAnsweredBeforeTheWindowIsBack(const std::string& button) {
+    expectModal("MESSAGEBOX", [this, button](gui::ModalRequest& r) {
+        EXPECT_EQ(QApplication::activeWindow(), r.dialog) << "the box did not take the activation";
+        pressButton(button);
+    });
+}
+
 int Journey::onModal(gui::ModalRequest& r) {
     modalsSeen.push_back(r.kind == "MESSAGEBOX" ? r.kind + ":" + r.text : r.kind);
     std::function<void(gui::ModalRequest&)> drive;

@@ -60,6 +60,8 @@ class Journey : public ::testing::Test {
     // Clicks into a control of a window, found by its template name (FNAME), and selects its text
     // (a line edit's or a multi-line edit's).
     QWidget* clickField(gui::Window& w, const char* name);
+    // Clicks into a field and types; the focus stays in the field.
+    void typeInto(gui::Window& w, const char* name, const std::string& text);
     // Selects a tab of the active child by a click on its caption.
     void selectTab(const std::string& caption);
     // Clicks the visible push button of the active window (or of w) whose caption, without its
@@ -84,6 +86,12 @@ class Journey : public ::testing::Test {
     // drives it from inside its modal loop (by input events). Unexpected ones fail the test and
     // are answered with Esc.
     void expectModal(const std::string& kind, std::function<void(gui::ModalRequest&)> drive);
+    // The next message box is answered by its button as on a desktop: the box has taken the
+    // activation (the control with the focus saw it leave for another window, which hands
+    // nothing over), and what the answer sets off runs before the window system's activation
+    // of the window behind the box arrives, so that no focus change within that window comes
+    // between.
+    void expectQuestionAnsweredBeforeTheWindowIsBack(const std::string& button);
     // Message boxes whose text starts with prefix are answered with Enter whenever they come.
     void answerBoxesStartingWith(const std::string& prefix);
     // The message box texts and modal kinds seen, in order.

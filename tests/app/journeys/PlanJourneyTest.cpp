@@ -106,10 +106,6 @@ class PlanJourney : public Journey {
         presetLanguage();
         answerFirstStartBoxes();
     }
-    void typeInto(gui::Window& w, const char* field, const std::string& text) {
-        clickField(w, field);
-        type(text);
-    }
     // A person through the list's "Anlegen", saved by F12.
     void addPerson(const std::string& name, const std::string& phone, const std::string& code) {
         pressButton("Anlegen");

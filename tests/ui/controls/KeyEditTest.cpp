@@ -10,6 +10,7 @@
 
 #include "LookupTestSupport.h"
 #include "TableTestSupport.h"
+#include "data/BufferServer.h"
 #include "data/DataRegistration.h"
 #include "data/GeneralDbServer.h"
 #include "platform/core/StringFunctions.h"
@@ -396,6 +397,35 @@ TEST_F(KeyEditTest, DisplayControlAndForcedCheck) {
     e->setValue(Value("B"));
     EXPECT_TRUE(e->checkLinkForced());
     EXPECT_EQ(form->control(125)->textValue(), "STATUS");
+}
+
+// A display bound to a field of its own shows what the record holds while the key is the
+// record's: a record only looked at (here one without a key) is never changed by the lookup; a
+// key entered puts its description there.
+TEST_F(KeyEditTest, ABoundDisplayChangesOnlyWithAnEnteredKey) {
+    data::test::addRow(folder, "FIRMKAT",
+                       data::test::Fields{{"FIRMKAT", Value("")}, {"BESCHRD", Value("Eigene")}});
+    std::shared_ptr<test::LookupForm> form;
+    DbLookupSLE* e = keyEdit(form);
+    e->displayField = Symbol("BESCHRD");
+    auto record = std::dynamic_pointer_cast<data::BufferServer>(server());
+    ASSERT_TRUE(record && record->used());
+    ASSERT_TRUE(record->goTo(4));
+    form->use(record);
+    gui::Control* display = form->control(127);
+    ASSERT_EQ(display->textValue(), "Eigene");
+    e->setDisplayControl(display);
+    e->display();
+    EXPECT_EQ(display->textValue(), "Eigene");
+    EXPECT_FALSE(display->modified());
+    EXPECT_FALSE(record->changed());
+
+    e->setValue(Value("A10"));
+    EXPECT_TRUE(e->checkLink(Value(true), Value(false), Value(false), Value(true)));
+    EXPECT_EQ(display->textValue(), "Holzbau");
+    EXPECT_EQ(core::allTrim(record->fieldGet(Value("BESCHRD")).asString()), "Holzbau");
+    form->use(nullptr);
+    record->close();
 }
 
 TEST_F(KeyEditTest, ListItemFromARecordWithAnEmptyDate) {
