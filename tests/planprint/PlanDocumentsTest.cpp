@@ -11,8 +11,8 @@
 #include <filesystem>
 
 #include "GuiTestSupport.h"
-#include "app/base/EnhancedAppState.h"
-#include "app/base/RuntimeLibraries.h"
+#include "appstate/EnhancedAppState.h"
+#include "appstate/RuntimeLibraries.h"
 #include "browse/LvChoiceDialog.h"
 #include "browse/StdBrowser.h"
 #include "data/DataRegistration.h"
