@@ -18,7 +18,7 @@ endfunction()
 # kb_add_test(<name> [GUI] [DEPS <targets...>])
 # One test program per test folder, from every .cpp in that folder, registered with CTest. GUI:
 # the program's main makes the QApplication and fails modal windows no test expected
-# (tests/support/gui); else GoogleTest's own main.
+# (tests/support/gui); else GoogleTest's with the check of names sent (tests/support/TestMain.cpp).
 function(kb_add_test name)
   cmake_parse_arguments(ARG "GUI" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
@@ -30,7 +30,7 @@ function(kb_add_test name)
   if(ARG_GUI)
     set(main kb_test_gui_main)
   else()
-    set(main GTest::gtest_main)
+    set(main kb_test_main)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${main} kb_test_support GTest::gtest GTest::gmock)
   # Helper programs that tests start (lock and sharing tests across processes) live here.

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "browse/LvChoiceDialog.h"
 #include "browse/StdBrowser.h"
 #include "data/AppDbServer.h"

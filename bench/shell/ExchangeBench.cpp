@@ -11,7 +11,7 @@
 #include <string>
 
 #include "DataFolder.h"
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "data/DataRegistration.h"
 #include "platform/core/Globals.h"
 #include "platform/dbserver/DbServer.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "DataFolder.h"
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "data/DataFolderImport.h"
 #include "data/DataRegistration.h"
 #include "data/PlanRangeDeletion.h"

@@ -1,6 +1,6 @@
 #include "app/ErrorPrinter.h"
 
-#include "app/base/ErrorSys.h"
+#include "appstate/ErrorSys.h"
 
 namespace kb::app {
 

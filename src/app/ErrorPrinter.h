@@ -1,6 +1,6 @@
 #pragma once
 // The one-page printout of an error report: the caption, the program file and version, the date
-// and time, the error text and the detail lines, laid out by errorPrintLayout (app/base) and
+// and time, the error text and the detail lines, laid out by errorPrintLayout (appstate) and
 // drawn on a print job. Lines that do not fit on the page are lost; no second page is made.
 
 #include <string>

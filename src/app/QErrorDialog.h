@@ -9,7 +9,7 @@
 // button states and captions) and answers CHOICE: 1 ignore, 2 retry, 3 abort, 0 when the dialog
 // was closed from its title bar or system menu. A button calls the dialog's method of its name.
 
-#include "app/base/ErrorSys.h"
+#include "appstate/ErrorSys.h"
 #include "platform/gui/DialogWindow.h"
 #include "platform/print/Printer.h"
 

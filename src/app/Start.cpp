@@ -3,9 +3,9 @@
 #include <QGuiApplication>
 
 #include "app/QErrorDialog.h"
-#include "app/base/EnhancedAppState.h"
-#include "app/base/ErrorLog.h"
-#include "app/base/ErrorSys.h"
+#include "appstate/EnhancedAppState.h"
+#include "appstate/ErrorLog.h"
+#include "appstate/ErrorSys.h"
 #include "browse/StdBrowser.h"
 #include "catalogues/CatalogueRegistration.h"
 #include "data/DataRegistration.h"

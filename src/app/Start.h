@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 
 namespace kb::gui {
 class Application;

@@ -46,7 +46,7 @@ QbBrowser::QbBrowser(gui::Window* owner, int id, std::optional<bool> paperBackgr
     if (!paper) g->setRowBackgrounds({});
 }
 
-QbBrowser& QbBrowser::setKey(int vk, std::function<void(QbBrowser&)> action) {
+QbBrowser& QbBrowser::appendKey(int vk, std::function<void(QbBrowser&)> action) {
     ownKeys_.append(vk, gui::KeyBinding{{}, [action = std::move(action)](gui::Control* c) {
                                             if (auto* b = dynamic_cast<QbBrowser*>(c)) action(*b);
                                         }});

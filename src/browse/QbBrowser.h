@@ -33,8 +33,8 @@ class QbBrowser : public grid::GridControl {
     // paperBackground: nullopt asks the owner window's PAPERBACKGROUND (true without one).
     QbBrowser(gui::Window* owner, int id, std::optional<bool> paperBackground = std::nullopt);
 
-    // Appends a binding; an earlier binding of the same key stays in force.
-    QbBrowser& setKey(int vk, std::function<void(QbBrowser&)> action);
+    // Appends a binding; an earlier binding of the same key stays in force (setKey replaces it).
+    QbBrowser& appendKey(int vk, std::function<void(QbBrowser&)> action);
 
     // Binds only an open table server; false otherwise. A record buffer takes the column
     // captions as the fallback labels of its questions (FIELDLABEL).

@@ -3,7 +3,7 @@
 // languages on three pages; numbered from the counter ARBABNR, with linked documents.
 #include <cmath>
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "catalogues/ArbAbHazards.h"
 #include "catalogues/ArbAbMachines.h"
 #include "catalogues/CatalogueMembers.h"

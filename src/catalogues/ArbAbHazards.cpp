@@ -1,6 +1,6 @@
 #include "catalogues/ArbAbHazards.h"
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "browse/LvChoiceDialog.h"
 #include "catalogues/CatalogueMembers.h"
 #include "catalogues/EntityEdit.h"

@@ -1,7 +1,7 @@
 // The machine list of a work section's language pages.
 #include "catalogues/ArbAbMachines.h"
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "browse/LvChoiceDialog.h"
 #include "browse/MachineChoice.h"
 #include "catalogues/EntityBrowser.h"

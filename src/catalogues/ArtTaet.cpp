@@ -2,7 +2,7 @@
 // descriptions on one form; the German and Italian ones can be taken from the functions
 // recorded for the persons. Every save empties the application's activity-type lookup array,
 // so that the noise measurements read the table again.
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "catalogues/CatalogueMembers.h"
 #include "catalogues/EntityBrowser.h"
 #include "catalogues/EntityEdit.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "browse/QbBrowser.h"
 #include "data/PlanRows.h"
 #include "platform/core/MessageBoxes.h"

@@ -1,6 +1,6 @@
 #include "catalogues/EntityEdit.h"
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "catalogues/EntityBrowser.h"
 #include "data/AppDbServer.h"
 #include "data/BufferServer.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Lookups.h"
+#include "appstate/Lookups.h"
 #include "data/KeyNumbering.h"
 #include "platform/core/Symbol.h"
 #include "platform/grid/GridColumn.h"

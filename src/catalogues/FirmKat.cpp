@@ -1,6 +1,6 @@
 // The firm categories: a typed code with three descriptions; a save empties the application's
 // category lookup array; deleting a category first deletes its rows in ten tables.
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "catalogues/CatalogueMembers.h"
 #include "catalogues/CategoryCascade.h"
 #include "catalogues/EntityBrowser.h"

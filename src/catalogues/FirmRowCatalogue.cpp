@@ -1,6 +1,6 @@
 #include "catalogues/FirmRowCatalogue.h"
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "browse/CbLookupSle.h"
 #include "data/FirmOwnedRows.h"
 #include "platform/core/MessageBoxes.h"

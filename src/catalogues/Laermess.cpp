@@ -3,7 +3,7 @@
 // kind of activity on the page from the kinds-of-activity catalogue, which "Pflege" maintains
 // without leaving the measurement. Numbered from the counter LAERMESSNR; the documents belong
 // to the row's firm.
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "browse/CbLookupSle.h"
 #include "catalogues/CatalogueMembers.h"
 #include "catalogues/EntityBrowser.h"

@@ -3,7 +3,7 @@
 // per contractor firm; numbered from the counter MASCHGERNR, with linked documents of kind
 // "MG". Plans read the descriptions through the application's machine cache, which every
 // save empties.
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "catalogues/CatalogueMembers.h"
 #include "catalogues/FirmRowCatalogue.h"
 

@@ -1,7 +1,7 @@
 // The information texts (a typed key of type and point number, three language pages) and the
 // miscellaneous texts (a type, a firm category and three texts on the window): both choose
 // their type from a registered list.
-#include "app/base/Lookups.h"
+#include "appstate/Lookups.h"
 #include "catalogues/CatalogueMembers.h"
 #include "catalogues/EntityBrowser.h"
 #include "catalogues/EntityEdit.h"

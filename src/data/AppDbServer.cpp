@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "data/KeyNumbering.h"
 #include "platform/core/Globals.h"
 #include "platform/core/StringFunctions.h"

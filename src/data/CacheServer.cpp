@@ -1,6 +1,6 @@
 #include "data/CacheServer.h"
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "data/BufferServer.h"
 #include "platform/core/Error.h"
 #include "platform/core/MessageBoxes.h"

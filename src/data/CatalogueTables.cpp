@@ -1,7 +1,7 @@
 #include "data/CatalogueTables.h"
 
-#include "app/base/AppUtilities.h"
-#include "app/base/EnhancedAppState.h"
+#include "appstate/AppUtilities.h"
+#include "appstate/EnhancedAppState.h"
 #include "data/KeyNumbering.h"
 #include "data/PlanRowPositions.h"
 

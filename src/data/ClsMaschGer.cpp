@@ -1,6 +1,6 @@
 #include "data/ClsMaschGer.h"
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "data/CatalogueTables.h"
 
 namespace kb::data {

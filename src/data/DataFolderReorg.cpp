@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "data/CatalogueTables.h"
 #include "data/DataFolderLock.h"
 #include "data/KeyNumbering.h"

@@ -1,6 +1,6 @@
 #include "data/FirmOwnedRows.h"
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "data/MasterTables.h"
 #include "platform/core/StringFunctions.h"
 

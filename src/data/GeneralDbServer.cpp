@@ -184,8 +184,8 @@ GeneralDbServer::ScopeEntry* GeneralDbServer::findScope(const std::string& order
 }
 
 Value GeneralDbServer::orderInfo(int item, const Value& bag, const Value& order,
-                                 const Value& newValue) {
-    Value result = used() ? DbServer::orderInfo(item, bag, order, newValue) : Value();
+                                 const Value& newValue, bool setValue) {
+    Value result = used() ? DbServer::orderInfo(item, bag, order, newValue, setValue) : Value();
     if (order.isString() && (item == 39 || item == 40)) {
         ScopeEntry* e = findScope(order.asString());
         if (!e) {

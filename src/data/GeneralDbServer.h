@@ -50,7 +50,7 @@ class GeneralDbServer : public dbserver::DbServer {
 
     // Items 39 and 40 on a named order are remembered (NIL removes the value).
     core::Value orderInfo(int item, const core::Value& bag = {}, const core::Value& order = {},
-                          const core::Value& newValue = {});
+                          const core::Value& newValue = {}, bool setValue = false) override;
     // Re-applies the remembered scopes of a named order after switching to it.
     bool setOrder(const core::Value& order, const core::Value& bag = {}) override;
     void limitToScope(const core::Value& order, const core::Value& top, const core::Value& bottom);

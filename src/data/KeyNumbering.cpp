@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "data/AppDbServer.h"
 #include "data/BufferServer.h"
 #include "data/PlanTables.h"

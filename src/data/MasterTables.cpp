@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "data/KeyNumbering.h"
 #include "platform/core/StringFunctions.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "app/base/AppUtilities.h"
+#include "appstate/AppUtilities.h"
 #include "data/AppDbServer.h"
 #include "data/BufferServer.h"
 #include "data/PlanRows.h"

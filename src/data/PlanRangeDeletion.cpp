@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/base/AppUtilities.h"
+#include "appstate/AppUtilities.h"
 #include "data/AppDbServer.h"
 #include "data/PlanRows.h"
 #include "data/PlanTables.h"

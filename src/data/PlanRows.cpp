@@ -1,6 +1,6 @@
 #include "data/PlanRows.h"
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "data/AppDbServer.h"
 #include "data/CatalogueTables.h"
 #include "data/PlanTables.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/base/AppUtilities.h"
+#include "appstate/AppUtilities.h"
 #include "data/AppDbServer.h"
 #include "data/BufferServer.h"
 #include "data/PlanTables.h"

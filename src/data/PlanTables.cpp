@@ -1,7 +1,7 @@
 #include "data/PlanTables.h"
 
-#include "app/base/AppUtilities.h"
-#include "app/base/EnhancedAppState.h"
+#include "appstate/AppUtilities.h"
+#include "appstate/EnhancedAppState.h"
 #include "data/ClsMaschGer.h"
 #include "data/KeyNumbering.h"
 #include "data/MasterTables.h"

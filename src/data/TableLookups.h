@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "app/base/EnhancedAppState.h"
-#include "app/base/Lookups.h"
+#include "appstate/EnhancedAppState.h"
+#include "appstate/Lookups.h"
 
 namespace kb::data {
 

@@ -1,6 +1,6 @@
 #include "documents/DokumentEdit.h"
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "browse/CbLookupSle.h"
 #include "browse/QbBrowser.h"
 #include "data/BufferServer.h"

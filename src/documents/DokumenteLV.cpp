@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "browse/LvChoiceDialog.h"
 #include "documents/WindowArgument.h"
 #include "files/IniFileSpec.h"

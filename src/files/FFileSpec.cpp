@@ -17,6 +17,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
+#include "platform/os/FaultInjection.h"
 #include "platform/os/FileOps.h"
 #include "platform/os/Folders.h"
 
@@ -181,7 +182,7 @@ size_t FFileSpec::writePtr(const void* data, size_t count) {
     const char* p = static_cast<const char*>(data);
     size_t done = 0;
     while (done < count) {
-        ssize_t n = ::write(fd_, p + done, count - done);
+        ssize_t n = os::io::write(fd_, p + done, count - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += static_cast<size_t>(n);
@@ -303,8 +304,8 @@ bool TempFileSpec::create() {
         size_t dot = num.find('.');
         if (dot != std::string::npos) num[dot] = core::runtime().decimalSep;
         std::string line = fullPath_ + ", " + num + "\r\n";
-        ssize_t ignored = ::write(fd, line.data(), line.size());
-        (void)ignored;
+        // A log line that cannot be written is lost; the failure itself is answered below.
+        (void)os::io::write(fd, line.data(), line.size());
         ::close(fd);
     }
     return false;

@@ -1,6 +1,6 @@
 // The construction sites: list, edit, new-record and copy windows on one form; the building
 // owner and the commissioning party are client numbers with a lookup over the clients.
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "browse/CbLookupSle.h"
 #include "catalogues/EntityBrowser.h"
 #include "catalogues/EntityEdit.h"

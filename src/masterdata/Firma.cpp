@@ -1,6 +1,6 @@
 // The contractor firms: the list with its plan guard, the edit and new-firm windows with three
 // pages and the documents page. No copy window: the list offers no duplicate.
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "browse/CbLookupSle.h"
 #include "catalogues/EntityBrowser.h"
 #include "catalogues/EntityEdit.h"

@@ -3,7 +3,7 @@
 // and its members are persons of that firm or of none.
 #include <cmath>
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "catalogues/EntityBrowser.h"
 #include "catalogues/EntityEdit.h"
 #include "data/MasterTables.h"

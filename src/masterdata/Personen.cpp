@@ -1,6 +1,6 @@
 // The persons: list, edit, new-person and copy windows, the general data page with its
 // contractor, function and signature choices and the fiscal-code check, and the documents page.
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "browse/CbLookupSle.h"
 #include "catalogues/EntityBrowser.h"
 #include "catalogues/EntityEdit.h"

@@ -1,6 +1,6 @@
 #include "masterdata/PictureSearch.h"
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "platform/core/StringTable.h"
 
 namespace kb::masterdata {

@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "app/base/EnhancedAppState.h"
-#include "app/base/RuntimeLibraries.h"
+#include "appstate/EnhancedAppState.h"
+#include "appstate/RuntimeLibraries.h"
 #include "browse/QbBrowser.h"
 #include "data/PlanRows.h"
 #include "plan/PlanRegistration.h"

@@ -6,7 +6,7 @@
 #include <QShortcut>
 #include <QWidget>
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "data/BufferServer.h"
 #include "data/KeyNumbering.h"
 #include "data/MasterTables.h"

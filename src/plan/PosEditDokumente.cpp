@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/base/EnhancedAppState.h"
-#include "app/base/RuntimeLibraries.h"
+#include "appstate/EnhancedAppState.h"
+#include "appstate/RuntimeLibraries.h"
 #include "browse/LvChoiceDialog.h"
 #include "data/MasterTables.h"
 #include "data/PlanTables.h"

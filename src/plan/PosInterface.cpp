@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/base/AppUtilities.h"
+#include "appstate/AppUtilities.h"
 #include "files/IniFileSpec.h"
 #include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"

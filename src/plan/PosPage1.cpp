@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "browse/CbLookupSle.h"
 #include "browse/ChoiceDialog.h"
 #include "data/CatalogueTables.h"

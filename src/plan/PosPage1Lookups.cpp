@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "browse/ChoiceDialog.h"
 #include "browse/LvChoiceDialog.h"
 #include "data/MasterTables.h"

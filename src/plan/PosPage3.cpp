@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "browse/LvChoiceDialog.h"
 #include "browse/QbBrowser.h"
 #include "data/AppDbServer.h"

@@ -1,7 +1,7 @@
 #include "plan/PosPage5.h"
 
-#include "app/base/AppUtilities.h"
-#include "app/base/EnhancedAppState.h"
+#include "appstate/AppUtilities.h"
+#include "appstate/EnhancedAppState.h"
 #include "browse/LvChoiceDialog.h"
 #include "data/AppDbServer.h"
 #include "data/CatalogueTables.h"

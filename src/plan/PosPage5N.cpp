@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/base/AppUtilities.h"
-#include "app/base/EnhancedAppState.h"
+#include "appstate/AppUtilities.h"
+#include "appstate/EnhancedAppState.h"
 #include "browse/LvChoiceDialog.h"
 #include "browse/QbBrowser.h"
 #include "data/AppDbServer.h"

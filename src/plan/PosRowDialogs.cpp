@@ -1,6 +1,6 @@
 #include "plan/PosRowDialogs.h"
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "browse/MachineChoice.h"
 #include "data/AppDbServer.h"
 #include "data/CatalogueTables.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "browse/QbBrowser.h"
 #include "data/BufferServer.h"
 #include "plan/PosPage3Form.h"

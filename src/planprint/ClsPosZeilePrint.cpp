@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/base/AppUtilities.h"
+#include "appstate/AppUtilities.h"
 #include "platform/core/Services.h"
 #include "platform/print/VpeDoc.h"
 

@@ -1,6 +1,6 @@
 #include "planprint/PosDokumente.h"
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "data/BufferServer.h"
 #include "data/DocumentTables.h"
 #include "documents/DokumenteLV.h"

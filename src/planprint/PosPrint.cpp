@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/base/EnhancedAppState.h"
-#include "app/base/PrintTexts.h"
+#include "appstate/EnhancedAppState.h"
+#include "appstate/PrintTexts.h"
 #include "data/CatalogueTables.h"
 #include "data/MasterTables.h"
 #include "data/PlanTables.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "data/AppDbServer.h"
 #include "data/MasterTables.h"
 #include "planprint/ClsPosZeilePrint.h"

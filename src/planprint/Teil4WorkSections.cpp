@@ -6,7 +6,7 @@
 // taller than a table page is printed line by line, a line that does not fit in pieces across
 // pages. A notice plan prints only the description and leaves its page open.
 
-#include "app/base/AppUtilities.h"
+#include "appstate/AppUtilities.h"
 #include "data/AppDbServer.h"
 #include "data/PlanTables.h"
 #include "planprint/ClsPosZeilePrint.h"

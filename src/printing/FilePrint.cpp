@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "app/base/RuntimeLibraries.h"
+#include "appstate/RuntimeLibraries.h"
 #include "files/FFileSpec.h"
 #include "files/IniFileSpec.h"
 #include "platform/core/CodePage.h"

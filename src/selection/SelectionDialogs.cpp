@@ -114,7 +114,7 @@ bool SelectLookupSle::setMultipleSelect(const Value& on) {
     return multiple_;
 }
 
-void SelectLookupSle::setSelection(const std::vector<int>& positions, const Value& items) {
+void SelectLookupSle::selectPositions(const std::vector<int>& positions, const Value& items) {
     if (items.isArray() && items.asArray()) items_ = *items.asArray();
     positions_ = positions;
     std::string text;
@@ -139,7 +139,7 @@ void SelectLookupSle::setValue(const Value& v) {
                 break;
             }
     }
-    setSelection(found);
+    selectPositions(found);
 }
 
 void SelectLookupSle::xLookup() {
@@ -155,7 +155,7 @@ void SelectLookupSle::xLookup() {
         core::ClassRegistry::instance().create(Symbol("CHOICEDIALOG"), core::Args(args, 4));
     if (!d) return;
     d->send("SHOW", {Value(gui::SHOW_CENTERED)});
-    if (resultOf(d) == 1) setSelection(positionsOf(d->send("SELECTED")));
+    if (resultOf(d) == 1) selectPositions(positionsOf(d->send("SELECTED")));
 }
 
 // ---- the detail dialog --------------------------------------------------------------------
@@ -369,7 +369,7 @@ void DataSelectionDetailDialog::searchVon() {
     if (resultOf(d) != 1) return;
     const std::vector<int> chosen = positionsOf(d->send("SELECTED"));
     if (multiple_) {
-        von->setSelection(chosen, Value::array(list));
+        von->selectPositions(chosen, Value::array(list));
         return;
     }
     const int n = chosen.empty() ? 0 : chosen.front();

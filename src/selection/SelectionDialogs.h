@@ -42,7 +42,8 @@ class SelectLookupSle : public ui::LookupSLE {
     // A missing or non-logical argument counts as TRUE.
     bool setMultipleSelect(const core::Value& on = {});
     bool multiple() const { return multiple_; }
-    void setSelection(const std::vector<int>& positions, const core::Value& items = {});
+    // Holds the items at the 1-based positions (of items when given, else of the item list).
+    void selectPositions(const std::vector<int>& positions, const core::Value& items = {});
     const std::vector<int>& selectedPositions() const { return positions_; }
     // In multiple mode a text picks the items it names (split at "-"); else the edit's value.
     void setValue(const core::Value& v) override;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "data/BufferServer.h"
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/Services.h"

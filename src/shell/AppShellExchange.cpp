@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/Services.h"
 #include "platform/core/StringFunctions.h"

@@ -7,8 +7,8 @@
 #include <optional>
 #include <system_error>
 
-#include "app/base/AppUtilities.h"
-#include "app/base/EnhancedAppState.h"
+#include "appstate/AppUtilities.h"
+#include "appstate/EnhancedAppState.h"
 #include "data/BufferServer.h"
 #include "data/DataFolderImport.h"
 #include "files/IniFileSpec.h"

@@ -1,7 +1,7 @@
 // The list-window and selection commands: one behaviour each over a table of its commands.
-#include "app/base/EnhancedAppState.h"
-#include "app/base/Lookups.h"
-#include "app/base/RuntimeLibraries.h"
+#include "appstate/EnhancedAppState.h"
+#include "appstate/Lookups.h"
+#include "appstate/RuntimeLibraries.h"
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "data/KeyNumbering.h"
 #include "platform/core/Date.h"
 #include "platform/core/Globals.h"

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "platform/gui/Application.h"
 #include "shell/KxFunc.h"
 #include "shell/Menu.h"

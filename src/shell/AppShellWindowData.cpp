@@ -2,7 +2,7 @@
 // start; the plan-counter check and the reorganisation are the data layer's, shown here.
 #include "shell/AppShellWindow.h"
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "data/DataFolderReorg.h"
 #include "data/KeyNumbering.h"
 #include "platform/core/Globals.h"

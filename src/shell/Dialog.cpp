@@ -4,8 +4,8 @@
 
 #include <QWidget>
 
-#include "app/base/AppUtilities.h"
-#include "app/base/EnhancedAppState.h"
+#include "appstate/AppUtilities.h"
+#include "appstate/EnhancedAppState.h"
 #include "data/AppDbServer.h"
 #include "data/BufferServer.h"
 #include "data/KeyNumbering.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <set>
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "data/AppDbServer.h"
 #include "data/BufferServer.h"
 #include "data/DataRegistration.h"

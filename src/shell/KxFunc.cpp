@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/base/EnhancedAppState.h"
-#include "app/base/RuntimeLibraries.h"
+#include "appstate/EnhancedAppState.h"
+#include "appstate/RuntimeLibraries.h"
 #include "data/CatalogueTables.h"
 #include "data/MasterTables.h"
 #include "files/IniFileSpec.h"

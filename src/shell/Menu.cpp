@@ -1,6 +1,6 @@
 #include "shell/Menu.h"
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/GuiTypes.h"
 #include "platform/os/Folders.h"

@@ -92,8 +92,9 @@ TEST_F(QbBrowserTest, OwnKeysFirstThenTheWindowsWithAnyModifierAndTheOwnerHearsT
     EXPECT_TRUE(control->isInstanceOf("QBBROWSER"));
     EXPECT_TRUE(control->isInstanceOf("BBROWSER"));
     std::vector<std::string> ran;
-    control->setKey(gui::VK_F3, [&](QbBrowser& b) { ran.push_back(&b == control ? "F3 a" : "?"); });
-    control->setKey(gui::VK_F3, [&](QbBrowser&) { ran.push_back("F3 b"); });
+    control->appendKey(gui::VK_F3,
+                       [&](QbBrowser& b) { ran.push_back(&b == control ? "F3 a" : "?"); });
+    control->appendKey(gui::VK_F3, [&](QbBrowser&) { ran.push_back("F3 b"); });
     window->setKey(gui::VK_F3, [&](gui::Control*) { ran.push_back("window F3"); });
     window->setKey(gui::VK_F5,
                    [&](gui::Control* c) { ran.push_back(c == control ? "window F5" : "?"); });

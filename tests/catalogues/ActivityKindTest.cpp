@@ -5,7 +5,7 @@
 
 #include "CatalogueTestSupport.h"
 #include "GuiTestSupport.h"
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "browse/ChoiceDialog.h"
 #include "catalogues/CatalogueMembers.h"
 #include "platform/core/Services.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "browse/StdBrowser.h"
 #include "catalogues/CatalogueRegistration.h"
 #include "data/DataRegistration.h"

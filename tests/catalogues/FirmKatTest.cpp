@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CatalogueTestSupport.h"
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "catalogues/CategoryCascade.h"
 #include "data/DataRegistration.h"
 #include "documents/RecordLockHolder.h"

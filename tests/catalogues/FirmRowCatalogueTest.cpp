@@ -10,7 +10,7 @@
 
 #include "CatalogueTestSupport.h"
 #include "GuiTestSupport.h"
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "browse/QbBrowser.h"
 #include "data/ClsMaschGer.h"
 #include "data/DocumentTables.h"

@@ -5,7 +5,7 @@
 
 #include "CatalogueTestSupport.h"
 #include "GuiTestSupport.h"
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "browse/QbBrowser.h"
 #include "platform/core/Services.h"
 #include "platform/core/StringFunctions.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "WorkSectionFixture.h"
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "browse/LvChoiceDialog.h"
 #include "platform/core/CodePage.h"
 #include "platform/core/Date.h"

@@ -6,7 +6,7 @@
 
 #include "CatalogueTestSupport.h"
 #include "GuiTestSupport.h"
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "browse/CbLookupSle.h"
 #include "browse/QbBrowser.h"
 #include "data/AppDbServer.h"

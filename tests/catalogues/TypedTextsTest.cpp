@@ -4,7 +4,7 @@
 
 #include "CatalogueTestSupport.h"
 #include "GuiTestSupport.h"
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "browse/ChoiceDialog.h"
 #include "platform/core/StringFunctions.h"
 

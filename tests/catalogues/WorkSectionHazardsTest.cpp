@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "WorkSectionFixture.h"
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "browse/LvChoiceDialog.h"
 #include "data/CatalogueTables.h"
 #include "data/WorkSectionHazards.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "WorkSectionFixture.h"
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "browse/QbBrowser.h"
 #include "data/DocumentTables.h"
 #include "platform/core/Services.h"

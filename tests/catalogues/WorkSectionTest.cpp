@@ -10,7 +10,7 @@
 
 #include "CatalogueTestSupport.h"
 #include "GuiTestSupport.h"
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "platform/core/Services.h"
 #include "ui/controls/DynamicTabControl.h"
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Fails on a method that hides a non-virtual method of the same signature in one of its bases.
+"""Fails on a method that hides a non-virtual method of the same name in one of its bases.
 
     check_hiding.py SRC_ROOT COMPILE_COMMANDS_JSON
     check_hiding.py SRC_ROOT -- COMPILER_ARGS...
@@ -10,10 +10,13 @@ SRC_ROOT is parsed once, as one translation unit (function bodies skipped), with
 paths and definitions that the compile database gives the files under SRC_ROOT. Only classes and
 bases declared under SRC_ROOT count: the bases of libraries are theirs to design.
 
-The signature is the name, the parameter types and the const of the method: the same call then
-compiles on the base and on the class and runs other code. A method of the same name with other
-parameters hides the base's too; it is left to review, since a call meant for the base's
-mostly does not compile on the class.
+A method of the same signature (the name, the parameter types and the const of the method) is
+the worse case: the same call compiles on the base and on the class and runs other code. A
+method of the same name with only other signatures puts the base's out of reach by its name on
+the class, or, where the arguments convert, quietly calls the class's instead (a text handed to
+a method that takes a Value). Where the class declares one of the base's signatures again, its
+other overloads of the name are its own choice and are left alone; make the base's virtual,
+take it over with a using-declaration, or give the class's method another name.
 The nearest base that declares the name is the one compared; when its method is virtual, the
 question is that base's own.
 
@@ -177,18 +180,24 @@ def hidings(cls):
         if base.name in seen:
             return
         seen.add(base.name)
-        nearest = set()
+        nearest = {}
         for name, cursor in base.methods:
-            if name not in names:
-                continue
-            # The nearest base that declares the name is the one hidden; a virtual one there
-            # hands the question on to that base's own check.
-            nearest.add(name)
-            for mine in own[name]:
-                if signature(mine) == signature(cursor) and non_virtual(cursor) and \
-                        cursor.access_specifier != ci.AccessSpecifier.PRIVATE:
-                    found.append((mine, base, cursor))
-        names = names - nearest
+            if name in names and cursor.access_specifier != ci.AccessSpecifier.PRIVATE:
+                nearest.setdefault(name, []).append(cursor)
+        # The nearest base that declares the name is the one hidden; a virtual one there
+        # hands the question on to that base's own check.
+        for name, theirs in nearest.items():
+            mine_signatures = {signature(m) for m in own[name]}
+            for cursor in theirs:
+                if not non_virtual(cursor):
+                    continue
+                if signature(cursor) in mine_signatures:
+                    found.extend((m, base, cursor) for m in own[name]
+                                 if signature(m) == signature(cursor))
+                elif not mine_signatures & {signature(c) for c in theirs}:
+                    # Only other signatures: the base's method is out of reach by its name.
+                    found.append((own[name][0], base, cursor))
+        names = names - set(nearest)
         for b in base.bases:
             # A name the base takes over by using is its own from there on up.
             visit(b, names - base.using, seen)
@@ -232,8 +241,10 @@ def check(src_root, args):
                 cls = hierarchy.of(child)
                 if cls is not None:
                     for derived, base, hidden in hidings(cls):
+                        other = "" if signature(derived) == signature(hidden) else \
+                            ", which has another signature,"
                         text = (f"{place(derived)}: {cls.name}::{derived.spelling} hides "
-                                f"the non-virtual {base.name}::{hidden.spelling} "
+                                f"the non-virtual {base.name}::{hidden.spelling}{other} "
                                 f"({place(hidden)})")
                         if text not in reported:
                             reported.add(text)

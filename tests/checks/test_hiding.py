@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The hiding check on small planted headers: each way of hiding a base method is found, and
-what hides nothing callable (an override, another signature, a private or static method, a
-using-declaration, a base from outside the tree) passes.
+"""The hiding check on small planted headers: each way of hiding a base method is found (the same
+signature, or only other signatures of the name), and what hides nothing callable (an override,
+an overload beside an override, a private or static method, a using-declaration, a base from
+outside the tree) passes.
 
     test_hiding.py WORK_DIR   (the planted headers go into a fresh folder below WORK_DIR)
 """
@@ -28,6 +29,7 @@ class Base {
     virtual ~Base();
     void plain(int n);
     virtual bool open(const char* name);
+    bool open(int fd);
     static int info();
     void shown() const;
     void taken(int);
@@ -43,10 +45,9 @@ class Base {
 namespace kb {
 class Derived : public Base, public Lib {
   public:
-    void plain(double n);                    // another signature
     bool open(const char* name) override;
+    bool open(double when);                  // beside the override: the class's own overloads
     static int info();
-    void shown();                            // not const: another signature
     using Base::taken;
     void taken(long);
     void secret();
@@ -92,6 +93,17 @@ class HidingCheck(unittest.TestCase):
 #include "tree/Base.h"
 namespace kb { struct Plain : Base { void plain(int n); }; }
 """, "Plain.h:3: kb::Plain::plain hides the non-virtual kb::Base::plain"),
+            # Only another signature: the base's is out of reach by its name.
+            ("tree/Other.h", """#pragma once
+#include "tree/Base.h"
+namespace kb { struct Other : Base { void plain(double n); }; }
+""", "Other.h:3: kb::Other::plain hides the non-virtual kb::Base::plain, which has another "
+                 "signature,"),
+            # Not const where the base's is: another signature too.
+            ("tree/NotConst.h", """#pragma once
+#include "tree/Base.h"
+namespace kb { struct NotConst : Base { void shown(); }; }
+""", "kb::NotConst::shown hides the non-virtual kb::Base::shown, which has another signature,"),
             # Through a class in between that does not declare the name.
             ("tree/Deep.h", """#pragma once
 #include "tree/Derived.h"

@@ -159,9 +159,11 @@ class General : public ::testing::Test {
 };
 
 TEST_F(General, ScopesOfAnOrderComeBackWhenSwitchingBack) {
-    ASSERT_TRUE(server->setOrder(Value("NAME")));
-    server->orderInfo(39, Value(), Value("NAME"), Value("B"));
-    server->orderInfo(40, Value(), Value("NAME"), Value("C"));
+    // Set through the table server's interface, as the lists and lookups do.
+    dbserver::DbServer& base = *server;
+    ASSERT_TRUE(base.setOrder(Value("NAME")));
+    base.orderInfo(39, Value(), Value("NAME"), Value("B"));
+    base.orderInfo(40, Value(), Value("NAME"), Value("C"));
     ASSERT_TRUE(server->setOrder(Value("NUM")));
     server->goTop();
     EXPECT_EQ(server->fieldGet(Value("NAME")).asString(), "ANNA      ");

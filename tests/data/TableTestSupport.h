@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "DataFolder.h"
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "data/AppDbServer.h"
 
 namespace kb::data::test {

@@ -9,7 +9,7 @@
 #include "DataFolder.h"
 #include "GuiTestSupport.h"
 #include "RecordLockHolder.h"
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "browse/LvChoiceDialog.h"
 #include "browse/StdBrowser.h"
 #include "data/DataRegistration.h"

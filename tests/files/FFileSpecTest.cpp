@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include "platform/os/FaultInjection.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
 
@@ -139,6 +140,28 @@ TEST_F(FFileTest, WritesAndStates) {
     FFileSpec missing((dir_ / "none" / "x.txt").string());
     EXPECT_FALSE(missing.open());
     EXPECT_FALSE(missing.create());
+}
+
+// A full disk or a failing device while writing: the write answers what reached the file, so
+// the caller sees the loss.
+TEST_F(FFileTest, AFailedWriteAnswersWhatReachedTheFile) {
+    using os::fault::Call;
+    std::string p = (dir_ / "voll.txt").string();
+    FFileSpec f(p);
+    ASSERT_TRUE(f.create());
+    EXPECT_EQ(f.writeLine("Straßenbau Südtirol"), 21u);
+    {
+        os::fault::FailNth full(Call::Write, 1, ENOSPC, os::fault::Mode::FromThenOn);
+        EXPECT_EQ(f.writeLine("Größe"), 0u);
+        EXPECT_EQ(f.write("Lärmschutz"), 0u);
+        EXPECT_TRUE(full.fired());
+    }
+    EXPECT_EQ(f.write("ok"), 2u);
+    f.close();
+    EXPECT_EQ(slurp(p),
+              "Stra\xDF"
+              "enbau S\xFC"
+              "dtirol\r\nok");
 }
 
 TEST_F(FFileTest, PathsAndNumbers) {

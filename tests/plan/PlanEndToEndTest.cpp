@@ -16,7 +16,7 @@
 #include "GuiTestSupport.h"
 #include "PlanPageTestSupport.h"
 #include "TableTestSupport.h"
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "data/KeyNumbering.h"
 #include "plan/PosBrowser.h"
 #include "plan/PosEdit.h"

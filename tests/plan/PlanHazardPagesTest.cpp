@@ -8,7 +8,7 @@
 
 #include "GuiTestSupport.h"
 #include "PlanPageTestSupport.h"
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "documents/RecordLockHolder.h"
 #include "plan/PlanRegistration.h"
 #include "plan/PosPage5.h"

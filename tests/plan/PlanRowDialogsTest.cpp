@@ -14,7 +14,7 @@
 #include "GuiTestSupport.h"
 #include "PlanTestSupport.h"
 #include "TableTestSupport.h"
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "browse/ChoiceDialog.h"
 #include "browse/LvChoiceDialog.h"
 #include "browse/QbBrowser.h"

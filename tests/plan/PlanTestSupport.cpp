@@ -2,7 +2,7 @@
 
 #include "TableTestSupport.h"
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "browse/StdBrowser.h"
 #include "data/DataRegistration.h"
 #include "data/KeyNumbering.h"

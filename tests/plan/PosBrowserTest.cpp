@@ -8,7 +8,7 @@
 #include "GuiTestSupport.h"
 #include "PlanTestSupport.h"
 #include "TableTestSupport.h"
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "data/PlanRows.h"
 #include "data/PlanTables.h"
 #include "files/IniFileSpec.h"

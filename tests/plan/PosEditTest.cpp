@@ -14,7 +14,7 @@
 #include "GuiTestSupport.h"
 #include "PlanTestSupport.h"
 #include "TableTestSupport.h"
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "data/KeyNumbering.h"
 #include "data/PlanRows.h"
 #include "data/PlanTables.h"

@@ -16,7 +16,7 @@
 #include "PlanTestSupport.h"
 #include "PosInterfaceFixture.h"
 #include "TableTestSupport.h"
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "browse/ChoiceDialog.h"
 #include "browse/LvChoiceDialog.h"
 #include "data/AppDbServer.h"

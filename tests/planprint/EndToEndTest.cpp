@@ -13,8 +13,8 @@
 
 #include "PageTextCheck.h"
 #include "PrintTestSupport.h"
-#include "app/base/EnhancedAppState.h"
-#include "app/base/PrintTexts.h"
+#include "appstate/EnhancedAppState.h"
+#include "appstate/PrintTexts.h"
 #include "support/TempDir.h"
 
 namespace kb::planprint::test {

@@ -12,8 +12,8 @@
 #include <functional>
 
 #include "GuiTestSupport.h"
-#include "app/base/EnhancedAppState.h"
-#include "app/base/RuntimeLibraries.h"
+#include "appstate/EnhancedAppState.h"
+#include "appstate/RuntimeLibraries.h"
 #include "browse/LvChoiceDialog.h"
 #include "browse/StdBrowser.h"
 #include "data/DataRegistration.h"

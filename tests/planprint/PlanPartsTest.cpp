@@ -8,7 +8,7 @@
 #include <map>
 
 #include "PrintTestSupport.h"
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 
 #include "data/AppDbServer.h"
 #include "data/MasterTables.h"

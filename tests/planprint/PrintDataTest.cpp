@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "PrintTestSupport.h"
-#include "app/base/EnhancedAppState.h"
-#include "app/base/PrintTexts.h"
+#include "appstate/EnhancedAppState.h"
+#include "appstate/PrintTexts.h"
 #include "data/PlanTables.h"
 #include "platform/core/StringFunctions.h"
 #include "platform/dbserver/DbServer.h"

@@ -10,8 +10,8 @@
 #include <map>
 
 #include "PrintTestSupport.h"
-#include "app/base/ErrorSys.h"
-#include "app/base/PrintTexts.h"
+#include "appstate/ErrorSys.h"
+#include "appstate/PrintTexts.h"
 #include "data/PlanTables.h"
 #include "platform/core/Error.h"
 #include "platform/print/VpeInfo.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "data/AppDbServer.h"
 #include "data/MasterTables.h"
 #include "platform/print/VpeInfo.h"

@@ -8,7 +8,7 @@
 
 #include "../platform/print/PrintTestSupport.h"
 #include "PrinterDialogFixture.h"
-#include "app/base/RuntimeLibraries.h"
+#include "appstate/RuntimeLibraries.h"
 #include "platform/gui/PrintingDevice.h"
 #include "platform/os/Folders.h"
 #include "platform/os/Profile.h"

@@ -266,7 +266,7 @@ TEST_F(SubDialogTest, AModeFlagWidensTheFormAndDisablesBis) {
 TEST_F(SubDialogTest, TheMultipleEditShowsItsChoiceJoined) {
     auto d = detail(Value(""), Value(""), "ORT", true);
     SelectLookupSle& e = *d->vonEdit();
-    e.setSelection({1, 3}, Value::array({Value("A "), Value("B"), Value(" C")}));
+    e.selectPositions({1, 3}, Value::array({Value("A "), Value("B"), Value(" C")}));
     EXPECT_EQ(e.textValue(), "A,C");
     EXPECT_TRUE(e.getElement(4).isNil());
     e.setValue(Value("B-C-X"));

@@ -18,7 +18,7 @@
 
 #include "DataFolder.h"
 #include "TableTestSupport.h"
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "data/BufferServer.h"
 #include "data/DataRegistration.h"
 #include "files/IniFileSpec.h"

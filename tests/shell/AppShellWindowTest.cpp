@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "platform/gui/StatusBar.h"
 #include "shell/AppShellWindow.h"
 

@@ -17,7 +17,7 @@
 #include "DataFolder.h"
 #include "GuiTestSupport.h"
 #include "TableTestSupport.h"
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "data/BufferServer.h"
 #include "data/DataRegistration.h"
 #include "files/IniFileSpec.h"

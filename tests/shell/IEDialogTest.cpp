@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestSupport.h"
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "platform/os/Process.h"
 #include "shell/AppShellWindow.h"
 #include "shell/IEDialog.h"

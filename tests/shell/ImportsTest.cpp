@@ -20,7 +20,7 @@
 
 #include "DataFolder.h"
 #include "TableTestSupport.h"
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "data/AppDbServer.h"
 #include "data/DataRegistration.h"
 #include "data/KeyNumbering.h"

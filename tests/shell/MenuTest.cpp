@@ -16,7 +16,7 @@
 
 #include "GuiTestSupport.h"
 #include "MenuTestSupport.h"
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Controls.h"

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 
-#include "app/base/EnhancedAppState.h"
-#include "app/base/PrintTexts.h"
+#include "appstate/EnhancedAppState.h"
+#include "appstate/PrintTexts.h"
 #include "data/CatalogueTables.h"
 #include "data/DataRegistration.h"
 #include "data/DictDbServer.h"

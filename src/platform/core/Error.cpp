@@ -1,8 +1,6 @@
 #include "platform/core/Error.h"
 
-#include <cctype>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/core/Object.h"
 #include "platform/core/StringTable.h"
@@ -56,26 +54,6 @@ constexpr GenText kGenTexts[] = {
     {kGenReadOnly, 1839, "Schreiben nicht erlaubt"},
 };
 
-struct SubsystemTexts {
-    std::string subSystem;
-    const DescriptionText* rows;
-    size_t n;
-    DescriptionReason reason;
-};
-std::vector<SubsystemTexts>& descriptionTables() {
-    static std::vector<SubsystemTexts> tables;
-    return tables;
-}
-
-bool startsWithNoCase(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(s[i])) !=
-            std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    return true;
-}
-
 }  // namespace
 
 std::string genCodeText(int genCode) {
@@ -84,46 +62,9 @@ std::string genCodeText(int genCode) {
     return parmSubst(resString(1817, "Fehler %1"), genCode);
 }
 
-void registerDescriptionTexts(std::string_view subSystem, const DescriptionText* rows, size_t n,
-                              DescriptionReason reason) {
-    auto& tables = descriptionTables();
-    for (SubsystemTexts& t : tables)
-        if (t.subSystem == subSystem) {
-            t.rows = rows;
-            t.n = n;
-            t.reason = reason;
-            return;
-        }
-    tables.push_back({std::string(subSystem), rows, n, reason});
-}
-
 void setDescription(Error& e, std::string text, std::string technical) {
     e.detail = std::move(technical);
     e.description = std::move(text);
-}
-
-void localizeDescription(Error& e) {
-    if (!e.detail.empty() || e.description.empty()) return;
-    for (const SubsystemTexts& t : descriptionTables()) {
-        if (t.subSystem != e.subSystem) continue;
-        for (size_t i = 0; i < t.n; ++i) {
-            const DescriptionText& row = t.rows[i];
-            if (!startsWithNoCase(e.description, row.prefix)) continue;
-            if (row.contains &&
-                e.description.find(row.contains, std::strlen(row.prefix)) == std::string::npos)
-                continue;
-            std::string text = resString(row.id, row.german);
-            const std::string why = t.reason ? t.reason(e.description) : std::string();
-            if (!why.empty() && !text.empty() && text.back() == '.')
-                text.back() = ':', text += " " + why;
-            setDescription(e, std::move(text), e.description);
-            return;
-        }
-        // No row: the generic code's text, unless that is what the record says already.
-        std::string generic = genCodeText(e.genCode);
-        if (generic != e.description) setDescription(e, std::move(generic), e.description);
-        return;
-    }
 }
 
 namespace {
@@ -144,7 +85,6 @@ bool hasErrorHandler() {
 }
 
 Value raiseError(Error& error) {
-    localizeDescription(error);
     if (tHandlers.empty()) {
         const std::string& text = error.detail.empty() ? error.description : error.detail;
         std::fprintf(stderr, "Kerbato2: %s%s%s%s%s\n", genCodeText(error.genCode).c_str(),

@@ -107,32 +107,6 @@ class ErrorObject : public Object {
 
 using ErrorHandler = std::function<Value(Error&)>;
 
-// The texts in the program language for the technical descriptions of a subsystem: a
-// description that begins with prefix (and, when contains is given, holds it after the prefix)
-// is shown as the string-table text id (German default german); the first matching row wins.
-struct DescriptionText {
-    const char* prefix;
-    const char* contains;
-    int id;
-    const char* german;
-};
-// The reason in the program language that a technical description names at its end (the
-// system's text of an errno, say), or "" when it names none.
-using DescriptionReason = std::string (*)(std::string_view technical);
-// Registers the rows for the records whose SUBSYSTEM is subSystem (a later call replaces them).
-// With reason, a row's text that ends in "." gets ": " and the reason in its place.
-void registerDescriptionTexts(std::string_view subSystem, const DescriptionText* rows, size_t n,
-                              DescriptionReason reason = nullptr);
-template <size_t N>
-bool registerDescriptionTexts(std::string_view subSystem, const DescriptionText (&rows)[N],
-                              DescriptionReason reason = nullptr) {
-    registerDescriptionTexts(subSystem, rows, N, reason);
-    return true;
-}
-// Gives the record the text of its subsystem's table (the generic code's text when no row
-// matches) and keeps the technical one as DETAIL. Does nothing when DETAIL is set already, the
-// description is empty or the subsystem has no table. raiseError() applies it to every record.
-void localizeDescription(Error& error);
 // Puts the text in the program language in place and keeps the technical one as DETAIL.
 void setDescription(Error& error, std::string text, std::string technical);
 

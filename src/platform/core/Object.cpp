@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "platform/core/Error.h"
 #include "platform/core/StringTable.h"
@@ -94,17 +95,70 @@ bool Object::respondsTo(const Symbol& method) const {
     return classInfo().find(method) != nullptr;
 }
 
-Value Object::send(const Symbol& method, Args args) {
-    const Method* m = classInfo().find(method);
-    if (!m) return Value();
+namespace {
+
+struct UnknownMethods {
+    std::mutex mutex;
+    std::vector<std::string> sent;
+
+    static UnknownMethods& instance() {
+        static UnknownMethods* list = new UnknownMethods;
+        return *list;
+    }
+};
+
+void raiseNoMethod(const Object& self, const Symbol& method) {
+    Error e;
+    e.genCode = kGenNoMethod;
+    e.subSystem = "BASE";
+    e.funcSym = method;
+    e.operation = self.className().name() + ":" + method.name();
+    {
+        UnknownMethods& list = UnknownMethods::instance();
+        std::lock_guard lock(list.mutex);
+        list.sent.push_back(e.operation);
+    }
+    setDescription(e, genCodeText(kGenNoMethod),
+                   "the class " + self.className().name() + " has no method " + method.name());
+    e.canDefault = true;
+    raiseError(e);
+}
+
+Value callMethod(Object& self, const Method& m, Args args) {
     // A method may end the object (a window that closes and leaves its owner's list): it lives
     // until the method returns.
-    const std::shared_ptr<Object> keep = weak_from_this().lock();
-    return (*m)(*this, args);
+    const std::shared_ptr<Object> keep = self.weak_from_this().lock();
+    return m(self, args);
+}
+
+}  // namespace
+
+std::vector<std::string> takeUnknownMethodsSent() {
+    UnknownMethods& list = UnknownMethods::instance();
+    std::lock_guard lock(list.mutex);
+    return std::exchange(list.sent, {});
+}
+
+Value Object::send(const Symbol& method, Args args) {
+    const Method* m = classInfo().find(method);
+    if (!m) {
+        raiseNoMethod(*this, method);
+        return Value();
+    }
+    return callMethod(*this, *m, args);
 }
 
 Value Object::send(const Symbol& method, std::initializer_list<Value> args) {
     return send(method, Args(args.begin(), args.size()));
+}
+
+Value Object::sendIfDefined(const Symbol& method, Args args) {
+    const Method* m = classInfo().find(method);
+    return m ? callMethod(*this, *m, args) : Value();
+}
+
+Value Object::sendIfDefined(const Symbol& method, std::initializer_list<Value> args) {
+    return sendIfDefined(method, Args(args.begin(), args.size()));
 }
 
 namespace detail {

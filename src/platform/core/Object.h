@@ -115,10 +115,14 @@ class Object : public std::enable_shared_from_this<Object> {
     const Symbol& className() const { return classInfo().name; }
     // True when this class or one of its bases has the method.
     bool respondsTo(const Symbol& method) const;
-    // Calls the method by name; NIL when the object has no such method (callers test
-    // respondsTo first where the method is optional).
+    // Calls the method by name. A name the object does not know is the run-time error
+    // kGenNoMethod (SUBSYSTEM "BASE", OPERATION "CLASS:METHOD"), after which send answers NIL.
     Value send(const Symbol& method, Args args = {});
     Value send(const Symbol& method, std::initializer_list<Value> args);
+    // For a method that is truly optional: calls it when the object has it, else answers NIL
+    // without an error.
+    Value sendIfDefined(const Symbol& method, Args args = {});
+    Value sendIfDefined(const Symbol& method, std::initializer_list<Value> args);
     bool isInstanceOf(const Symbol& className) const { return classInfo().derivesFrom(className); }
 
     // Live objects answer false; a destroyed one keeps its memory until the last reference
@@ -349,6 +353,10 @@ class ClassRegistry {
 
 // The method tables of every class the program defines (each KB_DEFINE_CLASS lists its own).
 std::vector<const ClassInfo*> definedClasses();
+
+// The names sent that their receivers did not know, as "CLASS:METHOD", since the last call;
+// the test programs fail on any.
+std::vector<std::string> takeUnknownMethodsSent();
 
 namespace detail {
 using ClassInfoFunction = const ClassInfo& (*)();

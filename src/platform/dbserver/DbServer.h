@@ -171,8 +171,9 @@ class DbServer : public DataServer {
     // old scope; sets a newValue that is not NIL, or NIL too when setValue), 41/42 clear the
     // top/bottom scope, 43 unique. A scope change notifies 10. NIL for an unknown item or
     // order, and for every item but 5 and 6 when there is no controlling order.
-    core::Value orderInfo(int item, const core::Value& bag = {}, const core::Value& order = {},
-                          const core::Value& newValue = {}, bool setValue = false);
+    virtual core::Value orderInfo(int item, const core::Value& bag = {},
+                                  const core::Value& order = {}, const core::Value& newValue = {},
+                                  bool setValue = false);
     // By name (case-insensitive; "" = natural order) or number; notifies 10.
     virtual bool setOrder(const core::Value& order, const core::Value& bag = {});
     // Seeks in the controlling order; the record found must pass the filter.

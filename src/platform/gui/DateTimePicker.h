@@ -17,7 +17,7 @@ class DateTimePicker : public Control {
     void setValue(const core::Value& v) override;
     std::string textValue() const override;
     // The display format in Qt's letters ("dd/MM/yyyy"); the runtime date format by default.
-    void setFormat(const std::string& f);
+    virtual void setFormat(const std::string& f);
     // Time mode: hours and minutes ("HH:mm") without a calendar; the value is the shown text,
     // and a text value sets the time.
     void setTimeMode(bool on);

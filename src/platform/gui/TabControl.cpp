@@ -56,8 +56,9 @@ std::shared_ptr<Window> TabControl::makePageByName(const core::Symbol& pageClass
     return w;
 }
 
-void TabControl::appendDynamicTab(const core::Symbol& pageClass, const std::string& caption) {
+bool TabControl::appendDynamicTab(const core::Symbol& pageClass, const std::string& caption) {
     appendTab(pageClass, caption, [this, pageClass](Window*) { return makePageByName(pageClass); });
+    return true;
 }
 
 int TabControl::tabCount() const {

@@ -26,8 +26,8 @@ class TabControl : public Control {
     // the tab's position.
     int insertTab(int position, const core::Symbol& tab, const std::string& caption,
                   PageFactory factory);
-    // The page class is created by name with {owner, 0}.
-    void appendDynamicTab(const core::Symbol& pageClass, const std::string& caption);
+    // The page class is created by name with {owner, 0}; false when the tab was not added.
+    virtual bool appendDynamicTab(const core::Symbol& pageClass, const std::string& caption);
     int tabCount() const;
     int tabIndex(const core::Symbol& tab) const;  // 1-based, 0 when absent
     core::Symbol tabSymbol(int index) const;

@@ -338,7 +338,7 @@ IndexLock::IndexLock(IndexState& st, bool write, bool tableFileLocked) : st_(st)
         return;
     }
     if (!lockRangeWithin(st.lockFd, kLockBase, 1, kind, kIndexLockTimeoutMs)) {
-        raiseRddError(core::kGenLock, core::kOsLockViolation, st.path,
+        raiseRddError(core::kGenLock, core::kOsLockViolation, st.path, RddMessage::kIndexLocked,
                       "index file is locked by another user", write ? "ORDWRITE" : "ORDREAD");
         return;
     }
@@ -423,7 +423,7 @@ bool DbfTable::openIndex() {
         int err = errno;
         index_ = std::move(st);
         index_->broken = true;
-        raiseRddError(core::kGenOpen, err, path,
+        raiseRddError(core::kGenOpen, err, path, RddMessage::kIndexCannotOpen,
                       "cannot open index file: " + os::openErrorText(err), "OPEN");
         return false;
     }
@@ -468,7 +468,8 @@ bool DbfTable::loadOrders() {
     if (!problem.empty()) {
         st.broken = true;
         st.orders.clear();
-        raiseRddError(core::kGenCorruption, 0, st.path, problem, "OPEN");
+        raiseRddError(core::kGenCorruption, 0, st.path, RddMessage::kBadKeyExpression, problem,
+                      "OPEN");
         return false;
     }
     if (stale || oldOrder) {
@@ -476,7 +477,7 @@ bool DbfTable::loadOrders() {
         // text keys are in byte order, not in the collation. It is not used until every tag is
         // rebuilt (reindex).
         st.broken = st.stale = true;
-        raiseRddError(core::kGenCorruption, 0, st.path,
+        raiseRddError(core::kGenCorruption, 0, st.path, RddMessage::kIndexMustBeRebuilt,
                       stale ? "index is out of step with its table after a failed write and must "
                               "be rebuilt"
                             : "index was built in an earlier text order and must be rebuilt",
@@ -589,7 +590,8 @@ bool DbfTable::rebuildTags(std::vector<OrderState>& orders, const OrderSpec* pro
         off_t at = static_cast<off_t>(headerLength_) +
                    static_cast<off_t>(first - 1) * static_cast<off_t>(len);
         if (preadFull(fd_, buf.data(), buf.size(), at) != static_cast<ssize_t>(buf.size()))
-            return raise(core::kGenRead, errno, "cannot read records for the index", "ORDCREATE");
+            return raise(core::kGenRead, errno, RddMessage::kIndexCannotRead,
+                         "cannot read records for the index", "ORDCREATE");
         for (uint32_t i = 0; i < n; ++i) {
             uint32_t r = first + i;
             const char* rec = buf.data() + static_cast<size_t>(i) * len;
@@ -622,12 +624,17 @@ bool DbfTable::rebuildTags(std::vector<OrderState>& orders, const OrderSpec* pro
 
 bool DbfTable::createOrder(const OrderSpec& spec) {
     if (fd_ < 0) return false;
-    if (readOnly_) return raise(core::kGenReadOnly, 0, "table is open read-only", "ORDCREATE");
+    if (readOnly_)
+        return raise(core::kGenReadOnly, 0, RddMessage::kTableReadOnly, "table is open read-only",
+                     "ORDCREATE");
     // Other workstations know the tags they opened: a tag added under them would miss their keys.
-    if (shared_) return raise(core::kGenShared, 0, "exclusive use required", "ORDCREATE");
+    if (shared_)
+        return raise(core::kGenShared, 0, RddMessage::kExclusiveRequired, "exclusive use required",
+                     "ORDCREATE");
     std::string name = core::asciiUpper(spec.tag);
     if (name.empty() || name.size() > static_cast<size_t>(cdx::kMaxTagNameLength))
-        return raise(core::kGenArg, 0, "tag name must have 1 to 10 characters", "ORDCREATE");
+        return raise(core::kGenArg, 0, RddMessage::kBadTagName,
+                     "tag name must have 1 to 10 characters", "ORDCREATE");
     if (!flushCurrent() || !flushWriteBehind()) return false;
     rereadCount();
     if (!index_ || index_->broken) {
@@ -646,7 +653,7 @@ bool DbfTable::createOrder(const OrderSpec& spec) {
         }
         st->lockFd = os::openRegularFile(path, O_RDWR | O_NOFOLLOW);
         if (st->lockFd < 0)
-            return raise(core::kGenOpen, errno,
+            return raise(core::kGenOpen, errno, RddMessage::kIndexCannotOpen,
                          "cannot open index file: " + os::openErrorText(errno), "ORDCREATE");
         if (!shared_) st->file->setKeepCache(true);
         index_ = std::move(st);
@@ -660,7 +667,8 @@ bool DbfTable::createOrder(const OrderSpec& spec) {
     o.info.unique = spec.unique;
     o.info.descending = spec.descending;
     std::string problem = compileOrder(st, o, structure_, blank_, false);
-    if (!problem.empty()) return raise(core::kGenArg, 0, problem, "ORDCREATE");
+    if (!problem.empty())
+        return raise(core::kGenArg, 0, RddMessage::kBadKeyExpression, problem, "ORDCREATE");
     {
         IndexLock lock(st, true, fileLocked_);
         if (!lock.ok()) return false;
@@ -678,12 +686,17 @@ bool DbfTable::createOrder(const OrderSpec& spec) {
 
 bool DbfTable::deleteOrder(std::string_view tag) {
     if (!index_ || index_->broken)
-        return raise(core::kGenNoOrder, 0, "table has no production index", "ORDDESTROY");
-    if (readOnly_) return raise(core::kGenReadOnly, 0, "table is open read-only", "ORDDESTROY");
-    if (shared_) return raise(core::kGenShared, 0, "exclusive use required", "ORDDESTROY");
-    if (orderNumber(tag) == 0)
-        return raise(core::kGenNoOrder, 0, "tag " + std::string(tag) + " does not exist",
+        return raise(core::kGenNoOrder, 0, RddMessage::kNoControllingOrder,
+                     "table has no production index", "ORDDESTROY");
+    if (readOnly_)
+        return raise(core::kGenReadOnly, 0, RddMessage::kTableReadOnly, "table is open read-only",
                      "ORDDESTROY");
+    if (shared_)
+        return raise(core::kGenShared, 0, RddMessage::kExclusiveRequired, "exclusive use required",
+                     "ORDDESTROY");
+    if (orderNumber(tag) == 0)
+        return raise(core::kGenNoOrder, 0, RddMessage::kNoSuchTag,
+                     "tag " + std::string(tag) + " does not exist", "ORDDESTROY");
     IndexState& st = *index_;
     std::string current =
         order_ > 0 && !core::iequals(orderName(), tag) ? orderName() : std::string();
@@ -703,8 +716,12 @@ bool DbfTable::deleteOrder(std::string_view tag) {
 bool DbfTable::reindex() {
     // An index that is only out of step (its tags read well) is rebuilt like a sound one.
     if (!index_ || (index_->broken && !index_->stale) || index_->orders.empty()) return true;
-    if (readOnly_) return raise(core::kGenReadOnly, 0, "table is open read-only", "ORDLISTREBUILD");
-    if (shared_) return raise(core::kGenShared, 0, "exclusive use required", "ORDLISTREBUILD");
+    if (readOnly_)
+        return raise(core::kGenReadOnly, 0, RddMessage::kTableReadOnly, "table is open read-only",
+                     "ORDLISTREBUILD");
+    if (shared_)
+        return raise(core::kGenShared, 0, RddMessage::kExclusiveRequired, "exclusive use required",
+                     "ORDLISTREBUILD");
     if (!flushCurrent() || !flushWriteBehind()) return false;
     rereadCount();
     IndexState& st = *index_;
@@ -747,24 +764,26 @@ std::string DbfTable::indexFault(const std::string& dbfPath) {
     } held{lockFd};
     if (!lockRangeWithin(lockFd, kLockBase, 1, LockKind::Read, kIndexLockTimeoutMs)) return {};
     Capture c;
-    auto fault = [&c](const std::string& what) {
-        return c.error && !c.error->description.empty() ? c.error->description : rddText(what);
+    auto fault = [&c](RddMessage message) {
+        return c.error && !c.error->description.empty()
+                   ? c.error->description
+                   : rddMessageText(message, core::kGenCorruption);
     };
     std::unique_ptr<cdx::CdxFile> file = cdx::CdxFile::open(path, true);
-    if (!file) return fault("the index cannot be opened");
+    if (!file) return fault(RddMessage::kIndexCannotOpen);
     std::vector<cdx::TagInfo> tags = file->tags();
-    if (c.error) return fault("the tag directory cannot be read");
+    if (c.error) return fault(RddMessage::kIndexDamaged);
     for (const cdx::TagInfo& ti : tags) {
         cdx::CdxTag tag = file->tag(ti.name);
-        if (!tag.valid() || c.error) return fault("tag " + ti.name + " cannot be read");
+        if (!tag.valid() || c.error) return fault(RddMessage::kIndexDamaged);
         const cdx::TagInfo header = tag.info();
         if (c.error || header.name.empty() || header.keyExpr.empty() || header.keyLength < 1)
-            return fault("the header of tag " + ti.name + " cannot be read");
+            return fault(RddMessage::kIndexDamaged);
         // An empty tag has no first key; only a failure to read counts.
         cdx::CdxCursor cursor(tag);
         cursor.first();
         cursor.last();
-        if (c.error) return fault("the tree of tag " + ti.name + " cannot be read");
+        if (c.error) return fault(RddMessage::kIndexDamaged);
     }
     return {};
 }
@@ -790,8 +809,8 @@ const OrderState* DbfTable::orderAt(int n) const {
 
 bool DbfTable::setOrder(int n) {
     if (n < 0 || n > orderCount())
-        return raise(core::kGenNoOrder, 0, "order " + std::to_string(n) + " does not exist",
-                     "ORDSETFOCUS");
+        return raise(core::kGenNoOrder, 0, RddMessage::kNoSuchTag,
+                     "order " + std::to_string(n) + " does not exist", "ORDSETFOCUS");
     if (!flushCurrent()) return false;
     order_ = n;
     if (n > 0) {
@@ -807,8 +826,8 @@ bool DbfTable::setOrder(std::string_view tag) {
     if (tag.empty()) return setOrder(0);
     int n = orderNumber(tag);
     if (n == 0)
-        return raise(core::kGenNoOrder, 0, "tag " + std::string(tag) + " does not exist",
-                     "ORDSETFOCUS");
+        return raise(core::kGenNoOrder, 0, RddMessage::kNoSuchTag,
+                     "tag " + std::string(tag) + " does not exist", "ORDSETFOCUS");
     return setOrder(n);
 }
 
@@ -915,13 +934,15 @@ int64_t DbfTable::orderKeyCount() {
 // ---------------------------------------------------------------- scopes
 
 bool DbfTable::setScope(bool top, const core::Value& value) {
-    if (!orderActive()) return raise(core::kGenNoOrder, 0, "no controlling order", "ORDSCOPE");
+    if (!orderActive())
+        return raise(core::kGenNoOrder, 0, RddMessage::kNoControllingOrder, "no controlling order",
+                     "ORDSCOPE");
     OrderState& o = index_->orders[static_cast<size_t>(order_ - 1)];
     std::string key;
     if (!value.isNil()) {
         key = cdx::keyFromValue(value, o.info.keyType, o.info.keyLength, true);
         if (key.empty() && o.info.keyType != cdx::kKeyChar)
-            return raise(core::kGenDataType, 0,
+            return raise(core::kGenDataType, 0, RddMessage::kSeekValueDoesNotFit,
                          "scope value does not fit the key of tag " + o.info.name, "ORDSCOPE");
     }
     (top ? o.top : o.bottom) = value;
@@ -1053,13 +1074,15 @@ uint32_t DbfTable::orderStep(uint32_t from, bool forward) {
 bool DbfTable::seek(const core::Value& value, bool soft, bool last) {
     found_ = false;
     if (fd_ < 0 || !flushCurrent()) return false;
-    if (!orderActive()) return raise(core::kGenNoOrder, 0, "no controlling order", "DBSEEK");
+    if (!orderActive())
+        return raise(core::kGenNoOrder, 0, RddMessage::kNoControllingOrder, "no controlling order",
+                     "DBSEEK");
     IndexState& st = *index_;
     OrderState& o = st.orders[static_cast<size_t>(order_ - 1)];
     std::string key = cdx::keyFromValue(value, o.info.keyType, o.info.keyLength, true);
     if (key.empty() && !(o.info.keyType == cdx::kKeyChar && value.isString()))
-        return raise(core::kGenDataType, 0, "seek value does not fit the key of tag " + o.info.name,
-                     "DBSEEK");
+        return raise(core::kGenDataType, 0, RddMessage::kSeekValueDoesNotFit,
+                     "seek value does not fit the key of tag " + o.info.name, "DBSEEK");
     uint32_t r = 0;
     {
         IndexLock lock(st, false, fileLocked_);

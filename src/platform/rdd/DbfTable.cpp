@@ -121,7 +121,8 @@ bool DbfTable::create(const std::string& path, const core::Value& structure) {
     std::string problem;
     auto s = DbfStructure::fromArray(structure, &problem);
     if (!s) {
-        raiseRddError(core::kGenCreate, 0, path, "invalid structure: " + problem, "CREATE");
+        raiseRddError(core::kGenCreate, 0, path, RddMessage::kBadStructure,
+                      "invalid structure: " + problem, "CREATE");
         return false;
     }
     return create(path, *s);
@@ -131,7 +132,8 @@ bool DbfTable::create(const std::string& name, const DbfStructure& structure) {
     const std::string path = core::inDefaultFolder(name);
     std::string problem = structure.validate();
     if (!problem.empty()) {
-        raiseRddError(core::kGenCreate, 0, path, "invalid structure: " + problem, "CREATE");
+        raiseRddError(core::kGenCreate, 0, path, RddMessage::kBadStructure,
+                      "invalid structure: " + problem, "CREATE");
         return false;
     }
     // Whether the file is new here: a file that is not ours to replace is never removed.
@@ -143,7 +145,7 @@ bool DbfTable::create(const std::string& name, const DbfStructure& structure) {
     }
     if (fd < 0) {
         int err = errno;
-        raiseRddError(core::kGenCreate, osCodeOf(err), path,
+        raiseRddError(core::kGenCreate, osCodeOf(err), path, RddMessage::kTableCannotCreate,
                       "cannot create table: " + os::openErrorText(err), "CREATE");
         return false;
     }
@@ -153,10 +155,11 @@ bool DbfTable::create(const std::string& name, const DbfStructure& structure) {
         ::close(fd);
         if (made) ::unlink(path.c_str());
         if (err == EAGAIN || err == EACCES)
-            raiseRddError(core::kGenCreate, core::kOsSharingViolation, path, "table is in use",
-                          "CREATE");
+            raiseRddError(core::kGenCreate, core::kOsSharingViolation, path,
+                          RddMessage::kTableInUse, "table is in use", "CREATE");
         else
             raiseRddError(core::kGenCreate, core::kOsLockViolation, path,
+                          RddMessage::kTableCannotCreate,
                           "cannot create table: no lock: " + os::openErrorText(err), "CREATE");
         return false;
     }
@@ -185,17 +188,17 @@ bool DbfTable::create(const std::string& name, const DbfStructure& structure) {
     // A table that could not be made whole is taken away again (what it replaced was emptied
     // already), so that no half-written file is met later as a damaged table.
     const std::string memoPath = memoPathFor(path);
-    auto fail = [&](const char* what, bool memoMade) {
+    auto fail = [&](RddMessage message, const char* what, bool memoMade) {
         int err = errno;
         ::close(fd);
         ::unlink(path.c_str());
         if (memoMade) ::unlink(memoPath.c_str());
-        raiseRddError(core::kGenCreate, osCodeOf(err), path,
+        raiseRddError(core::kGenCreate, osCodeOf(err), path, message,
                       std::string(what) + ": " + os::openErrorText(err), "CREATE");
         return false;
     };
     if (os::io::ftruncate(fd, 0) != 0 || !pwriteFull(fd, buf.data(), buf.size(), 0))
-        return fail("cannot write table", false);
+        return fail(RddMessage::kTableCannotWrite, "cannot write table", false);
     if (structure.hasMemo() && !FptFile::create(memoPath)) {
         ::close(fd);
         ::unlink(path.c_str());
@@ -208,15 +211,17 @@ bool DbfTable::create(const std::string& name, const DbfStructure& structure) {
     std::string otherCase = index.substr(0, dot) + (index.substr(dot) == ".CDX" ? ".cdx" : ".CDX");
     for (const std::string& old : {index, otherCase})
         if (::unlink(old.c_str()) != 0 && errno != ENOENT)
-            return fail("cannot remove the old index", structure.hasMemo());
+            return fail(RddMessage::kIndexCannotWrite, "cannot remove the old index",
+                        structure.hasMemo());
     if (os::io::fdatasync(fd) != 0)
-        return fail("cannot flush the table to disk", structure.hasMemo());
+        return fail(RddMessage::kTableCannotWrite, "cannot flush the table to disk",
+                    structure.hasMemo());
     if (::close(fd) != 0) {
         fd = -1;
         int err = errno;
         ::unlink(path.c_str());
         if (structure.hasMemo()) ::unlink(memoPath.c_str());
-        raiseRddError(core::kGenCreate, osCodeOf(err), path,
+        raiseRddError(core::kGenCreate, osCodeOf(err), path, RddMessage::kTableCannotWrite,
                       "cannot write table: " + os::openErrorText(err), "CREATE");
         return false;
     }
@@ -273,7 +278,7 @@ bool DbfTable::openFiles(const std::string& path, OpenMode mode) {
             flags = O_RDONLY;
             continue;
         }
-        if (!raiseRddError(core::kGenOpen, osCodeOf(err), path,
+        if (!raiseRddError(core::kGenOpen, osCodeOf(err), path, RddMessage::kTableCannotOpen,
                            "cannot open table: " + os::openErrorText(err), "OPEN", err != ENOENT))
             return false;
     }
@@ -286,7 +291,8 @@ bool DbfTable::openFiles(const std::string& path, OpenMode mode) {
             err == EAGAIN || err == EACCES ? core::kOsSharingViolation : core::kOsLockViolation;
         std::string text = shared_ ? "table is open exclusively by another user"
                                    : "table is in use by another user";
-        if (!raiseRddError(core::kGenOpen, os, path, text, "OPEN", true)) return false;
+        if (!raiseRddError(core::kGenOpen, os, path, RddMessage::kTableInUse, text, "OPEN", true))
+            return false;
     }
     if (!readHeader(!shared_ && !readOnly_)) return false;
     if (structure_.hasMemo()) {
@@ -332,9 +338,9 @@ bool DbfTable::close() {
     return ok;
 }
 
-bool DbfTable::raise(int genCode, int osCode, const std::string& description,
+bool DbfTable::raise(int genCode, int osCode, RddMessage message, const std::string& description,
                      const char* operation) {
-    raiseRddError(genCode, osCode, path_, description, operation, false);
+    raiseRddError(genCode, osCode, path_, message, description, operation, false);
     return false;
 }
 
@@ -342,14 +348,17 @@ bool DbfTable::raise(int genCode, int osCode, const std::string& description,
 
 bool DbfTable::readHeader(bool repairAllowed) {
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) return raise(core::kGenRead, errno, "cannot read table", "OPEN");
+    if (::fstat(fd_, &st) != 0)
+        return raise(core::kGenRead, errno, RddMessage::kTableCannotRead, "cannot read table",
+                     "OPEN");
     uint64_t size = static_cast<uint64_t>(st.st_size);
     unsigned char h[32];
     if (size < 32 || preadFull(fd_, h, 32, 0) != 32)
-        return raise(core::kGenCorruption, 0, "table file is truncated (no complete header)",
-                     "OPEN");
+        return raise(core::kGenCorruption, 0, RddMessage::kTableTruncated,
+                     "table file is truncated (no complete header)", "OPEN");
     if (!knownVersion(h[0]))
-        return raise(core::kGenCorruption, 0, "not a DBF table (unknown version byte)", "OPEN");
+        return raise(core::kGenCorruption, 0, RddMessage::kNotATable,
+                     "not a DBF table (unknown version byte)", "OPEN");
     version_ = h[0];
     int yy = h[1];
     lastUpdate_ =
@@ -360,12 +369,15 @@ bool DbfTable::readHeader(bool repairAllowed) {
     tableFlags_ = h[kTableFlagsOffset];
     codePageMark_ = h[29];
     if (headerLength < 32 + 32 + 1 || static_cast<uint64_t>(headerLength) > size)
-        return raise(core::kGenCorruption, 0, "header length disagrees with the file", "OPEN");
+        return raise(core::kGenCorruption, 0, RddMessage::kNotATable,
+                     "header length disagrees with the file", "OPEN");
     if (recordLength < 2)
-        return raise(core::kGenCorruption, 0, "record length out of range", "OPEN");
+        return raise(core::kGenCorruption, 0, RddMessage::kNotATable, "record length out of range",
+                     "OPEN");
     std::vector<unsigned char> hdr(static_cast<size_t>(headerLength));
     if (preadFull(fd_, hdr.data(), hdr.size(), 0) != static_cast<ssize_t>(hdr.size()))
-        return raise(core::kGenRead, errno, "cannot read table header", "OPEN");
+        return raise(core::kGenRead, errno, RddMessage::kTableCannotRead,
+                     "cannot read table header", "OPEN");
     std::vector<FieldInfo> fields;
     size_t pos = 32;
     bool terminated = false;
@@ -407,18 +419,19 @@ bool DbfTable::readHeader(bool repairAllowed) {
                 ok = false;
         }
         if (!ok)
-            return raise(core::kGenCorruption, 0,
+            return raise(core::kGenCorruption, 0, RddMessage::kNotATable,
                          "field descriptor " + std::to_string(fields.size() + 1) + " out of range",
                          "OPEN");
         fields.push_back(std::move(f));
         pos += 32;
     }
     if (!terminated || fields.empty())
-        return raise(core::kGenCorruption, 0, "field descriptors do not end inside the header",
-                     "OPEN");
+        return raise(core::kGenCorruption, 0, RddMessage::kNotATable,
+                     "field descriptors do not end inside the header", "OPEN");
     structure_ = DbfStructure(std::move(fields));
     if (structure_.recordLength() != recordLength)
-        return raise(core::kGenCorruption, 0, "record length disagrees with the fields", "OPEN");
+        return raise(core::kGenCorruption, 0, RddMessage::kNotATable,
+                     "record length disagrees with the fields", "OPEN");
     headerLength_ = headerLength;
     // An appender writes its record before the count, so the size taken after the count was
     // read holds every record it counts; the size taken before may miss one appended since.
@@ -431,11 +444,12 @@ bool DbfTable::readHeader(bool repairAllowed) {
         recCount_ = static_cast<uint32_t>(fileRecords);
         if (!writeHeader(true)) return false;
         if (os::io::fdatasync(fd_) != 0)
-            return raise(core::kGenWrite, errno, "cannot flush the table to disk", "OPEN");
+            return raise(core::kGenWrite, errno, RddMessage::kTableCannotWrite,
+                         "cannot flush the table to disk", "OPEN");
         return true;
     }
     if (count > fileRecords)
-        return raise(core::kGenCorruption, 0,
+        return raise(core::kGenCorruption, 0, RddMessage::kTableTruncated,
                      "table file is truncated: header says " + std::to_string(count) +
                          " records, file holds " + std::to_string(fileRecords),
                      "OPEN");
@@ -445,7 +459,8 @@ bool DbfTable::readHeader(bool repairAllowed) {
         recCount_ = static_cast<uint32_t>(std::min<uint64_t>(fileRecords, kMaxLockRecords));
         if (!writeHeader(true)) return false;
         if (os::io::fdatasync(fd_) != 0)
-            return raise(core::kGenWrite, errno, "cannot flush the table to disk", "OPEN");
+            return raise(core::kGenWrite, errno, RddMessage::kTableCannotWrite,
+                         "cannot flush the table to disk", "OPEN");
     }
     return true;
 }
@@ -454,17 +469,20 @@ bool DbfTable::rereadCount() {
     if (!shared_) return true;
     unsigned char c[4];
     if (preadFull(fd_, c, 4, 4) != 4)
-        return raise(core::kGenRead, errno, "cannot read table header", "READ");
+        return raise(core::kGenRead, errno, RddMessage::kTableCannotRead,
+                     "cannot read table header", "READ");
     uint32_t count = getLe32(c);
     if (count != recCount_) {
         struct stat st {};
         if (::fstat(fd_, &st) != 0)
-            return raise(core::kGenRead, errno, "cannot read table", "READ");
+            return raise(core::kGenRead, errno, RddMessage::kTableCannotRead, "cannot read table",
+                         "READ");
         uint64_t fileRecords =
             (static_cast<uint64_t>(st.st_size) - static_cast<uint64_t>(headerLength_)) /
             static_cast<uint64_t>(structure_.recordLength());
         if (count > fileRecords)
-            return raise(core::kGenCorruption, 0, "table file is truncated", "READ");
+            return raise(core::kGenCorruption, 0, RddMessage::kTableTruncated,
+                         "table file is truncated", "READ");
         recCount_ = count;
         dropCache();
     }
@@ -487,7 +505,7 @@ bool DbfTable::writeHeader(bool countToo) {
 }
 
 bool DbfTable::headerWriteFailed(const char* operation) {
-    return raise(core::kGenWrite, errno,
+    return raise(core::kGenWrite, errno, RddMessage::kTableCannotWrite,
                  "cannot write table header: " + std::string(std::strerror(errno)), operation);
 }
 
@@ -527,12 +545,12 @@ bool DbfTable::readRecord(uint32_t recNo, char* dst, bool forward) {
                               static_cast<off_t>(first - 1) * static_cast<off_t>(len));
     cacheCount_ = 0;
     if (n < 0)
-        return raise(core::kGenRead, errno,
+        return raise(core::kGenRead, errno, RddMessage::kTableCannotRead,
                      "cannot read record: " + std::string(std::strerror(errno)), "READ");
     uint32_t got = static_cast<uint32_t>(static_cast<size_t>(n) / len);
     if (recNo >= first + got)
-        return raise(core::kGenCorruption, 0, "table file is shorter than its record count",
-                     "READ");
+        return raise(core::kGenCorruption, 0, RddMessage::kTableTruncated,
+                     "table file is shorter than its record count", "READ");
     cacheFirst_ = first;
     cacheCount_ = got;
     std::memcpy(dst, cache_.data() + (recNo - first) * len, len);
@@ -566,7 +584,7 @@ bool DbfTable::writeRecord(uint32_t recNo, const char* src) {
     if (!pwriteFull(fd_, src, len,
                     static_cast<off_t>(headerLength_) +
                         static_cast<off_t>(recNo - 1) * static_cast<off_t>(len)))
-        return raise(core::kGenWrite, errno,
+        return raise(core::kGenWrite, errno, RddMessage::kTableCannotWrite,
                      "cannot write record: " + std::string(std::strerror(errno)), "WRITE");
     return true;
 }
@@ -585,7 +603,7 @@ bool DbfTable::flushWriteBehind() {
     wbufCount_ = 0;
     wbuf_.clear();
     if (!ok)
-        return raise(core::kGenWrite, err,
+        return raise(core::kGenWrite, err, RddMessage::kTableCannotWrite,
                      "cannot write records: " + std::string(std::strerror(err)), "WRITE");
     return true;
 }
@@ -684,11 +702,11 @@ bool DbfTable::readRecordOrdered(uint32_t recNo, char* dst) {
                           static_cast<off_t>(headerLength_) +
                               static_cast<off_t>(recNo - 1) * static_cast<off_t>(len));
     if (n < 0)
-        return raise(core::kGenRead, errno,
+        return raise(core::kGenRead, errno, RddMessage::kTableCannotRead,
                      "cannot read record: " + std::string(std::strerror(errno)), "READ");
     if (static_cast<size_t>(n) != len)
-        return raise(core::kGenCorruption, 0, "table file is shorter than its record count",
-                     "READ");
+        return raise(core::kGenCorruption, 0, RddMessage::kTableTruncated,
+                     "table file is shorter than its record count", "READ");
     // Start a window here, so that a walk that goes on in natural order reads ahead.
     cache_.assign(dst, len);
     cacheFirst_ = recNo;
@@ -873,11 +891,11 @@ bool DbfTable::memoBlock(const FieldInfo& f, const char* rec, uint32_t& block) {
             continue;
         }
         if (c < '0' || c > '9')
-            return raise(core::kGenCorruption, 0,
+            return raise(core::kGenCorruption, 0, RddMessage::kMemoDamaged,
                          "memo pointer of field " + f.name + " is not a number", "READ");
         v = v * 10 + static_cast<uint64_t>(c - '0');
         if (v > 0xFFFFFFFFull)
-            return raise(core::kGenCorruption, 0,
+            return raise(core::kGenCorruption, 0, RddMessage::kMemoDamaged,
                          "memo pointer of field " + f.name + " out of range", "READ");
     }
     block = static_cast<uint32_t>(v);
@@ -888,8 +906,8 @@ bool DbfTable::fieldGetRaw(int pos, std::string& out) {
     out.clear();
     const FieldInfo* f = fieldInfo(pos);
     if (!f)
-        return raise(core::kGenBound, 0, "field position " + std::to_string(pos) + " out of range",
-                     "FIELDGET");
+        return raise(core::kGenBound, 0, RddMessage::kNoFieldAtPosition,
+                     "field position " + std::to_string(pos) + " out of range", "FIELDGET");
     ensureRecord();
     if (f->type != 'M') {
         out.assign(rec_.data() + f->offset, static_cast<size_t>(f->length));
@@ -898,7 +916,9 @@ bool DbfTable::fieldGetRaw(int pos, std::string& out) {
     uint32_t block = 0;
     if (!memoBlock(*f, rec_.data(), block)) return false;
     if (block == 0) return true;
-    if (!memo_) return raise(core::kGenCorruption, 0, "memo field without memo file", "FIELDGET");
+    if (!memo_)
+        return raise(core::kGenCorruption, 0, RddMessage::kMemoFileMissing,
+                     "memo field without memo file", "FIELDGET");
     return memo_->read(block, out);
 }
 
@@ -910,8 +930,8 @@ core::Value DbfTable::fieldGet(int pos) {
 core::Value DbfTable::fieldFromImage(std::string_view image, int pos) {
     const FieldInfo* f = fieldInfo(pos);
     if (!f || image.size() < static_cast<size_t>(structure_.recordLength())) {
-        raise(core::kGenBound, 0, "field position " + std::to_string(pos) + " out of range",
-              "FIELDGET");
+        raise(core::kGenBound, 0, RddMessage::kNoFieldAtPosition,
+              "field position " + std::to_string(pos) + " out of range", "FIELDGET");
         return {};
     }
     const char* p = image.data() + f->offset;
@@ -941,7 +961,8 @@ core::Value DbfTable::fieldFromImage(std::string_view image, int pos) {
 core::Value DbfTable::fieldGet(std::string_view name) {
     int pos = fieldPos(name);
     if (pos == 0) {
-        raise(core::kGenNoVar, 0, "field " + std::string(name) + " does not exist", "FIELDGET");
+        raise(core::kGenNoVar, 0, RddMessage::kNoSuchField,
+              "field " + std::string(name) + " does not exist", "FIELDGET");
         return {};
     }
     return fieldGet(pos);
@@ -949,25 +970,28 @@ core::Value DbfTable::fieldGet(std::string_view name) {
 
 bool DbfTable::checkWritable(const char* operation) {
     if (fd_ < 0) return false;
-    if (readOnly_) return raise(core::kGenReadOnly, 0, "table is open read-only", operation);
-    if (shared_ && !fileLocked_ && !isLocked(recNo_))
-        return raise(core::kGenUnlocked, 0, "record " + std::to_string(recNo_) + " is not locked",
+    if (readOnly_)
+        return raise(core::kGenReadOnly, 0, RddMessage::kTableReadOnly, "table is open read-only",
                      operation);
+    if (shared_ && !fileLocked_ && !isLocked(recNo_))
+        return raise(core::kGenUnlocked, 0, RddMessage::kRecordNotLocked,
+                     "record " + std::to_string(recNo_) + " is not locked", operation);
     return true;
 }
 
 bool DbfTable::fieldPut(int pos, const core::Value& value) {
     const FieldInfo* f = fieldInfo(pos);
     if (!f)
-        return raise(core::kGenBound, 0, "field position " + std::to_string(pos) + " out of range",
-                     "FIELDPUT");
+        return raise(core::kGenBound, 0, RddMessage::kNoFieldAtPosition,
+                     "field position " + std::to_string(pos) + " out of range", "FIELDPUT");
     if (eof_) return false;  // the phantom record takes no values
     if (!checkWritable("FIELDPUT")) return false;
     ensureRecord();
     if (eof_) return false;
     keepOldImage();  // a refused value leaves the record as it was, and dirty_ unset
     auto typeError = [&] {
-        return raise(core::kGenDataType, 0, "wrong type of value for field " + f->name, "FIELDPUT");
+        return raise(core::kGenDataType, 0, RddMessage::kWrongValueType,
+                     "wrong type of value for field " + f->name, "FIELDPUT");
     };
     char* p = rec_.data() + f->offset;
     const size_t len = static_cast<size_t>(f->length);
@@ -999,7 +1023,8 @@ bool DbfTable::fieldPut(int pos, const core::Value& value) {
         case 'M': {
             if (!value.isString()) return typeError();
             if (!memo_)
-                return raise(core::kGenCorruption, 0, "memo field without memo file", "FIELDPUT");
+                return raise(core::kGenCorruption, 0, RddMessage::kMemoFileMissing,
+                             "memo field without memo file", "FIELDPUT");
             std::string bytes = core::utf8ToCp1252(value.asString());
             uint32_t block = 0;
             if (!bytes.empty()) {
@@ -1026,8 +1051,8 @@ bool DbfTable::fieldPut(int pos, const core::Value& value) {
 bool DbfTable::fieldPut(std::string_view name, const core::Value& value) {
     int pos = fieldPos(name);
     if (pos == 0)
-        return raise(core::kGenNoVar, 0, "field " + std::string(name) + " does not exist",
-                     "FIELDPUT");
+        return raise(core::kGenNoVar, 0, RddMessage::kNoSuchField,
+                     "field " + std::string(name) + " does not exist", "FIELDPUT");
     return fieldPut(pos, value);
 }
 
@@ -1035,7 +1060,9 @@ bool DbfTable::fieldPut(std::string_view name, const core::Value& value) {
 
 bool DbfTable::append(bool releaseLocks) {
     if (fd_ < 0) return false;
-    if (readOnly_) return raise(core::kGenReadOnly, 0, "table is open read-only", "APPEND");
+    if (readOnly_)
+        return raise(core::kGenReadOnly, 0, RddMessage::kTableReadOnly, "table is open read-only",
+                     "APPEND");
     if (!flushCurrent()) return false;
     const size_t len = static_cast<size_t>(structure_.recordLength());
     if (shared_) {
@@ -1048,7 +1075,7 @@ bool DbfTable::append(bool releaseLocks) {
         if (!guard.held()) return false;  // another workstation holds the append lock
         if (!rereadCount()) return false;
         if (recCount_ >= kMaxLockRecords)
-            return raise(core::kGenLimit, 0, "table is full", "APPEND");
+            return raise(core::kGenLimit, 0, RddMessage::kTableFull, "table is full", "APPEND");
         uint32_t newRec = recCount_ + 1;
         if (!fileLocked_) {
             if (!tryLockRange(fd_, recordLockOffset(newRec), 1, LockKind::Write)) return false;
@@ -1081,7 +1108,7 @@ bool DbfTable::append(bool releaseLocks) {
         if (!pwriteFull(fd_, buf.data(), buf.size(), at)) {
             int err = errno;
             takeBack();
-            return raise(core::kGenWrite, err,
+            return raise(core::kGenWrite, err, RddMessage::kTableCannotWrite,
                          "cannot append record: " + std::string(std::strerror(err)), "APPEND");
         }
         recCount_ = newRec;
@@ -1095,7 +1122,7 @@ bool DbfTable::append(bool releaseLocks) {
         dirty_ = false;
     } else {
         if (recCount_ >= kMaxLockRecords)
-            return raise(core::kGenLimit, 0, "table is full", "APPEND");
+            return raise(core::kGenLimit, 0, RddMessage::kTableFull, "table is full", "APPEND");
         uint32_t newRec = recCount_ + 1;
         if (!notifyWriting(newRec, {}, blank_)) return false;
         ++recCount_;
@@ -1185,7 +1212,8 @@ bool DbfTable::flushToDisk() {
 
 bool DbfTable::syncFiles(const char* operation) {
     if (os::io::fdatasync(fd_) != 0)
-        return raise(core::kGenWrite, errno, "cannot flush the table to disk", operation);
+        return raise(core::kGenWrite, errno, RddMessage::kTableCannotWrite,
+                     "cannot flush the table to disk", operation);
     if (memo_ && !memo_->sync()) return false;
     if (index_ && !index_->broken && index_->file && !index_->file->flush()) return false;
     unsynced_ = false;
@@ -1201,8 +1229,12 @@ bool DbfTable::syncDeferred() {
 
 bool DbfTable::zap() {
     if (fd_ < 0) return false;
-    if (readOnly_) return raise(core::kGenReadOnly, 0, "table is open read-only", "ZAP");
-    if (shared_) return raise(core::kGenShared, 0, "exclusive use required", "ZAP");
+    if (readOnly_)
+        return raise(core::kGenReadOnly, 0, RddMessage::kTableReadOnly, "table is open read-only",
+                     "ZAP");
+    if (shared_)
+        return raise(core::kGenShared, 0, RddMessage::kExclusiveRequired, "exclusive use required",
+                     "ZAP");
     unsynced_ = true;
     wbufCount_ = 0;
     wbuf_.clear();
@@ -1215,12 +1247,14 @@ bool DbfTable::zap() {
     }};
     unsigned char eofMark = kEofMark;
     if (os::io::ftruncate(fd_, headerLength_) != 0 || !pwriteFull(fd_, &eofMark, 1, headerLength_))
-        return raise(core::kGenWrite, errno, "cannot empty the table", "ZAP");
+        return raise(core::kGenWrite, errno, RddMessage::kTableCannotWrite,
+                     "cannot empty the table", "ZAP");
     recCount_ = 0;
     if (!writeHeader(true)) return false;
     if (memo_ && !memo_->reset()) return false;
     if (os::io::fdatasync(fd_) != 0)
-        return raise(core::kGenWrite, errno, "cannot flush the table to disk", "ZAP");
+        return raise(core::kGenWrite, errno, RddMessage::kTableCannotWrite,
+                     "cannot flush the table to disk", "ZAP");
     if (!reindex()) return false;
     rebuilt = true;
     return goTop();
@@ -1228,8 +1262,12 @@ bool DbfTable::zap() {
 
 bool DbfTable::pack() {
     if (fd_ < 0) return false;
-    if (readOnly_) return raise(core::kGenReadOnly, 0, "table is open read-only", "PACK");
-    if (shared_) return raise(core::kGenShared, 0, "exclusive use required", "PACK");
+    if (readOnly_)
+        return raise(core::kGenReadOnly, 0, RddMessage::kTableReadOnly, "table is open read-only",
+                     "PACK");
+    if (shared_)
+        return raise(core::kGenShared, 0, RddMessage::kExclusiveRequired, "exclusive use required",
+                     "PACK");
     if (!flushCurrent() || !flushWriteBehind()) return false;
     unsynced_ = true;
     dropCache();
@@ -1261,7 +1299,8 @@ bool DbfTable::pack() {
         if (preadFull(fd_, in.data(), in.size(), placeOf(r)) != static_cast<ssize_t>(in.size())) {
             const int err = errno;
             repair(r, nullptr);
-            return raise(core::kGenRead, err, "cannot read records", "PACK");
+            return raise(core::kGenRead, err, RddMessage::kTableCannotRead, "cannot read records",
+                         "PACK");
         }
         out.clear();
         for (uint32_t i = 0; i < n; ++i)
@@ -1270,7 +1309,8 @@ bool DbfTable::pack() {
         if (!out.empty() && !pwriteFull(fd_, out.data(), out.size(), placeOf(kept + 1))) {
             const int err = errno;
             repair(r, &in);
-            return raise(core::kGenWrite, err, "cannot write records", "PACK");
+            return raise(core::kGenWrite, err, RddMessage::kTableCannotWrite,
+                         "cannot write records", "PACK");
         }
         kept += static_cast<uint32_t>(out.size() / len);
     }
@@ -1289,10 +1329,12 @@ bool DbfTable::pack() {
         // says more than its header.
         const int err = errno;
         repair(oldCount + 1, nullptr);
-        return raise(core::kGenWrite, err, "cannot shorten the table", "PACK");
+        return raise(core::kGenWrite, err, RddMessage::kTableCannotWrite,
+                     "cannot shorten the table", "PACK");
     }
     if (os::io::fdatasync(fd_) != 0)
-        return raise(core::kGenWrite, errno, "cannot flush the table to disk", "PACK");
+        return raise(core::kGenWrite, errno, RddMessage::kTableCannotWrite,
+                     "cannot flush the table to disk", "PACK");
     if (!reindex()) return false;
     rebuilt = true;
     return goTop();
@@ -1304,7 +1346,8 @@ bool DbfTable::copyTo(const std::string& path, std::vector<uint32_t>* unreadable
     }, b{};
     if (::fstat(fd_, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
         a.st_ino == b.st_ino)
-        return raise(core::kGenCreate, 0, "cannot copy a table onto itself", "COPY");
+        return raise(core::kGenCreate, 0, RddMessage::kCopyOntoItself,
+                     "cannot copy a table onto itself", "COPY");
     if (!create(path, structure_)) return false;
     // A copy that could not be made whole is not left to be taken for data.
     const std::string targetPath = core::inDefaultFolder(path);

@@ -58,6 +58,7 @@
 #include "platform/core/Value.h"
 #include "platform/rdd/DbfStructure.h"
 #include "platform/rdd/FptFile.h"
+#include "platform/rdd/cdx/RddMessage.h"
 
 namespace kb::rdd {
 
@@ -358,7 +359,8 @@ class DbfTable {
     uint32_t nextVisible(uint32_t from);
     uint32_t prevVisible(uint32_t from);
     bool checkWritable(const char* operation);
-    bool raise(int genCode, int osCode, const std::string& description, const char* operation);
+    bool raise(int genCode, int osCode, RddMessage message, const std::string& description,
+               const char* operation);
     bool memoBlock(const FieldInfo& f, const char* rec, uint32_t& block);
     void releaseAllLocks();
 

@@ -29,6 +29,7 @@ std::unique_ptr<FptFile> FptFile::open(const std::string& path, bool readOnly, b
         if (fd >= 0) break;
         int err = errno;
         if (!raiseRddError(core::kGenOpen, err == ENOENT ? 2 : (err == EACCES ? 5 : err), path,
+                           RddMessage::kMemoCannotOpen,
                            "cannot open memo file: " + os::openErrorText(err), "OPEN",
                            err != ENOENT))
             return nullptr;
@@ -47,7 +48,7 @@ std::unique_ptr<FptFile> FptFile::open(const std::string& path, bool readOnly, b
 bool FptFile::create(const std::string& path, int blockSize) {
     int fd = os::openRegularFile(path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
     if (fd < 0) {
-        raiseRddError(core::kGenCreate, errno, path,
+        raiseRddError(core::kGenCreate, errno, path, RddMessage::kMemoCannotCreate,
                       "cannot create memo file: " + os::openErrorText(errno), "CREATE");
         return false;
     }
@@ -67,7 +68,7 @@ bool FptFile::create(const std::string& path, int blockSize) {
     }
     if (!problem) return true;
     ::unlink(path.c_str());  // no half-made memo file stays behind
-    raiseRddError(core::kGenWrite, err, path, problem, "CREATE");
+    raiseRddError(core::kGenWrite, err, path, RddMessage::kMemoCannotWrite, problem, "CREATE");
     return false;
 }
 
@@ -85,11 +86,13 @@ bool FptFile::readHeader(uint32_t& nextFree) {
     unsigned char header[8];
     ssize_t n = preadFull(fd_, header, sizeof header, 0);
     if (n < 0) {
-        raiseRddError(core::kGenRead, errno, path_, "cannot read memo file header", "READ");
+        raiseRddError(core::kGenRead, errno, path_, RddMessage::kMemoCannotRead,
+                      "cannot read memo file header", "READ");
         return false;
     }
     if (n < 8 || fileSize() < static_cast<uint64_t>(kHeaderSize)) {
-        raiseRddError(core::kGenCorruption, 0, path_, "memo file is truncated", "READ");
+        raiseRddError(core::kGenCorruption, 0, path_, RddMessage::kMemoDamaged,
+                      "memo file is truncated", "READ");
         return false;
     }
     if (layout_ == Layout::Dbt) {
@@ -100,7 +103,8 @@ bool FptFile::readHeader(uint32_t& nextFree) {
     nextFree = getBe32(header);
     blockSize_ = getBe16(header + 6);
     if (blockSize_ == 0) {
-        raiseRddError(core::kGenCorruption, 0, path_, "memo file header has block size 0", "READ");
+        raiseRddError(core::kGenCorruption, 0, path_, RddMessage::kMemoDamaged,
+                      "memo file header has block size 0", "READ");
         return false;
     }
     return true;
@@ -112,7 +116,8 @@ bool FptFile::sized(std::string& out, size_t length) {
         return true;
     } catch (const std::bad_alloc&) {
         out.clear();
-        raiseRddError(core::kGenMem, 0, path_, "no memory for a memo", "READ");
+        raiseRddError(core::kGenMem, 0, path_, RddMessage::kGeneric, "no memory for a memo",
+                      "READ");
         return false;
     }
 }
@@ -124,13 +129,13 @@ bool FptFile::read(uint32_t block, std::string& out, uint32_t* type) {
     uint64_t size = fileSize();
     uint64_t offset = static_cast<uint64_t>(block) * static_cast<uint64_t>(blockSize_);
     if (offset < static_cast<uint64_t>(kHeaderSize)) {
-        raiseRddError(core::kGenCorruption, 0, path_,
+        raiseRddError(core::kGenCorruption, 0, path_, RddMessage::kMemoDamaged,
                       "memo pointer " + std::to_string(block) + " points into the memo file header",
                       "READ");
         return false;
     }
     if (offset + 8 > size) {
-        raiseRddError(core::kGenCorruption, 0, path_,
+        raiseRddError(core::kGenCorruption, 0, path_, RddMessage::kMemoDamaged,
                       "memo pointer " + std::to_string(block) + " lies outside the memo file",
                       "READ");
         return false;
@@ -138,12 +143,13 @@ bool FptFile::read(uint32_t block, std::string& out, uint32_t* type) {
     if (layout_ == Layout::Dbt) return readDbt(offset, size, out);
     unsigned char head[8];
     if (preadFull(fd_, head, 8, static_cast<off_t>(offset)) != 8) {
-        raiseRddError(core::kGenRead, errno, path_, "cannot read memo block", "READ");
+        raiseRddError(core::kGenRead, errno, path_, RddMessage::kMemoCannotRead,
+                      "cannot read memo block", "READ");
         return false;
     }
     uint32_t length = getBe32(head + 4);
     if (static_cast<uint64_t>(length) > size - offset - 8) {
-        raiseRddError(core::kGenCorruption, 0, path_,
+        raiseRddError(core::kGenCorruption, 0, path_, RddMessage::kMemoDamaged,
                       "memo block " + std::to_string(block) + " runs past the end of the memo file",
                       "READ");
         return false;
@@ -151,7 +157,7 @@ bool FptFile::read(uint32_t block, std::string& out, uint32_t* type) {
     // A sparse file can claim gigabytes that cost no disk space; no memo the program writes
     // comes near the bound.
     if (length > kMaxMemoLength) {
-        raiseRddError(core::kGenCorruption, 0, path_,
+        raiseRddError(core::kGenCorruption, 0, path_, RddMessage::kMemoDamaged,
                       "memo block " + std::to_string(block) + " claims " + std::to_string(length) +
                           " bytes, more than a memo may hold",
                       "READ");
@@ -162,7 +168,8 @@ bool FptFile::read(uint32_t block, std::string& out, uint32_t* type) {
     if (length && preadFull(fd_, out.data(), length, static_cast<off_t>(offset + 8)) !=
                       static_cast<ssize_t>(length)) {
         out.clear();
-        raiseRddError(core::kGenRead, errno, path_, "cannot read memo block", "READ");
+        raiseRddError(core::kGenRead, errno, path_, RddMessage::kMemoCannotRead,
+                      "cannot read memo block", "READ");
         return false;
     }
     return true;
@@ -177,14 +184,15 @@ bool FptFile::readDbt(uint64_t offset, uint64_t size, std::string& out) {
         const ssize_t n = preadFull(fd_, chunk, want, static_cast<off_t>(offset));
         if (n != static_cast<ssize_t>(want)) {
             out.clear();
-            raiseRddError(core::kGenRead, errno, path_, "cannot read memo block", "READ");
+            raiseRddError(core::kGenRead, errno, path_, RddMessage::kMemoCannotRead,
+                          "cannot read memo block", "READ");
             return false;
         }
         const void* end = std::memchr(chunk, 0x1A, want);
         const size_t take = end ? static_cast<size_t>(static_cast<const char*>(end) - chunk) : want;
         if (out.size() + take > kMaxMemoLength) {
             out.clear();
-            raiseRddError(core::kGenCorruption, 0, path_,
+            raiseRddError(core::kGenCorruption, 0, path_, RddMessage::kMemoDamaged,
                           "memo runs on for more than a memo may hold", "READ");
             return false;
         }
@@ -198,12 +206,13 @@ bool FptFile::readDbt(uint64_t offset, uint64_t size, std::string& out) {
 uint32_t FptFile::write(std::string_view data, uint32_t type) {
     if (data.empty()) return 0;
     if (readOnly_) {
-        raiseRddError(core::kGenReadOnly, 0, path_, "memo file is read-only", "WRITE");
+        raiseRddError(core::kGenReadOnly, 0, path_, RddMessage::kMemoReadOnly,
+                      "memo file is read-only", "WRITE");
         return 0;
     }
     HeaderLockGuard guard(fd_, shared_, kAllocLockTimeoutMs);
     if (!guard.held()) {
-        raiseRddError(core::kGenLock, core::kOsLockViolation, path_,
+        raiseRddError(core::kGenLock, core::kOsLockViolation, path_, RddMessage::kMemoLocked,
                       "cannot lock the memo file for writing", "WRITE");
         return 0;
     }
@@ -215,18 +224,20 @@ uint32_t FptFile::write(std::string_view data, uint32_t type) {
     uint64_t block = std::max<uint64_t>({nextFree, first, (fileSize() + bs - 1) / bs});
     const bool dbt = layout_ == Layout::Dbt;
     if (dbt && data.find('\x1A') != std::string_view::npos) {
-        raiseRddError(core::kGenWrite, 0, path_, "a dBase III memo cannot hold the byte 0x1A",
-                      "WRITE");
+        raiseRddError(core::kGenWrite, 0, path_, RddMessage::kGeneric,
+                      "a dBase III memo cannot hold the byte 0x1A", "WRITE");
         return 0;
     }
     if (data.size() > kMaxMemoLength) {
-        raiseRddError(core::kGenLimit, 0, path_, "memo is longer than a memo may hold", "WRITE");
+        raiseRddError(core::kGenLimit, 0, path_, RddMessage::kMemoDamaged,
+                      "memo is longer than a memo may hold", "WRITE");
         return 0;
     }
     uint64_t total = dbt ? data.size() + 2 : 8 + data.size();
     uint64_t blocks = (total + bs - 1) / bs;
     if (block + blocks > 0xFFFFFFFFull || data.size() > 0xFFFFFFFFull) {
-        raiseRddError(core::kGenLimit, 0, path_, "memo file is full", "WRITE");
+        raiseRddError(core::kGenLimit, 0, path_, RddMessage::kMemoFull, "memo file is full",
+                      "WRITE");
         return 0;
     }
     std::vector<unsigned char> buf(blocks * bs, 0);
@@ -239,7 +250,7 @@ uint32_t FptFile::write(std::string_view data, uint32_t type) {
         std::memcpy(buf.data() + 8, data.data(), data.size());
     }
     if (!pwriteFull(fd_, buf.data(), buf.size(), static_cast<off_t>(block * bs))) {
-        raiseRddError(core::kGenWrite, errno, path_,
+        raiseRddError(core::kGenWrite, errno, path_, RddMessage::kMemoCannotWrite,
                       "cannot write memo: " + std::string(std::strerror(errno)), "WRITE");
         return 0;
     }
@@ -249,7 +260,8 @@ uint32_t FptFile::write(std::string_view data, uint32_t type) {
     else
         putBe32(next, static_cast<uint32_t>(block + blocks));
     if (!pwriteFull(fd_, next, 4, 0)) {
-        raiseRddError(core::kGenWrite, errno, path_, "cannot write memo file header", "WRITE");
+        raiseRddError(core::kGenWrite, errno, path_, RddMessage::kMemoCannotWrite,
+                      "cannot write memo file header", "WRITE");
         return 0;
     }
     return static_cast<uint32_t>(block);
@@ -263,7 +275,8 @@ bool FptFile::reset() {
     else
         putBe32(next, first);
     if (os::io::ftruncate(fd_, kHeaderSize) != 0 || !pwriteFull(fd_, next, 4, 0)) {
-        raiseRddError(core::kGenWrite, errno, path_, "cannot empty the memo file", "ZAP");
+        raiseRddError(core::kGenWrite, errno, path_, RddMessage::kMemoCannotWrite,
+                      "cannot empty the memo file", "ZAP");
         return false;
     }
     return true;
@@ -272,7 +285,8 @@ bool FptFile::reset() {
 bool FptFile::sync() {
     if (readOnly_) return true;
     if (os::io::fdatasync(fd_) != 0) {
-        raiseRddError(core::kGenWrite, errno, path_, "cannot flush the memo file", "COMMIT");
+        raiseRddError(core::kGenWrite, errno, path_, RddMessage::kMemoCannotWrite,
+                      "cannot flush the memo file", "COMMIT");
         return false;
     }
     return true;

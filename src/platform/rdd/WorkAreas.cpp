@@ -25,8 +25,8 @@ int WorkAreas::use(std::unique_ptr<DbfTable> table, std::string_view alias) {
     if (!table || !table->isOpen()) return 0;
     std::string name = alias.empty() ? defaultAlias(table->fileName()) : trimmedUpper(alias);
     if (name.empty() || aliasInUse(name)) {
-        raiseRddError(core::kGenNoAlias, 0, table->fileName(), "alias " + name + " is in use",
-                      "USE");
+        raiseRddError(core::kGenNoAlias, 0, table->fileName(), RddMessage::kAliasInUse,
+                      "alias " + name + " is in use", "USE");
         return 0;
     }
     int n = 1;
@@ -43,7 +43,8 @@ int WorkAreas::use(std::unique_ptr<DbfTable> table, std::string_view alias) {
 int WorkAreas::open(const std::string& path, OpenMode mode, std::string_view alias) {
     std::string name = alias.empty() ? defaultAlias(path) : trimmedUpper(alias);
     if (aliasInUse(name)) {
-        raiseRddError(core::kGenNoAlias, 0, path, "alias " + name + " is in use", "USE");
+        raiseRddError(core::kGenNoAlias, 0, path, RddMessage::kAliasInUse,
+                      "alias " + name + " is in use", "USE");
         return 0;
     }
     auto t = DbfTable::open(path, mode);

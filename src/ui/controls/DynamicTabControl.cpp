@@ -26,13 +26,12 @@ core::Value sizeValue(gui::Dimension d) {
 
 KB_DEFINE_CLASS(
     DynamicTabControl, gui::TabControl,
-    KB_METHOD_FN(
-        DynamicTabControl, "APPENDDYNAMICTAB",
-        [](DynamicTabControl& c, const core::Symbol& s, const core::Value& caption, int image) {
-            return c.appendDynamicTab(s, caption.isString() ? caption.asString() : std::string(),
-                                      image);
-        },
-        0),
+    KB_METHOD_FN(DynamicTabControl, "APPENDDYNAMICTAB",
+                 // The image (the third argument) is taken and ignored: the forms' tabs carry none.
+                 [](DynamicTabControl& c, const core::Symbol& s, const core::Value& caption) {
+                     return c.appendDynamicTab(
+                         s, caption.isString() ? caption.asString() : std::string());
+                 }),
     KB_METHOD_FN(DynamicTabControl, "INSERTDYNAMICTAB",
                  [](DynamicTabControl& c, int pos, const core::Symbol& s,
                     const core::Value& caption, int image) {
@@ -136,9 +135,7 @@ DynamicTabControl::~DynamicTabControl() {
     delete painter_;
 }
 
-bool DynamicTabControl::appendDynamicTab(const core::Symbol& page, const std::string& caption,
-                                         int image) {
-    (void)image;  // the forms' tabs carry no images
+bool DynamicTabControl::appendDynamicTab(const core::Symbol& page, const std::string& caption) {
     int at = insertTab(tabCount(), page, caption.empty() ? page.name() : caption, {});
     if (at < 0) return false;
     pending_.push_back({page, at});

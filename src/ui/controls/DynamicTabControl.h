@@ -24,9 +24,9 @@ class DynamicTabControl : public gui::TabControl {
     // The longest tab text that GETTABTEXT gives back (the platform's buffer of 128).
     static constexpr int kMaxTabText = 127;
 
-    // An empty caption becomes the symbol's name; image 0 is no image. False when the tab
-    // could not be added.
-    bool appendDynamicTab(const core::Symbol& page, const std::string& caption = {}, int image = 0);
+    // The page is created when its tab is first shown; an empty caption becomes the symbol's
+    // name. False when the tab could not be added.
+    bool appendDynamicTab(const core::Symbol& page, const std::string& caption) override;
     // Before the 1-based position; a missing caption gives a tab without text.
     bool insertDynamicTab(int position, const core::Symbol& page, const std::string& caption,
                           int image);

@@ -19,7 +19,7 @@ core::Value timePickerValue(const core::Value& value, const std::string& text, i
 KB_DEFINE_CLASS(EnhDateTimePicker, gui::DateTimePicker, KB_METHOD(EnhDateTimePicker, disable),
                 KB_METHOD_FN(EnhDateTimePicker, "FORMAT",
                              [](EnhDateTimePicker& c, const core::Value& f) {
-                                 if (!f.isNil()) c.setFormat(f);
+                                 if (f.isString()) c.setFormat(f.asString());
                                  return c.format();
                              }),
                 KB_METHOD_FN(EnhDateTimePicker, "ENABLEDISABLE",
@@ -34,9 +34,8 @@ void EnhDateTimePicker::disable() {
     gui::DateTimePicker::disable();
 }
 
-void EnhDateTimePicker::setFormat(const core::Value& f) {
-    if (!f.isString()) return;
-    format_ = f.asString();
+void EnhDateTimePicker::setFormat(const std::string& f) {
+    format_ = f;
     formatLength_ = ui::formatLength(format_);
     if (format_ == "HH:mm")
         setTimeMode(true);
@@ -62,7 +61,7 @@ void EnhDateTimePicker::focusChange(gui::FocusEvent& e) {
 KB_DEFINE_CLASS(EnhTimePicker, EnhDateTimePicker)
 
 EnhTimePicker::EnhTimePicker(gui::Window* owner, int id) : EnhDateTimePicker(owner, id) {
-    setFormat(core::Value("HH:mm"));
+    setFormat("HH:mm");
 }
 
 core::Value EnhTimePicker::value() const {

@@ -23,8 +23,8 @@ class EnhDateTimePicker : public SpecialControl<EnhDateTimePicker, gui::DateTime
   public:
     EnhDateTimePicker(gui::Window* owner, int id);
     void disable() override;
-    // Stores the format (a text) and hands it to the picker.
-    void setFormat(const core::Value& format);
+    // Stores the format and hands it to the picker.
+    void setFormat(const std::string& format) override;
     const std::string& format() const { return format_; }
     int formatLength() const { return formatLength_; }
 

@@ -4,7 +4,7 @@
 #include <QPixmap>
 #include <QString>
 
-#include "app/base/RuntimeLibraries.h"
+#include "appstate/RuntimeLibraries.h"
 #include "files/VersionInfo.h"
 #include "platform/core/Date.h"
 #include "platform/core/MessageBoxes.h"

@@ -8,7 +8,7 @@
 
 #include <QString>
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "files/FFileSpec.h"
 #include "files/VersionInfo.h"
 #include "platform/core/Services.h"

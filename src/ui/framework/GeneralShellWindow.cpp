@@ -12,7 +12,7 @@
 #include <QTime>
 #include <QTimer>
 
-#include "app/base/RuntimeLibraries.h"
+#include "appstate/RuntimeLibraries.h"
 #include "data/DataFolderRestore.h"
 #include "files/IniFileSpec.h"
 #include "platform/core/Globals.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/base/RuntimeLibraries.h"
+#include "appstate/RuntimeLibraries.h"
 #include "data/DataFolderRestore.h"
 #include "data/DictDbServer.h"
 #include "files/IniFileSpec.h"

@@ -22,8 +22,8 @@
 #include <filesystem>
 
 #include "app/Start.h"
-#include "app/base/ErrorLog.h"
-#include "app/base/ErrorSys.h"
+#include "appstate/ErrorLog.h"
+#include "appstate/ErrorSys.h"
 #include "platform/core/Globals.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/StringFunctions.h"

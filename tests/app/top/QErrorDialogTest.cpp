@@ -17,7 +17,7 @@
 
 #include "app/ErrorPrinter.h"
 #include "app/QErrorDialog.h"
-#include "app/base/ErrorLog.h"
+#include "appstate/ErrorLog.h"
 #include "platform/core/Error.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/Application.h"

@@ -29,8 +29,8 @@
 
 #include "app/QErrorDialog.h"
 #include "app/Start.h"
-#include "app/base/ErrorLog.h"
-#include "app/base/ErrorSys.h"
+#include "appstate/ErrorLog.h"
+#include "appstate/ErrorSys.h"
 #include "files/IniFileSpec.h"
 #include "platform/core/Date.h"
 #include "platform/core/Error.h"

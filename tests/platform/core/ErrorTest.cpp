@@ -175,54 +175,7 @@ TEST(ErrorHandlers, AbortLeavesToTheProtectedBlockWithTheRecord) {
     EXPECT_TRUE(hasErrorHandler());  // the handler was put back during the unwinding
 }
 
-// A subsystem's technical descriptions become the texts of its table (first matching row, a
-// prefix and optionally a part after it), else the generic code's text; the technical one is
-// kept as DETAIL, once, so a retried record is not translated twice.
-TEST(ErrorTexts, ASubsystemsDescriptionsBecomeTextsOfItsTable) {
-    static constexpr DescriptionText kRows[] = {
-        {"cannot open", nullptr, 1901, "Kann nicht geöffnet werden."},
-        {"tag ", " does not exist", 1902, "Diesen Index gibt es nicht."},
-    };
-    registerDescriptionTexts("TESTSYS", kRows);
-    struct Case {
-        const char* subSystem;
-        const char* description;
-        const char* shown;
-        const char* detail;
-    } cases[] = {
-        {"TESTSYS", "Cannot open table: No such file", "Kann nicht geöffnet werden.",
-         "Cannot open table: No such file"},
-        {"TESTSYS", "tag NAME does not exist", "Diesen Index gibt es nicht.",
-         "tag NAME does not exist"},
-        {"TESTSYS", "tag header is bad", "Datei beschädigt", "tag header is bad"},
-        {"TESTSYS", "Datei beschädigt", "Datei beschädigt", ""},  // the generic text already
-        {"OTHER", "cannot open table", "cannot open table", ""},
-        {"TESTSYS", "", "", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.description);
-        Error e;
-        e.genCode = kGenCorruption;
-        e.subSystem = c.subSystem;
-        e.description = c.description;
-        ErrorHandlerScope scope([](Error&) { return Value(false); });
-        raiseError(e);
-        EXPECT_EQ(e.description, c.shown);
-        EXPECT_EQ(e.detail, c.detail);
-        raiseError(e);  // again, as a retry does
-        EXPECT_EQ(e.description, c.shown);
-        EXPECT_EQ(e.detail, c.detail);
-    }
-    // A subsystem's reason takes the place of the text's full stop.
-    registerDescriptionTexts("TESTSYS", kRows, [](std::string_view technical) {
-        return std::string(technical.substr(technical.size() - 4) == "file" ? "Weg." : "");
-    });
-    Error withReason;
-    withReason.subSystem = "TESTSYS";
-    withReason.description = "cannot open table: No such file";
-    localizeDescription(withReason);
-    EXPECT_EQ(withReason.description, "Kann nicht geöffnet werden: Weg.");
-    // The texts come from the string table.
+TEST(ErrorTexts, TheGenericTextsComeFromTheStringTable) {
     EXPECT_EQ(genCodeText(kGenOpen), resString(1821, "x"));
     EXPECT_EQ(genCodeText(99), "Fehler 99");
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,10 +81,65 @@ TEST(Object, DispatchByName) {
     EXPECT_TRUE(o->respondsTo("bark") == false);  // registered under another name
     EXPECT_TRUE(o->respondsTo("sound"));
     EXPECT_FALSE(o->respondsTo("FLY"));
-    EXPECT_TRUE(o->send("FLY").isNil());
     auto animal = std::make_shared<Animal>();
     EXPECT_EQ(animal->send("SOUND").asString(), "...");
     EXPECT_FALSE(animal->respondsTo("GREET"));
+}
+
+TEST(Object, ANameTheReceiverDoesNotKnowIsAnErrorUnlessItIsSentAsOptional) {
+    auto dog = std::make_shared<Dog>();
+    ObjectPtr o = dog;
+    {
+        test::ErrorRecorder recorder;
+        EXPECT_TRUE(o->send("FLY", {Value(1)}).isNil());
+        ASSERT_EQ(recorder.errors.size(), 1u);
+        const Error& e = recorder.errors[0];
+        EXPECT_EQ(e.genCode, kGenNoMethod);
+        EXPECT_EQ(e.subSystem, "BASE");
+        EXPECT_EQ(e.operation, "DOG:FLY");
+        EXPECT_EQ(e.funcSym, Symbol("FLY"));
+        EXPECT_EQ(e.description, genCodeText(kGenNoMethod));
+        EXPECT_TRUE(e.canDefault);
+        // A name known only to a subclass is unknown to its base.
+        EXPECT_TRUE(std::make_shared<Animal>()->send("GREET").isNil());
+        EXPECT_EQ(recorder.errors.size(), 2u);
+    }
+    EXPECT_EQ(takeUnknownMethodsSent(), (std::vector<std::string>{"DOG:FLY", "ANIMAL:GREET"}));
+    EXPECT_TRUE(takeUnknownMethodsSent().empty());
+
+    test::ErrorRecorder recorder;
+    EXPECT_TRUE(o->sendIfDefined("FLY").isNil());
+    EXPECT_EQ(o->sendIfDefined("GREET", {Value("Rex")}).asString(), "Hallo Rex");
+    o->sendIfDefined("SIT");
+    EXPECT_EQ(dog->sits, 1);
+    EXPECT_TRUE(recorder.errors.empty());
+    EXPECT_TRUE(takeUnknownMethodsSent().empty());
+}
+
+// Passes by itself; run only by the next test, whose test program must fail because of it.
+TEST(Object, DISABLED_SendsANameItsReceiverDoesNotKnow) {
+    test::ErrorRecorder recorder;
+    std::make_shared<Dog>()->send("FLY");
+}
+
+TEST(Object, ATestProgramFailsWhenATestSentANameItsReceiverDoesNotKnow) {
+    const std::string command =
+        std::string(KB_TEST_BIN_DIR) +
+        "/kb_test_platform_core --gtest_also_run_disabled_tests "
+        "--gtest_filter=Object.DISABLED_SendsANameItsReceiverDoesNotKnow 2>&1";
+    FILE* child = ::popen(command.c_str(), "r");
+    ASSERT_NE(child, nullptr);
+    std::string output;
+    char buffer[512];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, child)) output.append(buffer, n);
+    const int status = ::pclose(child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    EXPECT_NE(
+        output.find("Object.DISABLED_SendsANameItsReceiverDoesNotKnow sent DOG:FLY, which its "
+                    "receiver does not know"),
+        std::string::npos)
+        << output;
 }
 
 TEST(Object, InstanceOfAndNamedClasses) {

@@ -1,5 +1,10 @@
 #include "GuiTestSupport.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -40,8 +45,15 @@ void loseFocus(QWidget* w) {
 }
 
 std::string saveScreenshot(QWidget* w, const std::string& name) {
-    std::string path = std::string(KB_TEST_BIN_DIR) + "/" + name + ".png";
-    w->grab().save(QString::fromStdString(path));
+    const std::string path = std::string(KB_TEST_BIN_DIR) + "/" + name + ".png";
+    // An earlier run's picture must never pass for this one.
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    const QPixmap shot = w->grab();
+    if (shot.isNull() || !shot.save(QString::fromStdString(path))) {
+        ADD_FAILURE() << "the screenshot " << path << " could not be saved";
+        return {};
+    }
     return path;
 }
 

@@ -23,7 +23,8 @@ void keyUp(QWidget* w, int vk, Qt::KeyboardModifiers mods = Qt::NoModifier);
 void typeText(QWidget* w, const QString& text);
 // Sends a focus-out event (the control loses the focus).
 void loseFocus(QWidget* w);
-// Saves the widget's image as build-folder/tests/<name>.png; the path.
+// Saves the widget's image as build-folder/tests/<name>.png; the path. A save that fails is a
+// failure of the running test and answers "" (no picture of an earlier run is left at the path).
 std::string saveScreenshot(QWidget* w, const std::string& name);
 // The folder with the test program's dialog templates.
 std::string dialogFolder();

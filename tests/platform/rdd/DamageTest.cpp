@@ -42,8 +42,9 @@ class Damage : public ::testing::Test {
         b.replace(offset, bytes.size(), bytes);
         spit(path, b);
     }
-    // Opens and expects the open to fail with genCode, naming the file.
-    void expectOpenFails(int genCode, const char* what) {
+    // Opens and expects the open to fail with genCode and the message, naming the file.
+    void expectOpenFails(int genCode, const char* what,
+                         RddMessage message = RddMessage::kNotATable) {
         for (bool shared : {true, false}) {
             ErrorRecorder errors;
             EXPECT_FALSE(DbfTable::open(path, {shared, false})) << what;
@@ -53,7 +54,11 @@ class Damage : public ::testing::Test {
             EXPECT_FALSE(errors.errors[0].fileName.empty()) << what;
             // The user reads a text of the string table; the technical one is the log's.
             EXPECT_FALSE(errors.errors[0].detail.empty()) << what;
-            EXPECT_NE(errors.errors[0].description, errors.errors[0].detail) << what;
+            // The message, with the system's reason in place of its full stop where there is one.
+            std::string text = rddMessageText(message, genCode);
+            text.pop_back();
+            EXPECT_EQ(errors.errors[0].description.rfind(text, 0), 0u)
+                << what << ": " << errors.errors[0].description << " / " << errors.errors[0].detail;
         }
     }
     size_t recordOffset(int recNo) const {
@@ -76,7 +81,7 @@ TEST_F(Damage, BrokenHeadersAreReportedAsCorruption) {
         return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
     };
     spit(path, original.substr(0, 20));
-    expectOpenFails(core::kGenCorruption, "truncated header");
+    expectOpenFails(core::kGenCorruption, "truncated header", RddMessage::kTableTruncated);
     patch(0, std::string(1, '\x42'));
     expectOpenFails(core::kGenCorruption, "unknown version");
     patch(8, le16(static_cast<int>(original.size()) + 100));
@@ -94,7 +99,8 @@ TEST_F(Damage, BrokenHeadersAreReportedAsCorruption) {
     patch(static_cast<size_t>(headerLength) - 1, " ");
     expectOpenFails(core::kGenCorruption, "no end of the field descriptors");
     spit(path, original.substr(0, recordOffset(3) + 5));
-    expectOpenFails(core::kGenCorruption, "fewer records than the header says");
+    expectOpenFails(core::kGenCorruption, "fewer records than the header says",
+                    RddMessage::kTableTruncated);
 }
 
 TEST_F(Damage, ALowRecordCountIsRepairedExclusivelyAndToleratedShared) {
@@ -261,13 +267,13 @@ TEST_F(Damage, BadMemoPointersAndBlocksAreReportedNotFollowed) {
 TEST_F(Damage, BrokenMemoFileHeadersFailTheOpen) {
     std::string memoOriginal = slurp(memoPath);
     spit(memoPath, memoOriginal.substr(0, 100));
-    expectOpenFails(core::kGenCorruption, "memo file truncated");
+    expectOpenFails(core::kGenCorruption, "memo file truncated", RddMessage::kMemoDamaged);
     std::string m = memoOriginal;
     m[6] = m[7] = 0;
     spit(memoPath, m);
-    expectOpenFails(core::kGenCorruption, "block size 0");
+    expectOpenFails(core::kGenCorruption, "block size 0", RddMessage::kMemoDamaged);
     ::unlink(memoPath.c_str());
-    expectOpenFails(core::kGenOpen, "memo file missing");
+    expectOpenFails(core::kGenOpen, "memo file missing", RddMessage::kMemoCannotOpen);
 }
 
 TEST_F(Damage, RandomDamageNeverCrashes) {

@@ -202,6 +202,40 @@ TEST_F(FaultInjectionTest, CommitOfARecordWithThreeTags) {
     EXPECT_GT(outOfStepSeen, 0);  // a failed index write is met again on open, not forgotten
 }
 
+// What the user reads of a failed write names the file that failed: the table, its memo or its
+// index, never a generic text.
+TEST_F(FaultInjectionTest, AFailedWriteTellsTheUserWhichFileFailed) {
+    auto endsWith = [](const std::string& s, const char* tail) {
+        const std::string t(tail);
+        return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
+    };
+    auto operation = [&] { return appendWithMemo(path, true); };
+    restore();
+    int seen[3] = {};
+    for (const auto& c : kb::test::faultCasesOf([&] { EXPECT_TRUE(operation()); })) {
+        if (c.kind != Call::Write || c.err != EIO) continue;
+        SCOPED_TRACE(c.describe());
+        restore();
+        ErrorRecorder errors;
+        {
+            os::fault::FailNth fail(c.kind, c.n, c.err, c.mode);
+            operation();
+        }
+        ASSERT_FALSE(errors.errors.empty());
+        const core::Error& e = errors.errors.front();
+        EXPECT_NE(e.description, core::genCodeText(e.genCode)) << e.detail;
+        const char* family = endsWith(e.fileName, ".CDX")   ? "Die Indexdatei "
+                             : endsWith(e.fileName, ".FPT") ? "Die Memodatei "
+                                                            : "Die Tabelle ";
+        ++seen[family[4] == 'I' ? 0 : family[4] == 'M' ? 1 : 2];
+        EXPECT_EQ(e.description.rfind(family, 0), 0u) << e.fileName << ": " << e.description;
+        EXPECT_FALSE(e.detail.empty());
+    }
+    EXPECT_GT(seen[0], 0);
+    EXPECT_GT(seen[1], 0);
+    EXPECT_GT(seen[2], 0);
+}
+
 TEST_F(FaultInjectionTest, SharedAppendWithAMemo) {
     runEveryFailure([&] { return appendWithMemo(path, true); }, 0, true);
 }

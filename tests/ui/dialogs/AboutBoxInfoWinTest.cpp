@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "DialogsTestSupport.h"
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "platform/core/Date.h"
 #include "platform/dbserver/DbServer.h"
 #include "platform/gui/Controls.h"

@@ -31,7 +31,8 @@ uint32_t CdxAllocator::allocPage() {
     }
     uint32_t off = static_cast<uint32_t>(fileEnd);
     if (fileEnd + kPage > 0xFFFFFE00ULL)
-        throw Failure{core::kGenLimit, 0, "The index file is too large"};
+        throw Failure{core::kGenLimit, 0, RddMessage::kIndexTooLarge,
+                      "The index file is too large"};
     fileEnd += kPage;
     allocatedNow.insert(off);
     Page p;

@@ -31,7 +31,8 @@ void CdxImpl::bulkBuild(TagCtx& t, const PackedKeys& keys) {
     const size_t kl = static_cast<size_t>(t.keyLength);
     const size_t count = keys.recnos.size();
     if (keys.bytes.size() != count * kl)
-        throw Failure{core::kGenArg, 0, "Packed keys do not fit the key length of the tag"};
+        throw Failure{core::kGenArg, 0, RddMessage::kIndexDamaged,
+                      "Packed keys do not fit the key length of the tag"};
     auto keyAt = [&](size_t i) { return keys.bytes.substr(i * kl, kl); };
     if (!t.unique) {
         buildTree(
@@ -89,7 +90,8 @@ void CdxImpl::buildTree(TagCtx& t, size_t count, KeyAt keyAt, RecnoAt recnoAt, b
                         : compareKeyBytes(k.substr(static_cast<size_t>(dup)),
                                           prev.substr(static_cast<size_t>(dup)), t.weights);
                 if (c < 0 || (c == 0 && recno <= recnoAt(i - 1)))
-                    throw Failure{core::kGenArg, 0, "Keys for the tag are not in key order"};
+                    throw Failure{core::kGenArg, 0, RddMessage::kIndexDamaged,
+                                  "Keys for the tag are not in key order"};
             }
             uint32_t mr = std::max(maxRecno, recno);
             size_t eb = mr == maxRecno ? entryBytes : static_cast<size_t>(leafLayout(kl, mr).bytes);
@@ -109,7 +111,7 @@ void CdxImpl::buildTree(TagCtx& t, size_t count, KeyAt keyAt, RecnoAt recnoAt, b
                 p.raw.data(), static_cast<uint16_t>(kAttrLeaf | (only ? kAttrRoot : 0)), prevPage,
                 next, kl, fill, i - from, [&](size_t j) { return keyAt(from + j); },
                 [&](size_t j) { return recnoAt(from + j); }))
-            throw Failure{core::kGenWrite, 0, "Index page overflow"};
+            throw Failure{core::kGenWrite, 0, RddMessage::kIndexDamaged, "Index page overflow"};
         markDirty(cur, p);
         if (i > from) level.push_back(Child{keyAt(i - 1), recnoAt(i - 1), cur});
         prevPage = cur;

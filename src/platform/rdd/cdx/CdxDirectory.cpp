@@ -129,7 +129,8 @@ uint32_t CdxImpl::newTag(const TagInfo& info, const std::string& name) {
     // The header takes two adjacent pages at the end of the file.
     uint32_t header = static_cast<uint32_t>(fileEnd);
     if (fileEnd + 3 * kPage > 0xFFFFFE00ULL)
-        throw Failure{core::kGenLimit, 0, "The index file is too large"};
+        throw Failure{core::kGenLimit, 0, RddMessage::kIndexTooLarge,
+                      "The index file is too large"};
     fileEnd += 2 * kPage;
     for (uint32_t off : {header, header + kPage}) {
         Page p;
@@ -167,24 +168,31 @@ uint32_t CdxImpl::newTag(const TagInfo& info, const std::string& name) {
     return header;
 }
 
-std::string CdxImpl::checkTagInfo(const TagInfo& info, std::string& name) {
+std::optional<Failure> CdxImpl::checkTagInfo(const TagInfo& info, std::string& name) {
     name = core::asciiUpper(info.name);
     if (name.empty() || name.size() > static_cast<size_t>(kMaxTagNameLength))
-        return "Bad tag name: " + info.name;
+        return Failure{core::kGenArg, 0, RddMessage::kBadTagName, "Bad tag name: " + info.name};
     for (char c : name)
         if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
-            return "Bad tag name: " + info.name;
-    if (name[0] >= '0' && name[0] <= '9') return "Bad tag name: " + info.name;
+            return Failure{core::kGenArg, 0, RddMessage::kBadTagName, "Bad tag name: " + info.name};
+    if (name[0] >= '0' && name[0] <= '9')
+        return Failure{core::kGenArg, 0, RddMessage::kBadTagName, "Bad tag name: " + info.name};
     if (info.keyLength < 1 || info.keyLength > kMaxKeyLength)
-        return "Bad key length for tag " + name;
-    if (info.keyExpr.empty()) return "Missing key expression for tag " + name;
+        return Failure{core::kGenArg, 0, RddMessage::kBadKeyExpression,
+                       "Bad key length for tag " + name};
+    if (info.keyExpr.empty())
+        return Failure{core::kGenArg, 0, RddMessage::kBadKeyExpression,
+                       "Missing key expression for tag " + name};
     if (info.keyExpr.size() + info.forExpr.size() + 2 > kPage)
-        return "Key and FOR expressions too long for tag " + name;
+        return Failure{core::kGenArg, 0, RddMessage::kBadKeyExpression,
+                       "Key and FOR expressions too long for tag " + name};
     if (info.keyExpr.find('\0') != std::string::npos ||
         info.forExpr.find('\0') != std::string::npos)
-        return "Bad expression for tag " + name;
+        return Failure{core::kGenArg, 0, RddMessage::kBadKeyExpression,
+                       "Bad expression for tag " + name};
     if (std::string("CNDL").find(info.keyType) == std::string::npos || info.keyType == '\0')
-        return "Bad key type for tag " + name;
+        return Failure{core::kGenArg, 0, RddMessage::kBadKeyExpression,
+                       "Bad key type for tag " + name};
     return {};
 }
 

@@ -49,7 +49,7 @@ std::unique_ptr<CdxFile> CdxFile::create(const std::string& path) {
     d.path = path;
     d.fd = os::openRegularFile(path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
     if (d.fd < 0) {
-        d.raise(Failure{core::kGenCreate, errno,
+        d.raise(Failure{core::kGenCreate, errno, RddMessage::kIndexCannotCreate,
                         std::string("Cannot create the index file: ") + os::openErrorText(errno)},
                 "CREATE");
         return nullptr;
@@ -90,7 +90,7 @@ std::unique_ptr<CdxFile> CdxFile::open(const std::string& path, bool readOnly) {
     d.readOnly = readOnly;
     d.fd = os::openRegularFile(path, (readOnly ? O_RDONLY : O_RDWR) | O_NOFOLLOW);
     if (d.fd < 0) {
-        d.raise(Failure{core::kGenOpen, errno,
+        d.raise(Failure{core::kGenOpen, errno, RddMessage::kIndexCannotOpen,
                         std::string("Cannot open the index file: ") + os::openErrorText(errno)},
                 "OPEN");
         return nullptr;
@@ -144,9 +144,8 @@ namespace {
 template <class Keys>
 CdxTag addTagFrom(CdxImpl& d, const TagInfo& info, Keys& keys, bool haveKeys) {
     std::string name;
-    std::string bad = CdxImpl::checkTagInfo(info, name);
-    if (!bad.empty()) {
-        d.raise(Failure{core::kGenArg, 0, bad}, "CREATEORDER");
+    if (const std::optional<Failure> bad = CdxImpl::checkTagInfo(info, name)) {
+        d.raise(*bad, "CREATEORDER");
         return CdxTag{};
     }
     return d.run<CdxTag>("CREATEORDER", true, CdxTag{}, [&] {
@@ -164,7 +163,9 @@ template <class Keys>
 bool reindexFrom(CdxImpl& d, std::string_view name, Keys& keys) {
     return d.run<bool>("REINDEX", true, false, [&] {
         auto e = d.findTag(name);
-        if (!e) throw Failure{core::kGenNoOrder, 0, "No such tag: " + std::string(name)};
+        if (!e)
+            throw Failure{core::kGenNoOrder, 0, RddMessage::kNoSuchTag,
+                          "No such tag: " + std::string(name)};
         TagCtx t = d.tagCtx(e->second);
         d.bulkBuild(t, keys);
         return true;
@@ -207,7 +208,9 @@ bool CdxFile::lockTaken(bool forWrite) {
     if (preadFull(d.fd, bytes, sizeof bytes, kChangeCountOffset) != sizeof bytes) {
         d.changeCountKnown = false;
         beginRead();
-        d.raise(Failure{core::kGenRead, errno, "Cannot read the index file"}, "ORDREAD");
+        d.raise(Failure{core::kGenRead, errno, RddMessage::kIndexCannotRead,
+                        "Cannot read the index file"},
+                "ORDREAD");
         return false;
     }
     const uint32_t count = getLe32(bytes);
@@ -289,7 +292,8 @@ bool CdxFile::setStale(bool stale) {
         d_->markDirty(0, p);
         d_->writeDirty();
         if (os::io::fdatasync(d_->fd) != 0)
-            throw Failure{core::kGenWrite, errno, "Cannot flush the index file"};
+            throw Failure{core::kGenWrite, errno, RddMessage::kIndexCannotWrite,
+                          "Cannot flush the index file"};
         return true;
     });
 }
@@ -297,7 +301,9 @@ bool CdxFile::setStale(bool stale) {
 bool CdxFile::flush() {
     // No page is read: the pages kept for the lock scopes stay.
     if (d_->readOnly || os::io::fdatasync(d_->fd) == 0) return true;
-    d_->raise(Failure{core::kGenWrite, errno, "Cannot flush the index file"}, "COMMIT");
+    d_->raise(Failure{core::kGenWrite, errno, RddMessage::kIndexCannotWrite,
+                      "Cannot flush the index file"},
+              "COMMIT");
     return false;
 }
 

@@ -54,7 +54,8 @@ struct CdxImpl : CdxAllocator {
             beginCall();
             if (writes) {
                 if (readOnly)
-                    throw Failure{core::kGenReadOnly, 0, "The index file is open read-only"};
+                    throw Failure{core::kGenReadOnly, 0, RddMessage::kIndexReadOnly,
+                                  "The index file is open read-only"};
                 changed();
             }
             R r = body();
@@ -65,10 +66,12 @@ struct CdxImpl : CdxAllocator {
         } catch (const Failure& f) {
             failure = f;
         } catch (const std::bad_alloc&) {
-            failure = Failure{core::kGenMem, 0, "Not enough memory for the index"};
+            failure = Failure{core::kGenMem, 0, RddMessage::kIndexOutOfMemory,
+                              "Not enough memory for the index"};
         } catch (const std::exception& e) {
             // Nothing else is expected; whatever it is, it must not leave the library.
-            failure = Failure{core::kGenCorruption, 0, std::string("Index failure: ") + e.what()};
+            failure = Failure{core::kGenCorruption, 0, RddMessage::kIndexDamaged,
+                              std::string("Index failure: ") + e.what()};
         }
         dropCache();
         haveEnd = false;
@@ -92,9 +95,9 @@ struct CdxImpl : CdxAllocator {
     std::optional<std::pair<std::string, uint32_t>> findTag(std::string_view name);
     void dropTag(const std::string& name, uint32_t header);
     uint32_t newTag(const TagInfo& info, const std::string& name);
-    // "" when info describes a tag that can be made (name set to its upper-case form), else why
-    // not.
-    static std::string checkTagInfo(const TagInfo& info, std::string& name);
+    // Nothing when info describes a tag that can be made (name set to its upper-case form), else
+    // the failure that says why not.
+    static std::optional<Failure> checkTagInfo(const TagInfo& info, std::string& name);
     CdxTag makeTag(uint32_t header, const std::string& name) { return CdxTag(this, header, name); }
 
     // ---- tree search ----

@@ -3,7 +3,8 @@
 namespace kb::rdd::cdx {
 
 void corrupt(const std::string& what) {
-    throw Failure{core::kGenCorruption, 0, "Corrupted index file: " + what};
+    throw Failure{core::kGenCorruption, 0, RddMessage::kIndexDamaged,
+                  "Corrupted index file: " + what};
 }
 
 void encodeInterior(uint8_t* raw, const Node& n, int keyLength) {

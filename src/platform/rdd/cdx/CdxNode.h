@@ -15,6 +15,7 @@
 #include "platform/rdd/cdx/ByteOrder.h"
 #include "platform/rdd/cdx/CdxFile.h"
 #include "platform/rdd/cdx/CdxKey.h"
+#include "platform/rdd/cdx/RddMessage.h"
 
 namespace kb::rdd::cdx {
 
@@ -39,7 +40,8 @@ constexpr int kMaxDepth = 64;
 struct Failure {
     int genCode;
     int osCode;
-    std::string description;
+    RddMessage message;       // what the user reads
+    std::string description;  // for the log
 };
 
 // A damaged page or header: fails the call with kGenCorruption.

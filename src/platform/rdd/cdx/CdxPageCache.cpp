@@ -5,14 +5,7 @@
 namespace kb::rdd::cdx {
 
 void CdxPageCache::raise(const Failure& f, const char* operation) {
-    core::Error e;
-    e.genCode = f.genCode;
-    e.osCode = f.osCode;
-    e.subSystem = "DBFCDX";
-    e.description = f.description;
-    e.operation = operation;
-    e.fileName = path;
-    e.canDefault = true;
+    core::Error e = rddErrorRecord(f.genCode, f.osCode, path, f.message, f.description, operation);
     core::raiseError(e);
 }
 
@@ -21,7 +14,8 @@ void CdxPageCache::writeChangeCount() {
     uint8_t bytes[4];
     putLe32(bytes, changeCount + 1);
     if (!pwriteFull(fd, bytes, sizeof bytes, kChangeCountOffset))
-        throw Failure{core::kGenWrite, errno, "Cannot write the index file"};
+        throw Failure{core::kGenWrite, errno, RddMessage::kIndexCannotWrite,
+                      "Cannot write the index file"};
     ++changeCount;
     changeDue = false;
     auto it = cache.find(0);
@@ -58,7 +52,8 @@ void CdxPageCache::writeDirty() {
                         p.raw.data(), p.node->attr, p.node->left, p.node->right, p.keyLength,
                         p.fill, e.size(), [&](size_t i) { return std::string_view(e[i].key); },
                         [&](size_t i) { return e[i].recno; }))
-                    throw Failure{core::kGenWrite, 0, "Index page overflow"};
+                    throw Failure{core::kGenWrite, 0, RddMessage::kIndexDamaged,
+                                  "Index page overflow"};
             } else {
                 encodeInterior(p.raw.data(), *p.node, p.keyLength);
             }
@@ -76,7 +71,8 @@ void CdxPageCache::writeDirty() {
         for (size_t k = i; k < j; ++k)
             std::memcpy(buf.data() + (k - i) * kPage, cache.at(order[k]).raw.data(), kPage);
         if (!pwriteFull(fd, buf.data(), buf.size(), static_cast<off_t>(order[i])))
-            throw Failure{core::kGenWrite, errno, "Cannot write the index file"};
+            throw Failure{core::kGenWrite, errno, RddMessage::kIndexCannotWrite,
+                          "Cannot write the index file"};
         i = j;
     }
     for (uint32_t off : order) {

@@ -100,7 +100,8 @@ struct CdxPageCache {
         if (!haveEnd) {
             struct stat st {};
             if (::fstat(fd, &st) != 0)
-                throw Failure{core::kGenRead, errno, "Cannot read the index file"};
+                throw Failure{core::kGenRead, errno, RddMessage::kIndexCannotRead,
+                              "Cannot read the index file"};
             fileEnd = static_cast<uint64_t>(st.st_size);
             haveEnd = true;
         }
@@ -121,7 +122,9 @@ struct CdxPageCache {
         // One pread: a page lies inside the file, so only a damaged file reads short (every shared
         // call reads its pages anew, so this stays the plain call).
         ssize_t n = ::pread(fd, p.raw.data(), kPage, static_cast<off_t>(off));
-        if (n < 0) throw Failure{core::kGenRead, errno, "Cannot read the index file"};
+        if (n < 0)
+            throw Failure{core::kGenRead, errno, RddMessage::kIndexCannotRead,
+                          "Cannot read the index file"};
         if (n != static_cast<ssize_t>(kPage))
             corrupt("short page at offset " + std::to_string(off));
         p.header = !headerPages.empty() && headerPages.count(off) != 0;

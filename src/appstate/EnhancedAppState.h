@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "app/base/EnvironmentCheck.h"
-#include "app/base/Lookups.h"
+#include "appstate/EnvironmentCheck.h"
+#include "appstate/Lookups.h"
 #include "files/IniFileSpec.h"
 #include "platform/core/Symbol.h"
 #include "platform/core/Value.h"

@@ -1,4 +1,4 @@
-#include "app/base/PrintTexts.h"
+#include "appstate/PrintTexts.h"
 
 #include <set>
 #include <utility>

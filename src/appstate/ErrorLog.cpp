@@ -1,4 +1,4 @@
-#include "app/base/ErrorLog.h"
+#include "appstate/ErrorLog.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "app/base/RuntimeLibraries.h"
+#include "appstate/RuntimeLibraries.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "app/base/EnhancedAppState.h"
-#include "app/base/Lookups.h"
+#include "appstate/EnhancedAppState.h"
+#include "appstate/Lookups.h"
 #include "platform/core/StringTable.h"
 
 namespace kb::app {

@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 
 namespace kb::app {
 

@@ -1,4 +1,4 @@
-#include "app/base/ErrorSys.h"
+#include "appstate/ErrorSys.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "app/base/ErrorLog.h"
+#include "appstate/ErrorLog.h"
 #include "platform/core/Services.h"
 #include "platform/core/StringTable.h"
 #include "support/RecordingServices.h"

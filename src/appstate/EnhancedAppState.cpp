@@ -1,9 +1,9 @@
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 
 #include <cstdlib>
 
-#include "app/base/CommandLine.h"
-#include "app/base/PrintTexts.h"
+#include "appstate/CommandLine.h"
+#include "appstate/PrintTexts.h"
 #include "platform/core/Date.h"
 #include "platform/core/Globals.h"
 #include "platform/core/MessageBoxes.h"

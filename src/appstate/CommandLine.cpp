@@ -1,4 +1,4 @@
-#include "app/base/CommandLine.h"
+#include "appstate/CommandLine.h"
 
 #include <algorithm>
 

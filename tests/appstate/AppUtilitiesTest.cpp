@@ -1,4 +1,4 @@
-#include "app/base/AppUtilities.h"
+#include "appstate/AppUtilities.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "app/base/ErrorSys.h"
+#include "appstate/ErrorSys.h"
 
 #include <cfenv>
 #include <cstdlib>
 #include <exception>
 
-#include "app/base/ErrorLog.h"
+#include "appstate/ErrorLog.h"
 #include "platform/core/CodePage.h"
 #include "platform/core/Services.h"
 #include "platform/core/StringFunctions.h"

@@ -1,6 +1,6 @@
-#include "app/base/Lookups.h"
+#include "appstate/Lookups.h"
 
-#include "app/base/EnhancedAppState.h"
+#include "appstate/EnhancedAppState.h"
 #include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
 

@@ -1,4 +1,4 @@
-#include "app/base/EnvironmentCheck.h"
+#include "appstate/EnvironmentCheck.h"
 
 #include <cstdio>
 

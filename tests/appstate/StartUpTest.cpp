@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "app/base/CommandLine.h"
-#include "app/base/EnhancedAppState.h"
-#include "app/base/EnvironmentCheck.h"
+#include "appstate/CommandLine.h"
+#include "appstate/EnhancedAppState.h"
+#include "appstate/EnvironmentCheck.h"
 #include "platform/core/Globals.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/StringTable.h"
