@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSessionManager>
+#include <QTimer>
 
 #include "platform/core/Services.h"
 #include "platform/gui/Menu.h"
@@ -38,6 +39,10 @@ void ShellWindow::createWidgets() {
     QObject::connect(mdi_, &QMdiArea::subWindowActivated, main, [this](QMdiSubWindow* sub) {
         Window* w = sub ? windowOf(sub) : nullptr;
         if (w == this) w = nullptr;
+        if (w) {
+            std::erase(frontOrder_, w);
+            frontOrder_.push_back(w);
+        }
         Window* before = std::exchange(frontChild_, w);
         if (before && before != w) before->deactivated();
         showMenuOf(w && w->menu() ? w : this);
@@ -69,6 +74,7 @@ QMdiSubWindow* ShellWindow::embedChild(Window& child, QWidget* content) {
     // announce that no sub-window is active).
     QObject::connect(sub, &QObject::destroyed, childTracker_.get(), [this, w = &child] {
         std::erase(children_, w);
+        std::erase(frontOrder_, w);
         if (frontChild_ == w) frontChild_ = nullptr;
         if (!destroying_ && mdi_ && !mdi_->activeSubWindow()) showMenuOf(this);
     });
@@ -90,6 +96,35 @@ Window* ShellWindow::activeChild() const {
 void ShellWindow::activateChild(Window* w) {
     if (auto* sub = w ? qobject_cast<QMdiSubWindow*>(w->widget()) : nullptr)
         mdi_->setActiveSubWindow(sub);
+}
+
+void ShellWindow::bringNextChildToFront() {
+    if (destroying_ || !mdi_) return;
+    // A modal box in front keeps the keys; the choice is made when it is gone, so the window
+    // in front before the box (see FocusReturn) comes back first.
+    if (QApplication::activeModalWidget()) {
+        if (!frontPending_)
+            QTimer::singleShot(50, childTracker_.get(), [this] {
+                frontPending_ = false;
+                bringNextChildToFront();
+            });
+        frontPending_ = true;
+        return;
+    }
+    if (QMdiSubWindow* active = mdi_->activeSubWindow(); active && active->isVisible()) return;
+    // The child that was in front before the one that left: the most recently active one that
+    // is still shown (a list put aside for its editor is not), else the topmost shown.
+    for (auto it = frontOrder_.rbegin(); it != frontOrder_.rend(); ++it)
+        if (auto* sub = qobject_cast<QMdiSubWindow*>((*it)->widget()); sub && sub->isVisible()) {
+            mdi_->setActiveSubWindow(sub);
+            return;
+        }
+    const QList<QMdiSubWindow*> stacked = mdi_->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = stacked.rbegin(); it != stacked.rend(); ++it)
+        if ((*it)->isVisible()) {
+            mdi_->setActiveSubWindow(*it);
+            return;
+        }
 }
 
 void ShellWindow::arrangeChildren(int style) {

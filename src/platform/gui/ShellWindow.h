@@ -31,6 +31,10 @@ class ShellWindow : public Window {
     std::vector<Window*> childWindows() const;
     Window* activeChild() const;
     void activateChild(Window* w);
+    // The child in front has left (closed or ended): unless another has come to the front
+    // meanwhile, the one that was in front before it takes the keys, else the topmost shown.
+    // With a modal box open the choice waits until the box is gone.
+    void bringNextChildToFront();
     // 0 arranges minimised icons, 1 cascades, 2 tiles.
     void arrangeChildren(int style);
 
@@ -53,10 +57,12 @@ class ShellWindow : public Window {
     void showFrontMenu();
     QMdiArea* mdi_ = nullptr;
     std::vector<Window*> children_;
-    Window* frontChild_ = nullptr;  // the child last told it was activated
+    Window* frontChild_ = nullptr;     // the child last told it was activated
+    std::vector<Window*> frontOrder_;  // the children in the order they were last activated
     // The context of the connections that keep children_ current; it goes with this object.
     std::unique_ptr<QObject> childTracker_;
     bool destroying_ = false;
+    bool frontPending_ = false;  // a choice of the child in front waits for a modal box
     std::shared_ptr<StatusBar> status_;
     std::shared_ptr<ToolBar> toolBar_;
 };

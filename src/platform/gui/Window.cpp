@@ -5,6 +5,8 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPainter>
 #include <QPrinter>
@@ -311,6 +313,11 @@ void Window::toTop() {
     if (!frame_) return;
     frame_->raise();
     frame_->activateWindow();
+    // An MDI child in front is the active one, which takes the keys; raising it alone leaves
+    // the keys where they were.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(frame_.data()); sub && sub->isVisible())
+        if (QMdiArea* area = sub->mdiArea(); area && area->activeSubWindow() != sub)
+            area->setActiveSubWindow(sub);
 }
 
 bool Window::close() {
@@ -464,7 +471,22 @@ void Window::delayedFocusMessage() {
         return;
     }
     QApplication::processEvents();
+    // An MDI child that another child has replaced in front meanwhile leaves the keys there:
+    // its focus would bring it forward again.
+    if (leftTheFront()) {
+        dropPendingFocus();
+        return;
+    }
     checkFocusControl();
+}
+
+bool Window::leftTheFront() const {
+    QWidget* w = frame_;
+    while (w && !qobject_cast<QMdiSubWindow*>(w)) w = w->parentWidget();
+    auto* sub = static_cast<QMdiSubWindow*>(w);
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    if (!area) return false;
+    return !sub->isVisible() || (area->activeSubWindow() && area->activeSubWindow() != sub);
 }
 
 Control* Window::defaultButton() const {

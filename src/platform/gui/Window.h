@@ -106,6 +106,9 @@ class Window : public core::Object {
     // True from hide() until the next show(); a window not yet shown is not hidden in this sense.
     bool hiddenByHide() const { return hiddenByHide_; }
     void toTop();
+    // An MDI child (or a page of one) that is hidden or has another child in front of it: a
+    // focus put into it later would bring it forward again.
+    bool leftTheFront() const;
     // Asks queryClose(); when it agrees the window closes. True when it closed.
     virtual bool close();
     virtual bool queryClose() { return true; }

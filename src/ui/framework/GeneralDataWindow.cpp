@@ -10,6 +10,7 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Menu.h"
 #include "platform/gui/PrintingDevice.h"
+#include "platform/gui/ShellWindow.h"
 #include "ui/framework/FieldLabels.h"
 #include "ui/framework/Placement.h"
 
@@ -230,6 +231,7 @@ void GeneralDataWindow::returnToCaller() {
         c->show();
         c->toTop();
         c->post([c] {
+            if (c->leftTheFront()) return;  // another child came to the front meanwhile
             if (Control* f = c->lastFocus())
                 f->setFocus();
             else if (c->widget())
@@ -238,6 +240,10 @@ void GeneralDataWindow::returnToCaller() {
     }
     caller_.reset();
     callerEdit_.reset();
+    // Without a caller to come back (one opened from the menu, or whose caller is gone) the
+    // child that was in front before this one takes the keys.
+    if (auto* shell = dynamic_cast<gui::ShellWindow*>(getShell()); shell && !isSubForm())
+        shell->bringNextChildToFront();
 }
 
 gui::Window* GeneralDataWindow::callerWindow() const {

@@ -210,10 +210,17 @@ void GeneralShellWindow::askChildToClose(const core::ObjectPtr& child) {
         return;
     }
     w->show();
-    // An editor with unsaved changes asks as it does for Esc; "Cancel" keeps it (and the
-    // program) open.
-    if (auto* editor = dynamic_cast<GeneralDataWindow*>(w); editor && !editor->mayDropChanges())
-        return;
+    // An editor with unsaved changes asks as it does for Esc; "Cancel" or a save that was
+    // refused keeps it (and the program) open. "Yes" saves as OK does: an editor that stays
+    // open after its save (a new plan, numbered by its first save) closes now as the others do.
+    if (auto* editor = dynamic_cast<GeneralDataWindow*>(w); editor && !editor->mayDropChanges()) {
+        core::services().processEvents();
+        if (w->destroyed() || !isChild(child) || !w->widget() || !w->widget()->isVisible()) {
+            removeChild(Value(child));
+            return;
+        }
+        if (editor->hasUnsavedChanges()) return;
+    }
     if (w->respondsTo("CANCELBUTTON")) {
         // The child may ask its own questions and close.
         w->send("CANCELBUTTON");

@@ -3,6 +3,9 @@
 // the program's end with windows and a changed editor open; a message box in the middle of an
 // edit; two workstations on one record.
 
+#include <functional>
+#include <utility>
+
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -28,6 +31,16 @@ class WindowsJourney : public Journey {
     void openList(std::initializer_list<std::string> path, const std::string& cls) {
         menu(path);
         ASSERT_EQ(activeChildClass(), cls) << *(path.end() - 1);
+    }
+    // "Alle Fenster schließen" over a changed editor, its save question answered so: no window
+    // is left and the quick-start panel is back.
+    void closeAllAnswering(const std::string& answer, gui::Window& panel) {
+        expectModal("MESSAGEBOX", [this, answer](gui::ModalRequest&) { pressButton(answer); });
+        menu({"Fenster", "Alle Fenster schließen"});
+        settle();
+        EXPECT_EQ(pendingModals(), 0u);
+        EXPECT_TRUE(childClasses().empty()) << childClasses().size();
+        EXPECT_TRUE(panel.widget()->isVisible()) << "the panel after closing all";
     }
     std::string stored(const std::string& file, const char* field, uint32_t rec = 1) {
         dbserver::DbServer t(data + file, true, true);
@@ -190,6 +203,44 @@ TEST_F(WindowsJourney, AfterAMessageBoxTheTypingGoesOnInTheSameEditor) {
     EXPECT_EQ(stored("Personen.DBF", "PNAME"), "Wieser");
 }
 
+// A list opened over an editor and closed in each way gives the keys back to that editor,
+// without a click: what is typed next goes on in the editor's field.
+TEST_F(WindowsJourney, AfterAListClosesTheEditorBehindItTakesTheKeys) {
+    const int rc = runProgram([&] {
+        openList({"Ansicht", "Personen"}, "PERSONENBROWSER");
+        pressButton("Anlegen");
+        ASSERT_EQ(activeChildClass(), "PERSONENADD");
+        clickField(*activeChild(), "PNAME");
+        type("Überbacher-Oberhollenzer");
+        key(Qt::Key_F12);
+        ASSERT_EQ(activeChildClass(), "PERSONENBROWSER");
+        pressButton("Ändern");
+        ASSERT_EQ(activeChildClass(), "PERSONENEDIT");
+        gui::Window* editor = activeChild();
+        clickField(*editor, "FUNKTION");
+        const std::pair<const char*, std::function<void()>> closes[] = {
+            {"Schließen", [&] { pressButton("Schließen"); }},
+            {"Esc", [&] { key(Qt::Key_Escape); }},
+            {"the title bar's X", [&] { clickTitleBarClose(activeSub()); }},
+        };
+        const char* typed[] = {"Bau", "leiter", "-Stellvertreter"};
+        for (size_t i = 0; i < std::size(closes); ++i) {
+            SCOPED_TRACE(closes[i].first);
+            openList({"Ansicht", "Gefahren"}, "GEFAHRBROWSER");
+            closes[i].second();
+            ASSERT_EQ(activeChild(), editor) << activeChildClass();
+            ASSERT_TRUE(editor->widget()->isAncestorOf(QApplication::focusWidget()))
+                << "the keys go nowhere";
+            type(typed[i]);
+        }
+        key(Qt::Key_F12);
+        EXPECT_EQ(activeChildClass(), "PERSONENBROWSER");
+        endProgram();
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(stored("Personen.DBF", "FUNKTION"), "Bauleiter-Stellvertreter");
+}
+
 // A second list of a table, opened while the first is open, works as the first does.
 TEST_F(WindowsJourney, ASecondListOfTheSameTableEditsAddsAndCopiesAsTheFirst) {
     const int rc = runProgram([&] {
@@ -221,7 +272,7 @@ TEST_F(WindowsJourney, ASecondListOfTheSameTableEditsAddsAndCopiesAsTheFirst) {
         ASSERT_EQ(activeChildClass(), "PERSONENDUPLICATE");
         expectModal("MESSAGEBOX", [this](gui::ModalRequest&) { pressButton("Nein"); });
         key(Qt::Key_Escape);
-        EXPECT_EQ(activeChildClass(), "PERSONENBROWSER");
+        EXPECT_EQ(activeChild(), second) << activeChildClass();
         EXPECT_EQ(childClasses().size(), 2u);
         endProgram();
     });
@@ -253,15 +304,37 @@ TEST_F(WindowsJourney, TheQuickStartPanelComesBackAndCloseAllClosesAChangedPlanW
         ASSERT_EQ(activeChildClass(), "POSADD");
         clickField(*activeChild(), "ARBZEIT");
         type("7-12 und 13-17 Uhr");
-        expectModal("MESSAGEBOX", [this](gui::ModalRequest&) { pressButton("Nein"); });
-        menu({"Fenster", "Alle Fenster schließen"});
-        settle();
-        EXPECT_EQ(pendingModals(), 0u);
-        EXPECT_TRUE(childClasses().empty()) << childClasses().size();
-        EXPECT_TRUE(panel->widget()->isVisible()) << "the panel after closing all";
+        closeAllAnswering("Nein", *panel);
         endProgram();
     });
     EXPECT_EQ(rc, 0);
+}
+
+// "Alle Fenster schließen" over a changed plan answered Yes: the plan is saved, then closed with
+// its list, and the panel comes back.
+TEST_F(WindowsJourney, CloseAllAnsweredYesSavesTheChangedPlanAndClosesItWithItsList) {
+    const int rc = runProgram([&] {
+        gui::Window* panel = shell().startPanel();
+        ASSERT_TRUE(panel && panel->widget());
+        pressButton("Sicherheits-Pläne", panel->widget());
+        ASSERT_EQ(activeChildClass(), "POSBROWSER");
+        pressButton("Anlegen");
+        ASSERT_EQ(activeChildClass(), "POSADD");
+        gui::Window* plan = activeChild();
+        clickField(*plan, "AUFGEBER");
+        type("Bauamt der Marktgemeinde Neumarkt-Unterland");
+        clickField(*plan, "BBESCHR");
+        type("Sanierung und Erweiterung des Schulgebaeudes");
+        clickField(*plan, "ARBZEIT");
+        type("7-12 und 13-17 Uhr");
+        closeAllAnswering("Ja", *panel);
+        endProgram();
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(storedRows("POS", {"AUFGEBER", "BBESCHR", "ARBZEIT"}),
+              std::vector<std::string>{"Bauamt der Marktgemeinde Neumarkt-Unterland|"
+                                       "Sanierung und Erweiterung des Schulgebaeudes|"
+                                       "7-12 und 13-17 Uhr"});
 }
 
 TEST_F(WindowsJourney, TwoWorkstationsOnOneRecordDoNotOverwriteEachOtherUnasked) {
