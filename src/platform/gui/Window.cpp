@@ -438,6 +438,7 @@ void Window::setFocusDelayed(Control* c) {
     pendingFocusTracked_ = !pendingFocus_.expired();
     pendingFocusWidget_ = c->widget();
     pendingFocusRaw_ = c;
+    pendingFocusInFront_ = inFront();
     post([this] { delayedFocusMessage(); });
 }
 
@@ -473,20 +474,31 @@ void Window::delayedFocusMessage() {
     QApplication::processEvents();
     // An MDI child that another child has replaced in front meanwhile leaves the keys there:
     // its focus would bring it forward again.
-    if (leftTheFront()) {
+    if (pendingFocusInFront_ && leftTheFront()) {
         dropPendingFocus();
         return;
     }
     checkFocusControl();
 }
 
-bool Window::leftTheFront() const {
-    QWidget* w = frame_;
+namespace {
+QMdiSubWindow* subWindowOf(QWidget* w) {
     while (w && !qobject_cast<QMdiSubWindow*>(w)) w = w->parentWidget();
     auto* sub = static_cast<QMdiSubWindow*>(w);
-    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
-    if (!area) return false;
-    return !sub->isVisible() || (area->activeSubWindow() && area->activeSubWindow() != sub);
+    return sub && sub->mdiArea() ? sub : nullptr;
+}
+}  // namespace
+
+bool Window::leftTheFront() const {
+    QMdiSubWindow* sub = subWindowOf(frame_);
+    if (!sub) return false;
+    QMdiSubWindow* active = sub->mdiArea()->activeSubWindow();
+    return !sub->isVisible() || (active && active != sub);
+}
+
+bool Window::inFront() const {
+    QMdiSubWindow* sub = subWindowOf(frame_);
+    return sub && sub->isVisible() && sub->mdiArea()->activeSubWindow() == sub;
 }
 
 Control* Window::defaultButton() const {

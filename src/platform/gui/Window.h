@@ -109,6 +109,8 @@ class Window : public core::Object {
     // An MDI child (or a page of one) that is hidden or has another child in front of it: a
     // focus put into it later would bring it forward again.
     bool leftTheFront() const;
+    // An MDI child (or a page of one) that is shown and the active child.
+    bool inFront() const;
     // Asks queryClose(); when it agrees the window closes. True when it closed.
     virtual bool close();
     virtual bool queryClose() { return true; }
@@ -315,6 +317,10 @@ class Window : public core::Object {
     QPointer<QWidget> pendingFocusWidget_;
     Control* pendingFocusRaw_ = nullptr;
     bool pendingFocusTracked_ = false;
+    // Whether the window was the active child when the delayed focus was asked for: only a
+    // window that was in front then can be replaced there meanwhile. One that was not (a
+    // window outside the workspace, or not yet activated) takes its focus as asked.
+    bool pendingFocusInFront_ = false;
     Dimension minSize_;
     std::string pendingCaption_;
 };

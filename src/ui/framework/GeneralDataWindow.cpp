@@ -230,8 +230,9 @@ void GeneralDataWindow::returnToCaller() {
     if (gui::Window* c = callerWindow()) {
         c->show();
         c->toTop();
-        c->post([c] {
-            if (c->leftTheFront()) return;  // another child came to the front meanwhile
+        c->post([c, front = c->inFront()] {
+            // Another child came to the front meanwhile.
+            if (front && c->leftTheFront()) return;
             if (Control* f = c->lastFocus())
                 f->setFocus();
             else if (c->widget())
