@@ -216,7 +216,8 @@ bool DataWindow::writeControl(Control& c) {
         return false;
     }
     lastDiagnostic_.clear();
-    refused_ = nullptr;
+    // Another control's value taken leaves a refused entry as refused.
+    if (refused_ == &c) refused_ = nullptr;
     writing_ = true;
     bool ok = !server_->fieldPut(core::Value(c.fieldSym()), v).isNil();
     writing_ = false;

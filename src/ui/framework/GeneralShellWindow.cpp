@@ -210,6 +210,13 @@ void GeneralShellWindow::askChildToClose(const core::ObjectPtr& child) {
         return;
     }
     w->show();
+    // A child that its answer ended without leaving the list itself (a plan window ends by
+    // hiding, without its close) is gone all the same.
+    auto dropWhenEnded = [&] {
+        core::services().processEvents();
+        if (!w->destroyed() && (!w->widget() || !w->widget()->isVisible()))
+            removeChild(Value(child));
+    };
     // An editor with unsaved changes asks as it does for Esc; "Cancel" or a save that was
     // refused keeps it (and the program) open. "Yes" saves as OK does: an editor that stays
     // open after its save (a new plan, numbered by its first save) closes now as the others do.
@@ -224,10 +231,7 @@ void GeneralShellWindow::askChildToClose(const core::ObjectPtr& child) {
     if (w->respondsTo("CANCELBUTTON")) {
         // The child may ask its own questions and close.
         w->send("CANCELBUTTON");
-        core::services().processEvents();
-        // A child whose cancel only hides it (a plan window already ended by OK) is gone too.
-        if (!w->destroyed() && (!w->widget() || !w->widget()->isVisible()))
-            removeChild(Value(child));
+        dropWhenEnded();
     } else {
         w->endWindow();
         // Ended without leaving the list itself: it is gone all the same.

@@ -386,6 +386,19 @@ void Journey::typeInto(gui::Window& w, const char* name, const std::string& text
     type(text);
 }
 
+gui::Window* Journey::newPlan(const std::string& client, const std::string& description) {
+    menu({"Ansicht", "Sicherheits-Pläne"});
+    pressButton("Anlegen");
+    if (activeChildClass() != "POSADD") {
+        ADD_FAILURE() << "the new plan's editor did not open: " << activeChildClass();
+        return nullptr;
+    }
+    gui::Window* plan = activeChild();
+    typeInto(*plan, "AUFGEBER", client);
+    typeInto(*plan, "BBESCHR", description);
+    return plan;
+}
+
 void Journey::expectQuestionAnsweredBeforeTheWindowIsBack(const std::string& button) {
     expectModal("MESSAGEBOX", [this, button](gui::ModalRequest& r) {
         EXPECT_EQ(QApplication::activeWindow(), r.dialog) << "the box did not take the activation";

@@ -62,6 +62,9 @@ class Journey : public ::testing::Test {
     QWidget* clickField(gui::Window& w, const char* name);
     // Clicks into a field and types; the focus stays in the field.
     void typeInto(gui::Window& w, const char* name, const std::string& text);
+    // A new plan from the plan list, its client and description typed; the plan's editor, or
+    // null (a failure) when it did not open.
+    gui::Window* newPlan(const std::string& client, const std::string& description);
     // Selects a tab of the active child by a click on its caption.
     void selectTab(const std::string& caption);
     // Clicks the visible push button of the active window (or of w) whose caption, without its

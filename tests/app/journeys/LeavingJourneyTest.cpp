@@ -62,12 +62,8 @@ TEST_F(LeavingJourney, ANewPersonsNameAndPhoneLeftInTheirFieldsAreStoredByEscAnd
 
 TEST_F(LeavingJourney, APlansFieldLeftWithTheFocusInItIsStoredByTheProgramsEndAndJa) {
     const int rc = runProgram([&] {
-        menu({"Ansicht", "Sicherheits-Pläne"});
-        pressButton("Anlegen");
-        ASSERT_EQ(activeChildClass(), "POSADD");
-        gui::Window* plan = activeChild();
-        typeInto(*plan, "AUFGEBER", "Bauamt Bozen");
-        typeInto(*plan, "BBESCHR", "Sanierung des Daches");
+        gui::Window* plan = newPlan("Bauamt Bozen", "Sanierung des Daches");
+        ASSERT_NE(plan, nullptr);
         key(Qt::Key_F12);
         if (activeChild() == plan) key(Qt::Key_F12);
         ASSERT_EQ(activeChildClass(), "POSBROWSER");
@@ -81,8 +77,11 @@ TEST_F(LeavingJourney, APlansFieldLeftWithTheFocusInItIsStoredByTheProgramsEndAn
         expectQuestionAnsweredBeforeTheWindowIsBack("Ja");
         endProgram();
         ASSERT_EQ(pendingModals(), 0u) << "the program's end did not ask about the plan";
-        // The plan's editor closes with its save; the plan list may still stand.
-        if (!childClasses().empty()) endProgram();
+        // The plan is saved and the program ends with it: no window waits for a second end.
+        if (!childClasses().empty()) {
+            ADD_FAILURE() << "the program's end left " << childClasses().front() << " open";
+            endProgram();
+        }
     });
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(storedRows("POS", {"AUFGEBER", "BBESCHR"}),

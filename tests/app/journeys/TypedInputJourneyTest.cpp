@@ -1,8 +1,9 @@
 // Typed input as a person types it: letters into a person's qualification date and into the
 // start date and the number of workers of a plan's work section are refused as they are typed;
-// an impossible date is named once when the editor saves, and the typing then goes on in the
-// same field; a decimal point or a decimal comma typed into the label dialog's millimetres gives
-// that number.
+// an impossible date, a person's or a plan's print date, is named once when the editor saves
+// (also where the hand-over takes other fields of the page after it), and the typing then goes
+// on in the same field; a decimal point or a decimal comma typed into the label dialog's
+// millimetres gives that number.
 
 #include <QApplication>
 #include <QLineEdit>
@@ -100,6 +101,36 @@ TEST_F(TypedInputJourney, AnImpossibleDateLeftByTabIsNamedOnceAndTheSaveWaitsFor
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(storedRows("Personen", {"PNAME", "QUALIF2"}),
               std::vector<std::string>{"Moser|01/03/2026"});
+}
+
+TEST_F(TypedInputJourney, AnImpossiblePrintDateOfAPlanIsNamedOnceByF12AndStoredWhenCorrected) {
+    const std::string impossible = "Kein gültiges Datum: 30/02/2026";
+    const int rc = runProgram([&] {
+        gui::Window* plan = newPlan("Bauamt Bozen", "Sanierung des Daches");
+        ASSERT_NE(plan, nullptr);
+        QWidget* date = clickField(*plan, "DRUCKDATUM");
+        type("30/02/2026");
+        // F12 with the focus in the date: one box, the plan stays with the entry in its field.
+        expectModal("MESSAGEBOX", [this](gui::ModalRequest&) { key(Qt::Key_Return); });
+        key(Qt::Key_F12);
+        settle();
+        ASSERT_EQ(activeChild(), plan) << activeChildClass();
+        EXPECT_EQ(boxesSaying(impossible), 1u);
+        EXPECT_EQ(shown(*plan, "DRUCKDATUM"), "30/02/2026");
+        EXPECT_EQ(QApplication::focusWidget(), date);
+        EXPECT_TRUE(storedRows("POS", {"AUFGEBER"}).empty());
+        key(Qt::Key_Home);
+        key(Qt::Key_End, Qt::ShiftModifier);
+        type("28/02/2026");
+        key(Qt::Key_F12);
+        if (activeChild() == plan) key(Qt::Key_F12);
+        EXPECT_EQ(activeChildClass(), "POSBROWSER");
+        endProgram();
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(boxesSaying(impossible), 1u);
+    EXPECT_EQ(storedRows("POS", {"AUFGEBER", "DRUCKDATUM"}),
+              std::vector<std::string>{"Bauamt Bozen|28/02/2026"});
 }
 
 // A number too large for its field (N 5,1) is named once as the focus leaves it; leaving the
