@@ -354,6 +354,11 @@ TEST_F(PlanJourney, APlanTypedInKeepsEveryValueThroughARestartAndAnUnchangedSave
         }
         selectTab("Schutzausrüstung");
         for (const auto& [field, text] : kProtection) EXPECT_EQ(shown(*plan, field), text) << field;
+        // Looked at on every page, changed nowhere: Esc closes it without a question.
+        key(Qt::Key_Escape);
+        ASSERT_EQ(activeChildClass(), "POSBROWSER");
+        pressButton("Ändern");
+        ASSERT_EQ(activeChildClass(), "POSEDIT");
         key(Qt::Key_F12);
         EXPECT_TRUE(childClasses() == std::vector<std::string>{"POSBROWSER"})
             << childClasses().size();
