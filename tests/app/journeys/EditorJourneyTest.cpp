@@ -18,7 +18,6 @@ namespace {
 class EditorJourney : public Journey {
   protected:
     void SetUp() override { makeDataFolder(); }
-    void endProgram() { menu({"Datei", "Programm-Ende"}); }
 };
 
 // One editor: its list, the window classes of a new and of a stored record, the table, the

@@ -21,7 +21,6 @@ namespace {
 class EnteringJourney : public Journey {
   protected:
     void SetUp() override { makeDataFolder(); }
-    void endProgram() { menu({"Datei", "Programm-Ende"}); }
     static std::string today() { return core::Date::today().toText(); }
     // A choice stands beside the field that opened it, wholly on the screen.
     static void expectBeside(const QWidget* dialog, const gui::Control* field) {

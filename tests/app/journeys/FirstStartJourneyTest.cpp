@@ -32,7 +32,6 @@ class FirstStartJourney : public Journey {
         while (!v.empty() && v.back() == ' ') v.pop_back();
         return v;
     }
-    void endProgram() { menu({"Datei", "Programm-Ende"}); }
     // The settings' OK (ok) refused with a box, which Enter closes: whether the focus then is
     // in the control named field.
     bool refusedWithFocusIn(gui::Window& w, const char* field, const std::function<void()>& ok) {

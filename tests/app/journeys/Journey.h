@@ -72,6 +72,8 @@ class Journey : public ::testing::Test {
     void pressButton(const std::string& text, QWidget* in = nullptr);
     // Opens the menu bar's item and the items below it by mouse clicks ("Datei", "Programm-Ende").
     void menu(std::initializer_list<std::string> path);
+    // "Programm-Ende" from the file menu, as a person ends the program.
+    void endProgram() { menu({"Datei", "Programm-Ende"}); }
     // The MDI child's title-bar close button, clicked with the mouse.
     void clickTitleBarClose(QMdiSubWindow* sub);
     // Lets pending events run for a while.

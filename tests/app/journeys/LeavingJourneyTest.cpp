@@ -16,7 +16,6 @@ namespace {
 class LeavingJourney : public Journey {
   protected:
     void SetUp() override { makeDataFolder(); }
-    void endProgram() { menu({"Datei", "Programm-Ende"}); }
 };
 
 TEST_F(LeavingJourney, ANewPersonsNameAndPhoneLeftInTheirFieldsAreStoredByEscAndJa) {

@@ -208,7 +208,6 @@ class PlanJourney : public Journey {
         }
         return files;
     }
-    void endProgram() { menu({"Datei", "Programm-Ende"}); }
 };
 
 TEST_F(PlanJourney, APlanTypedInKeepsEveryValueThroughARestartAndAnUnchangedSave) {

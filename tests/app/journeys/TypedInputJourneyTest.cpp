@@ -24,7 +24,6 @@ namespace {
 class TypedInputJourney : public Journey {
   protected:
     void SetUp() override { makeDataFolder(); }
-    void endProgram() { menu({"Datei", "Programm-Ende"}); }
     // How many message boxes said text.
     size_t boxesSaying(const std::string& text) const {
         return static_cast<size_t>(

@@ -26,7 +26,6 @@ namespace {
 class WindowsJourney : public Journey {
   protected:
     void SetUp() override { makeDataFolder(); }
-    void endProgram() { menu({"Datei", "Programm-Ende"}); }
     // Opens a list and waits for it to be the active child.
     void openList(std::initializer_list<std::string> path, const std::string& cls) {
         menu(path);
