@@ -14,6 +14,7 @@
 #include "platform/grid/GridRegistration.h"
 #include "platform/rdd/DbfTable.h"
 #include "resources/Resources.h"
+#include "support/Require.h"
 #include "support/Structures.h"
 #include "support/TempDir.h"
 #include "ui/controls/ControlsRegistration.h"
@@ -41,17 +42,18 @@ const std::string& bigTable() {
                    {row("NR", "N", 10, 0), row("NAME", "C", 40, 0), row("BEMERK", "C", 20, 0)}));
         auto t = kb::rdd::DbfTable::open(p, {false, false});
         for (uint32_t i = 1; i <= kRecords; ++i) {
-            t->append();
-            t->fieldPut(1, Value(static_cast<int64_t>(i)));
-            t->fieldPut(2, Value("FIRMA " + std::to_string(i * 2654435761u % 1000003u)));
-            t->fieldPut(3, Value(i % 100 == 0 ? "selten" : "oft"));
+            KB_REQUIRE(t->append());
+            KB_REQUIRE(t->fieldPut(1, Value(static_cast<int64_t>(i))));
+            KB_REQUIRE(
+                t->fieldPut(2, Value("FIRMA " + std::to_string(i * 2654435761u % 1000003u))));
+            KB_REQUIRE(t->fieldPut(3, Value(i % 100 == 0 ? "selten" : "oft")));
         }
-        t->commit();
+        KB_REQUIRE(t->commit());
         for (const char* tag : {"NAME", "NR"}) {
             kb::rdd::OrderSpec spec;
             spec.tag = tag;
             spec.keyExpr = tag;
-            t->createOrder(spec);
+            KB_REQUIRE(t->createOrder(spec));
         }
         return p;
     }();

@@ -14,6 +14,7 @@
 #include "platform/grid/GridRegistration.h"
 #include "platform/rdd/DbfTable.h"
 #include "resources/Resources.h"
+#include "support/Require.h"
 #include "support/Structures.h"
 #include "support/TempDir.h"
 #include "ui/controls/ControlsRegistration.h"
@@ -46,18 +47,19 @@ std::string clientTable(const std::string& file, uint32_t n) {
                {row("KUNDENNR", "N", 10, 0), row("KNAME", "C", 60, 0), row("ORT", "C", 40, 0)}));
     auto t = kb::rdd::DbfTable::open(p, {false, false});
     for (uint32_t i = 1; i <= n; ++i) {
-        t->append();
-        t->fieldPut(1, Value(static_cast<int64_t>(i)));
+        KB_REQUIRE(t->append());
+        KB_REQUIRE(t->fieldPut(1, Value(static_cast<int64_t>(i))));
         const uint32_t h = i * 2246822519u % 999983u;
-        t->fieldPut(2, Value(std::to_string(h) + (i % 100 == 0 ? " Zimmerei" : " Bau")));
-        t->fieldPut(3, Value("Ort " + std::to_string(i % 977)));
+        KB_REQUIRE(
+            t->fieldPut(2, Value(std::to_string(h) + (i % 100 == 0 ? " Zimmerei" : " Bau"))));
+        KB_REQUIRE(t->fieldPut(3, Value("Ort " + std::to_string(i % 977))));
     }
-    t->commit();
+    KB_REQUIRE(t->commit());
     for (auto [tag, key] : {std::pair{"KNAME", "UPPER(KNAME)"}, {"KUNDENNR", "STR(KUNDENNR,10)"}}) {
         kb::rdd::OrderSpec spec;
         spec.tag = tag;
         spec.keyExpr = key;
-        t->createOrder(spec);
+        KB_REQUIRE(t->createOrder(spec));
     }
     return p;
 }

@@ -5,6 +5,7 @@
 #include "browse/ListExport.h"
 #include "platform/core/Date.h"
 #include "platform/rdd/DbfTable.h"
+#include "support/Require.h"
 #include "support/Structures.h"
 #include "support/TempDir.h"
 
@@ -30,15 +31,17 @@ const std::string& exportTable() {
         auto t = kb::rdd::DbfTable::open(p, {false, false});
         const kb::core::Date start = kb::core::Date::fromYmd(2020, 1, 1);
         for (uint32_t i = 1; i <= kExportRecords; ++i) {
-            t->append();
-            t->fieldPut(1, Value(static_cast<int64_t>(i)));
-            t->fieldPut(2, Value("Firma \"" + std::to_string(i * 7919u % 100003u) + "\" GmbH"));
-            t->fieldPut(3, Value(std::string(i % 2 ? "Bozen" : "Meran")));
-            t->fieldPut(4, Value(kb::core::Date::fromJulian(start.julian() + int32_t(i % 3000))));
-            t->fieldPut(5, Value(i * 1.25));
-            t->fieldPut(6, Value(i % 3 == 0));
+            KB_REQUIRE(t->append());
+            KB_REQUIRE(t->fieldPut(1, Value(static_cast<int64_t>(i))));
+            KB_REQUIRE(t->fieldPut(
+                2, Value("Firma \"" + std::to_string(i * 7919u % 100003u) + "\" GmbH")));
+            KB_REQUIRE(t->fieldPut(3, Value(std::string(i % 2 ? "Bozen" : "Meran"))));
+            KB_REQUIRE(t->fieldPut(
+                4, Value(kb::core::Date::fromJulian(start.julian() + int32_t(i % 3000)))));
+            KB_REQUIRE(t->fieldPut(5, Value(i * 1.25)));
+            KB_REQUIRE(t->fieldPut(6, Value(i % 3 == 0)));
         }
-        t->commit();
+        KB_REQUIRE(t->commit());
         return p;
     }();
     return path;

@@ -12,6 +12,7 @@
 #include "catalogues/CategoryCascade.h"
 #include "data/DataRegistration.h"
 #include "platform/rdd/DbfTable.h"
+#include "support/Require.h"
 
 namespace {
 
@@ -30,14 +31,14 @@ void fill(const kb::data::test::DataFolder& folder, const std::string& table) {
     if (!t) std::abort();
     const bool system = t->fieldPos("SYSTEM") > 0;
     for (int i = 0; i < kRows; ++i) {
-        t->append();
-        t->fieldPut("FIRMKAT", Value(category(i)));
-        if (system) t->fieldPut("SYSTEM", Value(i % 2 == 0));
+        KB_REQUIRE(t->append());
+        KB_REQUIRE(t->fieldPut("FIRMKAT", Value(category(i))));
+        if (system) KB_REQUIRE(t->fieldPut("SYSTEM", Value(i % 2 == 0)));
         // Persons have their numbers, as the program gives them.
-        if (table == "PERSONEN") t->fieldPut("PERSONENNR", Value(double(i + 1)));
+        if (table == "PERSONEN") KB_REQUIRE(t->fieldPut("PERSONENNR", Value(double(i + 1))));
     }
-    t->commit();
-    t->close();
+    KB_REQUIRE(t->commit());
+    KB_REQUIRE(t->close());
 }
 
 std::vector<std::string> tableNames() {

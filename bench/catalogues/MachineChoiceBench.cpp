@@ -22,6 +22,7 @@
 #include "platform/gui/ShellWindow.h"
 #include "platform/rdd/DbfTable.h"
 #include "resources/Resources.h"
+#include "support/Require.h"
 #include "ui/controls/ControlsRegistration.h"
 
 namespace {
@@ -43,16 +44,16 @@ std::string fill(const kb::data::test::DataFolder& folder, bool allGeneral = fal
     if (!t) std::abort();
     std::string list;
     for (int i = kMachines; i >= 1; --i) {
-        t->append();
-        t->fieldPut("MASCHGERNR", Value(double(i)));
-        t->fieldPut("FIRMKAT", Value(category(i, allGeneral)));
-        t->fieldPut("GRUPPE", Value("Gruppe " + std::to_string(i % 37)));
-        t->fieldPut("BESCHRD", Value("Maschine " + std::to_string(i)));
-        t->fieldPut("VERWENDD", Value("Verwendung " + std::to_string(i % 101)));
+        KB_REQUIRE(t->append());
+        KB_REQUIRE(t->fieldPut("MASCHGERNR", Value(double(i))));
+        KB_REQUIRE(t->fieldPut("FIRMKAT", Value(category(i, allGeneral))));
+        KB_REQUIRE(t->fieldPut("GRUPPE", Value("Gruppe " + std::to_string(i % 37))));
+        KB_REQUIRE(t->fieldPut("BESCHRD", Value("Maschine " + std::to_string(i))));
+        KB_REQUIRE(t->fieldPut("VERWENDD", Value("Verwendung " + std::to_string(i % 101))));
         if (i % 200 == 0) list += (list.empty() ? "" : "|") + std::to_string(i);
     }
-    t->commit();
-    t->close();
+    KB_REQUIRE(t->commit());
+    KB_REQUIRE(t->close());
     return list;
 }
 

@@ -23,6 +23,7 @@
 #include "platform/gui/GuiRegistration.h"
 #include "platform/rdd/DbfTable.h"
 #include "resources/Resources.h"
+#include "support/Require.h"
 #include "ui/controls/ControlsRegistration.h"
 
 namespace {
@@ -41,13 +42,15 @@ kb::data::test::DataFolder& hazardFolder() {
         if (!t) std::abort();
         std::mt19937 random(54);
         for (int i = 0; i < kHazards; ++i) {
-            t->append();
-            t->fieldPut("FIRMKAT", Value(i % 2 ? "EL" : ""));
-            t->fieldPut("ZUORDNUNGD", Value("Gefahr " + std::to_string(random() % 100000)));
-            t->fieldPut("BESCHRD", Value("Beschreibung\r\nzweite Zeile " + std::to_string(i)));
+            KB_REQUIRE(t->append());
+            KB_REQUIRE(t->fieldPut("FIRMKAT", Value(i % 2 ? "EL" : "")));
+            KB_REQUIRE(
+                t->fieldPut("ZUORDNUNGD", Value("Gefahr " + std::to_string(random() % 100000))));
+            KB_REQUIRE(
+                t->fieldPut("BESCHRD", Value("Beschreibung\r\nzweite Zeile " + std::to_string(i))));
         }
-        t->commit();
-        t->close();
+        KB_REQUIRE(t->commit());
+        KB_REQUIRE(t->close());
         return f;
     }();
     return *folder;

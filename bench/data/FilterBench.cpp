@@ -13,6 +13,7 @@
 #include "platform/core/Value.h"
 #include "platform/dbserver/DbServer.h"
 #include "platform/rdd/DbfTable.h"
+#include "support/Require.h"
 #include "support/Structures.h"
 #include "support/TempDir.h"
 
@@ -32,29 +33,31 @@ kb::test::TempDir& dir() {
 const std::string& table() {
     static const std::string path = [] {
         std::string p = dir().file("FIRMEN.DBF");
-        kb::rdd::DbfTable::create(
+        KB_REQUIRE(kb::rdd::DbfTable::create(
             p, Value::array({row("FIRMENNR", "N", 8, 0), row("FNAME", "C", 40, 0),
                              row("STRASSE", "C", 30, 0), row("ORT", "C", 25, 0),
                              row("GRUENDUNG", "D", 8, 0), row("AENDDATUM", "D", 8, 0),
-                             row("AENDZEIT", "C", 8, 0)}));
+                             row("AENDZEIT", "C", 8, 0)})));
         auto t = kb::rdd::DbfTable::open(p, {false, false});
         static const char* const names[] = {"Huber", "Mair",  "Gruber", "Pichler",
                                             "Egger", "Hofer", "Kofler", "Thaler"};
         static const char* const places[] = {"Bozen", "Meran", "Brixen", "Bruneck", "Sterzing"};
         for (uint32_t i = 1; i <= kRecords; ++i) {
-            t->append();
-            t->fieldPut(1, Value(static_cast<int64_t>(i)));
-            t->fieldPut(2, Value(std::string(names[i % 8]) + (i % 3 ? " Bau GmbH " : " Holz KG ") +
-                                 std::to_string(i)));
-            t->fieldPut(3, Value("Hauptstraße " + std::to_string(i % 200)));
-            t->fieldPut(4, Value(places[i % 5]));
-            t->fieldPut(5, Value(kb::core::Date::fromYmd(1950 + static_cast<int>(i % 70),
-                                                         1 + static_cast<int>(i % 12), 1)));
-            t->fieldPut(6, Value(kb::core::Date::fromYmd(2024, 5, 1)));
-            t->fieldPut(7, Value("10:00:00"));
+            KB_REQUIRE(t->append());
+            KB_REQUIRE(t->fieldPut(1, Value(static_cast<int64_t>(i))));
+            KB_REQUIRE(
+                t->fieldPut(2, Value(std::string(names[i % 8]) +
+                                     (i % 3 ? " Bau GmbH " : " Holz KG ") + std::to_string(i))));
+            KB_REQUIRE(t->fieldPut(3, Value("Hauptstraße " + std::to_string(i % 200))));
+            KB_REQUIRE(t->fieldPut(4, Value(places[i % 5])));
+            KB_REQUIRE(
+                t->fieldPut(5, Value(kb::core::Date::fromYmd(1950 + static_cast<int>(i % 70),
+                                                             1 + static_cast<int>(i % 12), 1))));
+            KB_REQUIRE(t->fieldPut(6, Value(kb::core::Date::fromYmd(2024, 5, 1))));
+            KB_REQUIRE(t->fieldPut(7, Value("10:00:00")));
         }
-        t->commit();
-        t->close();
+        KB_REQUIRE(t->commit());
+        KB_REQUIRE(t->close());
         return p;
     }();
     return path;

@@ -12,6 +12,7 @@
 #include "data/ServerInfo.h"
 #include "platform/core/Runtime.h"
 #include "platform/rdd/DbfTable.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 #include "tools/mkdict/DictWriter.h"
 
@@ -56,18 +57,19 @@ void buildTable(const Folder& f) {
     const char* cities[] = {"Bozen",    "Meran",      "Brixen", "Bruneck",
                             "Sterzing", "Schlanders", "Klausen"};
     for (int i = 0; i < kRecords; ++i) {
-        t->append();
-        t->fieldPut("NAME", Value("Name " + std::to_string((i * 7919) % kRecords)));
-        t->fieldPut("NUM", Value(i));
-        t->fieldPut("DAT", Value(kb::core::Date::fromYmd(2000 + i % 25, 1 + i % 12, 1 + i % 28)));
-        t->fieldPut("CITY", Value(cities[i % 7]));
+        KB_REQUIRE(t->append());
+        KB_REQUIRE(t->fieldPut("NAME", Value("Name " + std::to_string((i * 7919) % kRecords))));
+        KB_REQUIRE(t->fieldPut("NUM", Value(i)));
+        KB_REQUIRE(t->fieldPut(
+            "DAT", Value(kb::core::Date::fromYmd(2000 + i % 25, 1 + i % 12, 1 + i % 28))));
+        KB_REQUIRE(t->fieldPut("CITY", Value(cities[i % 7])));
         if (i % 10 == 0)
-            t->fieldPut("NOTE",
-                        Value("Bemerkung zur Zeile " + std::to_string(i) + "\r\nzweite Zeile"));
-        if (i % 20 == 0) t->deleteRecord();
+            KB_REQUIRE(t->fieldPut(
+                "NOTE", Value("Bemerkung zur Zeile " + std::to_string(i) + "\r\nzweite Zeile")));
+        if (i % 20 == 0) KB_REQUIRE(t->deleteRecord());
     }
-    t->commit();
-    t->close();
+    KB_REQUIRE(t->commit());
+    KB_REQUIRE(t->close());
 }
 
 void BM_ReorgTable(benchmark::State& state) {

@@ -16,6 +16,7 @@
 #include "platform/gui/ModalHook.h"
 #include "platform/rdd/DbfTable.h"
 #include "resources/Resources.h"
+#include "support/Require.h"
 #include "ui/controls/ControlsRegistration.h"
 #include "ui/controls/SpecialControl.h"
 #include "ui/dialogs/AskDialog.h"
@@ -43,30 +44,31 @@ kb::data::test::DataFolder& folder() {
                   text = docs->fieldPos("DOKBESCHR"), firm = docs->fieldPos("FIRMENNR"),
                   flag = docs->fieldPos("PERSONEN");
         for (int i = 1; i <= kRegister; ++i) {
-            docs->append();
-            docs->fieldPut(nr, Value(i));
-            docs->fieldPut(path, Value("/daten/dok/datei" + std::to_string(i) + ".pdf"));
-            docs->fieldPut(text, Value("Dokument " + std::to_string(i)));
-            docs->fieldPut(firm, Value(0));
-            docs->fieldPut(flag, Value(i % 2 == 0));
+            KB_REQUIRE(docs->append());
+            KB_REQUIRE(docs->fieldPut(nr, Value(i)));
+            KB_REQUIRE(
+                docs->fieldPut(path, Value("/daten/dok/datei" + std::to_string(i) + ".pdf")));
+            KB_REQUIRE(docs->fieldPut(text, Value("Dokument " + std::to_string(i))));
+            KB_REQUIRE(docs->fieldPut(firm, Value(0)));
+            KB_REQUIRE(docs->fieldPut(flag, Value(i % 2 == 0)));
         }
-        docs->commit();
+        KB_REQUIRE(docs->commit());
         for (auto [tag, key] : {std::pair{"DOKNR", "STR(DOKNR,10)"},
                                 {"FIRMENNR", "STR(FIRMENNR,4)+UPPER(DOKPFAD)"},
                                 {"FIRMKAT", "FIRMKAT+UPPER(DOKPFAD)"}}) {
             kb::rdd::OrderSpec spec;
             spec.tag = tag;
             spec.keyExpr = key;
-            docs->createOrder(spec);
+            KB_REQUIRE(docs->createOrder(spec));
         }
         docs.reset();
         kb::dbserver::DbServer links(d->file("DOKULINK.DBF"));
         for (int i = 1; i <= kLinks; ++i) {
-            links.append();
+            KB_REQUIRE(links.append());
             links.fieldPut(Value("DOKNR"), Value(i));
             links.fieldPut(Value("ARTLINK"), Value("PS"));
             links.fieldPut(Value("DOKLINKNR"), Value(1));
-            links.commit();
+            KB_REQUIRE(links.commit());
         }
         links.unlock();
         links.close();

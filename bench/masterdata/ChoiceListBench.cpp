@@ -11,6 +11,7 @@
 #include "data/DataRegistration.h"
 #include "masterdata/ChoiceLists.h"
 #include "platform/rdd/DbfTable.h"
+#include "support/Require.h"
 
 namespace {
 
@@ -20,20 +21,20 @@ void fill(const kb::data::test::DataFolder& folder, const std::string& table, in
     auto t = kb::rdd::DbfTable::open(folder.file(table + ".DBF"), kb::rdd::OpenMode{false, false});
     if (!t) std::abort();
     for (int i = 0; i < rows; ++i) {
-        t->append();
+        KB_REQUIRE(t->append());
         if (table == "PERSONEN") {
-            t->fieldPut("PERSONENNR", Value(double(i + 1)));
-            t->fieldPut("PNAME", Value("Person " + std::to_string((i * 7919) % rows)));
-            t->fieldPut("TELEFON", Value(std::to_string(i)));
-            t->fieldPut("FIRMENNR", Value(double(i % 4)));
+            KB_REQUIRE(t->fieldPut("PERSONENNR", Value(double(i + 1))));
+            KB_REQUIRE(t->fieldPut("PNAME", Value("Person " + std::to_string((i * 7919) % rows))));
+            KB_REQUIRE(t->fieldPut("TELEFON", Value(std::to_string(i))));
+            KB_REQUIRE(t->fieldPut("FIRMENNR", Value(double(i % 4))));
         } else {
-            t->fieldPut("FIRMENNR", Value(double(i + 1)));
-            t->fieldPut("FNAME", Value("Firma " + std::to_string((i * 7919) % rows)));
-            t->fieldPut("ORT", Value("Ort " + std::to_string(i % 100)));
+            KB_REQUIRE(t->fieldPut("FIRMENNR", Value(double(i + 1))));
+            KB_REQUIRE(t->fieldPut("FNAME", Value("Firma " + std::to_string((i * 7919) % rows))));
+            KB_REQUIRE(t->fieldPut("ORT", Value("Ort " + std::to_string(i % 100))));
         }
     }
-    t->commit();
-    t->close();
+    KB_REQUIRE(t->commit());
+    KB_REQUIRE(t->close());
 }
 
 void BM_PersonChoices(benchmark::State& state) {

@@ -18,6 +18,7 @@
 #include "data/PlanSectionFill.h"
 #include "masterdata/GroupWindows.h"
 #include "platform/rdd/DbfTable.h"
+#include "support/Require.h"
 
 namespace {
 
@@ -33,22 +34,23 @@ struct Folder {
         if (!arbab || !persons) std::abort();
         const char* kats[] = {"", "B", "EL"};
         for (int i = 0; i < kSections; ++i) {
-            arbab->append();
-            arbab->fieldPut("ARBABNR", Value(double(i + 1)));
-            arbab->fieldPut("FIRMKAT", Value(kats[i % 3]));
-            arbab->fieldPut("POSNR", Value(double(100 + (i * 7919) % 90000)));
-            arbab->fieldPut("ARBABD", Value("Arbeitsabschnitt " + std::to_string(i)));
+            KB_REQUIRE(arbab->append());
+            KB_REQUIRE(arbab->fieldPut("ARBABNR", Value(double(i + 1))));
+            KB_REQUIRE(arbab->fieldPut("FIRMKAT", Value(kats[i % 3])));
+            KB_REQUIRE(arbab->fieldPut("POSNR", Value(double(100 + (i * 7919) % 90000))));
+            KB_REQUIRE(arbab->fieldPut("ARBABD", Value("Arbeitsabschnitt " + std::to_string(i))));
         }
-        arbab->commit();
-        arbab->close();
+        KB_REQUIRE(arbab->commit());
+        KB_REQUIRE(arbab->close());
         for (int i = 0; i < kPersons; ++i) {
-            persons->append();
-            persons->fieldPut("PERSONENNR", Value(double(i + 1)));
-            persons->fieldPut("PNAME", Value("Person " + std::to_string((i * 7919) % kPersons)));
-            persons->fieldPut("FIRMENNR", Value(double(i % 4)));
+            KB_REQUIRE(persons->append());
+            KB_REQUIRE(persons->fieldPut("PERSONENNR", Value(double(i + 1))));
+            KB_REQUIRE(persons->fieldPut("PNAME",
+                                         Value("Person " + std::to_string((i * 7919) % kPersons))));
+            KB_REQUIRE(persons->fieldPut("FIRMENNR", Value(double(i % 4))));
         }
-        persons->commit();
-        persons->close();
+        KB_REQUIRE(persons->commit());
+        KB_REQUIRE(persons->close());
     }
 };
 

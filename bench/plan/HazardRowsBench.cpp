@@ -15,6 +15,7 @@
 #include "data/PlanCatalogueRows.h"
 #include "data/PlanTables.h"
 #include "platform/rdd/DbfTable.h"
+#include "support/Require.h"
 
 namespace {
 
@@ -26,23 +27,23 @@ void fill(const std::string& file, int n, const std::function<void(kb::rdd::DbfT
     auto t = kb::rdd::DbfTable::open(file, kb::rdd::OpenMode{false, false});
     if (!t) std::abort();
     for (int i = 1; i <= n; ++i) {
-        t->append();
+        KB_REQUIRE(t->append());
         row(*t, i);
     }
-    t->commit();
-    t->close();
+    KB_REQUIRE(t->commit());
+    KB_REQUIRE(t->close());
 }
 
 void BM_InsertSubstances(benchmark::State& state) {
     kb::data::test::DataFolder folder{{"POSGEFST", "GEFSTOFF"}};
     fill(folder.file("POSGEFST.DBF"), 500, [](kb::rdd::DbfTable& t, int i) {
-        t.fieldPut("BAUSTNR", Value(kPlan));
-        t.fieldPut("POSNR", Value(double(i)));
-        t.fieldPut("BESCHR", Value("Stoff " + std::to_string(i)));
+        KB_REQUIRE(t.fieldPut("BAUSTNR", Value(kPlan)));
+        KB_REQUIRE(t.fieldPut("POSNR", Value(double(i))));
+        KB_REQUIRE(t.fieldPut("BESCHR", Value("Stoff " + std::to_string(i))));
     });
     fill(folder.file("GEFSTOFF.DBF"), 3, [](kb::rdd::DbfTable& t, int i) {
-        t.fieldPut("GEFSTOFFNR", Value(double(i)));
-        t.fieldPut("BESCHRD", Value("Katalog " + std::to_string(i)));
+        KB_REQUIRE(t.fieldPut("GEFSTOFFNR", Value(double(i))));
+        KB_REQUIRE(t.fieldPut("BESCHRD", Value("Katalog " + std::to_string(i))));
     });
     for (auto _ : state) {
         auto rows = kb::data::openTable<kb::data::PosGefSt>(false);
@@ -62,9 +63,9 @@ BENCHMARK(BM_InsertSubstances)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_ReloadStandardHazards(benchmark::State& state) {
     kb::data::test::DataFolder folder{{"POSALLG", "ALLGEF"}};
     fill(folder.file("ALLGEF.DBF"), 200, [](kb::rdd::DbfTable& t, int i) {
-        t.fieldPut("ALLGEFNR", Value(double(i)));
-        t.fieldPut("FIRMKAT", Value("BAU"));
-        t.fieldPut("BESCHRD", Value("Gefahr " + std::to_string(i)));
+        KB_REQUIRE(t.fieldPut("ALLGEFNR", Value(double(i))));
+        KB_REQUIRE(t.fieldPut("FIRMKAT", Value("BAU")));
+        KB_REQUIRE(t.fieldPut("BESCHRD", Value("Gefahr " + std::to_string(i))));
     });
     auto rows = kb::data::openTable<kb::data::PosAllg>(false);
     if (!kb::data::reloadStandardHazards(*rows, "BAU", "D", kPlan)) std::abort();

@@ -10,6 +10,7 @@
 
 #include "plan/PosInterface.h"
 #include "platform/rdd/DbfTable.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -35,17 +36,19 @@ struct AdminTable {
         if (!t) std::abort();
         for (int i = 1; i <= kRecords; ++i) {
             const std::string n = std::to_string(i);
-            t->append();
-            t->fieldPut("NR", Value(double(i)));
-            t->fieldPut("BAUSTELLE", Value("Baustelle " + std::to_string((i * 7919) % kRecords)));
-            t->fieldPut("BAUHERR", Value("Bauherr " + n));
-            t->fieldPut("STRASSE", Value("Weg " + n));
-            t->fieldPut("PLZORT", Value("39100 Bozen"));
-            t->fieldPut("KUNDE", Value("K" + n));
+            KB_REQUIRE(t->append());
+            KB_REQUIRE(t->fieldPut("NR", Value(double(i))));
+            KB_REQUIRE(t->fieldPut("BAUSTELLE",
+                                   Value("Baustelle " + std::to_string((i * 7919) % kRecords))));
+            KB_REQUIRE(t->fieldPut("BAUHERR", Value("Bauherr " + n)));
+            KB_REQUIRE(t->fieldPut("STRASSE", Value("Weg " + n)));
+            KB_REQUIRE(t->fieldPut("PLZORT", Value("39100 Bozen")));
+            KB_REQUIRE(t->fieldPut("KUNDE", Value("K" + n)));
         }
-        t->commit();
-        t->createOrder(kb::rdd::OrderSpec{"BAUSTELLE", "BAUSTELLE", "", false, false, {}, 500});
-        t->close();
+        KB_REQUIRE(t->commit());
+        KB_REQUIRE(t->createOrder(
+            kb::rdd::OrderSpec{"BAUSTELLE", "BAUSTELLE", "", false, false, {}, 500}));
+        KB_REQUIRE(t->close());
     }
 };
 

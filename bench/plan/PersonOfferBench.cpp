@@ -12,6 +12,7 @@
 #include "data/MasterTables.h"
 #include "data/PlanRowFill.h"
 #include "platform/rdd/DbfTable.h"
+#include "support/Require.h"
 
 namespace {
 
@@ -27,16 +28,17 @@ struct Register {
             kb::rdd::DbfTable::open(folder.file("PERSONEN.DBF"), kb::rdd::OpenMode{false, false});
         if (!t) std::abort();
         for (int i = 1; i <= kPersons; ++i) {
-            t->append();
-            t->fieldPut("PERSONENNR", Value(double(i)));
-            t->fieldPut("FIRMENNR", Value(double(i % 3)));
+            KB_REQUIRE(t->append());
+            KB_REQUIRE(t->fieldPut("PERSONENNR", Value(double(i))));
+            KB_REQUIRE(t->fieldPut("FIRMENNR", Value(double(i % 3))));
             // Names in no order, with a phone and a function.
-            t->fieldPut("PNAME", Value("Person " + std::to_string((i * 7919) % kPersons)));
-            t->fieldPut("TELEFON", Value("0471 " + std::to_string(i)));
-            t->fieldPut("FUNKTION", Value("Maurer"));
+            KB_REQUIRE(
+                t->fieldPut("PNAME", Value("Person " + std::to_string((i * 7919) % kPersons))));
+            KB_REQUIRE(t->fieldPut("TELEFON", Value("0471 " + std::to_string(i))));
+            KB_REQUIRE(t->fieldPut("FUNKTION", Value("Maurer")));
         }
-        t->commit();
-        t->close();
+        KB_REQUIRE(t->commit());
+        KB_REQUIRE(t->close());
     }
 };
 

@@ -10,6 +10,7 @@
 #include "DataFolder.h"
 #include "data/PlanRows.h"
 #include "platform/rdd/DbfTable.h"
+#include "support/Require.h"
 
 namespace {
 
@@ -24,20 +25,20 @@ void fill(const kb::data::test::DataFolder& folder, const std::string& table) {
     auto t = kb::rdd::DbfTable::open(folder.file(table + ".DBF"), kb::rdd::OpenMode{false, false});
     if (!t) std::abort();
     auto row = [&](double plan, int pos) {
-        t->append();
-        t->fieldPut("BAUSTNR", Value(plan));
+        KB_REQUIRE(t->append());
+        KB_REQUIRE(t->fieldPut("BAUSTNR", Value(plan)));
         if (table == "POS") return;
         if (table == "POSPERS")
-            t->fieldPut("PERSONENNR", Value(double(pos)));
+            KB_REQUIRE(t->fieldPut("PERSONENNR", Value(double(pos))));
         else
-            t->fieldPut("POSNR", Value(double(pos)));
+            KB_REQUIRE(t->fieldPut("POSNR", Value(double(pos))));
     };
     for (int p = 1; p <= kPlans; ++p)
         if (p != kPlan || table == "POS") row(p, 1);
     if (table != "POS")
         for (int i = 1; i <= kRows; ++i) row(kPlan, i);
-    t->commit();
-    t->close();
+    KB_REQUIRE(t->commit());
+    KB_REQUIRE(t->close());
 }
 
 struct Plans {

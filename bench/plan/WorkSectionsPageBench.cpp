@@ -27,6 +27,7 @@
 #include "platform/gui/ShellWindow.h"
 #include "resources/Resources.h"
 #include "support/PlanFixture.h"
+#include "support/Require.h"
 #include "ui/controls/ControlsRegistration.h"
 #include "ui/controls/DynamicTabControl.h"
 
@@ -63,7 +64,7 @@ struct Plan {
         if (!kb::data::checkNummernTabelle()) std::abort();
         auto rows = kb::data::openTable<kb::data::PosArb>(false);
         for (int i = 3; i <= kSections; ++i) {
-            rows->append();
+            KB_REQUIRE(rows->append());
             rows->fieldPut(Value("BAUSTNR"), Value(PlanFixture::kFullPlan));
             rows->fieldPut(Value("POSNR"), Value(double(i)));
             rows->fieldPut(Value("ARBAB"), Value("Abschnitt " + std::to_string(i)));
@@ -72,7 +73,7 @@ struct Plan {
         }
         rows->close();
         auto arbab = kb::data::openTable<kb::data::ArbAb>(false);
-        arbab->append();
+        KB_REQUIRE(arbab->append());
         arbab->fieldPut(Value("ARBABNR"), Value(1));
         arbab->fieldPut(Value("ARBABD"), Value("Dach"));
         if (!arbab->commit()) std::abort();

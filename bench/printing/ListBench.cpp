@@ -11,6 +11,7 @@
 #include "platform/rdd/DbfTable.h"
 #include "printing/DataPreview.h"
 #include "printing/DataPrinter.h"
+#include "support/Require.h"
 #include "support/Structures.h"
 #include "support/TempDir.h"
 
@@ -23,21 +24,22 @@ using kb::test::row;
 std::string makeTable(kb::test::TempDir& dir, int n) {
     const std::string path = dir.file("LISTE" + std::to_string(n) + ".DBF");
     if (std::filesystem::exists(path)) return path;
-    kb::rdd::DbfTable::create(
+    KB_REQUIRE(kb::rdd::DbfTable::create(
         path,
         Value::array({row("NAME", "C", 30), row("ORT", "C", 20), row("STRASSE", "C", 30),
-                      row("BETRAG", "N", 10, 2), row("DATUM", "D", 8), row("AKTIV", "L", 1)}));
+                      row("BETRAG", "N", 10, 2), row("DATUM", "D", 8), row("AKTIV", "L", 1)})));
     auto t = kb::rdd::DbfTable::open(path, kb::rdd::OpenMode{false, false});
     for (int i = 1; i <= n; ++i) {
-        t->append();
-        t->fieldPut("NAME", Value("Baufirma Nummer " + std::to_string(i)));
-        t->fieldPut("ORT", Value("Bozen"));
-        t->fieldPut("STRASSE", Value("Hauptstraße " + std::to_string(i % 200)));
-        t->fieldPut("BETRAG", Value(i * 1.25));
-        t->fieldPut("DATUM", Value(kb::core::Date::fromYmd(2026, 1 + i % 12, 1 + i % 28)));
-        t->fieldPut("AKTIV", Value(i % 3 == 0));
+        KB_REQUIRE(t->append());
+        KB_REQUIRE(t->fieldPut("NAME", Value("Baufirma Nummer " + std::to_string(i))));
+        KB_REQUIRE(t->fieldPut("ORT", Value("Bozen")));
+        KB_REQUIRE(t->fieldPut("STRASSE", Value("Hauptstraße " + std::to_string(i % 200))));
+        KB_REQUIRE(t->fieldPut("BETRAG", Value(i * 1.25)));
+        KB_REQUIRE(
+            t->fieldPut("DATUM", Value(kb::core::Date::fromYmd(2026, 1 + i % 12, 1 + i % 28))));
+        KB_REQUIRE(t->fieldPut("AKTIV", Value(i % 3 == 0)));
     }
-    t->commit();
+    KB_REQUIRE(t->commit());
     return path;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/print/VpeInfo.h"
 #include "platform/rdd/DbfTable.h"
 #include "selection/DataSelection.h"
+#include "support/Require.h"
 #include "support/Structures.h"
 #include "support/TempDir.h"
 
@@ -44,21 +45,22 @@ const std::string& table() {
         const Date start = Date::fromYmd(2020, 1, 1);
         const char* words[] = {"lack farbe", "holz lack", "stahl", "farbe wasser", "Lack"};
         for (uint32_t i = 1; i <= kRecords; ++i) {
-            t->append();
-            t->fieldPut(1, Value(static_cast<int64_t>(i)));
-            t->fieldPut(2, Value("Firma " + std::to_string(i * 7919u % 100003u) + " GmbH"));
-            t->fieldPut(3, Value(std::string(i % 2 ? "Bozen" : "Meran")));
-            t->fieldPut(4, Value(Date::fromJulian(start.julian() + int32_t(i % 3000))));
-            t->fieldPut(5, Value(i * 1.25));
-            t->fieldPut(6, Value(i % 3 == 0));
-            t->fieldPut(7, Value(std::string(words[i % 5])));
-            t->fieldPut(8, Value(std::to_string(39000 + i % 100)));
-            t->fieldPut(9, Value("Hauptstraße " + std::to_string(i % 200)));
-            t->fieldPut(10, Value("0471 " + std::to_string(i)));
-            t->fieldPut(11, Value(std::string("eine Notiz")));
-            t->fieldPut(12, Value("K" + std::to_string(i % 20)));
+            KB_REQUIRE(t->append());
+            KB_REQUIRE(t->fieldPut(1, Value(static_cast<int64_t>(i))));
+            KB_REQUIRE(
+                t->fieldPut(2, Value("Firma " + std::to_string(i * 7919u % 100003u) + " GmbH")));
+            KB_REQUIRE(t->fieldPut(3, Value(std::string(i % 2 ? "Bozen" : "Meran"))));
+            KB_REQUIRE(t->fieldPut(4, Value(Date::fromJulian(start.julian() + int32_t(i % 3000)))));
+            KB_REQUIRE(t->fieldPut(5, Value(i * 1.25)));
+            KB_REQUIRE(t->fieldPut(6, Value(i % 3 == 0)));
+            KB_REQUIRE(t->fieldPut(7, Value(std::string(words[i % 5]))));
+            KB_REQUIRE(t->fieldPut(8, Value(std::to_string(39000 + i % 100))));
+            KB_REQUIRE(t->fieldPut(9, Value("Hauptstraße " + std::to_string(i % 200))));
+            KB_REQUIRE(t->fieldPut(10, Value("0471 " + std::to_string(i))));
+            KB_REQUIRE(t->fieldPut(11, Value(std::string("eine Notiz"))));
+            KB_REQUIRE(t->fieldPut(12, Value("K" + std::to_string(i % 20))));
         }
-        t->commit();
+        KB_REQUIRE(t->commit());
         return p;
     }();
     return path;

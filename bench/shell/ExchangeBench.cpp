@@ -16,6 +16,7 @@
 #include "platform/core/Globals.h"
 #include "platform/dbserver/DbServer.h"
 #include "shell/ImpExp.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -33,9 +34,9 @@ void fill(const kb::data::test::DataFolder& d, const std::string& table, int cou
           const std::function<void(kb::dbserver::DbServer&, int)>& put) {
     kb::dbserver::DbServer s(d.file(table + ".DBF"), false, false);
     for (int i = 0; i < count; ++i) {
-        s.append();
+        KB_REQUIRE(s.append());
         put(s, i);
-        s.commit();
+        KB_REQUIRE(s.commit());
     }
     s.close();
 }

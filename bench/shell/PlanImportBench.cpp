@@ -17,6 +17,7 @@
 #include "data/DataRegistration.h"
 #include "data/PlanRangeDeletion.h"
 #include "platform/dbserver/DbServer.h"
+#include "support/Require.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -30,9 +31,9 @@ void fill(const std::string& file, int count,
           const std::function<void(kb::dbserver::DbServer&, int)>& put) {
     kb::dbserver::DbServer s(file, false, false);
     for (int i = 0; i < count; ++i) {
-        s.append();
+        KB_REQUIRE(s.append());
         put(s, i);
-        s.commit();
+        KB_REQUIRE(s.commit());
     }
     s.close();
 }

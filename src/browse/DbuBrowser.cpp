@@ -82,7 +82,8 @@ void DbuBrowser::updateCaption() {
 }
 
 void DbuBrowser::addRecord() {
-    if (used()) server_->append();
+    // A refused append leaves the browser on its record; the window that refused said why.
+    if (used()) (void)server_->append();
 }
 
 void DbuBrowser::cellSelect(const grid::GridCellEvent& event) {

@@ -479,7 +479,9 @@ void EntityAdd::preInit() {
     EntityEdit::preInit();
     if (!server_ || !server_->used()) return;
     remembered_ = server_->recNo();
-    server_->append();
+    // The list that opens an add window hides itself while the window is open, so no other
+    // window on the server refuses the move to the new record.
+    (void)server_->append();
     if (!dynamic_cast<EntityDuplicate*>(this))
         for (const Symbol& f : member_.addClears) server_->fieldPut(Value(f), Value(std::string()));
     if (member_.newRowPresets) member_.newRowPresets(*server_);

@@ -385,8 +385,13 @@ bool BufferServer::commit(const Value& commitArg) {
     bool wasPending = appendPending_;
     if (wasPending) {
         suspendNotification();
-        DbServer::append(true);
+        const bool appended = DbServer::append(true);
         resetNotification();
+        if (!appended) {
+            // The driver said why; the entry stays buffered as a new record for a retry.
+            DbServer::resetNotification();
+            return false;
+        }
     }
     bool allWritten = true;
     int current = 0;

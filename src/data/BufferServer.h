@@ -54,11 +54,11 @@ class BufferServer : public GeneralDbServer {
     void setFieldValues(const core::Value& values);
     void fieldValuesSet(const core::Value& values, const core::Value& excludeFields);
 
-    bool append(bool releaseLocks = true) override;
-    bool commit() override { return commit(core::Value()); }
+    [[nodiscard]] bool append(bool releaseLocks = true) override;
+    [[nodiscard]] bool commit() override { return commit(core::Value()); }
     // commitArg .F.: the fields are put into the driver's record without the table's commit.
-    virtual bool commit(const core::Value& commitArg);
-    bool deleteRecord() override;
+    [[nodiscard]] virtual bool commit(const core::Value& commitArg);
+    [[nodiscard]] bool deleteRecord() override;
     bool refresh() override;
     bool undoFieldChanges(const core::Value& field);
     bool isFieldChanged(const core::Value& field);

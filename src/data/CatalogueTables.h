@@ -22,7 +22,7 @@ class ArbAb : public AppDbServer {
     std::vector<VirtualField> virtualFields() const override;
     // A section placed on an occupied position pushes the rows of its category on.
     using AppDbServer::commit;
-    bool commit(const core::Value& arg) override;
+    [[nodiscard]] bool commit(const core::Value& arg) override;
 
     std::string satzBeschr() { return text("ARBAB" + language()); }
 };
@@ -32,7 +32,7 @@ class ArbAbGr : public AppDbServer {
   public:
     explicit ArbAbGr(core::Args args = {}) : AppDbServer("ARBABGR", args) {}
     using AppDbServer::commit;
-    bool commit(const core::Value& arg) override;
+    [[nodiscard]] bool commit(const core::Value& arg) override;
 };
 
 class Gefahr : public AppDbServer {
@@ -69,7 +69,7 @@ class GefStoff : public DescribedTable {
   public:
     explicit GefStoff(core::Args args = {}) : DescribedTable("GEFSTOFF", args) {}
     using AppDbServer::commit;
-    bool commit(const core::Value& arg) override;
+    [[nodiscard]] bool commit(const core::Value& arg) override;
 };
 
 class MaschGer : public DescribedTable {
@@ -77,7 +77,7 @@ class MaschGer : public DescribedTable {
   public:
     explicit MaschGer(core::Args args = {}) : DescribedTable("MASCHGER", args) {}
     using AppDbServer::commit;
-    bool commit(const core::Value& arg) override;
+    [[nodiscard]] bool commit(const core::Value& arg) override;
 };
 
 class SchutzA : public AppDbServer {

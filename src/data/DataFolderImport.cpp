@@ -84,7 +84,8 @@ void mapFirmRoles(const std::vector<uint32_t>& firms, const NumberMap& persons) 
             if (it != persons.end() && it->first != 0)
                 firma->fieldPut(Value(field), Value(it->second));
         }
-        firma->commit();
+        // A failed write shows its error; the other firms still get their roles.
+        (void)firma->commit();
         firma->unlock();
     }
     firma->close();
@@ -158,6 +159,8 @@ double importPlan(const std::string& folder, uint32_t recNo) {
     }
     closeBoth(source, target);
     if (!written) return 0;
+    // A row table whose rows did not all reach the disk leaves the plan incomplete: no success.
+    bool complete = true;
     for (const char* table : {"POSALLG", "POSARB", "POSPERS", "POSSUB"}) {
         auto from = openSource(folder, table);
         auto to = from ? openTargetTable(table) : nullptr;
@@ -166,13 +169,14 @@ double importPlan(const std::string& folder, uint32_t recNo) {
             row.fixed = {{"BAUSTNR", Value(static_cast<double>(newNr))}};
             row.flushAtEnd = true;
             eachRow(*from, [&] {
-                if (numberIn(*from, "BAUSTNR") == oldNr) appendCopy(*to, *from, row);
+                if (numberIn(*from, "BAUSTNR") == oldNr && !appendCopy(*to, *from, row))
+                    complete = false;
             });
-            to->dbserver::DbServer::commit();
+            if (!to->dbserver::DbServer::commit()) complete = false;
         }
         closeBoth(from, to);
     }
-    return static_cast<double>(newNr);
+    return complete ? static_cast<double>(newNr) : 0;
 }
 
 int importRows(const std::string& table, const std::string& file,
@@ -271,7 +275,8 @@ int64_t importFirstVersion(const std::string& folder, bool withFirms,
             eachRow(*from, [&] {
                 if (!system || !from->fieldGet(Value("SYSTEM")).asLogical()) row(*from, *to);
             });
-            to->dbserver::DbServer::commit();
+            // A failed flush has shown its error box; the count says what was appended.
+            (void)to->dbserver::DbServer::commit();
         }
         closeBoth(from, to);
     };

@@ -27,7 +27,8 @@ void deleteRowsWithoutPlan(const std::set<double>& plans) {
     rows->setOrder(Value(0));
     for (rows->goTop(); !rows->eof(); rows->skip()) {
         if (plans.count(planOf(*rows)) || !rows->lockCurrentRecord()) continue;
-        rows->deleteRecord();
+        // A row that cannot go now (its error shown) goes at the next reorganisation.
+        (void)rows->deleteRecord();
         rows->unlock();
     }
     rows->close();

@@ -288,8 +288,9 @@ void DictDbServer::server2Dict() {
         tables.fieldPut(Value("XFIELDDEC"), f[3]);
         tables.fieldPut(Value("XCAPTION"), f[0]);
         tables.fieldPut(Value("XHELPCONTX"), Value(t));
-        tables.commit();
+        const bool stored = tables.commit();
         tables.unlock(tables.recNo());
+        if (!stored) break;  // its error is shown; the fields after it would fail alike
     }
 }
 

@@ -14,7 +14,7 @@ class Dokument : public AppDbServer {
     explicit Dokument(core::Args args = {}) : AppDbServer("DOKUMENT", args) {}
     std::vector<VirtualField> virtualFields() const override;
     using AppDbServer::commit;
-    bool commit(const core::Value& arg) override;
+    [[nodiscard]] bool commit(const core::Value& arg) override;
 
     // DOKPFAD is stored as it was registered ("\" from Windows, "/" here); these split it at
     // the last of either (fileNameFromPath, folderFromPath).

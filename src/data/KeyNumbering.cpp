@@ -148,7 +148,11 @@ bool moveCounterPastNumbersInUse(CounterTable& nummern, BufferServer& table,
         if (!table.goTo(record) || table.recNo() != record || !table.lockCurrentRecord()) continue;
         if (numberOf(table.fieldGet(key)) == 0) {
             table.fieldPut(key, Value(next));
-            table.commit();
+            if (!table.commit()) {
+                // Its error is shown; the rows after it wait for the next reorganisation.
+                table.unlock(record);
+                break;
+            }
             n = next;
         }
         table.unlock(record);
@@ -273,8 +277,14 @@ bool setPersonenNr(BufferServer& personen) {
         if (!personen.goTo(record) || personen.recNo() != record || !personen.lockCurrentRecord())
             continue;
         personen.fieldPut(personNr, Value(n));
-        personen.BufferServer::commit(Value());
+        const bool stored = personen.BufferServer::commit(Value());
         personen.unlock(record);
+        // The failure has shown its error; the persons after it wait for the next run, and
+        // the counter keeps the last number given.
+        if (!stored) {
+            --n;
+            break;
+        }
     }
     nummern.put("PERSONENNR", n);
     nummern.commitAndUnlock();

@@ -35,7 +35,7 @@ class Personen : public AppDbServer {
     explicit Personen(core::Args args = {});
     std::vector<VirtualField> virtualFields() const override;
     using AppDbServer::commit;
-    bool commit(const core::Value& arg) override;
+    [[nodiscard]] bool commit(const core::Value& arg) override;
 
     std::string fName() { return lookUpFirm(fieldGet(core::Value("FIRMENNR")), "FNAME"); }
     std::string satzBeschr() { return text("PNAME"); }
@@ -58,7 +58,7 @@ class Kunden : public AppDbServer {
   public:
     explicit Kunden(core::Args args = {}) : AppDbServer("KUNDEN", args) {}
     using AppDbServer::commit;
-    bool commit(const core::Value& arg) override;
+    [[nodiscard]] bool commit(const core::Value& arg) override;
 };
 
 class Baustell : public AppDbServer {
@@ -66,7 +66,7 @@ class Baustell : public AppDbServer {
   public:
     explicit Baustell(core::Args args = {}) : AppDbServer("BAUSTELL", args) {}
     using AppDbServer::commit;
-    bool commit(const core::Value& arg) override;
+    [[nodiscard]] bool commit(const core::Value& arg) override;
 };
 
 class PersonGr : public AppDbServer {
@@ -75,7 +75,7 @@ class PersonGr : public AppDbServer {
     explicit PersonGr(core::Args args = {}) : AppDbServer("PERSONGR", args) {}
     std::vector<VirtualField> virtualFields() const override;
     using AppDbServer::commit;
-    bool commit(const core::Value& arg) override;
+    [[nodiscard]] bool commit(const core::Value& arg) override;
 
     std::string fName() { return lookUpFirm(fieldGet(core::Value("FIRMENNR")), "FNAME"); }
 };

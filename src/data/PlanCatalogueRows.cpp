@@ -90,10 +90,13 @@ bool reloadStandardHazards(BufferServer& rows, const std::string& kat, const std
     const std::vector<uint32_t> old = rowsBehind(rows, baustNr, -1e300);
     if (!lockAll(rows, old)) return false;
     // Every row of the plan goes: the server's own delete would renumber rows that go too.
+    bool deleted = true;
     for (uint32_t rec : old)
-        if (rows.goTo(rec)) rows.BufferServer::deleteRecord();
+        if (rows.goTo(rec) && !rows.BufferServer::deleteRecord()) deleted = false;
     rows.unlock();
-    copyStandardHazards(rows, kat, spr, baustNr);
+    // A row that could not go has shown its error; copying now would put the standard rows
+    // beside it twice, so the plan keeps the rows it has.
+    if (deleted) copyStandardHazards(rows, kat, spr, baustNr);
     return true;
 }
 
@@ -111,13 +114,19 @@ bool insertSubstances(BufferServer& rows, BufferServer& others, BufferServer& ge
         rows.fieldPut(Value("GEFSTOFFNR"), gefStoff.fieldGet(Value("GEFSTOFFNR")));
         rows.fieldPut(Value("BESCHR"), gefStoff.fieldGet(Value("BESCHR" + l)));
         rows.fieldPut(Value("VERWEND"), gefStoff.fieldGet(Value("VERWEND" + l)));
-        rows.commit();
+        const bool stored = rows.commit();
         rows.unlock(rows.recNo());
+        // A row that could not be written has shown its error; the rows behind move on by
+        // the rows that were inserted, so no two share a position.
+        if (!stored) {
+            --k;
+            break;
+        }
     }
     for (uint32_t rec : behind) {
         if (!others.goTo(rec)) continue;
         others.fieldPut(Value("POSNR"), Value(numberIn(others, "POSNR") + k));
-        others.commit();
+        if (!others.commit()) break;  // its error is shown; the rest keep their positions
     }
     others.unlock();
     return true;

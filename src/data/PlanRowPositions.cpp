@@ -60,7 +60,10 @@ void writePositions(BufferServer& rows, std::vector<Move>& moves) {
             continue;
         }
         rows.fieldPut(kPosNr, Value(m.position));
-        rows.commit(Value(false));
+        if (!rows.commit(Value(false)))
+            core::services().debugOutput("renumbering: record " + std::to_string(m.record) +
+                                         " of " + rows.fileName() +
+                                         " was not written and keeps its position");
         rows.unlock(m.record);
     }
 }
@@ -205,7 +208,10 @@ bool arbAbCommit(BufferServer& server, const ServerFactory& second) {
                     if (rows->lockCurrentRecord()) {
                         // The occupant's own commit pushes the row at its new position on.
                         rows->fieldPut(kPosNr, Value(next));
-                        rows->commit(Value());
+                        if (!rows->commit(Value()))
+                            core::services().debugOutput("work-section push: record " +
+                                                         std::to_string(o.record) +
+                                                         " was not written and keeps its position");
                         rows->unlock(o.record);
                     } else {
                         core::services().debugOutput("work-section push: record " +

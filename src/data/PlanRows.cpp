@@ -123,7 +123,8 @@ int appendRowsTo(const std::string& table, const std::vector<Value>& rows, doubl
             to->fieldPut(Value("BAUSTNR"), Value(target));
             if (to->BufferServer::commit(Value(false))) ++appended;
         }
-        to->dbserver::DbServer::commit();
+        // A failed flush has shown its error box; the count says what was appended.
+        (void)to->dbserver::DbServer::commit();
         to->unlock();
     }
     to->close();

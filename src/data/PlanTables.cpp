@@ -115,7 +115,8 @@ Pos& Pos::saveDruckDokListe(const Value& aDocs, const Value& lSave) {
         if (other->used() && other->goTo(record) && !other->DbServer::eof() &&
             other->recNo() == record && other->lockCurrentRecord()) {
             other->fieldPut(Value("DRUCKDOK"), Value(list));
-            other->commit();
+            // A failed write shows its error; the plan's own record still holds the list.
+            (void)other->commit();
             other->unlock();
         }
         other->close();

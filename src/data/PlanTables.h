@@ -16,7 +16,7 @@ class Pos : public AppDbServer {
     std::vector<VirtualField> virtualFields() const override;
     // Stamps today into DATERF for a new plan, else into DATAEND, then writes the buffer.
     using AppDbServer::commit;
-    bool commit(const core::Value& arg) override;
+    [[nodiscard]] bool commit(const core::Value& arg) override;
 
     // The contractor's name and category, looked up in FIRMA by the plan's FIRMENNR.
     std::string fName();
@@ -42,8 +42,8 @@ class PlanRowTable : public AppDbServer {
     using AppDbServer::AppDbServer;
     // lRenumber (not a logical: TRUE): the other rows of the plan move when POSNR changed.
     using AppDbServer::commit;
-    bool commit(const core::Value& lRenumber) override;
-    bool deleteRecord() override;
+    [[nodiscard]] bool commit(const core::Value& lRenumber) override;
+    [[nodiscard]] bool deleteRecord() override;
 
   protected:
     // A second instance of the same class (shared, read-write) for the renumbering.

@@ -320,7 +320,8 @@ void DokumenteLV::dokumentLoeschen(const Value& windowV) {
         // Only the register row: the file itself is never touched.
         const uint32_t docRec = docs_->recNo();
         if (docs_->lockCurrentRecord()) {
-            docs_->deleteRecord();
+            // A delete that fails shows its error; the register row then stays, unlinked.
+            (void)docs_->deleteRecord();
             docs_->unlock(docRec);
         }
     }

@@ -40,8 +40,8 @@ class DelimitedFileSpec {
     // Creates the file anew (an existing one is replaced); false when it cannot be created.
     bool create();
     // The captions, unquoted and unchanged.
-    bool writeHeader(const std::vector<std::string>& captions);
-    bool writeRecord(const std::vector<core::Value>& values);
+    [[nodiscard]] bool writeHeader(const std::vector<std::string>& captions);
+    [[nodiscard]] bool writeRecord(const std::vector<core::Value>& values);
     // Writes what is buffered and closes; false when any write since create() or the close
     // failed.
     bool close();

@@ -117,7 +117,7 @@ class CsvFileSpec : public FFileSpec {
   public:
     CsvFileSpec(std::string fullPath, const core::Value& separator = {},
                 const core::Value& delimiter = {});
-    bool writeRecord(const std::vector<core::Value>& values);
+    [[nodiscard]] bool writeRecord(const std::vector<core::Value>& values);
 
   private:
     std::string separator_ = ",";

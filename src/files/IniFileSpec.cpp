@@ -7,6 +7,7 @@
 
 #include "platform/core/CodePage.h"
 #include "platform/core/Globals.h"
+#include "platform/core/Services.h"
 #include "platform/core/StringFunctions.h"
 #include "platform/core/Symbol.h"
 #include "platform/os/FileOps.h"
@@ -27,6 +28,12 @@ std::string defaultText(const core::Value& def, const char* omitted) {
     if (def.isLogical()) return def.asLogical() ? "1" : "0";
     if (def.isDate()) return std::to_string(dToI(def.asDate()));
     return def.toText();
+}
+
+// A setting that cannot be kept (a full disk, a file that is no regular file) is no reason to
+// stop what the user does: the calls go on, and the refusal leaves a debug line.
+void noteWritten(bool written, const std::string& path) {
+    if (!written) core::services().debugOutput("Settings not written to " + path);
 }
 }  // namespace
 
@@ -137,13 +144,13 @@ std::vector<std::string> IniFileSpec::getSectionNames() {
 
 IniFileSpec& IniFileSpec::writeString(const std::string& section, const std::string& key,
                                       const std::string& value) {
-    os::writeProfileString(fullPath_, section, key, value);
+    noteWritten(os::writeProfileString(fullPath_, section, key, value), fullPath_);
     return *this;
 }
 
 IniFileSpec& IniFileSpec::writeStrings(
     const std::string& section, const std::vector<std::pair<std::string, std::string>>& entries) {
-    os::writeProfileStrings(fullPath_, section, entries);
+    noteWritten(os::writeProfileStrings(fullPath_, section, entries), fullPath_);
     return *this;
 }
 
@@ -163,12 +170,12 @@ IniFileSpec& IniFileSpec::writeDate(const std::string& section, const std::strin
 }
 
 IniFileSpec& IniFileSpec::deleteEntry(const std::string& section, const std::string& key) {
-    os::deleteKey(fullPath_, section, key);
+    noteWritten(os::deleteKey(fullPath_, section, key), fullPath_);
     return *this;
 }
 
 IniFileSpec& IniFileSpec::deleteSection(const std::string& section) {
-    os::deleteSection(fullPath_, section);
+    noteWritten(os::deleteSection(fullPath_, section), fullPath_);
     return *this;
 }
 

@@ -480,7 +480,9 @@ PosAdd::PosAdd(gui::Window* owner, std::shared_ptr<data::BufferServer> server, V
     : PosEdit(owner, server, std::move(caller), duplicateMode) {
     if (server) {
         nOldRecNo_ = server->recNo();
-        server->append();
+        // The list that opens an add window hides itself while the window is open, so no other
+        // window on the server refuses the move to the new record.
+        (void)server->append();
     }
 }
 

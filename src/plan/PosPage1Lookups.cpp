@@ -154,8 +154,10 @@ void PosPage1::deletePlanPersons() {
     if (baustNr > 0 && persons->used() && persons->seek(Value(data::keyText(baustNr, 10)))) {
         while (!persons->eof() && numberOf(persons->fieldGet(Value("BAUSTNR"))) == baustNr) {
             if (persons->lockCurrentRecord()) {
-                if (window) window->planRowDropped("POSPERS", persons->recNo());
-                persons->deleteRecord();
+                // Only a row that went counts as dropped by this window; a failed delete
+                // has shown its error and the row stays in the plan.
+                if (persons->deleteRecord() && window)
+                    window->planRowDropped("POSPERS", persons->recNo());
                 persons->unlock();
             }
             persons->skip();

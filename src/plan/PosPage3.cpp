@@ -117,9 +117,13 @@ void PosPage3::addRecord() {
                 for (uint32_t rec : choosePersons(planWindow(), entries, true)) {
                     if (!personen->goTo(rec) || personen->eof()) continue;
                     rows.suspendNotification();
-                    rows.append();
+                    if (!rows.append()) {
+                        rows.resetNotification();
+                        break;
+                    }
                     data::fillWorkerRow(rows, *personen, baustNr, spr);
-                    commitAppendedRow(planWindow(), rows);
+                    // One box for a row that could not be stored, not one for each chosen.
+                    if (!commitAppendedRow(planWindow(), rows)) break;
                 }
             }
         }
@@ -216,9 +220,12 @@ void PosPage3::zusatzButton() {
             numberField(*personen, "PERSONENNR") != nr)
             continue;
         rows->suspendNotification();
-        rows->append();
+        if (!rows->append()) {
+            rows->resetNotification();
+            break;
+        }
         data::fillWorkerRow(*rows, *personen, baustNr, lang);
-        commitAppendedRow(planWindow(), *rows);
+        if (!commitAppendedRow(planWindow(), *rows)) break;
     }
 }
 

@@ -208,7 +208,10 @@ bool PosPage3Form::appendAtNextPosition() {
         if (planRows && planRows->used()) posNr = data::nextPlanPosition(*planRows, baustNr);
     }
     rows_->suspendNotification();
-    rows_->append();
+    if (!rows_->append()) {
+        rows_->resetNotification();
+        return false;
+    }
     rows_->fieldPut(Value("BAUSTNR"), Value(baustNr));
     rows_->fieldPut(Value("POSNR"), Value(posNr));
     return true;
@@ -286,13 +289,11 @@ void PosPage3Form::deleteRecord() {
             reportLockedRow(plan, *rows_);
         } else {
             const uint32_t rec = rows_->recNo();
-            if (auto* w = dynamic_cast<PosEdit*>(plan))
-                w->planRowDropped(dbserver::tableSym(*rows_).name(), rec);
             browse::QbBrowser* g = browser();
-            if (g && g->grid())
-                g->grid()->deleteRecord();
-            else
-                rows_->deleteRecord();
+            // Only a row that went counts as dropped; a failed delete has shown its error.
+            const bool gone = g && g->grid() ? g->grid()->deleteRecord() : rows_->deleteRecord();
+            if (auto* w = dynamic_cast<PosEdit*>(plan); w && gone)
+                w->planRowDropped(dbserver::tableSym(*rows_).name(), rec);
             rows_->unlock(rec);
             if (g) g->refresh();
         }

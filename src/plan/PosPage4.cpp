@@ -76,7 +76,10 @@ bool PosPage4::searchSubUnter() {
         if (!rec.isNumber() || !subs->goTo(static_cast<uint32_t>(rec.asNumber())) || subs->eof())
             continue;
         rows->suspendNotification();
-        rows->append();
+        if (!rows->append()) {
+            rows->resetNotification();
+            break;
+        }
         data::fillSubcontractorRow(*rows, *subs, baustNr, posNr, spr);
         if (commitAppendedRow(planWindow(), *rows)) ++posNr;
     }

@@ -32,7 +32,10 @@ const Symbol kPosNr("POSNR"), kArbAb("ARBAB"), kBeschr("BESCHR");
 template <class Fill>
 bool appendRow(gui::Window* plan, data::BufferServer& rows, Fill fill) {
     rows.suspendNotification();
-    rows.append();
+    if (!rows.append()) {
+        rows.resetNotification();
+        return false;
+    }
     fill();
     return commitAppendedRow(plan, rows);
 }
@@ -136,9 +139,10 @@ void PosPage5N::searchArbAb() {
                 arbab->goTo(static_cast<uint32_t>(rec.asNumber())) && !arbab->eof()) {
                 data::copySection(*rows, *arbab, spr, app::appState().lMitDokumentVerwaltung);
                 // A row another workstation holds keeps the copy in its buffer for the dialog.
+                // A failed write shows its error and keeps the copy buffered the same way.
                 if (rows->lockCurrentRecord()) {
                     const uint32_t recNo = rows->recNo();
-                    rows->commit();
+                    (void)rows->commit();
                     rows->unlock(recNo);
                 }
                 rows->notify(dbserver::BindableServer::kRecordChange);

@@ -124,7 +124,9 @@ void AppShellWindow::provideLabelTemplate() {
     const std::string folder = dataFolder();
     if (folder.empty() || !os::findFileCaseInsensitive(folder, name).empty()) return;
     const std::string shipped = os::findFileCaseInsensitive(app_.cPrgPath, name);
-    if (!shipped.empty()) os::copyFile(shipped, folder + name, false);
+    // Without it the label printing finds no template; the copy is tried again next start.
+    if (!shipped.empty() && !os::copyFile(shipped, folder + name, false))
+        core::services().debugOutput("Label template not copied to " + folder);
 }
 
 void AppShellWindow::initServerInfo() {

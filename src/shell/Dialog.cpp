@@ -519,8 +519,9 @@ void SetupDialog::createTypedCategories() {
         if (!firmKatTable->append(false)) continue;
         for (const char* field : {"FIRMKAT", "BESCHRD", "BESCHRI", "BESCHRE"})
             firmKatTable->fieldPut(Value(field), Value(code));
-        firmKatTable->commit();
+        const bool stored = firmKatTable->commit();
         firmKatTable->unlock();
+        if (!stored) break;  // its error is shown; the editors then refuse that category
         // The category lists of this run are read again with the new one.
         app::appState().aFirmKatArray.reset();
     }
@@ -579,7 +580,7 @@ bool SetupDialog::okButton() {
     if (firstRun_ && firma && firma->append(false)) {
         writeFirm(*firma);
         firma->fieldPut(Value("FIRMENNR"), Value(static_cast<double>(data::getFirmenNr())));
-        firma->commit();
+        (void)firma->commit();  // a failed write shows its error
         firma->unlock();
     }
     if (firstRun_) createTypedCategories();
@@ -598,7 +599,7 @@ bool SetupDialog::okButton() {
             const uint32_t rec = firma->recNo();
             if (firma->rLock(rec)) {
                 writeFirm(*firma);
-                firma->commit();
+                (void)firma->commit();  // a failed write shows its error
                 firma->unlock(rec);
             }
             if (!app.isEinzelVersion()) break;

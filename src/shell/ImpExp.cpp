@@ -336,7 +336,7 @@ class ImpExp::Importing {
     bool openTables(Table& t);
     void collectSystemRows(Table& t);
     bool lockSystemRows(Table& t);
-    void deleteSystemRows(Table& t);
+    bool deleteSystemRows(Table& t);
     void appendFileRows(Table& t);
     void appendPlanRows(Table& t);
     void appendRows(BufferServer& live, const ExchangeFile& in, const std::string& table,
@@ -412,7 +412,13 @@ void ImpExp::Importing::importTable(const std::string& table) {
     if (!readFiles(t) || !openTables(t)) return;
     collectSystemRows(t);
     if (!lockSystemRows(t)) return;
-    deleteSystemRows(t);
+    // A row that could not go (its error shown) would stand twice beside the file's row.
+    if (!deleteSystemRows(t)) {
+        run_.ok = false;
+        t.live->close();
+        for (auto& rows : t.rowTables) rows->close();
+        return;
+    }
     appendFileRows(t);
     t.live->close();
     appendPlanRows(t);
@@ -491,18 +497,21 @@ bool ImpExp::Importing::lockSystemRows(Table& t) {
     return false;
 }
 
-void ImpExp::Importing::deleteSystemRows(Table& t) {
+bool ImpExp::Importing::deleteSystemRows(Table& t) {
     // Every row of a replaced plan goes, so none has to move up: the rows go by the record
     // numbers taken before, past the plan rows' renumbering, whose moves would change the keys
     // of rows still to go.
+    bool deleted = true;
     for (size_t k = 0; k < t.rowTables.size(); ++k) {
         for (uint32_t r : t.planRecords[k])
-            if (t.rowTables[k]->goTo(r)) t.rowTables[k]->BufferServer::deleteRecord();
+            if (t.rowTables[k]->goTo(r) && !t.rowTables[k]->BufferServer::deleteRecord())
+                deleted = false;
         t.rowTables[k]->unlock();
     }
     for (uint32_t r : t.records)
-        if (t.live->goTo(r)) t.live->deleteRecord();
+        if (t.live->goTo(r) && !t.live->deleteRecord()) deleted = false;
     t.live->unlock();
+    return deleted;
 }
 
 // The file's rows; in program type E only the own firm categories' (and those without a
@@ -575,12 +584,6 @@ bool ImpExp::importFiles(const Value& lOnlyFirmKat) {
     import.listFolder(onlyFirmKat);
     import.reportRefused();
     import.readOwnCategories();
-    // The files the package will hold: each table file made here, with its memo file.
-    auto made = [this](const std::string& file) {
-        exported_.push_back(file);
-        const std::string memo = rdd::DbfTable::memoPathFor(file);
-        if (os::fileExists(memo)) exported_.push_back(memo);
-    };
     const bool completed = core::protect([&] { import.importTables(); });
     const bool ok = completed && run.ok;
     if (ok && !onlyFirmKat) os::emptyFolder(folder);

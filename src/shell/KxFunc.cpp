@@ -105,17 +105,28 @@ std::shared_ptr<T> openForImport() {
     return t;
 }
 
+// The box that ends an import whose record could not be written.
+void reportRecordNotWritten(AppShellWindow& shell) {
+    core::errBox(Value(ownerOf(shell)),
+                 core::resString(2371,
+                                 "Der Import wurde abgebrochen: ein Satz konnte nicht "
+                                 "geschrieben werden!"));
+}
+
 // Commits the appended record and releases its lock; false after a box when it failed, and the
 // import stops there.
 bool commitRecord(AppShellWindow& shell, data::BufferServer& table) {
     const bool ok = table.commit();
     table.unlock();
-    if (!ok)
-        core::errBox(Value(ownerOf(shell)),
-                     core::resString(2371,
-                                     "Der Import wurde abgebrochen: ein Satz konnte nicht "
-                                     "geschrieben werden!"));
+    if (!ok) reportRecordNotWritten(shell);
     return ok;
+}
+
+// A new record for the next row; a refused append ends the import as a failed write does.
+bool appendRecord(AppShellWindow& shell, data::BufferServer& table) {
+    if (table.append()) return true;
+    reportRecordNotWritten(shell);
+    return false;
 }
 
 bool askStart(AppShellWindow& shell, const std::string& caption) {
@@ -171,9 +182,9 @@ class RunningTexts {
 enum class RowKind { Continuation, Start, Refused };
 
 // The common walk of the hazard and work-section sheets: a start row begins a record (open
-// appends it and sets its key fields), the rows below add their text lines, the next start
-// row or the last row writes it. Rows before the first start row, and the rows of a start row
-// that was refused, have no record and are left out.
+// appends it and sets its key fields; false when the record could not be appended), the rows below
+// add their text lines, the next start row or the last row writes it. Rows before the first start
+// row, and the rows of a start row that was refused, have no record and are left out.
 template <class Classify, class Open>
 bool readMultiRowSheet(AppShellWindow& shell, const Sheet& sheet, data::BufferServer& table,
                        int firstRow, int lastRow, RunningTexts& texts, Classify&& classify,
@@ -193,7 +204,7 @@ bool readMultiRowSheet(AppShellWindow& shell, const Sheet& sheet, data::BufferSe
         }
         if (!write()) return false;
         if (kind == RowKind::Refused) continue;
-        open(row);
+        if (!open(row)) return false;
         texts.start();
         texts.add(sheet, row, "");
         pending = true;
@@ -262,11 +273,12 @@ Value kxFunc(AppShellWindow& shell) {
             return start ? RowKind::Start : RowKind::Continuation;
         },
         [&](int row) {
-            gefahr->append();
+            if (!appendRecord(shell, *gefahr)) return false;
             gefahr->fieldPut(Value("FIRMKAT"), sheet->cell(row, 'A'));
             gefahr->fieldPut(Value("ZUORDNUNGD"), Value(sheet->text(row, 'H')));
             gefahr->fieldPut(Value("ZUORDNUNGI"), Value(sheet->text(row, 'I')));
             gefahr->fieldPut(Value("ZUORDNUNGE"), Value(sheet->text(row, 'J')));
+            return true;
         });
     sheet->close();
     gefahr->close();
@@ -317,7 +329,7 @@ Value kxFuncArbAb(AppShellWindow& shell) {
             return RowKind::Refused;
         },
         [&](int row) {
-            arbab->append();
+            if (!appendRecord(shell, *arbab)) return false;
             arbab->fieldPut(Value("ARBABNR"),
                             Value(static_cast<int64_t>(sheet->cell(row, 'A').asNumber())));
             arbab->fieldPut(Value("FIRMKAT"), Value(sheet->text(row, 'B')));
@@ -327,6 +339,7 @@ Value kxFuncArbAb(AppShellWindow& shell) {
             arbab->fieldPut(Value("ARBABI"), Value(sheet->text(row, 'F')));
             arbab->fieldPut(Value("ARBABE"), Value(sheet->text(row, 'G')));
             if (!sheet->text(row, 'U').empty()) arbab->fieldPut(Value("GEFDRITTE"), Value(true));
+            return true;
         });
     sheet->close();
     arbab->close();
@@ -419,14 +432,14 @@ Value kxFuncBaustellen(AppShellWindow& shell) {
             if (found != clients.end()) {
                 clientNr = found->first;
             } else if (!code.empty()) {
-                kunden->append();
+                if (!(ok = appendRecord(shell, *kunden))) break;
                 kunden->fieldPut(Value("KODEX"), Value(code));
                 kunden->fieldPut(Value("KNAME"), Value(sheet.text(row, col.clientName)));
                 if (!(ok = commitRecord(shell, *kunden))) break;
                 clientNr = kunden->fieldGet(Value("KUNDENNR"));
                 clients.emplace_back(clientNr, kxGetStringValue(kunden->fieldGet(Value("KODEX"))));
             }
-            baustell->append();
+            if (!(ok = appendRecord(shell, *baustell))) break;
             baustell->fieldPut(Value("BAUSTELLE"), Value(sheet.text(row, col.baustelle)));
             baustell->fieldPut(Value("KODEX"), Value(sheet.text(row, col.siteCode)));
             baustell->fieldPut(Value("BAUJAHR"), Value(sheet.text(row, col.baujahr)));
@@ -478,7 +491,7 @@ void kxFuncPersonen(AppShellWindow& shell) {
             ++skipped;
             continue;
         }
-        personen->append();
+        if (!appendRecord(shell, *personen)) break;
         personen->fieldPut(Value("FIRMENNR"), Value(1));
         personen->fieldPut(Value("PNAME"), Value(name));
         const Value phone = sheet->cell(row, 'E');

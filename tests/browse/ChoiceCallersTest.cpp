@@ -203,10 +203,10 @@ TEST_F(ShellChoices, TheTableImportChoosesItsTargetInTheRealChoice) {
                     {kb::test::row("FIRMKAT", "C", 4), kb::test::row("BESCHRD", "C", 60)})));
     {
         dbserver::DbServer s(source);
-        s.append();
+        EXPECT_TRUE(s.append());
         s.fieldPut(Value("FIRMKAT"), Value("CC"));
         s.fieldPut(Value("BESCHRD"), Value("neu"));
-        s.commit();
+        EXPECT_TRUE(s.commit());
         s.close();
     }
     // Abbrechen: nothing is imported.

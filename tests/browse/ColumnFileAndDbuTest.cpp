@@ -59,12 +59,12 @@ class ColumnFileTest : public ::testing::Test {
                                 Value::array({"NETTO", "N", 10, 2})})));
         auto s = std::make_shared<dbserver::DbServer>(path, true);
         for (int i = 1; i <= 3; ++i) {
-            s->append();
+            EXPECT_TRUE(s->append());
             s->fieldPut(Value("NR"), Value(i));
             s->fieldPut(Value("NAME"), Value("Name " + std::to_string(i)));
             s->fieldPut(Value("LIEFNAME"), Value("Lief " + std::to_string(i)));
             s->fieldPut(Value("NETTO"), Value(i * 10.5));
-            s->commit();
+            EXPECT_TRUE(s->commit());
         }
         s->goTop();
         return s;

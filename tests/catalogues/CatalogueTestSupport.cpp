@@ -97,12 +97,12 @@ std::vector<std::string> CatalogueTest::registerDocuments(const std::string& pre
     auto docs = data::openTable<data::Dokument>(false);
     for (int i = 1; i <= count; ++i) {
         files.push_back(tmp.put(prefix + std::to_string(i) + ".pdf", "x"));
-        docs->append();
+        EXPECT_TRUE(docs->append());
         docs->fieldPut(Value("DOKPFAD"), Value(files.back()));
         docs->fieldPut(Value("DOKBESCHR"), Value("Doku " + std::to_string(i)));
         docs->fieldPut(Value("FIRMENNR"), Value(firm));
         docs->fieldPut(Value("FIRMKAT"), Value(category));
-        docs->commit();
+        EXPECT_TRUE(docs->commit());
         docs->unlock();
     }
     docs->close();

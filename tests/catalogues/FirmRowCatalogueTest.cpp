@@ -110,7 +110,7 @@ class FirmRowTest : public CatalogueTest, public ::testing::WithParamInterface<C
     std::string registerDocument(const std::string& name, double firm, const char* category) {
         const std::string path = tmp.put(name, "x");
         auto docs = data::openTable<data::Dokument>(false);
-        docs->append();
+        EXPECT_TRUE(docs->append());
         docs->fieldPut(Value("DOKPFAD"), Value(path));
         docs->fieldPut(Value("DOKBESCHR"), Value(name));
         docs->fieldPut(Value("FIRMENNR"), Value(firm));
@@ -273,9 +273,9 @@ TEST_P(FirmRowTest, NumbersAlreadyInUseAreSkippedAndARefusedSaveTakesNone) {
         SCOPED_TRACE(c.expected);
         auto nummern = openServer("NUMMERN");
         nummern->goTo(counter);
-        nummern->lockCurrentRecord();
+        EXPECT_TRUE(nummern->lockCurrentRecord());
         nummern->fieldPut(Value(GetParam().key), Value(c.counter));
-        nummern->commit();
+        EXPECT_TRUE(nummern->commit());
         nummern->unlock();
         nummern->close();
         for (double n : c.inUse) row(n, "In Gebrauch", false);

@@ -316,11 +316,11 @@ TEST_F(NoiseMeasurementTest, DocumentsAreLinkedAsLmWithTheRowsFirm) {
         auto docs = data::openTable<data::Dokument>(false);
         for (int i = 1; i <= 2; ++i) {
             files.push_back(tmp.put("laerm" + std::to_string(i) + ".pdf", "x"));
-            docs->append();
+            EXPECT_TRUE(docs->append());
             docs->fieldPut(Value("DOKPFAD"), Value(files.back()));
             docs->fieldPut(Value("DOKBESCHR"), Value("Messbericht " + std::to_string(i)));
             docs->fieldPut(Value("FIRMENNR"), Value(7));
-            docs->commit();
+            EXPECT_TRUE(docs->commit());
             docs->unlock();
         }
         docs->close();

@@ -120,11 +120,11 @@ TEST_F(WorkSectionListTest, TwelveFilesDroppedOnAStoredRowLinkTheFirstTen) {
         auto docs = data::openTable<data::Dokument>(false);
         for (int i = 1; i <= 12; ++i) {
             files.push_back(tmp.put("aa" + std::to_string(i) + ".pdf", "x"));
-            docs->append();
+            EXPECT_TRUE(docs->append());
             docs->fieldPut(Value("DOKPFAD"), Value(files.back()));
             docs->fieldPut(Value("DOKBESCHR"), Value("Doku " + std::to_string(i)));
             docs->fieldPut(Value("FIRMKAT"), Value("EL"));
-            docs->commit();
+            EXPECT_TRUE(docs->commit());
             docs->unlock();
         }
         docs->close();

@@ -6,6 +6,7 @@
 #include "DataTestSupport.h"
 #include "data/BufferServer.h"
 #include "platform/core/Error.h"
+#include "platform/os/FaultInjection.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
 
@@ -26,9 +27,11 @@ class Buffer : public ::testing::Test {
         server->registerClient(client);
     }
     std::string name() { return server->fgTrim(Value("NAME")).asString(); }
-    // Writes under the record lock, as the callers do.
+    // Writes under the record lock, as the callers do (a new record is locked by its commit).
     bool lockedCommit() {
-        server->lockCurrentRecord();
+        if (!server->appendPending()) {
+            EXPECT_TRUE(server->lockCurrentRecord());
+        }
         bool ok = server->commit();
         server->unlock();
         return ok;
@@ -172,7 +175,7 @@ TEST_F(Buffer, AQuietWalkOverOtherRecordsKeepsTheEdits) {
 
 TEST_F(Buffer, AppendThenRefreshOrDeleteWritesNothing) {
     server->goTo(2);
-    server->append();
+    EXPECT_TRUE(server->append());
     server->fieldPut(Value("NAME"), Value("DORA"));
     client->take();
     EXPECT_TRUE(server->refresh());
@@ -181,7 +184,7 @@ TEST_F(Buffer, AppendThenRefreshOrDeleteWritesNothing) {
     EXPECT_EQ(client->take(), std::vector<int>{10});
     EXPECT_EQ(name(), "BERT");
 
-    server->append();
+    EXPECT_TRUE(server->append());
     server->fieldPut(Value("NAME"), Value("DORA"));
     EXPECT_TRUE(server->deleteRecord());
     EXPECT_EQ(server->recNo(), 3u);  // the last record
@@ -191,7 +194,7 @@ TEST_F(Buffer, AppendThenRefreshOrDeleteWritesNothing) {
 
 TEST_F(Buffer, CommitFalseSkipsTheTableCommit) {
     server->fieldPut(Value("NAME"), Value("ANKE"));
-    server->lockCurrentRecord();
+    EXPECT_TRUE(server->lockCurrentRecord());
     EXPECT_TRUE(server->commit(Value(false)));
     EXPECT_EQ(server->fieldGetOriginal(Value("NAME")).asString(), "ANKE      ");
     server->unlock();
@@ -204,7 +207,7 @@ TEST_F(Buffer, AFieldThatCannotBeWrittenFailsTheCommitAndStaysBuffered) {
         core::breakTo(Value());
         return Value(false);
     });
-    server->append();
+    EXPECT_TRUE(server->append());
     server->fieldPut(Value("NAME"), Value("EMIL"));
     server->fieldPut(Value("NUM"), Value("abc"));
     EXPECT_FALSE(lockedCommit());
@@ -224,6 +227,34 @@ TEST_F(Buffer, AFieldThatCannotBeWrittenFailsTheCommitAndStaysBuffered) {
     other.goTo(4);
     EXPECT_EQ(other.fieldGet(Value("NUM")).asNumber(), 7);
     EXPECT_EQ(other.fieldGet(Value("NAME")).asString(), "EMIL      ");
+}
+
+// A new record that the table refuses (a full disk) is not lost: the entry stays buffered as
+// the pending new record, and the retry after the failure stores it once.
+TEST_F(Buffer, ANewRecordTheTableRefusesStaysBufferedForTheRetry) {
+    kb::test::ScopedRecordingServices rec;
+    core::ErrorHandlerScope abandon([](core::Error&) -> Value {
+        core::breakTo(Value());
+        return Value(false);
+    });
+    ASSERT_TRUE(server->append());
+    server->fieldPut(Value("NAME"), Value("EMIL"));
+    server->fieldPut(Value("NUM"), Value(7));
+    {
+        os::fault::FailNth full(os::fault::Call::Write, 1, ENOSPC, os::fault::Mode::FromThenOn);
+        EXPECT_FALSE(lockedCommit());
+    }
+    EXPECT_EQ(server->recCount(), 3u);
+    EXPECT_TRUE(server->appendPending());
+    EXPECT_TRUE(server->changed());
+    EXPECT_EQ(name(), "EMIL");
+    EXPECT_TRUE(lockedCommit());
+    EXPECT_FALSE(server->appendPending());
+    EXPECT_EQ(server->recCount(), 4u);
+    EXPECT_EQ(stored(4), "EMIL      ");
+    dbserver::DbServer other(path, true, true);
+    other.goTo(4);
+    EXPECT_EQ(other.fieldGet(Value("NUM")).asNumber(), 7);
 }
 
 TEST_F(Buffer, MissingFieldAsksAndCancelBreaksOff) {
@@ -287,7 +318,7 @@ TEST_F(Buffer, ASaveDoesNotOverwriteAnotherWorkstationsChangeUnasked) {
     ASSERT_TRUE(other.used());
     EXPECT_EQ(name(), "ANNA");  // this workstation reads the record
     other.fieldPut(Value("NAME"), Value("OTTO"));
-    other.lockCurrentRecord();
+    EXPECT_TRUE(other.lockCurrentRecord());
     ASSERT_TRUE(other.commit());
     other.unlock();
 
@@ -309,7 +340,7 @@ TEST_F(Buffer, ASaveDoesNotOverwriteAnotherWorkstationsChangeUnasked) {
         // Each round starts from a record the other workstation changed after this one read it.
         other.goTo(1);
         other.fieldPut(Value("NAME"), Value(c.theirs));
-        other.lockCurrentRecord();
+        EXPECT_TRUE(other.lockCurrentRecord());
         ASSERT_TRUE(other.commit());
         other.unlock();
         server->fieldPut(Value("NAME"), Value("ANNE"));
@@ -340,7 +371,7 @@ TEST_F(Buffer, ARecordDeletedMeanwhileIsNeverWrittenInto) {
     BufferServer other{Value(path)};
     ASSERT_TRUE(other.used());
     EXPECT_EQ(name(), "ANNA");
-    other.lockCurrentRecord();
+    EXPECT_TRUE(other.lockCurrentRecord());
     ASSERT_TRUE(other.deleteRecord());
     other.unlock();
     int draws = 0;
@@ -378,7 +409,7 @@ TEST_F(Buffer, ARecordDeletedMeanwhileIsNeverWrittenInto) {
     const size_t asked = rec->boxes.size();
     server->goTo(2);
     server->fieldPut(Value("NAME"), Value("BERTA"));
-    server->lockCurrentRecord();
+    EXPECT_TRUE(server->lockCurrentRecord());
     ASSERT_TRUE(server->deleteRecord());
     EXPECT_TRUE(server->commit());
     server->unlock();
@@ -395,11 +426,11 @@ TEST_F(Buffer, CommitAfterCloseFails) {
 
 TEST_F(Buffer, ExcludeBufferingPassesThrough) {
     server->setExcludeBuffering(true);
-    server->lockCurrentRecord();
+    EXPECT_TRUE(server->lockCurrentRecord());
     server->fieldPut(Value("NAME"), Value("DIRECT"));
     EXPECT_EQ(server->fieldGetOriginal(Value("NAME")).asString(), "DIRECT    ");
     EXPECT_FALSE(server->changed());
-    server->commit();
+    EXPECT_TRUE(server->commit());
     server->unlock();
 }
 

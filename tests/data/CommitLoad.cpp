@@ -107,7 +107,7 @@ class Workstation {
             return;
         }
         ++drawn_;
-        plans.append();
+        EXPECT_TRUE(plans.append());
         plans.fieldPut(Value("BAUSTNR"), Value(number));
         plans.fieldPut(Value("BAUSTELLE"), Value(ownName(number, step)));
         plans.fieldPut(Value("FIRMENNR"), Value(step % 100));
@@ -314,7 +314,7 @@ void checkPlans(const DataFolder& folder, const CommitLoad& load, const Logged& 
     std::filesystem::copy_file(table->indexFileName(), rdd::DbfTable::indexPathFor(copy));
     auto fresh = rdd::DbfTable::open(copy, {false, false});
     if (!fresh || !fresh->reindex()) return fault("the copy of POS could not be reindexed");
-    fresh->close();
+    EXPECT_TRUE(fresh->close());
     for (int n = 1; n <= table->orderCount(); ++n) {
         const auto live = rdd::test::tagEntries(table->indexFileName(), table->orderName(n),
                                                 table->orderKeyType(n));
@@ -325,7 +325,7 @@ void checkPlans(const DataFolder& folder, const CommitLoad& load, const Logged& 
                   std::to_string(live.size()) + " keys, " + std::to_string(built.size()) +
                   " built)");
     }
-    table->close();
+    EXPECT_TRUE(table->close());
     for (const auto& e : errors.errors) fault("reading POS: " + e.description);
 }
 

@@ -175,7 +175,7 @@ TEST_F(DataFolderReorg, TheReorganisationRunsItsPhasesInOneWaitBox) {
         dbserver::DbServer machines(folder.file("MASCHGER.DBF"), true, false);
         machines.goTo(2);
         ASSERT_TRUE(machines.lockCurrentRecord());
-        machines.deleteRecord();
+        EXPECT_TRUE(machines.deleteRecord());
         machines.close();
     }
     auto services = std::make_shared<WaitBoxServices>();

@@ -29,11 +29,11 @@ void makePeople(const std::string& path, const std::vector<std::string>& names) 
     ASSERT_TRUE(s.used());
     int n = 0;
     for (const auto& name : names) {
-        s.append();
+        EXPECT_TRUE(s.append());
         s.fieldPut(Value("NAME"), Value(name));
         s.fieldPut(Value("NUM"), Value(++n));
     }
-    s.commit();
+    EXPECT_TRUE(s.commit());
     s.close();
 }
 

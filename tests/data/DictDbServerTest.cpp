@@ -45,8 +45,8 @@ void addSpecRow(const std::string& path, const std::vector<std::pair<const char*
     ASSERT_TRUE(t);
     ASSERT_TRUE(t->append());
     for (const auto& [name, v] : values) ASSERT_TRUE(t->fieldPut(name, v)) << name;
-    t->commit();
-    t->close();
+    EXPECT_TRUE(t->commit());
+    EXPECT_TRUE(t->close());
 }
 
 void addTag(const std::string& path, const char* tag, const char* key) {
@@ -56,7 +56,7 @@ void addTag(const std::string& path, const char* tag, const char* key) {
     spec.tag = tag;
     spec.keyExpr = key;
     ASSERT_TRUE(t->createOrder(spec));
-    t->close();
+    EXPECT_TRUE(t->close());
 }
 
 class Dictionary : public ::testing::Test {

@@ -57,7 +57,7 @@ void makeTable(const std::string& path, size_t count = std::size(kPeople)) {
         dbserver::DbServer s(path, false);
         ASSERT_TRUE(s.used());
         for (size_t i = 0; i < count; ++i) {
-            s.append();
+            EXPECT_TRUE(s.append());
             s.fieldPut(Value("NAME"), Value(kPeople[i].name));
             s.fieldPut(Value("ORT"), Value(kPeople[i].ort));
             s.fieldPut(Value("NR"), Value(static_cast<int>(i + 1)));
@@ -67,7 +67,7 @@ void makeTable(const std::string& path, size_t count = std::size(kPeople)) {
                 s.fieldPut(Value("AENDZEIT"), Value("12:34:56"));
             }
         }
-        s.commit();
+        EXPECT_TRUE(s.commit());
         s.close();
     }
     auto t = rdd::DbfTable::open(path, {false, false});
@@ -265,14 +265,14 @@ TEST(FilterBlockTexts, EachFieldAsItsValueWritesIt) {
     {
         dbserver::DbServer s(path, false);
         for (size_t i = 0; i < std::size(numbers); ++i) {
-            s.append();
+            EXPECT_TRUE(s.append());
             s.fieldPut(Value("FIRMA"), Value(i % 2 ? "Zimmerei Müller & Söhne Bau-GmbH Brixen"
                                                    : "ZIMMEREI PICHLER KG, SANKT ULRICH GRÖDEN"));
             s.fieldPut(Value("BETRAG"), Value::number(i * 1234.5, 12, 2));
             s.fieldPut(Value("AKTIV"), Value(i % 3 == 0));
             if (i % 2) s.fieldPut(Value("DATUM"), Value(Date::fromYmd(2024, 3, 5 + i)));
         }
-        s.commit();
+        EXPECT_TRUE(s.commit());
         s.close();
     }
     {
@@ -281,7 +281,7 @@ TEST(FilterBlockTexts, EachFieldAsItsValueWritesIt) {
         const size_t header = static_cast<size_t>(t->header());
         const size_t length = static_cast<size_t>(t->structure().recordLength());
         const size_t offset = static_cast<size_t>(t->fieldInfo(2)->offset);
-        t->close();
+        EXPECT_TRUE(t->close());
         std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
         for (size_t i = 0; i < std::size(numbers); ++i) {
             file.seekp(static_cast<std::streamoff>(header + i * length + offset));
@@ -397,7 +397,7 @@ TEST_F(FilterBlockTest, DeletedRecordsAreSkippedWhileHidden) {
     ASSERT_TRUE(server->goTo(4));
     ASSERT_TRUE(server->lockCurrentRecord());
     ASSERT_TRUE(server->deleteRecord());
-    server->commit();
+    EXPECT_TRUE(server->commit());
     server->unlock();
     EXPECT_EQ(find("xyz"), Records{});
     core::runtime().deletedHidden = false;
@@ -427,7 +427,7 @@ TEST_F(FilterBlockTest, AndFilterTestsEveryFoundRecordAndTellsTheClientsOnce) {
     ASSERT_TRUE(server->goTo(1));
     ASSERT_TRUE(server->lockCurrentRecord());
     ASSERT_TRUE(server->deleteRecord());
-    server->commit();
+    EXPECT_TRUE(server->commit());
     server->unlock();
     auto client = std::make_shared<RecordingClient>();
     server->registerClient(client);
@@ -518,7 +518,7 @@ TEST_F(FilterBlockTest, OnTheServer) {
     // A record appended later never passes, not even after another scan.
     ASSERT_TRUE(server->append());
     server->fieldPut(Value("NAME"), Value("abc new"));
-    server->commit();
+    EXPECT_TRUE(server->commit());
     server->unlock();
     ASSERT_TRUE(server->goTo(10));
     EXPECT_FALSE(f->eval());

@@ -246,9 +246,9 @@ TEST_F(General, ThroughTheTableServerClearingCleansUpAndAMissingTableIsNotUsed) 
 
 TEST_F(General, WildSeekFindsLiveRecordsByWordInAnyCase) {
     server->goTo(2);
-    server->lockCurrentRecord();
-    server->deleteRecord();
-    server->commit();
+    EXPECT_TRUE(server->lockCurrentRecord());
+    EXPECT_TRUE(server->deleteRecord());
+    EXPECT_TRUE(server->commit());
     server->unlock();
     server->goTo(4);
     auto found = server->wildSeek("bert dora emil");

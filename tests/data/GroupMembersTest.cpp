@@ -78,7 +78,7 @@ TEST_F(GroupMembersTest, ADeletedMemberIsLeftOutAndAPersonIsFoundByItsNumber) {
     auto persons = openByName("PERSONEN");
     ASSERT_TRUE(persons->goTo(1));
     ASSERT_TRUE(persons->lockCurrentRecord());
-    persons->deleteRecord();
+    EXPECT_TRUE(persons->deleteRecord());
     persons->unlock();
     persons->close();
     const auto members = personMembers("4|9");

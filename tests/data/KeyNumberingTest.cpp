@@ -66,7 +66,7 @@ class KeyNumbering : public ::testing::Test {
     int64_t newMachine(int64_t presetKey = 0) {
         Numbered machines(folder.file("MASCHGER.DBF"), kMachines);
         EXPECT_TRUE(machines.used());
-        machines.append();
+        EXPECT_TRUE(machines.append());
         machines.fieldPut(Value("BESCHRD"), Value("Kran"));
         if (presetKey) machines.fieldPut(Value("MASCHGERNR"), Value(presetKey));
         const bool ok = machines.commit();
@@ -150,7 +150,7 @@ TEST_F(KeyNumbering, NumberedCommit) {
         for (int64_t n : c.existing) addRow(fresh, "MASCHGER", {{"MASCHGERNR", Value(n)}});
 
         Numbered machines(fresh.file("MASCHGER.DBF"), kMachines);
-        machines.append();
+        EXPECT_TRUE(machines.append());
         machines.fieldPut(Value("BESCHRD"), Value("Bagger"));
         if (c.presetKey) machines.fieldPut(Value("MASCHGERNR"), Value(c.presetKey));
         ASSERT_TRUE(machines.commit());
@@ -423,7 +423,7 @@ TEST_F(KeyNumbering, ProcessesStartingOnAnEmptyCounterTableMakeOneRecord) {
                 } else {
                     if (i == 0 && !checkNummernTabelle()) return 13;
                     Numbered machines(fresh.file("MASCHGER.DBF"), kMachines);
-                    machines.append();
+                    EXPECT_TRUE(machines.append());
                     if (!machines.commit()) return 12;
                     file << machines.fieldGet(Value("MASCHGERNR")).asNumber() << '\n';
                 }

@@ -151,7 +151,7 @@ TEST_F(Positions, PlanRowsStayInSequence) {
         ASSERT_TRUE(rows.setOrder(withOrder ? Value("BaustNr") : Value(0)));
         bool ok = false;
         if (c.op == Op::Append) {
-            rows.append();
+            EXPECT_TRUE(rows.append());
             rows.fieldPut(Value("BAUSTNR"), Value(kPlan));
             rows.fieldPut(Value("POSNR"), Value(c.to));
             ok = rows.commit();
@@ -208,7 +208,7 @@ TEST_F(Positions, DroppingANewRowMovesNobody) {
     const auto records = addPlan(kPlan, {1, 2, 3, 4});
     PlanRows rows(rowsFile());
     ASSERT_TRUE(rows.setOrder(Value("BaustNr")));
-    rows.append();
+    EXPECT_TRUE(rows.append());
     rows.fieldPut(Value("BAUSTNR"), Value(kPlan));
     rows.fieldPut(Value("POSNR"), Value(2));
     EXPECT_TRUE(rows.deleteRecord());
@@ -275,7 +275,7 @@ TEST_F(Positions, CataloguePushesRowsOfTheSameKind) {
 
         Catalogue catalogue(fresh.file("ARBAB.DBF"));
         if (c.row < 0) {
-            catalogue.append();
+            EXPECT_TRUE(catalogue.append());
             catalogue.fieldPut(Value("FIRMKAT"), Value("A"));
         } else {
             ASSERT_TRUE(catalogue.goTo(records[c.row]));
@@ -362,7 +362,7 @@ TEST_F(Positions, ProcessesRenumberingDifferentPlansAtOnce) {
                     rows.unlock();
                     order.erase(order.begin() + static_cast<long>(at));
                 } else if (kind == 1) {
-                    rows.append();
+                    EXPECT_TRUE(rows.append());
                     rows.fieldPut(Value("BAUSTNR"), Value(plan));
                     rows.fieldPut(Value("POSNR"), Value(static_cast<int64_t>(size + 1)));
                     if (!rows.commit()) return 12;

@@ -129,7 +129,7 @@ TEST_F(PlanRows, StandardTextsOfTheCategoryInThePlansLanguageUntrimmed) {
            {{"FIRMKAT", Value("BAU")}, {"BESCHRD", Value("drei")}, {"BESCHRI", Value("tre")}});
 
     auto pos = openByName("POS");
-    pos->append();
+    EXPECT_TRUE(pos->append());
     EXPECT_EQ(copyStandardTexts(*pos, " BAU", "I ", 1000), 3);
     EXPECT_EQ(pos->fieldGet(Value("SCHUTZA")).asString(), " casco  ");
     EXPECT_EQ(pos->fieldGet(Value("BEMERK")).asString(), "nota ");
@@ -139,7 +139,7 @@ TEST_F(PlanRows, StandardTextsOfTheCategoryInThePlansLanguageUntrimmed) {
 
     // A category without catalogue rows: nothing.
     auto other = openByName("POS");
-    other->append();
+    EXPECT_TRUE(other->append());
     EXPECT_EQ(copyStandardTexts(*other, "NONE", "D", 1001), 0);
     EXPECT_EQ(other->fieldGet(Value("SCHUTZA")).asString(), "");
     EXPECT_TRUE(rowsOf("POSALLG", 1001).empty());

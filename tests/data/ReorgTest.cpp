@@ -68,14 +68,16 @@ class Reorg : public ::testing::Test {
         ASSERT_TRUE(t);
         for (int i = 1; i <= 5; ++i) {
             ASSERT_TRUE(t->append());
-            t->fieldPut("NAME", Value("A" + std::to_string(i)));
-            t->fieldPut("NUM", Value(i));
-            t->fieldPut("NOTE", Value("note " + std::to_string(i)));
-            if (i % 2 == 0) t->deleteRecord();
+            EXPECT_TRUE(t->fieldPut("NAME", Value("A" + std::to_string(i))));
+            EXPECT_TRUE(t->fieldPut("NUM", Value(i)));
+            EXPECT_TRUE(t->fieldPut("NOTE", Value("note " + std::to_string(i))));
+            if (i % 2 == 0) {
+                EXPECT_TRUE(t->deleteRecord());
+            }
         }
-        t->commit();
+        EXPECT_TRUE(t->commit());
         ASSERT_TRUE(t->createOrder(rdd::OrderSpec{"STALE", "NAME", "", false, false, {}, 500}));
-        t->close();
+        EXPECT_TRUE(t->close());
     }
 
     std::unique_ptr<rdd::DbfTable> openItems() {
@@ -130,7 +132,7 @@ TEST_F(Reorg, RemovesDeletedRecordsAndBuildsEveryTagOfTheDictionary) {
     EXPECT_EQ(t->orderNumber("STALE"), 0) << "the old index is gone";
     EXPECT_EQ(names(*t, t->orderNumber("NUM")), (std::vector<std::string>{"A5", "A3", "A1"}));
     EXPECT_EQ(names(*t, t->orderNumber("BIG")), (std::vector<std::string>{"A3", "A5"}));
-    t->close();
+    EXPECT_TRUE(t->close());
 
     EXPECT_TRUE(info.check(Value())) << "equal to the dictionary with every tag";
 }
@@ -143,8 +145,8 @@ TEST_F(Reorg, AnAdaptedTableIsWholeAgainAfterItsReorganisation) {
         ASSERT_TRUE(rdd::DbfTable::create(file("ITEMS.DBF"), s));
         auto t = rdd::DbfTable::open(file("ITEMS.DBF"), rdd::OpenMode{false, false});
         ASSERT_TRUE(t->append());
-        t->fieldPut("NAME", Value("ZED"));
-        t->commit();
+        EXPECT_TRUE(t->fieldPut("NAME", Value("ZED")));
+        EXPECT_TRUE(t->commit());
     }
     ServerInfo info("ITEMS", "Artikel", {}, Value(folder()));
     EXPECT_FALSE(info.check(Value()));
@@ -184,8 +186,8 @@ TEST_F(Reorg, ATableWithoutTagsOrMemoEndsWithoutAnIndex) {
         ASSERT_TRUE(rdd::DbfTable::create(file("PLAIN.DBF"), s));
         auto t = rdd::DbfTable::open(file("PLAIN.DBF"), rdd::OpenMode{false, false});
         ASSERT_TRUE(t->append() && t->append());
-        t->deleteRecord();
-        t->commit();
+        EXPECT_TRUE(t->deleteRecord());
+        EXPECT_TRUE(t->commit());
     }
     ServerInfo info("PLAIN", "Einfach", {}, Value(folder()));
     EXPECT_TRUE(info.orders.empty());
@@ -277,7 +279,7 @@ TEST_F(Reorg, AFailingSwapPutsTheOldFilesBack) {
             EXPECT_EQ(rec->boxes.size(), 2u) << "the failed way back is reported as well";
             EXPECT_TRUE(fs::exists(file("ITEMS.FPT"))) << "the old memo file is back";
         }
-        t->close();
+        EXPECT_TRUE(t->close());
     }
 }
 

@@ -111,17 +111,17 @@ class SwapJournal : public ::testing::Test {
             Item item{"A" + std::to_string(i), double(i),
                       "note " + std::to_string(i) + "\r\n" + std::string(i % 5 * 90, 'x')};
             EXPECT_TRUE(t->append());
-            t->fieldPut("NAME", Value(item.name));
-            t->fieldPut("NUM", Value(i));
-            t->fieldPut("NOTE", Value(item.note));
+            EXPECT_TRUE(t->fieldPut("NAME", Value(item.name)));
+            EXPECT_TRUE(t->fieldPut("NUM", Value(i)));
+            EXPECT_TRUE(t->fieldPut("NOTE", Value(item.note)));
             if (i % 9 == 0)
-                t->deleteRecord();
+                EXPECT_TRUE(t->deleteRecord());
             else
                 live.push_back(item);
         }
-        t->commit();
+        EXPECT_TRUE(t->commit());
         EXPECT_TRUE(t->createOrder(rdd::OrderSpec{"STALE", "NAME", "", false, false, {}, 500}));
-        t->close();
+        EXPECT_TRUE(t->close());
         return live;
     }
 
@@ -201,7 +201,7 @@ TEST_F(SwapJournal, AKillAtAnyStepOfTheAdaptationOrTheReorganisationLosesNothing
         auto t = rdd::DbfTable::open(file("ITEMS.DBF"), rdd::OpenMode{true, true});
         ASSERT_TRUE(t);
         EXPECT_GT(t->fieldPos("CITY"), 0) << "adapted";
-        t->close();
+        EXPECT_TRUE(t->close());
 
         services->boxes.clear();
         EXPECT_FALSE(start(list)) << "the next start finds everything in order";
@@ -271,7 +271,7 @@ TEST_F(SwapJournal, AFolderHeldByAnotherWorkstationIsWaitedForThenCheckedAfresh)
         auto t = rdd::DbfTable::open(file("ITEMS.DBF"), rdd::OpenMode{true, true});
         ASSERT_TRUE(t);
         EXPECT_EQ(t->fieldPos("CITY") > 0, released) << "adapted only once the lock was had";
-        t->close();
+        EXPECT_TRUE(t->close());
         if (!released) {
             ASSERT_EQ(services->boxes.size(), 1u);
             EXPECT_NE(services->boxes[0].text.find("weder geprüft noch umgestellt"),
@@ -312,11 +312,11 @@ TEST(SwapJournalWorkstations, StartingTogetherOnAFolderThatNeedsWorkLeavesItToOn
         ASSERT_TRUE(t);
         for (int i = 1; i <= 200; ++i) {
             ASSERT_TRUE(t->append());
-            t->fieldPut("TYP", Value("ALLG"));
-            t->fieldPut("PUNKT", Value(i % 99));
-            t->fieldPut("TEXTD", Value(text(i)));
+            EXPECT_TRUE(t->fieldPut("TYP", Value("ALLG")));
+            EXPECT_TRUE(t->fieldPut("PUNKT", Value(i % 99)));
+            EXPECT_TRUE(t->fieldPut("TEXTD", Value(text(i))));
         }
-        t->commit();
+        EXPECT_TRUE(t->commit());
     }
     fs::remove(folder.file("INFORM.CDX"));
     // ALLGEF lacks its last field: it needs the adaptation.
@@ -329,10 +329,10 @@ TEST(SwapJournalWorkstations, StartingTogetherOnAFolderThatNeedsWorkLeavesItToOn
         ASSERT_TRUE(t);
         for (int i = 1; i <= 200; ++i) {
             ASSERT_TRUE(t->append());
-            t->fieldPut("ALLGEFNR", Value(i));
-            t->fieldPut("BESCHRD", Value(text(i)));
+            EXPECT_TRUE(t->fieldPut("ALLGEFNR", Value(i)));
+            EXPECT_TRUE(t->fieldPut("BESCHRD", Value(text(i))));
         }
-        t->commit();
+        EXPECT_TRUE(t->commit());
     }
     std::vector<ServerInfoPtr> list;
     for (const std::string& t : kFolderTables)

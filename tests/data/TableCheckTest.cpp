@@ -70,14 +70,14 @@ class TableCheck : public ::testing::Test {
                     ASSERT_TRUE(t->fieldPut(static_cast<int>(i) + 1, r[i]));
                 }
         }
-        t->commit();
+        EXPECT_TRUE(t->commit());
         if (tags) {
             rdd::OrderSpec byName{"NAME", "NAME", "", false, false, {}, 500};
             rdd::OrderSpec byNum{"NUM", "STR(NUM,6,2)", "NUM > 0", false, true, {}, 500};
             ASSERT_TRUE(t->createOrder(byName));
             ASSERT_TRUE(t->createOrder(byNum));
         }
-        t->close();
+        EXPECT_TRUE(t->close());
     }
 
     std::unique_ptr<rdd::DbfTable> openTable(const std::string& n = "PEOPLE.DBF") {
@@ -238,7 +238,7 @@ TEST_F(TableCheck, ATableGainingItsFirstMemoFieldGetsItsMemoFile) {
     ASSERT_TRUE(t);
     t->goTop();
     ASSERT_TRUE(t->fieldPut("NOTE", Value("line 1\r\nline 2")));
-    t->commit();
+    EXPECT_TRUE(t->commit());
     EXPECT_EQ(t->fieldGet("NOTE").asString(), "line 1\r\nline 2");
 }
 
@@ -293,7 +293,7 @@ TEST_F(TableCheck, AFailingMoveBringsTheOldTableBackComplete) {
         EXPECT_EQ(texts(*t, "NOTE"), (std::vector<std::string>{"memo A", "memo B"}));
         EXPECT_EQ(t->orderCount(), 2) << "the old index is still there";
         EXPECT_FALSE(fs::exists(file("PEOPLE.DBA")));
-        t->close();
+        EXPECT_TRUE(t->close());
         dbserver::DbServer::workAreas().closeAll();
     }
 }
@@ -351,7 +351,7 @@ TEST_F(TableCheck, AFailureBeforeTheMoveLeavesTheTableAsItWas) {
         ASSERT_TRUE(t);
         EXPECT_TRUE(structCompare(t->dbStruct(), kPeople));
         EXPECT_EQ(texts(*t, "NAME"), std::vector<std::string>{"ANNA"});
-        t->close();
+        EXPECT_TRUE(t->close());
         dbserver::DbServer::workAreas().closeAll();
     }
 }
@@ -377,7 +377,7 @@ TEST_F(TableCheck, CopyProgressCountsRecordsAndPercent) {
     {
         auto t = rdd::DbfTable::open(file("SRC.DBF"), rdd::OpenMode{false, false});
         for (int i = 0; i < 1500; ++i) ASSERT_TRUE(t->append());
-        t->commit();
+        EXPECT_TRUE(t->commit());
     }
     auto& areas = dbserver::DbServer::workAreas();
     int q = areas.open(file("SRC.DBF"), rdd::OpenMode{true, false}, "SRC");

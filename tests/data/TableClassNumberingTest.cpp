@@ -28,9 +28,9 @@ TEST_F(TableClassNumbering, ANewMachineIsNumberedPastTheNumbersInUse) {
     addRow(folder, "MASCHGER", {{"MASCHGERNR", Value(11)}});
     MaschGer machines;
     ASSERT_TRUE(machines.used());
-    machines.append();
+    EXPECT_TRUE(machines.append());
     machines.fieldPut(Value("BESCHRD"), Value("Kran"));
-    machines.lockCurrentRecord();
+    // The new record is locked by the commit that appends it.
     EXPECT_TRUE(machines.commit());
     machines.unlock();
     EXPECT_EQ(machines.fieldGet(Value("MASCHGERNR")).asNumber(), 12);
@@ -49,7 +49,7 @@ TEST_F(TableClassNumbering, APlanRowMovedDownRenumbersItsPlan) {
     ASSERT_TRUE(rows.used());
     rows.setOrder(Value("BaustNr"));
     rows.goTop();  // position 1
-    rows.lockCurrentRecord();
+    EXPECT_TRUE(rows.lockCurrentRecord());
     rows.fieldPut(Value("POSNR"), Value(3));
     EXPECT_TRUE(rows.commit());
     rows.unlock();
@@ -61,7 +61,7 @@ TEST_F(TableClassNumbering, APlanRowMovedDownRenumbersItsPlan) {
     // Deleting the row at position 1 closes the gap.
     rows.setOrder(Value("BaustNr"));
     rows.goTop();
-    rows.lockCurrentRecord();
+    EXPECT_TRUE(rows.lockCurrentRecord());
     EXPECT_TRUE(rows.deleteRecord());
     rows.unlock();
     byRecord.clear();

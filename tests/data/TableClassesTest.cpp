@@ -401,7 +401,7 @@ TEST_F(Tables, PlanCommitStampsTheDates) {
     // An older plan committed without a change gets its change date.
     const uint32_t old = addRow(folder, "POS", {{"DATERF", Value(Date::fromYmd(2020, 1, 2))}});
     pos->goTo(old);
-    pos->lockCurrentRecord();
+    EXPECT_TRUE(pos->lockCurrentRecord());
     ASSERT_TRUE(pos->commit());
     pos->unlock();
     EXPECT_EQ(storedValue(folder, "POS", old, "DATERF").asDate(), Date::fromYmd(2020, 1, 2));
@@ -566,7 +566,7 @@ TEST_F(Tables, MachineCacheReadsEachMachineOncePerRun) {
     {  // the machine editor saves a new description
         auto editor = openByName("MASCHGER");
         editor->goTo(kran);
-        editor->lockCurrentRecord();
+        EXPECT_TRUE(editor->lockCurrentRecord());
         editor->fieldPut(Value("BESCHRD"), Value("Turmkran"));
         ASSERT_TRUE(editor->AppDbServer::commit(Value()));
         editor->unlock();

@@ -18,7 +18,7 @@ uint32_t addRowToFile(const std::string& file, const Fields& fields) {
     EXPECT_TRUE(server.used()) << file;
     EXPECT_TRUE(server.append()) << file;
     for (const auto& [name, value] : fields) server.fieldPut(Value(name), value);
-    server.commit();
+    EXPECT_TRUE(server.commit());
     const uint32_t record = server.recNo();
     server.unlock();
     server.close();

@@ -47,7 +47,7 @@ class DocumentRegisterTest : public ::testing::Test {
         ASSERT_TRUE(t.append());
         t.fieldPut(Value(key), Value(nr));
         t.fieldPut(Value(nameField), Value(name));
-        t.commit();
+        EXPECT_TRUE(t.commit());
         t.close();
     }
 
@@ -184,9 +184,9 @@ TEST_F(DocumentRegisterTest, OrderNumbersZerosAfterTheHighestAndMovesExchange) {
     std::vector<OrderRow> rows;
     for (uint32_t r = 1; r <= 4; ++r) {
         links->goTo(r);
-        links->lockCurrentRecord();
+        EXPECT_TRUE(links->lockCurrentRecord());
         links->fieldPut(Value("REIHENF"), Value(stored[r - 1]));
-        links->commit();
+        EXPECT_TRUE(links->commit());
         links->unlock();
         rows.push_back({r, 0, "D" + std::to_string(r), "f"});
     }

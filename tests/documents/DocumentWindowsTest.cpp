@@ -79,19 +79,19 @@ class DocumentWindowsTest : public ::testing::Test {
     }
     void addPerson(double nr, const std::string& name) {
         dbserver::DbServer t(folder.file("PERSONEN.DBF"));
-        t.append();
+        EXPECT_TRUE(t.append());
         t.fieldPut(Value("PERSONENNR"), Value(nr));
         t.fieldPut(Value("PNAME"), Value(name));
-        t.commit();
+        EXPECT_TRUE(t.commit());
         t.close();
     }
     double addDoc(const std::string& path, double firm = 0, const char* flag = "PERSONEN") {
-        docs->append();
+        EXPECT_TRUE(docs->append());
         docs->fieldPut(Value("DOKPFAD"), Value(path));
         docs->fieldPut(Value("DOKBESCHR"), Value("Doku " + fileNameFromPath(path)));
         docs->fieldPut(Value("FIRMENNR"), Value(firm));
         if (flag) docs->fieldPut(Value(flag), Value(true));
-        docs->commit();
+        EXPECT_TRUE(docs->commit());
         docs->unlock();
         return docs->fieldGet(Value("DOKNR")).asNumber();
     }
@@ -235,18 +235,18 @@ TEST_F(DocumentWindowsTest, EditListsUsedByAndCopyHasANewNumberAndNoLinks) {
 TEST_F(DocumentWindowsTest, TheCategoryShowsItsDescriptionInTheProgramLanguage) {
     {
         dbserver::DbServer k(folder.file("FIRMKAT.DBF"));
-        k.append();
+        EXPECT_TRUE(k.append());
         k.fieldPut(Value("FIRMKAT"), Value("EL"));
         k.fieldPut(Value("BESCHRD"), Value("Elektriker"));
         k.fieldPut(Value("BESCHRI"), Value("Elettricista"));
-        k.commit();
+        EXPECT_TRUE(k.commit());
         k.close();
     }
     addDoc(file);
     docs->goTo(1);
-    docs->lockCurrentRecord();
+    EXPECT_TRUE(docs->lockCurrentRecord());
     docs->fieldPut(Value("FIRMKAT"), Value("EL"));
-    docs->commit();
+    EXPECT_TRUE(docs->commit());
     docs->unlock();
     auto w = open<DokumentEdit>();
     EXPECT_EQ(w->control(105)->textValue(), "Elektriker");
@@ -320,7 +320,7 @@ TEST_F(DocumentWindowsTest, ADocumentDeletedElsewhereIsStoredAnewOrDropped) {
         kb::test::Child other([&] {
             dbserver::DbServer s(folder.file("DOKUMENT.DBF"), true, false);
             if (!s.goTo(record) || !s.lockCurrentRecord()) return 1;
-            s.deleteRecord();
+            EXPECT_TRUE(s.deleteRecord());
             const bool ok = s.commit();
             s.unlock();
             return ok ? 0 : 1;
@@ -664,11 +664,11 @@ TEST_F(DocumentWindowsTest, AddFileReusesOrOpensThePresetWindow) {
     (void)d;
 
     // Firm 0: by category only; a file of another category opens the preset window.
-    docs->append();
+    EXPECT_TRUE(docs->append());
     docs->fieldPut(Value("DOKPFAD"), Value(file));
     docs->fieldPut(Value("DOKBESCHR"), Value("Kat"));
     docs->fieldPut(Value("FIRMKAT"), Value("EL"));
-    docs->commit();
+    EXPECT_TRUE(docs->commit());
     docs->unlock();
     ClsAddDokumente byCat(drop.get(), "EL", 0, "AA", 5);
     byCat.addFile(Value(file));
@@ -741,9 +741,9 @@ TEST_F(DocumentWindowsTest, OrderDialogNumbersMovesAndWrites) {
     const int stored[] = {1, 0, 3};
     for (uint32_t r = 1; r <= 3; ++r) {
         links->goTo(r);
-        links->lockCurrentRecord();
+        EXPECT_TRUE(links->lockCurrentRecord());
         links->fieldPut(Value("REIHENF"), Value(stored[r - 1]));
-        links->commit();
+        EXPECT_TRUE(links->commit());
         links->unlock();
     }
     auto rows = Value::array({Value::array({Value(1), Value("Eins"), Value("1.pdf")}),

@@ -53,7 +53,7 @@ TEST(DelimitedFileSpec, LinesInAnsiAndAFailedWrite) {
     ASSERT_TRUE(full.create());
     {
         os::fault::FailNth fail(os::fault::Call::Write, 1, ENOSPC);
-        full.writeHeader({"A"});
+        EXPECT_TRUE(full.writeHeader({"A"}));
         EXPECT_FALSE(full.close());
     }
     EXPECT_TRUE(full.failed());

@@ -215,9 +215,10 @@ TEST_F(FFileTest, CsvRecords) {
     std::string p = (dir_ / "c.csv").string();
     CsvFileSpec csv(p);
     ASSERT_TRUE(csv.create());
-    csv.writeRecord({Value("a;b"), Value(), Value(3), Value(core::Date::fromYmd(2012, 3, 15))});
-    csv.writeRecord({Value(2.5), Value("er sagt \"ja\"")});
-    csv.writeRecord({});
+    EXPECT_TRUE(csv.writeRecord(
+        {Value("a;b"), Value(), Value(3), Value(core::Date::fromYmd(2012, 3, 15))}));
+    EXPECT_TRUE(csv.writeRecord({Value(2.5), Value("er sagt \"ja\"")}));
+    EXPECT_TRUE(csv.writeRecord({}));
     csv.close();
     EXPECT_EQ(slurp(p), "\"a;b\",,3,15/03/2012\r\n2.5,\"er sagt \"\"ja\"\"\"\r\n\r\n");
 }

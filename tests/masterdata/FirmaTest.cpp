@@ -127,7 +127,7 @@ TEST_F(FirmaTest, FirmsAreNumberedPastNumbersInUseEditedOnEveryPageAndGuardedByP
         auto pos = openServer("POS");
         ASSERT_TRUE(pos->goTo(plan));
         ASSERT_TRUE(pos->lockCurrentRecord());
-        pos->deleteRecord();
+        EXPECT_TRUE(pos->deleteRecord());
         pos->unlock();
         pos->close();
     }

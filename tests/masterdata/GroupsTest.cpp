@@ -97,7 +97,7 @@ class GroupsTest : public MasterDataTest {
         auto rows = openServer(table);
         ASSERT_TRUE(rows->goTo(rec));
         ASSERT_TRUE(rows->lockCurrentRecord());
-        rows->deleteRecord();
+        EXPECT_TRUE(rows->deleteRecord());
         rows->unlock();
         rows->close();
     }

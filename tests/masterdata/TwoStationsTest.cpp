@@ -34,7 +34,9 @@ class TwoStationsTest : public MasterDataTest {
         kb::test::Child other([&] {
             dbserver::DbServer s(file, true, false);
             if (!s.goTo(record) || !s.lockCurrentRecord()) return 1;
-            if (fields.empty()) s.deleteRecord();
+            if (fields.empty()) {
+                EXPECT_TRUE(s.deleteRecord());
+            }
             for (const auto& [field, value] : fields) s.fieldPut(Value(field), value);
             const bool ok = s.commit();
             s.unlock();

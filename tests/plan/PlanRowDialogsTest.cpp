@@ -359,8 +359,9 @@ TEST_F(RowDialogsTest, ASectionChangedOrDeletedAtAnotherWorkstationIsAskedAbout)
         std::vector<std::string> positions;
         for (size_t i = 1; i <= c.sections.size(); ++i) positions.push_back(std::to_string(i));
         EXPECT_EQ(stored("POSARB", plan, "POSNR"), positions);
-        if (c.reply == core::kReplyYes)
+        if (c.reply == core::kReplyYes) {
             EXPECT_EQ(stored("POSARB", plan, "ANZMA"), (std::vector<std::string>{"12", "4"}));
+        }
     }
 }
 

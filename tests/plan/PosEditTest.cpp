@@ -316,7 +316,7 @@ TEST_F(PosEditTest, APlanDeletedElsewhereAndStoredAnewTakesItsRowsUnderItsNewNum
                 if (core::allTrim(rows->fieldGet(Value(field)).toText()) == value) {
                     at = rows->recNo();
                     EXPECT_TRUE(rows->lockCurrentRecord());
-                    rows->deleteRecord();
+                    EXPECT_TRUE(rows->deleteRecord());
                     rows->unlock();
                     break;
                 }
@@ -497,7 +497,7 @@ TEST_F(NewPlanTest, WithOneFirmTheNewPlanStartsAtTheCommissioningParty) {
         ASSERT_TRUE(firms);
         firms->goTo(2);
         ASSERT_TRUE(firms->deleteRecord());
-        firms->close();
+        EXPECT_TRUE(firms->close());
     }
     open<PosAdd>(PlanFixture::kFullPlan);
     EXPECT_TRUE(asked("POSPAGE1:SETFOCUSTOCONTROL AUFGEBER"));
@@ -563,7 +563,7 @@ TEST_F(NewPlanTest, ACopyTakesEveryRowOnceUnderItsNewNumber) {
         nummern->goTop();
         ASSERT_TRUE(nummern->lockCurrentRecord());
         nummern->fieldPut(Value("SBAUSTNR"), Value(5000.0));
-        nummern->commit();
+        EXPECT_TRUE(nummern->commit());
         nummern->unlock();
         nummern->close();
     }

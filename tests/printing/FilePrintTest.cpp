@@ -56,7 +56,7 @@ class FilePrintTest : public kb::test::PrinterDialogFixture {
         PrinterDialogFixture::TearDown();
     }
     static void setType(const std::string& entry, const std::string& type) {
-        os::writeWinProfileString(entry, "PrinterType", type);
+        EXPECT_TRUE(os::writeWinProfileString(entry, "PrinterType", type));
     }
     std::string writeFile(const std::string& name, std::string_view bytes) {
         const std::string path = dir.file(name);
@@ -130,7 +130,7 @@ TEST_F(FilePrintTest, DefaultsComeFromTheIniFilesAndThePrinterAssignment) {
     ini->writeString("Drucker", "Default", "Nadel,cups,Nadel:");
     ini->writeString("Drucker", "Schriftart", "Courier New");
     ini->writeString("Drucker", "SchriftGroesse", "12");
-    os::writeWinProfileString("Nadel,cups,Nadel:", "PageLen", "72");
+    EXPECT_TRUE(os::writeWinProfileString("Nadel,cups,Nadel:", "PageLen", "72"));
     {
         FilePrint p;
         EXPECT_EQ(p.printer(), "Nadel,cups,Nadel:");
@@ -140,7 +140,7 @@ TEST_F(FilePrintTest, DefaultsComeFromTheIniFilesAndThePrinterAssignment) {
         EXPECT_EQ(p.pageLen(), 72);
         // A page length set after the assignment wins; a "PageLen" of 0 keeps the one before.
         p.setPageLen(60);
-        os::writeWinProfileString("Etiketten,cups,Etiketten:", "PageLen", "0");
+        EXPECT_TRUE(os::writeWinProfileString("Etiketten,cups,Etiketten:", "PageLen", "0"));
         p.setPrinter("Etiketten");
         EXPECT_EQ(p.printer(), "Etiketten,cups,Etiketten:");
         EXPECT_EQ(p.printerName(), "Etiketten");

@@ -45,11 +45,11 @@ class ListFixture : public ::testing::Test {
             EXPECT_TRUE(t);
             for (const ListRow& r : rows) {
                 EXPECT_TRUE(t->append());
-                t->fieldPut("NAME", core::Value(r.name));
-                t->fieldPut("BETRAG", core::Value(r.betrag));
-                t->fieldPut("AKTIV", core::Value(r.aktiv));
-                t->fieldPut("DATUM", core::Value(r.datum));
-                t->commit();
+                EXPECT_TRUE(t->fieldPut("NAME", core::Value(r.name)));
+                EXPECT_TRUE(t->fieldPut("BETRAG", core::Value(r.betrag)));
+                EXPECT_TRUE(t->fieldPut("AKTIV", core::Value(r.aktiv)));
+                EXPECT_TRUE(t->fieldPut("DATUM", core::Value(r.datum)));
+                EXPECT_TRUE(t->commit());
             }
             rdd::OrderSpec byName;
             byName.tag = "NAME";

@@ -91,7 +91,7 @@ TEST_F(PreviewDialogTest, ThePrinterFontAndItsOemText) {
 
 TEST_F(PreviewDialogTest, ThePrintButtonPrintsWithThePitchOfTheLongestLine) {
     queues = {{"Nadel"}, "Nadel"};
-    os::writeWinProfileString("Nadel,cups,Nadel:", "PrinterType", "ESCP");
+    EXPECT_TRUE(os::writeWinProfileString("Nadel,cups,Nadel:", "PrinterType", "ESCP"));
     print::test::FakeLp lp;
     const std::string text = std::string(100, 'x') + "\r\nzwei";
     auto d = PreviewDialog::make(nullptr, Value(text), Value(false), Value(true));

@@ -44,9 +44,9 @@ class PrinterList : public ::testing::Test {
 };
 
 TEST_F(PrinterList, TheDevicesFollowTheQueues) {
-    os::writeWinProfileString("devices", "Alt", "winspool,Ne00:");
-    os::writeWinProfileString("Alt,winspool,Ne00:", "PrinterType", "ESCP");
-    os::writeWinProfileString("Other", "Key", "kept");
+    EXPECT_TRUE(os::writeWinProfileString("devices", "Alt", "winspool,Ne00:"));
+    EXPECT_TRUE(os::writeWinProfileString("Alt,winspool,Ne00:", "PrinterType", "ESCP"));
+    EXPECT_TRUE(os::writeWinProfileString("Other", "Key", "kept"));
     EXPECT_EQ(druckerArray(),
               (std::vector<std::string>{"Laser,cups,Laser:", "Etiketten,cups,Etiketten:"}));
     EXPECT_EQ(os::getWinProfileString("windows", "device"), "Etiketten,cups,Etiketten:");
@@ -92,7 +92,7 @@ TEST_F(PrinterList, PrinterTypeWordsInAnyCase) {
         {"ProPrinter", "IBM"},  {"", "RAW"},       {"Windows GDI", "RAW"}, {"RAW", "RAW"},
         {"Generic Text", "RAW"}};
     for (const auto& [stored, type] : cases) {
-        os::writeWinProfileString("P,cups,P:", "PrinterType", stored);
+        EXPECT_TRUE(os::writeWinProfileString("P,cups,P:", "PrinterType", stored));
         EXPECT_EQ(druckerTyp("P,cups,P:"), Symbol(type)) << stored;
     }
     EXPECT_EQ(druckerTyp("NoSection,cups,NoSection:"), Symbol("RAW"));
@@ -102,8 +102,8 @@ TEST_F(PrinterList, DefaultPrinterWithAndWithoutTheUserIni) {
     EXPECT_EQ(defaultPrinter(), "Etiketten,cups,Etiketten:");
     useUserIni();
     EXPECT_EQ(defaultPrinter(), "Etiketten,cups,Etiketten:");  // the key is missing
-    os::writeProfileString((dir.path() / "user.ini").string(), "Drucker", "Default",
-                           "Laser,cups,Laser:   ");
+    EXPECT_TRUE(os::writeProfileString((dir.path() / "user.ini").string(), "Drucker", "Default",
+                                       "Laser,cups,Laser:   "));
     EXPECT_EQ(defaultPrinter(), "Laser,cups,Laser:");
     core::setGlobal("INIFILE", Value());
     EXPECT_EQ(defaultPrinter(), "Etiketten,cups,Etiketten:");

@@ -71,9 +71,9 @@ class PrinterSetup : public test::PrinterDialogFixture {
 };
 
 TEST_F(PrinterSetup, OpensInTheBrowseStateOnTheStandardPrinter) {
-    os::writeWinProfileString(kEtik, "PrinterType", "escp");
-    os::writeWinProfileString(kEtik, "PageLen", "66");
-    os::writeWinProfileString(kMatrix, "PrinterType", "Windows GDI");
+    EXPECT_TRUE(os::writeWinProfileString(kEtik, "PrinterType", "escp"));
+    EXPECT_TRUE(os::writeWinProfileString(kEtik, "PageLen", "66"));
+    EXPECT_TRUE(os::writeWinProfileString(kMatrix, "PrinterType", "Windows GDI"));
     ini->writeString("Drucker", "Default", kEtik);
     auto d = open();
     ASSERT_TRUE(d);
@@ -112,8 +112,8 @@ TEST_F(PrinterSetup, OpensInTheBrowseStateOnTheStandardPrinter) {
 }
 
 TEST_F(PrinterSetup, AendernEditsARowAndOkWritesEveryRow) {
-    os::writeWinProfileString(kMatrix, "PaperSource", "7");
-    os::writeWinProfileString(kMatrix, "PrinterType", "pcl");
+    EXPECT_TRUE(os::writeWinProfileString(kMatrix, "PaperSource", "7"));
+    EXPECT_TRUE(os::writeWinProfileString(kMatrix, "PrinterType", "pcl"));
     auto d = open();
     ASSERT_TRUE(d);
     EXPECT_EQ(d->listView()->selectedItem(), 1);  // the standard printer from [windows]

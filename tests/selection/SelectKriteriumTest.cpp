@@ -273,10 +273,10 @@ TEST_F(SelectionTest, TheLookupListIsReadOnceSortedAndHandedOutAsCopies) {
         dbserver::DbServer t(orte, false);
         for (auto [code, text] :
              {std::pair{"02", "Zirl"}, {"01", "meran"}, {"03", "Bozen"}, {"04", "Ötz"}}) {
-            t.append();
+            EXPECT_TRUE(t.append());
             t.fieldPut(Value("CODE"), Value(code));
             t.fieldPut(Value("TEXT"), Value(text));
-            t.commit();
+            EXPECT_TRUE(t.commit());
         }
         t.close();
     }

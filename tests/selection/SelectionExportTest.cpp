@@ -113,10 +113,10 @@ TEST_F(ExportTest, TheQuestionComesOnceAfter8000RowsAndNoStillWrites) {
     ASSERT_TRUE(dbserver::DbServer::create(path, Value::array({Value::array({"N", "N", 6, 0})})));
     auto viel = std::make_shared<dbserver::DbServer>(path, false);
     for (int i = 1; i <= 8000; ++i) {
-        viel->append();
+        EXPECT_TRUE(viel->append());
         viel->fieldPut(Value("N"), Value(i));
     }
-    viel->commit();
+    EXPECT_TRUE(viel->commit());
     DataSelection big(nullptr, viel);
     big.aSelected = {{"N", "N"}};
     const std::string file = dataDir.file("viel.slk");
@@ -124,11 +124,11 @@ TEST_F(ExportTest, TheQuestionComesOnceAfter8000RowsAndNoStillWrites) {
     EXPECT_TRUE(rec->boxes.empty());
     EXPECT_EQ(rec->processEventsCalls, 80);
 
-    viel->append();
+    EXPECT_TRUE(viel->append());
     viel->fieldPut(Value("N"), Value(8001));
-    viel->append();
+    EXPECT_TRUE(viel->append());
     viel->fieldPut(Value("N"), Value(8002));
-    viel->commit();
+    EXPECT_TRUE(viel->commit());
     rec->answer(core::kReplyNo);
     ASSERT_TRUE(big.createSylkFile(file));
     ASSERT_EQ(rec->boxes.size(), 1u);

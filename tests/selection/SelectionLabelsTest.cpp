@@ -103,7 +103,7 @@ class LabelTest : public SelectionTest {
         core::setGlobal("INIFILE", Value(core::ObjectPtr(ini)));
         printing::setQueueSource([] { return printing::QueueList{{"Etik"}, "Etik"}; });
         printing::syncDevices();
-        os::writeWinProfileString("Etik,cups,Etik:", "PrinterType", "ESCP");
+        EXPECT_TRUE(os::writeWinProfileString("Etik,cups,Etik:", "PrinterType", "ESCP"));
         setLabelReportFactory([this](const core::ObjectPtr&, const std::string& path) {
             templates.push_back(path);
             return std::make_unique<RecordingReport>(recorded, reportError);

@@ -334,10 +334,10 @@ TEST_F(UpdatePackages, APackageTravelsThereAndBack) {
         data::BufferServer firmKat(Value(data.file("FIRMKAT.DBF")));
         firmKat.setOrder(Value(0));
         for (firmKat.goTop(); !firmKat.eof(); firmKat.skip()) {
-            firmKat.lockCurrentRecord();
-            firmKat.deleteRecord();
+            EXPECT_TRUE(firmKat.lockCurrentRecord());
+            EXPECT_TRUE(firmKat.deleteRecord());
         }
-        firmKat.commit();
+        EXPECT_TRUE(firmKat.commit());
         firmKat.close();
     }
     services->boxes.clear();

@@ -221,7 +221,7 @@ TEST_F(Exchange, ImportReplacesTheSystemRowsAndKeepsTheCustomers) {
         g.goTop();
         ASSERT_TRUE(g.lockCurrentRecord());
         g.fieldPut(Value("ZUORDNUNGD"), Value("verändert"));
-        g.commit();
+        EXPECT_TRUE(g.commit());
         g.unlock();
     }
     addRow(data, "GEFAHR", {{"SYSTEM", Value(true)}, {"ZUORDNUNGD", Value("überzählig")}});
@@ -499,9 +499,9 @@ TEST_F(Exchange, ABreakFailsTheImportAndKeepsTheFolder) {
     ASSERT_TRUE(dbserver::DbServer::create(file, Value::array(structure)));
     {
         dbserver::DbServer f(file, false, false);
-        f.append();
+        EXPECT_TRUE(f.append());
         f.fieldPut(Value("FIRMKAT"), Value(12));
-        f.commit();
+        EXPECT_TRUE(f.commit());
         f.close();
     }
     int errors = 0;

@@ -12,6 +12,7 @@
 
 #include "platform/dbserver/DbServer.h"
 #include "platform/grid/Grid.h"
+#include "support/Require.h"
 #include "support/Structures.h"
 #include "support/TempDir.h"
 
@@ -36,16 +37,17 @@ const std::string& bigTable() {
                                           row("AKTIV", "L", 1, 0)}));
         auto t = kb::rdd::DbfTable::open(p, {false, false});
         for (uint32_t i = 1; i <= kRecords; ++i) {
-            t->append();
-            t->fieldPut(1, Value(static_cast<int64_t>(i)));
-            t->fieldPut(2, Value("Firma " + std::to_string(i * 2654435761u % 1000003u)));
-            t->fieldPut(3, Value(i % 2 == 0));
+            KB_REQUIRE(t->append());
+            KB_REQUIRE(t->fieldPut(1, Value(static_cast<int64_t>(i))));
+            KB_REQUIRE(
+                t->fieldPut(2, Value("Firma " + std::to_string(i * 2654435761u % 1000003u))));
+            KB_REQUIRE(t->fieldPut(3, Value(i % 2 == 0)));
         }
-        t->commit();
+        KB_REQUIRE(t->commit());
         kb::rdd::OrderSpec spec;
         spec.tag = "NAME";
         spec.keyExpr = "NAME";
-        t->createOrder(spec);
+        KB_REQUIRE(t->createOrder(spec));
         return p;
     }();
     return path;

@@ -12,6 +12,7 @@
 
 #include "platform/core/Value.h"
 #include "platform/rdd/DbfTable.h"
+#include "support/Require.h"
 #include "support/Structures.h"
 #include "support/TempDir.h"
 
@@ -51,19 +52,19 @@ const std::vector<OrderSpec>& threeTags() {
 const std::string& bigTable() {
     static const std::string path = [] {
         std::string p = dir().file("BIG.DBF");
-        DbfTable::create(p, structure());
+        KB_REQUIRE(DbfTable::create(p, structure()));
         auto t = DbfTable::open(p, {false, false});
         static const char* const orte[] = {"Bozen",  "Meran",    "Brixen", "Lana",
                                            "Algund", "Sterzing", "Bruneck"};
         for (uint32_t i = 1; i <= kRecords; ++i) {
-            t->append();
-            t->fieldPut(1, Value(static_cast<int>(i)));
-            t->fieldPut(2, Value(nameOf(i)));
-            t->fieldPut(3, Value(orte[i % 7]));
-            t->fieldPut(
-                4, Value(kb::core::Date::fromJulian(2450000 + static_cast<int32_t>(i % 9000))));
+            KB_REQUIRE(t->append());
+            KB_REQUIRE(t->fieldPut(1, Value(static_cast<int>(i))));
+            KB_REQUIRE(t->fieldPut(2, Value(nameOf(i))));
+            KB_REQUIRE(t->fieldPut(3, Value(orte[i % 7])));
+            KB_REQUIRE(t->fieldPut(
+                4, Value(kb::core::Date::fromJulian(2450000 + static_cast<int32_t>(i % 9000)))));
         }
-        t->commit();
+        KB_REQUIRE(t->commit());
         return p;
     }();
     return path;
@@ -74,7 +75,7 @@ const std::string& indexedTable() {
     static const std::string path = [] {
         const std::string& p = bigTable();
         auto t = DbfTable::open(p, {false, false});
-        for (const auto& s : threeTags()) t->createOrder(s);
+        for (const auto& s : threeTags()) KB_REQUIRE(t->createOrder(s));
         return p;
     }();
     return path;
@@ -158,19 +159,19 @@ void BM_SharedAppend20kThreeTags(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove(DbfTable::indexPathFor(path));
-        DbfTable::create(path, structure());
+        KB_REQUIRE(DbfTable::create(path, structure()));
         {
             auto t = DbfTable::open(path, {false, false});
-            for (const auto& s : threeTags()) t->createOrder(s);
+            for (const auto& s : threeTags()) KB_REQUIRE(t->createOrder(s));
         }
         auto t = DbfTable::open(path, {true, false});
         state.ResumeTiming();
         for (int i = 1; i <= kAppends; ++i) {
-            t->append();
-            t->fieldPut(1, Value(i));
-            t->fieldPut(2, Value(nameOf(static_cast<uint32_t>(i))));
-            t->fieldPut(3, Value("Bozen"));
-            t->commit();
+            KB_REQUIRE(t->append());
+            KB_REQUIRE(t->fieldPut(1, Value(i)));
+            KB_REQUIRE(t->fieldPut(2, Value(nameOf(static_cast<uint32_t>(i)))));
+            KB_REQUIRE(t->fieldPut(3, Value("Bozen")));
+            KB_REQUIRE(t->commit());
             t->unlock();
         }
     }
@@ -192,11 +193,11 @@ void BM_SharedAppend20kThreeTagsOn1M(benchmark::State& state) {
         auto t = DbfTable::open(path, {true, false});
         state.ResumeTiming();
         for (int i = 1; i <= kAppends; ++i) {
-            t->append();
-            t->fieldPut(1, Value(kRecords + i));
-            t->fieldPut(2, Value(nameOf(static_cast<uint32_t>(i))));
-            t->fieldPut(3, Value("Bozen"));
-            t->commit();
+            KB_REQUIRE(t->append());
+            KB_REQUIRE(t->fieldPut(1, Value(kRecords + i)));
+            KB_REQUIRE(t->fieldPut(2, Value(nameOf(static_cast<uint32_t>(i)))));
+            KB_REQUIRE(t->fieldPut(3, Value("Bozen")));
+            KB_REQUIRE(t->commit());
             t->unlock();
         }
     }

@@ -20,6 +20,7 @@
 #include "HeapUse.h"
 #include "platform/core/Value.h"
 #include "platform/rdd/DbfTable.h"
+#include "support/Require.h"
 #include "support/Structures.h"
 #include "support/TempDir.h"
 
@@ -42,18 +43,18 @@ Value structure() {
 constexpr int kBulk = 1000000;
 
 void appendBulk(const std::string& path, int n) {
-    DbfTable::create(path, structure());
+    KB_REQUIRE(DbfTable::create(path, structure()));
     auto t = DbfTable::open(path, {false, false});
     Value name("Baustelle Süd");
     Value day(kb::core::Date::fromYmd(2024, 5, 17));
     for (int i = 0; i < n; ++i) {
-        t->append();
-        t->fieldPut(1, name);
-        t->fieldPut(2, Value(i * 0.25));
-        t->fieldPut(3, Value(i));
-        t->fieldPut(4, day);
+        KB_REQUIRE(t->append());
+        KB_REQUIRE(t->fieldPut(1, name));
+        KB_REQUIRE(t->fieldPut(2, Value(i * 0.25)));
+        KB_REQUIRE(t->fieldPut(3, Value(i)));
+        KB_REQUIRE(t->fieldPut(4, day));
     }
-    t->commit();
+    KB_REQUIRE(t->commit());
 }
 
 void BM_ExclusiveAppend1M(benchmark::State& state) {
@@ -80,7 +81,7 @@ double floorPass(const std::string& path) {
     const size_t header = static_cast<size_t>(t->header());
     const size_t len = static_cast<size_t>(t->recordLength());
     const size_t count = t->recCount();
-    t->close();
+    KB_REQUIRE(t->close());
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return 0;
     const size_t perWindow = std::max<size_t>(1, 64 * 1024 / len);
@@ -167,12 +168,12 @@ void BM_SharedAppend20k(benchmark::State& state) {
     constexpr int kAppends = 20000;
     std::string path = benchDir().file("SHARED.DBF");
     for (auto _ : state) {
-        DbfTable::create(path, structure());
+        KB_REQUIRE(DbfTable::create(path, structure()));
         auto t = DbfTable::open(path, {true, false});
         for (int i = 0; i < kAppends; ++i) {
-            t->append();
-            t->fieldPut(3, Value(i));
-            t->commit();
+            KB_REQUIRE(t->append());
+            KB_REQUIRE(t->fieldPut(3, Value(i)));
+            KB_REQUIRE(t->commit());
             t->unlock();
         }
     }

@@ -67,7 +67,7 @@ class BindableServer : public core::Object {
     // The diagnostic text when the value does not satisfy the field's checks, empty when it
     // does.
     virtual std::string fieldValidate(const core::Value& field, const core::Value& value);
-    virtual bool commit() = 0;
+    [[nodiscard]] virtual bool commit() = 0;
 
     // --- clients and notifications
     virtual bool registerClient(const core::ObjectPtr& client);

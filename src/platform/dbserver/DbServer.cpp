@@ -786,8 +786,9 @@ int64_t DbServer::appendFromTable(rdd::DbfTable& src, const std::function<bool()
         }
         for (auto [target, source] : map) {
             if (!t->fieldPut(target, src.fieldGet(source))) {
-                // The half-filled record is not kept as data: it goes as deleted.
-                t->deleteRecord();
+                // The half-filled record is not kept as data: it goes as deleted (a delete
+                // that fails raises its own error; the copy answers failure either way).
+                (void)t->deleteRecord();
                 ok = false;
                 break;
             }
@@ -811,7 +812,7 @@ int64_t DbServer::appendFrom(const std::string& path) {
     if (!src) return -1;
     src->goTop();
     int64_t n = appendFromTable(*src, [&] { return src->skip(1); });
-    src->close();
+    (void)src->close();  // opened read-only: nothing of it to flush
     afterMove(kFileChange);
     return n;
 }

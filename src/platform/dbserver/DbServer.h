@@ -143,20 +143,20 @@ class DbServer : public DataServer {
     bool deleted() const;
 
     // --- writes
-    virtual bool append(bool releaseLocks = true);
-    virtual bool deleteRecord();  // DELETE
-    bool recall();
-    bool commit() override;
+    [[nodiscard]] virtual bool append(bool releaseLocks = true);
+    [[nodiscard]] virtual bool deleteRecord();  // DELETE
+    [[nodiscard]] bool recall();
+    [[nodiscard]] bool commit() override;
     virtual bool refresh();
     int concurrencyControl() const { return 0; }
     void setConcurrencyControl(int) {}
 
     // --- locks
     // False without a message when another workstation holds the record.
-    bool lockCurrentRecord();
-    bool rLock(uint32_t recNo);
+    [[nodiscard]] bool lockCurrentRecord();
+    [[nodiscard]] bool rLock(uint32_t recNo);
     bool unlock(uint32_t recNo = 0);  // 0: every lock
-    bool fLock();
+    [[nodiscard]] bool fLock();
     core::Value rLockList() const;
 
     // --- clients and notifications (the rest is BindableServer's)

@@ -60,7 +60,7 @@ class DataWindow : public Window {
     // that fails (which gets the focus). Virtual: commit() runs the window's own checks.
     virtual bool performValidations();
     // performValidations, then the server's commit.
-    bool commit();
+    [[nodiscard]] bool commit();
     bool recordChanged() const { return recordChanged_; }
     // CANCEL: drops the window's pending edits (the record is shown again) and ends the window.
     virtual void cancel();

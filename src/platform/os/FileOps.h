@@ -34,15 +34,16 @@ bool withRetries(const RetryOptions& retry, const std::function<bool()>& operati
 bool eraseFile(const std::string& path, const RetryOptions& retry = {});
 // Renames a file or folder. As on Windows, an existing target is never replaced:
 // the rename fails instead. Across file systems a file is copied and the source erased.
-bool renameFile(const std::string& from, const std::string& to, const RetryOptions& retry = {});
+[[nodiscard]] bool renameFile(const std::string& from, const std::string& to,
+                              const RetryOptions& retry = {});
 // Copies a file's content and permission bits. The target appears complete or not at all
 // (written beside it and renamed into place); with overwrite false an existing target fails.
-bool copyFile(const std::string& from, const std::string& to, bool overwrite = true);
+[[nodiscard]] bool copyFile(const std::string& from, const std::string& to, bool overwrite = true);
 
 // Replaces (or creates) the file with the bytes given: a unique temporary file in the same
 // folder (O_EXCL), flushed to disk, then renamed over the path. An existing file's permission
 // bits (and group, where allowed) are kept. False, with the old file untouched, on any failure.
-bool writeFileAtomically(const std::string& path, std::string_view bytes);
+[[nodiscard]] bool writeFileAtomically(const std::string& path, std::string_view bytes);
 // Creates a new file with a name no other file has: prefix, random hex digits, extension (the
 // extension keeps or gets its leading "."), with O_CREAT|O_EXCL|O_NOFOLLOW and the mode given
 // (umask applies). Returns the open descriptor (close-on-exec) and sets path; -1 on failure.
@@ -50,7 +51,7 @@ int openUniqueFile(const std::string& folder, std::string_view prefix, std::stri
                    std::string& path, unsigned mode = 0600);
 // Writes all bytes to the open descriptor, again after an interruption (EINTR); false on the
 // first other failure, with errno set.
-bool writeAll(int fd, std::string_view bytes);
+[[nodiscard]] bool writeAll(int fd, std::string_view bytes);
 // The whole file as bytes, at most maxBytes of them (the caller's bound for what the file may
 // hold): opened as openForReading does. False when it cannot be read, is no regular file, or
 // holds more than maxBytes (errno EFBIG; bytes is then empty). Nothing is reserved from the
@@ -93,7 +94,7 @@ class ReplacingFile {
     bool isOpen() const { return fd_ >= 0; }
     // Puts the fresh file in place: flushed, closed and renamed over the name. False with
     // errno (and the name untouched) on any failure.
-    bool commit();
+    [[nodiscard]] bool commit();
     // Drops the fresh file; the name keeps what it held.
     void discard();
 

@@ -45,16 +45,18 @@ std::int64_t getProfileInt(const std::string& file, std::string_view section, st
                            std::int64_t defaultValue = 0);
 // Writes the value unchanged (a line end inside it becomes a blank, so that a value cannot add
 // lines of its own). Creates file, section and key as needed.
-bool writeProfileString(const std::string& file, std::string_view section, std::string_view key,
-                        std::string_view value);
+[[nodiscard]] bool writeProfileString(const std::string& file, std::string_view section,
+                                      std::string_view key, std::string_view value);
 // Writes several keys of one section in one rewrite of the file, each as writeProfileString
 // would; nothing is written when a name is invalid.
-bool writeProfileStrings(const std::string& file, std::string_view section,
-                         const std::vector<std::pair<std::string, std::string>>& entries);
+[[nodiscard]] bool writeProfileStrings(
+    const std::string& file, std::string_view section,
+    const std::vector<std::pair<std::string, std::string>>& entries);
 // Removes every line of the key in the section; true also when there was nothing to remove.
-bool deleteKey(const std::string& file, std::string_view section, std::string_view key);
+[[nodiscard]] bool deleteKey(const std::string& file, std::string_view section,
+                             std::string_view key);
 // Removes the section (every occurrence) with all its lines.
-bool deleteSection(const std::string& file, std::string_view section);
+[[nodiscard]] bool deleteSection(const std::string& file, std::string_view section);
 // Key names of the section in file order (each name once, the first spelling).
 std::vector<std::string> listKeys(const std::string& file, std::string_view section);
 // Section names in file order (each name once, the first spelling).
@@ -71,7 +73,8 @@ std::string getWinProfileString(std::string_view section, std::string_view key,
                                 std::string_view defaultValue = {});
 std::int64_t getWinProfileInt(std::string_view section, std::string_view key,
                               std::int64_t defaultValue = 0);
-bool writeWinProfileString(std::string_view section, std::string_view key, std::string_view value);
+[[nodiscard]] bool writeWinProfileString(std::string_view section, std::string_view key,
+                                         std::string_view value);
 std::vector<std::string> listWinKeys(std::string_view section);
 
 // The untrimmed read on any file (what getWinProfileString does on WIN.INI).

@@ -310,7 +310,8 @@ bool DbfTable::openFiles(const std::string& path, OpenMode mode) {
 }
 
 DbfTable::~DbfTable() {
-    close();
+    // A failed flush raises its error here too; callers that must know close() first.
+    (void)close();
 }
 
 bool DbfTable::close() {
@@ -624,8 +625,9 @@ void DbfTable::dropUnwritten(uint32_t first, uint32_t count, const std::string& 
                                      static_cast<off_t>(headerLength_) +
                                          static_cast<off_t>(r - 1) * static_cast<off_t>(len)) ==
                                static_cast<ssize_t>(len);
-        // The index takes back the keys of the image that did not reach the file.
-        indexWriting(r, written, there ? std::string_view(image) : std::string_view());
+        // The index takes back the keys of the image that did not reach the file (the
+        // failure is raised already; the take-back is all that is left to try).
+        (void)indexWriting(r, written, there ? std::string_view(image) : std::string_view());
     }
     if (recCount_ > inFile) recCount_ = static_cast<uint32_t>(inFile);
     dropCache();
@@ -646,7 +648,7 @@ bool DbfTable::flushCurrent() {
     if (!notifyWriting(recNo_, old_, rec_)) return false;  // stays dirty: nothing is lost
     if (!writeRecord(recNo_, rec_.data())) {
         // Stays dirty, and the index takes back the keys of the image that was not written.
-        if (!eof_) indexWriting(recNo_, rec_, old_);
+        if (!eof_) (void)indexWriting(recNo_, rec_, old_);
         return false;
     }
     dirty_ = false;  // the file holds rec_ now
@@ -1099,7 +1101,8 @@ bool DbfTable::append(bool releaseLocks) {
                          static_cast<off_t>(newRec - 1) * static_cast<off_t>(len);
         // A record that could not be added leaves no keys and no bytes behind.
         auto takeBack = [&] {
-            indexWriting(newRec, blank_, {});
+            // The failure is raised already; taking the keys back is all that is left to try.
+            (void)indexWriting(newRec, blank_, {});
             const unsigned char eofMark = kEofMark;
             if (pwriteFull(fd_, &eofMark, 1, at)) os::io::ftruncate(fd_, at + 1);
             recCount_ = newRec - 1;
@@ -1129,7 +1132,7 @@ bool DbfTable::append(bool releaseLocks) {
         headerDirty_ = true;
         // Into the write-behind buffer, so the record exists even if its changes are dropped.
         if (!writeRecord(newRec, blank_.data())) {
-            indexWriting(newRec, blank_, {});
+            (void)indexWriting(newRec, blank_, {});  // the write's failure is raised already
             if (recCount_ >= newRec) recCount_ = newRec - 1;
             return false;
         }
@@ -1198,7 +1201,7 @@ SyncBatch::SyncBatch() {
 SyncBatch::~SyncBatch() {
     if (--tBatchDepth > 0) return;
     // Each flush takes its table off the list; a failed one has raised its error already.
-    while (!tBatchTables.empty()) tBatchTables.back()->syncDeferred();
+    while (!tBatchTables.empty()) (void)tBatchTables.back()->syncDeferred();
 }
 
 bool DbfTable::flushToDisk() {

@@ -121,8 +121,8 @@ class DbfTable {
     static std::unique_ptr<DbfTable> open(const std::string& path, OpenMode mode = {});
     // Creates the DBF (and the FPT when a memo field exists) from {name, type, len, dec} rows,
     // replacing a file of that name that nobody has open. False after raising an error.
-    static bool create(const std::string& path, const core::Value& structure);
-    static bool create(const std::string& path, const DbfStructure& structure);
+    [[nodiscard]] static bool create(const std::string& path, const core::Value& structure);
+    [[nodiscard]] static bool create(const std::string& path, const DbfStructure& structure);
     // The memo file name of a table file ("x.dbf" -> "x.fpt", "X.DBF" -> "X.FPT").
     static std::string memoPathFor(const std::string& dbfPath);
     // The dBase III memo file name ("x.dbf" -> "x.dbt", "X.DBF" -> "X.DBT").
@@ -147,7 +147,7 @@ class DbfTable {
 
     // Writes what is pending, releases every lock and closes the files; false when something
     // pending could not be written (the error was raised; the files are closed all the same).
-    bool close();
+    [[nodiscard]] bool close();
     bool isOpen() const { return fd_ >= 0; }
 
     // --- information
@@ -192,8 +192,8 @@ class DbfTable {
     core::Value fieldGet(std::string_view name);
     // A field's value in a record image of this table (a memo read from the memo file).
     core::Value fieldFromImage(std::string_view image, int pos);
-    bool fieldPut(int pos, const core::Value& value);
-    bool fieldPut(std::string_view name, const core::Value& value);
+    [[nodiscard]] bool fieldPut(int pos, const core::Value& value);
+    [[nodiscard]] bool fieldPut(std::string_view name, const core::Value& value);
     // The field's bytes as stored (CP1252; a memo's text, not its pointer).
     bool fieldGetRaw(int pos, std::string& out);
     // The current record as stored, and its image before the unwritten changes.
@@ -212,27 +212,29 @@ class DbfTable {
     // --- writes
     // Adds a blank record and makes it current; in shared mode it is locked for this table
     // (other record locks are released first when releaseLocks).
-    bool append(bool releaseLocks = true);
-    bool deleteRecord();
-    bool recall();
-    bool commit();
+    [[nodiscard]] bool append(bool releaseLocks = true);
+    [[nodiscard]] bool deleteRecord();
+    [[nodiscard]] bool recall();
+    [[nodiscard]] bool commit();
     // Flushes to the disk what commits left to a sync batch; false after raising the error.
-    bool syncDeferred();
+    [[nodiscard]] bool syncDeferred();
     // Exclusive use only.
-    bool zap();
-    bool pack();
+    [[nodiscard]] bool zap();
+    [[nodiscard]] bool pack();
     // Copies the visible records (deleted ones skipped while they are hidden) into a new table
     // of the same structure. The record pointer is restored. With unreadableMemos a memo that
     // cannot be read (its pointer outside the memo file or no number) is copied empty and the
     // record number noted there, once per record, without raising; without it the copy fails.
-    bool copyTo(const std::string& path, std::vector<uint32_t>* unreadableMemos = nullptr);
+    [[nodiscard]] bool copyTo(const std::string& path,
+                              std::vector<uint32_t>* unreadableMemos = nullptr);
 
     // --- locks
-    bool rLock(uint32_t recNo);  // the phantom record locks harmlessly (no lock is taken)
-    bool rLock() { return rLock(recNo_); }
+    [[nodiscard]] bool rLock(
+        uint32_t recNo);  // the phantom record locks harmlessly (no lock is taken)
+    [[nodiscard]] bool rLock() { return rLock(recNo_); }
     bool unlock(uint32_t recNo);  // one record
     bool unlock();                // every lock of this table
-    bool fLock();
+    [[nodiscard]] bool fLock();
     bool isLocked(uint32_t recNo) const;
     bool fileLocked() const { return fileLocked_; }
     std::vector<uint32_t> rLockList() const { return locks_; }
@@ -287,35 +289,35 @@ class DbfTable {
     // Builds a tag anew from every record into the production index (created when the table
     // has none; a tag of the same name is replaced). These three need exclusive use.
     // False after raising an error.
-    bool createOrder(const OrderSpec& spec);
-    bool deleteOrder(std::string_view tag);
+    [[nodiscard]] bool createOrder(const OrderSpec& spec);
+    [[nodiscard]] bool deleteOrder(std::string_view tag);
     // Rebuilds every tag from the records.
-    bool reindex();
+    [[nodiscard]] bool reindex();
 
   private:
     friend class SyncBatch;
     DbfTable() = default;
     // The disk flush of a commit: now, or recorded for the end of the sync batch.
-    bool flushToDisk();
+    [[nodiscard]] bool flushToDisk();
     // Table, memo and index to the disk now; a failed flush is raised under the operation.
-    bool syncFiles(const char* operation = "COMMIT");
+    [[nodiscard]] bool syncFiles(const char* operation = "COMMIT");
     bool openFiles(const std::string& path, OpenMode mode);
     bool goEdge(bool top);
     bool readHeader(bool repairAllowed);
     bool rereadCount();
-    bool writeHeader(bool countToo);
+    [[nodiscard]] bool writeHeader(bool countToo);
     // Sets or clears the production-index bit of the table flags as the index stands (a
     // usable index with tags sets it, none clears it, a damaged one leaves it); a read-only
     // table is left alone. False after raising the write's error.
-    bool syncIndexFlag(const char* operation);
+    [[nodiscard]] bool syncIndexFlag(const char* operation);
     bool headerWriteFailed(const char* operation);  // raises the failed header write's error
     bool readRecord(uint32_t recNo, char* dst, bool forward);
-    bool writeRecord(uint32_t recNo, const char* src);
-    bool flushWriteBehind();
+    [[nodiscard]] bool writeRecord(uint32_t recNo, const char* src);
+    [[nodiscard]] bool flushWriteBehind();
     // After a failed write of records first.. (images side by side): the index takes back
     // their keys and the count stops at the records the file holds.
     void dropUnwritten(uint32_t first, uint32_t count, const std::string& images);
-    bool flushCurrent();
+    [[nodiscard]] bool flushCurrent();
     // Before the first change of the current record since it was read or written: its image
     // in the file is kept aside for the index, the hooks and oldRecord().
     void keepOldImage() {
@@ -340,7 +342,8 @@ class DbfTable {
     bool readRecordOrdered(uint32_t recNo, char* dst);
     // Production index (DbfOrders.cpp).
     bool openIndex();
-    bool indexWriting(uint32_t recNo, std::string_view oldImage, std::string_view newImage);
+    [[nodiscard]] bool indexWriting(uint32_t recNo, std::string_view oldImage,
+                                    std::string_view newImage);
     bool orderActive() const;
     uint32_t orderFirst();
     uint32_t orderLast();
@@ -352,7 +355,8 @@ class DbfTable {
     const OrderState* orderAt(int n) const;
     bool setScope(bool top, const core::Value& value);
     bool rebuildTags(std::vector<OrderState>& orders, const OrderSpec* progressFrom);
-    bool notifyWriting(uint32_t recNo, std::string_view oldImage, std::string_view newImage);
+    [[nodiscard]] bool notifyWriting(uint32_t recNo, std::string_view oldImage,
+                                     std::string_view newImage);
     // Natural order; 0 = none.
     uint32_t firstVisible();
     uint32_t lastVisible();

@@ -34,7 +34,7 @@ class FptFile {
     static std::unique_ptr<FptFile> open(const std::string& path, bool readOnly, bool shared,
                                          Layout layout = Layout::Fpt);
     // Creates (or empties) a memo file; false after raising an error.
-    static bool create(const std::string& path, int blockSize = kDefaultBlockSize);
+    [[nodiscard]] static bool create(const std::string& path, int blockSize = kDefaultBlockSize);
 
     ~FptFile();
     FptFile(const FptFile&) = delete;
@@ -46,8 +46,8 @@ class FptFile {
     // Writes a new memo; its first block, 0 after raising an error. Empty data gives 0.
     uint32_t write(std::string_view data, uint32_t type = 1);
     // Back to an empty memo file (zap, pack).
-    bool reset();
-    bool sync();
+    [[nodiscard]] bool reset();
+    [[nodiscard]] bool sync();
 
     int blockSize() const { return blockSize_; }
     Layout layout() const { return layout_; }

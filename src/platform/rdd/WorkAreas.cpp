@@ -90,8 +90,9 @@ bool WorkAreas::close(int area) {
 }
 
 void WorkAreas::closeAll() {
+    // Each close that fails to flush raises its own error; every area goes regardless.
     for (auto& [n, a] : areas_)
-        if (a.table) a.table->close();
+        if (a.table) (void)a.table->close();
     areas_.clear();
     selected_ = 1;
 }

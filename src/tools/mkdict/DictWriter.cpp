@@ -79,7 +79,7 @@ bool writeOne(const std::string& path, const DictTableSchema& schema, const Dict
     order.tag = schema.tagName;
     order.keyExpr = schema.tagKey;
     ok = ok && table->createOrder(order);
-    table->close();
+    ok = table->close() && ok;
     return ok;
 }
 

@@ -55,7 +55,9 @@ void StdEditWindow::preInit() {
     if (s && s->used() && (endsWith("ADD") || endsWith("DUPLICATE"))) {
         lAppended = true;
         nSavedRecNo = s->recNo();
-        s->append();
+        // The list that opens an add window hides itself while the window is open, so no other
+        // window on the server refuses the move to the new record.
+        (void)s->append();
     }
 }
 

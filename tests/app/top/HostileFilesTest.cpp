@@ -173,8 +173,9 @@ TEST(HostileFiles, EveryReaderRefusesALinkAFifoAndAGiantAtItsName) {
         test::TempDir dir;
         const std::string path = dir.put(r.name, r.content);
         if (std::string(r.name) != "CHECK.LST" && std::string(r.name) != "PLAN.VPR" &&
-            std::string(r.name) != "DLG.DLG")
+            std::string(r.name) != "DLG.DLG") {
             EXPECT_NE(r.read(path, dir.folder()), "");
+        }
     }
 }
 

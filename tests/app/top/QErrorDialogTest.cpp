@@ -559,8 +559,8 @@ TEST_F(HandlerOnScreen, ADamagedTableIsDescribedInTheProgramLanguageAndNamedWhol
     {
         auto t = rdd::DbfTable::open(dbf, rdd::OpenMode{false, false});
         ASSERT_TRUE(t);
-        for (int i = 0; i < 4; ++i) t->append();
-        t->commit();
+        for (int i = 0; i < 4; ++i) EXPECT_TRUE(t->append());
+        EXPECT_TRUE(t->commit());
     }
     std::filesystem::resize_file(dbf, std::filesystem::file_size(dbf) - 30);
 

@@ -496,10 +496,10 @@ TEST_F(StartTest, ALaterStartTakesInANewDeliveryByTypeAndSwitch) {
     {
         data::BufferServer firma{core::Value(os::findFileCaseInsensitive(data, "FIRMA.DBF"))};
         ASSERT_TRUE(firma.used());
-        firma.append();
+        EXPECT_TRUE(firma.append());
         firma.fieldPut(core::Value("FIRMENNR"), core::Value(1));
         firma.fieldPut(core::Value("FNAME"), core::Value("Eigene Bau"));
-        firma.commit();
+        EXPECT_TRUE(firma.commit());
         firma.close();
     }
     fs::remove_all(delivery);
@@ -694,9 +694,9 @@ TEST_F(StartTest, TheReorganisationDropsOrphanRowsAndRepairsTheCounters) {
                    std::vector<std::pair<const char*, core::Value>> fields) {
         data::BufferServer t(core::Value(data + table + ".DBF"));
         ASSERT_TRUE(t.used()) << table;
-        t.append();
+        EXPECT_TRUE(t.append());
         for (auto& [name, value] : fields) t.fieldPut(core::Value(name), value);
-        t.commit();
+        EXPECT_TRUE(t.commit());
         t.close();
     };
     auto column = [&](const std::string& table, const char* field) {
@@ -716,9 +716,9 @@ TEST_F(StartTest, TheReorganisationDropsOrphanRowsAndRepairsTheCounters) {
         {
             data::BufferServer counters(core::Value(data + "NUMMERN.DBF"));
             counters.goTop();
-            counters.lockCurrentRecord();
+            EXPECT_TRUE(counters.lockCurrentRecord());
             counters.fieldPut(core::Value("MASCHGERNR"), core::Value(10));
-            counters.commit();
+            EXPECT_TRUE(counters.commit());
             counters.close();
         }
         texts.clear();
@@ -757,9 +757,9 @@ TEST_F(StartTest, TheFirstStartAfterADamageRepairsItOnce) {
                   std::vector<std::pair<const char*, core::Value>> fields) {
         data::BufferServer t{core::Value(file)};
         ASSERT_TRUE(t.used()) << file;
-        t.append();
+        EXPECT_TRUE(t.append());
         for (auto& [name, value] : fields) t.fieldPut(core::Value(name), value);
-        t.commit();
+        EXPECT_TRUE(t.commit());
         t.close();
     };
     // Every record as stored, field by field (memos as their text).

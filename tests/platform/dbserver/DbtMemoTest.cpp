@@ -65,7 +65,7 @@ TEST(DbtMemo, ATableBesideNtxIndexesIsOnlyRead) {
     {
         core::ErrorHandlerScope quiet([](core::Error&) { return Value(false); });
         s.fieldPut(Value("NAME"), Value("Bert"));
-        s.commit();
+        EXPECT_TRUE(s.commit());
     }
     DbServer check(dir.file("ALT.DBF"), true, true, "DBFNTX");
     EXPECT_EQ(check.fieldGet(Value("NAME")).asString(), "Anna      ");

@@ -50,9 +50,9 @@ void makeTable(const std::string& path, const std::vector<std::string>& names, b
     int n = 0;
     for (const auto& name : names) {
         ASSERT_TRUE(t->append());
-        t->fieldPut("NAME", Value(name));
-        t->fieldPut("NUM", Value(++n));
-        t->fieldPut("NOTIZ", Value(n % 2 ? kMemo + name : name));
+        EXPECT_TRUE(t->fieldPut("NAME", Value(name)));
+        EXPECT_TRUE(t->fieldPut("NUM", Value(++n)));
+        EXPECT_TRUE(t->fieldPut("NOTIZ", Value(n % 2 ? kMemo + name : name)));
     }
     if (indexed) {
         ASSERT_TRUE(t->createOrder(kb::test::spec("NAME", "UPPER(NAME)")));

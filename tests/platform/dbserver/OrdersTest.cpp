@@ -210,18 +210,18 @@ class Related : public ::testing::Test {
             std::make_shared<DbServer>(dir.file("ROWS.DBF"), false);  // exclusive: it gets a tag
         ASSERT_TRUE(parent->used() && child->used());
         for (int n : {1, 2, 3}) {
-            parent->append();
+            EXPECT_TRUE(parent->append());
             parent->fieldPut(Value("BAUSTNR"), Value(n));
         }
         const std::vector<std::pair<int, const char*>> rows = {
             {2, "b1"}, {1, "a1"}, {2, "b2"}, {12, "l1"}, {0, "z0"}, {2, "b3"}, {1, "a2"}};
         for (auto [n, t] : rows) {
-            child->append();
+            EXPECT_TRUE(child->append());
             child->fieldPut(Value("BAUSTNR"), Value(n));
             child->fieldPut(Value("TXT"), Value(t));
         }
-        parent->commit();
-        child->commit();
+        EXPECT_TRUE(parent->commit());
+        EXPECT_TRUE(child->commit());
         parent->unlock();
         child->unlock();
         parent->goTop();
@@ -297,14 +297,14 @@ TEST(AppendFrom, CopiesAnyTableByFieldName) {
     {
         DbServer s(source, false);
         for (const char* n : {"A LONG NAME THAT IS", "SECOND", "GONE"}) {
-            s.append();
+            EXPECT_TRUE(s.append());
             s.fieldPut(Value("NAME"), Value(n));
             s.fieldPut(Value("NUM"), Value("12"));
             s.fieldPut(Value("OK"), Value(true));
             s.fieldPut(Value("DAT"), Value(core::Date::fromYmd(2026, 12, 21)));
         }
-        s.deleteRecord();
-        s.commit();
+        EXPECT_TRUE(s.deleteRecord());
+        EXPECT_TRUE(s.commit());
     }
     std::string target = dir.file("TARGET.DBF");
     makeTable(target, {"OLD"});

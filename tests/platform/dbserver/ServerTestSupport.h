@@ -53,11 +53,11 @@ inline void makeTable(const std::string& path, const std::vector<std::string>& n
     ASSERT_TRUE(s.used());
     int n = 0;
     for (const auto& name : names) {
-        s.append();
+        EXPECT_TRUE(s.append());
         s.fieldPut(core::Value("NAME"), core::Value(name));
         s.fieldPut(core::Value("NUM"), core::Value(++n));
     }
-    s.commit();
+    EXPECT_TRUE(s.commit());
     s.close();
 }
 

@@ -87,8 +87,8 @@ struct RecordingOwner : GridOwner {
         }
         if (ev.editMode == kEditAfterPut && commitItself) {
             auto& s = *ev.grid->server();
-            s.lockCurrentRecord();
-            s.commit();
+            EXPECT_TRUE(s.lockCurrentRecord());
+            EXPECT_TRUE(s.commit());
             s.unlock();
             ev.editFlags |= kEditFlagCommitted;
         }
@@ -343,16 +343,16 @@ TEST_F(GridTest, FollowsAppendDeleteChangeFilterAndSuspension) {
     // A change of another record through the server.
     ASSERT_TRUE(server->seek(Value("ANNA")));
     settle();
-    server->lockCurrentRecord();
+    EXPECT_TRUE(server->lockCurrentRecord());
     server->fieldPut(Value("NUM"), Value(777));
     settle();
-    server->commit();
+    EXPECT_TRUE(server->commit());
     settle();
     server->unlock();
     settle();
     EXPECT_EQ(trimmed(grid->cellText(grid->currentRow(), 2)), "777");
     // A delete through the server: the row goes.
-    server->lockCurrentRecord();
+    EXPECT_TRUE(server->lockCurrentRecord());
     ASSERT_TRUE(server->deleteRecord());
     settle();
     server->unlock();

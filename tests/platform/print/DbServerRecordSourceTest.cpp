@@ -24,9 +24,10 @@ TEST(DbServerRecordSource, ListsTheRecordsOfAKeyRangeWithTheirSum) {
         ASSERT_TRUE(t);
         for (const char* n : {"Maier", "Huber", "Auer", "Zach", "Kofler"}) {
             ASSERT_TRUE(t->append());
-            t->fieldPut("NAME", core::Value(n));
-            t->fieldPut("BETRAG", core::Value(static_cast<double>(std::string(n).size())));
-            t->commit();
+            EXPECT_TRUE(t->fieldPut("NAME", core::Value(n)));
+            EXPECT_TRUE(
+                t->fieldPut("BETRAG", core::Value(static_cast<double>(std::string(n).size()))));
+            EXPECT_TRUE(t->commit());
         }
         rdd::OrderSpec byName;
         byName.tag = "NAME";

@@ -212,9 +212,10 @@ TEST(VpeDataPrinter, AMemoLongerThanAPageKeepsToThePage) {
     for (int n = 1; n <= 2; ++n) {
         const VpePage& page = p.doc().pageAt(n);
         for (const VpeOp& op : page.ops)
-            if (const auto* t = std::get_if<VpeTextOp>(&op))
+            if (const auto* t = std::get_if<VpeTextOp>(&op)) {
                 EXPECT_LE(t->box.bottom(), double(page.bottomMargin) + 0.5)
                     << n << " " << t->lines.at(0).text.toStdString();
+            }
     }
 }
 

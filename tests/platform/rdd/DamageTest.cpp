@@ -27,12 +27,12 @@ class Damage : public ::testing::Test {
             path, structureOf({row("NAME", "C", 8), row("AMT", "N", 6, 2), row("NOTE", "M", 10)})));
         auto t = openExclusive(path);
         for (int i = 1; i <= 3; ++i) {
-            t->append();
-            t->fieldPut("NAME", Value("row" + std::to_string(i)));
-            t->fieldPut("AMT", Value(i * 1.5));
-            t->fieldPut("NOTE", Value("memo of row " + std::to_string(i)));
+            EXPECT_TRUE(t->append());
+            EXPECT_TRUE(t->fieldPut("NAME", Value("row" + std::to_string(i))));
+            EXPECT_TRUE(t->fieldPut("AMT", Value(i * 1.5)));
+            EXPECT_TRUE(t->fieldPut("NOTE", Value("memo of row " + std::to_string(i))));
         }
-        t->commit();
+        EXPECT_TRUE(t->commit());
         headerLength = t->header();
         recordLength = t->recordLength();
         original = slurp(path);
@@ -308,10 +308,11 @@ TEST_F(Damage, ACommittedRecordSurvivesAKillAtAnyInstant) {
             report.closeReading();
             auto t = openShared(path);
             for (int i = 0;; ++i) {
-                t->append();
-                t->fieldPut("NAME", Value("k" + std::to_string(i)));
-                t->fieldPut("NOTE", Value(std::string(static_cast<size_t>(i % 300), 'm')));
-                t->commit();
+                EXPECT_TRUE(t->append());
+                EXPECT_TRUE(t->fieldPut("NAME", Value("k" + std::to_string(i))));
+                EXPECT_TRUE(
+                    t->fieldPut("NOTE", Value(std::string(static_cast<size_t>(i % 300), 'm'))));
+                EXPECT_TRUE(t->commit());
                 t->unlock();
                 if (!report.send(t->recNo())) return 1;
             }

@@ -164,11 +164,11 @@ TEST(DbfTable, ThePhantomRecordHoldsTheEmptyValueOfEveryType) {
     ASSERT_TRUE(DbfTable::create(path, standardStructure()));
     auto t = openExclusive(path);
     ASSERT_TRUE(t->append());
-    t->fieldPut("NAME", Value("x"));
-    t->fieldPut("AMT", Value(5.0));
-    t->fieldPut("OK", Value(true));
-    t->fieldPut("NOTE", Value("memo"));
-    t->fieldPut("DAY", Value(Date::fromYmd(2020, 1, 1)));
+    EXPECT_TRUE(t->fieldPut("NAME", Value("x")));
+    EXPECT_TRUE(t->fieldPut("AMT", Value(5.0)));
+    EXPECT_TRUE(t->fieldPut("OK", Value(true)));
+    EXPECT_TRUE(t->fieldPut("NOTE", Value("memo")));
+    EXPECT_TRUE(t->fieldPut("DAY", Value(Date::fromYmd(2020, 1, 1))));
     t->goBottom();
     t->skip(1);
     EXPECT_TRUE(t->eof());
@@ -195,11 +195,13 @@ class Navigation : public ::testing::Test {
         ASSERT_TRUE(DbfTable::create(path, structureOf({row("N", "N", 3)})));
         t = openExclusive(path);
         for (int i = 1; i <= 5; ++i) {
-            t->append();
-            t->fieldPut(1, Value(i));
-            if (i == 2 || i == 4) t->deleteRecord();
+            EXPECT_TRUE(t->append());
+            EXPECT_TRUE(t->fieldPut(1, Value(i)));
+            if (i == 2 || i == 4) {
+                EXPECT_TRUE(t->deleteRecord());
+            }
         }
-        t->commit();
+        EXPECT_TRUE(t->commit());
     }
     TempDir dir;
     ErrorRecorder errors;
@@ -263,7 +265,7 @@ TEST_F(Navigation, AllDeletedOrEmptyTablesAreAtEofAndBof) {
     DeletedHidden hidden(true);
     for (uint32_t r : {1u, 3u, 5u}) {
         t->goTo(r);
-        t->deleteRecord();
+        EXPECT_TRUE(t->deleteRecord());
     }
     t->goTop();
     EXPECT_TRUE(t->eof());
@@ -291,7 +293,7 @@ TEST_F(Navigation, RecallUndeletesAndPackRemovesDeletedRecords) {
     std::vector<double> values;
     for (t->goTop(); !t->eof(); t->skip(1)) values.push_back(t->fieldGet(1).asNumber());
     EXPECT_EQ(values, (std::vector<double>{1, 2, 3, 5}));
-    t->close();
+    EXPECT_TRUE(t->close());
     auto again = openShared(path);
     EXPECT_EQ(again->recCount(), 4u);
     std::string bytes = slurp(path);
@@ -308,10 +310,13 @@ TEST(DbfTable, CopyToWritesTheVisibleRecordsWithTheirMemos) {
     auto t = openShared(path);
     for (int i = 1; i <= 4; ++i) {
         ASSERT_TRUE(t->append());
-        t->fieldPut("CNT", Value(i));
-        t->fieldPut("NOTE", Value("memo " + std::string(static_cast<size_t>(i) * 100, 'x')));
-        if (i == 3) t->deleteRecord();
-        t->commit();
+        EXPECT_TRUE(t->fieldPut("CNT", Value(i)));
+        EXPECT_TRUE(
+            t->fieldPut("NOTE", Value("memo " + std::string(static_cast<size_t>(i) * 100, 'x'))));
+        if (i == 3) {
+            EXPECT_TRUE(t->deleteRecord());
+        }
+        EXPECT_TRUE(t->commit());
         t->unlock();
     }
     t->goTo(2);
@@ -387,9 +392,9 @@ TEST(DbfTable, WritesNeedALockWhenSharedAndAWritableOpen) {
     ASSERT_TRUE(DbfTable::create(path, structureOf({row("A", "C", 5)})));
     {
         auto t = openShared(path);
-        t->append();
-        t->fieldPut(1, Value("one"));
-        t->commit();
+        EXPECT_TRUE(t->append());
+        EXPECT_TRUE(t->fieldPut(1, Value("one")));
+        EXPECT_TRUE(t->commit());
         t->unlock();
         ErrorRecorder errors;
         t->goTop();
@@ -419,8 +424,8 @@ TEST(DbfTable, CommitWritesRecordsThenTheHeaderCount) {
     ASSERT_TRUE(DbfTable::create(path, structureOf({row("A", "C", 3)})));
     auto t = openExclusive(path);
     for (int i = 0; i < 3; ++i) {
-        t->append();
-        t->fieldPut(1, Value("r" + std::to_string(i)));
+        EXPECT_TRUE(t->append());
+        EXPECT_TRUE(t->fieldPut(1, Value("r" + std::to_string(i))));
     }
     ASSERT_TRUE(t->commit());
     std::string bytes = slurp(path);
@@ -440,14 +445,14 @@ TEST(DbfTable, AnAppendedRecordWhoseChangesAreDroppedStaysBlank) {
     for (bool shared : {false, true}) {
         auto t = DbfTable::open(path, {shared, false});
         ASSERT_TRUE(t->append());
-        t->fieldPut(1, Value("zz"));
+        EXPECT_TRUE(t->fieldPut(1, Value("zz")));
         ASSERT_TRUE(t->refresh());
         EXPECT_EQ(t->record(), "   ");
         t->goTop();
         int n = 0;
         for (; !t->eof(); t->skip(1)) ++n;
         EXPECT_EQ(n, static_cast<int>(t->recCount()));
-        t->close();
+        EXPECT_TRUE(t->close());
     }
     EXPECT_EQ(slurp(path).size(), 32u + 32 + 1 + 2 * 3 + 1);
     EXPECT_TRUE(errors.errors.empty());
@@ -475,13 +480,13 @@ TEST(DbfTable, HooksHearOfEveryRecordWriteWithTheOldImage) {
         WriteLog log;
         auto t = DbfTable::open(path, {shared, false});
         t->setHooks(&log);
-        t->append();
-        t->fieldPut(1, Value("ab"));
+        EXPECT_TRUE(t->append());
+        EXPECT_TRUE(t->fieldPut(1, Value("ab")));
         EXPECT_EQ(t->oldRecord(), "   ");
-        t->commit();
-        t->deleteRecord();
+        EXPECT_TRUE(t->commit());
+        EXPECT_TRUE(t->deleteRecord());
         t->goTo(1);  // the move writes the deletion
-        t->fieldPut(1, Value("x"));
+        EXPECT_TRUE(t->fieldPut(1, Value("x")));
         t->unlock();
         EXPECT_EQ(log.writes,
                   (std::vector<std::string>{"1:>   ", "1:   > ab", "1: ab>*ab", "1:*ab>*x "}));
@@ -502,8 +507,8 @@ TEST(DbfTable, TheOldImageIsTheFilesRecordUntilTheChangeIsWritten) {
             auto t = DbfTable::open(path, {false, false});
             for (const char* name : {"Überetsch", "Grödner Hof", "Abtei Säben"}) {
                 ASSERT_TRUE(t->append());
-                t->fieldPut(1, Value(name));
-                t->fieldPut(2, Value(1000 + static_cast<int>(t->recNo())));
+                EXPECT_TRUE(t->fieldPut(1, Value(name)));
+                EXPECT_TRUE(t->fieldPut(2, Value(1000 + static_cast<int>(t->recNo()))));
             }
             ASSERT_TRUE(t->createOrder(spec("NAME", "NAME")));
             ASSERT_TRUE(t->commit());
@@ -540,7 +545,9 @@ TEST(DbfTable, TheOldImageIsTheFilesRecordUntilTheChangeIsWritten) {
         // index drops the key of the image in the file.
         ASSERT_TRUE(t->setOrder("NAME"));
         ASSERT_TRUE(t->goTop());  // Abtei Säben
-        if (shared) ASSERT_TRUE(t->rLock());
+        if (shared) {
+            ASSERT_TRUE(t->rLock());
+        }
         const std::string first = t->oldRecord();
         ASSERT_TRUE(t->fieldPut(1, Value("Zwischenwert")));
         ASSERT_TRUE(t->fieldPut(1, Value("Zoll Brück")));
@@ -560,7 +567,7 @@ TEST(DbfTable, TheOldImageIsTheFilesRecordUntilTheChangeIsWritten) {
         ASSERT_TRUE(t->goTo(99));
         EXPECT_TRUE(t->eof());
         EXPECT_EQ(t->oldRecord(), "");
-        t->close();
+        EXPECT_TRUE(t->close());
     }
     EXPECT_EQ(errors.errors.size(), 3u);  // the refused lock-less put and the two wrong types
 }

@@ -138,13 +138,15 @@ void fillTable(const std::string& path) {
         for (int pos = 1; pos <= t->fCount(); ++pos) {
             const FieldInfo& f = *t->fieldInfo(pos);
             Value v = sample(f, i % 10);
-            if (!v.isNil() && f.type != 'M') t->fieldPut(pos, v);
+            if (!v.isNil() && f.type != 'M') {
+                EXPECT_TRUE(t->fieldPut(pos, v));
+            }
         }
     }
     ASSERT_TRUE(t->commit());
     const DbfStructure s = t->structure();
     const int header = t->header(), len = t->recordLength();
-    t->close();
+    EXPECT_TRUE(t->close());
     std::string bytes = slurp(path);
     for (int i = 0; i < 6; ++i) {
         const size_t rec = static_cast<size_t>(header) + static_cast<size_t>(10 + i) * len;

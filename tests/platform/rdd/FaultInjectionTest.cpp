@@ -52,10 +52,11 @@ class FaultInjectionTest : public ::testing::Test {
         const char* names[] = {"Huber", "Mair", "Zeller", "Abendstern", "Egger", "Ämmer"};
         for (int i = 0; i < 6; ++i) {
             ASSERT_TRUE(t->append());
-            t->fieldPut("NR", Value(60 - i * 7));
-            t->fieldPut("NAME", Value(names[i]));
-            t->fieldPut("ORT", Value(i % 2 ? "Bozen" : "Meran"));
-            t->fieldPut("NOTIZ", Value(i % 3 ? std::string("note ") + names[i] : kLongMemo));
+            EXPECT_TRUE(t->fieldPut("NR", Value(60 - i * 7)));
+            EXPECT_TRUE(t->fieldPut("NAME", Value(names[i])));
+            EXPECT_TRUE(t->fieldPut("ORT", Value(i % 2 ? "Bozen" : "Meran")));
+            EXPECT_TRUE(
+                t->fieldPut("NOTIZ", Value(i % 3 ? std::string("note ") + names[i] : kLongMemo)));
         }
         ASSERT_TRUE(t->createOrder(spec("NR", "NR")));
         ASSERT_TRUE(t->createOrder(spec("NAME", "UPPER(NAME)")));
@@ -358,9 +359,9 @@ TEST(PackUnderFailures, KeepsEveryLiveRecordOnce) {
         auto t = openExclusive(path);
         for (int i = 1; i <= 3000; ++i) {
             ASSERT_TRUE(t->append());
-            t->fieldPut("NR", Value(i));
+            EXPECT_TRUE(t->fieldPut("NR", Value(i)));
             if (i % 3 == 0)
-                t->deleteRecord();
+                EXPECT_TRUE(t->deleteRecord());
             else
                 live.push_back(i);
         }

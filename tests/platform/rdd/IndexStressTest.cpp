@@ -52,13 +52,23 @@ TEST(IndexStress, RandomWritesKeepEveryTagEqualToAFreshBuild) {
     std::mt19937 rng(20261221);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     auto fill = [&] {
-        if (pick(2)) t->fieldPut("NR", Value(pick(3000) - 100));
-        if (pick(2)) t->fieldPut("NAME", Value(kNames[pick(11)]));
-        if (pick(2)) t->fieldPut("ORT", Value(kOrte[pick(6)]));
-        if (pick(3) == 0)
-            t->fieldPut("DATUM", Value(pick(5) ? core::Date::fromJulian(2459000 + pick(400))
-                                               : core::Date()));
-        if (pick(3) == 0) t->fieldPut("BETRAG", Value(pick(2000) / 100.0 - 5));
+        if (pick(2)) {
+            EXPECT_TRUE(t->fieldPut("NR", Value(pick(3000) - 100)));
+        }
+        if (pick(2)) {
+            EXPECT_TRUE(t->fieldPut("NAME", Value(kNames[pick(11)])));
+        }
+        if (pick(2)) {
+            EXPECT_TRUE(t->fieldPut("ORT", Value(kOrte[pick(6)])));
+        }
+        if (pick(3) == 0) {
+            EXPECT_TRUE(t->fieldPut(
+                "DATUM",
+                Value(pick(5) ? core::Date::fromJulian(2459000 + pick(400)) : core::Date())));
+        }
+        if (pick(3) == 0) {
+            EXPECT_TRUE(t->fieldPut("BETRAG", Value(pick(2000) / 100.0 - 5)));
+        }
     };
     const int kOps = 100000;
     const int kBatch = 10000;
@@ -72,9 +82,9 @@ TEST(IndexStress, RandomWritesKeepEveryTagEqualToAFreshBuild) {
             if (kind < 8) {
                 fill();
             } else if (kind == 8) {
-                t->deleteRecord();
+                EXPECT_TRUE(t->deleteRecord());
             } else {
-                t->recall();
+                EXPECT_TRUE(t->recall());
             }
         }
         if (op % kBatch == 0) {
@@ -114,9 +124,10 @@ TEST(IndexSharing, TwoProcessesUpdateOneIndexedTableAndSeeEachOthersKeys) {
         t->setOrder("NR");
         for (int i = 0; i < kEach; ++i) {
             if (!t->append()) return 3;
-            t->fieldPut("NR", Value(who * 100000 + i));
-            t->fieldPut("NAME", Value("P" + std::to_string(who) + "-" + std::to_string(i)));
-            t->fieldPut("WER", Value(who));
+            EXPECT_TRUE(t->fieldPut("NR", Value(who * 100000 + i)));
+            EXPECT_TRUE(
+                t->fieldPut("NAME", Value("P" + std::to_string(who) + "-" + std::to_string(i))));
+            EXPECT_TRUE(t->fieldPut("WER", Value(who)));
             if (!t->commit()) return 4;
             t->unlock();
             if (i % 3 == 0) {
@@ -130,8 +141,9 @@ TEST(IndexSharing, TwoProcessesUpdateOneIndexedTableAndSeeEachOthersKeys) {
                     return 5;
                 }
                 if (!t->rLock()) return 6;
-                t->fieldPut("NAME", Value("R" + std::to_string(who) + "-" + std::to_string(i)));
-                t->commit();
+                EXPECT_TRUE(t->fieldPut(
+                    "NAME", Value("R" + std::to_string(who) + "-" + std::to_string(i))));
+                EXPECT_TRUE(t->commit());
                 t->unlock();
             }
         }
@@ -194,8 +206,8 @@ TEST(IndexStress, LargeBuildOrdersKeysLikeAPlainSort) {
                     break;  // one key, many records
             }
             ASSERT_TRUE(t->append());
-            t->fieldPut("NAME", Value(name));
-            t->fieldPut("NR", Value(static_cast<int>(rng() % 50000)));
+            EXPECT_TRUE(t->fieldPut("NAME", Value(name)));
+            EXPECT_TRUE(t->fieldPut("NR", Value(static_cast<int>(rng() % 50000))));
             name.resize(30, ' ');
             expect.emplace_back(name, r);
         }
@@ -229,7 +241,7 @@ TEST(IndexSharing, SkipSeesAKeyAddedBesideTheCurrentRecord) {
         auto t = openExclusive(path);
         for (int i = 1; i <= 50; ++i) {
             ASSERT_TRUE(t->append());
-            t->fieldPut("NR", Value(i * 10));
+            EXPECT_TRUE(t->fieldPut("NR", Value(i * 10)));
         }
         ASSERT_TRUE(t->createOrder(spec("NR", "STR(NR,10)")));
     }
@@ -242,7 +254,7 @@ TEST(IndexSharing, SkipSeesAKeyAddedBesideTheCurrentRecord) {
     ASSERT_EQ(a->fieldGet("NR").asNumber(), 20);
     for (int nr : {25, 15}) {  // one after the current record, one before it
         ASSERT_TRUE(b->append());
-        b->fieldPut("NR", Value(nr));
+        EXPECT_TRUE(b->fieldPut("NR", Value(nr)));
         ASSERT_TRUE(b->unlock());
     }
     ASSERT_TRUE(a->skip(1));
@@ -274,14 +286,14 @@ TEST(IndexSharing, PagesKeptUnderTheFileLockAreDroppedAfterIt) {
         ASSERT_TRUE(a->fLock());
         for (int i = 0; i < 400; ++i) {  // enough keys to split pages
             ASSERT_TRUE(a->append(false));
-            a->fieldPut("NR", Value(round * 10000 + i * 2));
+            EXPECT_TRUE(a->fieldPut("NR", Value(round * 10000 + i * 2)));
         }
         ASSERT_TRUE(a->commit());
         EXPECT_TRUE(a->seek(key(round * 10000 + 2)));
         a->unlock();
         for (int i = 0; i < 400; ++i) {
             ASSERT_TRUE(b->append());
-            b->fieldPut("NR", Value(round * 10000 + i * 2 + 1));
+            EXPECT_TRUE(b->fieldPut("NR", Value(round * 10000 + i * 2 + 1)));
             ASSERT_TRUE(b->unlock());  // writes the record and its keys
         }
         for (int i = 1; i < 800; i += 37) {  // the first is the other area's key
@@ -290,8 +302,8 @@ TEST(IndexSharing, PagesKeptUnderTheFileLockAreDroppedAfterIt) {
         }
         EXPECT_EQ(a->orderKeyCount(), (round + 1) * 800);
     }
-    a->close();
-    b->close();
+    EXPECT_TRUE(a->close());
+    EXPECT_TRUE(b->close());
     auto t = openExclusive(path);
     expectTagsEqualFreshBuild(*t, dir.path().string());
 }
@@ -312,8 +324,8 @@ TEST(IndexSharing, AChangeOfAnotherProcessIsSeenAfterItsUnlockWhilePagesAreKept)
         auto t = openExclusive(path);
         for (int i = 0; i < 400; ++i) {
             ASSERT_TRUE(t->append());
-            t->fieldPut("NR", Value(i));
-            t->fieldPut("NAME", Value(nameOf("Alt", i)));
+            EXPECT_TRUE(t->fieldPut("NR", Value(i)));
+            EXPECT_TRUE(t->fieldPut("NAME", Value(nameOf("Alt", i))));
         }
         ASSERT_TRUE(t->createOrder(spec("NAME", "UPPER(NAME)")));
         ASSERT_TRUE(t->createOrder(spec("NR", "STR(NR,10)")));
@@ -332,19 +344,19 @@ TEST(IndexSharing, AChangeOfAnotherProcessIsSeenAfterItsUnlockWhilePagesAreKept)
             if (!go.receive()) return 11;
             // A rename, then an append, then a key that leaves the order.
             if (!t->goTo(static_cast<uint32_t>(i + 1)) || !t->rLock()) return 12;
-            t->fieldPut("NAME", Value(nameOf("Neu", i)));
+            EXPECT_TRUE(t->fieldPut("NAME", Value(nameOf("Neu", i))));
             if (!t->commit() || !t->unlock()) return 13;
             if (!t->append()) return 14;
-            t->fieldPut("NR", Value(10000 + i));
-            t->fieldPut("NAME", Value(nameOf("Dazu", i)));
+            EXPECT_TRUE(t->fieldPut("NR", Value(10000 + i)));
+            EXPECT_TRUE(t->fieldPut("NAME", Value(nameOf("Dazu", i))));
             if (!t->commit() || !t->unlock()) return 15;
             if (!t->goTo(static_cast<uint32_t>(200 + i)) || !t->rLock()) return 16;
-            t->fieldPut("NAME", Value(nameOf("Weg", i)));
+            EXPECT_TRUE(t->fieldPut("NAME", Value(nameOf("Weg", i))));
             if (!t->commit() || !t->unlock()) return 17;
             if (!done.send('d') || !go.receive()) return 18;
             // Alone, a change that no key sees.
             if (!t->goTo(static_cast<uint32_t>(300 + i)) || !t->rLock()) return 20;
-            t->fieldPut("NOTE", Value("R" + std::to_string(i)));
+            EXPECT_TRUE(t->fieldPut("NOTE", Value("R" + std::to_string(i))));
             if (!t->commit() || !t->unlock()) return 21;
             if (!done.send('d')) return 18;
         }
@@ -382,7 +394,7 @@ TEST(IndexSharing, AChangeOfAnotherProcessIsSeenAfterItsUnlockWhilePagesAreKept)
     EXPECT_TRUE(errors.errors.empty());
     EXPECT_NE(counter(), counterBefore);
     EXPECT_FALSE(DbfTable::indexNeedsRebuild(path));  // no out-of-step mark, the order mark kept
-    t->close();
+    EXPECT_TRUE(t->close());
     auto x = openExclusive(path);
     expectTagsEqualFreshBuild(*x, dir.path().string());
 }
@@ -398,8 +410,8 @@ TEST(IndexSharing, AnOrderedWalkWithDeletedShownReadsARecordWhenItIsAskedFor) {
         auto t = openExclusive(path);
         for (int i = 1; i <= 40; ++i) {
             ASSERT_TRUE(t->append());
-            t->fieldPut("NR", Value(41 - i));  // the order runs against the records
-            t->fieldPut("NAME", Value("N" + std::to_string(41 - i)));
+            EXPECT_TRUE(t->fieldPut("NR", Value(41 - i)));  // the order runs against the records
+            EXPECT_TRUE(t->fieldPut("NAME", Value("N" + std::to_string(41 - i))));
         }
         ASSERT_TRUE(t->createOrder(spec("NR", "STR(NR,10)")));
     }
@@ -415,8 +427,8 @@ TEST(IndexSharing, AnOrderedWalkWithDeletedShownReadsARecordWhenItIsAskedFor) {
     EXPECT_EQ(a->recNo(), 40u);
     ASSERT_TRUE(b->goTo(40));
     ASSERT_TRUE(b->rLock());
-    b->fieldPut("NAME", Value("neu"));
-    b->deleteRecord();
+    EXPECT_TRUE(b->fieldPut("NAME", Value("neu")));
+    EXPECT_TRUE(b->deleteRecord());
     ASSERT_TRUE(b->commit());
     ASSERT_TRUE(b->unlock());
     EXPECT_TRUE(a->deleted());
@@ -433,14 +445,14 @@ TEST(IndexSharing, AnOrderedWalkWithDeletedShownReadsARecordWhenItIsAskedFor) {
     EXPECT_EQ(a->record().substr(1, 8), "      10");
     ASSERT_TRUE(a->seek(Value("        25")));
     ASSERT_TRUE(a->rLock());
-    a->fieldPut("NR", Value(125));
+    EXPECT_TRUE(a->fieldPut("NR", Value(125)));
     ASSERT_TRUE(a->commit());
     ASSERT_TRUE(a->unlock());
     EXPECT_TRUE(a->seek(Value("       125")));
     EXPECT_EQ(a->fieldGet("NAME").asString().substr(0, 3), "N25");
     EXPECT_TRUE(errors.errors.empty());
-    a->close();
-    b->close();
+    EXPECT_TRUE(a->close());
+    EXPECT_TRUE(b->close());
     auto x = openExclusive(path);
     expectTagsEqualFreshBuild(*x, dir.path().string());
 }
@@ -454,12 +466,12 @@ class IndexDamage : public ::testing::Test {
         ASSERT_TRUE(DbfTable::create(path, structureOf({row("NR", "N", 8), row("NAME", "C", 20)})));
         auto t = openExclusive(path);
         for (int i = 0; i < 2000; ++i) {
-            t->append();
-            t->fieldPut("NR", Value(i * 7919 % 2003));
-            t->fieldPut("NAME", Value("N" + std::to_string(i)));
+            EXPECT_TRUE(t->append());
+            EXPECT_TRUE(t->fieldPut("NR", Value(i * 7919 % 2003)));
+            EXPECT_TRUE(t->fieldPut("NAME", Value("N" + std::to_string(i))));
         }
         ASSERT_TRUE(t->createOrder(spec("NR", "STR(NR,10)")));
-        t->close();
+        EXPECT_TRUE(t->close());
         good = slurp(cdxPath);
         // The only tag's header follows the two pages of the file header; its root is interior.
         root = le32(good, 1536);
@@ -500,9 +512,10 @@ class IndexDamage : public ::testing::Test {
             t->seek(Value("      1000"));
             t->orderKeyCount();
             t->orderKeyPosition();
-            if (shared) t->rLock();
-            t->fieldPut("NR", Value(5));
-            t->commit();
+            // A damaged index may refuse any of these; what counts is the outcome below.
+            if (shared) (void)t->rLock();
+            (void)t->fieldPut("NR", Value(5));
+            (void)t->commit();
         }
         ASSERT_FALSE(rec.errors.empty());
         bool named = false;
@@ -514,9 +527,13 @@ class IndexDamage : public ::testing::Test {
         uint32_t n = 0;
         for (t->goTop(); !t->eof(); t->skip()) ++n;
         EXPECT_EQ(n, 2000u);
-        if (shared) t->rLock();
+        if (shared) {
+            EXPECT_TRUE(t->rLock());
+        }
         t->goTo(10);
-        if (shared) t->rLock();
+        if (shared) {
+            EXPECT_TRUE(t->rLock());
+        }
         EXPECT_TRUE(t->fieldPut("NAME", Value("still writable")));
         EXPECT_TRUE(t->commit());
     }
@@ -574,9 +591,10 @@ TEST_F(IndexDamage, RandomDamageNeverCrashes) {
             for (t->goBottom(); !t->bof() && n < 10000; t->skip(-1)) ++n;
             t->seek(Value("      1000"), true);
             t->orderKeyCount();
-            if (t->shared()) t->rLock();
-            t->fieldPut("NR", Value(static_cast<int>(rng() % 3000)));
-            t->commit();
+            // A damaged index may refuse any of these; only the records must stay reachable.
+            if (t->shared()) (void)t->rLock();
+            (void)t->fieldPut("NR", Value(static_cast<int>(rng() % 3000)));
+            (void)t->commit();
             t->unlock();
         }
         t->setOrder(0);

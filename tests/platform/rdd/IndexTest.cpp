@@ -62,12 +62,12 @@ class IndexTest : public ::testing::Test {
 
     static void append(DbfTable& t, const Person& p) {
         ASSERT_TRUE(t.append());
-        t.fieldPut("NR", Value(p.nr));
-        t.fieldPut("NAME", Value(p.name));
-        t.fieldPut("ORT", Value(p.ort));
-        t.fieldPut("DATUM",
-                   Value(p.year ? core::Date::fromYmd(p.year, p.month, p.day) : core::Date()));
-        t.fieldPut("FLAG", Value(p.flag));
+        EXPECT_TRUE(t.fieldPut("NR", Value(p.nr)));
+        EXPECT_TRUE(t.fieldPut("NAME", Value(p.name)));
+        EXPECT_TRUE(t.fieldPut("ORT", Value(p.ort)));
+        EXPECT_TRUE(t.fieldPut(
+            "DATUM", Value(p.year ? core::Date::fromYmd(p.year, p.month, p.day) : core::Date())));
+        EXPECT_TRUE(t.fieldPut("FLAG", Value(p.flag)));
     }
 
     // Record numbers from top to bottom in the controlling order, and back.
@@ -278,10 +278,10 @@ TEST_F(IndexTest, ForConditionDescendingAndUnique) {
     EXPECT_FALSE(t->seek(Value("MAIR")));  // record 8 is outside the condition
     // A record entering and leaving the condition.
     t->goTo(8);
-    t->fieldPut("NR", Value(1));
+    EXPECT_TRUE(t->fieldPut("NR", Value(1)));
     t->goTo(1);
-    t->fieldPut("FLAG", Value(false));
-    t->commit();
+    EXPECT_TRUE(t->fieldPut("FLAG", Value(false)));
+    EXPECT_TRUE(t->commit());
     EXPECT_EQ(walk(*t), (std::vector<uint32_t>{7, 3, 8, 4}));
     t->goTo(6);  // not in the order: the walk goes on from where its key would stand
     EXPECT_EQ(t->orderKeyPosition(), 0);
@@ -313,13 +313,13 @@ TEST_F(IndexTest, ForConditionDescendingAndUnique) {
     EXPECT_EQ(walk(*t), (std::vector<uint32_t>{1, 4, 2}));
     // The record that holds a unique key changes: the next record of that key takes its place.
     t->goTo(1);
-    t->fieldPut("ORT", Value("Algund"));
-    t->commit();
+    EXPECT_TRUE(t->fieldPut("ORT", Value("Algund")));
+    EXPECT_TRUE(t->commit());
     EXPECT_EQ(walk(*t), (std::vector<uint32_t>{1, 3, 4, 2}));
     // A lower record gets the key: it takes the key over.
     t->goTo(2);
-    t->fieldPut("ORT", Value("Brixen"));
-    t->commit();
+    EXPECT_TRUE(t->fieldPut("ORT", Value("Brixen")));
+    EXPECT_TRUE(t->commit());
     EXPECT_EQ(walk(*t), (std::vector<uint32_t>{1, 3, 2, 5}));
     ASSERT_TRUE(t->setOrder("ORTUD"));
     EXPECT_EQ(walk(*t), (std::vector<uint32_t>{5, 2, 3, 1}));
@@ -373,10 +373,10 @@ TEST_F(IndexTest, DeletedSwitchAndFilterHideRecordsInOrder) {
     ASSERT_TRUE(t->createOrder(spec("NR", "STR(NR,10)")));
     ASSERT_TRUE(t->setOrder("NR"));
     t->goTo(8);
-    t->deleteRecord();
+    EXPECT_TRUE(t->deleteRecord());
     t->goTo(3);
-    t->deleteRecord();
-    t->commit();
+    EXPECT_TRUE(t->deleteRecord());
+    EXPECT_TRUE(t->commit());
     EXPECT_EQ(walk(*t), (std::vector<uint32_t>{5, 2, 4, 7, 1, 6}));
     EXPECT_EQ(walkBack(*t), (std::vector<uint32_t>{5, 2, 4, 7, 1, 6}));
     EXPECT_TRUE(t->seek(Value("        20")));  // the deleted 3 is passed over
@@ -394,8 +394,8 @@ TEST_F(IndexTest, DeletedSwitchAndFilterHideRecordsInOrder) {
     t->clearFilter();
     EXPECT_TRUE(t->seek(Value("        30")));
     t->goTo(3);
-    t->recall();
-    t->commit();
+    EXPECT_TRUE(t->recall());
+    EXPECT_TRUE(t->commit());
     EXPECT_EQ(walk(*t), (std::vector<uint32_t>{5, 2, 4, 3, 7, 1, 6}));
 }
 
@@ -406,12 +406,12 @@ TEST_F(IndexTest, WritesPackZapDeleteTagAndReindexKeepTheIndexRight) {
     ASSERT_TRUE(t->createOrder(spec("NOTE", "PADR(NOTIZ,6)")));
     ASSERT_TRUE(t->setOrder("NAME"));
     append(*t, {25, "Kofler", "Lana", 2023, 1, 1, true});
-    t->fieldPut("NOTIZ", Value("memo text"));
+    EXPECT_TRUE(t->fieldPut("NOTIZ", Value("memo text")));
     t->goTo(1);
-    t->fieldPut("NAME", Value("Aaron"));
+    EXPECT_TRUE(t->fieldPut("NAME", Value("Aaron")));
     t->goTo(4);
-    t->deleteRecord();
-    t->commit();
+    EXPECT_TRUE(t->deleteRecord());
+    EXPECT_TRUE(t->commit());
     expectTagsEqualFreshBuild(*t, dir.path().string());
     EXPECT_EQ(walk(*t), (std::vector<uint32_t>{1, 7, 5, 2, 3, 9, 6, 8}));
     ASSERT_TRUE(t->setOrder("NOTE"));
@@ -434,10 +434,10 @@ TEST_F(IndexTest, WritesPackZapDeleteTagAndReindexKeepTheIndexRight) {
     ASSERT_TRUE(t->zap());
     EXPECT_EQ(t->orderKeyCount(), 0);
     append(*t, kPeople[0]);
-    t->commit();
+    EXPECT_TRUE(t->commit());
     EXPECT_EQ(t->orderKeyCount(), 1);
     expectTagsEqualFreshBuild(*t, dir.path().string());
-    t->close();
+    EXPECT_TRUE(t->close());
     auto again = openExclusive(path);
     EXPECT_EQ(again->orderCount(), 2);
 }
@@ -593,7 +593,7 @@ TEST_F(IndexTest, GermanNamesSortInTheCollation) {
         auto t = openExclusive(gpath);
         for (size_t i = names.size(); i-- > 0;) {  // backwards: the build must reorder them all
             ASSERT_TRUE(t->append());
-            t->fieldPut("NAME", Value(names[i]));
+            EXPECT_TRUE(t->fieldPut("NAME", Value(names[i])));
         }
         ASSERT_TRUE(t->commit());
         ASSERT_TRUE(t->createOrder(spec("NAME", "NAME")));
@@ -619,13 +619,13 @@ TEST_F(IndexTest, GermanNamesSortInTheCollation) {
         }
         // A record changed to an umlaut moves to its place.
         t->goTo(static_cast<uint32_t>(names.size()));  // "Abel"
-        t->fieldPut("NAME", Value("Ärmel"));
+        EXPECT_TRUE(t->fieldPut("NAME", Value("Ärmel")));
         ASSERT_TRUE(t->commit());
         EXPECT_EQ(seekName(*t, "Ärm", false), "Ärmel");
         t->skip(-1);
         EXPECT_EQ(namesOf(*t, {t->recNo()}).front(), "Azur");
         t->goTo(static_cast<uint32_t>(names.size()));
-        t->fieldPut("NAME", Value("Abel"));
+        EXPECT_TRUE(t->fieldPut("NAME", Value("Abel")));
         ASSERT_TRUE(t->commit());
         expectTagsEqualFreshBuild(*t, dir.path().string());
 
@@ -689,7 +689,7 @@ TEST_F(IndexTest, ASyncBatchFlushesEachFileOnceAtItsEnd) {
         for (uint32_t r = 1; r <= t->recCount(); ++r) {
             ASSERT_TRUE(t->goTo(r));
             ASSERT_TRUE(t->rLock(r));
-            t->fieldPut("NR", Value(base + static_cast<int>(r)));
+            EXPECT_TRUE(t->fieldPut("NR", Value(base + static_cast<int>(r))));
             ASSERT_TRUE(t->commit());
             t->unlock(r);
         }

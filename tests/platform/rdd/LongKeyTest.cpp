@@ -39,8 +39,8 @@ TEST(LongKeys, ManyAppendsInEveryOrderKeepTheTreeSound) {
             ASSERT_TRUE(t->append());
             char number[16];
             std::snprintf(number, sizeof number, "%09d", order.number(i));
-            t->fieldPut(
-                "P", Value(std::string("/home/bau/Dokumente/Baustelle/Datei") + number + ".pdf"));
+            EXPECT_TRUE(t->fieldPut(
+                "P", Value(std::string("/home/bau/Dokumente/Baustelle/Datei") + number + ".pdf")));
             ASSERT_TRUE(t->commit()) << "append " << i;
         }
         EXPECT_EQ(verifyTags(*t), "");

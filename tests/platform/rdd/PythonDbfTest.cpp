@@ -87,13 +87,13 @@ void writeOurTable(const std::string& path) {
     auto t = openShared(path);
     for (const auto& r : rows()) {
         ASSERT_TRUE(t->append());
-        t->fieldPut("NAME", Value(r.name));
-        t->fieldPut("AMT", Value(r.amt));
-        t->fieldPut("CNT", Value(r.cnt));
-        t->fieldPut("DAY", Value(r.day));
-        t->fieldPut("OK", Value(r.ok));
-        t->fieldPut("NOTE", Value(r.note));
-        t->commit();
+        EXPECT_TRUE(t->fieldPut("NAME", Value(r.name)));
+        EXPECT_TRUE(t->fieldPut("AMT", Value(r.amt)));
+        EXPECT_TRUE(t->fieldPut("CNT", Value(r.cnt)));
+        EXPECT_TRUE(t->fieldPut("DAY", Value(r.day)));
+        EXPECT_TRUE(t->fieldPut("OK", Value(r.ok)));
+        EXPECT_TRUE(t->fieldPut("NOTE", Value(r.note)));
+        EXPECT_TRUE(t->commit());
         t->unlock();
     }
 }

@@ -25,9 +25,9 @@ class Sharing : public ::testing::Test {
             DbfTable::create(path, structureOf({row("PROC", "N", 3), row("SEQ", "N", 6),
                                                 row("CNT", "N", 8), row("NOTE", "M", 10)})));
         auto t = openExclusive(path);
-        t->append();
-        t->fieldPut("CNT", Value(0));
-        t->commit();
+        EXPECT_TRUE(t->append());
+        EXPECT_TRUE(t->fieldPut("CNT", Value(0)));
+        EXPECT_TRUE(t->commit());
     }
     TempDir dir;
     std::string path;
@@ -101,7 +101,7 @@ TEST_F(Sharing, RecordAndFileLocksConflictBetweenWorkAreasOfOneProcess) {
     ErrorRecorder errors;
     auto a = openShared(path);
     auto b = openShared(path);
-    a->append();  // record 2, locked by a
+    EXPECT_TRUE(a->append());  // record 2, locked by a
     EXPECT_EQ(a->rLockList(), (std::vector<uint32_t>{2}));
     ASSERT_TRUE(a->rLock(1));
     EXPECT_EQ(a->rLockList(), (std::vector<uint32_t>{1, 2}));
@@ -134,7 +134,7 @@ TEST_F(Sharing, ALockSurvivesClosingAnotherWorkAreaOfTheSameTable) {
     {
         auto b = openShared(path);
         b->goTop();
-        b->close();
+        EXPECT_TRUE(b->close());
     }
     auto c = openShared(path);
     EXPECT_FALSE(c->rLock(1));
@@ -143,7 +143,7 @@ TEST_F(Sharing, ALockSurvivesClosingAnotherWorkAreaOfTheSameTable) {
         return t && !t->rLock(1) ? 0 : 1;
     });
     EXPECT_EQ(child.wait(), 0);
-    a->close();  // closing the holder's area releases its locks
+    EXPECT_TRUE(a->close());  // closing the holder's area releases its locks
     EXPECT_TRUE(c->rLock(1));
 }
 
@@ -169,13 +169,13 @@ TEST_F(Sharing, CommittedChangesAndAppendsOfOthersAreSeenAfterTheirUnlock) {
     auto writer = openShared(path);
     reader->goTop();
     ASSERT_TRUE(writer->rLock(1));
-    writer->fieldPut("CNT", Value(77));
-    writer->fieldPut("NOTE", Value("neu"));
-    writer->commit();
+    EXPECT_TRUE(writer->fieldPut("CNT", Value(77)));
+    EXPECT_TRUE(writer->fieldPut("NOTE", Value("neu")));
+    EXPECT_TRUE(writer->commit());
     writer->unlock();
-    writer->append();
-    writer->fieldPut("SEQ", Value(5));
-    writer->commit();
+    EXPECT_TRUE(writer->append());
+    EXPECT_TRUE(writer->fieldPut("SEQ", Value(5)));
+    EXPECT_TRUE(writer->commit());
     writer->unlock();
     reader->goTo(1);
     EXPECT_EQ(reader->fieldGet("CNT").asNumber(), 77);
@@ -209,15 +209,16 @@ TEST_F(Sharing, FourProcessesAppendAndUpdateWithoutLosingAnything) {
             for (int i = 0; i < kCommits; ++i) {
                 if (i % 2 == 0) {
                     untilDone([&] { return t->append(); });
-                    t->fieldPut("PROC", Value(p));
-                    t->fieldPut("SEQ", Value(i));
-                    if (i % 50 == 0)
-                        t->fieldPut("NOTE",
-                                    Value("p" + std::to_string(p) + " i" + std::to_string(i)));
+                    EXPECT_TRUE(t->fieldPut("PROC", Value(p)));
+                    EXPECT_TRUE(t->fieldPut("SEQ", Value(i)));
+                    if (i % 50 == 0) {
+                        EXPECT_TRUE(t->fieldPut(
+                            "NOTE", Value("p" + std::to_string(p) + " i" + std::to_string(i))));
+                    }
                 } else {
                     t->goTo(1);
                     untilDone([&] { return t->rLock(1); });
-                    t->fieldPut("CNT", Value(t->fieldGet("CNT").asNumber() + 1));
+                    EXPECT_TRUE(t->fieldPut("CNT", Value(t->fieldGet("CNT").asNumber() + 1)));
                 }
                 if (!t->commit()) ++failures;
                 t->unlock();

@@ -162,7 +162,7 @@ class ApplicationTables : public ::testing::Test {
         if (!dbf || !dbf->append()) return "<no table>";
         for (const auto& [name, v] : values)
             if (!dbf->fieldPut(name, v)) return "<no field " + name + ">";
-        dbf->commit();
+        EXPECT_TRUE(dbf->commit());
         macro::ValueMap map;
         for (int i = 1; i <= dbf->fCount(); ++i)
             map[core::Symbol(dbf->fieldName(i))] = dbf->fieldGet(i);

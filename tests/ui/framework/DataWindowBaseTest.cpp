@@ -254,9 +254,9 @@ TEST_F(InShell, ClosingDropsUnsavedEditsAndBringsTheCallerToTheFront) {
     ASSERT_TRUE(dbserver::DbServer::create(
         dir.file("FIRMA.DBF"), kb::test::structureOf({kb::test::row("NAME", "C", 20)})));
     auto server = std::make_shared<dbserver::DbServer>(dir.file("FIRMA.DBF"));
-    server->append();
+    EXPECT_TRUE(server->append());
     server->fieldPut(Value("NAME"), Value("Huber"));
-    server->commit();
+    EXPECT_TRUE(server->commit());
 
     auto caller = edit();
     auto w = std::make_shared<EditStandIn>(shell.get(), testTemplate("FWEDIT"), server,
@@ -502,7 +502,7 @@ class Bound : public ::testing::Test {
                                                                      "Der Ort ist zu kurz"));
         spec("DAY", 'D', 8, "Datum", "Der Stichtag");
         spec("NOTES", 'M', 10, "Notizen", "Freier Text");
-        server->append();
+        EXPECT_TRUE(server->append());
     }
     dbserver::FieldSpecPtr spec(const char* field, char type, int len, const char* caption,
                                 const char* description) {

@@ -273,10 +273,10 @@ class RecordDialog : public ::testing::Test {
         }
         first = std::make_shared<RefusingServer>(dir.file("A.DBF"));
         second = std::make_shared<dbserver::DbServer>(dir.file("B.DBF"));
-        first->append();
+        EXPECT_TRUE(first->append());
         first->fieldPut(Value("NAME"), Value("  Wort  "));
         first->fieldPut(Value("NOTES"), Value(" Notiz "));
-        second->append();
+        EXPECT_TRUE(second->append());
         second->fieldPut(Value("NAME"), Value("Zweiter"));
         // Two controls named NAME: the first in window order is bound.
         t = testTemplate("FWDIALOG");

@@ -36,7 +36,7 @@ class DictionaryBound : public ::testing::Test {
         server = std::make_shared<data::DictDbServer>(Value(data.file("FWFIRMA.DBF")));
         ASSERT_TRUE(server->used());
         server->dict2Server();
-        server->append();
+        EXPECT_TRUE(server->append());
     }
     void TearDown() override {
         server->close();

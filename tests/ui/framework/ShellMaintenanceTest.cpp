@@ -240,7 +240,7 @@ void changeFirmKat(const data::test::DataFolder& folder) {
     dbserver::DbServer t(folder.file("FIRMKAT.DBF"));
     ASSERT_TRUE(t.append());
     t.fieldPut(Value("FIRMKAT"), Value("NEU"));
-    t.commit();
+    EXPECT_TRUE(t.commit());
     t.close();
 }
 
@@ -409,12 +409,12 @@ std::string sourceTable(const kb::test::TempDir& dir, const std::string& name,
                                      kb::test::row("ANDERS", "C", 5)})));
     dbserver::DbServer s(file);
     for (const auto& [key, text] : rows) {
-        s.append();
+        EXPECT_TRUE(s.append());
         s.fieldPut(Value("FIRMKAT"), Value(key));
         s.fieldPut(Value("BESCHRD"), Value(text));
         s.fieldPut(Value("ANDERS"), Value("x"));
     }
-    s.commit();
+    EXPECT_TRUE(s.commit());
     s.close();
     return file;
 }
@@ -433,11 +433,11 @@ TEST_F(Maintenance, TheImportAppendsReplacesOnYesAndSkipsOnNoOrALock) {
     {
         dbserver::DbServer t(folder.file("FIRMKAT.DBF"));
         for (const char* k : {"AA", "BB", "ABCD"}) {
-            t.append();
+            EXPECT_TRUE(t.append());
             t.fieldPut(Value("FIRMKAT"), Value(k));
             t.fieldPut(Value("BESCHRD"), Value(std::string("alt ") + k));
         }
-        t.commit();
+        EXPECT_TRUE(t.commit());
         t.close();
     }
     const std::string source =
@@ -482,9 +482,9 @@ TEST_F(Maintenance, TheImportAppendsReplacesOnYesAndSkipsOnNoOrALock) {
         foreign, kb::test::structureOf({kb::test::row("NAME", "C", 10)})));
     {
         dbserver::DbServer f(foreign);
-        f.append();
-        f.append();
-        f.commit();
+        EXPECT_TRUE(f.append());
+        EXPECT_TRUE(f.append());
+        EXPECT_TRUE(f.commit());
         f.close();
     }
     shell->importTabelle(std::vector<Value>{Value(foreign), Value("FIRMKAT"), Value("FIRMKAT")});

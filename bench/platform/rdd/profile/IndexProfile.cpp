@@ -21,6 +21,7 @@
 #include "platform/core/Date.h"
 #include "platform/core/Value.h"
 #include "platform/rdd/DbfTable.h"
+#include "support/Require.h"
 
 using kb::core::Value;
 using kb::rdd::DbfTable;
@@ -56,13 +57,14 @@ void fill(DbfTable& t, uint32_t from, uint32_t to) {
     static const char* const orte[] = {"Bozen",  "Meran",    "Brixen", "Lana",
                                        "Algund", "Sterzing", "Bruneck"};
     for (uint32_t i = from; i <= to; ++i) {
-        t.append();
-        t.fieldPut(1, Value(static_cast<int>(i)));
-        t.fieldPut(2, Value(nameOf(i)));
-        t.fieldPut(3, Value(orte[i % 7]));
-        t.fieldPut(4, Value(kb::core::Date::fromJulian(2450000 + static_cast<int32_t>(i % 9000))));
+        KB_REQUIRE(t.append());
+        KB_REQUIRE(t.fieldPut(1, Value(static_cast<int>(i))));
+        KB_REQUIRE(t.fieldPut(2, Value(nameOf(i))));
+        KB_REQUIRE(t.fieldPut(3, Value(orte[i % 7])));
+        KB_REQUIRE(t.fieldPut(
+            4, Value(kb::core::Date::fromJulian(2450000 + static_cast<int32_t>(i % 9000)))));
     }
-    t.commit();
+    KB_REQUIRE(t.commit());
 }
 
 __attribute__((noinline)) bool measureBuild(DbfTable& t) {
@@ -87,9 +89,9 @@ __attribute__((noinline)) bool measureSharedAppends(DbfTable& t, int n) {
     bool ok = true;
     for (int i = 1; i <= n; ++i) {
         ok = t.append() && ok;
-        t.fieldPut(1, Value(i));
-        t.fieldPut(2, Value(nameOf(static_cast<uint32_t>(i))));
-        t.fieldPut(3, Value("Bozen"));
+        KB_REQUIRE(t.fieldPut(1, Value(i)));
+        KB_REQUIRE(t.fieldPut(2, Value(nameOf(static_cast<uint32_t>(i)))));
+        KB_REQUIRE(t.fieldPut(3, Value("Bozen")));
         ok = t.commit() && ok;
         t.unlock();
     }
@@ -111,10 +113,10 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     const std::string path = (dir / ("P" + std::to_string(records) + ".DBF")).string();
     if (!std::filesystem::exists(path)) {
-        DbfTable::create(path, structure());
+        KB_REQUIRE(DbfTable::create(path, structure()));
         auto t = DbfTable::open(path, {false, false});
         fill(*t, 1, records);
-        for (const auto& s : threeTags()) t->createOrder(s);
+        for (const auto& s : threeTags()) KB_REQUIRE(t->createOrder(s));
     }
     int failures = 0;
     for (int a = 3; a < argc; ++a) {
@@ -151,10 +153,10 @@ int main(int argc, char** argv) {
         } else if (what == "append") {
             std::string shared = (dir / "PSHARED.DBF").string();
             std::filesystem::remove(DbfTable::indexPathFor(shared));
-            DbfTable::create(shared, structure());
+            KB_REQUIRE(DbfTable::create(shared, structure()));
             {
                 auto t = DbfTable::open(shared, {false, false});
-                for (const auto& s : threeTags()) t->createOrder(s);
+                for (const auto& s : threeTags()) KB_REQUIRE(t->createOrder(s));
             }
             auto t = DbfTable::open(shared, {true, false});
             failures += measureSharedAppends(*t, static_cast<int>(records / 50)) ? 0 : 1;

@@ -98,9 +98,9 @@ class CdxTag {
 
     // Adds (key, recno); the key is padded with the fill byte or cut to the key length. Returns
     // true when the entry was added, false when a unique tag already holds the key or on error.
-    bool insert(std::string_view key, uint32_t recno);
+    [[nodiscard]] bool insert(std::string_view key, uint32_t recno);
     // Removes exactly (key, recno); false when it is not in the tag or on error.
-    bool remove(std::string_view key, uint32_t recno);
+    [[nodiscard]] bool remove(std::string_view key, uint32_t recno);
     // Number of keys; -1 on error.
     int64_t keyCount();
     // Logical (1-based, in the tag's direction) position of (key, recno); 0 when absent or on
@@ -207,10 +207,10 @@ class CdxFile {
     CdxTag addTag(const TagInfo& info, std::vector<KeyEntry> keys);
     // The same from packed keys; keys of another length or out of order fail with an error.
     CdxTag addTag(const TagInfo& info, const PackedKeys& keys);
-    bool deleteTag(std::string_view name);
+    [[nodiscard]] bool deleteTag(std::string_view name);
     // Drops every key of the tag and fills it from keys as addTag does; the old pages are reused.
-    bool reindex(std::string_view name, std::vector<KeyEntry> keys);
-    bool reindex(std::string_view name, const PackedKeys& keys);
+    [[nodiscard]] bool reindex(std::string_view name, std::vector<KeyEntry> keys);
+    [[nodiscard]] bool reindex(std::string_view name, const PackedKeys& keys);
 
     // true: keep read pages between calls (only while nobody else writes the file).
     void setKeepCache(bool keep);
@@ -221,7 +221,7 @@ class CdxFile {
     // With forWrite the first page write of the scope advances the counter, before any page is
     // written, so every other process sees the change when it next takes the lock. False after
     // the counter's read failed (raised; the pages are dropped).
-    bool lockTaken(bool forWrite);
+    [[nodiscard]] bool lockTaken(bool forWrite);
     // The lock is released: calls made without it read from the file (the kept pages wait for
     // the next lockTaken to be judged).
     void lockReleased();
@@ -237,11 +237,11 @@ class CdxFile {
     // Inside a write scope (lockTaken(true)) that wrote no page: advances the counter all the
     // same, for a change that the caller keeps beside the index (a record whose keys stayed).
     // False after the error was raised.
-    bool markChanged();
+    [[nodiscard]] bool markChanged();
     // Drops cached pages, so the next call reads what other workstations wrote.
     void beginRead();
     // Makes every written page durable (fdatasync); false after the error was raised.
-    bool flush();
+    [[nodiscard]] bool flush();
 
     // The out-of-step mark: a write of the table or of this file failed, so the keys may no
     // longer match the records until every tag is rebuilt. It lives in reserved bytes of the
@@ -250,7 +250,7 @@ class CdxFile {
     bool stale();
     // Sets or clears the mark and makes it durable; false after the error was raised. Clearing
     // it (every tag was rebuilt) also sets the order mark.
-    bool setStale(bool stale);
+    [[nodiscard]] bool setStale(bool stale);
     // true when the file lacks the order mark: its character keys may be in plain byte order
     // (built before the collation or by another program), not in the collation that every
     // search assumes; like an out-of-step index it must be rebuilt before use. The mark sits in

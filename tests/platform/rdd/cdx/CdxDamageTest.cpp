@@ -45,12 +45,13 @@ class CdxDamageTest : public ::testing::Test {
                 tag.keyCount();
                 tag.keyPosition(charKey("K1", 10), 1);
                 tag.verify();
-                tag.insert("K1", 9999);
-                tag.remove(charKey("K1", 10), 1);
-                file->reindex("NAME", {{"A", 1}});
+                // A damaged file may refuse any of these; what counts is what it reports.
+                (void)tag.insert("K1", 9999);
+                (void)tag.remove(charKey("K1", 10), 1);
+                (void)file->reindex("NAME", {{"A", 1}});
             }
             file->tags();
-            file->deleteTag("NAME");
+            (void)file->deleteTag("NAME");
         }
         int corrupt = 0;
         for (auto& e : rec.errors) {

@@ -150,7 +150,8 @@ TEST_F(CdxTagTest, DescendingWalksBackwardsAndSeeksInItsOrder) {
     TagInfo info = charTag("DESC", 4);
     info.descending = true;
     CdxTag tag = file->addTag(info);
-    for (auto& [k, r] : Pairs{{"A", 1}, {"B", 2}, {"B", 3}, {"D", 4}, {"BX", 5}}) tag.insert(k, r);
+    for (auto& [k, r] : Pairs{{"A", 1}, {"B", 2}, {"B", 3}, {"D", 4}, {"BX", 5}})
+        EXPECT_TRUE(tag.insert(k, r));
     Pairs expect{{"D   ", 4}, {"BX  ", 5}, {"B   ", 3}, {"B   ", 2}, {"A   ", 1}};
     EXPECT_EQ(walk(tag), expect);
     EXPECT_EQ(walkBack(tag), Pairs(expect.rbegin(), expect.rend()));
@@ -366,16 +367,16 @@ TEST_F(CdxTagTest, ChangesOfAnotherWriterAreSeen) {
     ASSERT_TRUE(other);
     CdxTag mine = file->tag("NAME");
     CdxCursor c(mine);
-    mine.insert("B", 1);
+    EXPECT_TRUE(mine.insert("B", 1));
     EXPECT_TRUE(c.seek("B"));
-    other->tag("NAME").insert("A", 2);
-    other->tag("NAME").insert("C", 3);
+    EXPECT_TRUE(other->tag("NAME").insert("A", 2));
+    EXPECT_TRUE(other->tag("NAME").insert("C", 3));
     EXPECT_TRUE(c.prev());  // the cursor finds its entry again and sees the new neighbour
     EXPECT_EQ(c.recno(), 2u);
     // With a kept cache the pages stay until beginRead().
     file->setKeepCache(true);
     EXPECT_EQ(mine.keyCount(), 3);
-    other->tag("NAME").insert("D", 4);
+    EXPECT_TRUE(other->tag("NAME").insert("D", 4));
     EXPECT_EQ(mine.keyCount(), 3);
     file->beginRead();
     EXPECT_EQ(mine.keyCount(), 4);
