@@ -154,6 +154,11 @@ void PlantedWindow::show() {
     anything_->send("WHATEVER");
     auto made = std::make_shared<PlantedServer>();
     made->send("REFRESHED");
+    for (PlantedServer* other : servers()) other->send("REFRESH");
+    other->send("CLOSE");
+    [](const std::shared_ptr<PlantedServer>& other) { other->send("REFRESH"); };
+    if (PlantedServer* other = server_.get()) other->send("REFRESH");
+    other->send("CLOSE");
 }
 
 namespace forms {
@@ -178,13 +183,14 @@ void PlantedEditor::save() {
         "Planted.cpp:13 sends REFRES to server(), a PlantedServer",
         "Planted.cpp:14 sends HIDE to owner()->owner(), a PlantedWindow",
         "Planted.cpp:20 sends REFRESHED to made, a PlantedServer",
-        "Planted.cpp:27 sends FLUSH to server_, a PlantedServer",
-        "Planted.cpp:31 sends SAVEALL to e, a PlantedEditor"};
+        "Planted.cpp:32 sends FLUSH to server_, a PlantedServer",
+        "Planted.cpp:36 sends SAVEALL to e, a PlantedEditor"};
     ASSERT_EQ(check.faults.size(), expected.size()) << ::testing::PrintToString(check.faults);
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_NE(check.faults[i].find(expected[i]), std::string::npos) << check.faults[i];
-    // and the known names: SHOW, SAVE (below the window), SAVE twice more in the editor
-    EXPECT_EQ(check.checked, expected.size() + 5);
+    // and the known names: CLOSE, SHOW, SAVE (below the window), a parenthesised declaration's
+    // REFRESH three times and the window's CLOSE after each, SAVE twice more in the editor
+    EXPECT_EQ(check.checked, expected.size() + 10);
 }
 
 }  // namespace

@@ -728,12 +728,52 @@ class Checker {
                 if (code[k] == '{') ++open;
                 if (code[k] == '}') closed = --open < 0;
             }
-            if (closed) continue;
+            if (closed || !parenthesisedHolds(code, c.function.begin, pos, at)) continue;
             declared = true;
             result = classOfType(code.substr(t, pos - t), c.scope, p.path);
             if (result < 0 && code[f] == '=') result = initializerClass(p, c, f + 1, type, depth);
         }
         return result;
+    }
+
+    // A declaration inside parentheses (a lambda's parameter, the head of a for or an if) holds
+    // inside them and in the block or statement that follows them; the parameters of the
+    // function itself hold in all of it.
+    static bool parenthesisedHolds(const std::string& code, size_t function, size_t pos,
+                                   size_t at) {
+        std::vector<size_t> opened;
+        for (size_t k = function; k < pos; ++k) {
+            if (code[k] == '(') opened.push_back(k);
+            if (code[k] == ')' && !opened.empty()) opened.pop_back();
+        }
+        if (opened.empty() || code.find('{', function) > opened.back()) return true;
+        int depth = 1;
+        size_t close = pos;
+        for (; close < code.size() && depth > 0; ++close) {
+            if (code[close] == '(') ++depth;
+            if (code[close] == ')') --depth;
+        }
+        if (at < close) return true;
+        size_t next = code.find_first_not_of(" \t\n", close);
+        if (next == std::string::npos) return false;
+        const size_t block = code.find('{', next);
+        const size_t statement = code.find(';', next);
+        if (code[next] == '{' || ((isIdent(code[next]) || code[next] == '-') && block < statement &&
+                                  code.substr(next, 2) != "if")) {  // after `mutable` or `-> T`
+            int open = 0;
+            for (size_t k = block; k < code.size(); ++k) {
+                if (code[k] == '{') ++open;
+                if (code[k] == '}' && --open == 0) return at < k;
+            }
+            return true;
+        }
+        int paren = 0;
+        for (size_t k = next; k < at; ++k) {
+            if (code[k] == '(') ++paren;
+            if (code[k] == ')') --paren;
+            if (code[k] == ';' && paren <= 0) return false;
+        }
+        return true;
     }
 
     // The class of `auto x = ...`: a make_shared or cast to a class, or a plain chain.
