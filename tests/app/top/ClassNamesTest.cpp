@@ -170,6 +170,8 @@ void PlantedEditor::save() {
     auto server = anything_;
     server->send("SAVEAS");
     [&](const std::shared_ptr<PlantedEditor>& e) { e->send("SAVE"); e->send("SAVEALL"); };
+    auto* up = owner()->owner();
+    up->send("SHOWALL");
 }
 }  // namespace forms
 }  // namespace kb::planted
@@ -184,7 +186,8 @@ void PlantedEditor::save() {
         "Planted.cpp:14 sends HIDE to owner()->owner(), a PlantedWindow",
         "Planted.cpp:20 sends REFRESHED to made, a PlantedServer",
         "Planted.cpp:32 sends FLUSH to server_, a PlantedServer",
-        "Planted.cpp:36 sends SAVEALL to e, a PlantedEditor"};
+        "Planted.cpp:36 sends SAVEALL to e, a PlantedEditor",
+        "Planted.cpp:38 sends SHOWALL to up, a PlantedWindow"};
     ASSERT_EQ(check.faults.size(), expected.size()) << ::testing::PrintToString(check.faults);
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_NE(check.faults[i].find(expected[i]), std::string::npos) << check.faults[i];

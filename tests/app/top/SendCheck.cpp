@@ -104,9 +104,9 @@ struct ClassDecl {
     std::vector<Range> inlineFunctions;  // from the head of each to its closing brace
 };
 
-// A line at the start of a line that is not inside a class body: the head of a function
-// definition (with its class when it is a member), or anything else that ends the function
-// before it.
+// A line that begins at the left margin: the head of a function definition (with its class
+// when it is a member), or anything else that ends the function before it. Sends inside class
+// bodies take their function from the class's inline functions instead.
 struct Head {
     size_t at;
     std::string cls;
@@ -627,33 +627,24 @@ class Checker {
         bool args = false;
     };
 
-    // The receiver before `at` (a send's name or `->`), first element first; empty when it is
-    // not a plain chain of names and calls without arguments. `unqualified` when nothing is
-    // before the send.
-    static std::vector<Element> receiverBefore(const std::string& code, size_t at,
-                                               bool& unqualified) {
+    static size_t skipBack(const std::string& code, size_t i) {
+        while (i > 0 && std::isspace(static_cast<unsigned char>(code[i - 1]))) --i;
+        return i;
+    }
+
+    // The length of the member access (`.` or `->`) that ends at i, or 0.
+    static size_t accessBefore(const std::string& code, size_t i) {
+        if (i >= 1 && code[i - 1] == '.') return 1;
+        if (i >= 2 && code[i - 1] == '>' && code[i - 2] == '-') return 2;
+        return 0;
+    }
+
+    // The chain of names and calls (`dialog->owner()`) that ends at `end`, first element first,
+    // and where it starts; empty when the text there is something else.
+    static std::vector<Element> chainEndingAt(const std::string& code, size_t end, size_t& start) {
         std::vector<Element> chain;
-        unqualified = false;
-        auto skip = [&](size_t i) {
-            while (i > 0 && std::isspace(static_cast<unsigned char>(code[i - 1]))) --i;
-            return i;
-        };
-        size_t i = skip(at);
-        auto access = [&](size_t j) -> size_t {  // the length of an access before j
-            if (j >= 1 && code[j - 1] == '.') return 1;
-            if (j >= 2 && code[j - 1] == '>' && code[j - 2] == '-') return 2;
-            return 0;
-        };
-        if (!access(i)) {
-            static const std::set<std::string> keywords{"else", "return", "do", "case"};
-            size_t b = i;
-            while (b > 0 && isIdent(code[b - 1])) --b;
-            unqualified =
-                b < i ? keywords.count(code.substr(b, i - b)) > 0 : !(i > 0 && code[i - 1] == ':');
-            return chain;
-        }
-        while (size_t len = access(i)) {
-            i = skip(i - len);
+        size_t i = skipBack(code, end);
+        for (;;) {
             Element e;
             if (i > 0 && code[i - 1] == ')') {
                 int depth = 0;
@@ -665,17 +656,38 @@ class Checker {
                 }
                 e.call = true;
                 e.args = !trim(code.substr(j + 1, i - j - 2)).empty();
-                i = skip(j);
+                i = skipBack(code, j);
             }
             size_t b = i;
             while (b > 0 && isIdent(code[b - 1])) --b;
             e.name = code.substr(b, i - b);
             if (e.name.empty() || std::isdigit(static_cast<unsigned char>(e.name[0]))) return {};
             chain.insert(chain.begin(), e);
-            i = skip(b);
+            start = b;
+            i = skipBack(code, b);
             if (i >= 2 && code[i - 1] == ':' && code[i - 2] == ':') return {};
+            const size_t len = accessBefore(code, i);
+            if (!len) return chain;
+            i = skipBack(code, i - len);
         }
-        return chain;
+    }
+
+    // The receiver of the send whose name begins at `at`; empty when it is not a plain chain.
+    // `unqualified` when nothing is before the send.
+    static std::vector<Element> receiverBefore(const std::string& code, size_t at,
+                                               bool& unqualified) {
+        unqualified = false;
+        const size_t i = skipBack(code, at);
+        if (const size_t len = accessBefore(code, i)) {
+            size_t start = 0;
+            return chainEndingAt(code, i - len, start);
+        }
+        static const std::set<std::string> keywords{"else", "return", "do", "case"};
+        size_t b = i;
+        while (b > 0 && isIdent(code[b - 1])) --b;
+        unqualified =
+            b < i ? keywords.count(code.substr(b, i - b)) > 0 : !(i > 0 && code[i - 1] == ':');
+        return {};
     }
 
     // The declared class of the local or parameter `name` visible at `at` in the function: its
@@ -799,29 +811,10 @@ class Checker {
             return named == byInfoName_.end() ? -1 : named->second;
         }
         if (type != "auto") return -1;
-        const size_t last = init.find_last_not_of(" \t\n");
-        if (last == std::string::npos || init.find_first_of("?=+!<") != std::string::npos)
-            return -1;
-        bool unqualified = false;
-        std::vector<Element> chain = receiverBefore(code, from + last + 1, unqualified);
-        // the chain ends with the last element, which receiverBefore does not take: add it
-        size_t i = from + last + 1;
-        Element tail;
-        if (code[i - 1] == ')') {
-            const size_t openParen = code.rfind('(', i - 1);
-            tail.call = true;
-            tail.args = !trim(code.substr(openParen + 1, i - openParen - 2)).empty();
-            i = openParen;
-        }
-        size_t b = i;
-        while (b > from && isIdent(code[b - 1])) --b;
-        tail.name = code.substr(b, i - b);
-        if (tail.name.empty()) return -1;
-        chain = receiverBefore(code, b, unqualified);
-        if (!unqualified && chain.empty()) return -1;
-        chain.push_back(tail);
-        const std::string between = trim(code.substr(from, b - from));
-        if (unqualified && !between.empty()) return -1;
+        // a chain and nothing else
+        size_t start = 0;
+        const std::vector<Element> chain = chainEndingAt(code, end, start);
+        if (chain.empty() || !trim(code.substr(from, start - from)).empty()) return -1;
         return chainClass(p, c, chain, from, depth + 1);
     }
 
