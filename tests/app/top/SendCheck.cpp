@@ -397,7 +397,8 @@ class Checker {
         const std::string& text = p.texts.plain;
         for (std::sregex_iterator it(text.begin(), text.end(), definition), end; it != end; ++it) {
             const std::string info = (*it)[1].matched ? (*it)[3].str() : (*it)[2].str();
-            if (info.empty()) continue;
+            // a definition inside a macro's body names its class through the macro's arguments
+            if (info.empty() || p.texts.code[static_cast<size_t>(it->position(0))] == ' ') continue;
             const int decl = lookupClass((*it)[2].str(), namespaceAt(p, it->position(0)), p.path);
             if (decl < 0) continue;
             infoNames_[static_cast<size_t>(decl)] = core::Symbol(info);
