@@ -2,8 +2,8 @@
 // one creates nothing, a name sent that its receiver does not know raises an error. Every
 // literal name the code creates or sends is checked here against the classes the program
 // registers and the method tables it defines, and against the receiver's class where the code
-// declares it. A name the code first asks about (has(), respondsTo()) is optional and left out,
-// as is a name sent with sendIfDefined().
+// declares it (SendCheck.h). A name the code first asks about (has(), respondsTo()) is optional
+// and left out, as is a name sent with sendIfDefined().
 
 #include <filesystem>
 #include <map>
@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SendCheck.h"
 #include "app/Start.h"
 #include "platform/core/Object.h"
 #include "support/TempDir.h"
@@ -23,21 +24,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Source {
-    std::string path;
-    std::string text;  // without the lines that are comments
-};
-
-std::vector<Source> programSources() {
-    static const std::regex commentLine(R"(^\s*//.*$)", std::regex::multiline);
-    std::vector<Source> sources;
+// Every C++ file of the program, as it stands.
+std::vector<test::SourceText> programSources() {
+    std::vector<test::SourceText> sources;
     for (const auto& entry :
          fs::recursive_directory_iterator(std::string(KB_SOURCE_DIR) + "/src")) {
         const std::string ext = entry.path().extension().string();
-        if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
-        sources.push_back(
-            {fs::relative(entry.path(), KB_SOURCE_DIR).string(),
-             std::regex_replace(test::slurp(entry.path().string()), commentLine, "")});
+        if (entry.is_regular_file() && (ext == ".cpp" || ext == ".h"))
+            sources.push_back({fs::relative(entry.path(), KB_SOURCE_DIR).string(),
+                               kb::test::slurp(entry.path().string())});
     }
     return sources;
 }
@@ -66,17 +61,19 @@ TEST(ClassNames, EveryClassCreatedAndMethodSentByNameExists) {
     };
 
     size_t checked = 0;
-    for (const Source& source : programSources()) {
-        const std::set<std::string> asked = namesIn(source.text, optional);
-        std::set<std::string> classNames = namesIn(source.text, created);
-        classNames.merge(namesIn(source.text, shownOwned));
+    static const std::regex commentLine(R"(^\s*//.*$)", std::regex::multiline);
+    for (const test::SourceText& source : programSources()) {
+        const std::string text = std::regex_replace(source.text, commentLine, "");
+        const std::set<std::string> asked = namesIn(text, optional);
+        std::set<std::string> classNames = namesIn(text, created);
+        classNames.merge(namesIn(text, shownOwned));
         for (const std::string& name : classNames) {
             if (asked.count(name)) continue;
             ++checked;
             EXPECT_TRUE(core::ClassRegistry::instance().has(core::Symbol(name)))
                 << source.path << " creates the class " << name << ", which is not registered";
         }
-        for (const std::string& name : namesIn(source.text, sent)) {
+        for (const std::string& name : namesIn(text, sent)) {
             if (asked.count(name)) continue;
             ++checked;
             EXPECT_TRUE(defined(name))
@@ -86,99 +83,117 @@ TEST(ClassNames, EveryClassCreatedAndMethodSentByNameExists) {
     EXPECT_GT(checked, 100u);  // the forms above still find the calls
 }
 
-// The class of a name sent: the declared type of the variable it is sent to (its nearest
-// declaration in the function around the call, parameters included), or the class of the member
-// function around an unqualified send. Empty when the code does not say (a call's result, a
-// data member, auto of anything but a make_shared or a cast).
-struct Function {
-    size_t start;
-    std::string cls;  // empty for a free function
-};
-
-std::vector<Function> functionsIn(const std::string& text) {
-    // A definition begins at the start of a line (the formatter keeps it there).
-    static const std::regex head(R"(^[A-Za-z_][^\n;]*?\(|^\}|^namespace)", std::regex::multiline);
-    static const std::regex member(R"(\b(\w+)::~?\w+\($)");
-    std::vector<Function> functions;
-    for (std::sregex_iterator it(text.begin(), text.end(), head), end; it != end; ++it) {
-        std::smatch m;
-        const std::string line = it->str();
-        functions.push_back({static_cast<size_t>(it->position(0)),
-                             std::regex_search(line, m, member) ? m[1].str() : std::string()});
-    }
-    return functions;
-}
-
-std::string receiverClass(const std::string& text, const std::vector<Function>& functions,
-                          size_t at, const std::string& receiver) {
-    const Function* around = nullptr;
-    for (const Function& f : functions)
-        if (f.start < at) around = &f;
-    if (!around) return {};
-    if (receiver.empty() || receiver == "this") return around->cls;
-    const std::string r = "\\b" + receiver + "\\b";
-    static std::map<std::string, std::regex> forms;
-    auto found = forms.find(receiver);
-    if (found == forms.end())
-        found =
-            forms
-                .emplace(receiver,
-                         std::regex(R"(shared_ptr<\s*(?:const\s+)?(?:\w+::)*(\w+)\s*>\s*&?\s*)" +
-                                    r + R"(|\b(?:\w+::)*(\w+)\s*(?:const\s*)?[*&]\s*)" + r +
-                                    R"(|\bauto\s*[*&]?\s*)" + r +
-                                    R"(\s*=\s*(?:std::)?(?:make_shared|dynamic_cast|static_cast|)"
-                                    R"(dynamic_pointer_cast)<\s*(?:\w+::)*(\w+))"))
-                .first;
-    std::string cls;
-    for (std::sregex_iterator it(text.begin() + static_cast<long>(around->start),
-                                 text.begin() + static_cast<long>(at), found->second),
-         end;
-         it != end; ++it)
-        for (size_t g = 1; g <= 3; ++g)
-            if ((*it)[g].matched) cls = (*it)[g].str();
-    return cls;
-}
-
 TEST(ClassNames, EveryLiteralNameSentIsKnownToItsReceiversClass) {
     ASSERT_TRUE(registerProgramClasses()) << registrationConflictText();
-    // receiver -> or . send("NAME" ; or an unqualified send("NAME"
-    const std::regex sent(
-        R"re((?:\b(\w+)\s*(?:->|\.)\s*|[^\w>.:])send\(\s*(?:core::)?(?:Symbol\()?"([A-Za-z_][A-Za-z0-9_]*)")re");
-    const std::regex optional(R"(\brespondsTo)" + kName);
-    const std::vector<const core::ClassInfo*> classes = core::definedClasses();
-    auto classNamed = [&](const std::string& name) -> const core::ClassInfo* {
-        for (const core::ClassInfo* info : classes)
-            if (info->name == core::Symbol(name)) return info;
-        return nullptr;
-    };
-    // The receiver may be of the class or of any class below it.
-    auto knows = [&](const core::ClassInfo& cls, const core::Symbol& method) {
-        for (const core::ClassInfo* info : classes)
-            if (info->derivesFrom(cls.name) && info->find(method)) return true;
-        return false;
-    };
+    const test::SendCheck check = test::checkNamesSent(programSources(), core::definedClasses());
+    for (const std::string& fault : check.faults) ADD_FAILURE() << fault;
+    EXPECT_GT(check.checked, 50u);  // the check still finds the receivers
+}
 
-    size_t checked = 0;
-    for (const Source& source : programSources()) {
-        const std::string& text = source.text;
-        const std::set<std::string> asked = namesIn(text, optional);
-        const std::vector<Function> functions = functionsIn(text);
-        for (std::sregex_iterator it(text.begin(), text.end(), sent), end; it != end; ++it) {
-            const std::string receiver = (*it)[1].str();
-            const std::string name = (*it)[2].str();
-            if (asked.count(core::Symbol(name).name())) continue;
-            const std::string cls =
-                receiverClass(text, functions, static_cast<size_t>(it->position(0)), receiver);
-            const core::ClassInfo* info = cls.empty() ? nullptr : classNamed(cls);
-            if (!info) continue;
-            ++checked;
-            EXPECT_TRUE(knows(*info, core::Symbol(name)))
-                << source.path << " sends " << name << " to "
-                << (receiver.empty() ? "this" : receiver) << ", a " << cls
-                << ", which neither that class nor one below it defines";
-        }
+// The check over planted sources: a class with a data member, an accessor and a subclass.
+TEST(ClassNames, TheReceiversCheckReportsEveryUnknownNameItCanPlace) {
+    using core::Symbol;
+    const core::ClassInfo server{Symbol("PLANTEDSERVER"), nullptr, {{Symbol("REFRESH"), {}}}};
+    const core::ClassInfo window{
+        Symbol("_PLANTEDWINDOW"), nullptr, {{Symbol("SHOW"), {}}, {Symbol("CLOSE"), {}}}};
+    const core::ClassInfo editor{Symbol("PLANTEDEDITOR"), &window, {{Symbol("SAVE"), {}}}};
+    const std::vector<test::SourceText> sources{
+        {"src/planted/Planted.h", R"(#pragma once
+namespace kb::planted {
+
+class PlantedServer : public core::Object {
+    KB_OBJECT(PlantedServer)
+  public:
+    void refresh();
+};
+using PlantedServerPtr = std::shared_ptr<PlantedServer>;
+
+class PlantedWindow : public core::Object {
+    KB_OBJECT(PlantedWindow)
+  public:
+    PlantedWindow* owner() const { return owner_; }
+    const PlantedServerPtr& server() const { return server_; }
+    void show();
+    void close() {
+        send("CLOSE");
+        send("CLOSEALL");  // unknown: in an inline member function
     }
-    EXPECT_GT(checked, 10u);  // the forms above still find the receivers
+
+  protected:
+    std::shared_ptr<PlantedServer> server_;
+    PlantedWindow* owner_ = nullptr;
+    core::ObjectPtr anything_;
+};
+
+namespace forms {
+class PlantedEditor : public PlantedWindow {
+    KB_OBJECT(PlantedEditor)
+  public:
+    void save();
+};
+}  // namespace forms
+}  // namespace kb::planted
+)"},
+        {"src/planted/Planted.cpp", R"(#include "planted/Planted.h"
+namespace kb::planted {
+
+KB_DEFINE_CLASS(PlantedServer, core::Object, KB_METHOD(PlantedServer, refresh))
+KB_DEFINE_CLASS_NAMED(PlantedWindow, "_PLANTEDWINDOW", core::Object, KB_METHOD(PlantedWindow, show))
+
+void PlantedWindow::show() {
+    send("SHWO");
+    this->send("SHOW");
+    PlantedWindow* other = owner();
+    other->send("CLOSEE", {Value(1)});
+    server_->send(Symbol("REFRESHALL"));
+    server()->send("REFRES");
+    owner()->owner()->send("HIDE");
+    send("SAVE");
+    if (respondsTo("PRINT")) send("PRINT");
+    sendIfDefined("PRINTALL");
+    anything_->send("WHATEVER");
+    auto made = std::make_shared<PlantedServer>();
+    made->send("REFRESHED");
+    for (PlantedServer* other : servers()) other->send("REFRESH");
+    other->send("CLOSE");
+    [](const std::shared_ptr<PlantedServer>& other) { other->send("REFRESH"); };
+    if (PlantedServer* other = server_.get()) other->send("REFRESH");
+    other->send("CLOSE");
+}
+
+namespace forms {
+KB_DEFINE_CLASS(PlantedEditor, PlantedWindow, KB_METHOD(PlantedEditor, save))
+
+void PlantedEditor::save() {
+    server_->send("FLUSH");
+    owner()->send("SAVE");
+    auto server = anything_;
+    server->send("SAVEAS");
+    [&](const std::shared_ptr<PlantedEditor>& e) { e->send("SAVE"); e->send("SAVEALL"); };
+    auto* up = owner()->owner();
+    up->send("SHOWALL");
+}
+}  // namespace forms
+}  // namespace kb::planted
+)"}};
+    const test::SendCheck check = test::checkNamesSent(sources, {&server, &window, &editor});
+    const std::vector<std::string> expected{
+        "Planted.h:19 sends CLOSEALL to this, a PlantedWindow",
+        "Planted.cpp:8 sends SHWO to this, a PlantedWindow",
+        "Planted.cpp:11 sends CLOSEE to other, a PlantedWindow",
+        "Planted.cpp:12 sends REFRESHALL to server_, a PlantedServer",
+        "Planted.cpp:13 sends REFRES to server(), a PlantedServer",
+        "Planted.cpp:14 sends HIDE to owner()->owner(), a PlantedWindow",
+        "Planted.cpp:20 sends REFRESHED to made, a PlantedServer",
+        "Planted.cpp:32 sends FLUSH to server_, a PlantedServer",
+        "Planted.cpp:36 sends SAVEALL to e, a PlantedEditor",
+        "Planted.cpp:38 sends SHOWALL to up, a PlantedWindow"};
+    ASSERT_EQ(check.faults.size(), expected.size()) << ::testing::PrintToString(check.faults);
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NE(check.faults[i].find(expected[i]), std::string::npos) << check.faults[i];
+    // and the known names: CLOSE, SHOW, SAVE (below the window), a parenthesised declaration's
+    // REFRESH three times and the window's CLOSE after each, SAVE twice more in the editor
+    EXPECT_EQ(check.checked, expected.size() + 10);
 }
 
 }  // namespace
