@@ -28,8 +28,7 @@ bool isBlockOrEval(const Value& v) {
 
 Value evalWith(const Value& block, std::initializer_list<Value> args) {
     if (block.isBlock()) return block.asBlock()->eval(core::Args(args.begin(), args.size()));
-    if (isBlockOrEval(block)) return block.asObject()->send("EVAL", args);
-    return {};
+    return core::sendIfDefined(block, "EVAL", args);
 }
 
 std::string textOf(const Value& v) {
@@ -67,7 +66,7 @@ std::string tabsToBlanks(std::string s) {
 
 int resultOf(const core::ObjectPtr& dlg, const Value& shown) {
     Value r = shown;
-    if (!r.isNumber() && dlg->respondsTo("RESULT")) r = dlg->send("RESULT");
+    if (!r.isNumber()) r = dlg->sendIfDefined("RESULT");
     return r.isNumber() ? static_cast<int>(r.asNumber()) : 0;
 }
 
@@ -215,7 +214,7 @@ std::shared_ptr<dbserver::DbServer> CbLookupSle::openTable() const {
     core::ObjectPtr o = registry.create(tableClass_);
     auto s = std::dynamic_pointer_cast<dbserver::DbServer>(o);
     // An object that is no table server is still closed when it can be.
-    if (!s && o && o->respondsTo("CLOSE")) o->send("CLOSE");
+    if (!s && o) o->sendIfDefined("CLOSE");
     return s;
 }
 
@@ -363,8 +362,8 @@ void CbLookupSle::callSelect(dbserver::DbServer* server) {
     core::ObjectPtr keep = weak_from_this().lock();
     if (server && owner()) {
         const Symbol method(core::upperTrim(tableName(*server)) + "SELECT");
-        if (owner()->respondsTo(method))
-            owner()->send(method, {Value(server->weak_from_this().lock()), ui::selfValue(*this)});
+        owner()->sendIfDefined(method,
+                               {Value(server->weak_from_this().lock()), ui::selfValue(*this)});
     }
     if (!selectBlock_.isNil()) evalWith(selectBlock_, {ui::selfValue(*this)});
 }

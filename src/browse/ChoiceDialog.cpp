@@ -41,8 +41,7 @@ constexpr gui::Dimension kMinSize{200, 200};
 KB_DEFINE_CLASS_NAMED(ListBoxReturnSelect, "LISTBOXRETURNSELECT", ui::EnhancedLB)
 
 bool ListBoxReturnSelect::keyDown(gui::KeyEvent& e) {
-    if (e.vk == gui::VK_RETURN && owner() && owner()->respondsTo("OKBUTTON"))
-        owner()->send("OKBUTTON");
+    if (e.vk == gui::VK_RETURN && owner()) owner()->sendIfDefined("OKBUTTON");
     return ui::EnhancedLB::keyDown(e);
 }
 

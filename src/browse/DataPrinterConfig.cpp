@@ -130,8 +130,7 @@ void DataPrinterConfigDialog::completeCreation() {
 void DataPrinterConfigDialog::resumeOwner() {
     if (!ownerSuspended_) return;
     ownerSuspended_ = false;
-    if (gui::Window* o = owner(); o && o->respondsTo(Symbol("RESETBROWSERNOTIFICATION")))
-        o->send(Symbol("RESETBROWSERNOTIFICATION"));
+    if (gui::Window* o = owner()) o->sendIfDefined(Symbol("RESETBROWSERNOTIFICATION"));
 }
 
 void DataPrinterConfigDialog::endDialog(int result) {

@@ -32,8 +32,8 @@ class DbChoiceListView : public gui::ListView {
   public:
     using gui::ListView::ListView;
     bool keyDown(gui::KeyEvent& e) override {
-        if (gui::Window* w = owner(); w && w->respondsTo("LISTVIEWKEYDOWN"))
-            w->send("LISTVIEWKEYDOWN", {Value(e.vk), Value(e.text)});
+        if (gui::Window* w = owner())
+            w->sendIfDefined("LISTVIEWKEYDOWN", {Value(e.vk), Value(e.text)});
         return gui::ListView::keyDown(e);
     }
 };
@@ -467,7 +467,7 @@ Value DbChoice::filterButton() {
     if (!dlg) return Value(false);
     assignCaption(*dlg, core::resString(5518, "Filter setzen"));
     Value result = dlg->send("SHOW", {Value(gui::SHOW_CENTERED)});
-    if (!result.isNumber() && dlg->respondsTo("RESULT")) result = dlg->send("RESULT");
+    if (!result.isNumber()) result = dlg->sendIfDefined("RESULT");
     if (!(result.isNumber() && result.asNumber() == 1)) return Value(false);
     const std::string text = core::upperTrim(dlg->send("INPUT").toText());
     if (text.empty() && filter_) {

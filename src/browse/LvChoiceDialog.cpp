@@ -302,8 +302,8 @@ void LvChoiceDialog::noChoice() {
 }
 
 bool LvChoiceDialog::ownerAgrees(const Value& choice) {
-    if (symBeforeSelect.empty() || !owner() || !owner()->respondsTo(symBeforeSelect)) return true;
-    const Value answer = owner()->send(symBeforeSelect, {choice});
+    if (symBeforeSelect.empty() || !owner()) return true;
+    const Value answer = owner()->sendIfDefined(symBeforeSelect, {choice});
     return !(answer.isLogical() && !answer.asLogical());
 }
 

@@ -23,8 +23,8 @@ const core::Symbol& sym(const char* name) {
 
 // The owner window's PAPERBACKGROUND when it answers one as a logic; true otherwise.
 bool ownerWantsPaper(gui::Window* owner) {
-    if (!owner || !owner->respondsTo(sym("PAPERBACKGROUND"))) return true;
-    core::Value v = owner->send(sym("PAPERBACKGROUND"));
+    if (!owner) return true;
+    core::Value v = owner->sendIfDefined(sym("PAPERBACKGROUND"));
     return v.isLogical() ? v.asLogical() : true;
 }
 
@@ -145,9 +145,9 @@ bool QbBrowser::setMouseLikeKeyScroll(const core::Value& on) {
 
 bool QbBrowser::keyDown(gui::KeyEvent& e) {
     const bool done = grid::GridControl::keyDown(e);
-    if (gui::Window* w = owner(); w && w->respondsTo(sym("BROWSERKEYDOWN")))
-        w->send(sym("BROWSERKEYDOWN"),
-                {core::Value(e.vk), core::Value(e.text), core::Value(e.modifiers.alt)});
+    if (gui::Window* w = owner())
+        w->sendIfDefined(sym("BROWSERKEYDOWN"),
+                         {core::Value(e.vk), core::Value(e.text), core::Value(e.modifiers.alt)});
     return done;
 }
 
@@ -158,9 +158,9 @@ bool QbBrowser::keyUp(gui::KeyEvent& e) {
             if (gui::KeyBinding b = w->key(e.vk)) return gui::runKeyBinding(b, this);
     }
     const bool done = grid::GridControl::keyUp(e);
-    if (gui::Window* w = owner(); w && w->respondsTo(sym("BROWSERKEYUP")))
-        w->send(sym("BROWSERKEYUP"),
-                {core::Value(e.vk), core::Value(e.text), core::Value(e.modifiers.alt)});
+    if (gui::Window* w = owner())
+        w->sendIfDefined(sym("BROWSERKEYUP"),
+                         {core::Value(e.vk), core::Value(e.text), core::Value(e.modifiers.alt)});
     return done;
 }
 

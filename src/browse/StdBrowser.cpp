@@ -260,8 +260,7 @@ void StdBrowser::openEditor(const Symbol& cls) {
         show();
         return;
     }
-    if (acl_ && !acl_->lModify && cls == editClass_ && w->respondsTo(Symbol("DISABLEALLCONTROLS")))
-        w->send(Symbol("DISABLEALLCONTROLS"));
+    if (acl_ && !acl_->lModify && cls == editClass_) w->sendIfDefined(Symbol("DISABLEALLCONTROLS"));
     w->show();
     adopt(w);
 }
@@ -272,7 +271,7 @@ void StdBrowser::selectRecord() {
         auto& reg = core::ClassRegistry::instance();
         Value args[] = {Value(shared_from_this()), Value(server_)};
         if (auto d = reg.create(Symbol("DATAPRINTERCONFIGDIALOG"), core::Args(args, 2)))
-            if (d->respondsTo(Symbol("SHOW"))) d->send(Symbol("SHOW"), {Value(3)});
+            d->sendIfDefined(Symbol("SHOW"), {Value(3)});
         return;
     }
     clearFilter();
@@ -286,8 +285,7 @@ void StdBrowser::selectRecord() {
     else if (callerCtl && callerCtl->respondsTo(Symbol("SELECTRECORD")))
         answer = callerCtl->send(Symbol("SELECTRECORD"), {Value(server_), symCaller});
     if (!answer.isLogical() || answer.asLogical()) endWindow();
-    if (callerCtl && callerCtl->respondsTo(Symbol("INLOOKUP")))
-        callerCtl->send(Symbol("INLOOKUP"), {Value(false)});
+    if (callerCtl) callerCtl->sendIfDefined(Symbol("INLOOKUP"), {Value(false)});
 }
 
 void StdBrowser::editRecord() {
@@ -309,9 +307,9 @@ void StdBrowser::duplicateRecord() {
 }
 
 void StdBrowser::broadcastChange() {
-    if (gui::Window* o = owner(); o && o->respondsTo(Symbol("BROADCASTMESSAGE")))
-        o->send(Symbol("BROADCASTMESSAGE"),
-                {Value(shared_from_this()), Value(dbserver::tableSym(*server_))});
+    if (gui::Window* o = owner())
+        o->sendIfDefined(Symbol("BROADCASTMESSAGE"),
+                         {Value(shared_from_this()), Value(dbserver::tableSym(*server_))});
 }
 
 bool StdBrowser::confirmDelete() {
@@ -337,8 +335,8 @@ bool StdBrowser::deleteRecord(const Value& ask) {
     const uint32_t rec = server_->recNo();
     const Value key = server_->orderInfo(38);
     // A pre-delete method that answers FALSE keeps the record (its own box said why).
-    if (!preDelete_.empty() && respondsTo(preDelete_)) {
-        const Value go = send(preDelete_);
+    if (!preDelete_.empty()) {
+        const Value go = sendIfDefined(preDelete_);
         if (go.isLogical() && !go.asLogical()) {
             server_->unlock(rec);
             if (QbBrowser* g = browser()) g->refresh();
@@ -380,8 +378,7 @@ void StdBrowser::closeButton() {
 
 void StdBrowser::closeSteps() {
     gui::Control* callerCtl = callerEdit();
-    if (callerCtl && callerCtl->respondsTo(Symbol("INLOOKUP")))
-        callerCtl->send(Symbol("INLOOKUP"), {Value(false)});
+    if (callerCtl) callerCtl->sendIfDefined(Symbol("INLOOKUP"), {Value(false)});
     closing_ = true;
     saveSettings();
     if (filter_ && server_) {

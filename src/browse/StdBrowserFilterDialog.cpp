@@ -21,7 +21,7 @@ bool FilterCombo::keyUp(gui::KeyEvent& e) {
     const bool done = ui::EnhancedCombo::keyUp(e);
     if (e.vk == gui::VK_RETURN && owner()) {
         const Symbol m(textValue().empty() ? "DELETEFILTER" : "OKBUTTON");
-        if (owner()->respondsTo(m)) owner()->send(m);
+        owner()->sendIfDefined(m);
     }
     return done;
 }

@@ -131,8 +131,7 @@ void arbAbHazardKeys(EntityPage& page) {
     if (gui::Control* c = page.control(Symbol(std::string("GEFAHR") + kLanguages[index])))
         c->setKey(gui::VK_F5, gui::KeyBinding{{}, [&page](gui::Control*) {
                                                   gui::Window* edit = page.owner();
-                                                  if (edit && edit->respondsTo("SEARCHGEFAHR"))
-                                                      edit->send("SEARCHGEFAHR");
+                                                  if (edit) edit->sendIfDefined("SEARCHGEFAHR");
                                               }});
 }
 

@@ -320,8 +320,8 @@ bool EntityEdit::editValidations() {
     for (const PageMember& p : member_.pages) {
         if (member_.validatedPages >= 0 && asked++ >= member_.validatedPages) break;
         gui::Window* page = getTabPage(p.page);
-        if (!page || !page->respondsTo("PERFORMVALIDATIONS")) continue;
-        const Value ok = page->send("PERFORMVALIDATIONS");
+        if (!page) continue;
+        const Value ok = page->sendIfDefined("PERFORMVALIDATIONS");
         if (ok.isLogical() && !ok.asLogical()) {
             selectTab(p.page);
             return false;
@@ -360,8 +360,8 @@ void EntityEdit::endAfterDeletion() {
     std::shared_ptr<core::Object> self = shared_from_this();
     gui::Window* o = owner();
     endWindow();
-    if (o && !o->destroyed() && o->respondsTo("BROADCASTMESSAGE"))
-        o->send("BROADCASTMESSAGE", {Value(self), Value(member_.table)});
+    if (o && !o->destroyed())
+        o->sendIfDefined("BROADCASTMESSAGE", {Value(self), Value(member_.table)});
 }
 
 bool EntityEdit::entriesTaken() {
@@ -399,8 +399,8 @@ bool EntityEdit::save(bool close) {
     std::shared_ptr<core::Object> self = shared_from_this();
     gui::Window* o = owner();
     if (close) endWindow();
-    if (o && !o->destroyed() && o->respondsTo("BROADCASTMESSAGE"))
-        o->send("BROADCASTMESSAGE", {Value(self), Value(member_.table)});
+    if (o && !o->destroyed())
+        o->sendIfDefined("BROADCASTMESSAGE", {Value(self), Value(member_.table)});
     if (member_.afterSave) member_.afterSave();
     return true;
 }
@@ -447,7 +447,7 @@ int chooseItem(gui::Window& owner, core::Array items, const std::string& caption
     const Value shown = dialog->send("SHOW", {Value(3)});
     const Value result = dialog->respondsTo("RESULT") ? dialog->send("RESULT") : shown;
     const Value selected = dialog->send("SELECTED");
-    if (dialog->respondsTo("CLEANUP")) dialog->send("CLEANUP");
+    dialog->sendIfDefined("CLEANUP");
     if (!result.isNumber() || result.asNumber() != 1 || !selected.isNumber()) return 0;
     const auto n = static_cast<size_t>(selected.asNumber());
     return n >= 1 && n <= count ? static_cast<int>(n) : 0;
@@ -590,7 +590,7 @@ void EntityPage::completeCreation() {
     // F12 on any control of the page saves through the edit window.
     conventions().setKey(gui::VK_F12, ui::makeBlock([this](core::Args) {
                              gui::Window* edit = owner();
-                             if (edit && edit->respondsTo("OKBUTTON")) edit->send("OKBUTTON");
+                             if (edit) edit->sendIfDefined("OKBUTTON");
                              return Value();
                          }));
 }
@@ -652,7 +652,7 @@ void EntityDocuments::completeCreation() {
     if (buffer && !buffer->appendPending()) setDokumente();
     conventions().setKey(gui::VK_F12, ui::makeBlock([this](core::Args) {
                              gui::Window* w = owner();
-                             if (w && w->respondsTo("OKBUTTON")) w->send("OKBUTTON");
+                             if (w) w->sendIfDefined("OKBUTTON");
                              return Value();
                          }));
 }
@@ -695,7 +695,7 @@ void EntityDocuments::deleteButton() {
 
 void EntityDocuments::cancelButton() {
     if (documents::DokumenteLV* grid = getDokumenteGrid()) grid->cleanup();
-    if (gui::Window* w = owner(); w && w->respondsTo("CANCELBUTTON")) w->send("CANCELBUTTON");
+    if (gui::Window* w = owner()) w->sendIfDefined("CANCELBUTTON");
 }
 
 void EntityDocuments::closed() {

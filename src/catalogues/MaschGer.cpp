@@ -13,9 +13,7 @@ namespace {
 
 // The next description asked for is read from the table again; no cache is made here.
 void cleanMachineCache() {
-    if (const core::ObjectPtr& cache = app::appState().oMaschGer;
-        cache && cache->respondsTo("CLEAN"))
-        cache->send("CLEAN");
+    if (const core::ObjectPtr& cache = app::appState().oMaschGer) cache->sendIfDefined("CLEAN");
 }
 
 }  // namespace

@@ -143,8 +143,8 @@ std::string BufferServer::fieldLabel(int pos) {
     for (const bool fallback : {false, true})
         for (const LabelSource& s : labelSources_) {
             const core::ObjectPtr source = s.window.lock();
-            if (s.fallback != fallback || !source || !source->respondsTo("FIELDLABEL")) continue;
-            const Value label = source->send("FIELDLABEL", {field});
+            if (s.fallback != fallback || !source) continue;
+            const Value label = source->sendIfDefined("FIELDLABEL", {field});
             if (label.isString() && !allTrim(label.asString()).empty())
                 return allTrim(label.asString());
         }

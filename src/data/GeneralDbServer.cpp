@@ -249,7 +249,7 @@ bool GeneralDbServer::setFilter(const Value& filter, const std::string& text) {
 
 bool GeneralDbServer::clearFilter() {
     bool ok = DbServer::clearFilter();
-    if (ok && filterObject_ && filterObject_->respondsTo("CLEANUP")) filterObject_->send("CLEANUP");
+    if (ok && filterObject_) filterObject_->sendIfDefined("CLEANUP");
     if (ok) filterObject_.reset();
     return ok;
 }
@@ -258,7 +258,7 @@ bool GeneralDbServer::close() {
     clearFilter();
     if (filterObject_) {
         // The table's own filter went with a failed clear; the object is still ours to clean up.
-        if (filterObject_->respondsTo("CLEANUP")) filterObject_->send("CLEANUP");
+        filterObject_->sendIfDefined("CLEANUP");
         filterObject_.reset();
     }
     return DbServer::close();

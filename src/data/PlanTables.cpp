@@ -101,8 +101,8 @@ Pos& Pos::saveDruckDokListe(const Value& aDocs, const Value& lSave) {
     if (aDocs.isArray() && aDocs.asArray()) {
         for (const Value& doc : *aDocs.asArray()) {
             Value n = doc;
-            if (doc.isObject() && doc.asObject() && doc.asObject()->respondsTo(Symbol("GETVALUE")))
-                n = doc.asObject()->send(Symbol("GETVALUE"), {Value(Symbol("DOKNAME"))});
+            if (doc.isObject() && doc.asObject())
+                n = doc.asObject()->sendIfDefined(Symbol("GETVALUE"), {Value(Symbol("DOKNAME"))});
             if (!n.isNumber()) continue;
             if (!list.empty()) list += "|";
             list += numberText(n.asNumber());

@@ -71,7 +71,7 @@ Value VirtFieldDbServer::fieldGet(const Value& field) {
         int n = static_cast<int>(field.asNumber());
         if (n <= realCount_) return DictDbServer::fieldGet(field);
         const VirtualField* v = virtualAt(n);
-        return v && respondsTo(v->name) ? send(v->name) : Value();
+        return v ? sendIfDefined(v->name) : Value();
     }
     if (int pos = DictDbServer::fieldPos(field)) return DictDbServer::fieldGet(Value(pos));
     if (int k = virtualIndexOf(field)) return send(virtualFieldList()[k - 1].name);
@@ -84,7 +84,7 @@ Value VirtFieldDbServer::fieldPut(const Value& field, const Value& value) {
         int n = static_cast<int>(field.asNumber());
         if (n <= realCount_) return DictDbServer::fieldPut(field, value);
         const VirtualField* v = virtualAt(n);
-        return v && v->writable && respondsTo(v->name) ? send(v->name, {value}) : Value();
+        return v && v->writable ? sendIfDefined(v->name, {value}) : Value();
     }
     if (int pos = DictDbServer::fieldPos(field)) return DictDbServer::fieldPut(Value(pos), value);
     if (int k = virtualIndexOf(field)) {

@@ -74,10 +74,8 @@ bool ClsAddDokumente::addFile(const Value& fileV) {
     server->fieldPut(Value("FIRMENNR"), Value(firm_));
     server->fieldPut(Value("FIRMKAT"), Value(category_));
     if (!flag_.empty()) server->fieldPut(Value(flag_), Value(true));
-    if (w->respondsTo(Symbol("SETLINK")))
-        w->send(Symbol("SETLINK"), {Value(kind_), Value(ownerNr_)});
-    for (const char* m : {"DISABLEPFAD", "DISABLEFIRMENNR"})
-        if (w->respondsTo(Symbol(m))) w->send(Symbol(m));
+    w->sendIfDefined(Symbol("SETLINK"), {Value(kind_), Value(ownerNr_)});
+    for (const char* m : {"DISABLEPFAD", "DISABLEFIRMENNR"}) w->sendIfDefined(Symbol(m));
     if (owner && owner->respondsTo(Symbol("GETDOKUMENTEGRID")) &&
         w->respondsTo(Symbol("SETDOKUMENTEGRID")))
         w->send(Symbol("SETDOKUMENTEGRID"), {owner->send(Symbol("GETDOKUMENTEGRID"))});

@@ -38,7 +38,7 @@ namespace {
 const Symbol kLinkList("DOKULINKLV");
 
 void callFillData(const core::ObjectPtr& o) {
-    if (o && o->respondsTo(Symbol("FILLDATA"))) o->send(Symbol("FILLDATA"));
+    if (o) o->sendIfDefined(Symbol("FILLDATA"));
 }
 
 }  // namespace
@@ -186,9 +186,9 @@ bool DokumentEdit::okButton(const Value&) {
     if (!saved && data::droppedAfterDeletion(s)) {
         endWindow();
         gui::Window* o = owner();
-        if (o && !o->destroyed() && o->respondsTo(Symbol("BROADCASTMESSAGE")))
-            o->send(Symbol("BROADCASTMESSAGE"),
-                    {Value(shared_from_this()), Value(Symbol("DOKUMENT"))});
+        if (o && !o->destroyed())
+            o->sendIfDefined(Symbol("BROADCASTMESSAGE"),
+                             {Value(shared_from_this()), Value(Symbol("DOKUMENT"))});
         return false;
     }
     if (!saved) {
@@ -200,8 +200,9 @@ bool DokumentEdit::okButton(const Value&) {
     addLinks();
     endWindow();
     gui::Window* o = owner();
-    if (o && !o->destroyed() && o->respondsTo(Symbol("BROADCASTMESSAGE")))
-        o->send(Symbol("BROADCASTMESSAGE"), {Value(shared_from_this()), Value(Symbol("DOKUMENT"))});
+    if (o && !o->destroyed())
+        o->sendIfDefined(Symbol("BROADCASTMESSAGE"),
+                         {Value(shared_from_this()), Value(Symbol("DOKUMENT"))});
     notifyListViews();
     return true;
 }
@@ -374,9 +375,9 @@ bool DokumentBrowser::deleteRecord(const Value&) {
                      Value(core::resString(5427, "Kann diesen Satz nicht löschen!")));
         return false;
     }
-    if (gui::Window* o = owner(); o && o->respondsTo(Symbol("BROADCASTMESSAGE")))
-        o->send(Symbol("BROADCASTMESSAGE"),
-                {Value(shared_from_this()), Value(dbserver::tableSym(*docs))});
+    if (gui::Window* o = owner())
+        o->sendIfDefined(Symbol("BROADCASTMESSAGE"),
+                         {Value(shared_from_this()), Value(dbserver::tableSym(*docs))});
     docs->skip(0);
     if (docs->eof() || docs->deleted()) docs->goBottom();
     if (browse::QbBrowser* g = browser()) g->refresh();

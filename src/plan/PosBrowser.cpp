@@ -147,8 +147,8 @@ bool printPlan(const core::ObjectPtr& owner, const std::shared_ptr<dbserver::DbS
     if (!pos || !app::appLoadVpeDll()) return false;
     const Value args[] = {Value(owner), Value(std::static_pointer_cast<core::Object>(pos))};
     auto printer = core::ClassRegistry::instance().create(Symbol("POSPRINT"), core::Args(args, 2));
-    if (!printer || !printer->respondsTo(Symbol("INITIALIZE"))) return false;
-    const Value ready = printer->send(Symbol("INITIALIZE"));
+    if (!printer) return false;
+    const Value ready = printer->sendIfDefined(Symbol("INITIALIZE"));
     if (!ready.isLogical() || !ready.asLogical()) return false;
     printer->send(Symbol("PROCESS"), {Value(true)});
     return true;

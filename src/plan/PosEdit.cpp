@@ -50,9 +50,9 @@ bool logicalField(data::BufferServer* s, const char* field) {
 // Sends a method of the page protocol when the page answers it.
 Value sendToPage(gui::Window* page, const char* method, const Value& arg = Value(),
                  bool withArg = false) {
-    if (!page || !page->respondsTo(Symbol(method))) return Value();
-    if (!withArg) return page->send(Symbol(method));
-    return page->send(Symbol(method), {arg});
+    if (!page) return Value();
+    if (!withArg) return page->sendIfDefined(Symbol(method));
+    return page->sendIfDefined(Symbol(method), {arg});
 }
 
 // The number of firms in FIRMA, read from a shared read-only instance. Counted by skipping, so
@@ -274,8 +274,9 @@ bool PosEdit::performValidations() {
 }
 
 void PosEdit::broadcastPos() {
-    if (gui::Window* o = owner(); o && o->respondsTo(Symbol("BROADCASTMESSAGE")))
-        o->send(Symbol("BROADCASTMESSAGE"), {Value(shared_from_this()), Value(Symbol("POS"))});
+    if (gui::Window* o = owner())
+        o->sendIfDefined(Symbol("BROADCASTMESSAGE"),
+                         {Value(shared_from_this()), Value(Symbol("POS"))});
 }
 
 bool PosEdit::savePlan() {

@@ -132,8 +132,8 @@ std::string joinLines(const std::vector<std::string>& lines) {
 
 Value PosEdit::getDokumenteGrid() {
     gui::Window* page = getPage(kDokumentePage);
-    if (!page || !page->respondsTo(Symbol("GETDOKUMENTEGRID"))) return Value();
-    return page->send(Symbol("GETDOKUMENTEGRID"));
+    if (!page) return Value();
+    return page->sendIfDefined(Symbol("GETDOKUMENTEGRID"));
 }
 
 documents::DokumenteLV* PosEdit::dokumenteGrid() {
@@ -373,8 +373,8 @@ void PosEdit::zusFassenButton() {
                               Value(std::static_pointer_cast<core::Object>(server_))};
         auto printer =
             core::ClassRegistry::instance().create(Symbol("POSPRINT"), core::Args(args, 2));
-        if (printer && printer->respondsTo(Symbol("INITIALIZE"))) {
-            const Value ready = printer->send(Symbol("INITIALIZE"));
+        if (printer) {
+            const Value ready = printer->sendIfDefined(Symbol("INITIALIZE"));
             if (ready.isLogical() && ready.asLogical())
                 printer->send(Symbol("PROCESS"), {Value(true), Value(true), Value(planFile)});
         }

@@ -218,8 +218,7 @@ void PosPage1::completeCreation() {
             auto* c = arg.isObject() ? dynamic_cast<gui::Control*>(arg.asObject().get()) : nullptr;
             gui::Window* page = c ? c->owner() : nullptr;
             gui::Window* window = page ? page->owner() : nullptr;
-            if (window && window->respondsTo(Symbol("OKBUTTON")))
-                return window->send(Symbol("OKBUTTON"));
+            if (window) return window->sendIfDefined(Symbol("OKBUTTON"));
             return {};
         }));
     for (const char* name : {"BAUSTNR", "FNAME", "DATERF", "DATAEND"})
@@ -467,8 +466,7 @@ bool PosEdit::searchBBeschr() {
     const Value text = texts->fieldGet(Value(field));
     ui::DynamicTabControl* tc = tabControl();
     gui::Window* page = tc ? tc->currentPage() : nullptr;
-    if (page && page->respondsTo(Symbol("BBESCHRSELECT")))
-        page->send(Symbol("BBESCHRSELECT"), {text});
+    if (page) page->sendIfDefined(Symbol("BBESCHRSELECT"), {text});
     return true;
 }
 

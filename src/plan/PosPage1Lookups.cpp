@@ -140,8 +140,8 @@ void PosPage1::deletePlanPersons() {
     PosEdit* window = planWindow();
     gui::Window* workers = window ? window->getPage(Symbol("POSPAGE3")) : nullptr;
     std::shared_ptr<data::BufferServer> persons;
-    if (workers && workers->respondsTo(Symbol("POSPERS"))) {
-        const Value v = workers->send(Symbol("POSPERS"));
+    if (workers) {
+        const Value v = workers->sendIfDefined(Symbol("POSPERS"));
         if (v.isObject()) persons = std::dynamic_pointer_cast<data::BufferServer>(v.asObject());
     }
     std::shared_ptr<data::BufferServer> own;
@@ -164,8 +164,7 @@ void PosPage1::deletePlanPersons() {
         }
     }
     if (own && own->used()) own->close();
-    if (workers && workers->respondsTo(Symbol("REFRESHBROWSER")))
-        workers->send(Symbol("REFRESHBROWSER"));
+    if (workers) workers->sendIfDefined(Symbol("REFRESHBROWSER"));
 }
 
 void PosPage1::setFirmenNr() {

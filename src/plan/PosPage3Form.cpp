@@ -302,7 +302,7 @@ void PosPage3Form::deleteRecord() {
 }
 
 void PosPage3Form::openCellChoice(const PosGridCellEditor& editor, PosPageCombo&) {
-    if (respondsTo(Symbol(editor.pageMethod))) send(Symbol(editor.pageMethod));
+    sendIfDefined(Symbol(editor.pageMethod));
 }
 
 bool PosPage3Form::cellEdit(grid::GridEditEvent& event) {

@@ -35,8 +35,7 @@ void bindOkKey(ui::GeneralDataWindow& page) {
     page.conventions().setKey(123, ui::makeBlock([self](core::Args) {
                                   auto p = std::dynamic_pointer_cast<gui::Window>(self.lock());
                                   gui::Window* plan = p ? p->owner() : nullptr;
-                                  if (plan && plan->respondsTo(Symbol("OKBUTTON")))
-                                      plan->send(Symbol("OKBUTTON"));
+                                  if (plan) plan->sendIfDefined(Symbol("OKBUTTON"));
                                   return Value();
                               }));
 }

@@ -117,8 +117,7 @@ void PosDokumente::completeCreation() {
         grid->restoreColumnWidth(*app::appState().oAppIni, kSection, Value(kPrefix));
     // F12 over any control saves and closes the plan window, as its OK button does.
     conventions().setKey(gui::VK_F12, ui::makeBlock([this](core::Args) {
-                             if (gui::Window* o = owner(); o && o->respondsTo(Symbol("OKBUTTON")))
-                                 o->send(Symbol("OKBUTTON"));
+                             if (gui::Window* o = owner()) o->sendIfDefined(Symbol("OKBUTTON"));
                              return Value();
                          }));
 }
@@ -277,8 +276,7 @@ void PosDokumente::resized(gui::ResizeEvent& e) {
 
 void PosDokumente::cancelButton() {
     if (documents::DokumenteLV* grid = getDokumenteGrid()) grid->cleanup();
-    if (gui::Window* o = owner(); o && o->respondsTo(Symbol("CANCELBUTTON")))
-        o->send(Symbol("CANCELBUTTON"));
+    if (gui::Window* o = owner()) o->sendIfDefined(Symbol("CANCELBUTTON"));
 }
 
 void PosDokumente::saveColumnWidths() {

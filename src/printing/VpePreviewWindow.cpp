@@ -118,7 +118,7 @@ bool VpeControl::keyUp(gui::KeyEvent& e) {
 }
 
 void VpeControl::callOwner(const char* operation) {
-    if (gui::Window* o = owner(); o && o->respondsTo(Symbol(operation))) o->send(Symbol(operation));
+    if (gui::Window* o = owner()) o->sendIfDefined(Symbol(operation));
 }
 
 bool VpeControl::wheel(int delta, bool shift) {
@@ -264,7 +264,7 @@ void VpePreviewWindow::postInit() {
                                          ? dynamic_cast<gui::Control*>(args[0].asObject().get())
                                          : nullptr;
                                  gui::Window* target = c && c->owner() ? c->owner() : this;
-                                 if (target->respondsTo(sym)) target->send(sym);
+                                 target->sendIfDefined(sym);
                                  return {};
                              }));
     }

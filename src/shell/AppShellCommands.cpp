@@ -36,8 +36,8 @@ bool showOwned(AppShellWindow& owner, const char* cls, std::vector<Value> more =
     if (!window) return false;
     if (auto* w = dynamic_cast<gui::Window*>(window.get()))
         w->show(gui::SHOW_CENTERED);
-    else if (window->respondsTo("SHOW"))
-        window->send("SHOW");
+    else
+        window->sendIfDefined("SHOW");
     return true;
 }
 

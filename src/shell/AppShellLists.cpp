@@ -135,8 +135,8 @@ core::ObjectPtr openTableShared(const char* table) {
     const Value args[] = {Value(), Value(true), Value(false)};
     core::ObjectPtr server =
         core::ClassRegistry::instance().create(core::Symbol(table), core::Args(args));
-    if (server && server->respondsTo("USED")) {
-        const Value used = server->send("USED");
+    if (server) {
+        const Value used = server->sendIfDefined("USED");
         if (used.isLogical() && used.asLogical()) return server;
     }
     if (server) {
@@ -214,9 +214,9 @@ void AppShellWindow::openSelection(const core::Symbol& command) {
         Value orders = server->respondsTo("GETORDERARRAY") ? server->send("GETORDERARRAY")
                                                            : Value::array(core::Array{});
         dialog->send("SETORDERS", {orders});
-        if (dialog->respondsTo("SETUP")) dialog->send("SETUP");
+        dialog->sendIfDefined("SETUP");
         dialog->send("SHOW");
-        if (dialog->respondsTo("CLEANUP")) dialog->send("CLEANUP");
+        dialog->sendIfDefined("CLEANUP");
     }
     core::cleanupServer(table);
 }

@@ -390,10 +390,9 @@ bool ticked(const gui::CheckBox* c) {
 // edit's class offers that.
 void offerChoices(gui::Control* edit, const core::Array& choices, gui::Control* display = nullptr) {
     if (!edit) return;
-    if (edit->respondsTo(Symbol("FILLUSING")))
-        edit->send(Symbol("FILLUSING"), {Value::array(choices)});
-    if (display && edit->respondsTo(Symbol("DISPLAYCONTROL")))
-        edit->send(Symbol("DISPLAYCONTROL"), {Value(display->weak_from_this().lock())});
+    edit->sendIfDefined(Symbol("FILLUSING"), {Value::array(choices)});
+    if (display)
+        edit->sendIfDefined(Symbol("DISPLAYCONTROL"), {Value(display->weak_from_this().lock())});
 }
 
 const char* const kFirmFields[] = {"FNAME",    "STR",      "PLZ",      "ORT",

@@ -161,6 +161,16 @@ Value Object::sendIfDefined(const Symbol& method, std::initializer_list<Value> a
     return sendIfDefined(method, Args(args.begin(), args.size()));
 }
 
+Value sendIfDefined(const Value& receiver, const Symbol& method, Args args) {
+    if (!receiver.isObject() || !receiver.asObject()) return Value();
+    return receiver.asObject()->sendIfDefined(method, args);
+}
+
+Value sendIfDefined(const Value& receiver, const Symbol& method,
+                    std::initializer_list<Value> args) {
+    return sendIfDefined(receiver, method, Args(args.begin(), args.size()));
+}
+
 namespace detail {
 
 void raiseArgumentError(const Object& self, const Symbol& method, size_t index, const Value& arg,

@@ -142,6 +142,11 @@ class Object : public std::enable_shared_from_this<Object> {
     Object* nextLive_ = nullptr;
 };
 
+// sendIfDefined to whatever a value holds: NIL without an error when it holds no object, the
+// null object, or an object without the method.
+Value sendIfDefined(const Value& receiver, const Symbol& method, Args args = {});
+Value sendIfDefined(const Value& receiver, const Symbol& method, std::initializer_list<Value> args);
+
 namespace detail {
 
 // Out of line, so that the templates below stay small: the argument error of a method called

@@ -397,8 +397,7 @@ Value doNothing() {
 void cleanupServer(Value& server) {
     if (!server.isObject()) return;
     ObjectPtr o = server.asObject();
-    if (o && o->respondsTo(Symbol("USED")) && o->send(Symbol("USED")).asLogical())
-        o->send(Symbol("CLOSE"));
+    if (o && o->sendIfDefined(Symbol("USED")).asLogical()) o->send(Symbol("CLOSE"));
     server = Value(ObjectPtr());
 }
 

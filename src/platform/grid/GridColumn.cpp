@@ -28,7 +28,7 @@ Value GridColumn::value(dbserver::DbServer& server) const {
             if (server.fieldPos(Value(sym_)) == 0) return Value();
             return server.fieldGet(Value(sym_));
         case ColumnKind::Access:
-            return server.respondsTo(sym_) ? server.send(sym_) : Value();
+            return server.sendIfDefined(sym_);
         case ColumnKind::Expression:
             if (expression_) return expression_(server);
             if (block_) {

@@ -6,8 +6,7 @@ core::Value DbServerRecordSource::fieldValue(const std::string& name) const {
     const core::Value field(name);
     // A name the server does not know is no field of the list: NIL, without the server's
     // missing-field error.
-    if (server_.fieldPos(field) == 0 && !server_.respondsTo(core::Symbol(name))) return {};
-    if (server_.fieldPos(field) == 0) return server_.send(core::Symbol(name));
+    if (server_.fieldPos(field) == 0) return server_.sendIfDefined(core::Symbol(name));
     return server_.fieldGet(field);
 }
 

@@ -311,7 +311,7 @@ void DynamicTabControl::focusPage() {
     static const core::Symbol kHasFocus("HASFOCUS");
     auto flag = [&](bool on) {
         gui::Window* p = createdPageFromIndex(tabs()->currentIndex());
-        if (p && p->respondsTo(kHasFocus)) p->send(kHasFocus, {core::Value(on)});
+        if (p) p->sendIfDefined(kHasFocus, {core::Value(on)});
     };
     flag(false);
     gui::TabControl::focusPage();

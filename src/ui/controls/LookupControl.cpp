@@ -38,9 +38,7 @@ bool isBlockOrEval(const Value& v) {
 
 Value evalWith(const Value& block, std::initializer_list<Value> args) {
     if (block.isBlock()) return block.asBlock()->eval(core::Args(args.begin(), args.size()));
-    if (block.isObject() && block.asObject() && block.asObject()->respondsTo("EVAL"))
-        return block.asObject()->send("EVAL", args);
-    return {};
+    return core::sendIfDefined(block, "EVAL", args);
 }
 
 bool isTrue(const Value& v) {
@@ -394,8 +392,7 @@ void LookupSLEBlock::eval(const std::shared_ptr<gui::Control>& control) {
     core::ObjectPtr browser = registry.create(browserClass, args);
     if (!browser) return;
     lastBrowser = browser;
-    if (!cOrder.empty() && browser->respondsTo("CHANGEORDER"))
-        browser->send("CHANGEORDER", {Value(cOrder)});
+    if (!cOrder.empty()) browser->sendIfDefined("CHANGEORDER", {Value(cOrder)});
     showObject(browser);
 }
 
@@ -428,7 +425,7 @@ void DateSLE::init() {
         setLookup(functionBlock([this](core::Args) -> Value {
             const Value args[] = {ownerValue(owner()), selfValue(*this)};
             lastDialog = core::ClassRegistry::instance().create("SELECTDATE", args);
-            if (lastDialog && lastDialog->respondsTo("SHOW")) return lastDialog->send("SHOW");
+            if (lastDialog) return lastDialog->sendIfDefined("SHOW");
             return {};
         }));
     }
@@ -749,8 +746,8 @@ bool DbLookupSLE::keyEntered() const {
     // until the record is saved.
     auto* w = dynamic_cast<gui::DataWindow*>(owner());
     dbserver::BindableServer* s = w ? w->server() : nullptr;
-    if (!s || fieldSym().empty() || !s->respondsTo("ISFIELDCHANGED")) return false;
-    return isTrue(s->send("ISFIELDCHANGED", {Value(fieldSym())}));
+    if (!s || fieldSym().empty()) return false;
+    return isTrue(s->sendIfDefined("ISFIELDCHANGED", {Value(fieldSym())}));
 }
 
 void DbLookupSLE::showInDisplay(const Value& v, bool entered) {
@@ -791,8 +788,7 @@ void DbLookupSLE::refuse(const std::string& text, bool setFocus, bool message) {
 
 bool DbLookupSLE::checkLink(const Value& lEmptyOk, const Value& lSetFocus, const Value& lMessage,
                             const Value& lCallSelect, const Value& serverArg) {
-    if (owner() && owner()->respondsTo("ISHIDDEN") && isTrue(owner()->send("ISHIDDEN")))
-        return true;
+    if (owner() && isTrue(owner()->sendIfDefined("ISHIDDEN"))) return true;
     core::ObjectPtr keep = weak_from_this().lock();
     bool allowEmpty = lEmptyOk.isLogical() ? lEmptyOk.asLogical() : emptyOk;
     bool setFocus = !lSetFocus.isLogical() || lSetFocus.asLogical();
@@ -909,14 +905,12 @@ void DbLookupSLE::dbLookup() {
     }
     if (!linkOrder.empty() && browser->respondsTo("SETORDER")) {
         browser->send("SETORDER", {Value(linkOrder), Value(false)});
-        if (!v.empty() && browser->respondsTo("SERVER")) {
-            Value s = browser->send("SERVER");
-            if (s.isObject() && s.asObject() && s.asObject()->respondsTo("SEEK"))
-                s.asObject()->send("SEEK", {seekValue, Value(false)});
-        }
+        if (!v.empty())
+            core::sendIfDefined(browser->sendIfDefined("SERVER"), "SEEK",
+                                {seekValue, Value(false)});
     }
-    if (!displayOrder.empty() && browser->respondsTo("SETORDER"))
-        browser->send("SETORDER", {Value(displayOrder), Value(false)});
+    if (!displayOrder.empty())
+        browser->sendIfDefined("SETORDER", {Value(displayOrder), Value(false)});
     showObject(browser);
     activateLater(browser);
     setInLookup(false);

@@ -234,8 +234,8 @@ bool EasyStartDialog::activateTodos(const Value& on) {
 
 void EasyStartDialog::listViewMouseButtonDoubleClick(int row) {
     if (!todoList_ || row < 1 || row > todoList_->itemCount()) return;
-    if (owner() && owner()->respondsTo("SELECTTODO"))
-        owner()->send("SELECTTODO", {todoList_->getValue(row, core::Symbol("TODO"))});
+    if (owner())
+        owner()->sendIfDefined("SELECTTODO", {todoList_->getValue(row, core::Symbol("TODO"))});
 }
 
 std::shared_ptr<EasyStartDialog> openEasyStartDialog(gui::Window* owner,

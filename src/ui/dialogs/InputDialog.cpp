@@ -101,7 +101,7 @@ InputDialog::InputDialog(core::Args args)
 
 void InputDialog::setEditLookup(const Value& action) {
     gui::Control* e = inputControl();
-    if (e && e->respondsTo("LOOKUP")) e->send("LOOKUP", {action});
+    if (e) e->sendIfDefined("LOOKUP", {action});
 }
 
 void InputDialog::completeCreation() {
@@ -121,9 +121,8 @@ void InputDialog::completeCreation() {
         }));
         if (edit) edit->setValue(Value(textValueFromLogic(value_.asLogical())));
     }
-    if (!(lookupButton.isLogical() && lookupButton.asLogical()) && edit &&
-        edit->respondsTo("HIDEPB"))
-        edit->send("HIDEPB");
+    if (!(lookupButton.isLogical() && lookupButton.asLogical()) && edit)
+        edit->sendIfDefined("HIDEPB");
     if (picture_.isString() && !picture_.asString().empty() && edit) {
         const std::string& picture = picture_.asString();
         const std::string caption =

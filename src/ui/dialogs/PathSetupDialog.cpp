@@ -94,20 +94,18 @@ void PathSetupDialog::completeCreation() {
     const std::string program = os::programPath();
     if (gui::Control* c = dictionaryControl()) {
         c->setTextValue(ini_ ? ini_->getString(kSection, kDictionaryKey, Value(program)) : program);
-        if (c->respondsTo("LOOKUP"))
-            c->send("LOOKUP", {makeBlock([this](core::Args) {
-                        selectDictionaryPath();
-                        return Value();
-                    })});
+        c->sendIfDefined("LOOKUP", {makeBlock([this](core::Args) {
+                             selectDictionaryPath();
+                             return Value();
+                         })});
     }
     if (gui::Control* c = dataControl()) {
         c->setTextValue(ini_ ? ini_->getString(kSection, kDatabaseKey, Value(program + "DBF/"))
                              : program + "DBF/");
-        if (c->respondsTo("LOOKUP"))
-            c->send("LOOKUP", {makeBlock([this](core::Args) {
-                        selectDataPath();
-                        return Value();
-                    })});
+        c->sendIfDefined("LOOKUP", {makeBlock([this](core::Args) {
+                             selectDataPath();
+                             return Value();
+                         })});
     }
     if (gui::Control* c = dictionaryDescControl())
         c->setCaption(core::resString(5537,
@@ -248,7 +246,7 @@ void PathSetupDialog::okButton() {
                 core::resString(2339, "Sollen die fehlenden Datenbanken erstellt werden?")))
             return;
         if (!savePathsOrSay()) return;
-        if (gui::Window* o = owner(); o && o->respondsTo("CHECKDBF")) o->send("CHECKDBF");
+        if (gui::Window* o = owner()) o->sendIfDefined("CHECKDBF");
     } else if (!savePathsOrSay()) {
         return;
     }

@@ -218,7 +218,7 @@ void TextEditDialog::searchText() {
         choice->show(gui::SHOW_CENTERED);
         const int result = choice->result();
         const double n = choice->send("SELECTED").asNumber();
-        if (choice->respondsTo("CLEANUP")) choice->send("CLEANUP");
+        choice->sendIfDefined("CLEANUP");
         if (result != 1 || n < 1 || n > static_cast<double>(hits.size())) return;
         taken = static_cast<size_t>(n) - 1;
     }

@@ -115,7 +115,7 @@ KB_DEFINE_CLASS(
 KB_DEFINE_CLASS(ResizeDataWindow, GeneralDataWindow)
 
 Value StdFormDialogWindow::okButton(core::Args args) {
-    if (w_ && w_->respondsTo("OKBUTTON")) w_->send("OKBUTTON", args);
+    if (w_) w_->sendIfDefined("OKBUTTON", args);
     return Value(shared_from_this());
 }
 
@@ -167,8 +167,7 @@ void GeneralDataWindow::createWidgets() {
 
 void GeneralDataWindow::initBase() {
     gui::Window* o = owner();
-    if (o && o->isInstanceOf("GENERALSHELLWINDOW") && o->respondsTo("ADDCHILDWINDOW"))
-        o->send("ADDCHILDWINDOW", {self()});
+    if (o && o->isInstanceOf("GENERALSHELLWINDOW")) o->sendIfDefined("ADDCHILDWINDOW", {self()});
     setCaller(callerArg_);
     callerArg_ = {};
     hasFocus_ = false;
@@ -418,7 +417,7 @@ bool GeneralDataWindow::checkFocusDisabled(const Value& control) {
 
 bool GeneralDataWindow::printWindow(const Value& device) {
     if (isSubForm()) {
-        if (owner()->respondsTo("PRINT")) owner()->send("PRINT", {device});
+        owner()->sendIfDefined("PRINT", {device});
         return false;
     }
     if (!device.isNil()) return false;
@@ -443,8 +442,7 @@ bool GeneralDataWindow::close() {
         return false;
     }
     gui::Window* o = owner();
-    if (o && o->isInstanceOf("GENERALSHELLWINDOW") && o->respondsTo("DELETECHILDWINDOW"))
-        o->send("DELETECHILDWINDOW", {self()});
+    if (o && o->isInstanceOf("GENERALSHELLWINDOW")) o->sendIfDefined("DELETECHILDWINDOW", {self()});
     returnToCaller();
     firstFocus_ = nullptr;
     resize_.release();
@@ -470,7 +468,7 @@ void GeneralDataWindow::enableWindowScrollBars(bool on) {
 }
 
 void GeneralDataWindow::deactivateAllOleObjects() {
-    if (owner() && owner()->respondsTo("__ADJUSTCLIENT")) owner()->send("__ADJUSTCLIENT");
+    if (owner()) owner()->sendIfDefined("__ADJUSTCLIENT");
 }
 
 std::vector<Control*> GeneralDataWindow::getControls(const Symbol& kind) const {
@@ -510,8 +508,7 @@ void GeneralDataWindow::disableAllControls(const Value& okToo) {
     for (const auto& c : controls())
         if (!sparedByBulk(*c)) c->disable();
     for (gui::Window* page : ownedWindows())
-        if (page->isInstanceOf("DATAWINDOW") && page->respondsTo("DISABLEALLCONTROLS"))
-            page->send("DISABLEALLCONTROLS");
+        if (page->isInstanceOf("DATAWINDOW")) page->sendIfDefined("DISABLEALLCONTROLS");
     if (!(okToo.isLogical() && !okToo.asLogical()))
         if (Control* ok = getControlByName(Value(Symbol("OKBUTTON")))) ok->disable();
 }
@@ -520,8 +517,7 @@ void GeneralDataWindow::setReadOnlyAllControls() {
     for (const auto& c : controls())
         if (!sparedByBulk(*c)) c->setStyle(gui::ES_READONLY, true);
     for (gui::Window* page : ownedWindows())
-        if (page->isInstanceOf("DATAWINDOW") && page->respondsTo("SETREADONLYALLCONTROLS"))
-            page->send("SETREADONLYALLCONTROLS");
+        if (page->isInstanceOf("DATAWINDOW")) page->sendIfDefined("SETREADONLYALLCONTROLS");
     if (Control* ok = getControlByName(Value(Symbol("OKBUTTON")))) ok->disable();
 }
 
@@ -530,8 +526,8 @@ std::string GeneralDataWindow::fieldLabel(const Symbol& field) const {
 }
 
 dbserver::FieldSpecPtr GeneralDataWindow::fieldSpecOf(const Control& c) const {
-    if (!server() || c.fieldSym().empty() || !server()->respondsTo("FIELDSPEC")) return nullptr;
-    Value spec = server()->send("FIELDSPEC", {Value(c.fieldSym())});
+    if (!server() || c.fieldSym().empty()) return nullptr;
+    Value spec = server()->sendIfDefined("FIELDSPEC", {Value(c.fieldSym())});
     return spec.isObject() ? std::dynamic_pointer_cast<dbserver::FieldSpec>(spec.asObject())
                            : nullptr;
 }
@@ -561,8 +557,8 @@ bool GeneralDataWindow::performValidations() {
 }
 
 bool GeneralDataWindow::checkValues() {
-    if (!server() || !server()->respondsTo("CHECKVALUES")) return true;
-    Value field = server()->send("CHECKVALUES", {self()});
+    if (!server()) return true;
+    Value field = server()->sendIfDefined("CHECKVALUES", {self()});
     Symbol sym = field.isSymbol()   ? field.asSymbol()
                  : field.isString() ? Symbol(field.asString())
                                     : Symbol();
@@ -583,8 +579,8 @@ bool GeneralDataWindow::useServer(const Value& server) {
 }
 
 bool GeneralDataWindow::use(std::shared_ptr<dbserver::BindableServer> server) {
-    if (!server || !server->isInstanceOf("DATASERVER") || !server->respondsTo("USED") ||
-        !server->send("USED").asLogical())
+    if (!server || !server->isInstanceOf("DATASERVER") ||
+        !server->sendIfDefined("USED").asLogical())
         return false;
     std::vector<gui::HyperLabel> own = ownLabels();
     bool ok = DataWindow::use(std::move(server));
@@ -681,8 +677,8 @@ void GeneralDataWindow::fillOwnerCanvas(const Value& resizeToo) {
         gui::Window* o = owner();
         std::optional<gui::Dimension> size;
         // A page of the owner's tab control takes the control's page size.
-        if (o && o->isInstanceOf("DATAWINDOW") && o->respondsTo("TABCONTROL")) {
-            Value tabs = o->send("TABCONTROL");
+        if (o && o->isInstanceOf("DATAWINDOW")) {
+            Value tabs = o->sendIfDefined("TABCONTROL");
             core::Object* t = tabs.isObject() ? tabs.asObject().get() : nullptr;
             if (t && t->respondsTo("__QGETINDEXFROMSYMBOL") && t->respondsTo("MAXPAGESIZE")) {
                 Value index = t->send("__QGETINDEXFROMSYMBOL", {Value(className())});

@@ -216,16 +216,15 @@ bool ProxyDialogWindow::enableDispatch(const Value& on) {
 }
 
 void ProxyDialogWindow::okButton() {
-    if (proxy_ && proxy_->respondsTo("OKBUTTON")) proxy_->send("OKBUTTON");
+    if (proxy_) proxy_->sendIfDefined("OKBUTTON");
 }
 
 void ProxyDialogWindow::cancelButton() {
-    if (proxy_ && proxy_->respondsTo("CANCELBUTTON")) proxy_->send("CANCELBUTTON");
+    if (proxy_) proxy_->sendIfDefined("CANCELBUTTON");
 }
 
 void ProxyDialogWindow::forward(core::Array event) {
-    if (dispatch_ && proxy_ && proxy_->respondsTo("DISPATCH"))
-        proxy_->send("DISPATCH", {Value::array(std::move(event))});
+    if (dispatch_ && proxy_) proxy_->sendIfDefined("DISPATCH", {Value::array(std::move(event))});
 }
 
 bool ProxyDialogWindow::keyDown(gui::KeyEvent& e) {

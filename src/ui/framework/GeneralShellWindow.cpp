@@ -258,8 +258,7 @@ void GeneralShellWindow::broadcastMessage(const Value& sender, const Value& u1, 
     for (const core::ObjectPtr& child : copy) {
         if (!child || (sender.isObject() && child == sender.asObject())) continue;
         if (!isChild(child)) continue;
-        if (child->respondsTo("RECEIVEBROADCASTMESSAGE"))
-            child->send("RECEIVEBROADCASTMESSAGE", {u1, u2, u3});
+        child->sendIfDefined("RECEIVEBROADCASTMESSAGE", {u1, u2, u3});
     }
 }
 

@@ -77,8 +77,8 @@ Value dimensionValue(Dimension d) {
 }
 
 int alignChildX(gui::Window* owner) {
-    if (!owner || !owner->respondsTo("ALIGNCHILDX")) return 0;
-    Value v = owner->send("ALIGNCHILDX");
+    if (!owner) return 0;
+    Value v = owner->sendIfDefined("ALIGNCHILDX");
     return v.isNumber() ? static_cast<int>(v.asNumber()) : 0;
 }
 

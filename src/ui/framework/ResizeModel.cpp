@@ -267,9 +267,8 @@ void ResizeModel::resizePages(Control& tabs) {
     const Dimension pageSize{d.width - 6, d.height - 35};
     for (gui::Window* page : pages) {
         page->setSize(pageSize);
-        if (page->respondsTo("RESIZEWINDOW"))
-            page->send("RESIZEWINDOW",
-                       {Value::array({Value(pageSize.width), Value(pageSize.height)})});
+        page->sendIfDefined("RESIZEWINDOW",
+                            {Value::array({Value(pageSize.width), Value(pageSize.height)})});
     }
 }
 

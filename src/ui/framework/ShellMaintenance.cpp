@@ -117,10 +117,10 @@ std::optional<Value> runChoice(gui::Window& owner, const core::Array& items, con
     }
     dlg->send("CAPTION", {Value(caption)});
     Value result = dlg->send("SHOW", {Value(3)});
-    if (!result.isNumber() && dlg->respondsTo("RESULT")) result = dlg->send("RESULT");
+    if (!result.isNumber()) result = dlg->sendIfDefined("RESULT");
     std::optional<Value> chosen;
     if (result.isNumber() && result.asNumber() == 1) chosen = dlg->send("SELECTED");
-    if (dlg->respondsTo("CLEANUP")) dlg->send("CLEANUP");
+    dlg->sendIfDefined("CLEANUP");
     return chosen;
 }
 

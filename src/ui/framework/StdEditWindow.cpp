@@ -83,9 +83,9 @@ bool StdEditWindow::okButton(const Value& closeArg) {
         caller->send(symCallback, {Value(s ? s->shared_from_this() : core::ObjectPtr())});
     if (close) endWindow();
     gui::Window* o = owner();
-    if (!table.empty() && o && !o->destroyed() && o->respondsTo("BROADCASTMESSAGE"))
-        o->send("BROADCASTMESSAGE",
-                {Value(shared_from_this()), Value(table), Value(static_cast<int64_t>(recNo))});
+    if (!table.empty() && o && !o->destroyed())
+        o->sendIfDefined("BROADCASTMESSAGE", {Value(shared_from_this()), Value(table),
+                                              Value(static_cast<int64_t>(recNo))});
     return true;
 }
 
@@ -347,8 +347,8 @@ void setTextLimit(Control& c, int n) {
         e->setTextLimit(n);
     else if (auto* m = dynamic_cast<gui::MultiLineEdit*>(&c))
         m->setTextLimit(n);
-    else if (c.respondsTo("TEXTLIMIT"))
-        c.send("TEXTLIMIT", {Value(n)});
+    else
+        c.sendIfDefined("TEXTLIMIT", {Value(n)});
 }
 }  // namespace
 
@@ -371,13 +371,13 @@ void DynEditWindow::setup(std::shared_ptr<dbserver::DbServer> server,
                    : addField(Value(name), Value(name), Value(""), length);
             if (spec) f->cType = std::string(1, spec->type() == 'F' ? 'N' : spec->type());
             // The data dictionary's lookup table (CLOOKUP of its field specifications).
-            Value lookup = spec && spec->respondsTo("CLOOKUP") ? spec->send("CLOOKUP") : Value();
+            Value lookup = spec ? spec->sendIfDefined("CLOOKUP") : Value();
             if (lookup.isString() && !trimmedUpper(lookup.asString()).empty()) {
                 f->lLookup = true;
                 f->cLookupServer = lookup.asString();
             }
         }
-        if (respondsTo("CHANGEFIELDORDER")) send("CHANGEFIELDORDER");
+        sendIfDefined("CHANGEFIELDORDER");
     }
     clearLayout();
     // The window's height: a row each, three more for a memo.

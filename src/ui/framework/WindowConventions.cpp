@@ -131,7 +131,7 @@ Value ownerCall(const char* method) {
         const Value& arg = core::argAt(args, 0);
         auto c = arg.isObject() ? std::dynamic_pointer_cast<Control>(arg.asObject()) : nullptr;
         gui::Window* owner = c ? c->owner() : nullptr;
-        if (owner && owner->respondsTo(method)) return owner->send(method);
+        if (owner) return owner->sendIfDefined(method);
         return {};
     });
 }
@@ -177,7 +177,7 @@ void WindowConventions::enableBalloons(bool pushButtons, const std::vector<Contr
 }
 
 void WindowConventions::listViewColumnClick(Control& listView, const Symbol& column) {
-    if (listView.respondsTo("ORDERCOLUMN")) listView.send("ORDERCOLUMN", {Value(column)});
+    listView.sendIfDefined("ORDERCOLUMN", {Value(column)});
 }
 
 bool WindowConventions::printImage() {

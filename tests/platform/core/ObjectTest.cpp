@@ -112,6 +112,12 @@ TEST(Object, ANameTheReceiverDoesNotKnowIsAnErrorUnlessItIsSentAsOptional) {
     EXPECT_EQ(o->sendIfDefined("GREET", {Value("Rex")}).asString(), "Hallo Rex");
     o->sendIfDefined("SIT");
     EXPECT_EQ(dog->sits, 1);
+    // To a value: what it holds answers; no object, the null object or no method is NIL.
+    EXPECT_EQ(sendIfDefined(Value(o), "GREET", {Value("Rex")}).asString(), "Hallo Rex");
+    sendIfDefined(Value(o), "SIT");
+    EXPECT_EQ(dog->sits, 2);
+    for (const Value& v : {Value(), Value("SIT"), Value(ObjectPtr()), Value(o)})
+        EXPECT_TRUE(sendIfDefined(v, "FLY").isNil());
     EXPECT_TRUE(recorder.errors.empty());
     EXPECT_TRUE(takeUnknownMethodsSent().empty());
 }
