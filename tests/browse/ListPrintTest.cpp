@@ -347,6 +347,12 @@ TEST_F(ListPrintTest, ExportsToTheChosenFile) {
     d->exportHtml(false);
     EXPECT_NE(kb::test::slurp(chosen + ".htm").find("Eins"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(chosen));
+    // A page that cannot be written says so.
+    rec->boxes.clear();
+    chosen = tmp.file("weg/Liste.htm");
+    d->exportHtml(false);
+    ASSERT_EQ(rec->boxes.size(), 1u);
+    EXPECT_EQ(rec->boxes[0].text, "kann Datei " + chosen + " nicht erstellen!");
     d->cancelButton();
 }
 
