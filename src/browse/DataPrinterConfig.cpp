@@ -245,6 +245,14 @@ std::vector<ListColumn> DataPrinterConfigDialog::columns() const {
     return out;
 }
 
+namespace {
+void cannotCreate(DataPrinterConfigDialog& dialog, const std::string& file) {
+    core::errBox(
+        Value(dialog.shared_from_this()),
+        Value(core::parmSubst(core::resString(5175, "kann Datei %1 nicht erstellen!"), file)));
+}
+}  // namespace
+
 Value DataPrinterConfigDialog::createSelectedFieldArray() {
     core::Array values;
     if (server_)
@@ -262,9 +270,7 @@ bool DataPrinterConfigDialog::createDelimitedFile(const std::string& file, bool 
         return true;
     }
     if (!exportDelimited(*server_, columns(), file)) {
-        core::errBox(
-            Value(shared_from_this()),
-            Value(core::parmSubst(core::resString(5175, "kann Datei %1 nicht erstellen!"), file)));
+        cannotCreate(*this, file);
         return false;
     }
     core::msgBox(
@@ -303,8 +309,12 @@ void DataPrinterConfigDialog::exportHtml(bool show) {
     WaitPointer wait(*this);
     gui::Control* c = control(kCaption);
     const std::string title = c ? c->caption() : std::string{};
-    if (!browse::exportHtml(*server_, columns(), file, heading(), title, os::currentUser(true)))
+    // A page that could not be written (a full disk, a folder gone) says so, as the text
+    // export does, rather than ending without a word.
+    if (!browse::exportHtml(*server_, columns(), file, heading(), title, os::currentUser(true))) {
+        cannotCreate(*this, file);
         return;
+    }
     if (show)
         os::openDocument(file, "open");
     else

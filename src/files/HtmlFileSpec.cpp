@@ -52,7 +52,11 @@ std::string translate(std::string_view text, bool attribute) {
             out += "&quot;";
         else if (code <= 126)
             out.push_back(static_cast<char>(code));
-        else if (code >= 160) {
+        else if (code >= 128 && code < 160 && c >= 0x100) {
+            // The Windows characters between (the euro sign, dashes, typographic quotes) have
+            // no entity of their own: a numeric reference keeps "100 €" whole.
+            out += "&#" + std::to_string(static_cast<uint32_t>(c)) + ';';
+        } else if (code >= 160) {
             out += '&';
             out += kEntities[code - 160];
             out += ';';

@@ -250,7 +250,7 @@ void VpePreviewWindow::postInit() {
     if (saveDisabled_)
         if (gui::Control* c = control(Symbol("SPEICHERNBUTTON"))) c->disable();
     setSize({area_.extent.width, area_.extent.height - 1});
-    ui::setOriginOnOwnerCanvas(*this, {0, 0});
+    ui::setOriginOnCanvasOf(*this, frameOf(owner()), {0, 0});
     static const std::pair<int, const char*> keys[] = {
         {34, "WEITERBUTTON"}, {33, "ZURUECKBUTTON"}, {37, "SCROLLLEFT"},  {39, "SCROLLRIGHT"},
         {38, "LINEUP"},       {40, "LINEDOWN"},      {36, "GOTOPBUTTON"}, {35, "GOBOTTOMBUTTON"},
@@ -332,8 +332,12 @@ void VpePreviewWindow::show(int showState) {
             }
         }
         ui::setOriginOnOwnerCanvas(*this, {-x, -y});
-    } else if (gui::Window* o = owner(); o && !o->destroyed()) {
+    } else if (gui::Window* o = frameOf(owner()); o && !o->destroyed()) {
+        // The frame's canvas, also when a running dialog owns the preview to keep it in
+        // front: sized to the dialog alone it kept the corner set for the frame's size and
+        // stood above the screen's top edge.
         setSize(o->canvasArea().extent);
+        ui::setOriginOnCanvasOf(*this, o, {0, 0});
     }
     if (hPreview_) hPreview_->setFocus();
 }

@@ -134,6 +134,9 @@ bool DataSelection::createSylkFile(const std::string& file) {
         created = sheet.create(file);
         if (created) sheet.execute();
     }
+    // A sheet that could not be written (a full disk, a folder gone) says so, as the delimited
+    // export does.
+    if (!created) return cannotCreateFile(oOwner, file);
     return created;
 }
 

@@ -12,6 +12,8 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "BrowseTestSupport.h"
@@ -338,6 +340,19 @@ TEST_F(ListPrintTest, ExportsToTheChosenFile) {
     ASSERT_EQ(rec->boxes.size(), 2u);
     EXPECT_EQ(rec->boxes.back().caption, "HTML-Export");
     EXPECT_EQ(rec->boxes.back().text, "Datei wurde geschrieben!");
+    // A name typed without extension gets the one the dialog offered.
+    chosen = tmp.file("Firmenliste Überblick");
+    d->exportButton();
+    EXPECT_EQ(kb::test::slurp(chosen + ".TXT"), "TITEL\r\n\"Eins\"\r\n");
+    d->exportHtml(false);
+    EXPECT_NE(kb::test::slurp(chosen + ".htm").find("Eins"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(chosen));
+    // A page that cannot be written says so.
+    rec->boxes.clear();
+    chosen = tmp.file("weg/Liste.htm");
+    d->exportHtml(false);
+    ASSERT_EQ(rec->boxes.size(), 1u);
+    EXPECT_EQ(rec->boxes[0].text, "kann Datei " + chosen + " nicht erstellen!");
     d->cancelButton();
 }
 

@@ -166,7 +166,15 @@ TEST(HtmlElements, TextParagraphDividerAndCharacters) {
     EXPECT_EQ(ansi2Html("<script>"), "&lt;script&gt;");
     EXPECT_EQ(ansi2HtmlAttribute("\"x\""), "&quot;x&quot;");
     EXPECT_EQ(ansi2Html("\"ok\"\t\r\n"), "\"ok\"\t\r\n");
-    EXPECT_EQ(ansi2Html("a€‚b"), "ab");  // CP1252 128-159 are dropped
+    // The Windows characters 128-159 by their numeric references; DEL and the unused codes
+    // are dropped.
+    EXPECT_EQ(ansi2Html("„Klebfix“ – 100 €‚…"),
+              "&#8222;Klebfix&#8220; &#8211; 100 &#8364;&#8218;&#8230;");
+    EXPECT_EQ(ansi2HtmlAttribute("Preis in €"), "Preis in &#8364;");
+    EXPECT_EQ(ansi2Html("a\x7F"
+                        "\xC2\x81"
+                        "b"),
+              "ab");
     EXPECT_EQ(ansi2Html("ÿßäöü\xC2\xA0"), "&yuml;&szlig;&auml;&ouml;&uuml;&nbsp;");
 }
 

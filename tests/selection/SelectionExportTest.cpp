@@ -104,8 +104,12 @@ TEST_F(ExportTest, SylkSheetReadBackWithFontsFormatsAndRealTotals) {
     ASSERT_TRUE(s->createSylkFile(file));
     EXPECT_EQ(kb::test::slurp(file).find("ESUM"), std::string::npos);
     EXPECT_EQ(opened.size(), 2u);
+    rec->boxes.clear();
     EXPECT_FALSE(s->createSylkFile(dataDir.file("kein/Ordner.slk")));
     EXPECT_EQ(opened.size(), 2u);
+    ASSERT_EQ(rec->boxes.size(), 1u);
+    EXPECT_EQ(rec->boxes[0].text,
+              "kann Datei " + dataDir.file("kein/Ordner.slk") + " nicht erstellen!");
 }
 
 TEST_F(ExportTest, TheQuestionComesOnceAfter8000RowsAndNoStillWrites) {

@@ -86,6 +86,8 @@ std::string runFileDialog(const FileDialogRequest& r, bool save) {
     const qsizetype filter = filters.indexOf(d.selectedNameFilter());
     if (save && filter >= 0)
         chosen = withFilterExtension(chosen, r.filters[static_cast<size_t>(filter)].second);
+    else if (save && r.filters.empty())
+        chosen = withFilterExtension(chosen, start.fileName().toStdString());
     if (save)
         rememberFolder(kind,
                        QFileInfo(QString::fromStdString(chosen)).absolutePath().toStdString());

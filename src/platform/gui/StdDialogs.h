@@ -27,7 +27,8 @@ struct FileDialogRequest {
 
 // The chosen full name, empty when the user cancelled.
 std::string openFileDialog(const FileDialogRequest& r);
-// A save gives a name without extension the extension of the chosen filter's first pattern.
+// A save gives a name without extension the extension of the chosen filter's first pattern,
+// without filters that of a start name that is a pattern ("*.htm").
 // A save that names no folder of its own starts in the folder last saved into for the same kind
 // of file (the extension of its first filter, else of its start name), else in the user's
 // documents folder; never in the program's working folder.

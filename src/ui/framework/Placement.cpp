@@ -83,8 +83,11 @@ int alignChildX(gui::Window* owner) {
 }
 
 void setOriginOnOwnerCanvas(gui::Window& w, Point p) {
+    setOriginOnCanvasOf(w, w.owner(), p);
+}
+
+void setOriginOnCanvasOf(gui::Window& w, gui::Window* o, Point p) {
     QWidget* f = w.widget();
-    gui::Window* o = w.owner();
     QWidget* canvas = o && !o->destroyed() ? o->surface() : nullptr;
     if (!f || !f->isWindow() || !canvas) {
         w.setOrigin(p);

@@ -54,6 +54,8 @@ core::Value dimensionValue(gui::Dimension d);
 int alignChildX(gui::Window* owner);
 // Sets the window's origin given against its owner's canvas (the screen without owner).
 void setOriginOnOwnerCanvas(gui::Window& w, gui::Point p);
+// The same against the canvas of another window than the owner (a frame further up).
+void setOriginOnCanvasOf(gui::Window& w, gui::Window* canvasOwner, gui::Point p);
 // ADJUSTWINDOWTOP: the window at the top of its owner's canvas (of the screen without owner),
 // at the owner's child offset; its size unchanged.
 gui::Window& adjustWindowTop(gui::Window& w);

@@ -11,6 +11,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QScreen>
 
 #include <filesystem>
 #include <set>
@@ -98,6 +99,12 @@ TEST_F(SelectionJourney, DruckSaysThereIsNoPrinterOrPrintsIntoThePdfAndTheViewCo
             EXPECT_EQ(preview->widget()->window()->parentWidget(), r.dialog);
             EXPECT_FALSE(preview->widget()->window()->isHidden());
             EXPECT_EQ(QApplication::activeWindow(), preview->widget()->window());
+            // It covers the main window's canvas, wholly on the screen.
+            QWidget* frame = preview->widget()->window();
+            const QRect screen = frame->screen()->availableGeometry();
+            EXPECT_TRUE(screen.contains(frame->frameGeometry()))
+                << frame->frameGeometry().y() << " in " << screen.y() << "-" << screen.bottom();
+            EXPECT_EQ(preview->size(), shell().canvasArea().extent);
             pressButton("Schließen", preview->widget()->window());
             settle();
             pressButton("Schließen");
