@@ -20,13 +20,6 @@ bool isBoxChar(unsigned char c) {
     return c >= 179 && c <= 223;
 }
 
-// The default printer in portrait when the device is not usable.
-print::PrintingDevice usableDevice(const print::PrintingDevice& device) {
-    print::PrintingDevice d = print::Printer::usableDevice(device);
-    if (!device.isValid()) d.setOrientation(print::PrintingDevice::PORTRAIT);
-    return d;
-}
-
 bool sameFace(const std::string& a, const char* b) {
     return core::upperAnsi(a) == core::upperAnsi(b);
 }
@@ -35,6 +28,7 @@ bool sameFace(const std::string& a, const char* b) {
 
 FilePrinter::FilePrinter(std::string fileName, const print::PrintingDevice& device,
                          std::string description, int dpi)
+    // A device that is not usable gives the default printer, in portrait.
     : print::Printer(description.empty() ? fileName : description, usableDevice(device)),
       fileName_(std::move(fileName)) {
     setResolution(dpi);
