@@ -99,10 +99,15 @@ int GuiServices::messageBox(const core::BoxRequest& r) {
     QPushButton* third = nullptr;
     int firstReply = core::kReplyOk, secondReply = core::kReplyCancel;
     // The captions come from the string table, so that they speak the program language
-    // whatever translations the toolkit has.
-    auto button = [&box](QMessageBox::StandardButton which, int id, const char* german) {
+    // whatever translations the toolkit has. Yes, No and Retry answer to their first letter,
+    // pressed alone (J/N, S/N in Italian, W), as a system box's buttons do; OK and Cancel
+    // are Enter and Esc.
+    auto button = [&box](QMessageBox::StandardButton which, int id, const char* german,
+                         bool mnemonic = false) {
         QPushButton* b = box.addButton(which);
-        b->setText(QString::fromStdString(core::resString(id, german)));
+        QString text = QString::fromStdString(core::resString(id, german));
+        if (mnemonic) text = "&" + text.replace("&", "&&");
+        b->setText(text);
         return b;
     };
     switch (r.buttons) {
@@ -110,20 +115,20 @@ int GuiServices::messageBox(const core::BoxRequest& r) {
             first = button(QMessageBox::Ok, 1750, "OK");
             break;
         case core::BoxButtons::YesNo:
-            first = button(QMessageBox::Yes, 1751, "Ja");
-            second = button(QMessageBox::No, 1752, "Nein");
+            first = button(QMessageBox::Yes, 1751, "Ja", true);
+            second = button(QMessageBox::No, 1752, "Nein", true);
             firstReply = core::kReplyYes;
             secondReply = core::kReplyNo;
             break;
         case core::BoxButtons::RetryCancel:
-            first = button(QMessageBox::Retry, 5294, "Wiederholen");
+            first = button(QMessageBox::Retry, 5294, "Wiederholen", true);
             second = button(QMessageBox::Cancel, 5029, "Abbrechen");
             firstReply = core::kReplyRetry;
             secondReply = core::kReplyCancel;
             break;
         case core::BoxButtons::YesNoCancel:
-            first = button(QMessageBox::Yes, 1751, "Ja");
-            second = button(QMessageBox::No, 1752, "Nein");
+            first = button(QMessageBox::Yes, 1751, "Ja", true);
+            second = button(QMessageBox::No, 1752, "Nein", true);
             third = button(QMessageBox::Cancel, 5029, "Abbrechen");
             firstReply = core::kReplyYes;
             secondReply = core::kReplyNo;

@@ -486,9 +486,12 @@ BoxButtons boxButtons(core::BoxButtons buttons, int defaultButton) {
         auto* box = qobject_cast<QMessageBox*>(r.dialog);
         EXPECT_NE(box, nullptr);
         if (!box) return 0;
-        for (QAbstractButton* b : box->buttons()) seen.texts.push_back(b->text().toStdString());
-        if (box->defaultButton()) seen.preselected = box->defaultButton()->text().toStdString();
-        if (box->escapeButton()) seen.escape = box->escapeButton()->text().toStdString();
+        for (QAbstractButton* b : box->buttons())
+            seen.texts.push_back(b->text().remove('&').toStdString());
+        if (box->defaultButton())
+            seen.preselected = box->defaultButton()->text().remove('&').toStdString();
+        if (box->escapeButton())
+            seen.escape = box->escapeButton()->text().remove('&').toStdString();
         return static_cast<int>(core::kReplyCancel);
     });
     core::BoxRequest request;

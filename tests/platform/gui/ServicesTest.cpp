@@ -1,8 +1,10 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -81,6 +83,37 @@ TEST(GuiServices, MessageBoxesAnswerWithTheButtonChosen) {
     {
         test::ScopedModalHook hook([&](ModalRequest&) { return 0; });
         EXPECT_EQ(gui.messageBox(r), core::kReplyCancel);
+    }
+}
+
+// As in a system box, the first letter of Ja, Nein and Wiederholen, pressed alone, answers.
+TEST(GuiServices, AButtonsFirstLetterAloneAnswersTheBox) {
+    GuiServices gui;
+    core::BoxRequest r;
+    r.caption = "Frage";
+    r.text = "Änderungen speichern?";
+    struct Case {
+        core::BoxButtons buttons;
+        Qt::Key key;
+        int reply;
+    };
+    for (const Case& c : {Case{core::BoxButtons::YesNoCancel, Qt::Key_N, core::kReplyNo},
+                          Case{core::BoxButtons::YesNoCancel, Qt::Key_J, core::kReplyYes},
+                          Case{core::BoxButtons::YesNo, Qt::Key_N, core::kReplyNo},
+                          Case{core::BoxButtons::RetryCancel, Qt::Key_W, core::kReplyRetry}}) {
+        r.buttons = c.buttons;
+        test::ScopedModalHook hook([&](ModalRequest& m) {
+            auto* box = static_cast<QMessageBox*>(m.dialog);
+            const QString letter = QKeySequence(c.key).toString().toLower();
+            QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, letter);
+            QApplication::sendEvent(box, &press);
+            QElapsedTimer waited;
+            waited.start();
+            while (!box->clickedButton() && waited.elapsed() < 3000)
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+            return 0;
+        });
+        EXPECT_EQ(gui.messageBox(r), c.reply) << QKeySequence(c.key).toString().toStdString();
     }
 }
 

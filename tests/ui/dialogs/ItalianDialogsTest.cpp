@@ -173,7 +173,8 @@ TEST_F(ItalianDialogs, MessageBoxesAnswerWithItalianButtons) {
         kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) {
             auto* box = static_cast<QMessageBox*>(r.dialog);
             std::vector<std::string> texts;
-            for (QAbstractButton* b : box->buttons()) texts.push_back(b->text().toStdString());
+            for (QAbstractButton* b : box->buttons())
+                texts.push_back(b->text().remove('&').toStdString());
             buttons.push_back(texts);
             box->show();
             look(box, "messagebox_" + std::to_string(buttons.size()));
