@@ -32,11 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         t->seek(core::Value("ZZZ"), false, true);
         (void)t->orderKeyCount();
     }
+    // A damaged index may refuse any write; what counts is that nothing crashes.
     if (t->append()) {
-        for (int f = 1; f <= t->fCount(); ++f) t->fieldPut(f, t->fieldGet(f));
-        t->fieldPut(1, core::Value("FUZZ"));
-        t->commit();
+        for (int f = 1; f <= t->fCount(); ++f) (void)t->fieldPut(f, t->fieldGet(f));
+        (void)t->fieldPut(1, core::Value("FUZZ"));
+        (void)t->commit();
     }
-    t->close();
+    (void)t->close();
     return 0;
 }

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (values > 64) break;
     }
     os::getProfileString(file, "General", "PackagePassword", "x");
-    os::writeProfileString(file, "General", "Fuzz", "1");
-    os::deleteKey(file, "General", "Fuzz");
+    // A damaged file may refuse the write; what counts is that nothing crashes.
+    (void)os::writeProfileString(file, "General", "Fuzz", "1");
+    (void)os::deleteKey(file, "General", "Fuzz");
     return 0;
 }
