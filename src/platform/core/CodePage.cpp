@@ -64,6 +64,44 @@ std::string encodeWith(std::string_view utf8, F lookup) {
     return out;
 }
 
+bool isCombiningMark(char32_t c) {
+    return c >= 0x0300 && c <= 0x036F;
+}
+
+char32_t composed(char32_t letter, char32_t mark) {
+    const auto* begin = detail::kCp1252Composed;
+    const auto* end = begin + detail::kCp1252ComposedCount;
+    auto it =
+        std::lower_bound(begin, end, std::pair{letter, mark},
+                         [](const detail::Composed& e, const std::pair<char32_t, char32_t>& k) {
+                             return std::pair<char32_t, char32_t>{e.letter, e.mark} < k;
+                         });
+    return it != end && it->letter == letter && it->mark == mark ? it->to : 0;
+}
+
+// Walks the text as the tables can store it: emit(c, true) for every storable character,
+// emit(0, false) for one without a storable character.
+template <class Emit>
+void forEachStorable(std::string_view utf8, Emit emit) {
+    char32_t pending = 0;  // the last character, held back for a combining mark that may follow
+    bool hasPending = false;
+    bool pendingOk = false;
+    for (size_t i = 0; i < utf8.size();) {
+        const char32_t c = utf8Decode(utf8, i);
+        if (isCombiningMark(c)) {
+            if (hasPending && pendingOk) {
+                if (char32_t joined = composed(pending, c)) pending = joined;
+            }
+            continue;
+        }
+        if (hasPending) emit(pending, pendingOk);
+        pending = storableChar(c);
+        pendingOk = c == 0 || pending != 0;
+        hasPending = true;
+    }
+    if (hasPending) emit(pending, pendingOk);
+}
+
 template <const unsigned char* Table>
 std::string mapCase(std::string_view utf8) {
     std::string out;
@@ -168,8 +206,42 @@ std::string cp850ToUtf8(std::string_view bytes) {
     return decodeWith(bytes, detail::kCp850High);
 }
 std::string utf8ToCp1252(std::string_view utf8) {
-    return encodeWith(utf8, unicodeToCp1252);
+    const bool ascii = std::all_of(utf8.begin(), utf8.end(),
+                                   [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+    if (ascii) return std::string(utf8);
+    std::string out;
+    out.reserve(utf8.size());
+    forEachStorable(utf8, [&out](char32_t c, bool ok) {
+        out.push_back(ok ? static_cast<char>(unicodeToCp1252(c)) : '?');
+    });
+    return out;
 }
+
+char32_t storableChar(char32_t c) {
+    if (unicodeToCp1252(c) >= 0) return c;
+    if (c > 0xFFFF) return 0;
+    const auto* begin = detail::kNearestCp1252;
+    const auto* end = begin + detail::kNearestCp1252Count;
+    auto it = std::lower_bound(begin, end, c, [](const detail::Nearest& e, char32_t key) {
+        return static_cast<char32_t>(e.from) < key;
+    });
+    return it != end && it->from == c ? it->to : 0;
+}
+
+std::string toStorableText(std::string_view utf8, bool* refused) {
+    std::string out;
+    out.reserve(utf8.size());
+    bool any = false;
+    forEachStorable(utf8, [&](char32_t c, bool ok) {
+        if (ok)
+            utf8Append(out, c);
+        else
+            any = true;
+    });
+    if (refused) *refused = any;
+    return out;
+}
+
 std::string utf8ToCp850(std::string_view utf8) {
     return encodeWith(utf8, unicodeToCp850);
 }

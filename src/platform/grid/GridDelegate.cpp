@@ -9,6 +9,7 @@
 
 #include "platform/core/StringFunctions.h"
 #include "platform/gui/QtText.h"
+#include "platform/gui/StorableInput.h"
 
 namespace kb::grid {
 
@@ -78,6 +79,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     else
         editor = g_->editCreate(*ev.column, ev.row, ev.recNo, g_->isMemo(c) ? "BMEMOEDIT" : "BEDIT",
                                 parent);
+    gui::keepStorable(editor);
     g_->editorOpen_ = true;
     return editor;
 }

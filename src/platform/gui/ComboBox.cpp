@@ -3,6 +3,7 @@
 #include <QComboBox>
 
 #include "platform/gui/QtText.h"
+#include "platform/gui/StorableInput.h"
 
 namespace kb::gui {
 
@@ -29,6 +30,7 @@ void ComboBox::applyStyle() {
     Control::applyStyle();
     uint32_t kind = style() & 3;
     combo()->setEditable(kind == CBS_DROPDOWN || kind == CBS_SIMPLE);
+    keepStorable(combo());
 }
 void ComboBox::fillUsing(const std::vector<std::pair<std::string, core::Value>>& items) {
     combo()->clear();

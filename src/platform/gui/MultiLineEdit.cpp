@@ -6,6 +6,7 @@
 #include <QTextBlock>
 
 #include "platform/gui/QtText.h"
+#include "platform/gui/StorableInput.h"
 
 namespace kb::gui {
 
@@ -18,6 +19,7 @@ MultiLineEdit::MultiLineEdit(Window* owner, int id) : Control(owner, id) {
     auto* e = new QPlainTextEdit();
     e->setTabChangesFocus(true);
     setWidget(e);
+    keepStorable(e);
     QObject::connect(e, &QPlainTextEdit::textChanged, e, [this, e] {
         if (limit_ > 0 && e->toPlainText().size() > limit_) {
             QTextCursor c = e->textCursor();

@@ -11,6 +11,7 @@
 #include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
 #include "platform/gui/QtText.h"
+#include "platform/gui/StorableInput.h"
 
 namespace kb::gui {
 
@@ -22,6 +23,7 @@ using qtext::s;
 SingleLineEdit::SingleLineEdit(Window* owner, int id) : Control(owner, id) {
     auto* e = new QLineEdit();
     setWidget(e);
+    keepStorable(e);
     QObject::connect(e, &QLineEdit::textEdited, e, [this] { userChanged(); });
     e->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(e, &QWidget::customContextMenuRequested, e, [this, e](const QPoint& pos) {

@@ -148,8 +148,14 @@ void Journey::type(const std::string& text) {
     for (QChar c : QString::fromStdString(text)) {
         QWidget* target = focused();
         ASSERT_NE(target, nullptr) << "no widget has the focus";
-        // One character a key click, each to the widget that has the focus then.
-        QTest::keyClicks(target, QString(c));
+        // One character a key click, each to the widget that has the focus then; a letter past
+        // ASCII comes as a keyboard of its language gives it, the key of its capital with its
+        // text.
+        if (c.unicode() >= 0x80)
+            QTest::sendKeyEvent(QTest::Click, target, static_cast<Qt::Key>(c.toUpper().unicode()),
+                                QString(c), Qt::NoModifier);
+        else
+            QTest::keyClicks(target, QString(c));
     }
     settle();
 }

@@ -3,9 +3,11 @@
 // an impossible date, a person's or a plan's print date, is named once when the editor saves
 // (also where the hand-over takes other fields of the page after it), and the typing then goes
 // on in the same field; a decimal point or a decimal comma typed into the label dialog's
-// millimetres gives that number.
+// millimetres gives that number; a letter the tables cannot store, typed or pasted, becomes its
+// nearest letter in the field, and so in the table.
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -75,6 +77,24 @@ TEST_F(TypedInputJourney, APersonsDateRefusesLettersAndNamesAnImpossibleDateOnce
     EXPECT_EQ(boxesSaying(impossible), 1u);
     EXPECT_EQ(storedRows("Personen", {"PNAME", "QUALIF1"}),
               std::vector<std::string>{"Huber|28/02/2026"});
+}
+
+TEST_F(TypedInputJourney, ALetterTheTablesCannotStoreBecomesItsNearestLetterAsItIsTypedOrPasted) {
+    const int rc = runProgram([&] {
+        gui::Window* editor = newPerson("Dvořák Łukasz");
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(shown(*editor, "PNAME"), "Dvorák Lukasz");
+        QApplication::clipboard()->setText(QStringLiteral("Polier Ştefan – Bäcker €张"));
+        clickField(*editor, "FUNKTION");
+        key(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(shown(*editor, "FUNKTION"), "Polier Stefan – Bäcker €");
+        key(Qt::Key_F12);
+        EXPECT_EQ(activeChildClass(), "PERSONENBROWSER");
+        endProgram();
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(storedRows("Personen", {"PNAME", "FUNKTION"}),
+              std::vector<std::string>{"Dvorák Lukasz|Polier Stefan – Bäcker €"});
 }
 
 TEST_F(TypedInputJourney, AnImpossibleDateLeftByTabIsNamedOnceAndTheSaveWaitsForItsCorrection) {

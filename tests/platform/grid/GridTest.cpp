@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Date.h"
+#include "platform/core/StringFunctions.h"
 #include "platform/dbserver/DbServer.h"
 #include "platform/grid/Grid.h"
 #include "platform/gui/GuiTypes.h"
@@ -402,12 +403,13 @@ void editCell(Grid& grid, int column, const QString& text) {
 }
 
 // A number or a date typed into its cell: letters are refused as they are typed, so what the
-// cell shows is what the field gets.
-TEST(GridTypedCells, NumberAndDateCellsRefuseLettersAsTheyAreTyped) {
+// cell shows is what the field gets; a text cell takes the nearest letter of one CP1252 lacks.
+TEST(GridTypedCells, CellsTakeOnlyWhatTheirFieldHoldsAsItIsTyped) {
     kb::test::TempDir tmp;
     const std::string path = tmp.file("ROWS.DBF");
-    ASSERT_TRUE(DbServer::create(path, Value::array({Value::array({"STAFF", "N", 4, 0}),
-                                                     Value::array({"START", "D", 8, 0})})));
+    ASSERT_TRUE(DbServer::create(
+        path, Value::array({Value::array({"STAFF", "N", 4, 0}), Value::array({"START", "D", 8, 0}),
+                            Value::array({"NAME", "C", 20, 0})})));
     {
         DbServer builder(path, false);
         ASSERT_TRUE(builder.append());
@@ -447,6 +449,8 @@ TEST(GridTypedCells, NumberAndDateCellsRefuseLettersAsTheyAreTyped) {
     const QString date = QString::fromStdString(core::Date::fromYmd(2026, 3, 2).toText());
     EXPECT_EQ(typeInto(2, "abc" + date), date);
     EXPECT_EQ(server->fieldGet(Value("START")).asDate(), core::Date::fromYmd(2026, 3, 2));
+    EXPECT_EQ(typeInto(3, "Dvořák Łukasz日"), "Dvorák Lukasz");
+    EXPECT_EQ(core::rTrim(server->fieldGet(Value("NAME")).asString()), "Dvorák Lukasz");
 }
 
 TEST_F(GridTest, InCellEditWritesAndKeepsItsPosition) {

@@ -1,11 +1,13 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCursor>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -21,6 +23,7 @@
 #include "platform/gui/ShellWindow.h"
 #include "platform/gui/StatusBar.h"
 #include "platform/gui/TabControl.h"
+#include "support/RecordingServices.h"
 
 namespace kb::gui {
 namespace {
@@ -179,6 +182,52 @@ TEST_F(ControlsTest, NumberAndDateEditsRefuseLettersAndTakeEitherDecimalPoint) {
         e->setTextValue(text);
         EXPECT_DOUBLE_EQ(e->value().asNumber(), std::string(text) == "1.234,5" ? 1234.5 : 12.5);
     }
+}
+
+TEST_F(ControlsTest, EditsHoldOnlyStorableTextAsItIsTypedPastedOrSet) {
+    // A letter CP1252 lacks becomes its nearest letter; CJK and emoji are not taken, with a
+    // beep; umlauts, "ß" and "€" stay. Typing, pasting and the upper-case picture alike.
+    kb::test::ScopedRecordingServices rec;
+    auto* e = form->controlAs<SingleLineEdit>(102);
+    QLineEdit* le = e->lineEdit();
+    test::typeText(le, QStringLiteral("Dvořák Łukasz"));
+    EXPECT_EQ(e->textValue(), "Dvorák Lukasz");
+    EXPECT_EQ(rec->beeps, 0);
+    test::typeText(le, QStringLiteral("日"));
+    EXPECT_EQ(e->textValue(), "Dvorák Lukasz");
+    EXPECT_EQ(rec->beepKinds, std::vector<int>{-1});
+    le->clear();
+    QApplication::clipboard()->setText(QStringLiteral("Kovačević Größe 5€ 张伟😀 Ştefan"));
+    e->paste();
+    EXPECT_EQ(e->textValue(), "Kovacevic Größe 5€  Stefan");
+    EXPECT_EQ(le->cursorPosition(), static_cast<int>(le->text().size()));
+    // The caret stays behind the pasted text.
+    le->setCursorPosition(0);
+    QApplication::clipboard()->setText(QStringLiteral("Đorđe "));
+    e->paste();
+    EXPECT_EQ(e->textValue(), "Dorde Kovacevic Größe 5€  Stefan");
+    EXPECT_EQ(le->cursorPosition(), 6);
+    le->clear();
+    e->setPicture("@!");
+    test::typeText(le, QStringLiteral("čäő"));
+    EXPECT_EQ(e->textValue(), "CÄO");
+
+    MultiLineEdit memo(form.get(), 300);
+    QPlainTextEdit* editor = memo.editor();
+    test::typeText(editor, QStringLiteral("Šťastný ğ"));
+    EXPECT_EQ(memo.textValue(), "Štastný g");
+    QApplication::clipboard()->setText(QStringLiteral("\nŁódź 日 Ärger\nzweite Zeile"));
+    editor->paste();
+    EXPECT_EQ(memo.textValue(), "Štastný g\r\nLódz  Ärger\r\nzweite Zeile");
+    // One undo takes the paste back, mapped letters and all.
+    editor->undo();
+    EXPECT_EQ(memo.textValue(), "Štastný g");
+
+    ComboBox combo(form.get(), 301);
+    combo.setStyle(CBS_DROPDOWN);
+    ASSERT_NE(combo.combo()->lineEdit(), nullptr);
+    test::typeText(combo.combo()->lineEdit(), QStringLiteral("Bucureşti"));
+    EXPECT_EQ(combo.textValue(), "Bucuresti");
 }
 
 TEST_F(ControlsTest, OverwriteModeAndSelection) {
