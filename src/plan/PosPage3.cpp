@@ -116,14 +116,10 @@ void PosPage3::addRecord() {
                 data::BufferServer& rows = *rowServer();
                 for (uint32_t rec : choosePersons(planWindow(), entries, true)) {
                     if (!personen->goTo(rec) || personen->eof()) continue;
-                    rows.suspendNotification();
-                    if (!rows.append()) {
-                        rows.resetNotification();
-                        break;
-                    }
-                    data::fillWorkerRow(rows, *personen, baustNr, spr);
                     // One box for a row that could not be stored, not one for each chosen.
-                    if (!commitAppendedRow(planWindow(), rows)) break;
+                    if (!appendRow(planWindow(), rows,
+                                   [&] { data::fillWorkerRow(rows, *personen, baustNr, spr); }))
+                        break;
                 }
             }
         }
@@ -219,13 +215,9 @@ void PosPage3::zusatzButton() {
         if (!personen->seek(Value(data::keyText(nr, 10))) ||
             numberField(*personen, "PERSONENNR") != nr)
             continue;
-        rows->suspendNotification();
-        if (!rows->append()) {
-            rows->resetNotification();
+        if (!appendRow(planWindow(), *rows,
+                       [&] { data::fillWorkerRow(*rows, *personen, baustNr, lang); }))
             break;
-        }
-        data::fillWorkerRow(*rows, *personen, baustNr, lang);
-        if (!commitAppendedRow(planWindow(), *rows)) break;
     }
 }
 

@@ -28,18 +28,6 @@ namespace {
 
 const Symbol kPosNr("POSNR"), kArbAb("ARBAB"), kBeschr("BESCHR");
 
-// Appends a row, lets fill set its fields and writes it; false when it could not be written.
-template <class Fill>
-bool appendRow(gui::Window* plan, data::BufferServer& rows, Fill fill) {
-    rows.suspendNotification();
-    if (!rows.append()) {
-        rows.resetNotification();
-        return false;
-    }
-    fill();
-    return commitAppendedRow(plan, rows);
-}
-
 }  // namespace
 
 PosPage5N::PosPage5N(core::Args args) : PosPage5N(pageOwner(args)) {}

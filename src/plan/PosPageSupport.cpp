@@ -109,6 +109,16 @@ bool commitAppendedRow(gui::Window* owner, data::BufferServer& rows) {
     return true;
 }
 
+bool appendRow(gui::Window* owner, data::BufferServer& rows, const std::function<void()>& fill) {
+    rows.suspendNotification();
+    if (!rows.append()) {
+        rows.resetNotification();
+        return false;
+    }
+    fill();
+    return commitAppendedRow(owner, rows);
+}
+
 uint32_t chooseGroup(gui::Window* plan, const std::vector<std::pair<std::string, uint32_t>>& groups,
                      const std::string& caption) {
     if (groups.empty()) return 0;

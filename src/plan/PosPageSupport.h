@@ -4,6 +4,7 @@
 // a row under its record lock with the message when another workstation holds it.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -71,6 +72,9 @@ bool commitLockedRow(gui::Window* owner, data::BufferServer& rows);
 // Commits a row appended to rows (its commit takes the append lock) and releases it, then
 // tells the grid of the new row. False after reportLockedRow when it could not be written.
 bool commitAppendedRow(gui::Window* owner, data::BufferServer& rows);
+// Appends a row, lets fill set its fields and writes it (commitAppendedRow), the notifications
+// suspended meanwhile; false when it could not be appended or written.
+bool appendRow(gui::Window* owner, data::BufferServer& rows, const std::function<void()>& fill);
 
 // The array choice of a group over the plan window: the {text, record number} entries in their
 // order, 350 pixels wide or 10 for each character of the longest text, never wider than the

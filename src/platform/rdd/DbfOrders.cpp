@@ -624,13 +624,8 @@ bool DbfTable::rebuildTags(std::vector<OrderState>& orders, const OrderSpec* pro
 
 bool DbfTable::createOrder(const OrderSpec& spec) {
     if (fd_ < 0) return false;
-    if (readOnly_)
-        return raise(core::kGenReadOnly, 0, RddMessage::kTableReadOnly, "table is open read-only",
-                     "ORDCREATE");
     // Other workstations know the tags they opened: a tag added under them would miss their keys.
-    if (shared_)
-        return raise(core::kGenShared, 0, RddMessage::kExclusiveRequired, "exclusive use required",
-                     "ORDCREATE");
+    if (!checkExclusive("ORDCREATE")) return false;
     std::string name = core::asciiUpper(spec.tag);
     if (name.empty() || name.size() > static_cast<size_t>(cdx::kMaxTagNameLength))
         return raise(core::kGenArg, 0, RddMessage::kBadTagName,
@@ -688,12 +683,7 @@ bool DbfTable::deleteOrder(std::string_view tag) {
     if (!index_ || index_->broken)
         return raise(core::kGenNoOrder, 0, RddMessage::kNoControllingOrder,
                      "table has no production index", "ORDDESTROY");
-    if (readOnly_)
-        return raise(core::kGenReadOnly, 0, RddMessage::kTableReadOnly, "table is open read-only",
-                     "ORDDESTROY");
-    if (shared_)
-        return raise(core::kGenShared, 0, RddMessage::kExclusiveRequired, "exclusive use required",
-                     "ORDDESTROY");
+    if (!checkExclusive("ORDDESTROY")) return false;
     if (orderNumber(tag) == 0)
         return raise(core::kGenNoOrder, 0, RddMessage::kNoSuchTag,
                      "tag " + std::string(tag) + " does not exist", "ORDDESTROY");
@@ -716,12 +706,7 @@ bool DbfTable::deleteOrder(std::string_view tag) {
 bool DbfTable::reindex() {
     // An index that is only out of step (its tags read well) is rebuilt like a sound one.
     if (!index_ || (index_->broken && !index_->stale) || index_->orders.empty()) return true;
-    if (readOnly_)
-        return raise(core::kGenReadOnly, 0, RddMessage::kTableReadOnly, "table is open read-only",
-                     "ORDLISTREBUILD");
-    if (shared_)
-        return raise(core::kGenShared, 0, RddMessage::kExclusiveRequired, "exclusive use required",
-                     "ORDLISTREBUILD");
+    if (!checkExclusive("ORDLISTREBUILD")) return false;
     if (!flushCurrent() || !flushWriteBehind()) return false;
     rereadCount();
     IndexState& st = *index_;

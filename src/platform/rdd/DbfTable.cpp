@@ -981,6 +981,16 @@ bool DbfTable::checkWritable(const char* operation) {
     return true;
 }
 
+bool DbfTable::checkExclusive(const char* operation) {
+    if (readOnly_)
+        return raise(core::kGenReadOnly, 0, RddMessage::kTableReadOnly, "table is open read-only",
+                     operation);
+    if (shared_)
+        return raise(core::kGenShared, 0, RddMessage::kExclusiveRequired, "exclusive use required",
+                     operation);
+    return true;
+}
+
 bool DbfTable::fieldPut(int pos, const core::Value& value) {
     const FieldInfo* f = fieldInfo(pos);
     if (!f)
@@ -1232,12 +1242,7 @@ bool DbfTable::syncDeferred() {
 
 bool DbfTable::zap() {
     if (fd_ < 0) return false;
-    if (readOnly_)
-        return raise(core::kGenReadOnly, 0, RddMessage::kTableReadOnly, "table is open read-only",
-                     "ZAP");
-    if (shared_)
-        return raise(core::kGenShared, 0, RddMessage::kExclusiveRequired, "exclusive use required",
-                     "ZAP");
+    if (!checkExclusive("ZAP")) return false;
     unsynced_ = true;
     wbufCount_ = 0;
     wbuf_.clear();
@@ -1265,12 +1270,7 @@ bool DbfTable::zap() {
 
 bool DbfTable::pack() {
     if (fd_ < 0) return false;
-    if (readOnly_)
-        return raise(core::kGenReadOnly, 0, RddMessage::kTableReadOnly, "table is open read-only",
-                     "PACK");
-    if (shared_)
-        return raise(core::kGenShared, 0, RddMessage::kExclusiveRequired, "exclusive use required",
-                     "PACK");
+    if (!checkExclusive("PACK")) return false;
     if (!flushCurrent() || !flushWriteBehind()) return false;
     unsynced_ = true;
     dropCache();

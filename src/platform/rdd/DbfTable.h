@@ -363,6 +363,8 @@ class DbfTable {
     uint32_t nextVisible(uint32_t from);
     uint32_t prevVisible(uint32_t from);
     bool checkWritable(const char* operation);
+    // Raises why not when the table is open read-only or shared (the operation needs it alone).
+    bool checkExclusive(const char* operation);
     bool raise(int genCode, int osCode, RddMessage message, const std::string& description,
                const char* operation);
     bool memoBlock(const FieldInfo& f, const char* rec, uint32_t& block);
