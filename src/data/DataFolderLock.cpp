@@ -45,7 +45,7 @@ std::map<std::string, Holding>& holdings() {
 
 // One spelling for every way of naming the folder.
 std::string keyOf(std::string folder) {
-    if (folder.empty()) folder = ".";
+    if (folder.empty()) folder.push_back('.');
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     char resolved[PATH_MAX];
     if (::realpath(folder.c_str(), resolved)) return resolved;

@@ -7,8 +7,11 @@ FOLDER... are the library folders under SRC_ROOT, lowest layer first (the build'
 belongs to the deepest folder that holds it. A folder below a listed one that builds a library of
 its own (its CMakeLists.txt calls kb_add_library) without being listed lies just below the folder
 it sits in, as the parent links it; any other sub-folder (an executable's main) belongs to its
-parent. An include is resolved against SRC_ROOT, then against the including file's folder; one
-that names no file of the tree (a system or generated header) is not a layer's business.
+parent. A quoted include is resolved against SRC_ROOT, then against the including file's folder;
+one in angle brackets against SRC_ROOT only (the include path the libraries give); one that names
+no file of the tree (a system or generated header) is not a layer's business. An include through
+a macro names its file only once the preprocessor has run, so no check could follow it: it fails
+(none is needed).
 
 A file may include its own folder and any folder below it. Every include of a folder above it
 is printed with its place, and so is every cycle between folders; the exit status is then 1.
@@ -18,7 +21,9 @@ import os
 import re
 import sys
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include(?:_next)?\s*(?:"([^"]+)"|<([^>]+)>)')
+# Any other include: one through a macro.
+ANY_INCLUDE = re.compile(r'^\s*#\s*include(?:_next)?\b')
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".inc")
 
 
@@ -113,10 +118,15 @@ def check(src_root, listed):
             for number, line in enumerate(lines, 1):
                 m = INCLUDE.match(line)
                 if not m:
+                    if ANY_INCLUDE.match(line):
+                        problems.append(f"{rel}:{number}: includes through a macro, which the "
+                                        "layer order cannot follow")
                     continue
                 target = None
-                for base in (src_root, dirpath):
-                    candidate = os.path.normpath(os.path.join(base, m.group(1)))
+                name = m.group(1) or m.group(2)
+                bases = (src_root, dirpath) if m.group(1) else (src_root,)
+                for base in bases:
+                    candidate = os.path.normpath(os.path.join(base, name))
                     if os.path.isfile(candidate):
                         target = os.path.relpath(candidate, src_root).replace(os.sep, "/")
                         break

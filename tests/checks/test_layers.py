@@ -56,6 +56,16 @@ class LayerCheck(unittest.TestCase):
             # Resolved against the including file's folder.
             ("low/Path.cpp", '#include "../top/Window.cpp"\n',
              "low/Path.cpp:1: low includes top/Window.cpp of top"),
+            # In angle brackets, resolved against the root as the include path does.
+            ("low/Angle.h", '#pragma once\n#include <mid/Server.h>\n',
+             "low/Angle.h:2: low includes mid/Server.h of mid"),
+            ("mid/Next.cpp", '#  include_next <top/Window.cpp>\n',
+             "mid/Next.cpp:1: mid includes top/Window.cpp of top"),
+            # Through a macro: no check can see what it names.
+            ("top/Macro.cpp", '#define KB_HEADER "low/Base.h"\n#include KB_HEADER\n',
+             "top/Macro.cpp:2: includes through a macro"),
+            ("top/Spelled.cpp", '#define KB_PATH(x) #x\n# include KB_PATH(low/Base.h)\n',
+             "top/Spelled.cpp:2: includes through a macro"),
         ]
         for rel, text, expected in cases:
             with self.subTest(rel=rel):

@@ -21,16 +21,24 @@
 
 namespace kb::ui {
 
+namespace {
+
+// The empty form of a name that has no template: only a build without the template asks.
+const gui::DialogTemplate& emptyForm(const core::Symbol& sym) {
+    static std::map<core::Symbol, gui::DialogTemplate> empty;
+    const auto [it, fresh] = empty.try_emplace(sym);
+    if (fresh) it->second.name = sym;
+    return it->second;
+}
+
+}  // namespace
+
 const gui::DialogTemplate& dialogForm(const char* name) {
     auto& registry = gui::TemplateRegistry::instance();
     const core::Symbol sym(name);
     if (!registry.find(sym)) resources::registerDialogTemplates();
     if (const gui::DialogTemplate* t = registry.find(sym)) return *t;
-    // Only a build without the template gets here.
-    static std::map<core::Symbol, gui::DialogTemplate> empty;
-    gui::DialogTemplate& t = empty[sym];
-    t.name = sym;
-    return t;
+    return emptyForm(sym);
 }
 
 gui::Window* windowArg(const core::Value& v) {
