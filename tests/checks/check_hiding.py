@@ -7,7 +7,9 @@
 A call through the base then runs other code than the same call on the concrete class, and no
 compiler flag says so (-Woverloaded-virtual only looks at virtual ones). Every header under
 SRC_ROOT is parsed once, as one translation unit (function bodies skipped), with the include
-paths and definitions that the compile database gives the files under SRC_ROOT. Only classes and
+paths and definitions that the compile database gives the files under SRC_ROOT; then every
+source that defines a class with a base is parsed on its own (bodies skipped too: a class that
+lives inside a function body is not seen), for the classes it defines itself. Only classes and
 bases declared under SRC_ROOT count: the bases of libraries are theirs to design.
 
 A method of the same signature (the name, the parameter types and the const of the method) is
@@ -20,18 +22,23 @@ take it over with a using-declaration, or give the class's method another name.
 The nearest base that declares the name is the one compared; when its method is virtual, the
 question is that base's own.
 
-Not counted: constructors, destructors, operators and conversions (they hide by design), static
-methods (a class's own facts, such as its class info, asked of the class they name), private
-methods of the base (nothing outside the base reaches them by that name), and a name the class
-takes over from the base with a using-declaration. Where a base is a class template, its members
+Static methods count as any other: a call through the class or an object of it reaches the
+class's one, a call through the base the base's. Not counted: constructors, destructors,
+operators and conversions (they hide by design), the members that the object macros declare in
+each class that names them (the tree's KB_OBJECT, the toolkit's Q_OBJECT: each class's own class
+information by design), private methods of the base
+(nothing outside the base reaches them by that name), and a name the class takes over from the
+base with a using-declaration. Where a base is a class template, its members
 come from the template and its bases from the template arguments (a base that is a template
 parameter) or from the template's own bases.
 
 Every hiding is printed with its place; the exit status is then 1.
 """
 
+import concurrent.futures
 import json
 import os
+import re
 import shlex
 import sys
 import time
@@ -149,8 +156,13 @@ class Hierarchy:
         return cls
 
 
+# What KB_OBJECT and Q_OBJECT declare in every class that names them.
+META_OBJECT = {"staticClassInfo", "metaObject", "qt_metacast", "qt_metacall", "qt_static_metacall",
+               "tr", "trUtf8"}
+
+
 def counted(name, cursor):
-    return not (name.startswith("operator") or name.startswith("~") or cursor.is_static_method())
+    return not (name.startswith("operator") or name.startswith("~") or name in META_OBJECT)
 
 
 def non_virtual(cursor):
@@ -213,25 +225,31 @@ def place(cursor):
     return f"{loc.file.name}:{loc.line}"
 
 
-def check(src_root, args):
-    src = os.path.realpath(src_root) + os.sep
-    headers = []
+CLASS_WITH_BASE = re.compile(r"\b(?:class|struct)\s+(?:\[\[[^\]]*\]\]\s*)?\w+(?:\s+final)?\s*:(?!:)")
+OPTIONS = ci.TranslationUnit.PARSE_SKIP_FUNCTION_BODIES | ci.TranslationUnit.PARSE_INCOMPLETE
+
+
+def tree_files(src_root):
+    """The headers under src_root, and the sources that define a class with a base."""
+    headers, sources = [], []
     for dirpath, dirnames, filenames in os.walk(src_root):
         dirnames.sort()
         for name in sorted(filenames):
+            path = os.path.realpath(os.path.join(dirpath, name))
             if name.endswith((".h", ".hpp")):
-                headers.append(os.path.realpath(os.path.join(dirpath, name)))
-    unity = "".join(f'#include "{h}"\n' for h in headers)
-    unity_name = os.path.join(os.path.realpath(src_root), "__hiding_check__.cpp")
-    index = ci.Index.create()
-    tu = index.parse(unity_name, args=["-x", "c++", "-std=c++20", *args],
-                     unsaved_files=[(unity_name, unity)],
-                     options=ci.TranslationUnit.PARSE_SKIP_FUNCTION_BODIES |
-                     ci.TranslationUnit.PARSE_INCOMPLETE)
+                headers.append(path)
+            elif name.endswith((".cpp", ".cc")):
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    if CLASS_WITH_BASE.search(f.read()):
+                        sources.append(path)
+    return headers, sources
+
+
+def report(tu, src, only=None):
+    """The parse errors and hidings of one translation unit, of classes in `only` if given."""
     errors = [d for d in tu.diagnostics if d.severity >= ci.Diagnostic.Error]
     problems = [f"cannot parse: {d}" for d in errors[:20]]
     hierarchy = Hierarchy(src)
-    reported = set()
 
     def walk(cursor):
         for child in cursor.get_children():
@@ -239,20 +257,40 @@ def check(src_root, args):
                 walk(child)
             elif child.kind in CLASS_KINDS and child.is_definition() and in_tree(child, src):
                 cls = hierarchy.of(child)
-                if cls is not None:
+                mine = only is None or os.path.realpath(child.location.file.name) == only
+                if cls is not None and mine:
                     for derived, base, hidden in hidings(cls):
                         other = "" if signature(derived) == signature(hidden) else \
                             ", which has another signature,"
-                        text = (f"{place(derived)}: {cls.name}::{derived.spelling} hides "
-                                f"the non-virtual {base.name}::{hidden.spelling}{other} "
-                                f"({place(hidden)})")
-                        if text not in reported:
-                            reported.add(text)
-                            problems.append(text)
+                        problems.append(f"{place(derived)}: {cls.name}::{derived.spelling} hides "
+                                        f"the non-virtual {base.name}::{hidden.spelling}{other} "
+                                        f"({place(hidden)})")
                 walk(child)
 
     walk(tu.cursor)
-    return problems, len(headers)
+    return problems
+
+
+def parse_source(job):
+    """The problems of the classes that one source defines (in a worker process)."""
+    path, src, args = job
+    tu = ci.Index.create().parse(path, args=["-x", "c++", "-std=c++20", *args], options=OPTIONS)
+    return report(tu, src, only=path)
+
+
+def check(src_root, args, jobs=None):
+    src = os.path.realpath(src_root) + os.sep
+    headers, sources = tree_files(src_root)
+    unity = "".join(f'#include "{h}"\n' for h in headers)
+    unity_name = os.path.join(os.path.realpath(src_root), "__hiding_check__.cpp")
+    tu = ci.Index.create().parse(unity_name, args=["-x", "c++", "-std=c++20", *args],
+                                 unsaved_files=[(unity_name, unity)], options=OPTIONS)
+    problems = report(tu, src)
+    with concurrent.futures.ProcessPoolExecutor(max_workers=jobs or min(os.cpu_count() or 4, 4)) as pool:
+        for found in pool.map(parse_source, [(path, src, args) for path in sources]):
+            problems.extend(found)
+    # A class of a header is seen again by each source that includes it: once is enough.
+    return list(dict.fromkeys(problems)), len(headers) + len(sources)
 
 
 def main(argv):
@@ -269,9 +307,9 @@ def main(argv):
         print(p)
     seconds = time.monotonic() - start
     if problems:
-        print(f"{len(problems)} hiding(s) or parse errors in {count} headers", file=sys.stderr)
+        print(f"{len(problems)} hiding(s) or parse errors in {count} headers and sources", file=sys.stderr)
         return 1
-    print(f"no method hides a non-virtual base method: {count} headers in {seconds:.1f} s")
+    print(f"no method hides a non-virtual base method: {count} headers and sources in {seconds:.1f} s")
     return 0
 
 

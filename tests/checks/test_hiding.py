@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The hiding check on small planted headers: each way of hiding a base method is found (the same
-signature, or only other signatures of the name), and what hides nothing callable (an override,
-an overload beside an override, a private or static method, a using-declaration, a base from
-outside the tree) passes.
+signature, or only other signatures of the name, a static method, a class that a source defines),
+and what hides nothing callable (an override, an overload beside an override, a private method,
+what the object macros declare in each class, a using-declaration, a base from outside the tree)
+passes.
 
     test_hiding.py WORK_DIR   (the planted headers go into a fresh folder below WORK_DIR)
 """
@@ -31,6 +32,7 @@ class Base {
     virtual bool open(const char* name);
     bool open(int fd);
     static int info();
+    static const int& staticClassInfo();
     void shown() const;
     void taken(int);
     int kept() const;
@@ -47,7 +49,7 @@ class Derived : public Base, public Lib {
   public:
     bool open(const char* name) override;
     bool open(double when);                  // beside the override: the class's own overloads
-    static int info();
+    static const int& staticClassInfo();     // as KB_OBJECT declares it in each class
     using Base::taken;
     void taken(long);
     void secret();
@@ -125,6 +127,27 @@ template <class D, class B> struct Mixin : B { void extra(); bool open(const cha
 struct Mixed : Mixin<Mixed, Base> { void plain(int n); void extra(); bool open(const char*) override; };
 }
 """, "kb::Mixed::plain hides the non-virtual kb::Base::plain"),
+            # A static method hides the base's as any other does, and is hidden as any other.
+            ("tree/Static.h", """#pragma once
+#include "tree/Base.h"
+namespace kb { struct Static : Base { static int info(); }; }
+""", "Static.h:3: kb::Static::info hides the non-virtual kb::Base::info"),
+            ("tree/ByStatic.h", """#pragma once
+#include "tree/Base.h"
+namespace kb { struct ByStatic : Base { static void plain(int n); }; }
+""", "ByStatic.h:3: kb::ByStatic::plain hides the non-virtual kb::Base::plain"),
+            # A class that a source defines, in its unnamed namespace, behind a function body.
+            ("tree/Local.cpp", """#include "tree/Derived.h"
+namespace kb {
+namespace {
+int helper() { struct Inner { int n; }; return Inner{1}.n; }
+class Local final : public Derived {
+  public:
+    int kept() const;
+};
+}  // namespace
+}  // namespace kb
+""", "Local.cpp:7: kb::Local::kept hides the non-virtual kb::Base::kept"),
         ]
         for rel, text, expected in cases:
             with self.subTest(rel=rel):
