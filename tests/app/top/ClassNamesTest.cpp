@@ -2,8 +2,9 @@
 // one creates nothing, a name sent that its receiver does not know raises an error. Every
 // literal name the code creates or sends is checked here against the classes the program
 // registers and the method tables it defines, and against the receiver's class where the code
-// declares it (SendCheck.h). A name the code first asks about (has(), respondsTo()) is optional
-// and left out, as is a name sent with sendIfDefined().
+// declares it (SendCheck.h). A class name the code first asks about (has(), respondsTo()) is
+// optional and left out; a name sent, with send() or sendIfDefined(), to any receiver, must be
+// defined by some class.
 
 #include <filesystem>
 #include <map>
@@ -51,14 +52,8 @@ TEST(ClassNames, EveryClassCreatedAndMethodSentByNameExists) {
     ASSERT_TRUE(registerProgramClasses()) << registrationConflictText();
     const std::regex created(R"(\bcreate)" + kName);
     const std::regex shownOwned(R"re(\bshowOwned\(\s*[^,()]+,\s*"([A-Za-z_][A-Za-z0-9_]*)")re");
-    const std::regex sent(R"(\bsend)" + kName);
     const std::regex optional(R"(\b(?:has|respondsTo))" + kName);
     const std::vector<const core::ClassInfo*> classes = core::definedClasses();
-    auto defined = [&](const std::string& method) {
-        for (const core::ClassInfo* info : classes)
-            if (info->find(core::Symbol(method))) return true;
-        return false;
-    };
 
     size_t checked = 0;
     static const std::regex commentLine(R"(^\s*//.*$)", std::regex::multiline);
@@ -73,14 +68,47 @@ TEST(ClassNames, EveryClassCreatedAndMethodSentByNameExists) {
             EXPECT_TRUE(core::ClassRegistry::instance().has(core::Symbol(name)))
                 << source.path << " creates the class " << name << ", which is not registered";
         }
-        for (const std::string& name : namesIn(text, sent)) {
-            if (asked.count(name)) continue;
-            ++checked;
-            EXPECT_TRUE(defined(name))
-                << source.path << " sends " << name << ", which no class defines";
-        }
+        checked += test::namesSentIn(source.text).size();
     }
+    for (const std::string& fault : test::checkNamesDefined(programSources(), classes))
+        ADD_FAILURE() << fault;
     EXPECT_GT(checked, 100u);  // the forms above still find the calls
+}
+
+// Names sent to receivers of no class the code declares, in each form a name takes.
+TEST(ClassNames, TheNamesCheckReportsEveryNameNoClassDefines) {
+    using core::Symbol;
+    const core::ClassInfo server{
+        Symbol("PLANTEDSERVER"), nullptr, {{Symbol("REFRESH"), {}}, {Symbol("SAVE"), {}}}};
+    const core::ClassInfo window{
+        Symbol("PLANTEDWINDOW"), nullptr, {{Symbol("SHOW"), {}}, {Symbol("CLOSE"), {}}}};
+    const std::vector<test::SourceText> sources{
+        {"src/planted/Any.cpp", R"src(namespace kb::planted {
+void run(core::ObjectPtr any, core::Value v) {
+    any->send("REFRESH");
+    any->send("REFRESHH");
+    v.asObject()->sendIfDefined("SHOW");
+    v.asObject()->sendIfDefined(Symbol("SHWO"));
+    core::sendIfDefined(v, "CLOSE", {});
+    core::sendIfDefined(any->send("REFRESH"), "CLOSEALL");
+    static const core::Symbol kSave("SAVE"), kSaveAs("SAVEAS");
+    any->send(kSave);
+    any->send(kSaveAs, {Value(1)});
+    const char* method = "PRINT";
+    if (any->respondsTo("PRINT")) any->sendIfDefined(method, {Value(1)});
+    // any->send("COMMENTED");
+    log("send(\"QUOTED\")");
+}
+}  // namespace kb::planted
+)src"}};
+    const std::vector<std::string> faults = test::checkNamesDefined(sources, {&server, &window});
+    const std::vector<std::string> expected{"Any.cpp:4 sends REFRESHH, which no class defines",
+                                            "Any.cpp:6 sends SHWO", "Any.cpp:8 sends CLOSEALL",
+                                            "Any.cpp:11 sends SAVEAS", "Any.cpp:13 sends PRINT"};
+    ASSERT_EQ(faults.size(), expected.size()) << ::testing::PrintToString(faults);
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NE(faults[i].find(expected[i]), std::string::npos) << faults[i];
+    EXPECT_EQ(test::namesSentIn(sources[0].text).size(), expected.size() + 5);
 }
 
 TEST(ClassNames, EveryLiteralNameSentIsKnownToItsReceiversClass) {
@@ -172,6 +200,9 @@ void PlantedEditor::save() {
     [&](const std::shared_ptr<PlantedEditor>& e) { e->send("SAVE"); e->send("SAVEALL"); };
     auto* up = owner()->owner();
     up->send("SHOWALL");
+    const Symbol kSaveAll("SAVEALL"), kClose("CLOSE");
+    owner()->sendIfDefined(kClose);
+    owner()->send(kSaveAll);
 }
 }  // namespace forms
 }  // namespace kb::planted
@@ -184,16 +215,19 @@ void PlantedEditor::save() {
         "Planted.cpp:12 sends REFRESHALL to server_, a PlantedServer",
         "Planted.cpp:13 sends REFRES to server(), a PlantedServer",
         "Planted.cpp:14 sends HIDE to owner()->owner(), a PlantedWindow",
+        "Planted.cpp:17 sends PRINTALL to this, a PlantedWindow",
         "Planted.cpp:20 sends REFRESHED to made, a PlantedServer",
         "Planted.cpp:32 sends FLUSH to server_, a PlantedServer",
         "Planted.cpp:36 sends SAVEALL to e, a PlantedEditor",
-        "Planted.cpp:38 sends SHOWALL to up, a PlantedWindow"};
+        "Planted.cpp:38 sends SHOWALL to up, a PlantedWindow",
+        "Planted.cpp:41 sends SAVEALL to owner(), a PlantedWindow"};
     ASSERT_EQ(check.faults.size(), expected.size()) << ::testing::PrintToString(check.faults);
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_NE(check.faults[i].find(expected[i]), std::string::npos) << check.faults[i];
     // and the known names: CLOSE, SHOW, SAVE (below the window), a parenthesised declaration's
-    // REFRESH three times and the window's CLOSE after each, SAVE twice more in the editor
-    EXPECT_EQ(check.checked, expected.size() + 10);
+    // REFRESH three times and the window's CLOSE after each, SAVE twice more in the editor, and
+    // the constant CLOSE
+    EXPECT_EQ(check.checked, expected.size() + 11);
 }
 
 }  // namespace

@@ -198,11 +198,89 @@ std::vector<std::string> splitOutside(const std::string& list) {
     return parts;
 }
 
+// A name as a send's argument gives it: a literal (or a Symbol of one), or a variable or
+// constant of the same text that a literal initialises (`const Symbol kSave("SAVE")`,
+// `const char* method = "SAVE"`). Empty when the argument is neither.
+std::string nameArgument(const std::string& plain, size_t from) {
+    while (from < plain.size() && std::isspace(static_cast<unsigned char>(plain[from]))) ++from;
+    static const std::regex literal(R"re(^(?:(?:\w+::)*Symbol\(\s*)?"([A-Za-z_][A-Za-z0-9_]*)")re");
+    static const std::regex identifier(R"(^([A-Za-z_]\w*)\s*[,)])");
+    std::smatch m;
+    const std::string rest = plain.substr(from, 120);
+    if (std::regex_search(rest, m, literal)) return m[1].str();
+    if (!std::regex_search(rest, m, identifier)) return {};
+    const std::regex initialised(
+        R"re(\b)re" + m[1].str() +
+        R"re(\s*(?:=\s*|[({]\s*)(?:(?:\w+::)*Symbol\s*[({]\s*)?"([A-Za-z_][A-Za-z0-9_]*)")re");
+    return std::regex_search(plain, m, initialised) ? m[1].str() : std::string();
+}
+
+// The end of the argument that begins at `from`: its comma or closing parenthesis.
+size_t argumentEnd(const std::string& code, size_t from) {
+    int depth = 0;
+    for (size_t k = from; k < code.size(); ++k) {
+        const char c = code[k];
+        if (c == '(' || c == '{' || c == '[') ++depth;
+        if ((c == ')' || c == '}' || c == ']') && depth-- == 0) return k;
+        if (c == ',' && depth == 0) return k;
+        if (c == ';') break;
+    }
+    return std::string::npos;
+}
+
+}  // namespace
+
+std::vector<NameSent> namesSentIn(const std::string& text) {
+    const Texts t = blanked(text);
+    std::vector<NameSent> found;
+    for (const char* call : {"send(", "sendIfDefined("}) {
+        const size_t len = std::strlen(call);
+        for (size_t at = t.plain.find(call); at != std::string::npos;
+             at = t.plain.find(call, at + len)) {
+            if ((at > 0 && isIdent(t.plain[at - 1])) || t.code[at] != 's') continue;
+            NameSent sent{nameArgument(t.plain, at + len), at, len > 5, false};
+            if (sent.name.empty() && sent.optional) {
+                // sendIfDefined(receiver, name): the receiver is a value, of no known class
+                const size_t comma = argumentEnd(t.code, at + len);
+                if (comma != std::string::npos && t.code[comma] == ',') {
+                    sent.name = nameArgument(t.plain, comma + 1);
+                    sent.untyped = true;
+                }
+            }
+            if (!sent.name.empty()) found.push_back(sent);
+        }
+    }
+    std::sort(found.begin(), found.end(),
+              [](const NameSent& a, const NameSent& b) { return a.at < b.at; });
+    return found;
+}
+
+std::vector<std::string> checkNamesDefined(const std::vector<SourceText>& sources,
+                                           const std::vector<const core::ClassInfo*>& classes) {
+    std::vector<std::string> faults;
+    for (const SourceText& source : sources)
+        for (const NameSent& sent : namesSentIn(source.text)) {
+            const core::Symbol name(sent.name);
+            const bool known = std::any_of(classes.begin(), classes.end(), [&](const auto* info) {
+                return info->find(name) != nullptr;
+            });
+            if (known) continue;
+            const auto line = std::count(source.text.begin(),
+                                         source.text.begin() + static_cast<long>(sent.at), '\n') +
+                              1;
+            faults.push_back(source.path + ":" + std::to_string(line) + " sends " + name.name() +
+                             ", which no class defines");
+        }
+    return faults;
+}
+
+namespace {
+
 class Checker {
   public:
     Checker(const std::vector<SourceText>& sources,
             const std::vector<const core::ClassInfo*>& classes)
-        : classes_(classes) {
+        : sources_(sources), classes_(classes) {
         for (const SourceText& s : sources) parse(s);
         for (size_t i = 0; i < decls_.size(); ++i) {
             auto [it, fresh] = byFull_.emplace(decls_[i].full, static_cast<int>(i));
@@ -859,17 +937,10 @@ class Checker {
     void checkSource(size_t s, SendCheck& result) const {
         const Parsed& p = parsed_[s];
         const std::string& text = p.texts.plain;
-        for (size_t at = text.find("send("); at != std::string::npos;
-             at = text.find("send(", at + 5)) {
-            if ((at > 0 && isIdent(text[at - 1])) || p.texts.code[at] != 's') continue;
-            size_t q = at + 5;
-            while (q < text.size() && std::isspace(static_cast<unsigned char>(text[q]))) ++q;
-            static const std::regex literal(
-                R"re(^(?:(?:\w+::)*Symbol\(\s*)?"([A-Za-z_][A-Za-z0-9_]*)")re");
-            std::smatch m;
-            const std::string rest = text.substr(q, 120);
-            if (!std::regex_search(rest, m, literal)) continue;
-            const std::string name = m[1].str();
+        for (const NameSent& sent : namesSentIn(sources_[s].text)) {
+            if (sent.untyped) continue;  // the value it goes to has no class the code declares
+            const size_t at = sent.at;
+            const std::string& name = sent.name;
             const Context c = contextAt(p, at);
             if (c.function.end == 0) continue;
             bool unqualified = false;
@@ -893,6 +964,7 @@ class Checker {
         }
     }
 
+    const std::vector<SourceText>& sources_;
     const std::vector<const core::ClassInfo*>& classes_;
     std::vector<Parsed> parsed_;
     std::vector<ClassDecl> decls_;

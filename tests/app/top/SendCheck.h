@@ -10,8 +10,13 @@
 // counts; ObjectPtr, Value and anything else unknown is left out. That C++ class names its
 // method table through KB_DEFINE_CLASS (or the nearest of its bases that has one), and the
 // name sent must be in the tables of that class or of one below it. A name asked with
-// respondsTo() or has() in the same function is optional and left out, as is every name sent
-// with sendIfDefined().
+// respondsTo() or has() in the same function is optional and left out. sendIfDefined() is
+// checked as send() is: a name that neither the class nor one below it defines is never found.
+//
+// A name is a literal, a Symbol of one, or a variable or constant of the same text that one of
+// those initialises. Every name sent, to whatever receiver (an ObjectPtr, a Value, and the
+// receiver of the free sendIfDefined(receiver, name)), must be defined by at least one class:
+// checkNamesDefined.
 
 #include <string>
 #include <vector>
@@ -32,5 +37,19 @@ struct SendCheck {
 
 SendCheck checkNamesSent(const std::vector<SourceText>& sources,
                          const std::vector<const core::ClassInfo*>& classes);
+
+// A name sent in a source text, at its call: with send() or sendIfDefined() (optional), as
+// the first argument or as the name of the free sendIfDefined(receiver, name) (untyped).
+struct NameSent {
+    std::string name;
+    size_t at = 0;  // where its call begins in the text
+    bool optional = false;
+    bool untyped = false;
+};
+std::vector<NameSent> namesSentIn(const std::string& text);
+
+// One line for each name sent that no class of `classes` defines.
+std::vector<std::string> checkNamesDefined(const std::vector<SourceText>& sources,
+                                           const std::vector<const core::ClassInfo*>& classes);
 
 }  // namespace kb::app::test
