@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/core/Value.h"
+#include "platform/core/Written.h"
 
 namespace kb::data {
 
@@ -63,8 +64,8 @@ struct SwapPlan {
 
 // The file operations of a swap, on full paths, with the retries and messages of the caller.
 struct SwapOperations {
-    std::function<bool(const std::string& from, const std::string& to)> rename;
-    std::function<bool(const std::string& file)> erase;  // true when the file is not there
+    std::function<core::Written(const std::string& from, const std::string& to)> rename;
+    std::function<core::Written(const std::string& file)> erase;  // true when the file is not there
     std::function<void(const std::string& from, const std::string& to)> renameFailed;
     std::function<void(const std::string& file)> eraseFailed;
 };

@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "platform/core/Value.h"
+#include "platform/core/Written.h"
 #include "platform/dbserver/DbServer.h"
 
 namespace kb::data {
@@ -36,8 +37,8 @@ core::Symbol checkResultSymbol(CheckResult r);
 
 // One attempt at each file operation, and the pause between attempts.
 struct FileOperations {
-    std::function<bool(const std::string&)> erase;
-    std::function<bool(const std::string& from, const std::string& to)> rename;
+    std::function<core::Written(const std::string&)> erase;
+    std::function<core::Written(const std::string& from, const std::string& to)> rename;
     std::function<void(std::chrono::milliseconds)> pause;
 };
 // The operations in force (the real file system and a sleep unless replaced).

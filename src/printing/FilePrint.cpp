@@ -31,8 +31,8 @@ std::function<gui::PrintingDevice(const std::string&)>& deviceSeam() {
     static std::function<gui::PrintingDevice(const std::string&)> f;
     return f;
 }
-std::function<bool(print::VpeDoc&)>& engineSeam() {
-    static std::function<bool(print::VpeDoc&)> f;
+std::function<core::Written(print::VpeDoc&)>& engineSeam() {
+    static std::function<core::Written(print::VpeDoc&)> f;
     return f;
 }
 
@@ -124,7 +124,7 @@ void setFilePrintDevice(std::function<gui::PrintingDevice(const std::string&)> m
     deviceSeam() = std::move(make);
 }
 
-void setFilePrintEngineOutput(std::function<bool(print::VpeDoc&)> output) {
+void setFilePrintEngineOutput(std::function<core::Written(print::VpeDoc&)> output) {
     std::lock_guard lock(seamMutex());
     engineSeam() = std::move(output);
 }
@@ -344,12 +344,13 @@ std::shared_ptr<print::VpeDoc> FilePrint::engineDocument() const {
 bool FilePrint::printWithVpe() {
     std::shared_ptr<print::VpeDoc> doc = engineDocument();
     if (!doc) return false;
-    std::function<bool(print::VpeDoc&)> output;
+    std::function<core::Written(print::VpeDoc&)> output;
     {
         std::lock_guard lock(seamMutex());
         output = engineSeam();
     }
-    return output ? output(*doc) : doc->printDoc();
+    if (output) return output(*doc);
+    return doc->printDoc();
 }
 
 }  // namespace kb::printing

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "platform/core/Symbol.h"
+#include "platform/core/Written.h"
 
 namespace kb::gui {
 class PrintingDevice;
@@ -122,6 +123,6 @@ class FilePrint {
 // where the engine route's document goes (default: VpeDoc::printDoc on its printer). Empty
 // functions restore the defaults.
 void setFilePrintDevice(std::function<gui::PrintingDevice(const std::string& entry)> make);
-void setFilePrintEngineOutput(std::function<bool(print::VpeDoc& doc)> output);
+void setFilePrintEngineOutput(std::function<core::Written(print::VpeDoc& doc)> output);
 
 }  // namespace kb::printing

@@ -17,6 +17,7 @@
 #include "platform/core/Services.h"
 #include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
+#include "platform/core/Written.h"
 #include "platform/gui/DialogWindow.h"
 #include "platform/gui/StdDialogs.h"
 #include "platform/os/FileOps.h"
@@ -115,7 +116,7 @@ core::Array listRows(const std::string& table, const std::string& file,
 // said why; no closing box then), else NIL.
 Value chooseAndCopy(AppShellWindow& owner, const core::Array& items, bool multi,
                     const ImportEnd& end,
-                    const std::function<bool(const std::vector<uint32_t>&)>& copy) {
+                    const std::function<core::Written(const std::vector<uint32_t>&)>& copy) {
     const std::vector<uint32_t> chosen =
         chooseRecords(owner, items, multi, core::resString(end.choiceId, end.choice));
     if (chosen.empty()) return Value(false);

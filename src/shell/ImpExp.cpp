@@ -14,6 +14,7 @@
 #include "platform/core/MessageBoxes.h"
 #include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
+#include "platform/core/Written.h"
 #include "platform/gui/Window.h"
 #include "platform/os/FileOps.h"
 #include "platform/rdd/DbfTable.h"
@@ -340,7 +341,7 @@ class ImpExp::Importing {
     void appendFileRows(Table& t);
     void appendPlanRows(Table& t);
     void appendRows(BufferServer& live, const ExchangeFile& in, const std::string& table,
-                    const std::function<bool(const std::vector<Value>&)>& take);
+                    const std::function<core::Written(const std::vector<Value>&)>& take);
     bool ownCategory(const Value& v) const;
 
     Run& run_;
@@ -548,9 +549,9 @@ void ImpExp::Importing::appendPlanRows(Table& t) {
 // add nothing here (a new plan row moves no other, and the work sections take the positions
 // that the deleted system rows left), but would open a second table per row: those rows go
 // into the driver's record one by one and the table to the disk once.
-void ImpExp::Importing::appendRows(BufferServer& live, const ExchangeFile& in,
-                                   const std::string& table,
-                                   const std::function<bool(const std::vector<Value>&)>& take) {
+void ImpExp::Importing::appendRows(
+    BufferServer& live, const ExchangeFile& in, const std::string& table,
+    const std::function<core::Written(const std::vector<Value>&)>& take) {
     const bool ownCommit = table == "POS";
     std::vector<std::pair<int, size_t>> map;  // live position, file position
     for (size_t i = 0; i < in.names.size(); ++i) {

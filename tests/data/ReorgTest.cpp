@@ -247,7 +247,7 @@ TEST_F(Reorg, AFailingSwapPutsTheOldFilesBack) {
         auto real = systemFileOperations();
         int pauses = 0;
         FileOperations ops;
-        ops.rename = [&](const std::string& a, const std::string& b) {
+        ops.rename = [&](const std::string& a, const std::string& b) -> bool {
             if (a == from && b == to) return false;
             if (c.rollbackFails && a == file("ITEMS.DBP")) return false;
             return real.rename(a, b);
