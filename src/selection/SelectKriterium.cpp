@@ -57,9 +57,19 @@ std::vector<std::string> splitString2Array(std::string_view text,
 
 namespace {
 
+// Into a new text rather than in place: GCC 12 sees an overlapping copy in an in-place replace
+// of constant texts that cannot happen.
 void replaceAll(std::string& s, std::string_view from, std::string_view to) {
-    for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size()))
-        s.replace(p, from.size(), to);
+    std::string out;
+    size_t start = 0;
+    for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, start)) {
+        out.append(s, start, p - start);
+        out.append(to);
+        start = p + from.size();
+    }
+    if (start == 0) return;
+    out.append(s, start);
+    s = std::move(out);
 }
 
 }  // namespace
