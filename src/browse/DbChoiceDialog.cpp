@@ -466,8 +466,7 @@ Value DbChoice::filterButton() {
         core::ClassRegistry::instance().create(Symbol("INPUTDIALOG"), core::Args(args, 4));
     if (!dlg) return Value(false);
     assignCaption(*dlg, core::resString(5518, "Filter setzen"));
-    Value result = dlg->send("SHOW", {Value(gui::SHOW_CENTERED)});
-    if (!result.isNumber()) result = dlg->sendIfDefined("RESULT");
+    const Value result = dlg->send("SHOW", {Value(gui::SHOW_CENTERED)});
     if (!(result.isNumber() && result.asNumber() == 1)) return Value(false);
     const std::string text = core::upperTrim(dlg->send("INPUT").toText());
     if (text.empty() && filter_) {

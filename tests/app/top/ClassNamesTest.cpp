@@ -45,6 +45,16 @@ std::set<std::string> namesIn(const std::string& text, const std::regex& form) {
     return names;
 }
 
+// The hooks that the framework sends to whoever defines them (with sendIfDefined, or after
+// respondsTo) and that no class of the program defines yet: a window, control or object of the
+// program may take them up. Every other name sent is defined by some class; a listed one that
+// a class has come to define fails, so the list holds only hooks still open.
+const std::set<std::string> kOfferedHooks{"CHANGEFIELDORDER", "DISPATCH",    "DOCHANDLE",
+                                          "EDITFOCUSCHANGE",  "FIND",        "GETLOOKUPTABLE",
+                                          "HANDLE",           "REFRESHTODO", "SELECTTODO",
+                                          "TABCONTROL",       "TEXTLIMIT",   "UPDATECHILDCAPTION",
+                                          "__ADJUSTCLIENT"};
+
 // A literal argument, as a text or a Symbol of one.
 const std::string kName = R"re(\(\s*(?:core::)?(?:Symbol\()?"([A-Za-z_][A-Za-z0-9_]*)")re";
 
@@ -70,8 +80,13 @@ TEST(ClassNames, EveryClassCreatedAndMethodSentByNameExists) {
         }
         checked += test::namesSentIn(source.text).size();
     }
-    for (const std::string& fault : test::checkNamesDefined(programSources(), classes))
+    for (const std::string& fault :
+         test::checkNamesDefined(programSources(), classes, kOfferedHooks))
         ADD_FAILURE() << fault;
+    for (const std::string& hook : kOfferedHooks)
+        for (const core::ClassInfo* info : classes)
+            EXPECT_FALSE(info->find(core::Symbol(hook)))
+                << info->name.name() << " defines " << hook << ": it is no open hook any more";
     EXPECT_GT(checked, 100u);  // the forms above still find the calls
 }
 
@@ -113,7 +128,8 @@ void run(core::ObjectPtr any, core::Value v) {
 
 TEST(ClassNames, EveryLiteralNameSentIsKnownToItsReceiversClass) {
     ASSERT_TRUE(registerProgramClasses()) << registrationConflictText();
-    const test::SendCheck check = test::checkNamesSent(programSources(), core::definedClasses());
+    const test::SendCheck check =
+        test::checkNamesSent(programSources(), core::definedClasses(), kOfferedHooks);
     for (const std::string& fault : check.faults) ADD_FAILURE() << fault;
     EXPECT_GT(check.checked, 50u);  // the check still finds the receivers
 }

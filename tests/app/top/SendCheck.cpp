@@ -256,11 +256,13 @@ std::vector<NameSent> namesSentIn(const std::string& text) {
 }
 
 std::vector<std::string> checkNamesDefined(const std::vector<SourceText>& sources,
-                                           const std::vector<const core::ClassInfo*>& classes) {
+                                           const std::vector<const core::ClassInfo*>& classes,
+                                           const std::set<std::string>& offered) {
     std::vector<std::string> faults;
     for (const SourceText& source : sources)
         for (const NameSent& sent : namesSentIn(source.text)) {
             const core::Symbol name(sent.name);
+            if (offered.count(name.name())) continue;
             const bool known = std::any_of(classes.begin(), classes.end(), [&](const auto* info) {
                 return info->find(name) != nullptr;
             });
@@ -279,8 +281,9 @@ namespace {
 class Checker {
   public:
     Checker(const std::vector<SourceText>& sources,
-            const std::vector<const core::ClassInfo*>& classes)
-        : sources_(sources), classes_(classes) {
+            const std::vector<const core::ClassInfo*>& classes,
+            const std::set<std::string>& offered)
+        : sources_(sources), classes_(classes), offered_(offered) {
         for (const SourceText& s : sources) parse(s);
         for (size_t i = 0; i < decls_.size(); ++i) {
             auto [it, fresh] = byFull_.emplace(decls_[i].full, static_cast<int>(i));
@@ -941,6 +944,7 @@ class Checker {
             if (sent.untyped) continue;  // the value it goes to has no class the code declares
             const size_t at = sent.at;
             const std::string& name = sent.name;
+            if (offered_.count(core::Symbol(name).name())) continue;
             const Context c = contextAt(p, at);
             if (c.function.end == 0) continue;
             bool unqualified = false;
@@ -966,6 +970,7 @@ class Checker {
 
     const std::vector<SourceText>& sources_;
     const std::vector<const core::ClassInfo*>& classes_;
+    const std::set<std::string>& offered_;
     std::vector<Parsed> parsed_;
     std::vector<ClassDecl> decls_;
     std::unordered_map<std::string, int> byFull_;
@@ -978,8 +983,9 @@ class Checker {
 }  // namespace
 
 SendCheck checkNamesSent(const std::vector<SourceText>& sources,
-                         const std::vector<const core::ClassInfo*>& classes) {
-    return Checker(sources, classes).run();
+                         const std::vector<const core::ClassInfo*>& classes,
+                         const std::set<std::string>& offered) {
+    return Checker(sources, classes, offered).run();
 }
 
 }  // namespace kb::app::test

@@ -18,6 +18,7 @@
 // receiver of the free sendIfDefined(receiver, name)), must be defined by at least one class:
 // checkNamesDefined.
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,10 @@ struct SendCheck {
     std::vector<std::string> faults;  // one line each: where, what, to whom
 };
 
+// `offered`: the hooks sent to whoever defines them that no class defines yet, left out.
 SendCheck checkNamesSent(const std::vector<SourceText>& sources,
-                         const std::vector<const core::ClassInfo*>& classes);
+                         const std::vector<const core::ClassInfo*>& classes,
+                         const std::set<std::string>& offered = {});
 
 // A name sent in a source text, at its call: with send() or sendIfDefined() (optional), as
 // the first argument or as the name of the free sendIfDefined(receiver, name) (untyped).
@@ -50,6 +53,7 @@ std::vector<NameSent> namesSentIn(const std::string& text);
 
 // One line for each name sent that no class of `classes` defines.
 std::vector<std::string> checkNamesDefined(const std::vector<SourceText>& sources,
-                                           const std::vector<const core::ClassInfo*>& classes);
+                                           const std::vector<const core::ClassInfo*>& classes,
+                                           const std::set<std::string>& offered = {});
 
 }  // namespace kb::app::test
