@@ -111,7 +111,7 @@ void PlanWindowTest::TearDown() {
     shell.reset();
     core::setGlobal(Symbol("INIFILE"), Value());
     app::appState().oAppIni = oldAppIni;
-    app::appState().cTyp = "M";
+    app::appState().cTyp = std::string("M");  // not from a literal: GCC 12 sees a false overlap
 }
 
 void registerPlanEditorClasses() {
