@@ -63,7 +63,11 @@ class CounterTable {
         return !server_.eof();
     }
     int64_t counter(const char* field) { return numberOf(server_.fieldGet(Value(field))); }
-    void put(const char* field, int64_t n) { server_.fieldPut(Value(field), Value(n)); }
+    // False when the counter refused the number (one too large for its field; the error
+    // system has reported it): the counter keeps the number it held.
+    [[nodiscard]] bool put(const char* field, int64_t n) {
+        return !server_.fieldPut(Value(field), Value(n)).isNil();
+    }
     // Writes the counter record and releases its lock; false when the write failed (the
     // error system has reported it).
     bool commitAndUnlock() {
@@ -94,8 +98,8 @@ class CounterTable {
         if (!goCounter()) {
             ok = server_.append();
             if (ok) {
-                for (const auto& [field, n] : values) put(field, n);
-                ok = server_.commit();
+                for (const auto& [field, n] : values) ok = put(field, n) && ok;
+                ok = server_.commit() && ok;
                 if (ok && created) *created = true;
             }
         }
@@ -124,7 +128,11 @@ int64_t nextFromCounter(CounterTable& nummern, const char* field, bool lCommit) 
         return 0;
     }
     const int64_t n = nummern.counter(field) + 1;
-    if (lCommit) nummern.put(field, n);
+    if (lCommit && !nummern.put(field, n)) {
+        // The counter cannot go on: the number it would hand out is not kept, so it is not given.
+        nummern.unlock();
+        return 0;
+    }
     return nummern.commitAndUnlock() ? n : 0;
 }
 
@@ -157,8 +165,8 @@ bool moveCounterPastNumbersInUse(CounterTable& nummern, BufferServer& table,
         }
         table.unlock(record);
     }
-    nummern.put(spec.counter, n);
-    return nummern.commitAndUnlock();
+    const bool counted = nummern.put(spec.counter, n);
+    return nummern.commitAndUnlock() && counted;
 }
 
 }  // namespace
@@ -248,7 +256,11 @@ bool drawNumber(BufferServer& server, const CounterSpec& spec) {
             return false;
         }
         n = nummern.counter(spec.counter) + 1;
-        nummern.put(spec.counter, n);
+        if (!nummern.put(spec.counter, n)) {
+            nummern.unlock();
+            inUse.close();
+            return false;
+        }
         if (!nummern.commitAndUnlock()) {
             inUse.close();
             return false;
@@ -286,9 +298,8 @@ bool setPersonenNr(BufferServer& personen) {
             break;
         }
     }
-    nummern.put("PERSONENNR", n);
-    nummern.commitAndUnlock();
-    return true;
+    const bool counted = nummern.put("PERSONENNR", n);
+    return nummern.commitAndUnlock() && counted;
 }
 
 bool checkNummernTabelle() {
@@ -317,7 +328,10 @@ bool checkNummernTabelle() {
         nummern.unlock();
         return true;
     }
-    nummern.put("BAUSTNR", wanted);
+    if (!nummern.put("BAUSTNR", wanted)) {
+        nummern.unlock();
+        return false;
+    }
     return nummern.commitAndUnlock();
 }
 

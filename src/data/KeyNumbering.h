@@ -46,21 +46,24 @@ const CounterSpec* counterOfTable(std::string_view table);
 bool assignNumber(BufferServer& server, const CounterSpec& spec);
 // The same for every pending new record, whatever its key field holds (a copied record brings
 // its source's key): the next number not in use goes into the key field. On false (message
-// 1403, or a table that did not open) the record is left as it was. A NUMMERN without its
+// 1403, a table that did not open, or a counter at the largest number its field holds, whose
+// error has been shown) the record is left as it was. A NUMMERN without its
 // record gets one; for the firm counter it starts as the firm numbering has it (BAUSTNR 999).
 bool drawNumber(BufferServer& server, const CounterSpec& spec);
 
 // The next contractor-firm number (counter FIRMENNR; the record is created with FIRMENNR 1,
 // BAUSTNR 999, SBAUSTNR 0 when NUMMERN is empty). lCommit false: computed, the counter stays
 // (also on an empty NUMMERN, whose record then starts with FIRMENNR 0).
-// 0 when the counter could not be locked (after message 1403).
+// 0 when the counter could not be locked (after message 1403) or written (a counter at the
+// largest number its field holds, after its error).
 int64_t getFirmenNr(bool lCommit = true);
 // The next plan number from SBAUSTNR in program type "S", else from BAUSTNR; 0 without a
-// counter record or when the counter could not be locked (after message 1403).
+// counter record, or when the counter could not be locked (after message 1403) or written.
 int64_t getBaustNr(bool lCommit = true);
 // Numbers the leading persons whose PERSONENNR is 0 in the server's current order (the caller
 // selects "PERSONENNR"), starting above both the counter and the highest number present.
-// False after message 1403 when the counter could not be locked at the first request.
+// False after message 1403 when the counter could not be locked at the first request, and
+// when the counter could not be written (its error has been shown).
 bool setPersonenNr(BufferServer& personen);
 
 // The plan counter check of the start: creates the counter record when NUMMERN has none

@@ -366,7 +366,10 @@ bool dbServerCopy(const Value& owner, int sourceArea, int targetArea) {
         }
         for (FieldMapping& m : map) {
             Value v = q->fieldGet(m.source);
-            if (!m.sameType) {
+            // A number goes through the check of its field even between fields of one type:
+            // a value the field cannot hold (a malformed source number read larger) is named
+            // as not carried over, not written as stars nor a failed copy.
+            if (!v.isNil() && (!m.sameType || isNumeric(z->fieldInfo(m.target)->type))) {
                 bool lost = false;
                 v = convertValue(v, *q->fieldInfo(m.source), *z->fieldInfo(m.target), lost);
                 m.lost = m.lost || lost;

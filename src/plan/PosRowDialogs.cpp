@@ -119,6 +119,11 @@ void PosRowDialog::postInit() {
     escKeyClose(Value(true));
 }
 
+bool PosRowDialog::performValidations() {
+    const auto& row = boundServer();
+    return !row || entriesPass(*row);
+}
+
 void PosRowDialog::okButton() {
     for (gui::Control* c : getControls())
         if (c->nameSym() == Symbol("OKBUTTON")) c->setFocus();

@@ -4,7 +4,9 @@
 // hazardous substance (POSGEFSTDIALOG). Each is created with its owner and the row server
 // standing on the row; the fields are bound to the controls of their names.
 //
-// OK puts the controls into the row and writes it under its record lock (the work-section and
+// OK checks the entries against the row's fields first (an impossible date, a number too large
+// for its field: one box, the focus in the field, the dialog open, nothing put), then puts the
+// controls into the row and writes it under its record lock (the work-section and
 // general-hazard servers renumber the plan's other rows when the position changed, the
 // substance server stores the position as typed). A row another workstation holds gives 5178
 // "Kann Satz nicht sperren!", the row is read again and the dialog stays open with what the
@@ -57,7 +59,9 @@ class PosRowDialog : public ui::QzDataDialog {
     PosRowDialog(gui::Window* owner, const char* templateName,
                  std::shared_ptr<dbserver::BindableServer> rows);
     data::BufferServer* rows() const;
-    bool performValidations() { return true; }
+    // The entries checked as a bound window checks them before it saves: a refused one is
+    // named in one box and keeps the focus, and OK writes nothing.
+    bool performValidations();
     void okButton();
 
   protected:

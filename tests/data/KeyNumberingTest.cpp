@@ -20,6 +20,7 @@
 #include "data/KeyNumbering.h"
 #include "platform/core/Services.h"
 #include "support/ChildProcesses.h"
+#include "support/ErrorRecorder.h"
 #include "support/RecordingServices.h"
 
 namespace kb::data::test {
@@ -166,6 +167,26 @@ TEST_F(KeyNumbering, NumberedCommit) {
                   c.counterRecord ? 999 : 0);
     }
     EXPECT_TRUE(rec->boxes.empty());
+}
+
+// A counter at the largest number its field holds hands out nothing: the number after it could
+// not be kept, so giving it would give it again next time.
+TEST_F(KeyNumbering, ACounterAtItsLargestNumberHandsOutNone) {
+    const Value largest(9999999999.0);
+    setCounters({{"FIRMENNR", largest},
+                 {"BAUSTNR", largest},
+                 {"SBAUSTNR", largest},
+                 {"MASCHGERNR", largest}});
+    kb::test::ErrorRecorder errors;
+    EXPECT_EQ(getFirmenNr(), 0);
+    EXPECT_EQ(getBaustNr(), 0);
+    app::appState().cTyp = "S";
+    EXPECT_EQ(getBaustNr(), 0);
+    EXPECT_EQ(newMachine(), -1);
+    for (const char* field : {"FIRMENNR", "BAUSTNR", "SBAUSTNR", "MASCHGERNR"})
+        EXPECT_EQ(counter(field), 9999999999) << field;
+    ASSERT_FALSE(errors.errors.empty());
+    for (const core::Error& e : errors.errors) EXPECT_EQ(e.genCode, core::kGenDataWidth);
 }
 
 TEST_F(KeyNumbering, AnExistingRowWithoutNumberIsCommittedAsItIs) {

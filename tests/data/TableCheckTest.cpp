@@ -393,6 +393,41 @@ TEST_F(TableCheck, CopyProgressCountsRecordsAndPercent) {
     EXPECT_EQ(rec->waitTexts[150], "1500 Sätze von 1500 kopiert (100%)...");
 }
 
+// A number another program wrote so that it reads larger than its field holds ("1e5" in a field
+// of three places) is named as not carried over; the copy goes on with the other values.
+TEST_F(TableCheck, ACopyNamesANumberItsFieldCannotHoldAndKeepsTheRest) {
+    const Value s = structure({{"NAME", "C", 5, 0}, {"NUM", "N", 3, 0}});
+    ASSERT_TRUE(rdd::DbfTable::create(file("SRC.DBF"), s));
+    ASSERT_TRUE(rdd::DbfTable::create(file("DST.DBF"), s));
+    {
+        auto t = rdd::DbfTable::open(file("SRC.DBF"), rdd::OpenMode{false, false});
+        for (const char* name : {"Anna", "Berta"}) {
+            ASSERT_TRUE(t->append());
+            ASSERT_TRUE(t->fieldPut(1, Value(name)));
+            ASSERT_TRUE(t->fieldPut(2, Value(12)));
+        }
+        ASSERT_TRUE(t->close());
+    }
+    std::string bytes = test::slurp(file("SRC.DBF"));
+    const size_t at = bytes.find("Berta 12");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at + 5, 3, "1e5");
+    test::spit(file("SRC.DBF"), bytes);
+    auto& areas = dbserver::DbServer::workAreas();
+    int q = areas.open(file("SRC.DBF"), rdd::OpenMode{true, false}, "SRC");
+    int z = areas.open(file("DST.DBF"), rdd::OpenMode{true, false}, "DST");
+    areas.select(q);
+    ASSERT_TRUE(dbServerCopy(Value(), q, z));
+    rdd::DbfTable* copy = areas.table(z);
+    ASSERT_EQ(copy->recCount(), 2u);
+    ASSERT_TRUE(copy->goTo(1));
+    EXPECT_EQ(copy->record(), " Anna  12");
+    ASSERT_TRUE(copy->goTo(2));
+    EXPECT_EQ(copy->record(), " Berta   ");
+    ASSERT_EQ(rec->boxes.size(), 1u);
+    EXPECT_NE(rec->boxes[0].text.find("NUM"), std::string::npos) << rec->boxes[0].text;
+}
+
 TEST_F(TableCheck, FreeAliasOfASevenLetterName) {
     dictionary(peopleSource(kFields, ""));
     makeTable(kPeople, {});

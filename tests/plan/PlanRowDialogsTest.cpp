@@ -365,6 +365,74 @@ TEST_F(RowDialogsTest, ASectionChangedOrDeletedAtAnotherWorkstationIsAskedAbout)
     }
 }
 
+// An entry its field cannot take (a number too large for it, an impossible date) is named in
+// one box by OK: the dialog stays open, and neither the row nor its buffer takes anything.
+TEST_F(RowDialogsTest, OkNamesAnEntryItsFieldCannotTakeAndWritesNothing) {
+    const double plan = PlanFixture::kFullPlan;
+    fixture.addSubstance(plan, 2, "Kalk", "Putz");
+    PosPage5N& page = sections();
+    {
+        auto rows = rowAt(page, 1);
+        ASSERT_TRUE(rows->lockCurrentRecord());
+        rows->fieldPut(Value("ANZMA"), Value(5));
+        rows->fieldPut(Value("BEGINN"), Value(core::Date::fromYmd(2026, 3, 2)));
+        ASSERT_TRUE(rows->commit());
+        rows->unlock();
+    }
+    struct Case {
+        const char* table;
+        const char* field;
+        const char* typed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"POSARB", "ANZMA", "12345", "Zahl ist zu groß"},
+        {"POSARB", "ANZMA", "-1000", "Zahl ist zu groß"},
+        {"POSARB", "BEGINN", "31/02/2026", "Kein gültiges Datum: 31/02/2026"},
+        {"POSARB", "ENDE", "30/02/2026", "Kein gültiges Datum: 30/02/2026"},
+        {"POSALLG", "POSNR", "10000", "Zahl ist zu groß"},
+        {"POSGEFST", "POSNR", "99999", "Zahl ist zu groß"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " " + c.field + " " + c.typed);
+        rec->boxes.clear();
+        std::shared_ptr<data::BufferServer> rows;
+        std::shared_ptr<ui::QzDataDialog> dialog;
+        std::function<void()> ok;
+        if (std::strcmp(c.table, "POSARB") == 0) {
+            rows = rowAt(page, 1);
+            auto d = gui::makeWindow<PosArbDialog>(&page, rows);
+            ok = [d] { d->okButton(); };
+            dialog = d;
+        } else {
+            rows = data::test::openByName(c.table);
+            rows->setOrder(Value("BaustNr"));
+            ASSERT_TRUE(rows->seek(Value(data::keyText(plan, 10) + "   2")));
+            std::shared_ptr<PosRowDialog> d;
+            if (std::strcmp(c.table, "POSALLG") == 0)
+                d = gui::makeWindow<PosAllgDialog>(window.get(), rows);
+            else
+                d = gui::makeWindow<PosGefStDialog>(window.get(), rows);
+            ok = [d] { d->okButton(); };
+            dialog = d;
+        }
+        const std::vector<std::string> before = stored(c.table, plan, c.field);
+        const std::string buffered = rows->fieldGet(Value(c.field)).toText();
+        dialog->control(Symbol(c.field))->setTextValue(c.typed);
+        ok();
+        EXPECT_EQ(dialog->result(), 0);
+        EXPECT_EQ(rec->texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(dialog->control(Symbol(c.field))->textValue(), c.typed);
+        EXPECT_EQ(rows->fieldGet(Value(c.field)).toText(), buffered);
+        EXPECT_FALSE(rows->changed());
+        EXPECT_EQ(stored(c.table, plan, c.field), before);
+        dialog->endDialog(2);
+        if (std::strcmp(c.table, "POSARB") != 0) rows->close();
+    }
+    EXPECT_EQ(stored("POSARB", plan, "ANZMA")[0], "5");
+    EXPECT_EQ(stored("POSARB", plan, "BEGINN")[0], "02/03/2026");
+}
+
 // --- the general-hazard and substance dialogs
 
 TEST_F(RowDialogsTest, AGeneralHazardMovesWithItsPositionASubstanceKeepsTheTypedOne) {

@@ -1018,7 +1018,12 @@ bool DbfTable::fieldPut(int pos, const core::Value& value) {
         case 'N':
         case 'F': {
             if (!value.isNumber()) return typeError();
+            // A number whose whole part the field cannot hold is refused: asterisks in its
+            // place would read back as 0 and lose the value the record held.
             std::string text = formatNumberField(value.asNumber(), f->length, f->decimals);
+            if (text.find('*') != std::string::npos)
+                return raise(core::kGenDataWidth, 0, RddMessage::kNumberTooLarge,
+                             "number too large for field " + f->name, "FIELDPUT");
             std::memcpy(p, text.data(), len);
             break;
         }

@@ -5,6 +5,7 @@
 #include "platform/core/Services.h"
 #include "platform/gui/Controls.h"
 #include "ui/framework/FieldLabels.h"
+#include "ui/framework/WindowConventions.h"
 
 namespace kb::ui {
 
@@ -111,6 +112,16 @@ bool GeneralDataDialogWindow::saveData(const std::shared_ptr<dbserver::BindableS
     return put(*server, true, [](const Symbol& field) {
         core::services().debugOutput("Error at fieldput for field " + field.name());
     });
+}
+
+bool GeneralDataDialogWindow::entriesPass(dbserver::BindableServer& server) {
+    for (Control* c : getControls()) {
+        const int pos = server.fieldPos(Value(c->nameSym()));
+        if (pos == 0 || boundControl(server, pos) != c) continue;
+        const dbserver::FieldSpecPtr spec = fieldSpecIn(server, c->nameSym());
+        if (spec && !entryPasses(*this, *c, *spec)) return false;
+    }
+    return true;
 }
 
 bool GeneralDataDialogWindow::put(dbserver::BindableServer& server, bool trimTexts,

@@ -31,6 +31,10 @@ class GeneralDataDialogWindow : public GeneralDialogWindow {
     // False when a field refused its value (the others are still put; each refusal leaves a
     // debug line naming the field).
     virtual bool saveData(const std::shared_ptr<dbserver::BindableServer>& server);
+    // The bound controls' entries checked in window order as a bound window checks them
+    // before it saves (entryPasses); false at the first refused one, which has the focus after
+    // its one box. Nothing is put into the server.
+    bool entriesPass(dbserver::BindableServer& server);
     dbserver::BindableServer* server() const { return server_.get(); }
     // The control bound to the field at a position, null when none.
     gui::Control* boundControl(dbserver::BindableServer& server, int pos) const;

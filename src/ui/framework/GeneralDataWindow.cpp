@@ -526,32 +526,13 @@ std::string GeneralDataWindow::fieldLabel(const Symbol& field) const {
 }
 
 dbserver::FieldSpecPtr GeneralDataWindow::fieldSpecOf(const Control& c) const {
-    if (!server() || c.fieldSym().empty()) return nullptr;
-    Value spec = server()->sendIfDefined("FIELDSPEC", {Value(c.fieldSym())});
-    return spec.isObject() ? std::dynamic_pointer_cast<dbserver::FieldSpec>(spec.asObject())
-                           : nullptr;
+    return server() ? fieldSpecIn(*server(), c.fieldSym()) : nullptr;
 }
 
 bool GeneralDataWindow::performValidations() {
     for (const auto& c : controls()) {
         dbserver::FieldSpecPtr spec = fieldSpecOf(*c);
-        if (!spec) continue;
-        // Typed text the field cannot hold is named, not saved changed or dropped.
-        if (const std::string wrong = c->inputError(); !wrong.empty()) {
-            statusMessage(wrong);
-            core::errBox(self(), Value(wrong));
-            c->setFocus();
-            return false;
-        }
-        dbserver::HyperLabelPtr failed = spec->performValidations(c->value());
-        if (!failed) continue;
-        status_ = spec->status() ? spec->status() : failed;
-        std::string text =
-            status_->description().empty() ? status_->caption() : status_->description();
-        statusMessage(text);
-        core::errBox(self(), Value(text));
-        c->setFocus();
-        return false;
+        if (spec && !entryPasses(*this, *c, *spec, &status_)) return false;
     }
     return true;
 }

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+#include "platform/core/MessageBoxes.h"
+#include "platform/dbserver/BindableServer.h"
 #include "platform/gui/PrintingDevice.h"
 
 namespace kb::ui {
@@ -14,6 +16,32 @@ using gui::Control;
 
 Value makeBlock(std::function<Value(core::Args)> f) {
     return Value(core::BlockPtr(std::make_shared<FunctionBlock>(std::move(f))));
+}
+
+dbserver::FieldSpecPtr fieldSpecIn(dbserver::BindableServer& server, const Symbol& field) {
+    if (field.empty()) return nullptr;
+    const Value spec = server.sendIfDefined("FIELDSPEC", {Value(field)});
+    return spec.isObject() ? std::dynamic_pointer_cast<dbserver::FieldSpec>(spec.asObject())
+                           : nullptr;
+}
+
+bool entryPasses(gui::Window& w, Control& c, dbserver::FieldSpec& spec,
+                 dbserver::HyperLabelPtr* failed) {
+    std::string text = c.inputError();
+    if (text.empty()) {
+        const dbserver::HyperLabelPtr refused = spec.performValidations(c.value());
+        if (!refused) return true;
+        const dbserver::HyperLabelPtr status = spec.status() ? spec.status() : refused;
+        if (failed) *failed = status;
+        text = status->description().empty() ? status->caption() : status->description();
+    }
+    w.statusMessage(text);
+    core::errBox(Value(w.shared_from_this()), Value(text));
+    c.setFocus();
+    // The window the box gave the activation back to puts its own focus back as it comes
+    // back: the field takes it again after that.
+    if (gui::Window* owner = c.owner()) owner->setFocusDelayed(&c);
+    return false;
 }
 
 FrameRect keepMinimumSize(FrameRect r, int edge, gui::Dimension minimum) {

@@ -1,7 +1,9 @@
 #include "Journey.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -175,6 +177,19 @@ void Journey::doubleClick(QWidget* w, QPoint at) {
     QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, at);
     settle();
+}
+
+void Journey::doubleClickRow(int row, int col) {
+    QWidget* sub = activeSub();
+    ASSERT_NE(sub, nullptr);
+    for (QAbstractItemView* view : sub->findChildren<QAbstractItemView*>()) {
+        if (!view->isVisible() || qobject_cast<QHeaderView*>(view)) continue;
+        const QRect cell = view->visualRect(view->model()->index(row, col));
+        ASSERT_TRUE(cell.isValid()) << "no cell " << row << "," << col;
+        doubleClick(view->viewport(), cell.center());
+        return;
+    }
+    ADD_FAILURE() << "no grid";
 }
 
 gui::Control* Journey::findControl(gui::Window& w, const char* name) {

@@ -53,6 +53,9 @@ class Journey : public ::testing::Test {
     // the second press, and its release. QTest's double click alone is the bare double-click
     // event, which an item view takes for a first press and so never reports as a double click.
     void doubleClick(QWidget* w, QPoint at = QPoint(-1, -1));
+    // Opens the row dialog of the active child's grid row (0-based) by a double click on its
+    // column col.
+    void doubleClickRow(int row, int col);
     // A control of a window or of one of its pages, by its template name; null when none.
     gui::Control* findControl(gui::Window& w, const char* name);
     // The trimmed text a control of a window or of its pages shows.

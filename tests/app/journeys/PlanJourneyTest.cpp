@@ -179,19 +179,6 @@ class PlanJourney : public Journey {
         }
         return rows;
     }
-    // Opens the row dialog of the grid's row (0-based) by a double click on its column col.
-    void doubleClickRow(int row, int col) {
-        QWidget* sub = activeSub();
-        ASSERT_NE(sub, nullptr);
-        for (QAbstractItemView* view : sub->findChildren<QAbstractItemView*>()) {
-            if (!view->isVisible() || qobject_cast<QHeaderView*>(view)) continue;
-            const QRect cell = view->visualRect(view->model()->index(row, col));
-            ASSERT_TRUE(cell.isValid()) << "no cell " << row << "," << col;
-            doubleClick(view->viewport(), cell.center());
-            return;
-        }
-        ADD_FAILURE() << "no grid";
-    }
     bool anyRowHolds(const std::vector<std::string>& rows, const std::string& text) {
         for (const std::string& r : rows)
             if (r.find(text) != std::string::npos) return true;

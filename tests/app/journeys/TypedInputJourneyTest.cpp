@@ -8,9 +8,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QLineEdit>
 
 #include <algorithm>
+#include <cstring>
 
 #include "Journey.h"
 #include "platform/core/Object.h"
@@ -254,6 +256,70 @@ TEST_F(TypedInputJourney, AWorkSectionRowRefusesLettersInItsDateAndItsNumberOfWo
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(storedRows("POSArb", {"ARBAB", "BEGINN", "ANZMA"}),
               std::vector<std::string>{"Dach|02/03/2026|42"});
+}
+
+// A stored work section opened again from its grid: a number of workers too large for its
+// field and an impossible start date are each named in one box by OK, the dialog stays open
+// with the focus in the field and the row as it was; corrected, OK stores them.
+TEST_F(TypedInputJourney, AWorkSectionRowNamesANumberTooLargeAndAnImpossibleDateAndKeepsTheRow) {
+    const std::vector<std::string> kept{"Dach|02/03/2026|5"};
+    const int rc = runProgram([&] {
+        gui::Window* plan = newPlan("Bauamt Bozen", "Sanierung des Daches");
+        ASSERT_NE(plan, nullptr);
+        key(Qt::Key_F12);
+        ASSERT_EQ(activeChildClass(), "POSADD");
+        expectModal("POSARBDIALOG", [this](gui::ModalRequest& r) {
+            auto* row = dynamic_cast<gui::Window*>(r.window);
+            ASSERT_NE(row, nullptr);
+            typeInto(*row, "ARBAB", "Dach");
+            typeInto(*row, "BEGINN", "02/03/2026");
+            typeInto(*row, "ANZMA", "5");
+            pressButton("OK");
+        });
+        selectTab("Arbeitsabschnitte");
+        pressButton("Anlegen");
+        ASSERT_EQ(storedRows("POSArb", {"ARBAB", "BEGINN", "ANZMA"}), kept);
+
+        expectModal("POSARBDIALOG", [&](gui::ModalRequest& r) {
+            auto* row = dynamic_cast<gui::Window*>(r.window);
+            ASSERT_NE(row, nullptr);
+            struct Entry {
+                const char* field;
+                const char* typed;
+                const char* message;
+            };
+            const Entry refused[] = {
+                {"ANZMA", "12345", "Zahl ist zu groß"},
+                {"BEGINN", "31/02/2026", "Kein gültiges Datum: 31/02/2026"},
+            };
+            for (const Entry& e : refused) {
+                SCOPED_TRACE(e.field);
+                QWidget* field = clickField(*row, e.field);
+                type(e.typed);
+                expectModal("MESSAGEBOX", [this](gui::ModalRequest&) { key(Qt::Key_Return); });
+                pressButton("OK");
+                settle();
+                EXPECT_EQ(boxesSaying(e.message), 1u);
+                EXPECT_TRUE(r.dialog->isVisible());
+                EXPECT_EQ(QApplication::focusWidget(), field);
+                EXPECT_EQ(shown(*row, e.field), e.typed);
+                EXPECT_EQ(storedRows("POSArb", {"ARBAB", "BEGINN", "ANZMA"}), kept);
+                // The entry corrected as it is typed again, the field still focused.
+                key(Qt::Key_Home);
+                key(Qt::Key_End, Qt::ShiftModifier);
+                type(std::strcmp(e.field, "ANZMA") == 0 ? "6" : "03/03/2026");
+            }
+            pressButton("OK");
+        });
+        doubleClickRow(0, 1);
+        EXPECT_EQ(pendingModals(), 0u);
+        key(Qt::Key_F12);
+        EXPECT_EQ(activeChildClass(), "POSBROWSER");
+        endProgram();
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(storedRows("POSArb", {"ARBAB", "BEGINN", "ANZMA"}),
+              std::vector<std::string>{"Dach|03/03/2026|6"});
 }
 
 TEST_F(TypedInputJourney, TheLabelDialogsMillimetresTakeADecimalPointAndADecimalComma) {

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "RddTestSupport.h"
 #include "platform/core/CodePage.h"
 #include "platform/core/Runtime.h"
 #include "platform/rdd/DbfStructure.h"
+#include "platform/rdd/cdx/RddMessage.h"
 
 namespace kb::rdd::test {
 namespace {
@@ -144,17 +147,73 @@ TEST(DbfTable, NumberFieldsAreFormattedAsXbaseDoes) {
     EXPECT_DOUBLE_EQ(parseNumberField("*****"), 0);
 }
 
-TEST(DbfTable, OverflowFillsTheFieldWithStarsAndNeverWidensIt) {
+// A number whose whole part its field cannot hold is refused with its message and the record
+// keeps the value it held (a number that fits once rounded to the field's decimals is taken);
+// a text is cut to its field, never widening it; stars already in a file read as 0.
+TEST(DbfTable, ANumberThatDoesNotFitIsRefusedAndTheRecordKeepsItsValue) {
     TempDir dir;
-    ErrorRecorder errors;
     std::string path = dir.file("n.dbf");
-    ASSERT_TRUE(DbfTable::create(path, structureOf({row("A", "N", 4, 1), row("B", "C", 3)})));
+    ASSERT_TRUE(DbfTable::create(
+        path, structureOf({row("A", "N", 4, 1), row("B", "C", 3), row("N", "N", 4)})));
     auto t = openExclusive(path);
     ASSERT_TRUE(t->append());
-    EXPECT_TRUE(t->fieldPut(1, Value(123.4)));
+    ASSERT_TRUE(t->fieldPut(1, Value(5.5)));
+    ASSERT_TRUE(t->fieldPut(3, Value(5)));
     EXPECT_TRUE(t->fieldPut(2, Value("abcdef")));
-    EXPECT_EQ(t->record(), " ****abc");
-    EXPECT_EQ(t->recordLength(), 8);
+    ASSERT_TRUE(t->commit());
+    struct Case {
+        int pos;
+        double value;
+        const char* stored;  // null: refused
+    } cases[] = {
+        {1, 123.4, nullptr},        {1, 99.94, "99.9"},   {1, 99.96, nullptr},
+        {1, -9.94, "-9.9"},         {1, -9.96, nullptr},  {1, -10, nullptr},
+        {1, 0.04, " 0.0"},          {3, 9999, "9999"},    {3, 10000, nullptr},
+        {3, -999, "-999"},          {3, -1000, nullptr},  {3, 12345, nullptr},
+        {3, 9999.4, "9999"},        {3, 9999.5, nullptr}, {3, HUGE_VAL, nullptr},
+        {3, std::nan(""), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pos << " " << c.value);
+        ASSERT_TRUE(t->goTo(1));
+        ErrorRecorder errors;
+        const bool put = t->fieldPut(c.pos, Value(c.value));
+        ASSERT_TRUE(t->commit());
+        const std::string field = t->record().substr(c.pos == 1 ? 1 : 8, 4);
+        if (c.stored) {
+            EXPECT_TRUE(put);
+            EXPECT_TRUE(errors.errors.empty());
+            EXPECT_EQ(field, c.stored);
+        } else {
+            EXPECT_FALSE(put);
+            ASSERT_EQ(errors.errors.size(), 1u);
+            EXPECT_EQ(errors.errors[0].genCode, core::kGenDataWidth);
+            EXPECT_EQ(errors.errors[0].description,
+                      rddMessageText(RddMessage::kNumberTooLarge, core::kGenDataWidth));
+            EXPECT_NE(errors.errors[0].detail.find(c.pos == 1 ? "field A" : "field N"),
+                      std::string::npos)
+                << errors.errors[0].detail;
+            EXPECT_EQ(field, c.pos == 1 ? " 5.5" : "   5");
+        }
+        // Back to the values the refusals must keep.
+        ASSERT_TRUE(t->fieldPut(1, Value(5.5)));
+        ASSERT_TRUE(t->fieldPut(3, Value(5)));
+        ASSERT_TRUE(t->commit());
+    }
+    EXPECT_EQ(t->record(), "  5.5abc   5");
+    EXPECT_EQ(t->recordLength(), 12);
+    ASSERT_TRUE(t->close());
+
+    // Stars that another program wrote read as 0.
+    std::string bytes = slurp(path);
+    const size_t at = bytes.find("  5.5abc   5");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 12, " ****abc****");
+    spit(path, bytes);
+    auto again = openExclusive(path);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->fieldGet(1).asNumber(), 0);
+    EXPECT_EQ(again->fieldGet(3).asNumber(), 0);
 }
 
 TEST(DbfTable, ThePhantomRecordHoldsTheEmptyValueOfEveryType) {

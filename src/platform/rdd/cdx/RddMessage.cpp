@@ -58,6 +58,7 @@ constexpr MessageText kTexts[] = {
     {RddMessage::kAliasInUse, "Der Aliasname wird schon verwendet."},
     {RddMessage::kCopyOntoItself, "Eine Tabelle kann nicht auf sich selbst kopiert werden."},
     {RddMessage::kIndexDamaged, "Die Indexdatei ist beschädigt."},
+    {RddMessage::kNumberTooLarge, "Die Zahl ist zu groß für das Feld."},
 };
 
 // The system's reason that a technical description ends with, in the program language.

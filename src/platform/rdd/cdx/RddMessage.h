@@ -53,6 +53,7 @@ enum class RddMessage : int {
     kAliasInUse = 1739,
     kCopyOntoItself = 1740,
     kIndexDamaged = 1741,
+    kNumberTooLarge = 1745,
 };
 
 // The message in the program language; for kGeneric the text of genCode.
