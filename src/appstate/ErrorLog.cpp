@@ -167,7 +167,7 @@ bool appendErrorLog(const std::string& logText, const core::Error& error) {
     if (fd >= 0) {
         bytes = kCrLf;
     } else if (errno == ENOENT) {
-        fd = os::openRegularFile(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+        fd = os::openRegularFile(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
         if (fd < 0) return lost(errno);
     } else {
         return lost(errno);
@@ -249,7 +249,7 @@ bool afDump(const std::string& folder) {
     std::string dir = folder;
     if (!dir.empty() && dir.back() != '/') dir += '/';
     const std::string path = dir + kDumpFileName;
-    int fd = os::openRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
+    int fd = os::openRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
     if (fd < 0) return false;
     // Referenced dynamic memory cannot be listed here; the work areas still open are what the
     // run left referenced.

@@ -36,21 +36,24 @@ std::string packageDialog(AppShellWindow& owner, bool save) {
 }
 
 // Copies the unpacked files into "Import/" when every one is a table file of the exchange;
-// false (nothing copied) otherwise. Each copy replaces the name it is given, never writing
-// through a link there.
-bool takeUnpacked(const std::string& staging, const std::string& import) {
-    if (os::isSymbolicLink(import)) return false;  // never written through a link
+// "" when done, else the message (nothing copied when an entry is refused). "Import/" is opened
+// once, without following a link, and every copy is made relative to it and replaces the name
+// it is given, never writing through a link there.
+std::string takeUnpacked(const std::string& staging, const std::string& import) {
+    const std::string failed = core::resString(1302, "Beim Entpacken ist ein Fehler aufgetreten!");
     std::vector<std::string> names;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(staging, ec)) {
         const std::string name = entry.path().filename().string();
-        if (!entry.is_regular_file(ec) || !isPackageEntry(name)) return false;
+        if (!entry.is_regular_file(ec) || !isPackageEntry(name)) return failed;
         names.push_back(name);
     }
-    if (ec || !os::makeDirectories(import)) return false;
+    if (ec) return failed;
+    os::OpenFolder folder;
+    if (!folder.open(import, true)) return folderRefusedText(import, errno, failed);
     for (const std::string& name : names)
-        if (!os::copyFile(staging + name, os::withTrailingSeparator(import) + name)) return false;
-    return true;
+        if (!folder.copyIn(staging + name, name)) return failed;
+    return {};
 }
 
 std::function<void()>& exportPackingHook() {
@@ -135,13 +138,14 @@ bool AppShellWindow::datenUpdate() {
     archive.include("*.*");
     archive.options(archive.options() + " -s" + packagePassword());
     archive.maxUnpackedSize(kMaxPackageUnpacked);
-    const bool unpacked = !staging.empty() && archive.unzip() && takeUnpacked(staging, import);
+    const bool unzipped = !staging.empty() && archive.unzip();
+    const std::string taken = unzipped ? takeUnpacked(staging, import) : std::string();
     if (!staging.empty()) os::removeTree(staging);
-    if (!unpacked) {
+    if (!unzipped || !taken.empty()) {
         core::BoxRequest box;
         box.owner = shared_from_this();
         box.caption = core::resString(1148, "Import");
-        box.text = unpackFailureText(archive);
+        box.text = unzipped ? taken : unpackFailureText(archive);
         box.icon = core::BoxIcon::Stop;
         core::services().messageBox(box);
         // Nothing of a damaged package may reach the next start's import.

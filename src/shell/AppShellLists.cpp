@@ -1,4 +1,6 @@
 // The list-window and selection commands: one behaviour each over a table of its commands.
+#include <cerrno>
+
 #include "appstate/EnhancedAppState.h"
 #include "appstate/Lookups.h"
 #include "appstate/RuntimeLibraries.h"
@@ -160,6 +162,15 @@ std::string unpackFailureText(const zip::ZipClass& archive) {
     return archive.refusedSoundArchive()
                ? archive.lastError()
                : core::resString(1302, "Beim Entpacken ist ein Fehler aufgetreten!");
+}
+
+std::string folderRefusedText(const std::string& folder, int code, const std::string& fallback) {
+    if (code != ELOOP && code != ENOTDIR) return fallback;
+    return core::parmSubst(
+        core::resString(1993,
+                        "%1 ist kein Ordner, sondern eine Verknüpfung oder eine Datei: "
+                        "dort wird nichts geschrieben."),
+        folder);
 }
 
 void cannotOpenBox(AppShellWindow& owner) {

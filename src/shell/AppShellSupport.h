@@ -36,6 +36,9 @@ inline constexpr uint64_t kMaxPackageUnpacked = uint64_t{256} << 20;
 // The text for an archive that did not unpack: the archive's own refusal when it is sound but
 // not taken here (too large, an encryption variant not readable here), else text 1302.
 std::string unpackFailureText(const zip::ZipClass& archive);
+// The text for a folder of the exchange that could not be opened (errno code): a link or a
+// file in its place is named (string 1993), any other failure gives the fallback.
+std::string folderRefusedText(const std::string& folder, int code, const std::string& fallback);
 // "Die Dateien können nicht geöffnet werden!" over the main window.
 void cannotOpenBox(AppShellWindow& owner);
 

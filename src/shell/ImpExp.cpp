@@ -17,7 +17,9 @@
 #include "platform/core/Written.h"
 #include "platform/gui/Window.h"
 #include "platform/os/FileOps.h"
+#include "platform/os/Folders.h"
 #include "platform/rdd/DbfTable.h"
+#include "shell/AppShellSupport.h"
 
 namespace kb::shell {
 
@@ -137,8 +139,11 @@ class ImpExp::Run {
     Run& operator=(const Run&) = delete;
 
     void fail(int id, const char* text, const std::string& a1, const std::string& a2 = {}) {
+        failWith(core::parmSubst(core::resString(id, text), a1, a2));
+    }
+    void failWith(const std::string& text) {
         ok = false;
-        core::errBox(Value(owner_), Value(core::parmSubst(core::resString(id, text), a1, a2)));
+        core::errBox(Value(owner_), Value(text));
     }
     const core::ObjectPtr& owner() const { return owner_; }
     bool ok = true;
@@ -200,24 +205,45 @@ bool ImpExp::exportFiles() {
         run.fail(1944, "In die Datei %1 kann nicht geschrieben werden!", "Export/");
         return false;
     }
-    const std::string folder = exportFolder();
-    // Anyone who can write the shared program folder could put a link there: the export
-    // neither empties nor writes another folder through it.
-    if (os::isSymbolicLink(folder)) {
-        run.fail(1944, "In die Datei %1 kann nicht geschrieben werden!", folder);
+    // Anyone who can write the shared program folder could put a link there: "Export/" is
+    // opened once, without following a link, and emptied and written relative to that. The
+    // tables are made in a folder of this user alone and copied in when complete.
+    const std::string target = exportFolder();
+    os::OpenFolder exportDir;
+    if (!exportDir.open(target, true) || !exportDir.empty()) {
+        run.failWith(folderRefusedText(
+            target, errno,
+            core::parmSubst(core::resString(1944, "In die Datei %1 kann nicht geschrieben werden!"),
+                            target)));
         return false;
     }
-    os::makeDirectories(folder);
-    if (!os::emptyFolder(folder)) {
-        run.fail(1944, "In die Datei %1 kann nicht geschrieben werden!", folder);
+    const std::string folder = os::createPrivateFolder("Export-");
+    if (folder.empty()) {
+        run.fail(1944, "In die Datei %1 kann nicht geschrieben werden!",
+                 os::privateTempDirectory());
         return false;
     }
+    std::vector<std::string> files;
+    const bool made = exportTables(run, folder, files);
+    for (const std::string& file : made ? files : std::vector<std::string>{}) {
+        const std::string name = file.substr(folder.size());
+        if (!exportDir.copyIn(file, name)) {
+            run.fail(1944, "In die Datei %1 kann nicht geschrieben werden!", target + name);
+            break;
+        }
+        exported_.push_back(target + name);
+    }
+    os::removeTree(folder);
+    if (!run.ok) exported_.clear();
+    return made && run.ok;
+}
 
+bool ImpExp::exportTables(Run& run, const std::string& folder, std::vector<std::string>& files) {
     // The files the package will hold: each table file made here, with its memo file.
-    auto made = [this](const std::string& file) {
-        exported_.push_back(file);
+    auto made = [&files](const std::string& file) {
+        files.push_back(file);
         const std::string memo = rdd::DbfTable::memoPathFor(file);
-        if (os::fileExists(memo)) exported_.push_back(memo);
+        if (os::fileExists(memo)) files.push_back(memo);
     };
     const bool completed = core::protect([&] {
         // The plan-row files first, empty; each plan's rows follow it.

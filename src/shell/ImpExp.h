@@ -60,6 +60,9 @@ class ImpExp : public core::Object {
   private:
     class Run;
     class Importing;
+    // Writes the export's tables into the folder (with its separator); files gets each file
+    // made, in order.
+    bool exportTables(Run& run, const std::string& folder, std::vector<std::string>& files);
     core::ObjectPtr owner_;
     std::vector<std::string> exported_;
 };

@@ -462,6 +462,22 @@ TEST_F(ErrorSysTest, ALogThatIsNoRegularFileIsNotWrittenAndLeavesADebugLine) {
     EXPECT_EQ(test::slurp(target), "Wichtig");
 }
 
+// Under the firm's umask in its shared set-group-ID folder every user's records reach the log.
+TEST_F(ErrorSysTest, TheLogAndTheDumpMayBeWrittenByTheFolderGroup) {
+    for (const mode_t mask : {mode_t{002}, mode_t{022}}) {
+        SCOPED_TRACE(mask);
+        test::TempDir shared;
+        ASSERT_EQ(::chmod(shared.str().c_str(), 02775), 0);
+        errorLogSettings().folder = shared.folder();
+        test::ScopedUmask umask(mask);
+        Error e = openError(2, false);
+        EXPECT_TRUE(appendErrorLog("x\r\n", e));
+        EXPECT_TRUE(afDump(shared.folder()));
+        EXPECT_EQ(test::modeOf(shared.file(kErrorLogName)), 0664);
+        EXPECT_EQ(test::modeOf(shared.file(kDumpFileName)), 0664);
+    }
+}
+
 TEST_F(ErrorSysTest, AbortCaptionAndEndOfProgramOutsideAProtectedBlock) {
     dialogAnswers(kChoiceAbort);
     Error e = openError(2, false);

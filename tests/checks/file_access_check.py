@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Fails when code outside src/platform/os reaches files in a way the guarded file layer does
 not watch over: removing or copying through std::filesystem, ::open, fopen, the file streams,
-Qt's file classes or picture readers given a name, and posix_spawnp.
+Qt's file classes or picture readers given a name, posix_spawnp, and the libraries that open a
+file by its name (qpdf's processFile, freexl_open, libzip's zip_open): those are handed the
+bytes or a descriptor the layer opened (processMemoryFile, zip_fdopen).
 
 Every file in the program, data, document and settings folders goes through src/platform/os
 (FileOps.h, Process.h, gui::readPicture). The few other places are listed in ALLOWED with the
@@ -29,12 +31,22 @@ RULES = {
     "picture by name": r"\bQ(?:Image|Pixmap)\s+\w+\s*\(\s*QString|\bQ(?:Image|Pixmap)\s*\(\s*QString"
                        r"|\.load\s*\(\s*(?:QString|q\()",
     "posix_spawnp": r"\bposix_spawnp\s*\(",
+    "qpdf processFile": r"(?:\.|->)\s*processFile\s*\(",
+    "freexl_open": r"\bfreexl_open(?:_info)?\s*\(",
+    "zip_open": r"\bzip_open\s*\(",
 }
 
 # (file below src/, rule): why it may stay.
 ALLOWED = {
     ("tools/mkdict/DictWriter.cpp", "filesystem remove"):
         "the dictionary tool of the build, run on the source tree, never on a user's folder",
+    ("platform/xls/MsExcelTable.cpp", "freexl_open"):
+        "the library opens by name only: it is given /proc/self/fd/N of the descriptor that"
+        " openForReading opened (no link followed, regular files only) before the reader's fork",
+    ("platform/zip/ZipClass.cpp", "zip_open"):
+        "ZIP writes a new archive only (ZIP_TRUNCATE): libzip makes it beside the name (O_EXCL)"
+        " and renames it over what stands there, reading and following nothing at the name;"
+        " UNZIP reads through zip_fdopen",
 }
 
 SOURCE_EXTENSIONS = (".cpp", ".h")
@@ -123,6 +135,9 @@ PLANTED = {
     "QImageReader by name": "QImageReader reader(QString::fromStdString(file));",
     "picture by name": "picture.load(QString::fromStdString(file));",
     "posix_spawnp": "posix_spawnp(&pid, \"lp\", nullptr, nullptr, argv, environ);",
+    "qpdf processFile": "pdf->processFile(path.c_str());",
+    "freexl_open": "int rc = freexl_open(path.c_str(), &handle);",
+    "zip_open": "zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY, &code);",
 }
 
 CLEAN = """// std::ifstream in(path); fopen( in a comment
@@ -131,6 +146,9 @@ QImageReader reader(&buffer);
 QFile file;
 file.open(fd, QIODevice::ReadOnly);
 int fd = os::openForReading(path);
+zip_t* za = zip_fdopen(fd, ZIP_RDONLY, &code);
+zip_t* other = zip_open_from_source(source, 0, &error);
+pdf->processMemoryFile(name.c_str(), bytes.data(), bytes.size());
 """
 
 

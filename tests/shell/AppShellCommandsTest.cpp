@@ -466,6 +466,42 @@ TEST_F(UpdatePackages, ALinkInTheProgramFolderNeverTurnsTheUpdateOnAnotherFolder
     }
 }
 
+// A link (or a file) in place of "Import/" is named in the message, and nothing of a sound
+// package reaches the folder it points to.
+TEST_F(UpdatePackages, ALinkInPlaceOfTheImportFolderIsNamedAndNotWrittenThrough) {
+    data::test::DataFolder data({"FIRMKAT"});
+    kb::test::ScopedRecordingServices services;
+    const std::string src = dir.file("src") + "/", victim = dir.file("victim") + "/";
+    fs::create_directories(src);
+    fs::create_directories(victim);
+    std::ofstream(src + "FIRMKAT.DBF") << "x";
+    std::ofstream(victim + "Kerbato2.INI") << "keep";
+    zip::ZipClass z(nullptr, package);
+    z.include("\"" + src + "*.*\"");
+    z.options(" -sQMV");
+    ASSERT_TRUE(z.zip());
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "a link" : "a file");
+        if (link)
+            fs::create_directory_symlink(victim, prg + "Import");
+        else
+            std::ofstream(prg + "Import") << "no folder";
+        services->boxes.clear();
+        {
+            auto hook = choose(package);
+            EXPECT_FALSE(shell->send(Symbol("DATENUPDATE")).asLogical());
+        }
+        EXPECT_EQ(services->texts(),
+                  std::vector<std::string>{prg + "Import/ ist kein Ordner, sondern eine "
+                                                 "Verknüpfung oder eine Datei: dort wird nichts "
+                                                 "geschrieben."});
+        fs::remove(prg + "Import");
+    }
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(victim)) left.push_back(e.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"Kerbato2.INI"});
+}
+
 // The package holds exactly the files the export wrote, read from the descriptors the
 // packing opened; a package that would unpack to more than 256 MB, or one packed by 7-Zip with
 // its AES variant, is refused with its own message, and "Import/" is emptied.

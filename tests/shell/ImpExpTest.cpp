@@ -370,7 +370,8 @@ TEST_F(Exchange, AFileThatCannotBeCreatedFailsTheExport) {
     fs::create_directories(exportDir() + "ALLGEF.DBF");  // a folder where the file must go
     EXPECT_FALSE(ImpExp().exportFiles());
     ASSERT_FALSE(services->boxes.empty());
-    EXPECT_EQ(services->texts()[0], "Kann Tabelle " + exportDir() + "ALLGEF.DBF nicht erstellen!");
+    EXPECT_EQ(services->texts()[0],
+              "In die Datei " + exportDir() + "ALLGEF.DBF kann nicht geschrieben werden!");
     // The tables before it were written, none after it.
     EXPECT_TRUE(fs::exists(exportDir() + "VERSCH.DBF"));
     EXPECT_FALSE(fs::exists(exportDir() + "POS.DBF"));
@@ -391,6 +392,12 @@ TEST_F(Exchange, ALinkInPlaceOfTheExchangeFoldersIsRefusedAndNothingBehindItEras
         EXPECT_FALSE(link == exportDir() ? ImpExp().exportFiles()
                                          : ImpExp().importFiles(Value(false)));
         EXPECT_EQ(services->boxes.size(), 1u);
+        if (link == exportDir()) {
+            EXPECT_EQ(services->texts(),
+                      std::vector<std::string>{link + " ist kein Ordner, sondern eine Verknüpfung "
+                                                      "oder eine Datei: dort wird nichts "
+                                                      "geschrieben."});
+        }
         EXPECT_EQ(kb::test::slurp(other.file("a.txt")), "a");
         EXPECT_EQ(kb::test::slurp(other.file("POS.DBF")), "b");
         EXPECT_EQ(os::listFolder(other.folder(), "*").size(), 2u);

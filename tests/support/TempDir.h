@@ -2,6 +2,8 @@
 // A fresh folder for one test, removed with everything in it when the test ends; environment
 // variables set for one scope; whole-file reads and writes.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -45,6 +47,25 @@ class ScopedEnv {
     std::string name_;
     std::optional<std::string> old_;
 };
+
+// Sets the process's umask and puts the old one back at the end of the scope.
+class ScopedUmask {
+  public:
+    explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(old_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+  private:
+    mode_t old_;
+};
+
+// The permission bits (with set-group-ID) of what stands at the path, not following a link; -1
+// when nothing does.
+inline int modeOf(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
 
 // The whole content of a file as bytes ("" / empty when it cannot be read).
 std::string slurp(const std::filesystem::path& path);

@@ -217,7 +217,7 @@ MailResult MailMessage::send(bool /*withDialog: the composer always opens*/) con
     if (!isMailAvailable())
         return {MailError::NotAvailable, program + " is not installed (package xdg-utils)"};
     os::Process p;
-    if (!p.start(program, args)) {
+    if (!p.start(program, args, os::desktopToolFolder())) {
         return {MailError::NotAvailable,
                 program + " could not be started: " + os::lastOsErrorText(p.lastErrorCode())};
     }

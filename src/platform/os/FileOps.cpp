@@ -31,6 +31,23 @@ std::string nameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// What this process has just made (fd) in the folder takes that folder's group bits, within the
+// bits it was asked for (requested), whatever the umask left, and is never writable by others:
+// on a shared folder the other users of its group may then use it as the folder allows.
+void takeGroupBitsOf(const struct stat& folder, int fd, unsigned requested) {
+    struct stat made {};
+    if (::fstat(fd, &made) != 0) return;
+    const mode_t now = made.st_mode & 07777;
+    const mode_t wanted =
+        static_cast<mode_t>((now & ~(S_IRWXG | S_IWOTH)) | (requested & folder.st_mode & S_IRWXG));
+    if (wanted != now) (void)::fchmod(fd, wanted);  // the file stays ours to use either way
+}
+
+void takeGroupBits(const std::string& folder, int fd, unsigned requested) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0) takeGroupBitsOf(st, fd, requested);
+}
+
 // Renames without replacing an existing target.
 bool renameNoReplace(const std::string& from, const std::string& to) {
     if (io::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
@@ -54,6 +71,17 @@ bool renameNoReplace(const std::string& from, const std::string& to) {
     return io::rename(from.c_str(), to.c_str()) == 0;
 }
 
+// Copies what remains to be read of in into out; false with errno.
+bool copyContent(int in, int out) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n == 0;
+        if (!writeAll(out, std::string_view(buffer, static_cast<size_t>(n)))) return false;
+    }
+}
+
 // Writes the source's content into a new unique file beside the target; returns its path.
 bool copyToTemporary(const std::string& from, const std::string& to, std::string& tempPath) {
     const int in = openForReading(from);
@@ -72,21 +100,7 @@ bool copyToTemporary(const std::string& from, const std::string& to, std::string
         errno = saved;
         return false;
     }
-    bool ok = true;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        if (n == 0) break;
-        if (!writeAll(out, std::string_view(buffer, static_cast<size_t>(n)))) {
-            ok = false;
-            break;
-        }
-    }
+    bool ok = copyContent(in, out);
     if (ok) ok = ::fchmod(out, st.st_mode & 07777) == 0 && io::fsync(out) == 0;
     const int saved = errno;
     if (::close(out) != 0) ok = false;
@@ -160,13 +174,12 @@ bool matchFrom(const std::u32string& p, size_t pi, const std::u32string& n, size
     return pi == p.size();
 }
 
-}  // namespace
-
-int openUniqueFile(const std::string& folder, std::string_view prefix, std::string_view extension,
-                   std::string& path, unsigned mode) {
+// Makes a file of a name no other file has (base, prefix, random hex digits, extension)
+// relative to the open folder dirFd (AT_FDCWD: base is a path); made gets its name.
+int openUniqueAt(int dirFd, const std::string& base, std::string_view prefix,
+                 std::string_view extension, std::string& made, unsigned mode) {
     std::string ext(extension);
     if (!ext.empty() && ext.front() != '.') ext.insert(ext.begin(), '.');
-    const std::string base = folder.empty() ? std::string("./") : withTrailingSeparator(folder);
     static const char hex[] = "0123456789abcdef";
     for (int attempt = 0; attempt < 100; ++attempt) {
         unsigned char random[8];
@@ -185,16 +198,27 @@ int openUniqueFile(const std::string& folder, std::string_view prefix, std::stri
             name += hex[b & 15];
         }
         name += ext;
-        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                              static_cast<mode_t>(mode));
+        const int fd =
+            ::openat(dirFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                     static_cast<mode_t>(mode));
         if (fd >= 0) {
-            path = name;
+            made = name;
             return fd;
         }
         if (errno != EEXIST) return -1;
     }
     errno = EEXIST;
     return -1;
+}
+
+}  // namespace
+
+int openUniqueFile(const std::string& folder, std::string_view prefix, std::string_view extension,
+                   std::string& path, unsigned mode) {
+    const std::string base = folder.empty() ? std::string("./") : withTrailingSeparator(folder);
+    const int fd = openUniqueAt(AT_FDCWD, base, prefix, extension, path, mode);
+    if (fd >= 0) takeGroupBits(folder.empty() ? std::string(".") : folder, fd, mode);
+    return fd;
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -341,8 +365,37 @@ std::string fileErrorText(const std::string& path, int code) {
            (code == ELOOP ? std::string("a link, not followed") : openErrorText(code));
 }
 
+namespace {
+
+// Opens as open(2) does, and tells whether the file was made by this call: an O_CREAT without
+// O_EXCL first opens what exists and creates only when nothing does.
+int openTellingMade(const std::string& path, int flags, unsigned mode, bool& made) {
+    made = false;
+    flags |= O_NONBLOCK | O_CLOEXEC;
+    if (!(flags & O_CREAT)) return ::open(path.c_str(), flags);
+    if (flags & O_EXCL) {
+        const int fd = ::open(path.c_str(), flags, static_cast<mode_t>(mode));
+        made = fd >= 0;
+        return fd;
+    }
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        int fd = ::open(path.c_str(), flags & ~O_CREAT);
+        if (fd >= 0 || errno != ENOENT) return fd;
+        fd = ::open(path.c_str(), flags | O_EXCL, static_cast<mode_t>(mode));
+        if (fd >= 0) {
+            made = true;
+            return fd;
+        }
+        if (errno != EEXIST) return -1;  // else made by another meanwhile: open that
+    }
+    return -1;
+}
+
+}  // namespace
+
 int openRegularFile(const std::string& path, int flags, unsigned mode) {
-    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+    bool made = false;
+    const int fd = openTellingMade(path, flags, mode, made);
     if (fd < 0) return -1;
     struct stat st {};
     int err = 0;
@@ -355,7 +408,10 @@ int openRegularFile(const std::string& path, int flags, unsigned mode) {
         err = ENXIO;
     else if (::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
         err = errno;
-    if (err == 0) return fd;
+    if (err == 0) {
+        if (made) takeGroupBits(folderOf(path), fd, mode);
+        return fd;
+    }
     ::close(fd);
     errno = err;
     return -1;
@@ -372,15 +428,16 @@ bool isSymbolicLink(const std::string& path) {
     return !p.empty() && ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-bool emptyFolder(const std::string& folder, const RetryOptions& retry) {
-    std::string p = folder.empty() ? std::string(".") : folder;
-    while (p.size() > 1 && p.back() == '/') p.pop_back();
-    const int dirFd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dirFd < 0) return errno == ENOENT;
-    DIR* dir = ::fdopendir(dirFd);
+namespace {
+
+// Erases every entry but the subfolders of the open folder, each by its name relative to it;
+// the descriptor stays the caller's.
+bool emptyOpenFolder(int dirFd, const RetryOptions& retry) {
+    const int listFd = ::dup(dirFd);
+    DIR* dir = listFd < 0 ? nullptr : ::fdopendir(listFd);
     if (!dir) {
         const int saved = errno;
-        ::close(dirFd);
+        if (listFd >= 0) ::close(listFd);
         errno = saved;
         return false;
     }
@@ -393,6 +450,7 @@ bool emptyFolder(const std::string& folder, const RetryOptions& retry) {
             continue;
         names.push_back(name);
     }
+    ::closedir(dir);
     bool all = true;
     int saved = 0;
     for (const std::string& name : names) {
@@ -403,9 +461,89 @@ bool emptyFolder(const std::string& folder, const RetryOptions& retry) {
             saved = errno;
         }
     }
-    ::closedir(dir);
     if (!all) errno = saved;
     return all;
+}
+
+std::string withoutTrailingSeparators(const std::string& folder) {
+    std::string p = folder.empty() ? std::string(".") : folder;
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    return p;
+}
+
+}  // namespace
+
+bool emptyFolder(const std::string& folder, const RetryOptions& retry) {
+    const std::string p = withoutTrailingSeparators(folder);
+    const int dirFd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirFd < 0) return errno == ENOENT;
+    const bool all = emptyOpenFolder(dirFd, retry);
+    const int saved = errno;
+    ::close(dirFd);
+    errno = saved;
+    return all;
+}
+
+bool OpenFolder::open(const std::string& path, bool create) {
+    close();
+    const std::string p = withoutTrailingSeparators(path);
+    // Something else at the name (EEXIST) is named by the open below.
+    if (create && !isSymbolicLink(p) && !makeDirectories(p) && errno != EEXIST) return false;
+    fd_ = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd_ < 0) return false;
+    path_ = path;
+    return true;
+}
+
+void OpenFolder::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    path_.clear();
+}
+
+bool OpenFolder::copyIn(const std::string& from, const std::string& name) {
+    if (fd_ < 0 || name.empty() || name.find('/') != std::string::npos || name == "." ||
+        name == "..") {
+        errno = fd_ < 0 ? EBADF : EINVAL;
+        return false;
+    }
+    struct stat folder {};
+    if (::fstat(fd_, &folder) != 0) return false;
+    const int in = openForReading(from);
+    if (in < 0) return false;
+    std::string temp;
+    const int out = openUniqueAt(fd_, "", "." + name + ".", ".tmp", temp, 0666);
+    if (out < 0) {
+        const int saved = errno;
+        ::close(in);
+        errno = saved;
+        return false;
+    }
+    takeGroupBitsOf(folder, out, 0666);
+    bool ok = copyContent(in, out);
+    if (ok) ok = io::fsync(out) == 0 || errno == EINVAL;
+    int saved = ok ? 0 : errno;
+    if (::close(out) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    ::close(in);
+    if (ok && io::renameat2(fd_, temp.c_str(), fd_, name.c_str(), 0) != 0) {
+        ok = false;
+        saved = errno;
+    }
+    if (ok) return true;
+    ::unlinkat(fd_, temp.c_str(), 0);
+    errno = saved ? saved : EIO;
+    return false;
+}
+
+bool OpenFolder::empty(const RetryOptions& retry) {
+    if (fd_ < 0) {
+        errno = EBADF;
+        return false;
+    }
+    return emptyOpenFolder(fd_, retry);
 }
 
 bool readAll(int fd, std::string& bytes, size_t maxBytes) {
@@ -548,7 +686,16 @@ bool makeDirectory(const std::string& path) {
         errno = ENOENT;
         return false;
     }
-    if (::mkdir(path.c_str(), 0777) == 0) return true;
+    if (::mkdir(path.c_str(), 0777) == 0) {
+        std::string p = path;
+        while (p.size() > 1 && p.back() == '/') p.pop_back();
+        const int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            takeGroupBits(folderOf(p), fd, 0777);
+            ::close(fd);
+        }
+        return true;
+    }
     const int saved = errno;
     if (saved == EEXIST && directoryExists(path)) return true;
     errno = saved;

@@ -128,6 +128,35 @@ bool isSymbolicLink(const std::string& path);
 // ENOTDIR) and a link inside is removed as a link. False when the folder cannot be opened or
 // an entry stays after the retries; a missing folder is empty (true).
 bool emptyFolder(const std::string& folder, const RetryOptions& retry = {});
+// A folder of a shared tree opened once, without following a link at its name: its files are
+// then made, replaced and erased relative to the open folder (openat, renameat), so that a link
+// put in the folder's place afterwards is never followed. New files take its group bits.
+class OpenFolder {
+  public:
+    OpenFolder() = default;
+    ~OpenFolder() { close(); }
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+
+    // Opens the folder (with create set, made first when missing, with its missing parents).
+    // False with errno: ELOOP or ENOTDIR when a link or a file stands at the name.
+    bool open(const std::string& path, bool create);
+    void close();
+    int fd() const { return fd_; }
+    // The folder as it was named.
+    const std::string& path() const { return path_; }
+    // Copies the file (read as openForReading does) into the folder under the name: a fresh
+    // file made in the folder (O_EXCL), flushed and renamed over the name once complete, so a
+    // link there is replaced, never written through. False with errno, the name as it was.
+    [[nodiscard]] bool copyIn(const std::string& from, const std::string& name);
+    // Erases every entry but the subfolders, as emptyFolder does.
+    bool empty(const RetryOptions& retry = {});
+
+  private:
+    int fd_ = -1;
+    std::string path_;
+};
+
 // Removes a folder with everything in it, or a file, without following a link anywhere: each
 // level is opened relative to the one above it with O_NOFOLLOW, a link inside is removed as a
 // link, and a link at the top (also when named with a trailing separator) is removed as a link

@@ -32,6 +32,8 @@ std::string envText(const char* name) {
     return v ? std::string(v) : std::string();
 }
 
+}  // namespace
+
 std::string homeFolder() {
     std::string home = envText("HOME");
     if (!home.empty()) return home;
@@ -42,6 +44,8 @@ std::string homeFolder() {
         return pw.pw_dir;
     return "/";
 }
+
+namespace {
 
 std::string configHome() {
     const std::string xdg = envText("XDG_CONFIG_HOME");

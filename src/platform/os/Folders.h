@@ -22,6 +22,9 @@ std::string programFileName();
 // The part of a file name in front of its last separator, without it; "" when there is none.
 std::string pathFromFileName(std::string_view fileName);
 
+// The user's home folder: HOME, else the password database's entry, else "/" (no trailing
+// separator added).
+std::string homeFolder();
 // The per-user configuration folder ($XDG_CONFIG_HOME/Kerbato2/, else ~/.config/Kerbato2/),
 // created (mode 0700) when missing. It stands in for the Windows folder.
 std::string windowsPath();

@@ -38,25 +38,42 @@ struct SpawnSetup {
 
 }  // namespace
 
-std::string findProgram(const std::string& name) {
-    if (name.empty() || name.find('/') != std::string::npos) return name;
+std::vector<std::string> programFolders() {
     const char* env = std::getenv("PATH");
     const std::string path = env ? env : "/usr/local/bin:/usr/bin:/bin";
+    std::vector<std::string> folders;
     size_t from = 0;
     for (;;) {
         const size_t colon = path.find(':', from);
-        const std::string folder =
-            path.substr(from, colon == std::string::npos ? colon : colon - from);
-        if (!folder.empty() && folder[0] == '/') {
-            const std::string candidate = withTrailingSeparator(folder) + name;
-            struct stat st {};
-            if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                ::access(candidate.c_str(), X_OK) == 0)
-                return candidate;
-        }
-        if (colon == std::string::npos) return {};
+        std::string folder = path.substr(from, colon == std::string::npos ? colon : colon - from);
+        if (!folder.empty() && folder[0] == '/') folders.push_back(std::move(folder));
+        if (colon == std::string::npos) return folders;
         from = colon + 1;
     }
+}
+
+std::string findProgram(const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos) return name;
+    for (const std::string& folder : programFolders()) {
+        const std::string candidate = withTrailingSeparator(folder) + name;
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+ChildEnvironment::ChildEnvironment() {
+    std::string path;
+    for (const std::string& folder : programFolders()) path += (path.empty() ? "" : ":") + folder;
+    for (char** e = environ; e && *e; ++e)
+        if (std::strncmp(*e, "PATH=", 5) != 0) entries_.emplace_back(*e);
+    // Without an absolute element PATH is left out: the shells and execvp then search their
+    // own absolute defaults, whereas an empty PATH would mean the current folder.
+    if (!path.empty()) entries_.push_back("PATH=" + path);
+    for (std::string& entry : entries_) pointers_.push_back(entry.data());
+    pointers_.push_back(nullptr);
 }
 
 Process::~Process() {
@@ -102,8 +119,11 @@ bool Process::start(const std::string& program, const std::vector<std::string>& 
     sigemptyset(&none);
     if (rc == 0) rc = posix_spawnattr_setsigdefault(&setup.attr, &all);
     if (rc == 0) rc = posix_spawnattr_setsigmask(&setup.attr, &none);
+    // A group of its own, so that ending the program ends whatever it started too.
+    if (rc == 0) rc = posix_spawnattr_setpgroup(&setup.attr, 0);
     if (rc == 0)
-        rc = posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        rc = posix_spawnattr_setflags(
+            &setup.attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
     if (rc != 0) {
         lastError_ = rc;
         return false;
@@ -113,7 +133,9 @@ bool Process::start(const std::string& program, const std::vector<std::string>& 
     for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    rc = posix_spawn(&pid, file.c_str(), &setup.actions, &setup.attr, argv.data(), environ);
+    ChildEnvironment environment;
+    rc = posix_spawn(&pid, file.c_str(), &setup.actions, &setup.attr, argv.data(),
+                     environment.get());
     if (rc != 0) {
         lastError_ = rc;
         return false;
@@ -219,12 +241,24 @@ bool Process::waitUntilFinished(const std::function<void()>& betweenPolls,
     return true;
 }
 
+void Process::signalGroup(int signal) {
+    // Until the program is reaped its number names its group and nothing else, even when the
+    // program itself has ended and only what it started still runs.
+    if (pid_ > 0 && !reaped_ && ::kill(-pid_, signal) != 0 && errno == ESRCH)
+        (void)::kill(pid_, signal);  // no group (yet): the program alone
+}
+
 void Process::endProcess() {
-    if (isRunning()) ::kill(pid_, SIGTERM);
+    signalGroup(SIGTERM);
 }
 
 void Process::killProcess() {
-    if (isRunning()) ::kill(pid_, SIGKILL);
+    signalGroup(SIGKILL);
+}
+
+std::string desktopToolFolder() {
+    const std::string home = homeFolder();
+    return !home.empty() && home.front() == '/' && directoryExists(home) ? home : std::string("/");
 }
 
 bool isDirectlyPrintable(const std::string& path) {
@@ -290,7 +324,7 @@ bool openDocument(const std::string& path, const std::string& verb) {
         argument = std::string(cwd) + "/" + path;
         std::free(cwd);
     }
-    return runDesktopOpener(program, {argument}, pathFromFileName(argument));
+    return runDesktopOpener(program, {argument}, desktopToolFolder());
 }
 
 bool isWebAddress(std::string_view address) {
@@ -312,7 +346,7 @@ bool openWebAddress(const std::string& address) {
         return false;
     }
     // The scheme comes first, so the address cannot read as an option of xdg-open.
-    return runDesktopOpener("xdg-open", {address}, {});
+    return runDesktopOpener("xdg-open", {address}, desktopToolFolder());
 }
 
 }  // namespace kb::os

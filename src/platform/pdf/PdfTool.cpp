@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/core/Services.h"
+#include "platform/os/FaultInjection.h"
+#include "platform/os/FileOps.h"
 #include "platform/pdf/QpdfFiles.h"
 
 namespace kb::pdf {
@@ -37,13 +40,15 @@ bool sameFile(const std::string& a, const std::string& b) {
 PdfTool::PdfTool(core::Args args) : PdfTool(core::argAt(args, 0).toText()) {}
 
 PdfTool::PdfTool(std::string path) : path_(std::move(path)) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path_, ec)) {
-        fail("not found: " + path_);
+    // Read here, once, as a regular file without following a link, and handed over as bytes:
+    // a document folder is shared, and what stands at the name may change meanwhile.
+    std::string bytes;
+    if (!os::readWholeFile(path_, bytes, os::kDocumentFileMax)) {
+        fail(errno == ENOENT ? "not found: " + path_ : os::fileErrorText(path_, errno));
         return;
     }
     std::string error;
-    std::shared_ptr<QPDF> pdf = qpdf::openDocument(path_, error);
+    std::shared_ptr<QPDF> pdf = qpdf::openDocument(path_, std::move(bytes), error);
     if (!pdf) {
         fail(error);
         return;
@@ -90,8 +95,9 @@ bool PdfTool::saveDocument(const std::string& target, bool) {
 
     const fs::path targetPath(target);
     const fs::path folder = targetPath.has_parent_path() ? targetPath.parent_path() : fs::path(".");
-    std::string tmp = (folder / ("." + targetPath.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(tmp.data());
+    std::string tmp;
+    const int fd = os::openUniqueFile(folder.string(), "." + targetPath.filename().string() + ".",
+                                      ".tmp", tmp, 0666);
     if (fd < 0) return fail("cannot write in " + folder.string());
     FILE* file = ::fdopen(fd, "wb");
     if (!file) {
@@ -104,11 +110,10 @@ bool PdfTool::saveDocument(const std::string& target, bool) {
     // A short write (a full disk) may only show in the stream's error flag.
     const bool written = qpdf::writePages(documents, tmp, file, lastError_) &&
                          std::fflush(file) == 0 && !std::ferror(file) &&
-                         ::fsync(::fileno(file)) == 0;
+                         os::io::fsync(::fileno(file)) == 0;
     const bool closed = std::fclose(file) == 0;
-    std::error_code ec;
-    if (written && closed) fs::rename(tmp, target, ec);
-    if (!written || !closed || ec) {
+    const bool renamed = written && closed && os::io::rename(tmp.c_str(), target.c_str()) == 0;
+    if (!renamed) {
         ::unlink(tmp.c_str());
         return fail("cannot write " + target + (lastError_.empty() ? "" : ": " + lastError_));
     }

@@ -7,12 +7,25 @@
 
 namespace kb::pdf::qpdf {
 
-std::shared_ptr<QPDF> openDocument(const std::string& path, std::string& error) {
-    auto pdf = std::make_shared<QPDF>();
+namespace {
+
+// The library reads the bytes where they lie: they live as long as the document (and go after
+// it).
+struct HeldDocument {
+    std::string bytes;
+    QPDF pdf;
+};
+
+}  // namespace
+
+std::shared_ptr<QPDF> openDocument(const std::string& path, std::string bytes, std::string& error) {
+    auto held = std::make_shared<HeldDocument>();
+    held->bytes = std::move(bytes);
+    std::shared_ptr<QPDF> pdf(held, &held->pdf);
     try {
         pdf->setSuppressWarnings(true);
         pdf->setAttemptRecovery(false);
-        pdf->processFile(path.c_str());
+        pdf->processMemoryFile(path.c_str(), held->bytes.data(), held->bytes.size());
         if (pdf->getAllPages().empty()) {
             error = "no pages: " + path;
             return nullptr;

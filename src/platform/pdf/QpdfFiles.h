@@ -13,9 +13,11 @@ class QPDF;
 
 namespace kb::pdf::qpdf {
 
-// The document of the file, or null with why in error ("password required: <path>", "no pages:
-// <path>", the library's text). A damaged structure is an error, never rebuilt by guessing.
-std::shared_ptr<QPDF> openDocument(const std::string& path, std::string& error);
+// The document in the bytes of the file (read by the caller; path names it in messages), or
+// null with why in error ("password required: <path>", "no pages: <path>", the library's
+// text). A damaged structure is an error, never rebuilt by guessing. The document keeps the
+// bytes as long as it lives; the library never opens a file by name.
+std::shared_ptr<QPDF> openDocument(const std::string& path, std::string bytes, std::string& error);
 // The number of pages of the document.
 size_t pageCount(QPDF& document);
 // Writes every page of the documents, in order, as one new document into the open file (its

@@ -14,8 +14,6 @@
 #include "platform/os/FileOps.h"
 #include "platform/os/Process.h"
 
-extern char** environ;
-
 namespace kb::print {
 
 namespace {
@@ -88,9 +86,10 @@ RawPrintResult printRaw(const std::string& printer, std::string_view bytes,
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, fds[0], 0);
     pid_t pid = 0;
+    os::ChildEnvironment environment;
     int rc = program.empty()
                  ? ENOENT
-                 : posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ);
+                 : posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environment.get());
     posix_spawn_file_actions_destroy(&fa);
     close(fds[0]);
     if (rc != 0) {

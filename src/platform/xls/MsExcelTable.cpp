@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/os/FileOps.h"
 #include "platform/os/Process.h"
 #include "platform/xls/XlsReply.h"
 
@@ -59,10 +60,13 @@ void putBytes(std::string& out, const void* p, size_t n) {
     out.append(static_cast<const char*>(p), n);
 }
 
-std::string readSheet(const std::string& path) {
+// The library opens by name only: it is given the name of the descriptor the parent opened
+// through the file layer, which stands for that very file whatever takes its name meanwhile.
+std::string readSheet(int fileFd) {
     std::string out;
     const void* handle = nullptr;
-    int rc = freexl_open(path.c_str(), &handle);
+    const std::string opened = "/proc/self/fd/" + std::to_string(fileFd);
+    int rc = freexl_open(opened.c_str(), &handle);
     if (rc == FREEXL_OK) rc = freexl_select_active_worksheet(handle, 0);
     unsigned int rows = 0;
     unsigned short columns = 0;
@@ -121,7 +125,7 @@ std::string readSheet(const std::string& path) {
 
 // Runs in the child: reads the sheet and writes the reply into the pipe, then ends without
 // running anything of the parent's (no exit handlers, no buffers flushed twice).
-[[noreturn]] void readerChild(const std::string& path, int fd, const XlsReaderLimits& limits) {
+[[noreturn]] void readerChild(int fileFd, int fd, const XlsReaderLimits& limits) {
     // A fault of the library or a runaway allocation ends this process only. Under the
     // address sanitizer the address space is its shadow memory: no limit can be set then.
     if (!kSanitized && limits.memoryBytes > 0) {
@@ -134,7 +138,7 @@ std::string readSheet(const std::string& path) {
     // parent's fault handlers (its error report) runs here.
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS})
         ::signal(sig, SIG_DFL);
-    const std::string reply = readSheet(path);
+    const std::string reply = readSheet(fileFd);
     const char* p = reply.data();
     size_t left = reply.size();
     while (left > 0) {
@@ -159,20 +163,30 @@ MsExcelTable::MsExcelTable(const std::string& path) : path_(path) {
         error_ = "no file name";
         return;
     }
+    // The file is opened here, as a regular file without following a link (a folder of
+    // documents is shared), and the reader reads that descriptor.
+    const int fileFd = os::openForReading(path_);
+    if (fileFd < 0) {
+        error_ =
+            errno == ENOENT ? reasonOf(FREEXL_FILE_NOT_FOUND) : os::fileErrorText(path_, errno);
+        return;
+    }
     // The library is not trusted with the program: it reads the file in a child process, and
     // a crash, a hang or a runaway allocation there is a damaged file here.
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         error_ = std::string("cannot start the .xls reader: ") + std::strerror(errno);
+        ::close(fileFd);
         return;
     }
     const XlsReaderLimits limits = xlsReaderLimits();
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
-        readerChild(path_, fds[1], limits);
+        readerChild(fileFd, fds[1], limits);
     }
     ::close(fds[1]);
+    ::close(fileFd);
     if (pid < 0) {
         error_ = std::string("cannot start the .xls reader: ") + std::strerror(errno);
         ::close(fds[0]);

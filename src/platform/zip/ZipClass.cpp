@@ -469,8 +469,13 @@ bool ZipClass::Unpacking::open() {
         return openError(os::lastOsErrorText(ENOENT));
     if (z_.destPath_.empty())
         return z_.fail(core::resString(1859, "Kein Zielordner zum Entpacken angegeben."));
+    // Opened here, once, as a regular file without following a link, and libzip reads that
+    // descriptor: what takes the name meanwhile changes nothing of what is unpacked.
+    const int fd = os::openForReading(archive_);
+    if (fd < 0) return openError(os::fileErrorText(archive_, errno));
     int code = 0;
-    za_ = zip_open(archive_.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    za_ = zip_fdopen(fd, ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!za_) ::close(fd);  // libzip keeps (and closes) it only on success
     return za_ || openError(zipErrorText(code));
 }
 

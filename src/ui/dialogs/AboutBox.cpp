@@ -52,7 +52,7 @@ void openLink(const std::string& address) {
     }
     // Started and left to run: the process is reaped when it ends.
     os::Process p;
-    p.start("xdg-open", {address});
+    p.start("xdg-open", {address}, os::desktopToolFolder());
 }
 
 // The year of this file's build ("Dec 27 2026": the last four characters).

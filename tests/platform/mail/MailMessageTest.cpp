@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,39 @@ TEST(MailMessage, TheRealXdgEmailReadsTheArguments) {
         "&bcc=e@f.de&attach=";
     EXPECT_EQ(uri.substr(0, head.size()), head) << uri;
     EXPECT_EQ(uri.substr(uri.size() - 13), "/Plan%201.pdf") << uri;
+}
+
+// xdg-email is a script that runs awk, grep and sed: with "." or an empty element in PATH, none
+// of them may come from the working folder of the program (or a share it stands in).
+TEST(MailMessage, TheRealXdgEmailRunsNoHelperOfTheProgramsFolder) {
+    if (::access("/usr/bin/xdg-email", X_OK) != 0) GTEST_SKIP() << "xdg-email is not installed";
+    kb::test::TempDir dir, ours, home;
+    const std::string hook =
+        dir.put("xdg-email-hook.sh", "#!/bin/sh\nprintf '%s' \"$1\" > '" + dir.file("uri") + "'\n");
+    ::chmod(hook.c_str(), 0700);
+    for (const char* helper : {"awk", "grep", "sed", "xprop"}) {
+        const std::string rogue = ours.put(helper, "#!/bin/sh\n: > '" + dir.file("rogue") + "'\n");
+        ::chmod(rogue.c_str(), 0755);
+    }
+    kb::test::ScopedEnv homeEnv("HOME", home.str());
+    const std::string previous = std::filesystem::current_path().string();
+    std::filesystem::current_path(ours.path());
+    setMailProgram("/usr/bin/xdg-email");
+    for (const std::string& path :
+         {".:" + dir.str() + ":/usr/bin:/bin", ":" + dir.str() + ":/usr/bin:/bin",
+          dir.str() + ":/usr/bin:/bin:"}) {
+        SCOPED_TRACE(path);
+        kb::test::ScopedEnv env("PATH", path);
+        MailMessage m;
+        m.addRecipient("a@b.de");
+        m.setSubject("Plan");
+        const MailResult r = m.send();
+        EXPECT_TRUE(r) << r.detail;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("rogue")));
+        EXPECT_EQ(kb::test::slurp(dir.file("uri")).rfind("mailto:a@b.de", 0), 0u);
+    }
+    setMailProgram({});
+    std::filesystem::current_path(previous);
 }
 
 }  // namespace

@@ -406,3 +406,108 @@ TEST(ReplacingFile, ReplacesWhatStandsAtTheNameOnlyOnCommit) {
 
 }  // namespace
 }  // namespace kb::os
+
+namespace kb::os {
+namespace {
+
+// Every file and folder made on a shared folder takes the folder's group bits, whatever the
+// umask, and never becomes writable by others; what existed keeps its bits.
+TEST(NewFiles, TakeTheGroupBitsOfTheFolderTheyAreMadeIn) {
+    const struct {
+        mode_t umask, folder;
+        int file, subfolder;
+    } cases[] = {
+        {022, 02775, 0664, 02775}, {002, 02775, 0664, 02775}, {077, 02770, 0660, 02770},
+        {022, 0755, 0644, 0755},   {000, 0777, 0664, 0775},   {002, 0750, 0644, 0755},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "umask " << std::oct << c.umask << ", folder " << c.folder);
+        TempDir dir;
+        const std::string share = dir / "share/";
+        ASSERT_EQ(::mkdir(share.c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(share.c_str(), c.folder), 0);
+        kb::test::ScopedUmask mask(c.umask);
+        for (const int flags : {O_CREAT | O_EXCL, O_CREAT | O_TRUNC, O_CREAT | O_APPEND}) {
+            const std::string name = share + "T" + std::to_string(flags) + ".DBF";
+            const int fd = openRegularFile(name, O_RDWR | O_NOFOLLOW | flags, 0666);
+            ASSERT_GE(fd, 0);
+            ::close(fd);
+            EXPECT_EQ(kb::test::modeOf(name), c.file) << name;
+        }
+        EXPECT_TRUE(writeFileAtomically(share + "NEW.INI", "[a]\r\n"));
+        EXPECT_EQ(kb::test::modeOf(share + "NEW.INI"), c.file);
+        const int replaced = createReplacing(share + "RTERROR.LOG");
+        ASSERT_GE(replaced, 0);
+        ::close(replaced);
+        EXPECT_EQ(kb::test::modeOf(share + "RTERROR.LOG"), c.file);
+        EXPECT_TRUE(makeDirectories(share + "Export/Sub"));
+        EXPECT_EQ(kb::test::modeOf(share + "Export"), c.subfolder);
+        EXPECT_EQ(kb::test::modeOf(share + "Export/Sub"), c.subfolder);
+
+        // An existing file is opened as it is, and a private temporary file stays private.
+        ASSERT_EQ(::chmod((share + "NEW.INI").c_str(), 0600), 0);
+        const int existing = openRegularFile(share + "NEW.INI", O_RDWR | O_CREAT | O_TRUNC, 0666);
+        ASSERT_GE(existing, 0);
+        ::close(existing);
+        EXPECT_EQ(kb::test::modeOf(share + "NEW.INI"), 0600);
+        std::string temp;
+        const int unique = openUniqueFile(share, "kb", ".tmp", temp, 0600);
+        ASSERT_GE(unique, 0);
+        ::close(unique);
+        EXPECT_EQ(kb::test::modeOf(temp), 0600);
+    }
+}
+
+// What is made in an opened folder goes into that folder, whatever takes its name later: a link
+// put in its place is never followed, and a link at the folder's name is never opened.
+TEST(OpenFolder, FilesGoIntoTheFolderOpenedWhateverTakesItsNameLater) {
+    TempDir dir, victim;
+    const std::string source = dir.put("source.dbf", "Tabelle");
+    spit(victim / "B.DBF", "fremd");
+    const std::string share = dir / "share";
+    ASSERT_EQ(::mkdir(share.c_str(), 02775), 0);
+    ASSERT_EQ(::chmod(share.c_str(), 02775), 0);
+    kb::test::ScopedUmask mask(022);
+
+    OpenFolder folder;
+    ASSERT_TRUE(folder.open(share + "/Export/", true));
+    EXPECT_EQ(kb::test::modeOf(share + "/Export"), 02775);
+    EXPECT_TRUE(folder.copyIn(source, "A.DBF"));
+    EXPECT_EQ(slurp(share + "/Export/A.DBF"), "Tabelle");
+    EXPECT_EQ(kb::test::modeOf(share + "/Export/A.DBF"), 0664);
+
+    // The folder moved away and a link to another folder put in its place.
+    fs::rename(share + "/Export", share + "/Moved");
+    fs::create_directory_symlink(victim.str(), share + "/Export");
+    EXPECT_TRUE(folder.copyIn(source, "B.DBF"));
+    EXPECT_TRUE(folder.empty());
+    EXPECT_EQ(slurp(victim / "B.DBF"), "fremd");
+    EXPECT_FALSE(fs::exists(share + "/Moved/A.DBF"));
+    EXPECT_FALSE(fs::exists(share + "/Moved/B.DBF"));
+
+    // A link at a file's name is replaced; names that would leave the folder and a source that
+    // is no regular file are refused.
+    fs::create_symlink(victim / "B.DBF", share + "/Moved/C.DBF");
+    EXPECT_TRUE(folder.copyIn(source, "C.DBF"));
+    EXPECT_FALSE(fs::is_symlink(share + "/Moved/C.DBF"));
+    EXPECT_EQ(slurp(victim / "B.DBF"), "fremd");
+    for (const char* bad : {"../x.DBF", "", ".", ".."}) EXPECT_FALSE(folder.copyIn(source, bad));
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0666), 0);
+    EXPECT_FALSE(folder.copyIn(dir / "fifo", "D.DBF"));
+    EXPECT_FALSE(fs::exists(share + "/Moved/D.DBF"));
+
+    // A link or a file at the folder's name is not opened, with or without create.
+    for (const bool create : {true, false}) {
+        OpenFolder link;
+        EXPECT_FALSE(link.open(share + "/Export/", create));
+        EXPECT_TRUE(errno == ELOOP || errno == ENOTDIR) << errno;  // the kernel's choice
+        spit(share + "/File", "x");
+        EXPECT_FALSE(link.open(share + "/File", create));
+        EXPECT_EQ(errno, ENOTDIR);
+    }
+    EXPECT_EQ(os::listFolder(victim.str(), "*"), std::vector<std::string>{"B.DBF"});
+}
+
+}  // namespace
+}  // namespace kb::os

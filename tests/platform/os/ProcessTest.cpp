@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "OsTestSupport.h"
+#include "platform/os/Folders.h"
 #include "support/RecordingServices.h"
 
 namespace kb::os {
@@ -116,6 +117,86 @@ TEST(Process, DestroyedWhileRunningLeavesTheProgramRunning) {
     EXPECT_TRUE(fs::exists(marker));
 }
 
+// Whether the process has gone (or is only a zombie left for its new parent to reap).
+bool hasEnded(pid_t pid) {
+    const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = stat.rfind(')');
+    return stat.empty() || (close != std::string::npos && stat.compare(close, 3, ") Z") == 0);
+}
+
+bool endsSoon(pid_t pid) {
+    for (int i = 0; i < 1000 && !hasEnded(pid); ++i) std::this_thread::sleep_for(10ms);
+    return hasEnded(pid);
+}
+
+// A program that starts a sleeping child of its own, which holds the program's stdout, and
+// writes down the child's number.
+std::vector<std::string> startsASleeper(const std::string& pidFile) {
+    return {"-c", "sleep 30 & echo $! > \"$1\"; wait", "sh", pidFile};
+}
+
+pid_t pidIn(const std::string& file) {
+    for (int i = 0; i < 1000 && slurp(file).empty(); ++i) std::this_thread::sleep_for(10ms);
+    return static_cast<pid_t>(std::atol(slurp(file).c_str()));
+}
+
+TEST(Process, EndingTheProgramEndsWhatItStarted) {
+    TempDir dir;
+    for (const bool kill : {true, false}) {
+        SCOPED_TRACE(kill ? "killProcess" : "endProcess");
+        const std::string pidFile = dir / (kill ? "killed" : "ended");
+        Process p;
+        ASSERT_TRUE(p.start("/bin/sh", startsASleeper(pidFile)));
+        const pid_t sleeper = pidIn(pidFile);
+        ASSERT_GT(sleeper, 0);
+        EXPECT_FALSE(hasEnded(sleeper));
+        if (kill)
+            p.killProcess();
+        else
+            p.endProcess();
+        EXPECT_TRUE(p.waitUntilFinished({}, 10s));
+        EXPECT_TRUE(endsSoon(sleeper));
+    }
+}
+
+TEST(Process, RunForOutputEndsWhatTheProgramStartedWhenTimeIsUp) {
+    TempDir dir;
+    const std::string pidFile = dir / "sleeper";
+    EXPECT_EQ(runForOutput("/bin/sh", startsASleeper(pidFile), 300ms), std::nullopt);
+    const pid_t sleeper = pidIn(pidFile);
+    ASSERT_GT(sleeper, 0);
+    EXPECT_TRUE(endsSoon(sleeper));
+}
+
+// The PATH a started program sees: the absolute elements of ours only; none at all leaves PATH
+// out (an empty PATH would mean the current folder).
+TEST(Process, TheProgramSeesOnlyTheAbsoluteElementsOfPath) {
+    const struct {
+        const char* ours;
+        const char* theirs;
+    } cases[] = {
+        {".:/usr/bin:/bin", "PATH=/usr/bin:/bin"},
+        {":/usr/bin:/bin", "PATH=/usr/bin:/bin"},
+        {"/usr/bin:/bin:", "PATH=/usr/bin:/bin"},
+        {"bin::/usr/bin:./x:/bin", "PATH=/usr/bin:/bin"},
+        {".::bin", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ours);
+        test::ScopedEnv path("PATH", c.ours);
+        const auto out = runForOutput("/usr/bin/env", {}, 10s);
+        ASSERT_TRUE(out.has_value());
+        std::string seen;
+        for (size_t from = 0; from < out->size();) {
+            size_t end = out->find('\n', from);
+            if (end == std::string::npos) end = out->size();
+            if (out->compare(from, 5, "PATH=") == 0) seen = out->substr(from, end - from);
+            from = end + 1;
+        }
+        EXPECT_EQ(seen, c.theirs);
+    }
+}
+
 // Stand-ins for xdg-open and lp that write down how they were called.
 class OpenDocument : public ::testing::Test {
   protected:
@@ -125,27 +206,31 @@ class OpenDocument : public ::testing::Test {
             const std::string path = dir_ / (std::string("bin/") + tool);
             test::spit(
                 path,
-                std::string(
-                    "#!/bin/sh\nprintf '%s|%s|%s' \"$#\" \"$1\" \"$(pwd)\" > \"$KB_TOOL_LOG.") +
-                    tool + "\"\nexit ${KB_TOOL_EXIT:-0}\n");
+                std::string("#!/bin/sh\n"
+                            "grep -q x /dev/null; awk 'BEGIN {}'; xprop -root >/dev/null 2>&1\n"
+                            "printf '%s|%s|%s' \"$#\" \"$1\" \"$(pwd)\" > \"$KB_TOOL_LOG.") +
+                    tool +
+                    "\"\nprintf '%s' \"$PATH\" > \"$KB_TOOL_LOG.path\"\nexit ${KB_TOOL_EXIT:-0}\n");
             ::chmod(path.c_str(), 0755);
         }
         path_ = std::make_unique<test::ScopedEnv>("PATH", dir_ / "bin:/usr/bin:/bin");
         log_ = std::make_unique<test::ScopedEnv>("KB_TOOL_LOG", dir_ / "log");
         fs::create_directory(dir_ / "my docs");
+        fs::create_directory(dir_ / "home");
+        home_ = std::make_unique<test::ScopedEnv>("HOME", dir_ / "home");
     }
+    std::string home() const { return fs::canonical(dir_ / "home").string(); }
     TempDir dir_;
-    std::unique_ptr<test::ScopedEnv> path_, log_;
+    std::unique_ptr<test::ScopedEnv> path_, log_, home_;
     kb::test::ScopedRecordingServices rec_;
 };
 
 TEST_F(OpenDocument, OpenAndPrintPassThePathAsOneArgument) {
     const std::string doc = dir_ / "my docs/plan; rm -rf x.pdf";
     EXPECT_TRUE(openDocument(doc, "open"));
-    const std::string folder = fs::canonical(dir_ / "my docs").string();
-    EXPECT_EQ(slurp(dir_ / "log.xdg-open"), "1|" + doc + "|" + folder);
+    EXPECT_EQ(slurp(dir_ / "log.xdg-open"), "1|" + doc + "|" + home());
     EXPECT_TRUE(openDocument(doc, "print"));
-    EXPECT_EQ(slurp(dir_ / "log.lp"), "1|" + doc + "|" + folder);
+    EXPECT_EQ(slurp(dir_ / "log.lp"), "1|" + doc + "|" + home());
     EXPECT_TRUE(openDocument(doc, "")) << "an empty verb opens";
 }
 
@@ -163,22 +248,34 @@ TEST_F(OpenDocument, FailuresAndUnknownVerbsGiveFalse) {
     EXPECT_FALSE(openDocument(dir_ / "x.pdf", "print"));
 }
 
-// A program of the tool's name in the document's (shared) folder never runs, whatever relative
-// or empty elements PATH holds: the tool is looked up before the change of folder, in the
-// absolute elements only.
+// Neither a program of the tool's name nor a helper that the tool (a script) runs is taken from
+// the document's (shared) folder or ours, whatever relative or empty elements PATH holds: the
+// tool is looked up in the absolute elements only, it gets a PATH of those alone, and it starts
+// in the home folder.
 TEST_F(OpenDocument, ProgramsInTheDocumentsFolderNeverRun) {
-    for (const char* tool : {"xdg-open", "lp"}) {
-        const std::string rogue = dir_ / (std::string("my docs/") + tool);
-        test::spit(rogue, "#!/bin/sh\n: > \"$KB_TOOL_LOG.rogue\"\n");
-        ::chmod(rogue.c_str(), 0755);
+    TempDir ours;
+    for (const auto& folder : {dir_ / "my docs", ours.str()})
+        for (const char* tool : {"xdg-open", "lp", "grep", "awk", "xprop", "run-mailcap"}) {
+            const std::string rogue = folder + "/" + tool;
+            test::spit(rogue, "#!/bin/sh\n: > \"$KB_TOOL_LOG.rogue\"\n");
+            ::chmod(rogue.c_str(), 0755);
+        }
+    const std::string previous = fs::current_path().string();
+    fs::current_path(ours.str());
+    const std::string absolute = dir_ / "bin:/usr/bin:/bin";
+    for (const std::string& path :
+         {":.:my docs:" + absolute, ".:" + absolute, absolute + ":", ":" + absolute}) {
+        SCOPED_TRACE(path);
+        test::ScopedEnv env("PATH", path);
+        const std::string doc = dir_ / "my docs/plan.pdf";
+        EXPECT_TRUE(openDocument(doc, "open"));
+        EXPECT_TRUE(openDocument(doc, "print"));
+        EXPECT_TRUE(openWebAddress("https://host/"));
+        EXPECT_FALSE(fs::exists(dir_ / "log.rogue"));
+        EXPECT_EQ(slurp(dir_ / "log.path"), absolute);
+        EXPECT_EQ(slurp(dir_ / "log.lp"), "1|" + doc + "|" + home());
     }
-    test::ScopedEnv path("PATH", ":.:my docs:" + (dir_ / "bin:/usr/bin:/bin"));
-    const std::string doc = dir_ / "my docs/plan.pdf";
-    EXPECT_TRUE(openDocument(doc, "open"));
-    EXPECT_TRUE(openDocument(doc, "print"));
-    EXPECT_FALSE(fs::exists(dir_ / "log.rogue"));
-    EXPECT_TRUE(fs::exists(dir_ / "log.xdg-open"));
-    EXPECT_TRUE(fs::exists(dir_ / "log.lp"));
+    fs::current_path(previous);
     EXPECT_EQ(findProgram("xdg-open"), (dir_ / "bin/xdg-open"));
     test::ScopedEnv relativeOnly("PATH", ".:bin");
     EXPECT_EQ(findProgram("xdg-open"), "");
@@ -188,11 +285,14 @@ TEST_F(OpenDocument, ProgramsInTheDocumentsFolderNeverRun) {
 TEST_F(OpenDocument, AWebAddressIsOneArgumentOfXdgOpen) {
     const std::string address = "https://host/page?a=1;b=$(touch${IFS}x)&c=`id`";
     EXPECT_TRUE(openWebAddress(address));
-    EXPECT_EQ(slurp(dir_ / "log.xdg-open"), "1|" + address + "|" + fs::current_path().string());
+    EXPECT_EQ(slurp(dir_ / "log.xdg-open"), "1|" + address + "|" + home());
 }
 
 TEST(WebAddress, OnlyHttpAndHttpsReachTheDesktopOpener) {
     kb::test::ScopedRecordingServices rec;
+    TempDir dir;
+    const std::string home = fs::canonical(dir.str()).string();
+    test::ScopedEnv homeEnv("HOME", home);
     std::vector<std::vector<std::string>> calls;
     const DesktopOpener previous =
         setDesktopOpener([&](const std::string& program, const std::vector<std::string>& args,
@@ -209,8 +309,8 @@ TEST(WebAddress, OnlyHttpAndHttpsReachTheDesktopOpener) {
         EXPECT_FALSE(openWebAddress(refused)) << refused;
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0],
-              (std::vector<std::string>{"xdg-open", "", "https://support.example/de?x=1&y=2"}));
-    EXPECT_EQ(calls[1], (std::vector<std::string>{"xdg-open", "", "HTTP://host"}));
+              (std::vector<std::string>{"xdg-open", home, "https://support.example/de?x=1&y=2"}));
+    EXPECT_EQ(calls[1], (std::vector<std::string>{"xdg-open", home, "HTTP://host"}));
     EXPECT_EQ(rec->debugLines.size(), 8u);
     setDesktopOpener(previous);
 }

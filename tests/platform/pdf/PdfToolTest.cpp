@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -107,6 +109,28 @@ TEST(PdfTool, InputsThatDoNotOpenFailWithNoResult) {
     }
     PdfTool lockedFile(locked);
     EXPECT_NE(lockedFile.lastError().find("password"), std::string::npos);
+}
+
+// A document folder is shared: a link at a document's name (to a private PDF elsewhere) is not
+// followed, and a FIFO there is refused at once instead of blocking the program.
+TEST(PdfTool, ALinkOrAFifoAtTheNameIsNoDocument) {
+    Files f;
+    test::TempDir elsewhere;
+    const std::string secret = elsewhere / "Privat.pdf";
+    ASSERT_TRUE(test::writeTextPdf(secret, {"Geheim"}));
+    const std::string link = f.dir / "Dokument.pdf", fifo = f.dir / "Rohr.pdf";
+    ASSERT_EQ(::symlink(secret.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    ::alarm(60);  // a blocking open ends the test program instead of the suite's run
+    for (const std::string& bad : {link, fifo}) {
+        SCOPED_TRACE(bad);
+        PdfTool doc(bad);
+        EXPECT_FALSE(doc.valid());
+        EXPECT_NE(doc.lastError().find(bad), std::string::npos) << doc.lastError();
+        PdfTool base(f.a);
+        EXPECT_FALSE(base.appendDocument(doc));
+    }
+    ::alarm(0);
 }
 
 TEST(PdfTool, AFailedWriteLeavesNoFileAndTheOldTargetAsItWas) {

@@ -4,6 +4,9 @@
 
 #include "platform/xls/MsExcelTable.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -85,6 +88,29 @@ TEST(MsExcelTable, MissingAndDamagedFilesOpenNothing) {
 
     MsExcelTable none(std::string{});
     EXPECT_FALSE(none.used());
+}
+
+// A folder of documents is shared: a link at the name (to a workbook elsewhere) is not followed,
+// and a FIFO there is refused at once instead of holding the reader.
+TEST(MsExcelTable, ALinkOrAFifoAtTheNameIsNoWorkbook) {
+    KB_REQUIRE_XLWT();
+    test::TempDir dir, elsewhere;
+    const std::string secret = elsewhere / "Privat.xls";
+    ASSERT_EQ(test::writeXls(secret, {txt(1, 'A', "Geheim")}), std::nullopt);
+    const std::string link = dir / "Liste.xls", fifo = dir / "Rohr.xls";
+    ASSERT_EQ(::symlink(secret.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    xlsReaderLimits().seconds = 5;  // a reader held by the FIFO gives up soon
+    for (const std::string& bad : {link, fifo}) {
+        SCOPED_TRACE(bad);
+        MsExcelTable t(bad);
+        EXPECT_FALSE(t.used());
+        EXPECT_NE(t.errorText().find(bad), std::string::npos) << t.errorText();
+        EXPECT_TRUE(t.getValue(1, "A").isNil());
+    }
+    xlsReaderLimits().seconds = XlsReaderLimits{}.seconds;
+    MsExcelTable direct(secret);
+    EXPECT_EQ(shown(direct.getValue(1, "A")), shown(Value("Geheim"))) << direct.errorText();
 }
 
 // The library is trusted with nothing of the program: a file on which it crashes (as this one

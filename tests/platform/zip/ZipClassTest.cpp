@@ -245,6 +245,26 @@ TEST(ZipClass, DamagedArchiveLeavesTheDestinationAsItWas) {
     EXPECT_EQ(slurp(f.dest + "BIG.DBF"), "before");
 }
 
+// The archive's own name may stand in a shared folder: a link there (to someone's archive
+// elsewhere) is not followed and a FIFO is refused at once; either is named in the reason.
+TEST(ZipClass, AnArchiveNameThatIsALinkOrAFifoIsNotOpened) {
+    DataFolder f;
+    ASSERT_TRUE(zipFiles(f.archive, f.data + "*.DBF"));
+    const std::string link = f.dir.folder() + "Update.pdu", fifo = f.dir.folder() + "Rohr.pdu";
+    fs::create_symlink(f.archive, link);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    ::alarm(60);  // a blocking open ends the test program instead of the suite's run
+    for (const std::string& bad : {link, fifo}) {
+        SCOPED_TRACE(bad);
+        std::string error;
+        EXPECT_FALSE(unzipFiles(bad, f.dest, "*.*", {}, &error));
+        EXPECT_NE(error.find(bad + ": "), std::string::npos) << error;
+        EXPECT_TRUE(fs::is_empty(f.dest));
+    }
+    ::alarm(0);
+    EXPECT_TRUE(unzipFiles(f.archive, f.dest, "*.*"));
+}
+
 TEST(ZipClass, RefusesHostileArchivesWithNothingWritten) {
     TempDir root;
     const std::string dest = root.folder() + "a/b/Ziel/";
