@@ -163,6 +163,16 @@ void wrapParagraph(const TextMetrics& m, const TextStyle& st, const LanguageHyph
         if (isAddress(word)) {
             int a = c;
             while (a > j && !addressBreakAt(para, j, k, a)) --a;
+            // Without an "@" or "." that fits, before a hyphen that does: the hyphen opens the
+            // next line, so it is not taken for the mark of a break.
+            if (a == j) {
+                int h = std::min(c, k - 1);
+                while (h > j && para[h] != QLatin1Char('-')) --h;
+                if (h > j) {
+                    kind = VpeLineEnd::Hyphen;
+                    return h;
+                }
+            }
             if (a == j) {
                 a = c + 1;
                 while (a < k && !addressBreakAt(para, j, k, a)) ++a;

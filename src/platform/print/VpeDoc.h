@@ -43,7 +43,8 @@ enum class VpeLineEnd : unsigned char {
     Paragraph,  // at the text's end or at a line end in it
     Blank,      // at a blank the wrap chose
     Hyphen,     // inside a word too wide for the box where it allows it: after its hyphen or
-                // slash between letters, an address after its "@" or a "."
+                // slash between letters, an address after its "@" or a "." (or, where none
+                // fits, before a hyphen)
     Split,      // inside a word too wide for the box without such a place; the line ends with
                 // an added hyphen (unless not even one character and the hyphen fit)
 };

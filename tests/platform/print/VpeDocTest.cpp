@@ -146,6 +146,11 @@ TEST(VpeDocLayout, BreaksAWideWordWhereItsLanguageHyphenatesIt) {
          "baustellen-koordination@oberhofer.it",
          500,
          {"baustellen-koordination@", "oberhofer.it"}},
+        // Where no "@" or "." fits, before a hyphen: the next line starts with it.
+        {"D",
+         "baustellen-koordination@oberhofer.it",
+         300,
+         {"baustellen", "-koordination@", "oberhofer.it"}},
         // The pieces of "& Co. KG" and a number's name with its number.
         {"D", "Pichler GmbH & Co. KG", 320, {"Pichler GmbH", "& Co. KG"}},
         {"D", "Rathausplatz Nr. 12", 340, {"Rathausplatz", "Nr. 12"}},
