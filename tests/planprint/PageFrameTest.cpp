@@ -108,7 +108,9 @@ TEST_F(PageFrame, FooterBoxesAndTextsInBothOrientationsWithAndWithoutQualityText
         const long B = d.nBottomMargin();
         const size_t before = opCount(d, 3);
         const long height = printer->printFussZeile(Value(false));
-        if (c.height) EXPECT_EQ(height, c.height) << "8-point lines";
+        if (c.height) {
+            EXPECT_EQ(height, c.height) << "8-point lines";
+        }
         EXPECT_EQ(printer->printFussZeile(), height);
         EXPECT_EQ(opCount(d, 3), before) << "measuring draws nothing";
 
