@@ -13,6 +13,7 @@
 #include "platform/os/FileOps.h"
 #include "platform/os/Folders.h"
 #include "platform/os/StringModules.h"
+#include "platform/print/Hyphenation.h"
 
 namespace kb::app {
 
@@ -39,6 +40,13 @@ void makeFolderQuietly(const std::string& folder) {
 
 EnhancedAppState& appState() {
     static EnhancedAppState builtIn;
+    // Every document the program prints hyphenates in the program's language unless its print
+    // sets one of its own (a plan in the plan's language).
+    static const bool languageSource = [] {
+        print::setPrintLanguageSource([] { return appState().cLanguage; });
+        return true;
+    }();
+    (void)languageSource;  // installed once, on the first use of the state
     return registered ? *registered : builtIn;
 }
 

@@ -2,6 +2,9 @@
 // (its page numbers follow at the end of the run), the responsible persons and the distribution
 // list. The page sets its own portrait margins, so every coordinate is fixed.
 
+#include <algorithm>
+#include <cmath>
+
 #include "planprint/ClsPosZeilePrint.h"
 #include "planprint/PosPrint.h"
 #include "platform/core/StringFunctions.h"
@@ -39,43 +42,57 @@ struct BlockLine {
     long x2 = 0;
 };
 
-// Writes the lines from top down between x1 and x2, each at least its least room below the
-// one before and lower when the line above wraps; when the block would end below limit, every
-// line takes a point less (at most three). Returns the block's bottom.
-long writeBlock(print::VpeDoc& d, long x1, long x2, long top, long limit,
-                const std::vector<BlockLine>& lines) {
-    auto font = [](const BlockLine& l, int less) {
-        return "[N 'Arial' S " + std::to_string(l.size - less) + " " + l.attrs + "]";
-    };
+std::string blockFont(const BlockLine& l, int less) {
+    return "[N 'Arial' S " + std::to_string(l.size - less) + " " + l.attrs + "]";
+}
+
+// How many points less (at most three) the lines take so that, written from top down between
+// x1 and x2, each at least its least room below the one before and lower when the line above
+// wraps, the block ends at limit or above.
+int blockLess(print::VpeDoc& d, long x1, long x2, long top, long limit,
+              const std::vector<BlockLine>& lines) {
     int less = 0;
     for (;; ++less) {
         long y = top;
         for (const BlockLine& l : lines) {
-            d.renderSp(x1, y, l.x2 ? l.x2 : x2, COORDFREE, font(l, less) + l.text);
+            d.renderSp(x1, y, l.x2 ? l.x2 : x2, COORDFREE, blockFont(l, less) + l.text);
             y += std::max(l.minHeight, d.nRenderHeight());
         }
-        if (y <= limit || less == 3) break;
+        if (y <= limit || less == 3) return less;
     }
+}
+
+// Writes the lines as blockLess measures them, less points each. Returns the block's bottom.
+long writeBlockLines(print::VpeDoc& d, long x1, long x2, long top,
+                     const std::vector<BlockLine>& lines, int less) {
     long y = top;
     for (const BlockLine& l : lines) {
-        const long bottom = d.writeSp(x1, y, l.x2 ? l.x2 : x2, COORDFREE, font(l, less) + l.text);
+        const long bottom =
+            d.writeSp(x1, y, l.x2 ? l.x2 : x2, COORDFREE, blockFont(l, less) + l.text);
         y = std::max(y + l.minHeight, bottom);
     }
     return y;
+}
+
+// Writes the lines, a point less each when they would pass limit (blockLess).
+long writeBlock(print::VpeDoc& d, long x1, long x2, long top, long limit,
+                const std::vector<BlockLine>& lines) {
+    return writeBlockLines(d, x1, x2, top, lines, blockLess(d, x1, x2, top, limit, lines));
 }
 
 // A party of the plan on the cover: its column and its fields in POS.
 struct Beteiligter {
     long x1, x2;
     const char *name, *street, *plz, *ort, *phone, *tax;
-    bool boldName, allTrimmed;
+    bool allTrimmed;
 };
-// Client, building owner and safety coordinator.
+// Client, building owner and safety coordinator: three blocks of one look, each name bold.
 const Beteiligter kBeteiligte[] = {
-    {L + 50, X1 - 50, "AUFGEBER", "ASTR", "APLZ", "AORT", "ATELEFON", "ASTNR", true, false},
-    {X1 + 50, X2 - 50, "BHNAME", "BHSTR", "BHPLZ", "BHORT", "BHTELEFON", "BHSTNR", true, false},
-    {X2 + 50, R, "SKNAME", "SKSTR", "SKPLZ", "SKORT", "SKTEL", "SKSTNR", false, true},
+    {L + 50, X1 - 50, "AUFGEBER", "ASTR", "APLZ", "AORT", "ATELEFON", "ASTNR", false},
+    {X1 + 50, X2 - 50, "BHNAME", "BHSTR", "BHPLZ", "BHORT", "BHTELEFON", "BHSTNR", false},
+    {X2 + 50, R, "SKNAME", "SKSTR", "SKPLZ", "SKORT", "SKTEL", "SKSTNR", true},
 };
+constexpr long kBeteiligteTop = 930, kBeteiligteLimit = 1230;
 
 // The grid of the responsible persons: a column for each of employer, head of the safety
 // service, safety representative and safety coordinator, with its role head and its name.
@@ -83,6 +100,10 @@ constexpr long kRolleLinks[] = {P0, P(1), P(2), P(3)};
 constexpr long kRolleRechts[] = {P(1), P(2), P(3), R};
 constexpr int kRollenTexte[] = {74, 17, 19, 55};
 const char* const kRollenNamen[] = {"ARBEITGEBE", "LEITERSICH", "SICHERSPR", "SKNAME"};
+// The room between a name and its column's rules; the names' row and how far it may grow
+// into the signature row.
+constexpr long kNamePadding = 15;
+constexpr long kNameRow = 70, kNameRowMax = 110;
 
 // The cover page as it is drawn, top down; every step leaves the document's background and pen
 // as the next one expects them.
@@ -106,11 +127,11 @@ class Deckblatt {
         d.vpeSetBkgColor(p.nShadeColor);
     }
     void plain() { d.vpeSetBkgMode(1); }
-    // The party's block from 930 down; returns its bottom.
-    long printBeteiligter(const Beteiligter& b);
+    // The lines of a party's block.
+    std::vector<BlockLine> beteiligterZeilen(const Beteiligter& b);
     // The font the role heads share: the largest size from 8 to 6 pt that holds the longest.
     std::string rollenKopfFont();
-    void printUnterschriften();
+    void printUnterschriften(long top);
 
     PosPrint& p;
     print::VpeDoc& d;
@@ -203,8 +224,18 @@ void Deckblatt::printBeteiligte() {
     d.writeBoxSp(X1, 865, X2, 910, p.cFont10BCe + p.printText(54));
     d.writeBoxSp(X2, 865, R, 910, p.cFont10BCe + p.printText(52));
     plain();
+    // One size for the three blocks: the one the fullest block needs.
+    int less = 0;
+    std::vector<std::vector<BlockLine>> blocks;
+    for (const Beteiligter& b : kBeteiligte) {
+        blocks.push_back(beteiligterZeilen(b));
+        less = std::max(less,
+                        blockLess(d, b.x1, b.x2, kBeteiligteTop, kBeteiligteLimit, blocks.back()));
+    }
     long bottom = 1180;
-    for (const Beteiligter& b : kBeteiligte) bottom = std::max(bottom, printBeteiligter(b));
+    for (size_t i = 0; i < blocks.size(); ++i)
+        bottom = std::max(bottom, writeBlockLines(d, kBeteiligte[i].x1, kBeteiligte[i].x2,
+                                                  kBeteiligteTop, blocks[i], less));
     d.vpePenSize(1);
     d.vpeLine(X2, 865, X2, bottom);
     d.vpeLine(X1, 865, X1, bottom);
@@ -212,18 +243,18 @@ void Deckblatt::printBeteiligte() {
     d.vpePenSize(0);
 }
 
-long Deckblatt::printBeteiligter(const Beteiligter& b) {
+std::vector<BlockLine> Deckblatt::beteiligterZeilen(const Beteiligter& b) {
     auto field = [&](const char* name) {
         return b.allTrimmed ? allTrim(p.posText(name)) : rTrim(p.posText(name));
     };
-    std::vector<BlockLine> lines = {{10, b.boldName ? "B" : "", field(b.name), 80},
+    std::vector<BlockLine> lines = {{10, "B", field(b.name), 80},
                                     {10, "", field(b.street), 40},
                                     {10, "", plzOrt(field(b.plz), field(b.ort)), 45}};
     if (!allTrim(p.posText(b.phone)).empty())
         lines.push_back({10, "", p.printText(22) + " " + p.posText(b.phone), 45});
     if (!allTrim(p.posText(b.tax)).empty())
         lines.push_back({10, "", p.printText(57) + " " + rTrim(p.posText(b.tax)), 45});
-    return writeBlock(d, b.x1, b.x2, 930, 1230, lines);
+    return lines;
 }
 
 // The contractor's acknowledgement of the safety and coordination plan, with its signature.
@@ -253,18 +284,37 @@ void Deckblatt::printVerantwortliche() {
     plain();
     d.writeBoxSp(L, 2275, P0, 2320, p.cFont8Ce + rTrim(p.printText(48)));
     d.writeBoxSp(L, 2320, P0, 2390, p.cFont8Ce + rTrim(p.printText(21)));
-    // A long name takes a smaller size rather than being cut by its field.
-    for (int k = 0; k < 4; ++k) {
-        const std::string name = rTrim(p.posText(kRollenNamen[k]));
-        d.writeBoxSp(kRolleLinks[k], 2320, kRolleRechts[k], 2390,
-                     p.fittingFont(8, 6, "CE", name, kRolleRechts[k] - kRolleLinks[k], 70) + name);
+    // The names share one size, the largest from 8 to 6 pt that holds each in its field a
+    // little inside the column rules; names that 6 pt does not hold in the row let it grow
+    // into the signature row below.
+    std::string names[4];
+    for (int k = 0; k < 4; ++k) names[k] = rTrim(p.posText(kRollenNamen[k]));
+    std::string nameFont;
+    long nameHeight = 0;
+    for (int size = 8; size >= 6; --size) {
+        nameFont = "[N 'Arial' S " + std::to_string(size) + " CE]";
+        nameHeight = kNameRow;
+        bool fits = true;
+        for (int k = 0; k < 4; ++k) {
+            const long width = kRolleRechts[k] - kRolleLinks[k] - 2 * kNamePadding;
+            const print::VpeTextLayout lay = d.layoutText(nameFont + names[k], double(width));
+            fits = fits && lay.height <= double(kNameRow) + 1e-6 && lay.width <= width + 1e-6;
+            nameHeight = std::max(nameHeight, long(std::ceil(lay.height)));
+        }
+        if (fits) break;
     }
-    d.writeBoxSp(L, 2390, P0, 2475, p.cFont8Ce + rTrim(p.printText(49)));
+    nameHeight = std::min(nameHeight, kNameRowMax);
+    const long nameBottom = 2320 + nameHeight;
+    for (int k = 0; k < 4; ++k)
+        d.writeBoxSp(kRolleLinks[k] + kNamePadding, 2320, kRolleRechts[k] - kNamePadding,
+                     nameBottom, nameFont + names[k]);
+    d.writeBoxSp(L, nameBottom, P0, 2475, p.cFont8Ce + rTrim(p.printText(49)));
+    // A closed grid: its frame and the rules between its rows and columns.
     d.vpePenSize(1);
-    for (long x : kRolleLinks) d.vpeLine(x, 2200, x, 2475);
-    for (long yy : {2275L, 2320L, 2390L}) d.vpeLine(L, yy, R, yy);
+    for (long x : {L, P0, P(1), P(2), P(3), R}) d.vpeLine(x, 2200, x, 2475);
+    for (long yy : {2200L, 2275L, 2320L, nameBottom, 2475L}) d.vpeLine(L, yy, R, yy);
     d.vpePenSize(0);
-    printUnterschriften();
+    printUnterschriften(nameBottom);
 }
 
 std::string Deckblatt::rollenKopfFont() {
@@ -283,13 +333,13 @@ std::string Deckblatt::rollenKopfFont() {
 }
 
 // Each signature keeps its proportions inside its field of the grid.
-void Deckblatt::printUnterschriften() {
+void Deckblatt::printUnterschriften(long top) {
     const std::string* signatures[] = {&p.cUnterschriftAg, &p.cUnterschriftLs, &p.cUnterschriftSp,
                                        &p.cUnterschriftSk};
     for (int k = 0; k < 4; ++k) {
         const std::string file = existingPicture(*signatures[k]);
         if (!file.empty())
-            fittedPicture(d, kRolleLinks[k] + 40, 2400, kRolleRechts[k] - 40, 2465, file);
+            fittedPicture(d, kRolleLinks[k] + 40, top + 10, kRolleRechts[k] - 40, 2465, file);
     }
 }
 
@@ -303,9 +353,11 @@ void Deckblatt::printVerteiler() {
     for (int k = 0; k < 5; ++k)
         d.writeBoxSp(cols[k] + 20, 2555, cols[k + 1] - 20, 2665,
                      p.cFont8Ce + rTrim(p.printText(listTexts[k])));
+    // A closed box: the frame and the rules between the columns.
     d.vpePenSize(1);
-    for (int k = 1; k <= 4; ++k) d.vpeLine(D(k), 2555, D(k), 2715);
+    for (int k = 0; k <= 5; ++k) d.vpeLine(cols[k], 2555, cols[k], 2715);
     d.vpeLine(L, 2555, R, 2555);
+    d.vpeLine(L, 2715, R, 2715);
     d.vpePenSize(0);
 }
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "appstate/EnhancedAppState.h"
+#include "appstate/PrintTexts.h"
 #include "planprint/PosPrint.h"
 #include "platform/core/Services.h"
 #include "platform/core/StringFunctions.h"
@@ -64,7 +66,19 @@ long PosPrint::printFussZeile(const Value& lPrint) {
     print::VpeDoc& d = *oDoc;
     const long L = d.nLeftMargin(), R = d.nRightMargin(), B = d.nBottomMargin();
     const bool qm = !cQmDoc.empty();
-    const long W = R - L, S = W - 275 - 270;
+    const std::string date = dDruckDatum.toText();
+    // With the quality-management text the date has its label: the box holds the longer label
+    // of both languages and the date on one line, so every plan's footer looks the same.
+    long dateWidth = 275;
+    if (qm) {
+        auto& ini = app::appState().oTexteIni;
+        for (const char language : {'D', 'I'}) {
+            const std::string label = ini ? app::printText(*ini, 34, language) : printText(34);
+            d.renderSp(L, COORDFREE, COORDFREE, COORDFREE, cFont8 + label + ": " + date);
+            dateWidth = std::max(dateWidth, d.nRenderWidth() + 10);
+        }
+    }
+    const long W = R - L, S = W - dateWidth - 270;
     long b, c, dd;
     if (!qm) {
         b = (S * 50) / 100;
@@ -74,7 +88,7 @@ long PosPrint::printFussZeile(const Value& lPrint) {
         b = c = (S * 40) / 100;
         dd = S - b - c;
     }
-    const long x0 = L, x1 = L + 275, x2 = x1 + b;
+    const long x0 = L, x1 = L + dateWidth, x2 = x1 + b;
     long x3 = x2 + c, x4 = x3 + dd;
     if (!qm)
         x3 = R - 270;
@@ -94,7 +108,6 @@ long PosPrint::printFussZeile(const Value& lPrint) {
 
     d.vpeSetAutoBreak(1);
     const long y1 = B + 10, y2 = B + h + 10;
-    const std::string date = dDruckDatum.toText();
     const std::string p = std::to_string(d.vpeGetCurrentPage()), t = std::to_string(nPage);
     if (!qm) {
         d.writeSp(x0, y1, x1, y2, cFont8 + date);

@@ -192,6 +192,8 @@ bool PosPrint::initializeSteps() {
     oReport->reportTitle("Kerbato");
     oDoc = &oReport->vpeDoc();
     if (metrics_) oDoc->setMetrics(metrics_);
+    // The plan breaks its words as its own language does, whatever the program speaks.
+    oDoc->setLanguage(cSprache);
     oDoc->vpeSetDevJobName(title);
     oReport->setPageFormat("A4");
     oReport->setVariable(core::Symbol("MITTEILUNG"), Value(isMitteilung() ? "XX" : ""));
@@ -522,7 +524,8 @@ std::string PosPrint::pagesText(const std::vector<const PartEntry*>& entries) {
 
 void PosPrint::writeContents() {
     // Page 1's own frame: the rows stand at the cover's left margin, whatever the last part
-    // left behind. A part that printed nothing is not listed.
+    // left behind. Every part has its row; a part that printed nothing has no page after the
+    // label.
     oDoc->vpeGotoPage(1);
     const long left = oDoc->nLeftMargin(), right = oDoc->nRightMargin();
     const std::string label = cFont12 + printText(15) + "  ";
@@ -537,7 +540,6 @@ void PosPrint::writeContents() {
     };
     auto row = [&](int number, int title, const std::vector<const PartEntry*>& entries) {
         const std::string pages = pagesText(entries);
-        if (pages.empty()) return;
         oDoc->vpeGotoPage(1);
         oDoc->writeSp(left, y, print::COORDFREE, print::COORDFREE,
                       cFont12 + part + " " + std::to_string(number));

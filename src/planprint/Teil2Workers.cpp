@@ -2,6 +2,7 @@
 // with signature fields and qualifications, on landscape pages. Person rows that no longer fit
 // go to a new page, which repeats the heading and both head rows of the persons table.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 namespace kb::planprint {
 
 using core::Value;
+using print::COORDFREE;
 using print::COORDLASTBOTTOM;
 
 namespace {
@@ -132,10 +134,14 @@ void PosPrint::printMitarbeiter() {
         add(106, inps.isString() ? inps.asString() : std::string());
         add(107, kasse.isString() ? kasse.asString() : std::string());
     }
+    // A pair's row grows with its value (five agreements take several lines) and the rows
+    // below move down.
     for (const auto& [label, value] : numbers) {
+        d.renderSp(e.c1(), y, e.d, COORDFREE, cFont9 + value);
+        const long h = std::max(40L, d.nRenderHeight());
         d.writeSp(e.a, y, e.c1(), y + 40, cFont9B + label);
-        d.writeSp(e.c1(), y, e.d, y + 40, cFont9 + value);
-        y += 45;
+        d.writeSp(e.c1(), y, e.d, y + h, cFont9 + value);
+        y += h + 5;
     }
 
     // The roles table.

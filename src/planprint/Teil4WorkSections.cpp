@@ -22,7 +22,7 @@ using print::COORDFREE;
 
 namespace {
 
-constexpr long kHeadHeight = 290;   // the table head's room; the first row starts at its rule
+constexpr long kHeadHeight = 340;   // the table head's room: 50 below its bottom rule
 constexpr long kRowReserve = 110;   // kept free below a whole work section
 constexpr long kPieceReserve = 60;  // kept free below a piece of a split line
 constexpr long kDescReserve = 60;   // kept free below a description line

@@ -11,6 +11,8 @@
 
 #include "PageTextCheck.h"
 #include "PrintTestSupport.h"
+#include "data/AppDbServer.h"
+#include "data/MasterTables.h"
 
 namespace kb::planprint::test {
 namespace {
@@ -194,12 +196,20 @@ std::string planName(double plan) {
     if (plan == PlanFixture::kCompletePlan) return "complete-german";
     if (plan == PlanFixture::kCompletePlanItalian) return "complete-italian";
     if (plan == PlanFixture::kWorstCasePlan) return "worst-german";
-    return "worst-italian";
+    if (plan == PlanFixture::kWorstCasePlanItalian) return "worst-italian";
+    if (plan == PlanFixture::kDictionaryPlan) return "dictionary-german";
+    return "dictionary-italian";
+}
+bool fromDictionary(double plan) {
+    return plan == PlanFixture::kDictionaryPlan || plan == PlanFixture::kDictionaryPlanItalian;
 }
 
 TEST_P(CompletePlans, ShowEveryTextWholeOnEveryPage) {
     PlanFixture fixture;
-    fixture.addCompletePlans();
+    if (fromDictionary(GetParam()))
+        fixture.addDictionaryPlans();
+    else
+        fixture.addCompletePlans();
     const ScopedQualifNames qualifications;  // the program's defaults
     const std::string name = planName(GetParam());
     const std::string pdf = pageFolder() + name + ".pdf";
@@ -210,18 +220,32 @@ TEST_P(CompletePlans, ShowEveryTextWholeOnEveryPage) {
     writePageImages(pdf, name);
     const std::vector<std::string> faults = documentTextFaults(*doc, plan.parts);
     EXPECT_TRUE(faults.empty()) << faults.size() << " texts not whole:\n" << joined(faults);
+    if (!fromDictionary(GetParam())) return;
+    // The firm's lists print whole on their rows: five collective agreements and five INAIL
+    // numbers, each list joined by " / ", of several lines.
+    auto firma = data::openTable<data::Firma>(true);
+    firma->setOrder(core::Value("FirmenNr"));
+    const double firm = GetParam() == PlanFixture::kDictionaryPlan
+                            ? PlanFixture::kDictionaryFirm
+                            : PlanFixture::kDictionaryFirmItalian;
+    ASSERT_TRUE(firma->seek(core::Value(data::keyText(firm, 4))));
+    const std::string language = GetParam() == PlanFixture::kDictionaryPlan ? "D" : "I";
+    const std::vector<std::string> texts = kb::test::documentTexts(*doc);
+    for (const std::string& list : {firma->getKollVert(core::Value(language)), firma->getInailNr()})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), list), texts.end()) << list;
+    firma->close();
 }
 
-INSTANTIATE_TEST_SUITE_P(GermanAndItalian, CompletePlans,
-                         ::testing::Values(PlanFixture::kCompletePlan,
-                                           PlanFixture::kCompletePlanItalian,
-                                           PlanFixture::kWorstCasePlan,
-                                           PlanFixture::kWorstCasePlanItalian),
-                         [](const auto& info) {
-                             std::string n = planName(info.param);
-                             n.erase(std::remove(n.begin(), n.end(), '-'), n.end());
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    GermanAndItalian, CompletePlans,
+    ::testing::Values(PlanFixture::kCompletePlan, PlanFixture::kCompletePlanItalian,
+                      PlanFixture::kWorstCasePlan, PlanFixture::kWorstCasePlanItalian,
+                      PlanFixture::kDictionaryPlan, PlanFixture::kDictionaryPlanItalian),
+    [](const auto& info) {
+        std::string n = planName(info.param);
+        n.erase(std::remove(n.begin(), n.end(), '-'), n.end());
+        return n;
+    });
 
 }  // namespace
 }  // namespace kb::planprint::test

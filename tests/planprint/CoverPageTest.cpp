@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PageTextCheck.h"
 #include "PrintTestSupport.h"
 #include "data/PlanTables.h"
 
@@ -171,6 +172,60 @@ TEST_F(CoverPage, SignaturesWhereTheirFilesExist) {
     ASSERT_EQ(pictures(missing, 1).size(), 1u);
     EXPECT_NEAR(pictures(missing, 1)[0]->rect.center().x(), (1558 + 1955) / 2.0, 1);
     EXPECT_EQ(lines(missing, 1).size(), rules);
+}
+
+// Names at their full width: the three party blocks take one size and weight, the grid's four
+// names one size that holds the longest inside its column's rules, and the grid and the
+// distribution box are closed.
+TEST_F(CoverPage, NamesShareOneSizeAndTheGridsAreClosed) {
+    const std::string full60 = "Wohnbaugenossenschaft Eppan-St. Michael und Umgebung eGen mbH";
+    prepare = [&](PosPrint& printer) {
+        printer.oPos->fieldPut(Value("AUFGEBER"), Value(full60));
+        printer.oPos->fieldPut(Value("ASTR"), Value("Johann-Wolfgang-von-Goethe-Straße 128/B"));
+        printer.oPos->fieldPut(Value("ARBEITGEBE"), Value(full60));
+    };
+    const print::VpeDoc& d = cover(PlanFixture::kFullPlan);
+    // The name heads each block at 930: client, building owner, coordinator.
+    std::vector<const print::VpeTextOp*> parties;
+    for (const long left : {230, 821, 1413})
+        for (const auto* op : texts(d, 1))
+            if (op->box.top() == 930 && long(op->box.left()) == left) parties.push_back(op);
+    ASSERT_EQ(parties.size(), 3u);
+    for (const auto* op : parties) {
+        EXPECT_EQ(op->style.pointSize, parties[0]->style.pointSize) << opText(*op);
+        EXPECT_TRUE(op->style.bold) << opText(*op);
+    }
+    EXPECT_LT(parties[0]->style.pointSize, 10) << "the long client needs a smaller size";
+
+    // The grid's names, 15 inside their columns, at the one size that holds the longest.
+    const long left[] = {370, 766, 1162, 1558}, right[] = {766, 1162, 1558, 1955};
+    std::vector<const print::VpeTextOp*> names;
+    for (const auto* op : texts(d, 1))
+        if (op->box.top() == 2320 && op->box.left() > 370) names.push_back(op);
+    ASSERT_EQ(names.size(), 4u);
+    for (size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(long(names[k]->box.left()), left[k] + 15) << k;
+        EXPECT_EQ(long(names[k]->box.right()), right[k] - 15) << k;
+        EXPECT_EQ(names[k]->style.pointSize, names[0]->style.pointSize) << k;
+        EXPECT_LE(names[k]->lineHeight * double(names[k]->lines.size()),
+                  names[k]->box.height() + 0.5)
+            << opText(*names[k]);
+    }
+    EXPECT_EQ(QString::fromStdString(opText(*names[0])).replace('\n', ' ').toStdString(), full60);
+    // Closed: the frames' sides and bottoms.
+    auto has = [&](long x1, long y1, long x2, long y2) {
+        for (const auto* l : lines(d, 1))
+            if (long(l->x1) == x1 && long(l->y1) == y1 && long(l->x2) == x2 && long(l->y2) == y2)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has(180, 2475, 1955, 2475)) << "the signature row's bottom";
+    EXPECT_TRUE(has(180, 2200, 180, 2475));
+    EXPECT_TRUE(has(1955, 2200, 1955, 2475));
+    EXPECT_TRUE(has(180, 2715, 1955, 2715)) << "the distribution box's bottom";
+    EXPECT_TRUE(has(180, 2555, 180, 2715));
+    EXPECT_TRUE(has(1955, 2555, 1955, 2715));
+    EXPECT_EQ(kb::test::faultLines(kb::test::pageTextFaults(d.pageAt(1), d.metrics())), "");
 }
 
 TEST_F(CoverPage, TheContentsHeadingWithoutRowsUntilThePartsPrinted) {

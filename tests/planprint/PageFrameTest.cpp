@@ -54,22 +54,47 @@ TEST_F(PageFrame, FooterBoxesAndTextsInBothOrientationsWithAndWithoutQualityText
     struct Case {
         bool landscape;
         const char* qm;
+        double plan;
         std::vector<std::pair<long, long>> boxes;  // date, credit, (quality), page
+        long height;                               // of the footer's lines
         const char* date;
         const char* page;
     };
+    // With the quality text the date box holds the longer label of both languages and the
+    // date on one line: "Aggiornamento: 14/05/2012" is 25 characters of 16 and 10 to spare.
     const Case cases[] = {
-        {false, "", {{180, 455}, {455, 1685}, {1685, 1955}}, "14/05/2012", "Seite 3 von 12"},
+        {false,
+         "",
+         PlanFixture::kFullPlan,
+         {{180, 455}, {455, 1685}, {1685, 1955}},
+         32,
+         "14/05/2012",
+         "Seite 3 von 12"},
         {false,
          "QM-Dok 7.1",
-         {{180, 455}, {455, 1439}, {1439, 1685}, {1685, 1955}},
+         PlanFixture::kFullPlan,
+         {{180, 590}, {590, 1466}, {1466, 1685}, {1685, 1955}},
+         64,
          "Stand: 14/05/2012",
          "Seite: 3 von 12"},
-        {true, "", {{150, 425}, {425, 2530}, {2530, 2800}}, "14/05/2012", "Seite 3 von 12"},
+        {false,
+         "QM-Dok 7.1",
+         PlanFixture::kItalianPlan,
+         {{180, 590}, {590, 1466}, {1466, 1685}, {1685, 1955}},
+         0,
+         "Aggiornamento: 28/12/2026",
+         "Pagina: 3 di 12"},
+        {true,
+         "",
+         PlanFixture::kFullPlan,
+         {{150, 425}, {425, 2530}, {2530, 2800}},
+         32,
+         "14/05/2012",
+         "Seite 3 von 12"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.qm);
-        auto printer = initializedPrinter(fixture, PlanFixture::kFullPlan);
+        SCOPED_TRACE(c.date);
+        auto printer = initializedPrinter(fixture, c.plan);
         print::VpeDoc& d = *printer->oDoc;
         printer->cQmDoc = c.qm;
         printer->cFName = "Bau Eins GmbH";
@@ -82,8 +107,11 @@ TEST_F(PageFrame, FooterBoxesAndTextsInBothOrientationsWithAndWithoutQualityText
         c.landscape ? landscape(d, 1900) : portrait(d, 2700);
         const long B = d.nBottomMargin();
         const size_t before = opCount(d, 3);
-        EXPECT_EQ(printer->printFussZeile(Value(false)), 32) << "one 8-point line";
-        EXPECT_EQ(printer->printFussZeile(), 32);
+        const long height = printer->printFussZeile(Value(false));
+        if (c.height) {
+            EXPECT_EQ(height, c.height) << "8-point lines";
+        }
+        EXPECT_EQ(printer->printFussZeile(), height);
         EXPECT_EQ(opCount(d, 3), before) << "measuring draws nothing";
 
         printer->printFussZeile(Value(true));
@@ -94,10 +122,12 @@ TEST_F(PageFrame, FooterBoxesAndTextsInBothOrientationsWithAndWithoutQualityText
             EXPECT_EQ(long(op->box.left()), c.boxes[i].first) << i;
             EXPECT_EQ(long(op->box.right()), c.boxes[i].second) << i;
             EXPECT_EQ(long(op->box.top()), B + 10) << i;
-            EXPECT_EQ(long(op->box.bottom()), B + 32 + 10) << i;
+            EXPECT_EQ(long(op->box.bottom()), B + height + 10) << i;
         }
         EXPECT_EQ(opText(*all[1]), c.date);
-        EXPECT_EQ(opText(*all[2]), "erstellt mit Kerbato2");
+        EXPECT_EQ(all[1]->lines.size(), 1u) << "the label and the date on one line";
+        EXPECT_EQ(opText(*all[2]), c.plan == PlanFixture::kItalianPlan ? "creato con Kerbato2"
+                                                                       : "erstellt mit Kerbato2");
         EXPECT_EQ(opText(*all.back()), c.page);
         // With the quality text its box and the page box are framed.
         size_t framed = 0;

@@ -14,6 +14,7 @@
 #include "appstate/PrintTexts.h"
 #include "data/PlanTables.h"
 #include "platform/core/Error.h"
+#include "platform/core/StringFunctions.h"
 #include "platform/print/VpeInfo.h"
 #include "platform/print/VpeReport.h"
 #include "support/TempDir.h"
@@ -310,26 +311,24 @@ TEST(PlanPrintRun, FootersOnEveryPageWithItsOwnFrameAndTheContentsNumbers) {
         EXPECT_EQ(long(footer->box.top()), page.bottomMargin + 10);
         EXPECT_LT(footer->box.bottom(), page.height);
     }
-    // The contents: a row for each part that printed, with its own number and title; the page
-    // column at page 1's left margin + 1530, rows 48 + 40 apart from 1520.
-    const std::pair<int, const char*> listed[] = {
-        {1, "2"}, {3, "3+"}, {4, "5"}, {6, "6"}, {7, "7"}};
+    // The contents: all seven rows with their numbers and titles; the page column at page 1's
+    // left margin + 1530, rows 48 + 40 apart from 1520, blank after the label for a part that
+    // printed nothing.
+    const char* const pages[] = {"2", "", "3+", "5", "", "6", "7"};
     std::vector<const print::VpeTextOp*> rows;
     for (const auto* op : texts(d, 1))
-        if (opText(*op).rfind("Seite  ", 0) == 0) rows.push_back(op);
-    ASSERT_EQ(rows.size(), 5u);
-    for (int i = 0; i < 5; ++i) {
-        const auto [number, page] = listed[i];
-        EXPECT_EQ(opText(*rows[size_t(i)]), std::string("Seite  ") + page);
-        EXPECT_EQ(long(rows[size_t(i)]->box.left()), 180 + 1530);
+        if (opText(*op).rfind("Seite", 0) == 0 && op->box.left() == 180 + 1530) rows.push_back(op);
+    ASSERT_EQ(rows.size(), 7u);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(core::rTrim(opText(*rows[size_t(i)])),
+                  core::rTrim(std::string("Seite  ") + pages[i]));
         EXPECT_EQ(long(rows[size_t(i)]->box.top()), 1520 + i * 88) << i;
-        const auto* part = findText(d, 1, "Teil " + std::to_string(number));
-        ASSERT_TRUE(part) << number;
+        const auto* part = findText(d, 1, "Teil " + std::to_string(i + 1));
+        ASSERT_TRUE(part) << i;
         EXPECT_EQ(part->box.topLeft(), QPointF(180, 1520 + i * 88));
     }
-    for (int number : {2, 5}) EXPECT_FALSE(findText(d, 1, "Teil " + std::to_string(number)));
     EXPECT_TRUE(findText(d, 1, "Subunternehmen"));
-    EXPECT_FALSE(findText(d, 1, "Zuständigkeiten, Ausbildung Mitarbeiter"));
+    EXPECT_TRUE(findText(d, 1, "Zuständigkeiten, Ausbildung Mitarbeiter"));
 }
 
 TEST(PlanPrintRun, FootersStartOnThePageThatFirstAskedForThem) {
@@ -356,9 +355,10 @@ TEST(PlanPrintRun, TheNoticeContentsShowThreeRowsWorkersAndSubcontractorsTogethe
         {{{kPartInform, {1, false}},
           {kPartMitarbeiter, {1, true}},
           {kPartSubunternehmen, {1, false}}},
-         {"Seite  2", "Seite  3+"}},
-        {{{kPartSubunternehmen, {1, false}}, {kPartArbAb, {2, true}}}, {"Seite  2", "Seite  3+"}},
-        {{{kPartMitarbeiter, {1, false}}}, {"Seite  2"}},
+         {"Seite  2", "Seite  3+", "Seite"}},
+        {{{kPartSubunternehmen, {1, false}}, {kPartArbAb, {2, true}}},
+         {"Seite", "Seite  2", "Seite  3+"}},
+        {{{kPartMitarbeiter, {1, false}}}, {"Seite", "Seite  2", "Seite"}},
     };
     for (const Case& c : cases) {
         auto p = pagePrinter(fixture, PlanFixture::kNoticePlan);
@@ -367,13 +367,14 @@ TEST(PlanPrintRun, TheNoticeContentsShowThreeRowsWorkersAndSubcontractorsTogethe
         const print::VpeDoc& d = *handOver.docs.back();
         std::vector<std::string> rows;
         for (const auto* op : texts(d, 1))
-            if (opText(*op).rfind("Seite  ", 0) == 0) rows.push_back(opText(*op));
-        EXPECT_EQ(rows, c.rows) << "a row for each row's part that printed, no fourth";
+            if (opText(*op).rfind("Seite", 0) == 0 && op->box.left() == 180 + 1530)
+                rows.push_back(core::rTrim(opText(*op)));
+        EXPECT_EQ(rows, c.rows) << "three rows, the page blank for a part that printed nothing";
         if (c.parts.count(kPartArbAb)) {
             EXPECT_TRUE(findText(d, 1, "Daten des Subunternehmens"));
             EXPECT_TRUE(findText(d, 1, "Beschreibung des Bauauftrages"));
             EXPECT_TRUE(findText(d, 1, "Teil 3"));
-            EXPECT_FALSE(findText(d, 1, "Allgemeine Informationen"));
+            EXPECT_TRUE(findText(d, 1, "Allgemeine Informationen")) << "its row stays";
         }
     }
 }

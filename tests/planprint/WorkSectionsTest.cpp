@@ -93,12 +93,12 @@ TEST_F(WorkSections, EdgesCellsDatesWorkersAndTheHeadBelowTheDescription) {
     EXPECT_EQ(long(findText(doc(), 2, "Zeile zwei")->box.top()), 550);
 
     // The head: its rules 50, 170 and 290 below the description's end (590); the first row
-    // starts at the head's bottom rule, its lines 70 apart.
+    // starts 340 below that end, 50 below the head's bottom rule.
     const std::vector<long> r = rules(doc(), 2);
     ASSERT_GE(r.size(), 4u);
     EXPECT_EQ(r[0], 640);
     EXPECT_EQ(r[1], 880);
-    EXPECT_EQ(r[2], 950);
+    EXPECT_EQ(r[2], 930);
     bool middle = false;
     for (const auto* l : lines(doc(), 2))
         middle |= long(l->y1) == 760 && long(l->x1) == kE[1] && long(l->x2) == kE[7];
@@ -123,7 +123,7 @@ TEST_F(WorkSections, EdgesCellsDatesWorkersAndTheHeadBelowTheDescription) {
     const auto* n2 = cellAt(doc(), 2, "4.2.", kE[0]);
     ASSERT_TRUE(n1 && n2);
     EXPECT_LT(n1->box.top(), n2->box.top());
-    EXPECT_EQ(long(n1->box.top()), 890);
+    EXPECT_EQ(long(n1->box.top()), 940);
     EXPECT_TRUE(cellAt(doc(), 2, "Aushub", kE[1]));
     ASSERT_FALSE(core::rTrim(p->aArbAb[0].maschinen).empty());
     EXPECT_TRUE(cellAt(doc(), 2, core::rTrim(p->aArbAb[0].maschinen), kE[5]));
@@ -218,14 +218,14 @@ TEST_F(WorkSections, ALongDescriptionContinuesUnderTheHeadingAndTheTableFollowsO
     ASSERT_GE(r3.size(), 3u);
     EXPECT_EQ(r3[0], 250);
     EXPECT_EQ(r3[1], 490);
-    EXPECT_EQ(r3[2], 560);
+    EXPECT_EQ(r3[2], 540);
     EXPECT_TRUE(findText(doc(), 3, "Bau Eins GmbH"));
     EXPECT_TRUE(cellAt(doc(), 3, "4.1.", kE[0]));
 }
 
 TEST_F(WorkSections, ASectionExactlyAsTallAsTheRoomGoesToTheNextPage) {
     // One description line whose height sets where the table starts: the room test is
-    // y + 290 + h1 + h2 + 110 < B.
+    // y + 340 + h1 + h2 + 110 < B.
     auto run = [&](long lineHeight) {
         plan(PlanFixture::kFullPlan, "a");
         p->aArbAb = {section(1)};
@@ -234,9 +234,9 @@ TEST_F(WorkSections, ASectionExactlyAsTallAsTheRoomGoesToTheNextPage) {
     };
     run(40);
     const std::vector<long> base = rules(doc(), 2);
-    ASSERT_EQ(base.size(), 4u);  // head top, head bottom (the row's top), between, row bottom
-    const long rows = base[3] - base[1];
-    const long exact = bottom(2) - 110 - rows - 290 - 510;
+    ASSERT_EQ(base.size(), 5u);  // head top, head bottom, the row's top, between, row bottom
+    const long rows = base[4] - base[2];
+    const long exact = bottom(2) - 110 - rows - 340 - 510;
     run(exact);
     EXPECT_EQ(parts(), (Parts{{4, 2, 2}}));
     EXPECT_TRUE(rules(doc(), 2).empty());
@@ -247,12 +247,12 @@ TEST_F(WorkSections, ASectionExactlyAsTallAsTheRoomGoesToTheNextPage) {
 }
 
 TEST_F(WorkSections, ASectionThatFitsOnlyWithoutTheRoomAboveTheHeadIsSplitNotOverprinted) {
-    // Upper line 70, lower line 36 n + 30: the section passes 290 + h + 110 < B, but placed
-    // whole at the table's real start (490) it would end below the bottom margin.
+    // Upper line 70, lower line 36 n + 30: the section passes 340 + h + 110 < B, but placed
+    // whole at the table's real start (540) it would end below the bottom margin.
     printer(PlanFixture::kFullPlan);
     const long B = 1980 - p->printFussZeile(Value(false));
     int n = 0;
-    while (!(290 + 100 + 36 * n + 110 < B && 490 + 100 + 36 * n > B)) ++n;
+    while (!(340 + 100 + 36 * n + 110 < B && 540 + 100 + 36 * n > B)) ++n;
     plan(PlanFixture::kFullPlan, "a");
     p->aArbAb = {section(1, "kurz", linesOf(n))};
     p->printArbAb();

@@ -3,15 +3,22 @@
 // and the path without the engine.
 #include <QProcess>
 
+#include "DataFolder.h"
 #include "GuiTestSupport.h"
 #include "SelectionTestSupport.h"
+#include "appstate/EnhancedAppState.h"
+#include "data/AppDbServer.h"
+#include "data/MasterTables.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/ModalHook.h"
+#include "platform/print/DbServerRecordSource.h"
+#include "platform/print/VpeDataPrinter.h"
 #include "platform/print/VpeDoc.h"
 #include "platform/print/VpeInfo.h"
 #include "resources/Resources.h"
 #include "selection/SelectionPrint.h"
 #include "support/PageTextCheck.h"
+#include "support/PlanFixture.h"
 #include "support/RecordingServices.h"
 #include "ui/controls/ControlsRegistration.h"
 
@@ -260,6 +267,63 @@ TEST_F(PrintTest, WithoutTheEngineTheOwnPrinterAndTheCharacterPreviewList) {
     setEngineClassTest({});
     EXPECT_TRUE(engineClassTest());  // the engine is linked in
 }
+
+}  // namespace
+}  // namespace kb::selection::test
+
+namespace kb::selection::test {
+namespace {
+
+// The engine's lists of the persons of the dictionary plans, a selection's and a browse
+// window's: every character field of PERSONEN that a list shows, at its full width with words,
+// 25 rows over more than one page. Every text prints whole, in German and in Italian.
+class DictionaryList : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DictionaryList, PrintsEveryFieldWhole) {
+    kb::test::PlanFixture fixture;
+    fixture.addDictionaryPlans();
+    app::appState().cLanguage = GetParam();
+    setEngineClassTest([] { return true; });
+    auto personen = data::openTable<data::Personen>(true);
+    ASSERT_TRUE(personen->used());
+    personen->setOrder(Value("PERSONENNR"));
+    DataSelection sel(nullptr, personen);
+    sel.cCaption = "Personen";
+    sel.lAnzahl = true;
+    const tools::mkdict::TableDef* def = data::test::DataFolder::dictionary().table("PERSONEN");
+    ASSERT_TRUE(def);
+    for (const tools::mkdict::FieldDef& f : def->fields)
+        if (f.type == 'C' && f.name != "FIRMKAT" && f.name != "UNTERSCHR")
+            sel.aSelected.push_back({f.name, f.name});
+    std::shared_ptr<print::VpeDoc> doc;
+    print::setVpePrintHandler([&](std::shared_ptr<print::VpeDoc> d, bool) {
+        doc = std::move(d);
+        return true;
+    });
+    EXPECT_TRUE(sel.view().isNil());
+    print::setVpePrintHandler({});
+    setEngineClassTest({});
+    personen->close();
+    ASSERT_TRUE(doc);
+    EXPECT_GT(doc->pageCount(), 1);
+    EXPECT_EQ(doc->language(), GetParam());
+    EXPECT_EQ(kb::test::faultLines(kb::test::documentTextFaults(*doc)), "");
+
+    // A browse window's list print: the engine's list printer over the table, every column.
+    personen = data::openTable<data::Personen>(true);
+    ASSERT_TRUE(personen->used());
+    print::DbServerRecordSource source(*personen);
+    print::VpeDataPrinter list(source, "Personen", true);
+    for (const auto& [caption, name] : sel.aSelected)
+        list.addColumn(std::make_shared<print::VpeDataPrinterColumn>(source, name));
+    list.lCount = true;
+    ASSERT_TRUE(list.start());
+    EXPECT_GT(list.doc().pageCount(), 1);
+    EXPECT_EQ(kb::test::faultLines(kb::test::documentTextFaults(list.doc())), "");
+    personen->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(GermanAndItalian, DictionaryList, ::testing::Values("D", "I"));
 
 }  // namespace
 }  // namespace kb::selection::test

@@ -180,9 +180,11 @@ std::vector<std::string> pageTextFaults(const print::VpePage& page,
                         return "breaks " + w + " though its box holds it whole";
                     if (isAddress(word))
                         return before.endsWith(QLatin1Char('@')) ||
-                                       before.endsWith(QLatin1Char('.'))
+                                       before.endsWith(QLatin1Char('.')) ||
+                                       after.startsWith(QLatin1Char('-'))
                                    ? ""
-                                   : "breaks the address " + w + " elsewhere than after @ or .";
+                                   : "breaks the address " + w +
+                                         " elsewhere than after @ or . or before a hyphen";
                     if (split && hasDigit(word)) return "breaks the number " + w;
                     if (split && !marked) return "breaks " + w + " without a hyphen";
                     return "";

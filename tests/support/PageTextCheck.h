@@ -3,9 +3,9 @@
 // list: every text with its box and font. A text fails when a line is wider than its box, when
 // its fixed bottom hides lines or cuts the first one, when a word is broken inside itself (a
 // word the box could hold whole, a number or code, a split without its hyphen, an address
-// elsewhere than after its "@" or a "."), when a number is parted from its unit though the box
-// holds both, when a rule of the page runs through it (it ran over the edge of its cell), when
-// it prints over another text, or when it reaches past the paper.
+// elsewhere than after its "@" or a "." or before a hyphen), when a number is parted from its unit
+// though the box holds both, when a rule of the page runs through it (it ran over the edge of its
+// cell), when it prints over another text, or when it reaches past the paper.
 
 #include <functional>
 #include <string>

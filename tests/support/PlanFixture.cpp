@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <filesystem>
 
 #include "appstate/EnhancedAppState.h"
@@ -921,6 +922,154 @@ std::string PlanFixture::sentences(const std::string& what, int n) {
 
 void PlanFixture::setGeneral(const std::string& key, const std::string& value) {
     app::appState().oSysIni->writeString("General", key, value);
+}
+
+}  // namespace kb::test
+
+namespace kb::test {
+
+namespace {
+
+// Words of each language for fields at their full width: umlauts, accents, "€", a firm's
+// "GmbH & Co. KG", a compound of 40 letters, an e-mail address with hyphens, an amount with
+// its currency, a number with its unit and a numbered name.
+const char* const kGermanWords[] = {
+    "Baustelleneinrichtungsplanungsunterlagen",     "der Oberhofer Hoch- und Tiefbau GmbH & Co. KG",
+    "Wärmedämmverbundsystem an der Außenwand",      "Auftragssumme 4.100,50 €",
+    "baustellen-koordination@oberhofer-hochbau.it", "Rathausplatz Nr. 12",
+    "Gerüstprüfung täglich vor Arbeitsbeginn",      "Höhe über Gelände 14,5 m",
+    "Schutzmaßnahmen für Straßenbauarbeiten",       "Grundstück in Eppan–St. Michael",
+};
+const char* const kItalianWords[] = {
+    "Baustelleneinrichtungsplanungsunterlagen",
+    "della Rossi Costruzioni GmbH & Co. KG",
+    "impermeabilizzazione della copertura",
+    "importo 4.100,50 €",
+    "coordinamento-sicurezza@rossi-costruzioni.it",
+    "via Roma n. 12",
+    "responsabilità del preposto già verificata",
+    "altezza dal piano di campagna 14,5 m",
+    "perché è così: caduta dall'alto",
+    "lavori in quota sulla facciata nord-est",
+};
+
+// The fields of a table that hold no text to print: catalogue keys, codes, the language, lists
+// of numbers, picture files.
+bool printsNoText(const std::string& table, const std::string& field) {
+    static const char* const never[] = {"FIRMKAT",  "FIRMKAT2",   "FIRMKAT3", "FIRMKAT4", "SPR",
+                                        "DRUCKDOK", "MASCHINENM", "LOGO",     "UNTERSCHR"};
+    for (const char* n : never)
+        if (field == n) return true;
+    return (table == "ARTTAET" || table == "LAERMESS") && field == "ARTTAET";
+}
+
+// Every character and memo field of the table in the data dictionary that the given fields do
+// not set, filled to its full width (a memo with four lines of 120 characters); each field
+// starts with other words.
+Fields dictionaryFilled(const std::string& table, bool italian, int seed, Fields given) {
+    const tools::mkdict::TableDef* def = data::test::DataFolder::dictionary().table(table);
+    EXPECT_TRUE(def) << table;
+    if (!def) return given;
+    int n = seed;
+    for (const tools::mkdict::FieldDef& f : def->fields) {
+        if ((f.type != 'C' && f.type != 'M') || printsNoText(table, f.name)) continue;
+        const bool set = std::any_of(given.begin(), given.end(),
+                                     [&](const auto& g) { return g.first == f.name; });
+        if (set) continue;
+        ++n;
+        if (f.type == 'C') {
+            given.emplace_back(f.name, Value(PlanFixture::dictionaryText(f.length, n, italian)));
+            continue;
+        }
+        std::string memo;
+        for (int line = 0; line < 4; ++line)
+            memo += (line ? "\r\n" : "") + PlanFixture::dictionaryText(120, n + 3 * line, italian);
+        given.emplace_back(f.name, Value(memo));
+    }
+    return given;
+}
+
+}  // namespace
+
+std::string PlanFixture::dictionaryText(int width, int seed, bool italian) {
+    const auto& words = italian ? kItalianWords : kGermanWords;
+    const int count = int(std::size(words));
+    QString text;
+    for (int i = 0; text.size() < width; ++i) {
+        if (!text.isEmpty()) text += QLatin1Char(' ');
+        text += QString::fromUtf8(words[(seed + i) % count]);
+    }
+    return text.left(width).toStdString();
+}
+
+void PlanFixture::addDictionaryPlans() {
+    const std::string logos[] = {pictureFolder() + "logo-2x3.png", completeLogoFile()};
+    makePicture(logos[0], 400, 600, Qt::darkCyan);
+    if (!std::filesystem::exists(logos[1])) makePicture(logos[1], 600, 400, Qt::darkRed);
+    constexpr double kFirstPerson = 61;
+    for (int i = 0; i < int(kDictionaryPersons); ++i) {
+        Fields f = {{"PERSONENNR", Value(kFirstPerson + i)}, {"FIRMENNR", Value(kDictionaryFirm)}};
+        if (i < 4) f.emplace_back("UNTERSCHR", Value(personSignatureFile(kEmployer)));
+        for (int q = 1; q <= 10; ++q)
+            f.emplace_back(q < 10 ? "QUALIF" + std::to_string(q) : "QUALI10",
+                           Value(day(1 + q, 2, 2023)));
+        add<data::Personen>(dictionaryFilled("PERSONEN", false, i, f));
+    }
+    for (int a = 0; a < 12; ++a) {
+        const std::string code = "W" + std::to_string(100 + a);
+        add<data::ArtTaet>(dictionaryFilled("ARTTAET", false, a, {{"ARTTAET", Value(code)}}));
+    }
+    for (int i = 0; i < 3; ++i)
+        add<data::Inform>(dictionaryFilled("INFORM", false, i,
+                                           {{"TYP", Value("ALLG")}, {"PUNKT", Value(10.0 + i)}}));
+
+    for (const bool italian : {false, true}) {
+        const double firm = italian ? kDictionaryFirmItalian : kDictionaryFirm;
+        const double nr = italian ? kDictionaryPlanItalian : kDictionaryPlan;
+        add<data::Firma>(dictionaryFilled("FIRMA", italian, 0,
+                                          {{"FIRMENNR", Value(firm)},
+                                           {"LOGO", Value(logos[italian ? 1 : 0])},
+                                           {"UNTERSCHR", Value(firmSignatureFile())}}));
+        for (int a = 0; a < 12; ++a) {
+            static double number = 1000;
+            add<data::LaerMess>(dictionaryFilled("LAERMESS", italian, a,
+                                                 {{"LAERMESSNR", Value(++number)},
+                                                  {"FIRMENNR", Value(firm)},
+                                                  {"ARTTAET", Value("W" + std::to_string(100 + a))},
+                                                  {"DATUM", Value(day(1 + a, 3, 2025))},
+                                                  {"ERGEBNIS", Value(80.5 + a)}}));
+        }
+        Fields plan = {{"BAUSTNR", Value(nr)},
+                       {"FIRMENNR", Value(firm)},
+                       {"SPR", Value(italian ? "I" : "D")},
+                       {"DRUCKDATUM", Value(day(28, 12, 2026))}};
+        const char* const numbers[] = {"NRARBEITGE", "NRLEITERSI", "NRSICHERSP", "NRBRANDSCH",
+                                       "NRERSTHILF", "NRTECHLEIT", "NRBAULEIT",  "NRSK"};
+        for (int r = 0; r < 8; ++r) plan.emplace_back(numbers[r], Value(kFirstPerson + r));
+        add<data::Pos>(dictionaryFilled("POS", italian, 0, plan));
+        for (int i = 0; i < int(kDictionaryPersons); ++i)
+            add<data::PosPers>(dictionaryFilled(
+                "POSPERS", italian, i,
+                {{"BAUSTNR", Value(nr)}, {"PERSONENNR", Value(kFirstPerson + i)}}));
+        for (int i = 1; i <= 6; ++i)
+            add<data::PosSub>(dictionaryFilled(
+                "POSSUB", italian, i, {{"BAUSTNR", Value(nr)}, {"POSNR", Value(double(i))}}));
+        for (int i = 0; i < 30; ++i)
+            add<data::PosArb>(dictionaryFilled("POSARB", italian, i,
+                                               {{"BAUSTNR", Value(nr)},
+                                                {"POSNR", Value(100.0 + i)},
+                                                {"BEGINN", Value(day(1 + i % 28, 3, 2026))},
+                                                {"ENDE", Value(day(1 + i % 28, 9, 2026))},
+                                                {"GEFDRITTE", Value(i % 3 == 0)},
+                                                {"ANZMA", Value(double(i + 1))}}));
+        for (int i = 1; i <= 8; ++i)
+            add<data::PosAllg>(dictionaryFilled(
+                "POSALLG", italian, i, {{"BAUSTNR", Value(nr)}, {"POSNR", Value(double(i))}}));
+        for (int i = 1; i <= 12; ++i)
+            add<data::PosGefSt>(dictionaryFilled(
+                "POSGEFST", italian, i, {{"BAUSTNR", Value(nr)}, {"POSNR", Value(double(i))}}));
+    }
+    closeEveryTable();
 }
 
 }  // namespace kb::test

@@ -93,6 +93,24 @@ class PlanFixture {
     void addCompletePlans();
     std::string completeLogoFile() const { return pictureFolder() + "logo-3x2.png"; }
 
+    // The dictionary plans (addDictionaryPlans), a German and an Italian one, each of its own
+    // firm (logos 2:3 and 3:2, a quality-management text): every character and memo field of
+    // the plan, its rows, the firms, the persons and the catalogue rows it prints taken from
+    // the data dictionary and filled to its full width with words of the plan's language
+    // (memos with four lines), and every list at a count that needs more than one line or
+    // page: five collective agreements, five INAIL numbers, every role, 25 workers, six
+    // subcontractors, 30 work sections, twelve noise ratings and substances, eight general
+    // hazards and three more information points.
+    static constexpr double kDictionaryPlan = 10;
+    static constexpr double kDictionaryPlanItalian = 11;
+    static constexpr double kDictionaryFirm = 5;
+    static constexpr double kDictionaryFirmItalian = 6;
+    static constexpr double kDictionaryPersons = 25;  // persons 61 to 85 of the German firm
+    void addDictionaryPlans();
+    // A text of words of the language, cut to width characters; seed chooses the words it
+    // starts with. What a field at its full width holds.
+    static std::string dictionaryText(int width, int seed, bool italian);
+
     // A long text of n numbered sentences about what ("Gefährdung 1 mit ..."), wrapping over
     // several lines in any column of a printed plan.
     static std::string sentences(const std::string& what, int n);

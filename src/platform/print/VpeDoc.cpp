@@ -82,6 +82,28 @@ bool isNumberOrCode(QStringView word) {
     return std::any_of(word.begin(), word.end(), [](QChar c) { return c.isDigit(); });
 }
 
+// The last place in (from, to] inside the word [w, k) before which the hyphenation patterns
+// allow a break, looked up in each run of letters; 0 when there is none.
+int patternBreak(const LanguageHyphenation& language, const QString& para, int w, int k, int from,
+                 int to) {
+    const Hyphenator* hyph = language.get();
+    if (!hyph) return 0;
+    int best = 0;
+    for (int r = w; r < k;) {
+        if (!para[r].isLetter()) {
+            ++r;
+            continue;
+        }
+        int e = r;
+        while (e < k && para[e].isLetter()) ++e;
+        if (r < to)
+            for (const int b : hyph->breaks(QStringView(para).mid(r, e - r)))
+                if (r + b > from && r + b <= to) best = std::max(best, r + b);
+        r = e;
+    }
+    return best;
+}
+
 // The least number of letters a split leaves for the next line, so that a word does not end
 // in a lone letter there.
 constexpr int kSplitTail = 3;
@@ -90,8 +112,8 @@ constexpr int kSplitTail = 3;
 // possible, keeping a number with its unit while they fit a line; a word that alone is wider
 // than the line as breakWord says, always at least one character a line. Blanks at a break
 // belong to no line.
-void wrapParagraph(const TextMetrics& m, const TextStyle& st, const QString& para, double wrap,
-                   std::vector<VpeTextLine>& out) {
+void wrapParagraph(const TextMetrics& m, const TextStyle& st, const LanguageHyphenation& hyph,
+                   const QString& para, double wrap, std::vector<VpeTextLine>& out) {
     std::vector<double> adv;
     m.advances(st, para, adv);
     const int n = int(para.size());
@@ -141,6 +163,16 @@ void wrapParagraph(const TextMetrics& m, const TextStyle& st, const QString& par
         if (isAddress(word)) {
             int a = c;
             while (a > j && !addressBreakAt(para, j, k, a)) --a;
+            // Without an "@" or "." that fits, before a hyphen that does: the hyphen opens the
+            // next line, so it is not taken for the mark of a break.
+            if (a == j) {
+                int h = std::min(c, k - 1);
+                while (h > j && para[h] != QLatin1Char('-')) --h;
+                if (h > j) {
+                    kind = VpeLineEnd::Hyphen;
+                    return h;
+                }
+            }
             if (a == j) {
                 a = c + 1;
                 while (a < k && !addressBreakAt(para, j, k, a)) ++a;
@@ -159,6 +191,9 @@ void wrapParagraph(const TextMetrics& m, const TextStyle& st, const QString& par
         }
         kind = VpeLineEnd::Split;
         while (c > j + 1 && span(pos, c) + hyphenWidth > limit) --c;
+        // Where the language's patterns allow it, at the last syllable or compound boundary
+        // that fits with its hyphen.
+        if (const int at = patternBreak(hyph, para, w, k, j, c); at > 0) return at;
         int letters = k;  // the word's end without the punctuation after it
         while (letters > j + 1 && !para[letters - 1].isLetterOrNumber()) --letters;
         if (letters - c < kSplitTail) c = std::max(j + 1, letters - kSplitTail);
@@ -217,6 +252,16 @@ long nextHandle() {
 
 bool keptTogether(QStringView before, QStringView after) {
     if (before.isEmpty() || after.isEmpty()) return false;
+    // Short pieces a reader takes as one: "Nr. 12", "n. 3", "Art. 26", and "& Co. KG".
+    static const QStringView numberNames[] = {u"Nr.", u"n.", u"N.", u"Art.", u"Abs.", u"Prot."};
+    for (const QStringView name : numberNames)
+        if (before == name) return after.front().isDigit();
+    if (before == u"&") return after == u"Co." || after == u"C.";
+    if (before == u"Co." || before == u"C.") {
+        QStringView form = after;
+        while (!form.isEmpty() && QStringView(u".,;:").contains(form.back())) form.chop(1);
+        return form == u"KG" || form == u"OHG" || form == u"KGaA";
+    }
     if (isCurrencySign(before)) return after.front().isDigit();
     if (!before.back().isDigit() || after.front().isDigit()) return false;
     // A unit is short: "t", "km/h", "m²", "€", "dB(A)", "kg." at the end of a sentence.
@@ -229,6 +274,11 @@ VpeDoc::VpeDoc(std::string title)
     : handle_(nextHandle()), metrics_(defaultMetrics()), jobName_(std::move(title)) {
     pages_.push_back(defaults_);
     touched_.push_back(false);
+    setLanguage(defaultPrintLanguage());
+}
+
+void VpeDoc::setLanguage(std::string language) {
+    hyphenation_ = LanguageHyphenation(std::move(language));
 }
 
 VpeDoc::~VpeDoc() = default;
@@ -248,7 +298,8 @@ VpeTextLayout VpeDoc::layoutText(std::string_view markupText, double wrapWidth) 
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QStringList paras = text.split(QLatin1Char('\n'));
-    for (const QString& p : paras) wrapParagraph(*metrics_, mt.style, p, wrapWidth, r.lines);
+    for (const QString& p : paras)
+        wrapParagraph(*metrics_, mt.style, hyphenation_, p, wrapWidth, r.lines);
     for (const auto& l : r.lines) r.width = std::max(r.width, l.width);
     r.height = r.lineHeight * static_cast<double>(r.lines.size());
     return r;

@@ -20,6 +20,7 @@
 
 #include "platform/core/Object.h"
 #include "platform/mail/MailMessage.h"
+#include "platform/print/Hyphenation.h"
 #include "platform/print/VpeMarkup.h"
 #include "platform/print/VpeMetrics.h"
 
@@ -42,7 +43,8 @@ enum class VpeLineEnd : unsigned char {
     Paragraph,  // at the text's end or at a line end in it
     Blank,      // at a blank the wrap chose
     Hyphen,     // inside a word too wide for the box where it allows it: after its hyphen or
-                // slash between letters, an address after its "@" or a "."
+                // slash between letters, an address after its "@" or a "." (or, where none
+                // fits, before a hyphen)
     Split,      // inside a word too wide for the box without such a place; the line ends with
                 // an added hyphen (unless not even one character and the hyphen fit)
 };
@@ -54,7 +56,9 @@ struct VpeTextLine {
 };
 
 // Whether the wrap keeps two neighbouring words on one line while they fit one: a number and
-// its unit ("14 t", "72 km/h", "1.250,00 €") and a currency sign and its amount ("€ 250").
+// its unit ("14 t", "72 km/h", "1.250,00 €"), a currency sign and its amount ("€ 250"), a
+// number's abbreviated name and the number ("Nr. 12", "n. 3", "Art. 26"), and the pieces of a
+// firm's "& Co. KG".
 bool keptTogether(QStringView before, QStringView after);
 
 struct VpeTextOp {
@@ -114,6 +118,11 @@ class VpeDoc : public std::enable_shared_from_this<VpeDoc> {
     // Measuring: the default is the design metric of the installed fonts.
     void setMetrics(std::shared_ptr<const TextMetrics> metrics);
     const TextMetrics& metrics() const { return *metrics_; }
+    // The language the text of the document is hyphenated in ("D", "I"; Hyphenation.h): the
+    // program's language unless the print sets its own. A language without patterns breaks a
+    // too wide word where the line is full.
+    void setLanguage(std::string language);
+    const std::string& language() const { return hyphenation_.language(); }
     // Lays out a text (with its prefix) for a wrap width; wrapWidth < 0 means no wrapping.
     VpeTextLayout layoutText(std::string_view markupText, double wrapWidth) const;
 
@@ -264,6 +273,7 @@ class VpeDoc : public std::enable_shared_from_this<VpeDoc> {
 
     long handle_;
     std::shared_ptr<const TextMetrics> metrics_;
+    LanguageHyphenation hyphenation_;
     std::vector<VpePage> pages_;
     std::vector<bool> touched_;  // output since the page was opened by closePage
     int current_ = 0;

@@ -13,6 +13,7 @@
 #include <climits>
 
 #include "PrintTestSupport.h"
+#include "platform/print/Hyphenation.h"
 
 namespace kb::print {
 namespace {
@@ -104,6 +105,82 @@ TEST(VpeDocLayout, KeepsANumberWithItsUnitAndBreaksAWideWordAfterItsHyphen) {
     EXPECT_FALSE(keptTogether(u"14", u"Tonnen"));
     EXPECT_FALSE(keptTogether(u"14", u"15"));
     EXPECT_FALSE(keptTogether(u"Last", u"t"));
+}
+
+// A word too wide for its line breaks at a syllable or compound boundary of the document's
+// language that fits with its hyphen; without patterns, or where they allow no break, where the
+// line is full. Short pieces a reader takes as one stay together.
+TEST(VpeDocLayout, BreaksAWideWordWhereItsLanguageHyphenatesIt) {
+    ASSERT_TRUE(Hyphenator::forLanguage("D")) << "hyphen-de is installed by scripts/setup";
+    ASSERT_TRUE(Hyphenator::forLanguage("I")) << "hyphen-it is installed by scripts/setup";
+    EXPECT_FALSE(Hyphenator::forLanguage("E"));
+    auto d = fixedDoc();
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* language;
+        const char* text;
+        double width;  // 20 a character
+        V lines;
+    };
+    const Case cases[] = {
+        {"D",
+         "Baustelleneinrichtungsplanungsunterlagen",
+         580,
+         {"Baustelleneinrichtungspla-", "nungsunterlagen"}},
+        {"D",
+         "Baustelleneinrichtungsplanungsunterlagen",
+         200,
+         {"Baustel-", "lenein-", "richtungs-", "planungs-", "unterlagen"}},
+        {"D", "Wärmedämmverbundsystem", 300, {"Wärmedämmver-", "bundsystem"}},
+        {"I", "impermeabilizzazione", 300, {"impermeabiliz-", "zazione"}},
+        {"I", "responsabilità,", 240, {"responsabi-", "lità,"}},
+        // No patterns, or none that allow a break: where the line is full.
+        {"",
+         "Baustelleneinrichtungsplanungsunterlagen",
+         580,
+         {"Baustelleneinrichtungsplanun-", "gsunterlagen"}},
+        {"D", "Xxxxxxxxxxxxxxxx", 200, {"Xxxxxxxxx-", "xxxxxxx"}},
+        // A word with a digit stays whole, an address breaks after its "@".
+        {"D", "Wohnbau2026Eppan", 200, {"Wohnbau2026Eppan"}},
+        {"D",
+         "baustellen-koordination@oberhofer.it",
+         500,
+         {"baustellen-koordination@", "oberhofer.it"}},
+        // Where no "@" or "." fits, before a hyphen: the next line starts with it.
+        {"D",
+         "baustellen-koordination@oberhofer.it",
+         300,
+         {"baustellen", "-koordination@", "oberhofer.it"}},
+        // The pieces of "& Co. KG" and a number's name with its number.
+        {"D", "Pichler GmbH & Co. KG", 320, {"Pichler GmbH", "& Co. KG"}},
+        {"D", "Rathausplatz Nr. 12", 340, {"Rathausplatz", "Nr. 12"}},
+        {"I", "via Roma n. 12", 200, {"via Roma", "n. 12"}},
+    };
+    for (const Case& c : cases) {
+        d->setLanguage(c.language);
+        EXPECT_EQ(lineTexts(d->layoutText(c.text, c.width)), c.lines)
+            << c.language << " " << c.text;
+    }
+    EXPECT_TRUE(keptTogether(u"&", u"Co."));
+    EXPECT_TRUE(keptTogether(u"Co.", u"KG,"));
+    EXPECT_TRUE(keptTogether(u"Nr.", u"12"));
+    EXPECT_FALSE(keptTogether(u"GmbH", u"&"));
+    EXPECT_FALSE(keptTogether(u"Nr.", u"Müller"));
+    EXPECT_FALSE(keptTogether(u"&", u"Söhne"));
+}
+
+// A document hyphenates in the program's language unless its print sets its own.
+TEST(VpeDocLayout, ANewDocumentTakesTheProgramsLanguage) {
+    std::string language = "I";
+    setPrintLanguageSource([&] { return language; });
+    EXPECT_EQ(VpeDoc().language(), "I");
+    language = "D";
+    auto d = fixedDoc();
+    EXPECT_EQ(d->language(), "D");
+    EXPECT_EQ(lineTexts(d->layoutText("Wärmedämmverbundsystem", 300)),
+              (std::vector<std::string>{"Wärmedämmver-", "bundsystem"}));
+    setPrintLanguageSource({});
+    EXPECT_EQ(VpeDoc().language(), "");
 }
 
 TEST(VpeDocLayout, MeasuringSetsTheRenderSizeAndLeavesLastBottom) {
