@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QKeySequence>
-#include <QShortcut>
 #include <QWidget>
 
 #include "appstate/EnhancedAppState.h"
@@ -191,15 +190,6 @@ void PosEdit::completeCreation() {
         aPageList_.push_back(t.page);
     }
     if (lDocumentsPage_) enableDragDropClient(true);
-    // The next-tab and previous-tab hot keys, from any control of the window or its pages.
-    if (QWidget* w = widget()) {
-        auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), w);
-        next->setContext(Qt::WidgetWithChildrenShortcut);
-        QObject::connect(next, &QShortcut::activated, [this] { selectNextTab(); });
-        auto* back = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), w);
-        back->setContext(Qt::WidgetWithChildrenShortcut);
-        QObject::connect(back, &QShortcut::activated, [this] { selectPreviousTab(); });
-    }
     if (tc) tc->selectTab(kPage1);
     ui::adjustWindowTop(*this);
     enableBalloons();

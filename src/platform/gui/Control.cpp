@@ -219,6 +219,16 @@ void Control::setOrigin(Point p) {
     widget_->move(p.x, widget_->parentWidget()->height() - p.y - widget_->height());
 }
 
+void Control::appendFocusChain(std::vector<QWidget*>& chain) const {
+    if (!widget_ || widget_->focusPolicy() == Qt::NoFocus) return;
+    chain.push_back(widget_);
+    // A widget that hands its focus to one inside it (the grid's view, the tab widget's bar)
+    // has that one just after it, so that Shift+Tab, too, finds the control where Tab does.
+    QWidget* proxy = widget_->focusProxy();
+    if (proxy && widget_->isAncestorOf(proxy) && proxy->focusPolicy() != Qt::NoFocus)
+        chain.push_back(proxy);
+}
+
 KeyBinding Control::key(int vk) const {
     return keys_.find(vk);
 }

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QPointer>
 #include <QWidget>
@@ -116,6 +117,11 @@ class Control : public core::Object {
     // Places the control on the rectangle a template gives (pixels); kinds whose template height
     // means something else (a combo box's dropped-down height) adjust it.
     virtual void setTemplateGeometry(const QRect& r);
+
+    // The control's widgets in the window's Tab order (Window::orderFocusChain): its widget
+    // when it takes the focus at all; a kind that holds other windows (the tab control's
+    // pages) adds theirs.
+    virtual void appendFocusChain(std::vector<QWidget*>& chain) const;
 
     // Event handlers; true consumes.
     virtual bool keyDown(KeyEvent&) { return false; }

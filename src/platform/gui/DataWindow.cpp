@@ -91,6 +91,8 @@ void DataWindow::createWidgets() {
             scroll_->setWidget(surface);
             scroll_->setWidgetResizable(false);
             scroll_->setFrameShape(QFrame::NoFrame);
+            // The frame around the form is no stop of the Tab key: the keys belong to the form.
+            scroll_->setFocusPolicy(Qt::NoFocus);
             // Found through the canvas, which forgets its window when the window goes.
             new ResizeWatcher(scroll_, [surface] {
                 auto* w = dynamic_cast<DataWindow*>(windowOf(surface));

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <QApplication>
+#include <QShortcut>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -20,6 +23,22 @@ TabControl::TabControl(Window* owner, int id) : Control(owner, id) {
         pageFromIndex(index);
         tabSelected(symbolFromIndex(index));
     });
+    // The page keys of the whole window, wherever its focus is in it.
+    if (QWidget* frame = owner ? owner->widget() : nullptr) {
+        const auto shortcut = [this, t, frame](QKeySequence keys, bool forward) {
+            auto* s = new QShortcut(keys, frame);
+            s->setContext(Qt::WidgetWithChildrenShortcut);
+            QObject::connect(s, &QShortcut::activated, t, [this, forward] { stepTab(forward); });
+            shortcuts_.emplace_back(s);
+        };
+        shortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), true);
+        shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), false);
+    }
+}
+
+TabControl::~TabControl() {
+    // The keys lie on the window's frame, which may outlive the control.
+    for (const QPointer<QShortcut>& s : shortcuts_) delete s.data();
 }
 
 QTabWidget* TabControl::tabs() const {
@@ -120,9 +139,12 @@ Window* TabControl::placePage(int index, std::shared_ptr<Window> w) {
         w->widget()->show();
     }
     if (owner() && !w->menu() && owner()->menuPtr()) w->setMenu(owner()->menuPtr());
+    Window* placed = w.get();
     t.page = std::move(w);
     t.made = ++pagesMade_;
-    return t.page.get();
+    // The page's controls join the Tab order after the tab bar.
+    if (owner()) owner()->orderFocusChain();
+    return placed;
 }
 
 Window* TabControl::page(const core::Symbol& tab) {
@@ -240,6 +262,34 @@ std::vector<TabControl::CreatedPage> TabControl::createdPages() const {
 
 void TabControl::focusPage() {
     if (Window* p = currentPage()) p->focusNext();
+}
+
+void TabControl::appendFocusChain(std::vector<QWidget*>& chain) const {
+    // The tab widget and its bar, to which it hands its focus.
+    Control::appendFocusChain(chain);
+    for (const Tab& t : tabs_)
+        if (t.page) t.page->appendFocusChain(chain);
+}
+
+void TabControl::stepTab(bool forward) {
+    if (forward)
+        selectNextTab();
+    else
+        selectPreviousTab();
+    // A kind that focuses the page itself has done so; the focus goes nowhere else.
+    Window* page = createdPageFromIndex(tabs()->currentIndex());
+    QWidget* focus = QApplication::focusWidget();
+    if (page && page->widget() && !(focus && page->widget()->isAncestorOf(focus)))
+        focusCurrentPage();
+}
+
+void TabControl::focusCurrentPage() {
+    Window* page = createdPageFromIndex(tabs()->currentIndex());
+    if (!page) return;
+    if (Control* last = page->lastFocus(); last && last->isEnabled())
+        last->setFocus();
+    else
+        TabControl::focusPage();
 }
 
 void TabControl::tabSelected(const core::Symbol& tab) {

@@ -3,14 +3,23 @@
 // is made by a factory or by class name through the class registry with the arguments
 // {owner window, 0}. Changing the tab calls the owner's TABSELECT(control, tab symbol) when it
 // has one.
+//
+// Keys, as in any tabbed dialog: Tab reaches the tab bar after the window's controls before
+// the tab control, then the shown page's controls first to last, then the window's controls
+// after it (Window::orderFocusChain); Shift+Tab goes back. Ctrl+Tab and Ctrl+Shift+Tab from
+// anywhere in the window, and the arrow keys on the tab bar, switch the page; Ctrl+Tab puts the
+// focus into the page it shows.
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <QPointer>
+
 #include "platform/gui/Control.h"
 
+class QShortcut;
 class QTabWidget;
 
 namespace kb::gui {
@@ -20,6 +29,7 @@ class TabControl : public Control {
   public:
     using PageFactory = std::function<std::shared_ptr<Window>(Window* owner)>;
     TabControl(Window* owner, int id);
+    ~TabControl() override;
 
     void appendTab(const core::Symbol& tab, const std::string& caption, PageFactory factory);
     // Inserts a tab before the 0-based position (at the end when it is out of range); answers
@@ -59,7 +69,11 @@ class TabControl : public Control {
     std::vector<CreatedPage> createdPages() const;
     // Moves the focus into the current page (its first control that takes it).
     virtual void focusPage();
+    // The focus where it last was on the shown page, else on its first control that takes it.
+    void focusCurrentPage();
     QTabWidget* tabs() const;
+    // The tab bar, then the pages' controls, each page in tab order.
+    void appendFocusChain(std::vector<QWidget*>& chain) const override;
 
   protected:
     virtual void tabSelected(const core::Symbol& tab);
@@ -93,7 +107,10 @@ class TabControl : public Control {
         int made = 0;  // the page's place in the order of creation
     };
     Window* ensurePage(size_t index);
+    // Ctrl+Tab (forward) or Ctrl+Shift+Tab: the next or previous tab, the focus in its page.
+    void stepTab(bool forward);
     std::vector<Tab> tabs_;
+    std::vector<QPointer<QShortcut>> shortcuts_;
     bool pageOnFirstTab_ = true;
     bool adding_ = false;
     int pagesMade_ = 0;

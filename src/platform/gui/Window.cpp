@@ -160,7 +160,6 @@ std::shared_ptr<Control> Window::createControl(const TemplateItem& item) {
 
 void Window::buildControls() {
     if (!hasTemplate_ || !surface_) return;
-    QWidget* previous = nullptr;
     for (const TemplateItem& item : template_.items) {
         std::shared_ptr<Control> c = createControl(item);
         if (!c) {
@@ -173,10 +172,29 @@ void Window::buildControls() {
         c->setStyleWord(item.style | WS_CHILD | WS_VISIBLE);
         if (!item.text.empty()) c->setCaption(item.text);
         if (std::find(controls_.begin(), controls_.end(), c) == controls_.end()) addControl(c);
-        if (previous && (c->widget()->focusPolicy() & Qt::TabFocus))
-            QWidget::setTabOrder(previous, c->widget());
-        if (c->widget()->focusPolicy() & Qt::TabFocus) previous = c->widget();
     }
+    orderFocusChain();
+}
+
+bool Window::embedded() const {
+    return owner_ && frame_ && !frame_->isWindow() && !frame_->inherits("QMdiSubWindow");
+}
+
+void Window::appendFocusChain(std::vector<QWidget*>& chain) const {
+    for (const auto& c : controls_) c->appendFocusChain(chain);
+}
+
+void Window::orderFocusChain() {
+    // The toolkit adds a widget to the end of its top-level window's chain when it gets there,
+    // so a page made after its owner's buttons would be reached after them: the whole order
+    // is set anew from the outermost window.
+    Window* root = this;
+    while (root->embedded() && !root->owner_->destroyed()) root = root->owner_;
+    std::vector<QWidget*> chain;
+    root->appendFocusChain(chain);
+    for (size_t i = 1; i < chain.size(); ++i)
+        if (chain[i - 1]->window() == chain[i]->window())
+            QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 void Window::addControl(std::shared_ptr<Control> c) {
@@ -618,9 +636,7 @@ bool Window::hasKeyBinding(int vk, const Control* focused) const {
     if (focused && focused->key(vk)) return true;
     for (const Window* w = this; w; w = w->owner_) {
         if (w->key(vk)) return true;
-        bool embedded = w->owner_ && w->frame_ && !w->frame_->isWindow() &&
-                        !w->frame_->inherits("QMdiSubWindow");
-        if (!embedded) break;
+        if (!w->embedded()) break;
     }
     return false;
 }
@@ -669,8 +685,7 @@ bool Window::runKeyTable(int vk, Control* focused) {
 bool Window::handleKeyUp(KeyEvent& e, Control* focused) {
     if (keyUp(e)) return true;
     if (!e.modifiers.control && !e.modifiers.alt && runKeyTable(e.vk, focused)) return true;
-    bool embedded = owner_ && frame_ && !frame_->isWindow() && !frame_->inherits("QMdiSubWindow");
-    return embedded && owner_->handleKeyUp(e, focused);
+    return embedded() && owner_->handleKeyUp(e, focused);
 }
 
 namespace detail {

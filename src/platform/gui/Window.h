@@ -149,6 +149,15 @@ class Window : public core::Object {
     // pending events (the platform's posted focus message).
     void focusNext(bool queued = false);
     void focusPrevious(bool queued = false);
+    // The keyboard's Tab order (the toolkit's focus chain) in reading order over the window
+    // that holds this one (this window, or the window whose tab page it is, outwards): its
+    // controls in template order, where a tab control stands its tab bar followed by the
+    // controls of its pages (each page in tab order; only the shown page's are reached), then
+    // the controls after it. Shift+Tab goes the same way back. Building the controls and
+    // placing a tab page call it; a window that adds controls later may call it again.
+    void orderFocusChain();
+    // The widgets of this window's part of that order, appended.
+    void appendFocusChain(std::vector<QWidget*>& chain) const;
     // Delayed focus: the control gets the focus after the pending events (the platform's
     // posted focus message). One control waits at a time: a later request replaces a waiting
     // one, so two requests in a row focus the second, once. While the window is hidden by
@@ -282,6 +291,8 @@ class Window : public core::Object {
   private:
     friend class WindowBridge;
     bool handleEvent(QObject* target, QEvent* ev);
+    // A window built into its owner's surface (a tab page), not one of its own.
+    bool embedded() const;
     friend class Control;
     void forgetControlFocus(Control* c);
     void dropPendingFocus();

@@ -285,11 +285,7 @@ void DynamicTabControl::selectTabAndFocus(const core::Value& v) {
     if (s.empty() || !selectTab(s)) return;
     gui::Window* page = createdPageFromIndex(tabs()->currentIndex());
     if (!dynamic_cast<gui::DataWindow*>(page) && !dynamic_cast<gui::DialogWindow*>(page)) return;
-    // The page takes the focus where it had it last, else at its first control.
-    if (gui::Control* last = page->lastFocus(); last && last->isEnabled())
-        last->setFocus();
-    else
-        gui::TabControl::focusPage();
+    focusCurrentPage();
 }
 
 void DynamicTabControl::selectNextTab() {
