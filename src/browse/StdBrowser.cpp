@@ -11,6 +11,7 @@
 #include "platform/core/CodePage.h"
 #include "platform/core/Globals.h"
 #include "platform/core/MessageBoxes.h"
+#include "platform/core/Runtime.h"
 #include "platform/core/Services.h"
 #include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
@@ -288,9 +289,17 @@ void StdBrowser::selectRecord() {
     if (callerCtl) callerCtl->sendIfDefined(Symbol("INLOOKUP"), {Value(false)});
 }
 
+bool StdBrowser::standsOnRecord() {
+    if (!server_) return false;
+    if (!server_->eof()) return true;
+    core::errBox(Value(shared_from_this()),
+                 Value(core::resString(5734, "ein Satz muß gewählt werden!")));
+    return false;
+}
+
 void StdBrowser::editRecord() {
     if (rightsRefuse(acl_ && (acl_->lModify || acl_->lView))) return;
-    if (!server_ || server_->eof() || editClass_.empty()) return;
+    if (editClass_.empty() || !standsOnRecord()) return;
     openEditor(editClass_);
 }
 
@@ -302,7 +311,7 @@ void StdBrowser::addRecord() {
 
 void StdBrowser::duplicateRecord() {
     if (rightsRefuse(acl_ && acl_->lAdd)) return;
-    if (copyClass_.empty() || !server_ || server_->eof()) return;
+    if (copyClass_.empty() || !standsOnRecord()) return;
     openEditor(copyClass_);
 }
 
@@ -324,7 +333,7 @@ bool StdBrowser::confirmDelete() {
 
 bool StdBrowser::deleteRecord(const Value& ask) {
     if (rightsRefuse(acl_ && acl_->lDelete)) return true;
-    if (!server_ || server_->eof()) return true;
+    if (!standsOnRecord()) return true;
     const bool lAsk = ask.isLogical() ? ask.asLogical() : true;
     if (lAsk && !confirmDelete()) return true;
     if (!server_->lockCurrentRecord()) {
@@ -476,8 +485,18 @@ void StdBrowser::refresh() {
     // both the rows and the next check, never by neither.
     const std::string stamp = used() ? data::tableChangeStamp(*server_) : std::string();
     // The record is read again first, so that the grid sees a delete made through another
-    // server of the table.
-    if (used()) server_->skip(0);
+    // server of the table; a record gone from the list leaves the list on its neighbour, so
+    // that the buttons and the grid's cursor have a record to work on.
+    if (used()) {
+        server_->skip(0);
+        const bool gone = !server_->eof() && server_->deleted() && core::runtime().deletedHidden;
+        if (gone) {
+            server_->skip(1);
+            if (server_->eof()) server_->goBottom();
+        } else if (server_->eof()) {
+            server_->goTop();
+        }
+    }
     if (QbBrowser* g = browser()) g->refresh();
     readStamp_ = stamp;
 }

@@ -89,6 +89,8 @@ class StdBrowser : public ui::GeneralDataWindow, public grid::GridOwner {
     void show(int showState = gui::SHOW_NORMAL) override;
     void hide() override;
     void resizeWindow(std::optional<gui::Dimension> area = std::nullopt) override;
+    // Reads the rows again and stands on a record: the one it stood on, else the one after it
+    // in the order, else the last; from behind the last record (nothing current) the first.
     void refresh();
     void refreshData();
     void fullRefresh();
@@ -183,6 +185,8 @@ class StdBrowser : public ui::GeneralDataWindow, public grid::GridOwner {
     void cellDoubleClick(const grid::GridCellEvent& event) override;
 
   protected:
+    // True when the list stands on a record; else it says so (the table has none to show).
+    bool standsOnRecord();
     void completeCreation() override;
     void controlValueChanged(gui::Control& c) override;
     void editFocusChange(gui::Control& c, bool gotFocus) override;

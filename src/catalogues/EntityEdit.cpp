@@ -339,10 +339,7 @@ bool EntityEdit::writeRecord() {
     // A new record is locked by the commit that appends it.
     if (!server_->appendPending() && !server_->lockCurrentRecord())
         return refuse(5178, "Kann Satz nicht sperren!", kOkButton);
-    const uint32_t rec = server_->recNo();
-    const bool ok = server_->commit();
-    server_->unlock(rec);
-    if (ok) return true;
+    if (data::commitAndRelease(*server_)) return true;
     if (data::droppedAfterDeletion(server_.get())) {
         endAfterDeletion();
         return false;

@@ -228,6 +228,14 @@ bool droppedAfterDeletion(const dbserver::DbServer* server) {
     return b && b->droppedAfterDeletion();
 }
 
+bool commitAndRelease(dbserver::DbServer& server) {
+    const uint32_t rec = server.recNo();
+    const bool ok = server.commit();
+    server.unlock(rec);
+    if (server.recNo() != rec) server.unlock(server.recNo());
+    return ok;
+}
+
 std::string BufferServer::fieldTextOf(const Value& field, const char* operation) const {
     if (field.isSymbol()) return "#" + field.asSymbol().name();
     if (field.isNumber()) return allTrim(field.toText());

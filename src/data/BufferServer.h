@@ -148,5 +148,10 @@ bool declinedByUser(const dbserver::DbServer* server);
 // True when the server's last commit dropped the edits of a record that another workstation
 // deleted meanwhile: the window on it has nothing left to edit.
 bool droppedAfterDeletion(const dbserver::DbServer* server);
+// Commits the record the caller locked (or the new record whose commit appends and locks it)
+// and releases the locks of the save: the record's own and, when the commit stored the entry
+// anew as a record of its own, that record's, so that no other workstation finds it held. The
+// commit's answer.
+bool commitAndRelease(dbserver::DbServer& server);
 
 }  // namespace kb::data

@@ -179,9 +179,7 @@ bool DokumentEdit::okButton(const Value&) {
         saved = s->commit();
         s->unlock();
     } else if (s->lockCurrentRecord()) {
-        const uint32_t rec = s->recNo();
-        saved = s->commit();
-        s->unlock(rec);
+        saved = data::commitAndRelease(*s);
     }
     if (!saved && data::droppedAfterDeletion(s)) {
         endWindow();

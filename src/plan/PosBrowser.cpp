@@ -85,7 +85,7 @@ bool PosBrowser::deleteRecord(const Value&) {
                      Value(core::resString(1230, "System-Satz darf nicht gelöscht werden!")));
         return false;
     }
-    if (server_->eof()) return true;
+    if (!standsOnRecord()) return true;
     if (!confirmDelete()) return true;
     if (!server_->lockCurrentRecord()) {
         core::errBox(Value(shared_from_this()),

@@ -82,11 +82,7 @@ bool commitLockedRow(gui::Window* owner, data::BufferServer& rows) {
         return false;
     }
     rows.suspendNotification();
-    const uint32_t rec = rows.recNo();
-    const bool ok = rows.commit();
-    rows.unlock(rec);
-    // A row stored anew (deleted at another workstation meanwhile) holds a record of its own.
-    if (rows.recNo() != rec) rows.unlock(rows.recNo());
+    const bool ok = data::commitAndRelease(rows);
     rows.resetNotification();
     if (!ok) {
         rows.refresh();

@@ -4,6 +4,7 @@
 #include <QMdiSubWindow>
 
 #include "MasterDataTestSupport.h"
+#include "platform/core/StringFunctions.h"
 #include "platform/dbserver/DbServer.h"
 #include "platform/grid/Grid.h"
 #include "support/ChildProcesses.h"
@@ -38,6 +39,20 @@ class TwoStationsTest : public MasterDataTest {
                 EXPECT_TRUE(s.deleteRecord());
             }
             for (const auto& [field, value] : fields) s.fieldPut(Value(field), value);
+            const bool ok = s.commit();
+            s.unlock();
+            return ok ? 0 : 1;
+        });
+        return other.wait() == 0;
+    }
+    // The other workstation adds a person under the append's lock. True when it did.
+    bool otherStationAdds(double number, const char* name) {
+        const std::string file = folder.file("PERSONEN.DBF");
+        kb::test::Child other([&] {
+            dbserver::DbServer s(file, true, false);
+            if (!s.append()) return 1;
+            s.fieldPut(Value("PERSONENNR"), Value(number));
+            s.fieldPut(Value("PNAME"), Value(name));
             const bool ok = s.commit();
             s.unlock();
             return ok ? 0 : 1;
@@ -100,6 +115,14 @@ TEST_F(TwoStationsTest, ASaveOfAPersonDeletedMeanwhileStoresHerAnewOrDropsTheEdi
             EXPECT_EQ(number("PERSONEN", added, "PERSONENNR"), 7);
             EXPECT_EQ(number("NUMMERN", 1, "PERSONENNR"), 7);
             EXPECT_EQ(shell->broadcasts.back(), "PERSONEN");
+            // The new record is not held here once it is stored: while the list stays open,
+            // the other workstation saves it, as it cannot while a lock of this one holds it.
+            EXPECT_TRUE(otherStation(added, {{"TELEFON", Value("0471 44")}}));
+            EXPECT_EQ(text("PERSONEN", added, "TELEFON"), "0471 44");
+            ASSERT_TRUE(persons->goTo(added));
+            ASSERT_TRUE(persons->lockCurrentRecord());
+            EXPECT_FALSE(otherStation(added, {{"TELEFON", Value("0471 55")}})) << "held here";
+            persons->unlock();
         } else {
             EXPECT_EQ(data::test::recordCount(folder, "PERSONEN"), 3u) << "nothing appended";
             EXPECT_EQ(number("NUMMERN", 1, "PERSONENNR"), 7);
@@ -170,6 +193,86 @@ TEST_F(TwoStationsTest, AListComingToTheFrontShowsTheOtherWorkstationsChanges) {
     list->close();
     persons->close();
 }
+
+// The list comes to the front after the other workstation's change and stands on a person of
+// the table: the grid's cursor is on her row and "Ändern" opens her. The one it stood on stays
+// current, one deleted there leaves the list on her neighbour, and a list that stood behind its
+// last row (nothing current) stands on the first. With nobody left "Ändern" says so.
+struct RefreshCase {
+    const char* what;
+    uint32_t standOn;  // 0: behind the last row
+    std::vector<uint32_t> deletedThere;
+    bool addThere;
+    const char* expected;  // "": the first row; nullptr: nobody left
+};
+
+class RefreshedListTest : public TwoStationsTest,
+                          public ::testing::WithParamInterface<RefreshCase> {};
+
+TEST_P(RefreshedListTest, AListRefreshedAfterTheOtherWorkstationsChangeStandsOnAPerson) {
+    const RefreshCase& c = GetParam();
+    auto persons = openServer("PERSONEN");
+    auto list = openList("PERSONENBROWSER", persons);
+    auto firms = openList("FIRMABROWSER", openServer("FIRMA"));
+    auto front = [&](gui::Window& w) {
+        shell->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w.widget()));
+        runPostedEvents();
+        ASSERT_EQ(shell->activeChild(), &w);
+    };
+    front(*list);
+    if (c.standOn) {
+        ASSERT_TRUE(persons->goTo(c.standOn));
+    } else {
+        persons->goBottom();
+        persons->skip(1);
+    }
+    runPostedEvents();
+    front(*firms);
+    for (uint32_t r : c.deletedThere) ASSERT_TRUE(otherStation(r));
+    if (c.addThere) {
+        ASSERT_TRUE(otherStationAdds(7, "Berger"));
+    }
+    front(*list);
+    grid::Grid* g = list->browser()->grid();
+    takeBoxes();
+    if (!c.expected) {
+        EXPECT_EQ(g->rowCount(), 0);
+        EXPECT_TRUE(persons->eof());
+        list->send(Symbol("EDITRECORD"));
+        runPostedEvents();
+        EXPECT_EQ(takeBoxes(), std::vector<std::string>{"ein Satz muß gewählt werden!"});
+        EXPECT_EQ(newestEditor(), nullptr);
+    } else {
+        const std::string expected =
+            *c.expected ? c.expected : g->cellText(1, 2).trimmed().toStdString();
+        ASSERT_GE(g->currentRow(), 1) << "a row is current";
+        if (!*c.expected) {
+            EXPECT_EQ(g->currentRow(), 1);
+        }
+        EXPECT_EQ(g->rowRecNo(g->currentRow()), persons->recNo());
+        EXPECT_FALSE(persons->eof());
+        EXPECT_FALSE(persons->deleted());
+        EXPECT_EQ(g->cellText(g->currentRow(), 2).trimmed().toStdString(), expected);
+        EntityEdit* w = command(*list, "EDITRECORD");
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(core::allTrim(persons->fieldGet(Value("PNAME")).toText()), expected);
+        EXPECT_TRUE(takeBoxes().empty());
+        w->cancelButton();
+        runPostedEvents();
+    }
+    firms->close();
+    list->close();
+    persons->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefreshedListTest,
+    ::testing::Values(RefreshCase{"TheOneItStoodOn", 1, {2}, true, "Maier"},
+                      RefreshCase{"TheNeighbour", 1, {1}, true, "Huber"},
+                      RefreshCase{"TheNeighbourOfTheLast", 2, {2}, false, "Maier"},
+                      RefreshCase{"TheFirst", 0, {}, true, ""},
+                      RefreshCase{"Nobody", 1, {1, 2}, false, nullptr}),
+    [](const ::testing::TestParamInfo<RefreshCase>& i) { return std::string(i.param.what); });
 
 }  // namespace
 }  // namespace kb::masterdata::test

@@ -54,10 +54,20 @@ FocusReturn::FocusReturn(QWidget* behind)
     if (auto* area = window_->findChild<QMdiArea*>()) sub_ = area->activeSubWindow();
     if (sub_ && (!focus_ || !sub_->isAncestorOf(focus_)) && sub_->widget())
         focus_ = sub_->widget()->focusWidget();
+    if (focus_ && sub_ && sub_->isAncestorOf(focus_))
+        for (QWidget* w = focus_->parentWidget(); w && w != sub_; w = w->parentWidget())
+            if (w->focusPolicy() != Qt::NoFocus) {
+                holder_ = w;
+                break;
+            }
 }
 
 namespace {
-void giveBack(QWidget* window, QMdiSubWindow* sub, QWidget* focus) {
+bool takesFocus(const QWidget* w, const QWidget* window) {
+    return w && w->isVisible() && w->isEnabled() && w->window() == window;
+}
+
+void giveBack(QWidget* window, QMdiSubWindow* sub, QWidget* focus, QWidget* holder) {
     // Another modal window still in front keeps the keys; the modal one that opened this one
     // gets them back.
     if (!window || !window->isVisible()) return;
@@ -66,20 +76,27 @@ void giveBack(QWidget* window, QMdiSubWindow* sub, QWidget* focus) {
         if (QMdiArea* area = sub->mdiArea(); area && area->activeSubWindow() != sub)
             area->setActiveSubWindow(sub);
     if (QApplication::activeWindow() != window) window->activateWindow();
-    if (focus && focus->isVisible() && focus->isEnabled() && focus->window() == window &&
-        QApplication::focusWidget() != focus)
-        focus->setFocus(Qt::OtherFocusReason);
+    // A focus that went with its widget stays in the same child, unless it is there already.
+    if (!takesFocus(focus, window)) {
+        const QWidget* now = QApplication::focusWidget();
+        const bool inChild = sub && now && sub->isAncestorOf(now);
+        focus = sub && takesFocus(holder, window) && sub->isAncestorOf(holder) && !inChild
+                    ? holder
+                    : nullptr;
+    }
+    if (focus && QApplication::focusWidget() != focus) focus->setFocus(Qt::OtherFocusReason);
 }
 }  // namespace
 
 FocusReturn::~FocusReturn() {
-    giveBack(window_, sub_, focus_);
+    giveBack(window_, sub_, focus_, holder_);
     // The window system's own activation of a window after the modal one arrives later; the
     // window that was in front keeps its place then too.
     if (!window_) return;
-    QTimer::singleShot(0, window_.data(), [window = window_, sub = sub_, focus = focus_] {
-        giveBack(window, sub, focus);
-    });
+    QTimer::singleShot(0, window_.data(),
+                       [window = window_, sub = sub_, focus = focus_, holder = holder_] {
+                           giveBack(window, sub, focus, holder);
+                       });
 }
 
 int modalDepth() {

@@ -44,6 +44,10 @@ class FocusReturn {
   private:
     QPointer<QWidget> window_;
     QPointer<QWidget> focus_;
+    // The nearest widget around the focused one that takes the focus: the focused one may go
+    // while the modal window is up (a grid's cell editor closes), and the keys must then stay
+    // in the same MDI child rather than go to the first control of the main window.
+    QPointer<QWidget> holder_;
     QPointer<QMdiSubWindow> sub_;
 };
 

@@ -22,6 +22,7 @@
 #include "platform/dbserver/DbServer.h"
 #include "platform/gui/Control.h"
 #include "platform/gui/Window.h"
+#include "support/ChildProcesses.h"
 
 namespace kb::test {
 namespace {
@@ -121,6 +122,26 @@ class PlanJourney : public Journey {
         key(Qt::Key_F12);
         ASSERT_EQ(activeChildClass(), "PERSONENBROWSER");
     }
+    // The first run's firm editor left by F12, then the persons list with Anna Huber added.
+    void firstPersonAfterTheFirm() {
+        ASSERT_EQ(activeChildClass(), "FIRMAEDIT");
+        key(Qt::Key_F12);
+        menu({"Ansicht", "Personen"});
+        ASSERT_EQ(activeChildClass(), "PERSONENBROWSER");
+        addPerson("Anna Huber", "0471 1", "HBRNNA80A41A952K");
+    }
+    // A new plan from the plan list with its site data typed; its first save numbers it and
+    // the window stays open with all its pages. Null when it did not open or did not stay.
+    gui::Window* newSitePlan() {
+        menu({"Ansicht", "Sicherheits-Pläne"});
+        EXPECT_EQ(activeChildClass(), "POSBROWSER");
+        pressButton("Anlegen");
+        if (activeChildClass() != "POSADD") return nullptr;
+        gui::Window* plan = activeChild();
+        for (const auto& [field, text] : kSiteData) typeInto(*plan, field, text);
+        key(Qt::Key_F12);
+        return activeChild() == plan ? plan : nullptr;
+    }
     // The next choice dialog gets its first n entries ticked by the space key, then OK.
     void tickInTheNextChoice(int n) {
         expectModal("LVCHOICEDIALOG", [this, n](gui::ModalRequest& r) {
@@ -203,11 +224,7 @@ TEST_F(PlanJourney, APlanTypedInKeepsEveryValueThroughARestartAndAnUnchangedSave
     std::map<std::string, std::vector<std::string>> entered;
     // The first run: the firm, its two persons, the catalogue, the plan.
     int rc = runProgram([&] {
-        ASSERT_EQ(activeChildClass(), "FIRMAEDIT");
-        key(Qt::Key_F12);
-        menu({"Ansicht", "Personen"});
-        ASSERT_EQ(activeChildClass(), "PERSONENBROWSER");
-        addPerson("Anna Huber", "0471 1", "HBRNNA80A41A952K");
+        firstPersonAfterTheFirm();
         addPerson("Mario Rossi", "0471 2", "RSSMRA80A01H501U");
         pressButton("Schließen");
         menu({"Ansicht", "Subunternehmen"});
@@ -219,15 +236,8 @@ TEST_F(PlanJourney, APlanTypedInKeepsEveryValueThroughARestartAndAnUnchangedSave
         pressButton("Schließen");
         for (const CatalogueRecord& r : kCatalogue) addCatalogueRecord(r);
 
-        menu({"Ansicht", "Sicherheits-Pläne"});
-        ASSERT_EQ(activeChildClass(), "POSBROWSER");
-        pressButton("Anlegen");
-        ASSERT_EQ(activeChildClass(), "POSADD");
-        gui::Window* plan = activeChild();
-        for (const auto& [field, text] : kSiteData) typeInto(*plan, field, text);
-        // The first save numbers the plan; the window stays open with all its pages.
-        key(Qt::Key_F12);
-        ASSERT_EQ(activeChildClass(), "POSADD");
+        gui::Window* plan = newSitePlan();
+        ASSERT_NE(plan, nullptr);
 
         selectTab("Verteiler");
         for (const auto& [field, number] : kRoleNumbers) {
@@ -359,6 +369,57 @@ TEST_F(PlanJourney, APlanTypedInKeepsEveryValueThroughARestartAndAnUnchangedSave
     const auto second = planFiles();
     for (const auto& [file, bytes] : first)
         EXPECT_TRUE(second.at(file) == bytes) << file << " changed";
+}
+
+// Another workstation deletes a worker row of the plan while the plan is open here, beside the
+// persons list; a phone typed into the row's cell asks "Datensatz gelöscht", and after "Ja"
+// (the row stored anew) the plan window is still the one in front, with the row in its grid.
+TEST_F(PlanJourney, APlanWhoseWorkerRowIsStoredAnewStaysInFrontOfThePersonsList) {
+    expectFirstRunSettings();
+    int rc = runProgram([&] {
+        firstPersonAfterTheFirm();
+        gui::Window* plan = newSitePlan();
+        ASSERT_NE(plan, nullptr);
+        selectTab("Mitarbeiter");
+        tickInTheNextChoice(1);
+        pressButton("Anlegen");
+        ASSERT_EQ(gridRows().size(), 1u);
+
+        const std::string rows = data + "POSPers.DBF";
+        Child other([&] {
+            dbserver::DbServer s(rows, true, false);
+            if (!s.goTo(1) || !s.lockCurrentRecord() || !s.deleteRecord()) return 1;
+            const bool ok = s.commit();
+            s.unlock();
+            return ok ? 0 : 1;
+        });
+        ASSERT_EQ(other.wait(), 0);
+
+        QWidget* sub = activeSub();
+        ASSERT_NE(sub, nullptr);
+        QAbstractItemView* grid = nullptr;
+        for (QAbstractItemView* view : sub->findChildren<QAbstractItemView*>())
+            if (view->isVisible() && !qobject_cast<QHeaderView*>(view)) grid = view;
+        ASSERT_NE(grid, nullptr);
+        const QRect phone = grid->visualRect(grid->model()->index(0, 3));
+        ASSERT_TRUE(phone.isValid());
+        click(grid->viewport(), phone.center());
+        expectQuestionAnsweredBeforeTheWindowIsBack("Ja");
+        type("0471 9");
+        key(Qt::Key_Return);
+        settle(200);
+        EXPECT_EQ(pendingModals(), 0u) << "no question came";
+        ASSERT_FALSE(modalsSeen.empty());
+        EXPECT_EQ(modalsSeen.back().rfind("MESSAGEBOX:Dieser Datensatz wurde an einem anderen", 0),
+                  0u)
+            << modalsSeen.back();
+        EXPECT_EQ(activeChild(), plan) << activeChildClass();
+        EXPECT_EQ(gridRows().size(), 1u);
+        endProgram();
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(storedRows("POSPers", {"PNAME", "TELEFON"}),
+              std::vector<std::string>{"Anna Huber|0471 9"});
 }
 
 }  // namespace
