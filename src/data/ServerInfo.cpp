@@ -70,6 +70,7 @@ int openForReorg(const std::string& dbf, const std::string& alias) {
     rdd::OpenMode mode{false, false};
     mode.withIndex = false;
     mode.fixCount = true;
+    mode.readDamagedMemo = true;
     core::ErrorHandlerScope quiet([](core::Error&) { return Value(false); });
     int area = 0;
     os::withRetries({kOpenAttempts, std::chrono::milliseconds(0), {}}, [&] {
@@ -225,6 +226,9 @@ bool ServerInfo::check(const Value& owner) {
     // A header that claims records the file does not hold refuses every shared open; only
     // the reorganisation, which opens the table exclusively, can mend it.
     if (rdd::DbfTable::missingRecordsIn(resolvePath(base + ".DBF")) > 0) return false;
+    // A memo file whose header cannot be read refuses every open too; the reorganisation reads
+    // out what it still holds.
+    if (rdd::DbfTable::damageIn(resolvePath(base + ".DBF")).memo) return false;
     // An index that must be rebuilt (out of step, or its text keys in an earlier order) would
     // raise an error at every open; the reorganisation builds it anew.
     if (rdd::DbfTable::indexNeedsRebuild(resolvePath(base + ".DBF"))) return false;
@@ -341,6 +345,15 @@ bool ServerInfo::reorg(const Value& owner, core::WaitBox* wait) {
                                          "als die Datei enthält; die %3 vollständigen "
                                          "Sätze sind erhalten."),
                          name, std::to_string(missing), std::to_string(source->recCount()))));
+    }
+    if (const std::string fault = source->memoHeaderFault(); !fault.empty()) {
+        core::msgBox(owner, Value(core::resString(1197, "Reorganisation")),
+                     Value(core::parmSubst(
+                         core::resString(1658,
+                                         "Tabelle %1: der Kopf der Memodatei %2 war beschädigt "
+                                         "(%3); die Memos wurden mit der Blockgröße %4 gelesen."),
+                         name, source->memoFileName(), fault,
+                         std::to_string(rdd::FptFile::kDefaultBlockSize))));
     }
     if (wait) wait->setText(core::resString(5464, "Optimiere") + " " + description + "...");
     std::vector<uint32_t> unreadableMemos;

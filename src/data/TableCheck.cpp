@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "data/DataFolderLock.h"
@@ -468,6 +469,46 @@ void reportDictionaryFault(const Value& owner, const std::string& table, const s
 
 namespace {
 
+// A table file whose header no open can read: a new header from the dictionary when the
+// records fit its structure (the index goes, for the reorganisation to build anew), else the
+// file stays as it is and the check says it is beyond repair.
+CheckResult rebuildDamagedHeader(const Value& owner, const std::string& dbf,
+                                 const std::string& table, const Value& wanted,
+                                 const rdd::FileDamage& damage) {
+    std::string problem = "no description in the data dictionary";
+    auto structure =
+        emptyStructure(wanted) ? std::nullopt : rdd::DbfStructure::fromArray(wanted, &problem);
+    rdd::HeaderRebuild rebuild;
+    if (structure)
+        rebuild = rdd::DbfTable::rebuildHeader(dbf, *structure);
+    else
+        rebuild.reason = problem;
+    core::services().debugOutput(
+        "damaged table header " + damage.file + ": " + damage.fault +
+        (rebuild.rebuilt ? ", rebuilt" : ", not rebuilt: " + rebuild.reason));
+    if (!rebuild.rebuilt) {
+        core::errBox(owner, Value(core::parmSubst(
+                                core::resString(1657,
+                                                "Die Datei %1 der Tabelle %2 ist beschädigt (%3) "
+                                                "und kann nicht wiederhergestellt werden (%4). Die "
+                                                "Datei bleibt, wie sie ist."),
+                                damage.file, table, damage.fault, rebuild.reason)));
+        return CheckResult::Error;
+    }
+    const std::string index = resolvePath(rdd::DbfTable::indexPathFor(dbf));
+    if (!fEraseSafe(index, kAttempts, kPauseMs)) reportEraseFailure(owner, index);
+    core::msgBox(
+        owner, Value(core::resString(5388, "Anpassung")),
+        Value(core::parmSubst(
+            core::resString(1656,
+                            "Der Dateikopf der Tabelle %1 war beschädigt (%2: %3). Er "
+                            "wurde aus dem Datenwörterbuch neu geschrieben; die %4 "
+                            "vollständigen Sätze sind erhalten, die beschädigte Datei "
+                            "liegt als %5 bei."),
+            table, damage.file, damage.fault, std::to_string(rebuild.records), rebuild.keptAs)));
+    return CheckResult::Update;
+}
+
 // Pending events are processed before the check answers.
 template <typename T>
 T afterEvents(T result) {
@@ -637,6 +678,11 @@ CheckResult dbfCheck(const Value& owner, const std::string& folder, const std::s
     const Value createFrom = emptyStructure(wanted) ? structure : wanted;
     if (!os::fileExists(dbf)) return createMissingTable(owner, dbf, table, createFrom);
 
+    // A header that no open can read: the table's is rebuilt here, the memo file's read out by
+    // the reorganisation.
+    if (const rdd::FileDamage damage = rdd::DbfTable::damageIn(dbf); !damage.file.empty())
+        return damage.memo ? CheckResult::Update
+                           : rebuildDamagedHeader(owner, dbf, table, wanted, damage);
     // A damaged index would be met at every open; it goes aside before the table is opened.
     if (setAsideDamagedIndex(owner, dbf, table) == CheckResult::Error) return CheckResult::Error;
     AreaGuard old(areas().open(dbf, rdd::OpenMode{true, false}, alias1));

@@ -132,10 +132,9 @@ core::Date IniFileSpec::getDateCheck(const std::string& section, const std::stri
 
 std::vector<std::pair<std::string, std::string>> IniFileSpec::getSection(
     const std::string& section) {
-    std::vector<std::pair<std::string, std::string>> out;
-    for (const auto& key : os::listKeys(fullPath_, section))
-        out.emplace_back(key, getString(section, key));
-    return out;
+    auto pairs = os::getProfileSection(fullPath_, section);
+    for (auto& [key, value] : pairs) value = core::rTrim(value);  // as getString gives it
+    return pairs;
 }
 
 std::vector<std::string> IniFileSpec::getSectionNames() {
@@ -195,9 +194,7 @@ int64_t WinIniFileSpec::getInt(const std::string& section, const std::string& ke
 
 std::vector<std::pair<std::string, std::string>> WinIniFileSpec::getSection(
     const std::string& section) {
-    std::vector<std::pair<std::string, std::string>> out;
-    for (const auto& key : os::listWinKeys(section)) out.emplace_back(key, getString(section, key));
-    return out;
+    return os::getWinProfileSection(section);
 }
 
 std::shared_ptr<IniFileSpec> userIniFile() {

@@ -115,8 +115,8 @@ bool syncDevices() {
 std::vector<std::string> druckerArray() {
     syncDevices();
     std::vector<std::string> entries;
-    for (const auto& key : os::listWinKeys(kDevices))
-        entries.push_back(key + "," + os::getWinProfileString(kDevices, key));
+    for (const auto& [key, value] : os::getWinProfileSection(kDevices))
+        entries.push_back(key + "," + value);
     return entries;
 }
 

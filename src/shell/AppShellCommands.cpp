@@ -178,21 +178,24 @@ bool AppShellWindow::datenImport(const Value& onlyFirmKat, const Value& ask) {
     if (withQuestion && !core::yesNoBox(shared_from_this(), core::resString(1148, "Import"),
                                         core::resString(1089, "Daten-Import starten?")))
         return false;
+    const bool imported = importSystemData(explicitTrue(onlyFirmKat));
+    if (withQuestion) importEndBox(*this, imported);
+    return true;
+}
+
+bool AppShellWindow::importSystemData(bool onlyFirmKat) {
     bool imported = false;
     {
         std::unique_ptr<core::WaitBox> box =
             core::services().openWaitBox(shared_from_this(), core::resString(1148, "Import"),
                                          core::resString(1150, "Import wird durchgeführt!"));
-        imported = ImpExp(shared_from_this()).importFiles(Value(explicitTrue(onlyFirmKat)));
+        imported = ImpExp(shared_from_this()).importFiles(Value(onlyFirmKat));
         if (box) box->close();
     }
     // A failed import has said why and left "Import/" as it was; a reorganisation would only
     // hide that nothing came in.
     if (imported) reorg();
-    if (withQuestion)
-        shellBox(*this, 1148, "Import", 1100, "Der Import ist beendet!",
-                 core::BoxIcon::Information);
-    return true;
+    return imported;
 }
 
 void AppShellWindow::editAuftragnehmer() {

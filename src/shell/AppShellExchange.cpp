@@ -1,5 +1,6 @@
 // The exchange of the system data: the export, the update packages made from it and read into
 // "Import/", and the import of "Import/".
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -129,32 +130,49 @@ bool AppShellWindow::datenUpdate() {
     const std::string file = packageDialog(*this, false);
     if (file.empty() || !loadCPPlusDll()) return false;
     const std::string import = ImpExp::importFolder();
-    // The package is outside input: it is unpacked into a folder of this user alone and
-    // taken only when every entry is a table file of the exchange.
-    const std::string staging = os::createPrivateFolder("Update-");
+    // The package is outside input: its entry names are checked before anything is unpacked,
+    // it is unpacked into a folder of this user alone and taken only when every file is a table
+    // file of the exchange.
     zip::ZipClass archive(shared_from_this(), file);
-    archive.destPath(staging);
-    archive.overwrite(true);
-    archive.include("*.*");
-    archive.options(archive.options() + " -s" + packagePassword());
-    archive.maxUnpackedSize(kMaxPackageUnpacked);
-    const bool unzipped = !staging.empty() && archive.unzip();
-    const std::string taken = unzipped ? takeUnpacked(staging, import) : std::string();
-    if (!staging.empty()) os::removeTree(staging);
+    std::string refusal;
+    bool unzipped = false;
+    std::string taken;
+    if (const auto names = archive.entryNames()) {
+        const auto foreign = std::find_if_not(names->begin(), names->end(), isPackageEntry);
+        if (foreign != names->end()) {
+            refusal = core::parmSubst(
+                core::resString(1864,
+                                "Das Update-Paket %1 enthält die Datei %2, die nicht zum "
+                                "Datenaustausch gehört; es wurde nichts entpackt."),
+                file, *foreign);
+        } else if (const std::string staging = os::createPrivateFolder("Update-");
+                   !staging.empty()) {
+            archive.destPath(staging);
+            archive.overwrite(true);
+            archive.include("*.*");
+            archive.options(archive.options() + " -s" + packagePassword());
+            archive.maxUnpackedSize(kMaxPackageUnpacked);
+            unzipped = archive.unzip();
+            if (unzipped) taken = takeUnpacked(staging, import);
+            os::removeTree(staging);
+        }
+    }
     if (!unzipped || !taken.empty()) {
         core::BoxRequest box;
         box.owner = shared_from_this();
         box.caption = core::resString(1148, "Import");
-        box.text = unzipped ? taken : unpackFailureText(archive);
+        box.text = !refusal.empty() ? refusal : unzipped ? taken : unpackFailureText(archive);
         box.icon = core::BoxIcon::Stop;
         core::services().messageBox(box);
         // Nothing of a damaged package may reach the next start's import.
         os::emptyFolder(import);
         return false;
     }
-    datenImport(Value(false), Value(false));
-    shellBox(*this, 1148, "Import", 1100, "Der Import ist beendet!", core::BoxIcon::Information);
-    return true;
+    const bool imported = importSystemData(false);
+    // A package whose files could not be imported is as damaged as one that does not unpack.
+    if (!imported) os::emptyFolder(import);
+    importEndBox(*this, imported);
+    return imported;
 }
 
 }  // namespace kb::shell

@@ -158,6 +158,14 @@ void shellBox(AppShellWindow& owner, int captionId, const char* caption, int tex
     core::services().messageBox(request);
 }
 
+void importEndBox(AppShellWindow& owner, bool imported) {
+    if (imported)
+        shellBox(owner, 1148, "Import", 1100, "Der Import ist beendet!",
+                 core::BoxIcon::Information);
+    else
+        shellBox(owner, 1148, "Import", 1865, "Der Import wurde abgebrochen!", core::BoxIcon::Stop);
+}
+
 std::string unpackFailureText(const zip::ZipClass& archive) {
     return archive.refusedSoundArchive()
                ? archive.lastError()

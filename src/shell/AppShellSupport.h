@@ -31,6 +31,9 @@ core::ObjectPtr makeOwned(AppShellWindow& owner, const char* cls,
 // A box over the main window with a caption and a text of the string table.
 void shellBox(AppShellWindow& owner, int captionId, const char* caption, int textId,
               const char* text, core::BoxIcon icon);
+// The box that ends an import: "Der Import ist beendet!", or "Der Import wurde abgebrochen!"
+// when it failed (the failure has said why).
+void importEndBox(AppShellWindow& owner, bool imported);
 // The most an update package may unpack to: the exchange tables take a few megabytes.
 inline constexpr uint64_t kMaxPackageUnpacked = uint64_t{256} << 20;
 // The text for an archive that did not unpack: the archive's own refusal when it is sound but

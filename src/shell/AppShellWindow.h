@@ -139,18 +139,25 @@ class AppShellWindow : public ui::GeneralShellWindow {
     bool setup(const core::Value& first = {});
     // DATENIMPORT: the question unless lAsk is FALSE (declined: FALSE), the import of
     // "Import/" under a wait box (only the firm categories with lOnlyFirmKat TRUE), after a
-    // successful one the reorganisation, the closing box when asked; TRUE.
+    // successful one the reorganisation, the closing box when asked (a failed import's is
+    // "Der Import wurde abgebrochen!"); TRUE.
     bool datenImport(const core::Value& onlyFirmKat = {}, const core::Value& ask = {});
+    // The import of DATENIMPORT without the question and the closing box: true when every file
+    // came in.
+    bool importSystemData(bool onlyFirmKat);
     // ---- the system-data exchange (AppShellExchange.cpp) ----
     // DATENEXPORT: the question unless lAsk is FALSE, the export into "Export/" under the
     // hourglass, the closing box when asked; the export's answer (FALSE when declined).
     bool datenExport(const core::Value& ask = {});
     // EXPORTDATEIERSTELLEN: the save dialog, the export, the package; TRUE when it was written.
     bool exportDateiErstellen();
-    // DATENUPDATE: the open dialog, the package unpacked and checked entry by entry, then
-    // DATENIMPORT(FALSE, FALSE) and the closing box. A package that does not unpack or holds
-    // another entry: box 1302, "Import/" emptied, FALSE; one that would unpack to more than
-    // kMaxPackageUnpacked, or whose encryption cannot be read here, says so in its box.
+    // DATENUPDATE: the open dialog, the package's entry names checked, the package unpacked,
+    // then DATENIMPORT(FALSE, FALSE) and the closing box. A package with an entry that is no
+    // table file of the exchange is refused before anything is unpacked (box 1864 naming the
+    // first such entry); one that does not unpack: box 1302; one that would unpack to more than
+    // kMaxPackageUnpacked, or whose encryption cannot be read here, says so in its box; each
+    // empties "Import/" and answers FALSE. A failed import ends with "Der Import wurde
+    // abgebrochen!", "Import/" emptied, FALSE.
     bool datenUpdate();
     // The export of DATENEXPORT; written, when given, receives the files it wrote.
     bool exportSystemData(bool withQuestion, std::vector<std::string>* written);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,157 @@ TEST_F(DamagedFiles, AHeaderThatClaimsTooManyRecordsKeepsTheWholeOnes) {
     EXPECT_TRUE(rec->boxes.empty());
     EXPECT_TRUE(leftovers().empty());
     EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// A header that no open can read. The table file's: the check names the file and the damage
+// and writes a new header from the dictionary when the records fit it (every record kept, the
+// damaged file kept beside), and asks for the reorganisation; when they do not fit, it says so
+// and leaves the file as it is. The memo file's: the check asks for the reorganisation, which
+// names the file and reads the memos with the default block size, taking empty those it cannot
+// read.
+TEST_F(DamagedFiles, AHeaderThatNoOpenReadsIsRebuiltOrNamedAsBeyondRepair) {
+    enum class Outcome { TableRebuilt, BeyondRepair, MemoRead, MemosEmpty };
+    struct Layout {
+        std::streamoff numeric;  // the descriptor of the first numeric field
+        std::streamoff record2;  // the second record
+        std::streamoff number2;  // that record's numeric field
+        std::streamoff header;   // the header's length
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& dbf, const std::string& fpt, const Layout&)> damage;
+        Outcome outcome;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"header length past the end",
+         [](auto& dbf, auto&, auto&) { patch(dbf, 8, std::string("\xFF\xFF", 2)); },
+         Outcome::TableRebuilt, "header length 65535 disagrees with the file"},
+        {"no fields", [](auto& dbf, auto&, auto&) { patch(dbf, 32, "\x0D"); },
+         Outcome::TableRebuilt, "no field descriptors"},
+        {"record length 1",
+         [](auto& dbf, auto&, auto&) { patch(dbf, 10, std::string("\x01\x00", 2)); },
+         Outcome::TableRebuilt, "record length 1 out of range"},
+        {"record length 65535",
+         [](auto& dbf, auto&, auto&) { patch(dbf, 10, std::string("\xFF\xFF", 2)); },
+         Outcome::TableRebuilt, "record length 65535 disagrees with the fields"},
+        {"a field of length 0",
+         [](auto& dbf, auto&, auto&) { patch(dbf, 32 + 16, std::string(1, '\0')); },
+         Outcome::TableRebuilt, "field descriptor 1 ("},
+        {"a numeric field of length 255",
+         [](auto& dbf, auto&, auto& at) { patch(dbf, at.numeric + 16, "\xFF"); },
+         Outcome::TableRebuilt, " N 255) out of range"},
+        {"no descriptor terminator",
+         [](auto& dbf, auto&, auto& at) { patch(dbf, at.header - 1, " "); }, Outcome::TableRebuilt,
+         "field descriptors do not end inside the header"},
+        {"records of another length",
+         [](auto& dbf, auto&, auto& at) {
+             patch(dbf, 10, std::string("\x01\x00", 2));
+             patch(dbf, at.number2, "Punkt");
+         },
+         Outcome::BeyondRepair, "record length 1 out of range"},
+        {"a deletion flag out of step",
+         [](auto& dbf, auto&, auto& at) {
+             patch(dbf, 8, std::string("\xFF\xFF", 2));
+             patch(dbf, at.record2, "x");
+         },
+         Outcome::BeyondRepair, "header length 65535"},
+        {"memo block size 0", [](auto&, auto& fpt, auto&) { patch(fpt, 6, std::string(2, '\0')); },
+         Outcome::MemoRead, "memo file header has block size 0"},
+        {"memo file cut short", [](auto&, auto& fpt, auto&) { fs::resize_file(fpt, 100); },
+         Outcome::MemosEmpty, "memo file is truncated"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fillInform();
+        const std::string table = dbf("INFORM"), memo = folder.file("INFORM.FPT");
+        Records expected = records(table);
+        Layout at{};
+        int textd = 0, texti = 0;
+        {
+            auto t = rdd::DbfTable::open(table, rdd::OpenMode{true, true, false});
+            ASSERT_TRUE(t);
+            for (int i = 1; i <= t->fCount() && !at.numeric; ++i)
+                if (t->fieldInfo(i)->type == 'N') {
+                    at.numeric = 32 + 32 * (i - 1);
+                    at.number2 = fieldOffset(table, 2, t->fieldName(i).c_str());
+                }
+            at.header = t->header();
+            at.record2 = t->header() + t->recordLength();
+            textd = t->fieldPos("TEXTD");
+            texti = t->fieldPos("TEXTI");
+        }
+        c.damage(table, memo, at);
+        const std::string damagedBytes = kb::test::slurp(table);
+        EXPECT_FALSE(rdd::DbfTable::open(table, rdd::OpenMode{true, false}));
+        errors.clear();  // what every open meets until the file is mended
+        const rdd::FileDamage damage = rdd::DbfTable::damageIn(table);
+        EXPECT_EQ(damage.file, c.outcome >= Outcome::MemoRead ? memo : table);
+        EXPECT_NE(damage.fault.find(c.fault), std::string::npos) << damage.fault;
+
+        rec->boxes.clear();
+        auto inform = info("INFORM");
+        const bool checked = inform->check(Value());
+        switch (c.outcome) {
+            case Outcome::BeyondRepair:
+                EXPECT_TRUE(checked) << "no reorganisation can mend it";
+                ASSERT_EQ(rec->texts().size(), 1u);
+                EXPECT_EQ(rec->texts()[0].rfind("Die Datei " + table +
+                                                    " der Tabelle INFORM ist beschädigt (" +
+                                                    damage.fault + ") und kann nicht",
+                                                0),
+                          0u)
+                    << rec->texts()[0];
+                EXPECT_EQ(kb::test::slurp(table), damagedBytes);
+                EXPECT_FALSE(fs::exists(table + ".damaged"));
+                break;
+            case Outcome::TableRebuilt:
+                EXPECT_FALSE(checked);
+                ASSERT_EQ(rec->texts().size(), 1u);
+                EXPECT_EQ(rec->texts()[0],
+                          "Der Dateikopf der Tabelle INFORM war beschädigt (" + table + ": " +
+                              damage.fault +
+                              "). Er wurde aus dem Datenwörterbuch neu geschrieben; die 5 "
+                              "vollständigen Sätze sind erhalten, die beschädigte Datei liegt "
+                              "als " +
+                              table + ".damaged bei.");
+                EXPECT_EQ(kb::test::slurp(table + ".damaged"), damagedBytes);
+                EXPECT_EQ(records(table), expected);
+                break;
+            case Outcome::MemoRead:
+            case Outcome::MemosEmpty:
+                EXPECT_FALSE(checked);
+                EXPECT_TRUE(rec->boxes.empty());
+                break;
+        }
+        if (c.outcome != Outcome::BeyondRepair) {
+            rec->boxes.clear();
+            EXPECT_TRUE(inform->reorg(Value()));
+            std::vector<std::string> said;
+            if (c.outcome >= Outcome::MemoRead)
+                said.push_back("Tabelle INFORM: der Kopf der Memodatei " + memo +
+                               " war beschädigt (" + damage.fault +
+                               "); die Memos wurden mit der Blockgröße 64 gelesen.");
+            if (c.outcome == Outcome::MemosEmpty) {
+                said.push_back(
+                    "Tabelle INFORM: Memos außerhalb der Memodatei, leer übernommen "
+                    "in den Sätzen 1, 2, 3, 4, 5.");
+                for (auto& row : expected)
+                    row[static_cast<size_t>(textd)] = row[static_cast<size_t>(texti)] = "";
+            }
+            EXPECT_EQ(rec->texts(), said);
+            EXPECT_EQ(records(table), expected);
+            EXPECT_TRUE(rdd::DbfTable::damageIn(table).file.empty());
+            rec->boxes.clear();
+            EXPECT_TRUE(inform->check(Value()));
+            EXPECT_TRUE(rec->boxes.empty());
+            EXPECT_TRUE(leftovers().empty());
+        }
+        EXPECT_TRUE(errors.empty()) << errors.front();
+        errors.clear();
+        fs::remove(table + ".damaged");
+        folder.createTable("INFORM");
+    }
 }
 
 // A table of the firms that cannot be opened is no empty one: no first run comes of it. Once

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include "platform/os/Profile.h"
 #include "support/TempDir.h"
 
 #include <cstdlib>
@@ -97,6 +98,23 @@ TEST_F(IniTest, WritesSectionsAndDeletes) {
     EXPECT_EQ(ini.getSectionNames(), (std::vector<std::string>{"General"}));
     ini.create();
     EXPECT_EQ(content(), "");
+}
+
+TEST_F(IniTest, ASectionIsReadInOneParse) {
+    // A file written a moment ago is read anew at every lookup, so each parse shows.
+    IniFileSpec ini(path_);
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int i = 0; i < 200; ++i)
+        entries.emplace_back("K" + std::to_string(i), "Wert " + std::to_string(i) + "  ");
+    ini.writeStrings("POSt", entries);
+    const auto before = os::profileParseCount();
+    const auto section = ini.getSection("POSt");
+    EXPECT_EQ(os::profileParseCount() - before, 1u);
+    ASSERT_EQ(section.size(), entries.size());
+    for (size_t i = 0; i < section.size(); ++i) {
+        EXPECT_EQ(section[i].first, entries[i].first);
+        EXPECT_EQ(section[i].second, ini.getString("POSt", entries[i].first));
+    }
 }
 
 TEST_F(IniTest, BindsBareNamesToTheCurrentFolder) {

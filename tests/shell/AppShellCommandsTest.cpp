@@ -293,6 +293,16 @@ class UpdatePackages : public AppShellCommands {
             return static_cast<int>(QDialog::Accepted);
         });
     }
+    // The package of one file of the bytes, packed with the password.
+    void packOne(const std::string& name, const std::string& bytes, const std::string& password) {
+        const std::string src = dir.file("src") + "/";
+        fs::create_directories(src);
+        std::ofstream(src + name) << bytes;
+        zip::ZipClass z(nullptr, package);
+        z.include("\"" + src + name + "\"");
+        z.options(" -s" + password);
+        ASSERT_TRUE(z.zip());
+    }
     std::vector<std::string> importFiles() const {
         std::vector<std::string> out;
         std::error_code ec;
@@ -381,7 +391,9 @@ TEST_F(UpdatePackages, APackageTravelsThereAndBack) {
 }
 
 // A package that does not unpack with the password, or that holds an entry that is no table
-// file of the exchange, counts as damaged: the message, and "Import/" is emptied.
+// file of the exchange, counts as damaged: the message, and "Import/" is emptied. A foreign
+// entry is refused by its name before anything is unpacked (here the wrong password, which the
+// unpacking would meet first, never comes into play), the first one named.
 TEST_F(UpdatePackages, AWrongPasswordOrAForeignEntryEmptiesTheImportFolder) {
     data::test::DataFolder data({"FIRMKAT"});
     kb::test::ScopedRecordingServices services;
@@ -390,21 +402,35 @@ TEST_F(UpdatePackages, AWrongPasswordOrAForeignEntryEmptiesTheImportFolder) {
     auto pack = [&](const std::vector<std::string>& names, const std::string& password) {
         fs::remove_all(src);
         fs::create_directories(src);
-        for (const std::string& n : names) std::ofstream(src + n) << "x";
+        std::string include;
+        for (const std::string& n : names) {
+            std::ofstream(src + n) << "x";
+            include += "\"" + src + n + "\" ";
+        }
         zip::ZipClass z(nullptr, package);
-        z.include("\"" + src + "*.*\"");
+        z.include(include);
         z.options(" -s" + password);
         ASSERT_TRUE(z.zip());
+    };
+    const std::string damaged = "Beim Entpacken ist ein Fehler aufgetreten!";
+    auto foreign = [&](const std::string& name) {
+        return "Das Update-Paket " + package + " enthält die Datei " + name +
+               ", die nicht zum Datenaustausch gehört; es wurde nichts entpackt.";
     };
     struct Case {
         const char* what;
         std::vector<std::string> names;
         std::string password;
+        std::string text;
     };
-    const Case cases[] = {{"a wrong password", {"FIRMKAT.DBF"}, "ABC"},
-                          {"a script beside a table", {"FIRMKAT.DBF", "run.sh"}, "QMV"},
-                          {"a table outside the exchange", {"NUMMERN.DBF"}, "QMV"},
-                          {"an index", {"FIRMKAT.CDX"}, "QMV"}};
+    const Case cases[] = {
+        {"a wrong password", {"FIRMKAT.DBF"}, "ABC", damaged},
+        {"a script beside a table", {"FIRMKAT.DBF", "run.sh"}, "QMV", foreign("run.sh")},
+        {"a table outside the exchange", {"NUMMERN.DBF"}, "QMV", foreign("NUMMERN.DBF")},
+        {"an index, then a script, with a wrong password",
+         {"FIRMKAT.CDX", "run.sh"},
+         "ABC",
+         foreign("FIRMKAT.CDX")}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         pack(c.names, c.password);
@@ -415,8 +441,7 @@ TEST_F(UpdatePackages, AWrongPasswordOrAForeignEntryEmptiesTheImportFolder) {
             auto hook = choose(package);
             EXPECT_FALSE(shell->send(Symbol("DATENUPDATE")).asLogical());
         }
-        EXPECT_EQ(services->texts(),
-                  std::vector<std::string>{"Beim Entpacken ist ein Fehler aufgetreten!"});
+        EXPECT_EQ(services->texts(), std::vector<std::string>{c.text});
         EXPECT_TRUE(importFiles().empty());
         EXPECT_FALSE(fs::exists(prg + "Import.unpack"));
     }
@@ -427,6 +452,31 @@ TEST_F(UpdatePackages, AWrongPasswordOrAForeignEntryEmptiesTheImportFolder) {
         EXPECT_TRUE(isPackageEntry(name)) << name;
     for (const char* name : {"NUMMERN.DBF", "FIRMKAT.CDX", "FIRMKAT", "x/POS.DBF", ""})
         EXPECT_FALSE(isPackageEntry(name)) << name;
+}
+
+// A package whose table file is no table: the import says why and that it was cut short, the
+// update answers FALSE and nothing of the package waits in "Import/" for the next start. The
+// menu's import ends the same way.
+TEST_F(UpdatePackages, AFailedImportEndsAsCutShort) {
+    data::test::DataFolder data({"FIRMKAT"});
+    kb::test::ScopedRecordingServices services;
+    packOne("FIRMKAT.DBF", "keine Tabelle", "QMV");
+    {
+        auto hook = choose(package);
+        EXPECT_FALSE(shell->send(Symbol("DATENUPDATE")).asLogical());
+    }
+    ASSERT_EQ(services->texts().size(), 2u);
+    EXPECT_EQ(services->texts()[0].rfind("Die Import-Datei ", 0), 0u) << services->texts()[0];
+    EXPECT_EQ(services->texts()[1], "Der Import wurde abgebrochen!");
+    EXPECT_TRUE(importFiles().empty());
+
+    fs::create_directories(prg + "Import");
+    std::ofstream(prg + "Import/FIRMKAT.DBF") << "keine Tabelle";
+    services->boxes.clear();
+    services->answer(core::kReplyYes);
+    EXPECT_TRUE(shell->send(Symbol("DATENIMPORT")).asLogical());
+    ASSERT_EQ(services->texts().size(), 3u);
+    EXPECT_EQ(services->texts()[2], "Der Import wurde abgebrochen!");
 }
 
 // A link planted in the program folder where an update used to be unpacked: the update
@@ -442,13 +492,7 @@ TEST_F(UpdatePackages, ALinkInTheProgramFolderNeverTurnsTheUpdateOnAnotherFolder
     fs::create_directories(victim);
     for (const char* n : {"FIRMKAT.DBF", "NUMMERN.DBF", "Kerbato2.INI"})
         std::ofstream(victim + n) << "keep";
-    const std::string src = dir.file("src") + "/";
-    fs::create_directories(src);
-    std::ofstream(src + "FIRMKAT.DBF") << "x";
-    zip::ZipClass z(nullptr, package);
-    z.include("\"" + src + "*.*\"");
-    z.options(" -sWRONG");
-    ASSERT_TRUE(z.zip());
+    packOne("FIRMKAT.DBF", "x", "WRONG");
     for (const char* link : {"Import.unpack", "Import.unpack/"}) {
         SCOPED_TRACE(link);
         fs::remove_all(prg + "Import.unpack");

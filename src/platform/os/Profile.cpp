@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/core/CodePage.h"
 #include "platform/core/Services.h"
@@ -64,6 +67,8 @@ Line parseLine(std::string text) {
     line.text = std::move(text);
     return line;
 }
+
+std::atomic<std::uint64_t> parses{0};
 
 // The file's lines; an unreadable or missing file has none.
 std::vector<Line> parseBytes(const std::string& bytes) {
@@ -146,9 +151,10 @@ Lines readLines(const std::string& file) {
     const bool read = readAll(fd, bytes, kTextFileMax);
     const int err = errno;
     ::close(fd);
-    if (read)
+    if (read) {
         lines = std::make_shared<const std::vector<Line>>(parseBytes(bytes));
-    else if (err == EFBIG)
+        parses.fetch_add(1, std::memory_order_relaxed);
+    } else if (err == EFBIG)
         core::services().debugOutput(fileErrorText(file, EFBIG) + ", read as empty");
     else
         return none;
@@ -209,6 +215,18 @@ const Line* findKey(const std::vector<Line>& lines, std::string_view section,
         for (size_t i = b.header + 1; i < b.end; ++i)
             if (lines[i].kind == LineKind::Key && sameName(lines[i].name, key)) return &lines[i];
     return nullptr;
+}
+
+// Calls visit with the first line of each key of the section, in file order: a later line of a
+// name already seen (in any spelling) is passed over, as a read passes it over.
+template <typename Visit>
+void forEachFirstKey(const std::vector<Line>& lines, std::string_view section, Visit visit) {
+    std::unordered_set<std::string> seen;
+    for (const Block& b : findSection(lines, section))
+        for (size_t i = b.header + 1; i < b.end; ++i)
+            if (lines[i].kind == LineKind::Key &&
+                seen.insert(core::upperAnsi(lines[i].name)).second)
+                visit(lines[i]);
 }
 
 std::string trimmedValue(std::string_view raw) {
@@ -390,6 +408,48 @@ void setKey(std::vector<Line>& lines, const std::string& sec, const std::string&
     lines.push_back(parseLine("[" + sec + "]"));
     lines.push_back(std::move(entry));
 }
+
+// Puts every key=value into the section as setKey would one after the other, with one pass over
+// the file's lines: the cost of many keys into a long section grows with the lines, not with
+// their product.
+void setKeys(std::vector<Line>& lines, const std::string& sec,
+             const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::unordered_map<std::string, size_t> existing;  // a key's first line, by its upper case
+    const auto blocks = findSection(lines, sec);
+    for (const Block& b : blocks)
+        for (size_t i = b.header + 1; i < b.end; ++i)
+            if (lines[i].kind == LineKind::Key) existing.emplace(core::upperAnsi(lines[i].name), i);
+    std::vector<Line> added;
+    std::unordered_map<std::string, size_t> addedAt;
+    for (const auto& [key, value] : entries) {
+        const std::string k(core::trimBlanksAndTabs(key));
+        const std::string upper = core::upperAnsi(k);
+        const std::string v = core::oneLine(value);
+        if (const auto it = existing.find(upper); it != existing.end()) {
+            lines[it->second] = parseLine(lines[it->second].name + "=" + v);
+        } else if (const auto at = addedAt.find(upper); at != addedAt.end()) {
+            added[at->second] = parseLine(added[at->second].name + "=" + v);
+        } else {
+            addedAt.emplace(upper, added.size());
+            added.push_back(parseLine(k + "=" + v));
+        }
+    }
+    if (added.empty()) return;
+    if (!blocks.empty()) {
+        const Block& b = blocks.front();
+        size_t at = b.header + 1;
+        for (size_t i = b.header + 1; i < b.end; ++i)
+            if (lines[i].kind == LineKind::Key) at = i + 1;
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at),
+                     std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+        return;
+    }
+    if (!lines.empty() && !core::trimBlanksAndTabs(lines.back().text).empty())
+        lines.push_back(parseLine(""));
+    lines.push_back(parseLine("[" + sec + "]"));
+    lines.insert(lines.end(), std::make_move_iterator(added.begin()),
+                 std::make_move_iterator(added.end()));
+}
 }  // namespace
 
 bool writeProfileString(const std::string& file, std::string_view section, std::string_view key,
@@ -420,8 +480,7 @@ bool writeProfileStrings(const std::string& file, std::string_view section,
     }
     if (entries.empty()) return true;
     return modifyProfile(file, true, [&](std::vector<Line>& lines) {
-        for (const auto& [key, value] : entries)
-            setKey(lines, sec, std::string(core::trimBlanksAndTabs(key)), value);
+        setKeys(lines, sec, entries);
         return true;
     });
 }
@@ -457,27 +516,45 @@ bool deleteSection(const std::string& file, std::string_view section) {
 std::vector<std::string> listKeys(const std::string& file, std::string_view section) {
     std::vector<std::string> keys;
     const Lines held = readLines(file);
-    const auto& lines = *held;
-    for (const Block& b : findSection(lines, core::trimBlanksAndTabs(section))) {
-        for (size_t i = b.header + 1; i < b.end; ++i) {
-            if (lines[i].kind != LineKind::Key) continue;
-            bool seen = false;
-            for (const auto& k : keys) seen = seen || sameName(k, lines[i].name);
-            if (!seen) keys.push_back(lines[i].name);
-        }
-    }
+    forEachFirstKey(*held, core::trimBlanksAndTabs(section),
+                    [&](const Line& l) { keys.push_back(l.name); });
     return keys;
+}
+
+namespace {
+std::vector<std::pair<std::string, std::string>> readSection(const std::string& file,
+                                                             std::string_view section, bool raw) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    const Lines held = readLines(file);
+    forEachFirstKey(*held, core::trimBlanksAndTabs(section), [&](const Line& l) {
+        const std::string_view v = std::string_view(l.text).substr(l.valueStart);
+        pairs.emplace_back(l.name, raw ? cutToValueMax(v) : trimmedValue(v));
+    });
+    return pairs;
+}
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> getProfileSection(const std::string& file,
+                                                                   std::string_view section) {
+    return readSection(file, section, false);
+}
+
+std::vector<std::pair<std::string, std::string>> getProfileSectionRaw(const std::string& file,
+                                                                      std::string_view section) {
+    return readSection(file, section, true);
+}
+
+std::uint64_t profileParseCount() {
+    return parses.load(std::memory_order_relaxed);
 }
 
 std::vector<std::string> listSections(const std::string& file) {
     std::vector<std::string> names;
+    std::unordered_set<std::string> seen;
     const Lines held = readLines(file);
-    for (const Line& l : *held) {
-        if (l.kind != LineKind::Section) continue;
-        bool seen = false;
-        for (const auto& n : names) seen = seen || sameName(n, l.name);
-        if (!seen) names.push_back(l.name);
-    }
+    for (const Line& l : *held)
+        if (l.kind == LineKind::Section && seen.insert(core::upperAnsi(l.name)).second)
+            names.push_back(l.name);
     return names;
 }
 
@@ -501,6 +578,10 @@ bool writeWinProfileString(std::string_view section, std::string_view key, std::
 
 std::vector<std::string> listWinKeys(std::string_view section) {
     return listKeys(winIniFileName(), section);
+}
+
+std::vector<std::pair<std::string, std::string>> getWinProfileSection(std::string_view section) {
+    return getProfileSectionRaw(winIniFileName(), section);
 }
 
 }  // namespace kb::os

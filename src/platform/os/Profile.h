@@ -61,6 +61,17 @@ std::int64_t getProfileInt(const std::string& file, std::string_view section, st
 std::vector<std::string> listKeys(const std::string& file, std::string_view section);
 // Section names in file order (each name once, the first spelling).
 std::vector<std::string> listSections(const std::string& file);
+// The keys of the section in listKeys' order, each with the value getProfileString gives it (the
+// first occurrence, trimmed and bounded), from one read of the file: the cost of a section grows
+// with its lines, not with their square.
+std::vector<std::pair<std::string, std::string>> getProfileSection(const std::string& file,
+                                                                   std::string_view section);
+// The same with the values untrimmed, as getProfileStringRaw gives them.
+std::vector<std::pair<std::string, std::string>> getProfileSectionRaw(const std::string& file,
+                                                                      std::string_view section);
+// How often a settings file has been read from disk and parsed in this process; for the tests
+// and benchmarks that show a run of reads parsing a file once.
+std::uint64_t profileParseCount();
 
 // The number at the start of a text as getProfileInt reads it.
 std::int64_t leadingNumber(std::string_view text);
@@ -76,6 +87,7 @@ std::int64_t getWinProfileInt(std::string_view section, std::string_view key,
 [[nodiscard]] bool writeWinProfileString(std::string_view section, std::string_view key,
                                          std::string_view value);
 std::vector<std::string> listWinKeys(std::string_view section);
+std::vector<std::pair<std::string, std::string>> getWinProfileSection(std::string_view section);
 
 // The untrimmed read on any file (what getWinProfileString does on WIN.INI).
 std::string getProfileStringRaw(const std::string& file, std::string_view section,

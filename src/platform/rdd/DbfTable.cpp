@@ -117,6 +117,34 @@ std::string DbfTable::indexPathFor(const std::string& dbfPath) {
     return companionPath(dbfPath, ".cdx", ".CDX");
 }
 
+namespace {
+// The header of a new table of the structure holding count records: descriptors, terminator.
+std::vector<unsigned char> headerImage(const DbfStructure& structure, uint32_t count) {
+    const auto& fields = structure.fields();
+    const size_t headerLength = 32 + 32 * fields.size() + 1;
+    std::vector<unsigned char> buf(headerLength, 0);
+    const core::Date today = core::Date::today();
+    buf[0] = structure.hasMemo() ? 0xF5 : 0x03;
+    buf[1] = static_cast<unsigned char>(today.year() - 1900);
+    buf[2] = static_cast<unsigned char>(today.month());
+    buf[3] = static_cast<unsigned char>(today.day());
+    putLe32(&buf[4], count);
+    putLe16(&buf[8], static_cast<uint16_t>(headerLength));
+    putLe16(&buf[10], static_cast<uint16_t>(structure.recordLength()));
+    buf[29] = kCp1252Mark;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        unsigned char* d = &buf[32 + 32 * i];
+        std::memcpy(d, fields[i].name.data(), std::min<size_t>(fields[i].name.size(), 10));
+        d[11] = static_cast<unsigned char>(fields[i].type);
+        putLe32(d + 12, static_cast<uint32_t>(fields[i].offset));
+        d[16] = static_cast<unsigned char>(fields[i].length);
+        d[17] = static_cast<unsigned char>(fields[i].decimals);
+    }
+    buf[headerLength - 1] = 0x0D;
+    return buf;
+}
+}  // namespace
+
 bool DbfTable::create(const std::string& path, const core::Value& structure) {
     std::string problem;
     auto s = DbfStructure::fromArray(structure, &problem);
@@ -163,28 +191,8 @@ bool DbfTable::create(const std::string& name, const DbfStructure& structure) {
                           "cannot create table: no lock: " + os::openErrorText(err), "CREATE");
         return false;
     }
-    const auto& fields = structure.fields();
-    size_t headerLength = 32 + 32 * fields.size() + 1;
-    std::vector<unsigned char> buf(headerLength + 1, 0);
-    core::Date today = core::Date::today();
-    buf[0] = structure.hasMemo() ? 0xF5 : 0x03;
-    buf[1] = static_cast<unsigned char>(today.year() - 1900);
-    buf[2] = static_cast<unsigned char>(today.month());
-    buf[3] = static_cast<unsigned char>(today.day());
-    putLe32(&buf[4], 0);
-    putLe16(&buf[8], static_cast<uint16_t>(headerLength));
-    putLe16(&buf[10], static_cast<uint16_t>(structure.recordLength()));
-    buf[29] = kCp1252Mark;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        unsigned char* d = &buf[32 + 32 * i];
-        std::memcpy(d, fields[i].name.data(), std::min<size_t>(fields[i].name.size(), 10));
-        d[11] = static_cast<unsigned char>(fields[i].type);
-        putLe32(d + 12, static_cast<uint32_t>(fields[i].offset));
-        d[16] = static_cast<unsigned char>(fields[i].length);
-        d[17] = static_cast<unsigned char>(fields[i].decimals);
-    }
-    buf[headerLength - 1] = 0x0D;
-    buf[headerLength] = kEofMark;
+    std::vector<unsigned char> buf = headerImage(structure, 0);
+    buf.push_back(kEofMark);
     // A table that could not be made whole is taken away again (what it replaced was emptied
     // already), so that no half-written file is met later as a damaged table.
     const std::string memoPath = memoPathFor(path);
@@ -243,7 +251,175 @@ uint32_t DbfTable::missingRecordsIn(const std::string& path) {
     const auto size = static_cast<uint64_t>(st.st_size);
     if (recordLength == 0 || headerLength > size) return 0;
     const uint64_t whole = (size - headerLength) / recordLength;
-    return count > whole ? static_cast<uint32_t>(count - whole) : 0;
+    if (count <= whole) return 0;
+    // A header that cannot be read at all claims nothing: its record length may be the damage.
+    const FileDamage damage = damageIn(file);
+    return damage.file.empty() || damage.memo ? static_cast<uint32_t>(count - whole) : 0;
+}
+
+FileDamage DbfTable::damageIn(const std::string& path, bool dbtMemo) {
+    FileDamage damage;
+    const std::string file = core::inDefaultFolder(path);
+    std::unique_ptr<DbfTable> t(new DbfTable());
+    t->path_ = file;
+    t->readOnly_ = true;
+    t->fdReadOnly_ = true;
+    t->fd_ = os::openRegularFile(file, O_RDONLY | O_NOFOLLOW);
+    if (t->fd_ < 0) return damage;
+    std::string fault;
+    bool corrupt = false;
+    {
+        core::ErrorHandlerScope keep([&](core::Error& e) {
+            if (fault.empty()) {
+                fault = e.detail.empty() ? e.description : e.detail;
+                corrupt = e.genCode == core::kGenCorruption;
+            }
+            return core::Value(false);
+        });
+        if (!t->readHeader(false)) {
+            if (corrupt && !t->countBeyondFile_) damage = {file, fault, false};
+        } else if (t->structure_.hasMemo()) {
+            const std::string named = dbtMemo ? dbtPathFor(file) : memoPathFor(file);
+            const std::string memoPath = os::findFileCaseInsensitive({}, named);
+            if (!memoPath.empty() &&
+                !FptFile::open(memoPath, true, true,
+                               dbtMemo ? FptFile::Layout::Dbt : FptFile::Layout::Fpt) &&
+                corrupt)
+                damage = {memoPath, fault, true};
+        }
+    }
+    ::close(t->fd_);
+    t->fd_ = -1;
+    return damage;
+}
+
+namespace {
+
+bool allOf(std::string_view bytes, std::string_view allowed) {
+    return bytes.find_first_not_of(allowed) == std::string_view::npos;
+}
+
+// Whether the bytes read as one record of the structure: a deletion flag, and dates, numbers,
+// logicals and memo pointers of the characters they are written with.
+bool readsAsRecord(std::string_view rec, const DbfStructure& structure) {
+    if (rec[0] != ' ' && rec[0] != '*') return false;
+    static constexpr std::string_view kDigits("0123456789 \0", 12);
+    for (const FieldInfo& f : structure.fields()) {
+        const std::string_view v =
+            rec.substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.length));
+        switch (f.type) {
+            case 'D':
+                if (!allOf(v, kDigits)) return false;
+                break;
+            case 'N':
+            case 'F':
+                if (!allOf(v, std::string_view("0123456789 .-+*\0", 17))) return false;
+                break;
+            case 'L':
+                if (!allOf(v, std::string_view("TtFfYyNn? \0", 12))) return false;
+                break;
+            case 'M':
+                if (f.length == 10 && !allOf(v, kDigits)) return false;
+                break;
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+HeaderRebuild DbfTable::rebuildHeader(const std::string& path, const DbfStructure& structure) {
+    // The most a table may hold to be rebuilt: it is read whole into memory.
+    constexpr uint64_t kMaxRebuilt = uint64_t{1} << 30;
+    HeaderRebuild result;
+    const std::string file = core::inDefaultFolder(path);
+    if (!structure.validate().empty() || structure.fields().empty()) {
+        result.reason = "no structure to rebuild it from";
+        return result;
+    }
+    const int fd = os::openRegularFile(file, O_RDWR | O_NOFOLLOW);
+    if (fd < 0) {
+        result.reason = "cannot open table: " + os::openErrorText(errno);
+        return result;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }  // the kernel drops the open lock with it
+    } closer{fd};
+    if (!tryLockRange(fd, kOpenModeByte, 1, LockKind::Write)) {
+        result.reason = "table is in use";
+        return result;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        result.reason = "cannot read table: " + os::openErrorText(errno);
+        return result;
+    }
+    const auto size = static_cast<uint64_t>(st.st_size);
+    if (size > kMaxRebuilt) {
+        result.reason = "table file too large to rebuild";
+        return result;
+    }
+    std::string bytes(static_cast<size_t>(size), '\0');
+    if (preadFull(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
+        result.reason = "cannot read table: " + os::openErrorText(errno);
+        return result;
+    }
+    const std::vector<unsigned char> fresh = headerImage(structure, 0);
+    const auto recordLength = static_cast<uint64_t>(structure.recordLength());
+    // Where the records start: after the header the file names, when that is one, else after
+    // the header of the structure.
+    std::vector<uint64_t> starts;
+    if (size >= 12) {
+        const uint64_t named = getLe16(reinterpret_cast<const unsigned char*>(bytes.data()) + 8);
+        if (named >= 32 + 32 + 1 && named <= size && (named - 33) % 32 <= 1)
+            starts.push_back(named);
+    }
+    if (std::find(starts.begin(), starts.end(), fresh.size()) == starts.end())
+        starts.push_back(fresh.size());
+    for (const uint64_t start : starts) {
+        if (start > size) continue;
+        const uint64_t whole = (size - start) / recordLength;
+        const uint64_t rest = (size - start) % recordLength;
+        // With no whole record, only an end mark (or nothing) shows that the length fits.
+        if (whole == 0 && rest > 1) continue;
+        if (whole > kMaxLockRecords) continue;
+        bool fits = true;
+        for (uint64_t r = 0; fits && r < whole; ++r)
+            fits = readsAsRecord(
+                std::string_view(bytes).substr(static_cast<size_t>(start + r * recordLength),
+                                               static_cast<size_t>(recordLength)),
+                structure);
+        if (!fits) continue;
+        std::string image(reinterpret_cast<const char*>(fresh.data()), fresh.size());
+        putLe32(reinterpret_cast<unsigned char*>(image.data()) + 4, static_cast<uint32_t>(whole));
+        image.append(bytes, static_cast<size_t>(start), static_cast<size_t>(whole * recordLength));
+        image.push_back(static_cast<char>(kEofMark));
+        // The damaged file stays as it was under a name of its own: linked where the file
+        // system allows it, else copied.
+        result.keptAs = file + ".damaged";
+        ::unlink(result.keptAs.c_str());
+        if (::link(file.c_str(), result.keptAs.c_str()) != 0 &&
+            !os::writeFileAtomically(result.keptAs, bytes)) {
+            result.reason = "cannot keep the damaged file as " + result.keptAs + ": " +
+                            os::openErrorText(errno);
+            result.keptAs.clear();
+            return result;
+        }
+        if (!os::writeFileAtomically(file, image)) {
+            result.reason = "cannot write table: " + os::openErrorText(errno);
+            ::unlink(result.keptAs.c_str());
+            result.keptAs.clear();
+            return result;
+        }
+        result.rebuilt = true;
+        result.records = static_cast<uint32_t>(whole);
+        return result;
+    }
+    result.reason = "its records do not have the length of the structure";
+    return result;
 }
 
 std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, OpenMode mode) {
@@ -300,8 +476,10 @@ bool DbfTable::openFiles(const std::string& path, OpenMode mode) {
         const std::string named = mode.dbtMemo ? dbtPathFor(path) : memoPathFor(path);
         std::string memoPath = os::findFileCaseInsensitive({}, named);
         if (memoPath.empty()) memoPath = named;
-        memo_ = FptFile::open(memoPath, fdReadOnly_, shared_,
-                              mode.dbtMemo ? FptFile::Layout::Dbt : FptFile::Layout::Fpt);
+        const bool readDamaged = mode.readDamagedMemo && fixCount_;
+        memo_ =
+            FptFile::open(memoPath, fdReadOnly_ || readDamaged, shared_,
+                          mode.dbtMemo ? FptFile::Layout::Dbt : FptFile::Layout::Fpt, readDamaged);
         if (!memo_) return false;
     }
     blank_.assign(static_cast<size_t>(structure_.recordLength()), ' ');
@@ -371,10 +549,12 @@ bool DbfTable::readHeader(bool repairAllowed) {
     codePageMark_ = h[29];
     if (headerLength < 32 + 32 + 1 || static_cast<uint64_t>(headerLength) > size)
         return raise(core::kGenCorruption, 0, RddMessage::kNotATable,
-                     "header length disagrees with the file", "OPEN");
-    if (recordLength < 2)
-        return raise(core::kGenCorruption, 0, RddMessage::kNotATable, "record length out of range",
+                     "header length " + std::to_string(headerLength) +
+                         " disagrees with the file of " + std::to_string(size) + " bytes",
                      "OPEN");
+    if (recordLength < 2)
+        return raise(core::kGenCorruption, 0, RddMessage::kNotATable,
+                     "record length " + std::to_string(recordLength) + " out of range", "OPEN");
     std::vector<unsigned char> hdr(static_cast<size_t>(headerLength));
     if (preadFull(fd_, hdr.data(), hdr.size(), 0) != static_cast<ssize_t>(hdr.size()))
         return raise(core::kGenRead, errno, RddMessage::kTableCannotRead,
@@ -421,18 +601,26 @@ bool DbfTable::readHeader(bool repairAllowed) {
         }
         if (!ok)
             return raise(core::kGenCorruption, 0, RddMessage::kNotATable,
-                         "field descriptor " + std::to_string(fields.size() + 1) + " out of range",
+                         "field descriptor " + std::to_string(fields.size() + 1) + " (" + f.name +
+                             " " + std::string(1, f.type) + " " + std::to_string(f.length) +
+                             ") out of range",
                          "OPEN");
         fields.push_back(std::move(f));
         pos += 32;
     }
-    if (!terminated || fields.empty())
+    if (!terminated)
         return raise(core::kGenCorruption, 0, RddMessage::kNotATable,
                      "field descriptors do not end inside the header", "OPEN");
+    if (fields.empty())
+        return raise(core::kGenCorruption, 0, RddMessage::kNotATable, "no field descriptors",
+                     "OPEN");
     structure_ = DbfStructure(std::move(fields));
     if (structure_.recordLength() != recordLength)
         return raise(core::kGenCorruption, 0, RddMessage::kNotATable,
-                     "record length disagrees with the fields", "OPEN");
+                     "record length " + std::to_string(recordLength) +
+                         " disagrees with the fields (" +
+                         std::to_string(structure_.recordLength()) + ")",
+                     "OPEN");
     headerLength_ = headerLength;
     // An appender writes its record before the count, so the size taken after the count was
     // read holds every record it counts; the size taken before may miss one appended since.
@@ -449,6 +637,7 @@ bool DbfTable::readHeader(bool repairAllowed) {
                          "cannot flush the table to disk", "OPEN");
         return true;
     }
+    countBeyondFile_ = count > fileRecords;
     if (count > fileRecords)
         return raise(core::kGenCorruption, 0, RddMessage::kTableTruncated,
                      "table file is truncated: header says " + std::to_string(count) +

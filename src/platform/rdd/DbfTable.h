@@ -99,6 +99,25 @@ struct OpenMode {
     bool fixCount = false;
     // The memo file is a dBase III ".DBT" (tables of the "DBFNTX" driver) in place of the FPT.
     bool dbtMemo = false;
+    // With fixCount: a memo file whose header is damaged opens read-only with the default block
+    // size (memoHeaderFault() tells what was wrong), so that copyTo takes out what it still
+    // reads and copies the other memos empty.
+    bool readDamagedMemo = false;
+};
+
+// What keeps a table file or its memo file from being opened: a header that cannot be read.
+struct FileDamage {
+    std::string file;   // the damaged file; "" when both read
+    std::string fault;  // what is wrong, as the driver found it
+    bool memo = false;  // the memo file's header, not the table file's
+};
+
+// What rebuildHeader did.
+struct HeaderRebuild {
+    bool rebuilt = false;
+    uint32_t records = 0;  // the whole records kept
+    std::string keptAs;    // the damaged file, kept beside the table under this name
+    std::string reason;    // why it was not rebuilt
 };
 
 // One flush to the disk per file for a run of commits on this thread. While a batch lives, a
@@ -140,6 +159,17 @@ class DbfTable {
     // The records that the table file's header claims beyond the whole records the file
     // holds (0 when it holds them all or the header cannot be read). Nothing is raised.
     static uint32_t missingRecordsIn(const std::string& path);
+    // Reads the table file's header and, when it has memo fields, its memo file's header as
+    // an open reads them: the first that cannot be read, or none. A header that only claims
+    // more records than the file holds is none here (missingRecordsIn). Nothing is raised.
+    static FileDamage damageIn(const std::string& path, bool dbtMemo = false);
+    // Writes a new header for a table file whose own cannot be read, from the structure its
+    // records are meant to have: only when the data, taken after the header that structure
+    // gives (or after the header length the file names), split into records of its length
+    // whose deletion flags, dates, numbers, logicals and memo pointers read as such. Every
+    // whole record is kept; the damaged file stays beside it as "<file>.damaged". The table
+    // must be closed everywhere. Nothing is raised.
+    static HeaderRebuild rebuildHeader(const std::string& path, const DbfStructure& structure);
 
     ~DbfTable();
     DbfTable(const DbfTable&) = delete;
@@ -171,6 +201,8 @@ class DbfTable {
     // The records that the header claimed and the file did not hold when an open with
     // fixCount set the count to the whole records (0 otherwise).
     uint32_t missingRecords() const { return missingRecords_; }
+    // What was wrong with the memo file's header when readDamagedMemo opened it all the same.
+    std::string memoHeaderFault() const { return memo_ ? memo_->headerFault() : std::string(); }
 
     // --- navigation in natural order
     bool goTop();
@@ -386,6 +418,7 @@ class DbfTable {
     bool headerDirty_ = false;
     bool fixCount_ = false;
     uint32_t missingRecords_ = 0;
+    bool countBeyondFile_ = false;  // the header read refused a count the file does not hold
 
     uint32_t recNo_ = 1;
     bool eof_ = true;

@@ -22,7 +22,7 @@ constexpr int kAllocLockTimeoutMs = 2000;
 }
 
 std::unique_ptr<FptFile> FptFile::open(const std::string& path, bool readOnly, bool shared,
-                                       Layout layout) {
+                                       Layout layout, bool readDamaged) {
     int fd;
     for (;;) {
         fd = os::openRegularFile(path, (readOnly ? O_RDONLY : O_RDWR) | O_NOFOLLOW);
@@ -41,7 +41,7 @@ std::unique_ptr<FptFile> FptFile::open(const std::string& path, bool readOnly, b
     f->shared_ = shared;
     f->layout_ = layout;
     uint32_t nextFree = 0;
-    if (!f->readHeader(nextFree)) return nullptr;
+    if (!f->readHeader(nextFree, readDamaged)) return nullptr;
     return f;
 }
 
@@ -82,7 +82,7 @@ uint64_t FptFile::fileSize() const {
     return static_cast<uint64_t>(st.st_size);
 }
 
-bool FptFile::readHeader(uint32_t& nextFree) {
+bool FptFile::readHeader(uint32_t& nextFree, bool readDamaged) {
     unsigned char header[8];
     ssize_t n = preadFull(fd_, header, sizeof header, 0);
     if (n < 0) {
@@ -90,10 +90,20 @@ bool FptFile::readHeader(uint32_t& nextFree) {
                       "cannot read memo file header", "READ");
         return false;
     }
-    if (n < 8 || fileSize() < static_cast<uint64_t>(kHeaderSize)) {
-        raiseRddError(core::kGenCorruption, 0, path_, RddMessage::kMemoDamaged,
-                      "memo file is truncated", "READ");
+    const char* fault = nullptr;
+    if (n < 8 || fileSize() < static_cast<uint64_t>(kHeaderSize))
+        fault = "memo file is truncated";
+    else if (layout_ == Layout::Fpt && getBe16(header + 6) == 0)
+        fault = "memo file header has block size 0";
+    if (fault && !readDamaged) {
+        raiseRddError(core::kGenCorruption, 0, path_, RddMessage::kMemoDamaged, fault, "READ");
         return false;
+    }
+    if (fault) {
+        headerFault_ = fault;
+        blockSize_ = layout_ == Layout::Dbt ? kDbtBlockSize : kDefaultBlockSize;
+        nextFree = 0;
+        return true;
     }
     if (layout_ == Layout::Dbt) {
         nextFree = getLe32(header);
@@ -102,11 +112,6 @@ bool FptFile::readHeader(uint32_t& nextFree) {
     }
     nextFree = getBe32(header);
     blockSize_ = getBe16(header + 6);
-    if (blockSize_ == 0) {
-        raiseRddError(core::kGenCorruption, 0, path_, RddMessage::kMemoDamaged,
-                      "memo file header has block size 0", "READ");
-        return false;
-    }
     return true;
 }
 
@@ -163,6 +168,13 @@ bool FptFile::read(uint32_t block, std::string& out, uint32_t* type) {
                       "READ");
         return false;
     }
+    // Read with a block size guessed after header damage, a pointer may land inside another
+    // memo: only a block headed as text or picture is taken for a memo.
+    if (!headerFault_.empty() && getBe32(head) > 2) {
+        raiseRddError(core::kGenCorruption, 0, path_, RddMessage::kMemoDamaged,
+                      "memo block " + std::to_string(block) + " is not headed as a memo", "READ");
+        return false;
+    }
     if (type) *type = getBe32(head);
     if (!sized(out, length)) return false;
     if (length && preadFull(fd_, out.data(), length, static_cast<off_t>(offset + 8)) !=
@@ -217,7 +229,7 @@ uint32_t FptFile::write(std::string_view data, uint32_t type) {
         return 0;
     }
     uint32_t nextFree = 0;
-    if (!readHeader(nextFree)) return 0;
+    if (!readHeader(nextFree, false)) return 0;
     uint64_t bs = static_cast<uint64_t>(blockSize_);
     uint64_t first = (kHeaderSize + bs - 1) / bs;
     // Never write over existing bytes, whatever the header claims.

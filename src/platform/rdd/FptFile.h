@@ -30,9 +30,12 @@ class FptFile {
     static constexpr int kDbtBlockSize = 512;
     enum class Layout { Fpt, Dbt };
 
-    // Opens an existing memo file; null after raising an error.
+    // Opens an existing memo file; null after raising an error. With readDamaged a file whose
+    // header is damaged (cut short, or block size 0) opens all the same, with the default block
+    // size, so that the memos it still holds can be read out: headerFault() tells what was
+    // wrong, and a block that is not headed as a memo reads as damaged.
     static std::unique_ptr<FptFile> open(const std::string& path, bool readOnly, bool shared,
-                                         Layout layout = Layout::Fpt);
+                                         Layout layout = Layout::Fpt, bool readDamaged = false);
     // Creates (or empties) a memo file; false after raising an error.
     [[nodiscard]] static bool create(const std::string& path, int blockSize = kDefaultBlockSize);
 
@@ -52,11 +55,13 @@ class FptFile {
     int blockSize() const { return blockSize_; }
     Layout layout() const { return layout_; }
     const std::string& fileName() const { return path_; }
+    // What was wrong with the header of a file opened with readDamaged; "" for a sound one.
+    const std::string& headerFault() const { return headerFault_; }
     int fd() const { return fd_; }
 
   private:
     FptFile() = default;
-    bool readHeader(uint32_t& nextFree);
+    bool readHeader(uint32_t& nextFree, bool readDamaged);
     uint64_t fileSize() const;
     bool readDbt(uint64_t offset, uint64_t size, std::string& out);
     // Resizes out; an allocation failure is the driver's memory error (false, out empty).
@@ -68,6 +73,7 @@ class FptFile {
     bool readOnly_ = false;
     bool shared_ = true;
     Layout layout_ = Layout::Fpt;
+    std::string headerFault_;
 };
 
 }  // namespace kb::rdd

@@ -728,6 +728,29 @@ bool ZipClass::unzip() {
            u.syncDestination();
 }
 
+std::optional<std::vector<std::string>> ZipClass::entryNames() {
+    lastError_.clear();
+    refusedSound_ = false;
+    const std::string archive = os::findFileCaseInsensitive("", archive_);
+    int code = 0;
+    zip_t* za = archive.empty() ? nullptr : zip_open(archive.c_str(), ZIP_RDONLY, &code);
+    if (!za) {
+        fail(core::parmSubst(core::resString(1850, "Das Archiv %1 kann nicht geöffnet werden: %2"),
+                             archive_,
+                             archive.empty() ? os::lastOsErrorText(ENOENT) : zipErrorText(code)));
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    const zip_int64_t count = zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* raw = zip_get_name(za, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        const std::string name = baseName(raw ? raw : "");
+        if (!name.empty() && name != ".") names.push_back(name);  // not a folder entry
+    }
+    zip_discard(za);
+    return names;
+}
+
 void registerZipClasses() {
     core::registerClass<ZipClass>();
 }

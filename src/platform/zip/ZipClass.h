@@ -28,6 +28,7 @@
 // SPANDISK has no effect: the archive is always one file.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,10 @@ class ZipClass : public core::Object {
     bool zip();
     // Writes the entries named by INCLUDE into DESTPATH.
     bool unzip();
+    // The names that UNZIP would write the archive's file entries under (their base names), in
+    // archive order, read from the archive's directory alone: nothing is unpacked or decrypted.
+    // Nullopt when the archive cannot be opened (lastError() says why).
+    std::optional<std::vector<std::string>> entryNames();
 
     // Why the last ZIP or UNZIP failed; "" after a success.
     const std::string& lastError() const { return lastError_; }

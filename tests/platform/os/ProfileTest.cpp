@@ -151,6 +151,25 @@ TEST(ProfileWrite, SeveralKeysInOneWriting) {
     for (const auto& [k, v] : entries) ASSERT_TRUE(writeProfileString(one, "a", k, v));
     ASSERT_TRUE(writeProfileStrings(batch, "a", entries));
     EXPECT_EQ(slurp(batch), slurp(one));
+    // The same over sections met twice, keys given twice, a section still missing, umlauts.
+    struct Case {
+        const char* start;
+        const char* section;
+        std::vector<std::pair<std::string, std::string>> entries;
+    };
+    const Case cases[] = {
+        {"[A]\r\nx=1\r\n[B]\r\n[a]\r\ny=2\r\n", "A", {{"y", "3"}, {"n", "1"}, {"N", "2"}}},
+        {"[A]\r\n;only a note\r\n", "A", {{"k", "1"}, {"l", "2"}}},
+        {"[B]\r\nk=1", "Neu", {{"\xC3\x84nderung", "1"}, {"\xC3\xA4NDERUNG", "2"}, {"k", ""}}},
+        {"", "A", {{"k", "1"}}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        spit(one, c.start);
+        spit(batch, c.start);
+        for (const auto& [k, v] : c.entries) ASSERT_TRUE(writeProfileString(one, c.section, k, v));
+        ASSERT_TRUE(writeProfileStrings(batch, c.section, c.entries));
+        EXPECT_EQ(slurp(batch), slurp(one));
+    }
     ASSERT_TRUE(writeProfileStrings(batch, "New", {{"k", "v"}}));
     EXPECT_EQ(getProfileString(batch, "new", "K"), "v");
     const std::string before = slurp(batch);
@@ -225,6 +244,33 @@ TEST(ProfileList, KeysAndSectionsInFileOrder) {
     EXPECT_TRUE(listKeys(ini, "alpha").empty());
     EXPECT_TRUE(listKeys(ini, "missing").empty());
     EXPECT_TRUE(listSections(dir / "missing.ini").empty());
+}
+
+TEST(ProfileList, ASectionReadsAsItsKeysOneByOneInOneParse) {
+    TempDir dir;
+    const std::string ini = dir / "section.ini";
+    const std::string longValue(kProfileValueMax + 40, 'x');
+    spit(ini, "[A]\r\n k = one \r\nq=\"quoted \"\r\nK=later\r\n[B]\r\nk=b\r\n[a]\r\nlong=" +
+                  longValue + "\r\nraw=  blanks  \r\n\xC4nderung=\xE4\r\n\xE4NDERUNG=dup\r\n");
+    const auto before = profileParseCount();
+    const auto pairs = getProfileSection(ini, " a ");
+    const auto rawPairs = getProfileSectionRaw(ini, "A");
+    EXPECT_EQ(profileParseCount() - before, 2u) << "one parse per section read";
+    const auto keys = listKeys(ini, "A");
+    ASSERT_EQ(pairs.size(), keys.size());
+    ASSERT_EQ(rawPairs.size(), keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(pairs[i].first, keys[i]);
+        EXPECT_EQ(pairs[i].second, getProfileString(ini, "A", keys[i])) << keys[i];
+        EXPECT_EQ(rawPairs[i].second, getProfileStringRaw(ini, "A", keys[i])) << keys[i];
+    }
+    EXPECT_EQ(pairs.front(), (std::pair<std::string, std::string>{"k", "one"}))
+        << "the first occurrence wins";
+    EXPECT_EQ(pairs[2].second.size(), kProfileValueMax) << "the value bound holds";
+    EXPECT_EQ(rawPairs[3].second, "  blanks  ");
+    EXPECT_EQ(pairs.back(), (std::pair<std::string, std::string>{"\xC3\x84nderung", "\xC3\xA4"}));
+    EXPECT_TRUE(getProfileSection(ini, "missing").empty());
+    EXPECT_TRUE(getProfileSection(dir / "missing.ini", "A").empty());
 }
 
 TEST(ProfileWrite, MissingFolderFailsCleanly) {

@@ -308,6 +308,24 @@ TEST(ZipClass, RefusesHostileArchivesWithNothingWritten) {
     EXPECT_TRUE(fs::is_empty(other.path()));
 }
 
+// The names UNZIP would write, read without unpacking or the password: base names in archive
+// order, folder entries left out; an archive that cannot be opened gives none and says why.
+TEST(ZipClass, EntryNamesAreReadWithoutUnpacking) {
+    TempDir root;
+    const std::string archive = root.folder() + "names.zip";
+    ASSERT_TRUE(writeArchive(
+        archive, {{"POS.DBF", "1"}, {"x/", ""}, {"x/y.FPT", "2"}, {"x\\Gef\xC3\xA4hr.DBF", "3"}}));
+    ZipClass z(nullptr, archive);
+    EXPECT_EQ(z.entryNames(), (std::vector<std::string>{"POS.DBF", "y.FPT", "Gef\xC3\xA4hr.DBF"}));
+    EXPECT_EQ(z.lastError(), "");
+    kb::test::spit(root.folder() + "FIRMKAT.DBF", "table");
+    ASSERT_TRUE(zipFiles(archive, "\"" + root.folder() + "FIRMKAT.DBF\"", " -sGEHEIM"));
+    EXPECT_EQ(z.entryNames(), std::vector<std::string>{"FIRMKAT.DBF"}) << "no password needed";
+    kb::test::spit(archive, "no archive");
+    EXPECT_EQ(z.entryNames(), std::nullopt);
+    EXPECT_NE(z.lastError().find(archive), std::string::npos) << z.lastError();
+}
+
 TEST(ZipClass, ALinkAtATargetNameIsReplacedNeverFollowed) {
     TempDir root;
     const std::string dest = root.folder() + "Ziel/";
