@@ -266,6 +266,14 @@ FileDamage DbfTable::damageIn(const std::string& path, bool dbtMemo) {
     t->fdReadOnly_ = true;
     t->fd_ = os::openRegularFile(file, O_RDONLY | O_NOFOLLOW);
     if (t->fd_ < 0) return damage;
+    // A file without the version mark of a table is no table with a damaged header: it is
+    // refused as before, and nothing of it is ever taken for records.
+    unsigned char version = 0;
+    if (preadFull(t->fd_, &version, 1, 0) != 1 || !knownVersion(version)) {
+        ::close(t->fd_);
+        t->fd_ = -1;
+        return damage;
+    }
     std::string fault;
     bool corrupt = false;
     {
@@ -303,7 +311,8 @@ bool allOf(std::string_view bytes, std::string_view allowed) {
 // logicals and memo pointers of the characters they are written with.
 bool readsAsRecord(std::string_view rec, const DbfStructure& structure) {
     if (rec[0] != ' ' && rec[0] != '*') return false;
-    static constexpr std::string_view kDigits("0123456789 \0", 12);
+    using namespace std::string_view_literals;
+    static constexpr std::string_view kDigits = "0123456789 \0"sv;
     for (const FieldInfo& f : structure.fields()) {
         const std::string_view v =
             rec.substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.length));
@@ -313,10 +322,10 @@ bool readsAsRecord(std::string_view rec, const DbfStructure& structure) {
                 break;
             case 'N':
             case 'F':
-                if (!allOf(v, std::string_view("0123456789 .-+*\0", 17))) return false;
+                if (!allOf(v, "0123456789 .-+*\0"sv)) return false;
                 break;
             case 'L':
-                if (!allOf(v, std::string_view("TtFfYyNn? \0", 12))) return false;
+                if (!allOf(v, "TtFfYyNn? \0"sv)) return false;
                 break;
             case 'M':
                 if (f.length == 10 && !allOf(v, kDigits)) return false;
