@@ -732,13 +732,21 @@ std::optional<std::vector<std::string>> ZipClass::entryNames() {
     lastError_.clear();
     refusedSound_ = false;
     const std::string archive = os::findFileCaseInsensitive("", archive_);
-    int code = 0;
-    zip_t* za = archive.empty() ? nullptr : zip_open(archive.c_str(), ZIP_RDONLY, &code);
-    if (!za) {
+    const auto refuse = [&](const std::string& why) {
         fail(core::parmSubst(core::resString(1850, "Das Archiv %1 kann nicht geöffnet werden: %2"),
-                             archive_,
-                             archive.empty() ? os::lastOsErrorText(ENOENT) : zipErrorText(code)));
+                             archive_, why));
         return std::nullopt;
+    };
+    if (archive.empty()) return refuse(os::lastOsErrorText(ENOENT));
+    // Read from a descriptor the file layer opened (a regular file, no link followed), as the
+    // unpacking does.
+    const int fd = os::openForReading(archive);
+    if (fd < 0) return refuse(os::fileErrorText(archive, errno));
+    int code = 0;
+    zip_t* za = zip_fdopen(fd, ZIP_RDONLY, &code);
+    if (!za) {
+        ::close(fd);  // libzip keeps (and closes) it only on success
+        return refuse(zipErrorText(code));
     }
     std::vector<std::string> names;
     const zip_int64_t count = zip_get_num_entries(za, 0);
