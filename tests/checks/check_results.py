@@ -12,7 +12,7 @@ ROOT is the source tree; only its sources are checked, not the build's generated
 SOURCE_FILTER (a regular expression) checks only the sources whose path below ROOT matches it.
 
 A source is compiled only when its preprocessed text changed since it last passed: the cache
-(check-results-cache.json beside COMPILE_COMMANDS) keeps, for each source, its check command,
+(check-results-cache.json beside COMPILE_COMMANDS) keeps, for each source and command,
 the hash of its preprocessed text and the size and time of every file that text came from.
 While those files stand as they were, nothing is run; else the source is preprocessed and
 compiled only if its text's hash is another. A source that fails is never kept, so it is
@@ -27,6 +27,7 @@ import re
 import shlex
 import subprocess
 import sys
+import threading
 
 # Only the include paths, definitions and the language level of each command are kept: the
 # other options are the normal compiler's.
@@ -88,6 +89,7 @@ class Cache:
         self.path = path
         self.entries = {}
         self.compiled = 0  # the sources compiled in this run
+        self.lock = threading.Lock()
         if path and os.path.isfile(path):
             try:
                 with open(path, encoding="utf-8") as f:
@@ -119,7 +121,9 @@ def check(entries, jobs=None, cache=None):
 
     def run(entry):
         cmd = command(entry)
-        key = os.path.abspath(os.path.join(entry["directory"], entry["file"]))
+        # One source may be compiled by several targets, each with its own command.
+        key = os.path.abspath(os.path.join(entry["directory"], entry["file"])) + " " + \
+            hashlib.sha256("\0".join(cmd).encode()).hexdigest()[:16]
         known = cache.entries.get(key)
         if known and known["command"] == cmd and unchanged(known["files"]):
             return None
@@ -132,7 +136,8 @@ def check(entries, jobs=None, cache=None):
             files[path] = stamp(path)
         if not (known and digest and known["command"] == cmd and known["hash"] == digest):
             cache.entries.pop(key, None)
-            cache.compiled += 1
+            with cache.lock:
+                cache.compiled += 1
             r = subprocess.run(cmd, cwd=entry["directory"], capture_output=True, text=True)
             if r.returncode != 0:
                 return r.stderr

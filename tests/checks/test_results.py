@@ -98,6 +98,8 @@ class DroppedResults(unittest.TestCase):
     def test_only_a_source_whose_text_changed_is_compiled_again(self):
         chosen, _ = check_results.sources(self.root, self.entries)
         used = [e for e in chosen if e["file"].endswith("Used.cpp")]
+        # The same source in a second target, with a command of its own: kept apart.
+        chosen.append(dict(used[0], command=used[0]["command"] + " -DTWICE"))
         cache_file = os.path.join(self.root, "build", check_results.CACHE_NAME)
 
         def compiled():
@@ -109,14 +111,14 @@ class DroppedResults(unittest.TestCase):
         header = os.path.join(self.root, "src/Table.h")
         source = used[0]["file"]
         cases = [
-            ("nothing yet: a clean build folder checks every source", None, (2, 1)),
+            ("nothing yet: a clean build folder checks every source", None, (3, 1)),
             ("nothing: only the failing source again", None, (1, 1)),
             ("a header touched, its text the same", lambda: os.utime(header), (1, 1)),
             ("a comment in a header", lambda: self.append(header, "// a note\n"), (1, 1)),
-            ("a declaration in a header", lambda: self.append(header, "int more();\n"), (2, 1)),
+            ("a declaration in a header", lambda: self.append(header, "int more();\n"), (3, 1)),
             ("a result dropped where all passed", lambda: self.append(
-                source, "void late(Table& t) { t.commit(); }\n"), (2, 2)),
-            ("the same again: the failing sources", None, (2, 2)),
+                source, "void late(Table& t) { t.commit(); }\n"), (3, 3)),
+            ("the same again: the failing sources", None, (3, 3)),
         ]
         for what, change, expected in cases:
             with self.subTest(what):
@@ -126,7 +128,7 @@ class DroppedResults(unittest.TestCase):
         # A damaged cache checks everything again.
         with open(cache_file, "w") as f:
             f.write("{not json")
-        self.assertEqual(compiled(), (2, 2))
+        self.assertEqual(compiled(), (3, 3))
 
     def append(self, path, text):
         with open(path, "a") as f:

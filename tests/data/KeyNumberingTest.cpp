@@ -30,7 +30,6 @@ using core::Value;
 using kb::test::Children;
 
 constexpr CounterSpec kMachines{"MASCHGERNR", "MASCHGERNR", "MaschGerNR"};
-constexpr CounterSpec kPersons{"PERSONENNR", "PERSONENNR", "PersonenNr"};
 
 // A numbered table class as the application's are: the number first, then the buffer's commit.
 class Numbered : public BufferServer {

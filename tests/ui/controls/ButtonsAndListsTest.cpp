@@ -17,7 +17,6 @@ namespace kb::ui {
 namespace {
 
 constexpr int kVkF6 = 117;
-constexpr int kVkF7 = 118;
 
 using gui::test::keyDown;
 using gui::test::keyUp;
