@@ -15,6 +15,7 @@
 #include "platform/core/StringFunctions.h"
 #include "platform/core/Symbol.h"
 #include "platform/macro/MacroCompiler.h"
+#include "platform/rdd/DbfStructure.h"
 #include "platform/rdd/DirectKey.h"
 #include "platform/rdd/RecordContext.h"
 #include "platform/rdd/cdx/CdxKey.h"
@@ -133,13 +134,25 @@ void expectSameKeys(const std::string& path, const std::vector<std::string>& exp
 void fillTable(const std::string& path) {
     auto t = openExclusive(path);
     ASSERT_TRUE(t);
+    // A number too large for its field is refused; the stars another program writes in its
+    // place go into the file afterwards.
+    struct Stars {
+        int record;  // 0-based
+        int offset, length;
+    };
+    std::vector<Stars> stars;
     for (int i = 0; i < 16; ++i) {
         ASSERT_TRUE(t->append());
         for (int pos = 1; pos <= t->fCount(); ++pos) {
             const FieldInfo& f = *t->fieldInfo(pos);
             Value v = sample(f, i % 10);
             if (!v.isNil() && f.type != 'M') {
-                EXPECT_TRUE(t->fieldPut(pos, v));
+                const bool fits = f.type != 'N' ||
+                                  formatNumberField(v.asNumber(), f.length, f.decimals).find('*') ==
+                                      std::string::npos;
+                ErrorRecorder refused;
+                EXPECT_EQ(t->fieldPut(pos, v), fits);
+                if (!fits) stars.push_back({i, f.offset, f.length});
             }
         }
     }
@@ -148,6 +161,10 @@ void fillTable(const std::string& path) {
     const int header = t->header(), len = t->recordLength();
     EXPECT_TRUE(t->close());
     std::string bytes = slurp(path);
+    for (const Stars& st : stars)
+        bytes.replace(static_cast<size_t>(header) + static_cast<size_t>(st.record) * len +
+                          static_cast<size_t>(st.offset),
+                      static_cast<size_t>(st.length), std::string(st.length, '*'));
     for (int i = 0; i < 6; ++i) {
         const size_t rec = static_cast<size_t>(header) + static_cast<size_t>(10 + i) * len;
         bytes[rec] = i == 5 ? '*' : ' ';
