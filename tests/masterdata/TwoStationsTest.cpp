@@ -1,5 +1,7 @@
 // Two workstations on one data folder: the other one is a process of its own that deletes or
 // changes a person while her editor or the list is open here.
+#include <algorithm>
+
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -234,6 +236,12 @@ TEST_P(RefreshedListTest, AListRefreshedAfterTheOtherWorkstationsChangeStandsOnA
     }
     front(*list);
     grid::Grid* g = list->browser()->grid();
+    std::vector<std::string> names;
+    for (int r = 1; r <= g->rowCount(); ++r)
+        names.push_back(g->cellText(r, 2).trimmed().toStdString());
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Berger"), c.addThere ? 1 : 0)
+        << "the other workstation's new person is shown";
+    for (const std::string& n : names) EXPECT_FALSE(n.empty()) << "no blank row";
     takeBoxes();
     if (!c.expected) {
         EXPECT_EQ(g->rowCount(), 0);
