@@ -72,6 +72,26 @@ const ListCase kLists[] = {
     {"Maschinen und Geräte", "MASCHGERBROWSER"},
 };
 
+// The settings name the program language beside its code as they open, before "..." is used.
+TEST_F(WindowsJourney, TheSettingsShowTheProgramLanguagesNameAsTheyOpen) {
+    std::string code, name;
+    expectModal("SETUPDIALOG", [&](gui::ModalRequest& r) {
+        auto* w = dynamic_cast<gui::Window*>(r.window);
+        ASSERT_NE(w, nullptr);
+        code = shown(*w, "SPR");
+        name = shown(*w, "SPRBESCHR");
+        pressButton("Abbrechen");
+    });
+    const int rc = runProgram([&] {
+        menu({"Datei", "Einstellungen"});
+        EXPECT_EQ(pendingModals(), 0u);
+        endProgram();
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(code, "D");
+    EXPECT_EQ(name, "Deutsch");
+}
+
 TEST_F(WindowsJourney, EveryListClosesByItsButtonEscapeTheTitleBarAndCloseAll) {
     const int rc = runProgram([&] {
         for (const ListCase& c : kLists) {
