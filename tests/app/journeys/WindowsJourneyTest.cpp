@@ -289,8 +289,10 @@ TEST_F(WindowsJourney, ASecondListOfTheSameTableEditsAddsAndCopiesAsTheFirst) {
         EXPECT_EQ(activeChild(), second) << activeChildClass();
         pressButton("Duplizieren");
         ASSERT_EQ(activeChildClass(), "PERSONENDUPLICATE");
-        expectModal("MESSAGEBOX", [this](gui::ModalRequest&) { pressButton("Nein"); });
+        // The copied values are the copy's starting state: left untouched, it asks nothing.
+        const size_t seen = modalsSeen.size();
         key(Qt::Key_Escape);
+        EXPECT_EQ(modalsSeen.size(), seen);
         EXPECT_EQ(activeChild(), second) << activeChildClass();
         EXPECT_EQ(childClasses().size(), 2u);
         endProgram();
