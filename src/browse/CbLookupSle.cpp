@@ -233,8 +233,8 @@ std::string CbLookupSle::ownerText() const {
     return hyperLabel().caption;
 }
 
-void CbLookupSle::setValue(const Value& v) {
-    ui::LookupSLE::setValue(v);
+void CbLookupSle::setTextValue(const std::string& t) {
+    ui::LookupSLE::setTextValue(t);
     if (displayControl()) display();
 }
 

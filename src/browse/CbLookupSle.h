@@ -52,9 +52,9 @@ class CbLookupSle : public ui::LookupSLE {
     void setAutoWidthColumn(const core::Value& column) { autoWidth_ = column; }
 
     bool display();
-    // A value set by the window (the record's key as it is shown) refreshes the display
-    // control too, so that a stored key shows its text before the edit ever has the focus.
-    void setValue(const core::Value& v) override;
+    // A key set by the window (the record's key as it is shown, a setting's text) refreshes
+    // the display control too, so that it shows its text before the edit ever has the focus.
+    void setTextValue(const std::string& t) override;
     bool checkLink(const core::Value& lEmptyOk = {}, const core::Value& lSetFocus = {},
                    const core::Value& lMessage = {}, const core::Value& lCallSelect = {});
     // The choice of a key from the list or the table; whether one was taken.

@@ -479,7 +479,7 @@ Value DbChoice::filterButton() {
     if (!text.empty() && server_ && server_->used()) {
         window_.setPointer(gui::POINTER_HOURGLASS);
         if (gui::PushButton* b = filterButtonControl())
-            b->setCaption(core::resString(5516, "&Filter") + ":" + text);
+            b->setCaption(core::resString(5516, "&Filter") + ":" + gui::literalCaption(text));
         filterText_ = text;
         // The record filter over the fields of the list (the driver-expression form of other
         // drivers does not apply: the program's only driver is DBFCDX).

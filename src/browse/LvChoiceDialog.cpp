@@ -403,7 +403,9 @@ void LvChoiceDialog::editListViewItem(const Symbol&, const LvItemPtr& item) {
     } else if (respondsTo(Symbol("SELECTITEM"))) {
         send(Symbol("SELECTITEM"), {original ? Value(core::ObjectPtr(original)) : Value()});
     } else {
-        focusNext(true);
+        // Return in the list chooses, as the dialog's OK does: one Return, not one to reach
+        // the button and one to press it.
+        okButton();
     }
 }
 

@@ -12,6 +12,7 @@
 // The modify action belongs to a subclass: it overrides modifyItem, which the third button
 // (with the highlighted row), a double click and Return in the list (with their row) reach.
 // The base's modifyItem does nothing, so modify mode without a subclass has no action.
+// Without a modify action or SELECTITEM, Return in the list chooses as OK does.
 //
 // A row that a filter hides keeps its tick and shows it again when a later filter brings the
 // row back.

@@ -940,7 +940,7 @@ void StdBrowser::setFilter(const std::string& text, bool allFields) {
     if (auto* g = dynamic_cast<data::GeneralDbServer*>(server_.get())) {
         clearFilter();
         if (auto* b = controlAs<gui::PushButton>(kFilterButton))
-            b->setCaption(core::resString(5436, "F&ilter") + ":" + text);
+            b->setCaption(core::resString(5436, "F&ilter") + ":" + gui::literalCaption(text));
         filterText_ = text;
         filter_ = std::make_shared<data::FilterBlock>(*server_, Value(filterText_),
                                                       Value(allFields_), Value(), Value(false));

@@ -299,6 +299,7 @@ Value BufferServer::fieldPut(const Value& field, const Value& value) {
     }
     flags_[pos - 1] = true;
     changed_ = true;
+    ++editCount_;
     notify(kFieldChange, Value(fieldSym(pos)));
     return value;
 }

@@ -63,6 +63,7 @@ class BufferServer : public GeneralDbServer {
     bool undoFieldChanges(const core::Value& field);
     bool isFieldChanged(const core::Value& field);
     bool changed() const { return changed_; }
+    uint64_t editCount() const override { return editCount_; }
     bool appendPending() const { return appendPending_; }
     // A changed record or a pending append.
     bool holdsEdits() const override { return changed_ || appendPending_; }
@@ -125,6 +126,7 @@ class BufferServer : public GeneralDbServer {
     bool appendPending_ = false;
     uint16_t suspend_ = 0;
     bool changed_ = false;
+    uint64_t editCount_ = 0;
     int64_t bufferedRecord_ = -1;
     uint32_t returnRecord_ = 0;
     bool excludeBuffering_ = false;

@@ -27,12 +27,12 @@ namespace {
 const Symbol kPName("PNAME"), kFunktion("FUNKTION"), kTelefon("TELEFON");
 const char* const kSizeSection = "SearchPersonPOSPage3";
 
-// The person choice of "Anlegen" (check boxes) and of the name cell (one person), at the size
-// it had when it was last closed with OK. Answers the record numbers chosen, in the dialog's
-// order; none after any other end.
+// The person choice of "Anlegen" (check boxes) and of the name cell (one person, the row's own
+// highlighted: its record number in own), at the size it had when it was last closed with OK.
+// Answers the record numbers chosen, in the dialog's order; none after any other end.
 std::vector<uint32_t> choosePersons(gui::Window* plan,
-                                    const std::vector<data::WorkerPersonEntry>& entries,
-                                    bool multi) {
+                                    const std::vector<data::WorkerPersonEntry>& entries, bool multi,
+                                    uint32_t own = 0) {
     auto dialog =
         gui::makeWindow<browse::LvChoiceDialog>(plan, Value(multi), Value(false), Value(false));
     dialog->setMultiSelect(true);
@@ -55,6 +55,10 @@ std::vector<uint32_t> choosePersons(gui::Window* plan,
         item->setText(kTelefon, e.telefon);
         dialog->addItem(item);
     }
+    if (const int row =
+            own ? dialog->findItemIndexByValue(Value(static_cast<double>(own)), kPName) : 0;
+        row > 0)
+        dialog->selectItemByIndex(row - 1);
     dialog->show(gui::SHOW_CENTERED);
     std::vector<uint32_t> chosen;
     if (dialog->result() != 1) return chosen;
@@ -138,7 +142,13 @@ void PosPage3::searchPerson() {
     if (!personen->used()) return;
     const auto entries = data::workerPersonOffer(*personen, numberField(*pos, "FIRMENNR"));
     if (entries.empty()) return;
-    const auto chosen = choosePersons(planWindow(), entries, false);
+    // The row's own person is the one highlighted.
+    uint32_t own = 0;
+    if (const double nr = numberField(*rows, "PERSONENNR");
+        nr > 0 && personen->setOrder(Value("PersonenNR")) &&
+        personen->seek(Value(data::keyText(nr, 10))) && numberField(*personen, "PERSONENNR") == nr)
+        own = personen->recNo();
+    const auto chosen = choosePersons(planWindow(), entries, false, own);
     if (chosen.empty() || !personen->goTo(chosen.front()) || personen->eof()) return;
     data::replaceWorkerPerson(*rows, *personen);
     commitLockedRow(planWindow(), *rows);

@@ -97,6 +97,15 @@ void AppShellWindow::refreshCaption() {
     setCaption(text);
 }
 
+void AppShellWindow::dataRestored() {
+    app_.readOwnFirm();
+    if (app_.cFName.empty())
+        setCaption(app_.cCaption.empty() ? startCaption(captionText_, app_.cDataPath)
+                                         : app_.cCaption);
+    else
+        refreshCaption();
+}
+
 QRect frameInWorkArea(const QRect& outer, const QRect& area) {
     if (area.isEmpty()) return outer;
     const int w = std::min(outer.width(), area.width());

@@ -257,6 +257,8 @@ class AppShellWindow : public ui::GeneralShellWindow {
     // the names of the tables that failed. Replaces the shell base's REORG; true when the
     // reorganisation ran through.
     bool reorg() override;
+    // The own firm is read again from the restored tables, and the caption names it.
+    void dataRestored() override;
     // After the table check: the own firm read again, LINITIAL set on a first run (no own firm
     // and a readable table of the firms); a table of the firms that still cannot be read is
     // said in box 1654 and makes no first run.

@@ -215,6 +215,12 @@ TEST_F(DbChoiceTest, FilterItsCaptionsAndOkWithTheFilterGone) {
     EXPECT_FALSE(d->filterButton().asLogical());
     EXPECT_EQ(button->caption(), "&Filter:MAIER");
     InputStandIn::answerResult = 1;
+    // An "&" typed shows as it stands, no mnemonic mark.
+    InputStandIn::answerText = "M&M";
+    EXPECT_TRUE(d->filterButton().asLogical());
+    EXPECT_EQ(button->caption(), "&Filter:M&&M");
+    InputStandIn::answerText = "MAIER";
+    EXPECT_TRUE(d->filterButton().asLogical());
 
     s->goTop();
     s->skip();

@@ -354,17 +354,30 @@ TEST(LvChoiceDialog, DoubleClickAndReturn) {
         test::doubleClick(view(*d), QPoint(5, view(*d)->viewport()->height() - 3));
         EXPECT_EQ(services->beeps, 1);
         EXPECT_EQ(d->result(), 0);
-        // Return moves the focus on instead of confirming.
-        d->listView()->setFocus();
-        QApplication::processEvents();
-        gui::test::pressKey(d->listView()->widget(), gui::VK_RETURN);
-        QApplication::processEvents();
-        EXPECT_EQ(d->result(), 0);
-        EXPECT_FALSE(d->listView()->hasFocus());
         test::doubleClick(view(*d), test::rowPoint(view(*d), 2));
     });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(textOf(d->send("SELECTED")), "Bagger");
+
+    // The first Return in the list takes the highlighted row, as OK does; in multi mode the
+    // highlighted rows count when none is ticked.
+    for (const bool multi : {false, true}) {
+        SCOPED_TRACE(multi ? "multi" : "single");
+        d = lvChoice(Value(multi));
+        d->setMultiSelect(true);
+        result = test::runChoice(*d, [&] {
+            d->listView()->setFocus();
+            QApplication::processEvents();
+            d->selectItemByIndex(2);  // the last row, not the first one
+            gui::test::pressKey(d->listView()->widget(), gui::VK_RETURN);
+        });
+        EXPECT_EQ(result, 1);
+        const Value chosen = d->send("SELECTED");
+        EXPECT_EQ(
+            textOf(multi && chosen.isArray() && !chosen.asArray()->empty() ? (*chosen.asArray())[0]
+                                                                           : chosen),
+            "Bagger");
+    }
 
     // Multi mode: a double click does not end the dialog.
     d = lvChoice(Value(true));

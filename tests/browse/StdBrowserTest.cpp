@@ -605,6 +605,15 @@ void runFilter(StdBrowser& b, FilterAnswer& a) {
     b.filterButton();
 }
 
+TEST_F(StdBrowserTest, AnAmpersandOfTheFilterTextShowsOnTheButtonAsItStands) {
+    auto b = open();
+    FilterAnswer a{"Bau & Co"};
+    runFilter(*b, a);
+    EXPECT_EQ(b->filterText(), "bau & co");
+    // Doubled, the "&" is no mnemonic mark: the button shows "Filter:bau & co", Alt+I its key.
+    EXPECT_EQ(ctl(*b, 102)->caption(), "F&ilter:bau && co");
+}
+
 TEST_F(StdBrowserTest, FilterHistoryPresetsAndCase) {
     auto b = open();
     // A typed word with capitals is applied and stored in lower case.

@@ -651,6 +651,29 @@ TEST_F(WorkersTest, TheNameDropDownFillsTheTaxNumberAndKeepsTheFunction) {
     EXPECT_EQ(beforeCreate(p, "TELEFON", parent).control, nullptr);
 }
 
+// The person choice of a row's name cell opens with the row's own person highlighted, whatever
+// its place in the offer (sorted by name: Anna Eins first, Walter Zwei last).
+TEST_F(WorkersTest, TheNameChoiceOfARowOpensOnTheRowsOwnPerson) {
+    open(PlanFixture::kFullPlan);
+    select("POSPAGE3");
+    auto& p = page<PosPage3>("POSPAGE3");
+    QWidget parent;
+    auto* combo = dynamic_cast<PosPageCombo*>(beforeCreate(p, "PNAME", parent).control);
+    ASSERT_NE(combo, nullptr);
+    for (const char* own : {"Walter Zwei", "Anna Eins"}) {
+        SCOPED_TRACE(own);
+        standOn(p, "PNAME", own);
+        std::string highlighted;
+        LvAnswer a{Symbol("PNAME"), {}};
+        a.before = [&](browse::LvChoiceDialog& d) {
+            ui::EnhListView* lv = d.listView();
+            highlighted = lv->getText(lv->selectedItem(), Symbol("PNAME"));
+        };
+        openDropDown(*combo, a);
+        EXPECT_EQ(highlighted, own);
+    }
+}
+
 TEST_F(WorkersTest, TheGroupInsertSkipsThePlansPersonsAndKeepsTheGroupsDuplicates) {
     data::test::addRow(fixture.data(), "PERSONGR",
                        {{"FIRMENNR", Value(0)},

@@ -1,5 +1,6 @@
 // The main window's caption and status bar, from the application state.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,26 @@ TEST(AppShellWindow, TheCaptionFollowsFirmAndProgramType) {
     auto bare = gui::makeWindow<AppShellWindow>(state, std::string("Test"));
     EXPECT_TRUE(!bare->statusBar() || !bare->statusBar()->qbar()->isVisibleTo(bare->widget()));
     EXPECT_EQ(state.cCaption, "Kerbato2 v2.51j - Test [/daten/DBF/]");
+}
+
+// A restore brings the tables of another firm: the caption names the firm the restored tables
+// hold, and the start caption alone when they hold none.
+TEST(AppShellWindow, TheCaptionFollowsTheFirmOfRestoredTables) {
+    app::EnhancedAppState state;
+    state.cDataPath = "/daten/DBF/";
+    std::string stored = "Muster Bau GmbH";
+    state.options.ownFirmName = [&stored](const app::EnhancedAppState&) {
+        return std::optional<std::string>(stored);
+    };
+    state.readOwnFirm();
+    auto w = gui::makeWindow<AppShellWindow>(state, std::string());
+    EXPECT_EQ(w->caption(), "Kerbato2 v2.51j [/daten/DBF/]   [Muster Bau GmbH]");
+    stored = "Edilizia Rossi S.r.l.";
+    w->dataRestored();
+    EXPECT_EQ(w->caption(), "Kerbato2 v2.51j [/daten/DBF/]   [Edilizia Rossi S.r.l.]");
+    stored.clear();
+    w->dataRestored();
+    EXPECT_EQ(w->caption(), "Kerbato2 v2.51j [/daten/DBF/]");
 }
 
 // The start panel's buttons, in their order; the documents only with document management.

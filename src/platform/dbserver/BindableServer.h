@@ -18,6 +18,7 @@
 // While suspendNotification() is in force (it nests) notify() reaches no client.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -68,6 +69,10 @@ class BindableServer : public core::Object {
     // does.
     virtual std::string fieldValidate(const core::Value& field, const core::Value& value);
     [[nodiscard]] virtual bool commit() = 0;
+    // A counter that moves with every change the record buffer takes (a value that differs from
+    // the one buffered); a server without a buffer of its own answers 0. Windows compare it
+    // with the count they saw as they were shown.
+    virtual uint64_t editCount() const { return 0; }
 
     // --- clients and notifications
     virtual bool registerClient(const core::ObjectPtr& client);

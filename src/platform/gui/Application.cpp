@@ -1,8 +1,12 @@
 #include "platform/gui/Application.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -11,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QTranslator>
 #include <QVBoxLayout>
 
@@ -66,6 +71,28 @@ Window* Application::activeWindow() {
 }
 
 // ---------------------------------------------------------------------------------------------
+int titleBarWidth(const QWidget& w) {
+    // The window system draws the title in a bold face of about the widget's size, beside the
+    // window's icon and its buttons.
+    QFont font = w.font();
+    font.setBold(true);
+    constexpr int kIconAndButtons = 120;
+    return QFontMetrics(font).horizontalAdvance(w.windowTitle()) + kIconAndButtons;
+}
+
+namespace {
+void keepTitleWhole(QMessageBox& box) {
+    // A short text makes a narrow box, whose title the window system would cut in the middle:
+    // the box is made as wide as its whole title, up to the screen's width.
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid || box.windowTitle().isEmpty()) return;
+    int width = titleBarWidth(box);
+    if (const QScreen* s = box.screen()) width = std::min(width, s->availableGeometry().width());
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+}  // namespace
+
 int GuiServices::messageBox(const core::BoxRequest& r) {
     if (r.beep) QApplication::beep();
     QWidget* parent = nullptr;
@@ -76,6 +103,7 @@ int GuiServices::messageBox(const core::BoxRequest& r) {
     QMessageBox box(parent);
     box.setWindowTitle(QString::fromStdString(r.caption));
     box.setText(QString::fromStdString(r.text));
+    keepTitleWhole(box);
     switch (r.icon) {
         case core::BoxIcon::Stop:
         case core::BoxIcon::Error:

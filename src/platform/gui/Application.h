@@ -11,6 +11,7 @@
 #include "platform/gui/GuiTypes.h"
 
 class QApplication;
+class QWidget;
 
 namespace kb::gui {
 
@@ -55,6 +56,10 @@ class GuiServices : public core::Services {
                                                std::string_view caption,
                                                std::string_view text) override;
 };
+
+// The width a window's title bar needs for the whole title (its icon and buttons beside it);
+// message boxes are at least this wide.
+int titleBarWidth(const QWidget& window);
 
 // Loads the toolkit's own translations for the program language ("D" German, "I" Italian), so
 // that its standard dialogs and buttons speak it; any other language or missing translation

@@ -107,4 +107,14 @@ void groupRadioButtons(Window& w) {
     }
 }
 
+std::string literalCaption(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        if (ch == '&') out += '&';
+        out += ch;
+    }
+    return out;
+}
+
 }  // namespace kb::gui

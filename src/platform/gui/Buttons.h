@@ -24,6 +24,10 @@ class PushButton : public Control {
     void applyStyle() override;
 };
 
+// A text shown as it stands in a caption that takes "&" as its mnemonic mark (each "&" doubled),
+// for what the user typed beside a caption's own text.
+std::string literalCaption(const std::string& text);
+
 class CheckBox : public Control {
     KB_OBJECT(CheckBox)
   public:

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,13 @@ class Control : public core::Object {
     void showValue(const core::Value& v);
     // The field now holds what the control shows (the binding wrote it).
     void markShown();
+    // The window's starting state: what the control shows as its window is shown, entries the
+    // window made while it opened among it. An entry made after it (typed, chosen, pasted)
+    // differs from it; before the first mark every modified control counts.
+    void markStartState() { startText_ = textValue(); }
+    bool changedSinceStart() const {
+        return modified_ && (!startText_ || textValue() != *startText_);
+    }
     // True while the owner hears of an assignment (not of typing).
     bool assigning() const { return assigning_; }
     // The focus last left the control for another window (a box, a dialog, another program;
@@ -166,6 +174,7 @@ class Control : public core::Object {
     bool focusLeftWindow_ = false;
     // The text of the field's value as the binding last showed or wrote it.
     std::string shownText_;
+    std::optional<std::string> startText_;
 };
 
 // Creates controls by class name for templates.

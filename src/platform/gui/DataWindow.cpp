@@ -1,6 +1,7 @@
 #include "platform/gui/DataWindow.h"
 
 #include <functional>
+#include <utility>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -220,18 +221,37 @@ bool DataWindow::writeControl(Control& c) {
     lastDiagnostic_.clear();
     // Another control's value taken leaves a refused entry as refused.
     if (refused_ == &c) refused_ = nullptr;
+    // A starting value that reaches its field (the focus passed through its edit) is no entry.
+    DataWindow& holder = startHolder();
+    const bool starting =
+        holder.startEdits_ && *holder.startEdits_ == server_->editCount() && !c.changedSinceStart();
     writing_ = true;
     bool ok = !server_->fieldPut(core::Value(c.fieldSym()), v).isNil();
     writing_ = false;
     if (ok) {
+        if (starting) holder.startEdits_ = server_->editCount();
+        if (refusalControl_ == &c) withdrawRefusal();
         c.markShown();
         recordChanged_ = true;
     }
     return ok;
 }
 
+void DataWindow::showRefusal(const Control& c, const std::string& text) {
+    statusMessage(text);
+    refusalControl_ = &c;
+    refusalText_ = text;
+}
+
+void DataWindow::withdrawRefusal() {
+    // Only the window's own text goes: a later message of another window stays.
+    if (!refusalText_.empty() && statusText() == refusalText_) statusMessage({});
+    refusalControl_ = nullptr;
+    refusalText_.clear();
+}
+
 void DataWindow::validationFailed(Control& c, const std::string& diagnostic) {
-    statusMessage(diagnostic);
+    showRefusal(c, diagnostic);
     core::BoxRequest r;
     r.owner = shared_from_this();
     r.caption = caption();
@@ -298,6 +318,7 @@ bool DataWindow::commit() {
     if (!server_ || !performValidations()) return false;
     if (!server_->commit()) return false;
     recordChanged_ = false;
+    withdrawRefusal();
     return true;
 }
 
@@ -367,15 +388,48 @@ bool DataWindow::notify(int kind, const core::Value& description) {
     }
 }
 
+const DataWindow& DataWindow::startHolder() const {
+    const DataWindow* w = this;
+    while (w->placement_ == Placement::Page)
+        if (const auto* o = dynamic_cast<const DataWindow*>(w->owner()))
+            w = o;
+        else
+            break;
+    return *w;
+}
+
+DataWindow& DataWindow::startHolder() {
+    return const_cast<DataWindow&>(std::as_const(*this).startHolder());
+}
+
+void DataWindow::markStartState() {
+    if (startMarked_) return;
+    startMarked_ = true;
+    if (server_ && &startHolder() == this) startEdits_ = server_->editCount();
+    for (const auto& c : controls()) c->markStartState();
+    for (Window* w : ownedWindows())
+        if (auto* page = dynamic_cast<DataWindow*>(w);
+            page && page->placement_ == Placement::Page && !page->destroyed())
+            page->markStartState();
+}
+
+bool DataWindow::editedSinceShown() const {
+    const DataWindow& holder = startHolder();
+    if (!holder.startEdits_ || !server_) return true;
+    return server_->editCount() != *holder.startEdits_;
+}
+
 void DataWindow::show(int showState) {
     create();
     if (!widget()) return;
     if (placement_ != Placement::Dialog) {
         Window::show(showState);
+        markStartState();
         return;
     }
     if (showState == SHOW_CENTERED) center();
     ChoiceAnchor::place(*widget());
+    markStartState();
     result_ = 0;
     running_ = true;
     focusOnShow(beginShow());

@@ -12,7 +12,9 @@
 // with a scroll area around the form surface); as a tab page it is built in the page's slot;
 // otherwise it is a dialog (modal unless asked otherwise).
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include <QSize>
 #include <string>
@@ -62,6 +64,12 @@ class DataWindow : public Window {
     // performValidations, then the server's commit.
     [[nodiscard]] bool commit();
     bool recordChanged() const { return recordChanged_; }
+    // Values set while the window opens (defaults, the record's presets, a copy's values) are
+    // its starting state; its first show marks it, on the window and on its pages. True when
+    // the record buffer took a change since: typed, chosen, pasted or put in on the user's
+    // behalf (a starting value that only reaches its field is none). A page answers for the
+    // window that holds it; a window never shown answers true.
+    bool editedSinceShown() const;
     // CANCEL: drops the window's pending edits (the record is shown again) and ends the window.
     virtual void cancel();
     const std::string& lastDiagnostic() const { return lastDiagnostic_; }
@@ -92,11 +100,22 @@ class DataWindow : public Window {
     // The default shows the diagnostic in an error box and in the status bar, and puts the
     // focus back on the control.
     virtual void validationFailed(Control& c, const std::string& diagnostic);
+    // A refusal of the control's entry named in the status bar: it stays there until the
+    // control's entry reaches its field, the record is stored or the window closes
+    // (withdrawRefusal), whichever comes first.
+    void showRefusal(const Control& c, const std::string& text);
+    void withdrawRefusal();
     // Whether the focus that left an edit went on within the window (not to a box, another
     // window or the Abbrechen button), so that the edit is handed over now.
     bool focusStaysToWrite(const Control& c) const;
 
   private:
+    // The window whose starting state counts: the one that holds a page, else this one.
+    const DataWindow& startHolder() const;
+    DataWindow& startHolder();
+    // Marks the starting state (once): the server's edit count and each control's text, also
+    // on the pages.
+    void markStartState();
     // What both constructors share; the template comes after it.
     DataWindow(Window* owner, std::shared_ptr<dbserver::BindableServer> server,
                Placement placement);
@@ -111,6 +130,8 @@ class DataWindow : public Window {
     QScrollArea* scroll_ = nullptr;
     QSize formSize_;
     bool recordChanged_ = false;
+    std::optional<uint64_t> startEdits_;
+    bool startMarked_ = false;
     bool writing_ = false;
     bool running_ = false;
     int result_ = 0;
@@ -118,6 +139,9 @@ class DataWindow : public Window {
     // The control whose text writeControl refused last, and that text; for comparison only.
     const Control* refused_ = nullptr;
     std::string refusedText_;
+    // The control whose refusal the status bar shows, and that text.
+    const Control* refusalControl_ = nullptr;
+    std::string refusalText_;
 };
 
 }  // namespace kb::gui

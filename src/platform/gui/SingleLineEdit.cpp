@@ -64,6 +64,9 @@ void SingleLineEdit::setTextValue(const std::string& t) {
     QString text = q(t);
     if (upperCase()) text = text.toUpper();
     lineEdit()->setText(text);
+    // A text longer than the edit shows its beginning, as it is read; the caret stays behind
+    // a text set while the user is in the field.
+    if (!lineEdit()->hasFocus()) lineEdit()->setCursorPosition(0);
 }
 
 void SingleLineEdit::setFieldType(char type, int length, int decimals) {

@@ -600,6 +600,12 @@ void Window::statusMessage(const std::string& text) {
     }
 }
 
+std::string Window::statusText() const {
+    for (const Window* w = this; w; w = w->owner())
+        if (StatusBar* s = w->statusBar()) return s->message();
+    return {};
+}
+
 void Window::enableToolTips(bool on) {
     toolTips_ = on;
     for (const auto& c : controls_)

@@ -216,6 +216,8 @@ class Window : public core::Object {
     virtual StatusBar* statusBar() const;
     // A transient message in the status bar of this window or of the first owner that has one.
     void statusMessage(const std::string& text);
+    // The message of the status bar that statusMessage writes to; empty without one.
+    std::string statusText() const;
 
     // Tool tips of the controls: each shows its hyper label's description.
     void enableToolTips(bool on = true);

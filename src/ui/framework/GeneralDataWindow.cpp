@@ -292,14 +292,15 @@ bool GeneralDataWindow::hasUnsavedChanges() const {
     if (isSubForm() || !respondsTo("OKBUTTON")) return false;
     auto* buffer = dynamic_cast<data::BufferServer*>(server());
     if (!buffer || !buffer->used()) return false;
-    if (buffer->changed()) return true;
+    // What the window put in as it opened is its starting state, no change to save.
+    if (buffer->changed() && editedSinceShown()) return true;
     // A value that has not reached the record yet: the edit in progress, or one put into a
     // control on the user's behalf, on the window or one of its pages.
     auto typing = [](const gui::Window& w) {
         for (const auto& c : w.controls())
-            if (c->modified() && !c->fieldSym().empty()) return true;
+            if (c->changedSinceStart() && !c->fieldSym().empty()) return true;
         const Control* c = w.currentControl();
-        return c && c->modified();
+        return c && c->changedSinceStart();
     };
     if (typing(*this)) return true;
     for (const gui::Window* page : ownedWindows())
@@ -441,6 +442,7 @@ bool GeneralDataWindow::close() {
         aboutToClose_ = false;
         return false;
     }
+    withdrawRefusal();
     gui::Window* o = owner();
     if (o && o->isInstanceOf("GENERALSHELLWINDOW")) o->sendIfDefined("DELETECHILDWINDOW", {self()});
     returnToCaller();

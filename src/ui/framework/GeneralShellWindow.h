@@ -159,6 +159,9 @@ class GeneralShellWindow : public gui::ShellWindow {
     // ShellMaintenance.cpp.
     bool saveDb(core::Args args);
     bool restoreDb(core::Args args);
+    // After a restore that replaced the tables (and its reorganisation): what the window shows
+    // of the data (its caption) follows the restored tables. The base's does nothing.
+    virtual void dataRestored() {}
     virtual bool checkDbf();
     void importTabelle(core::Args args);
     void executeScript(core::Args args);

@@ -326,6 +326,7 @@ bool GeneralShellWindow::restoreDb(core::Args args) {
                                                : refusal));
     }
     if (argLogical(args, 4, true)) reorg();
+    if (ok) dataRestored();
     setPointer(gui::POINTER_ARROW);
     return ok;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/core/MessageBoxes.h"
 #include "platform/dbserver/BindableServer.h"
+#include "platform/gui/DataWindow.h"
 #include "platform/gui/PrintingDevice.h"
 
 namespace kb::ui {
@@ -35,7 +36,11 @@ bool entryPasses(gui::Window& w, Control& c, dbserver::FieldSpec& spec,
         if (failed) *failed = status;
         text = status->description().empty() ? status->caption() : status->description();
     }
-    w.statusMessage(text);
+    // A data window withdraws the refusal from its status bar once the entry is corrected.
+    if (auto* data = dynamic_cast<gui::DataWindow*>(&w))
+        data->showRefusal(c, text);
+    else
+        w.statusMessage(text);
     core::errBox(Value(w.shared_from_this()), Value(text));
     c.setFocus();
     // The window the box gave the activation back to puts its own focus back as it comes

@@ -3,7 +3,13 @@
 // field sees its focus leave for another window and hands nothing over, and the answer acts
 // before the window system gives the editor its activation back. Whatever the field, on the
 // editor itself or on one of its pages, in a person or in a plan, the save stores what it
-// shows.
+// shows. A new record that nobody touched leaves by Esc without a question: what the window
+// put in as it opened (the contractor, a date) is its starting state, no entry; a value pasted
+// in is one.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
 
 #include <algorithm>
 
@@ -85,6 +91,91 @@ TEST_F(LeavingJourney, APlansFieldLeftWithTheFocusInItIsStoredByTheProgramsEndAn
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(storedRows("POS", {"AUFGEBER", "BBESCHR"}),
               std::vector<std::string>{"Bauamt Bozen|Sanierung des Daches und der Fassade"});
+}
+
+// The save question answers to Alt and the letter of its buttons, as to the letter alone.
+TEST_F(LeavingJourney, TheSaveQuestionAnswersToAltAndTheLetterOfItsButton) {
+    const struct {
+        const char* name;
+        Qt::Key key;
+    } cases[] = {{"Moser Anton", Qt::Key_J}, {"Pichler Eva", Qt::Key_N}};
+    const int rc = runProgram([&] {
+        menu({"Ansicht", "Personen"});
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            pressButton("Anlegen");
+            ASSERT_EQ(activeChildClass(), "PERSONENADD");
+            typeInto(*activeChild(), "PNAME", c.name);
+            expectModal("MESSAGEBOX", [this, &c](gui::ModalRequest& r) {
+                key(c.key, Qt::AltModifier);
+                // The button answers after its animated press.
+                for (int i = 0; i < 50 && r.dialog->isVisible(); ++i) settle(20);
+                if (!r.dialog->isVisible()) return;
+                ADD_FAILURE() << "the box did not take Alt and the letter";
+                pressButton("Nein");
+            });
+            key(Qt::Key_Escape);
+            ASSERT_EQ(pendingModals(), 0u);
+            EXPECT_EQ(activeChildClass(), "PERSONENBROWSER");
+        }
+        endProgram();
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(storedRows("Personen", {"PNAME"}), std::vector<std::string>{"Moser Anton"});
+}
+
+// A new-record window of a list: the menu item, the list's and the window's classes, the table
+// and a field to paste into.
+struct NewRecordCase {
+    const char* item;
+    const char* listClass;
+    const char* addClass;
+    const char* table;
+    const char* field;
+};
+
+const NewRecordCase kNewRecords[] = {
+    {"Personen", "PERSONENBROWSER", "PERSONENADD", "Personen", "PNAME"},
+    {"Personen-Gruppen", "PERSONGRBROWSER", "PERSONGRADD", "PersonGr", "BESCHRD"},
+    {"Lärmmessungen", "LAERMESSBROWSER", "LAERMESSADD", "Laermess", "DURCHGEF"},
+    {"Gefahrenstoffe", "GEFSTOFFBROWSER", "GEFSTOFFADD", "GefStoff", "BESCHRD"},
+    {"Maschinen und Geräte", "MASCHGERBROWSER", "MASCHGERADD", "MaschGer", "BESCHRD"},
+};
+
+TEST_F(LeavingJourney, AnUntouchedNewRecordLeavesByEscWithoutAQuestionAndAPastedOneAsks) {
+    std::vector<std::vector<std::string>> before;
+    for (const NewRecordCase& c : kNewRecords) before.push_back(storedRows(c.table, {c.field}));
+    const int rc = runProgram([&] {
+        for (const NewRecordCase& c : kNewRecords) {
+            SCOPED_TRACE(c.item);
+            menu({"Ansicht", c.item});
+            ASSERT_EQ(activeChildClass(), c.listClass);
+            pressButton("Anlegen");
+            ASSERT_EQ(activeChildClass(), c.addClass);
+            const size_t seen = modalsSeen.size();
+            key(Qt::Key_Escape);
+            EXPECT_EQ(modalsSeen.size(), seen) << modalsSeen.back();
+            ASSERT_EQ(activeChildClass(), c.listClass);
+
+            // Pasted text is an entry as typing is: Esc asks, and "Nein" drops it.
+            pressButton("Anlegen");
+            ASSERT_EQ(activeChildClass(), c.addClass);
+            QApplication::clipboard()->setText(QStringLiteral("Eingefügt"));
+            clickField(*activeChild(), c.field);
+            key(Qt::Key_V, Qt::ControlModifier);
+            expectModal("MESSAGEBOX", [this](gui::ModalRequest&) { pressButton("Nein"); });
+            key(Qt::Key_Escape);
+            ASSERT_EQ(pendingModals(), 0u) << "Esc did not ask about the pasted entry";
+            EXPECT_NE(modalsSeen.back().find("noch nicht gespeichert"), std::string::npos);
+            ASSERT_EQ(activeChildClass(), c.listClass);
+            key(Qt::Key_Escape);
+        }
+        endProgram();
+    });
+    EXPECT_EQ(rc, 0);
+    for (size_t i = 0; i < std::size(kNewRecords); ++i)
+        EXPECT_EQ(storedRows(kNewRecords[i].table, {kNewRecords[i].field}), before[i])
+            << kNewRecords[i].item;
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // (also where the hand-over takes other fields of the page after it), and the typing then goes
 // on in the same field; a decimal point or a decimal comma typed into the label dialog's
 // millimetres gives that number; a letter the tables cannot store, typed or pasted, becomes its
-// nearest letter in the field, and so in the table.
+// nearest letter in the field, and so in the table. A refusal named in the status bar goes once
+// the corrected entry is stored.
 
 #include <QApplication>
 #include <QClipboard>
@@ -55,6 +56,9 @@ class TypedInputJourney : public Journey {
         type(text);
         key(Qt::Key_F12);
         EXPECT_EQ(activeChildClass(), "PERSONENBROWSER");
+        // The refusal leaves the status bar once the corrected date is stored.
+        EXPECT_EQ(shell().statusText().find("Kein gültiges Datum"), std::string::npos)
+            << shell().statusText();
     }
 };
 
@@ -72,6 +76,7 @@ TEST_F(TypedInputJourney, APersonsDateRefusesLettersAndNamesAnImpossibleDateOnce
         expectModal("MESSAGEBOX", [this](gui::ModalRequest&) { key(Qt::Key_Return); });
         key(Qt::Key_F12);
         ASSERT_EQ(activeChild(), editor) << activeChildClass();
+        EXPECT_EQ(shell().statusText(), impossible);
         retypeAndSave(date, "28/02/2026");
         endProgram();
     });

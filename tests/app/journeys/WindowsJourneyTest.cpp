@@ -72,6 +72,26 @@ const ListCase kLists[] = {
     {"Maschinen und Geräte", "MASCHGERBROWSER"},
 };
 
+// The settings name the program language beside its code as they open, before "..." is used.
+TEST_F(WindowsJourney, TheSettingsShowTheProgramLanguagesNameAsTheyOpen) {
+    std::string code, name;
+    expectModal("SETUPDIALOG", [&](gui::ModalRequest& r) {
+        auto* w = dynamic_cast<gui::Window*>(r.window);
+        ASSERT_NE(w, nullptr);
+        code = shown(*w, "SPR");
+        name = shown(*w, "SPRBESCHR");
+        pressButton("Abbrechen");
+    });
+    const int rc = runProgram([&] {
+        menu({"Datei", "Einstellungen"});
+        EXPECT_EQ(pendingModals(), 0u);
+        endProgram();
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(code, "D");
+    EXPECT_EQ(name, "Deutsch");
+}
+
 TEST_F(WindowsJourney, EveryListClosesByItsButtonEscapeTheTitleBarAndCloseAll) {
     const int rc = runProgram([&] {
         for (const ListCase& c : kLists) {
@@ -269,8 +289,10 @@ TEST_F(WindowsJourney, ASecondListOfTheSameTableEditsAddsAndCopiesAsTheFirst) {
         EXPECT_EQ(activeChild(), second) << activeChildClass();
         pressButton("Duplizieren");
         ASSERT_EQ(activeChildClass(), "PERSONENDUPLICATE");
-        expectModal("MESSAGEBOX", [this](gui::ModalRequest&) { pressButton("Nein"); });
+        // The copied values are the copy's starting state: left untouched, it asks nothing.
+        const size_t seen = modalsSeen.size();
         key(Qt::Key_Escape);
+        EXPECT_EQ(modalsSeen.size(), seen);
         EXPECT_EQ(activeChild(), second) << activeChildClass();
         EXPECT_EQ(childClasses().size(), 2u);
         endProgram();

@@ -230,6 +230,23 @@ TEST_F(ControlsTest, EditsHoldOnlyStorableTextAsItIsTypedPastedOrSet) {
     EXPECT_EQ(combo.textValue(), "Bucuresti");
 }
 
+// A text longer than its edit (a firm's name at its field's width) shows its beginning when it is
+// set, unless the user is in the edit, where the caret stays behind it.
+TEST_F(ControlsTest, ALongTextSetShowsItsBeginningOutsideTheEdit) {
+    auto* e = form->controlAs<SingleLineEdit>(102);
+    const std::string name = "Bauunternehmung Oberhofer & Söhne Hoch- und Tiefbau GmbH & Co. KG";
+    e->setTextValue(name);
+    EXPECT_EQ(e->lineEdit()->cursorPosition(), 0);
+    e->setValue(core::Value(name + "   "));
+    EXPECT_EQ(e->lineEdit()->cursorPosition(), 0);
+    form->show();
+    e->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(e->lineEdit()->hasFocus());
+    e->setTextValue(name);
+    EXPECT_EQ(e->lineEdit()->cursorPosition(), e->lineEdit()->text().size());
+}
+
 TEST_F(ControlsTest, OverwriteModeAndSelection) {
     auto* e = form->controlAs<SingleLineEdit>(102);
     e->setTextValue("12345");

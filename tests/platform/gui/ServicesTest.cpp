@@ -117,6 +117,30 @@ TEST(GuiServices, AButtonsFirstLetterAloneAnswersTheBox) {
     }
 }
 
+// A box with a short text is as wide as its whole title, which the window system would
+// otherwise cut; a box of a long text keeps its own width.
+TEST(GuiServices, ABoxIsAsWideAsItsWholeTitle) {
+    GuiServices gui;
+    core::BoxRequest r;
+    r.caption = "Gruppe Arbeitsabschnitte anlegen";
+    for (const std::string& text : {std::string("Zahl ist zu groß"), std::string(300, 'x')}) {
+        r.text = text;
+        int width = 0, needed = 0, textWidth = 0;
+        test::ScopedModalHook hook([&](ModalRequest& m) {
+            m.dialog->show();
+            QApplication::processEvents();
+            width = m.dialog->width();
+            needed = titleBarWidth(*m.dialog);
+            textWidth = QFontMetrics(m.dialog->font()).horizontalAdvance(QString("x").repeated(40));
+            m.dialog->hide();
+            return core::kReplyOk;
+        });
+        gui.messageBox(r);
+        EXPECT_GE(width, needed) << text.size();
+        EXPECT_GT(width, textWidth) << text.size();
+    }
+}
+
 TEST(GuiServices, WithoutAWaitBoxClassTheOperationWorksWithoutABox) {
     GuiServices gui;
     auto box = gui.openWaitBox(nullptr, "Prüfung", "Tabellen werden geprüft");

@@ -47,7 +47,9 @@ class MaintShell : public GeneralShellWindow {
         ++reorgs;
         return true;
     }
+    void dataRestored() override { ++restores; }
     int reorgs = 0;
+    int restores = 0;
 };
 
 // The array choice dialog of the test: answers as the test sets it and records what it was
@@ -276,6 +278,7 @@ TEST_F(Maintenance, ARestoreAsksMakesTheSafetyCopyExtractsAndReorganisesOnce) {
         EXPECT_TRUE(shell->restoreDb({}));
     }
     EXPECT_EQ(shell->reorgs, 1);
+    EXPECT_EQ(shell->restores, 1) << "the window follows the restored tables";
     EXPECT_EQ(texts().front(),
               "Achtung, die bestehenden Datenbanken werden überschrieben!\rSoll das "
               "Zurückspielen fortgesetzt werden?");
@@ -301,6 +304,7 @@ TEST_F(Maintenance, ARestoreAsksMakesTheSafetyCopyExtractsAndReorganisesOnce) {
     EXPECT_FALSE(
         shell->restoreDb(std::vector<Value>{Value(locked), Value(), Value(), Value(false)}));
     EXPECT_EQ(shell->reorgs, 2);
+    EXPECT_EQ(shell->restores, 1) << "nothing was restored";
     EXPECT_EQ(texts().back(), "Beim Zurückspielen ist ein Fehler aufgetreten!");
     EXPECT_EQ(bytesOf(folder.file("FIRMKAT.DBF")), changed) << "nothing replaced";
 
@@ -308,6 +312,7 @@ TEST_F(Maintenance, ARestoreAsksMakesTheSafetyCopyExtractsAndReorganisesOnce) {
     EXPECT_TRUE(shell->restoreDb(
         std::vector<Value>{Value(locked), Value(), Value("pw"), Value(false), Value(false)}));
     EXPECT_EQ(shell->reorgs, 2);
+    EXPECT_EQ(shell->restores, 2);
     EXPECT_EQ(bytesOf(folder.file("FIRMKAT.DBF")), saved);
 }
 
