@@ -9,6 +9,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "platform/gui/Controls.h"
@@ -54,6 +56,7 @@ class Editor : public DataWindow {
 struct Placing {
     const char* name;
     DataWindow::Placement placement;
+    friend void PrintTo(const Placing& p, std::ostream* os) { *os << p.name; }
 };
 
 class TabOrder : public ::testing::TestWithParam<Placing> {
