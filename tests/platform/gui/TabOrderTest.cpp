@@ -9,6 +9,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "platform/gui/Controls.h"
@@ -54,6 +56,7 @@ class Editor : public DataWindow {
 struct Placing {
     const char* name;
     DataWindow::Placement placement;
+    friend void PrintTo(const Placing& p, std::ostream* os) { *os << p.name; }
 };
 
 class TabOrder : public ::testing::TestWithParam<Placing> {
@@ -67,11 +70,13 @@ class TabOrder : public ::testing::TestWithParam<Placing> {
         w = makeWindow<Editor>(shell.get(), *DialogTemplate::parse(kOuter), nullptr, p);
         tabs = w->controlAs<TabControl>(12);
         ASSERT_NE(tabs, nullptr);
-        for (const auto& [tab, text] : {std::pair{"ERSTE", kFirstPage}, {"ZWEITE", kSecondPage}})
-            tabs->appendTab(tab, tab, [text](Window* owner) {
-                return std::make_shared<DataWindow>(owner, *DialogTemplate::parse(text), nullptr,
+        for (const auto& [tab, text] : {std::pair{"ERSTE", kFirstPage}, {"ZWEITE", kSecondPage}}) {
+            const char* form = text;
+            tabs->appendTab(tab, tab, [form](Window* owner) {
+                return std::make_shared<DataWindow>(owner, *DialogTemplate::parse(form), nullptr,
                                                     DataWindow::Placement::Page);
             });
+        }
         w->show();
         QWidget* top = (shell ? shell->widget() : w->widget())->window();
         top->activateWindow();
