@@ -88,6 +88,12 @@ class DataWindow : public Window {
     // A notification of the server (BindableServer::Notification); false refuses a move.
     virtual bool notify(int kind, const core::Value& description);
 
+    // A refusal of the control's entry named in the status bar: it stays there until the
+    // control's entry reaches its field, the record is stored or the window closes
+    // (withdrawRefusal), whichever comes first.
+    void showRefusal(const Control& c, const std::string& text);
+    void withdrawRefusal();
+
   protected:
     void createWidgets() override;
     void buildControls() override;
@@ -100,11 +106,6 @@ class DataWindow : public Window {
     // The default shows the diagnostic in an error box and in the status bar, and puts the
     // focus back on the control.
     virtual void validationFailed(Control& c, const std::string& diagnostic);
-    // A refusal of the control's entry named in the status bar: it stays there until the
-    // control's entry reaches its field, the record is stored or the window closes
-    // (withdrawRefusal), whichever comes first.
-    void showRefusal(const Control& c, const std::string& text);
-    void withdrawRefusal();
     // Whether the focus that left an edit went on within the window (not to a box, another
     // window or the Abbrechen button), so that the edit is handed over now.
     bool focusStaysToWrite(const Control& c) const;
