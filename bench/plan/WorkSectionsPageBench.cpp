@@ -60,7 +60,7 @@ struct Plan {
     std::shared_ptr<kb::plan::PosEdit> window;
     Plan() {
         registerClasses();
-        kb::app::appState().lMitPosArbEditDialog = true;
+        kb::appstate::appState().lMitPosArbEditDialog = true;
         if (!kb::data::checkNummernTabelle()) std::abort();
         auto rows = kb::data::openTable<kb::data::PosArb>(false);
         for (int i = 3; i <= kSections; ++i) {

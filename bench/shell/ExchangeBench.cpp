@@ -47,7 +47,7 @@ struct Installation {
     Installation() {
         kb::data::registerDataClasses();
         kb::core::setGlobal(kb::core::Symbol("PRGPATH"), Value(prg.folder()));
-        kb::app::appState().cTyp = "M";
+        kb::appstate::appState().cTyp = "M";
         const std::string text(300, 'x');
         fill(data, "GEFAHR", kHazards, [&](auto& s, int i) {
             s.fieldPut(Value("FIRMKAT"), Value(i % 2 ? "AB" : "EL"));

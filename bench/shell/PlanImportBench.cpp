@@ -66,7 +66,7 @@ void measure(benchmark::State& state,
              const std::function<void(kb::data::test::DataFolder&, kb::test::TempDir&)>& prepare,
              const std::function<bool(kb::test::TempDir&)>& work) {
     kb::data::registerDataClasses();
-    kb::app::appState().cTyp = "M";
+    kb::appstate::appState().cTyp = "M";
     for (auto _ : state) {
         state.PauseTiming();
         auto data = std::make_unique<kb::data::test::DataFolder>(kTables);

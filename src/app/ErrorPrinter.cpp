@@ -26,7 +26,7 @@ bool ErrorPrinter::printerExpose(int /*page*/) {
     const print::Font body = bodyFont();
     const QSize area = canvasSize();
 
-    ErrorPrintMetrics m;
+    appstate::ErrorPrintMetrics m;
     m.left = 0;
     m.top = area.height();
     m.width = area.width();
@@ -36,7 +36,7 @@ bool ErrorPrinter::printerExpose(int /*page*/) {
     m.bodyHeight = fontLineHeight();
     m.bodyWidth = [this](std::string_view s) { return textWidth(std::string(s)); };
 
-    const auto lines = errorPrintLayout(m, caption_, text_, details_);
+    const auto lines = appstate::errorPrintLayout(m, caption_, text_, details_);
     bool captionSelected = false;
     for (const auto& l : lines) {
         if (l.captionFont != captionSelected) {

@@ -78,22 +78,22 @@ gui::PushButton* QErrorDialogForm::printButtonControl() const {
 
 void QErrorDialogForm::postInit() {
     gui::DialogWindow::postInit();
-    setCaption(ErrorDialogModel::templateCaption());
+    setCaption(appstate::ErrorDialogModel::templateCaption());
     if (auto* c = errorMessageControl())
         c->setCaption(core::resString(5080, "Der folgende Fehler ist aufgetreten:"));
     if (auto* c = cancelButtonControl()) c->setCaption(core::resString(5029, "Abbrechen"));
-    if (auto* c = ignoreButtonControl()) c->setCaption(ErrorDialogModel::ignoreCaption());
-    if (auto* c = retryButtonControl()) c->setCaption(ErrorDialogModel::retryCaption());
-    if (auto* c = printButtonControl()) c->setCaption(ErrorDialogModel::printCaption());
+    if (auto* c = ignoreButtonControl()) c->setCaption(appstate::ErrorDialogModel::ignoreCaption());
+    if (auto* c = retryButtonControl()) c->setCaption(appstate::ErrorDialogModel::retryCaption());
+    if (auto* c = printButtonControl()) c->setCaption(appstate::ErrorDialogModel::printCaption());
 }
 
 // ---- QErrorDialog ----
 
-QErrorDialog::QErrorDialog(gui::Window* owner, ErrorDialogModel model)
+QErrorDialog::QErrorDialog(gui::Window* owner, appstate::ErrorDialogModel model)
     : QErrorDialogForm(owner), model_(std::move(model)) {}
 
-QErrorDialog::QErrorDialog(const ErrorDialogRequest& request)
-    : QErrorDialog(activeWindow(), ErrorDialogModel(request)) {}
+QErrorDialog::QErrorDialog(const appstate::ErrorDialogRequest& request)
+    : QErrorDialog(activeWindow(), appstate::ErrorDialogModel(request)) {}
 
 void QErrorDialog::postInit() {
     QErrorDialogForm::postInit();
@@ -105,8 +105,8 @@ void QErrorDialog::postInit() {
     if (auto* c = retryButtonControl(); c && !model_.retryEnabled()) c->disable();
     if (auto* c = cancelButtonControl()) c->setCaption(model_.cancelCaption());
     // Enter presses the default button, Esc the cancel button (the window's escape).
-    setDefaultButton(ErrorDialogModel::kDefaultControlId);
-    if (gui::Control* c = control(ErrorDialogModel::kFocusControlId)) c->setFocus();
+    setDefaultButton(appstate::ErrorDialogModel::kDefaultControlId);
+    if (gui::Control* c = control(appstate::ErrorDialogModel::kFocusControlId)) c->setFocus();
 }
 
 void QErrorDialog::ignoreButton() {
@@ -132,7 +132,7 @@ void QErrorDialog::printButton() {
 
 // ---- the handler's dialog ----
 
-int showErrorDialog(const ErrorDialogRequest& request) {
+int showErrorDialog(const appstate::ErrorDialogRequest& request) {
     auto dialog = gui::makeWindow<QErrorDialog>(request);
     dialog->show();
     const int choice = dialog->choice();
@@ -143,7 +143,7 @@ int showErrorDialog(const ErrorDialogRequest& request) {
 void installErrorDialog() {
     if (!gui::TemplateRegistry::instance().find(kTemplateName))
         resources::registerDialogTemplates();
-    setErrorDialogHook(showErrorDialog);
+    appstate::setErrorDialogHook(showErrorDialog);
 }
 
 }  // namespace kb::app

@@ -50,11 +50,11 @@ class QErrorDialogForm : public gui::DialogWindow {
 class QErrorDialog : public QErrorDialogForm {
     KB_OBJECT(QErrorDialog)
   public:
-    QErrorDialog(gui::Window* owner, ErrorDialogModel model);
+    QErrorDialog(gui::Window* owner, appstate::ErrorDialogModel model);
     // The owner is the window that is active at that moment.
-    explicit QErrorDialog(const ErrorDialogRequest& request);
+    explicit QErrorDialog(const appstate::ErrorDialogRequest& request);
 
-    const ErrorDialogModel& model() const { return model_; }
+    const appstate::ErrorDialogModel& model() const { return model_; }
     int choice() const { return model_.choice(); }
 
     // The buttons.
@@ -71,13 +71,13 @@ class QErrorDialog : public QErrorDialogForm {
     void postInit() override;
 
   private:
-    ErrorDialogModel model_;
+    appstate::ErrorDialogModel model_;
     print::PrintingDevice printDevice_;
 };
 
 // Builds the dialog for a request, shows it modally (through the GUI layer's modal hook) and
 // answers its choice.
-int showErrorDialog(const ErrorDialogRequest& request);
+int showErrorDialog(const appstate::ErrorDialogRequest& request);
 
 // Makes the default error handler ask through the error dialog whenever a window of the program
 // is active; registers the compiled-in dialog templates when that has not happened yet.

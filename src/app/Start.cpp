@@ -39,9 +39,9 @@
 
 namespace kb::app {
 
-EnhancedApp::EnhancedApp(gui::Application& application, StartUpOptions startOptions)
-    : EnhancedAppState(std::move(startOptions)), application_(application) {
-    options.runMainWindow = [this](EnhancedAppState&, const std::string& captionText) {
+EnhancedApp::EnhancedApp(gui::Application& application, appstate::StartUpOptions startOptions)
+    : appstate::EnhancedAppState(std::move(startOptions)), application_(application) {
+    options.runMainWindow = [this](appstate::EnhancedAppState&, const std::string& captionText) {
         runMainWindow(captionText);
     };
     if (!options.screenHeight) options.screenHeight = [] { return gui::screenSize().height; };
@@ -129,7 +129,7 @@ int start(int argc, char** argv) {
 
 int start(int argc, char** argv, const StartHooks& hooks) {
     // Every run-time error goes to the default handler, from the very first step on.
-    installDefaultErrorHandler();
+    appstate::installDefaultErrorHandler();
     const int entryDepth = core::callDepth() + 1;
     KB_ROUTINE("START");
 
@@ -149,15 +149,15 @@ int start(int argc, char** argv, const StartHooks& hooks) {
     // A save dialog starts where the user last saved that kind of file (per user, [SaveFolders]).
     gui::setSaveFolderMemory(
         {[](const std::string& kind) {
-             const auto& ini = app::appState().oAppIni;
+             const auto& ini = appstate::appState().oAppIni;
              return ini && !kind.empty() ? ini->getString("SaveFolders", kind) : std::string();
          },
          [](const std::string& kind, const std::string& folder) {
-             if (const auto& ini = app::appState().oAppIni; ini && !kind.empty())
+             if (const auto& ini = appstate::appState().oAppIni; ini && !kind.empty())
                  ini->writeString("SaveFolders", kind, folder);
          }});
 
-    StartUpOptions options;
+    appstate::StartUpOptions options;
     options.programFolder = hooks.programFolder;
     for (int i = 1; i < argc; ++i) options.arguments.emplace_back(argv[i] ? argv[i] : "");
     // The data layer: the dictionary folder goes to its dictionary functions, the data folder
@@ -179,8 +179,8 @@ int start(int argc, char** argv, const StartHooks& hooks) {
     options.createArtLink = [] {
         return core::ObjectPtr(std::make_shared<documents::ClsArtLink>());
     };
-    setCloseAllWorkAreasHook([] { dbserver::DbServer::workAreas().closeAll(); });
-    setOpenWorkAreasHook([] {
+    appstate::setCloseAllWorkAreasHook([] { dbserver::DbServer::workAreas().closeAll(); });
+    appstate::setOpenWorkAreasHook([] {
         std::vector<std::string> lines;
         const rdd::WorkAreas& areas = dbserver::DbServer::workAreas();
         for (int n : areas.areaNumbers()) {
@@ -195,7 +195,7 @@ int start(int argc, char** argv, const StartHooks& hooks) {
     auto app = std::make_unique<EnhancedApp>(*application, std::move(options));
     app->mainWindowShown = hooks.mainWindowShown;
     app->lookupTables = std::make_shared<data::TableLookups>();
-    registerAppState(app.get());
+    appstate::registerAppState(app.get());
 
     const bool started = app->start();
     const int code = started ? app->exitCode() : 1;
@@ -205,14 +205,14 @@ int start(int argc, char** argv, const StartHooks& hooks) {
     // The shutdown, in this order.
     core::axitGlobal();
     gui::Application::processEvents();
-    setShutdown(true);
+    appstate::setShutdown(true);
     app->quit(0);
     app->destroy();
-    registerAppState(nullptr);
+    appstate::registerAppState(nullptr);
     app.reset();
     // The toolkit keeps no drawing contexts of ours that would need releasing here. It stays
     // until after the exit diagnostics so that their report box can still be shown.
-    if (!runUnwoundCompletely(entryDepth)) writeExitDiagnostics();
+    if (!runUnwoundCompletely(entryDepth)) appstate::writeExitDiagnostics();
     QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindow);
     application.reset();
     return code;

@@ -30,9 +30,9 @@ using shell::AppShellWindow;
 
 // The application object of the run: the state every part of the program reads (appState()),
 // on the GUI layer's application with its message loop.
-class EnhancedApp : public EnhancedAppState {
+class EnhancedApp : public appstate::EnhancedAppState {
   public:
-    EnhancedApp(gui::Application& application, StartUpOptions options);
+    EnhancedApp(gui::Application& application, appstate::StartUpOptions options);
     ~EnhancedApp() override;
 
     gui::Application& application() const { return application_; }
@@ -65,7 +65,7 @@ struct StartHooks {
     std::string programFolder;
     // Where the layers beside the start-up install their parts of the start-up's hooks (the
     // data layer: dictionary folder, default table folder, own firm's name, lookup tables).
-    std::function<void(StartUpOptions& options)> connectLayers;
+    std::function<void(appstate::StartUpOptions& options)> connectLayers;
     // Called once the main window is shown, before the message loop runs.
     std::function<void(AppShellWindow& shell)> mainWindowShown;
 };

@@ -6,7 +6,7 @@
 #include "platform/core/CodePage.h"
 #include "platform/core/StringFunctions.h"
 
-namespace kb::app {
+namespace kb::appstate {
 
 namespace {
 
@@ -113,4 +113,4 @@ ClsPlzOrt::ClsPlzOrt(std::string_view input) {
     }
 }
 
-}  // namespace kb::app
+}  // namespace kb::appstate

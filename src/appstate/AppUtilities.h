@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kb::app {
+namespace kb::appstate {
 
 // The number as trimmed text, preceded by two blanks for every character it is shorter than
 // length (so that numbers line up in proportional fonts); not shorter: the text alone.
@@ -41,4 +41,4 @@ class ClsPlzOrt {
     std::string cProv;
 };
 
-}  // namespace kb::app
+}  // namespace kb::appstate

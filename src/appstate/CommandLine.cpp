@@ -6,7 +6,7 @@
 #include "platform/core/StringTable.h"
 #include "platform/core/Symbol.h"
 
-namespace kb::app {
+namespace kb::appstate {
 
 CommandLineSwitches parseCommandLine(const std::vector<std::string>& arguments) {
     CommandLineSwitches s;
@@ -35,4 +35,4 @@ void showSwitchList() {
     core::msgBox(core::Value(), core::resString(1181, "Parameter"), switchListText());
 }
 
-}  // namespace kb::app
+}  // namespace kb::appstate

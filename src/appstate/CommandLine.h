@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace kb::app {
+namespace kb::appstate {
 
 struct CommandLineSwitches {
     std::optional<std::string> dataPath;  // the text after "/D", as given
@@ -24,4 +24,4 @@ std::string switchListText();
 // Shows the switch list in an information box captioned with string 1181 "Parameter".
 void showSwitchList();
 
-}  // namespace kb::app
+}  // namespace kb::appstate

@@ -15,7 +15,7 @@
 #include "platform/os/StringModules.h"
 #include "platform/print/Hyphenation.h"
 
-namespace kb::app {
+namespace kb::appstate {
 
 namespace {
 
@@ -262,7 +262,7 @@ void EnhancedAppState::initTempPath() {
 }
 
 void EnhancedAppState::loadDruckTexte() {
-    if (oTexteIni) app::loadDruckTexte(*oTexteIni);
+    if (oTexteIni) appstate::loadDruckTexte(*oTexteIni);
 }
 
-}  // namespace kb::app
+}  // namespace kb::appstate

@@ -34,7 +34,7 @@
 #include "platform/core/Symbol.h"
 #include "platform/core/Value.h"
 
-namespace kb::app {
+namespace kb::appstate {
 
 inline constexpr const char* kAppIniName = "Kerbato2.INI";
 inline constexpr const char* kProgramIniName = "Kerbato2.ini";
@@ -188,7 +188,7 @@ class EnhancedAppState {
     // The system language's name when defaultLanguage() took it, until it was shown.
     std::string detectedLanguage;
     bool isItalian() const { return cLanguage == "I"; }
-    ChoiceArray getSprachArray() const { return app::getSprachArray(lEnglisch); }
+    ChoiceArray getSprachArray() const { return appstate::getSprachArray(lEnglisch); }
 
     // ---- lookup arrays: a copy, loaded first when never loaded in this run ----
     ChoiceArray getFirmKatArray();
@@ -216,4 +216,4 @@ bool isEinzelVersion();
 bool isMultiVersion();
 bool isSystemVersion();
 
-}  // namespace kb::app
+}  // namespace kb::appstate

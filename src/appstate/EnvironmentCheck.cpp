@@ -7,7 +7,7 @@
 #include "platform/core/StringTable.h"
 #include "platform/os/Folders.h"
 
-namespace kb::app {
+namespace kb::appstate {
 
 std::string diskSpaceWarning(const std::string& drive, std::int64_t freeBytes) {
     char number[64];
@@ -45,4 +45,4 @@ std::string checkEnvironment(const std::string& windowsFolder, const std::string
     return warning;
 }
 
-}  // namespace kb::app
+}  // namespace kb::appstate

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-namespace kb::app {
+namespace kb::appstate {
 
 // The least free space that is enough: 10 MB.
 inline constexpr std::int64_t kMinFreeDiskSpace = 10'485'760;
@@ -26,4 +26,4 @@ std::string diskSpaceWarning(const std::string& drive, std::int64_t freeBytes);
 std::string checkEnvironment(const std::string& windowsFolder, const std::string& dataFolder,
                              bool show, const FreeSpaceFunction& freeSpace = {});
 
-}  // namespace kb::app
+}  // namespace kb::appstate

@@ -15,7 +15,7 @@
 #include "platform/os/FileOps.h"
 #include "platform/os/Folders.h"
 
-namespace kb::app {
+namespace kb::appstate {
 
 namespace {
 
@@ -277,4 +277,4 @@ void writeExitDiagnostics(const std::string& dumpFolder) {
     afDump(dumpFolder);
 }
 
-}  // namespace kb::app
+}  // namespace kb::appstate

@@ -16,7 +16,7 @@
 #include "platform/core/Date.h"
 #include "platform/core/Error.h"
 
-namespace kb::app {
+namespace kb::appstate {
 
 inline constexpr const char* kErrorLogName = "RTERROR.LOG";
 inline constexpr const char* kDumpFileName = "RTDUMP.DMP";
@@ -79,4 +79,4 @@ void writeExitDiagnostics(const std::string& dumpFolder = {});
 // The name of a value type in the dump ("STRING", ..., "*UE*").
 const char* type2String(int typeCode);
 
-}  // namespace kb::app
+}  // namespace kb::appstate

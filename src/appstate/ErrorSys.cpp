@@ -11,7 +11,7 @@
 #include "platform/core/StringTable.h"
 #include "platform/core/Symbol.h"
 
-namespace kb::app {
+namespace kb::appstate {
 
 namespace {
 
@@ -363,4 +363,4 @@ std::vector<ErrorPrintLine> errorPrintLayout(const ErrorPrintMetrics& m, const s
     return out;
 }
 
-}  // namespace kb::app
+}  // namespace kb::appstate

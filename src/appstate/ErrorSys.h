@@ -19,7 +19,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/Value.h"
 
-namespace kb::app {
+namespace kb::appstate {
 
 // Choices of the error dialog.
 enum ErrorChoice : int { kChoiceNone = 0, kChoiceIgnore = 1, kChoiceRetry = 2, kChoiceAbort = 3 };
@@ -140,4 +140,4 @@ std::vector<ErrorPrintLine> errorPrintLayout(const ErrorPrintMetrics& metrics,
                                              const std::string& caption, const std::string& text,
                                              const std::vector<std::string>& details);
 
-}  // namespace kb::app
+}  // namespace kb::appstate

@@ -4,7 +4,7 @@
 #include "platform/core/StringFunctions.h"
 #include "platform/core/StringTable.h"
 
-namespace kb::app {
+namespace kb::appstate {
 
 namespace {
 
@@ -93,4 +93,4 @@ ChoiceArray EnhancedAppState::getFirmaArray() {
     return loaded(aFirmaArray, &EnhancedAppState::fillFirma, *this);
 }
 
-}  // namespace kb::app
+}  // namespace kb::appstate

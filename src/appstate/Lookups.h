@@ -13,7 +13,7 @@
 
 #include "platform/core/Value.h"
 
-namespace kb::app {
+namespace kb::appstate {
 
 using ChoicePair = std::pair<std::string, core::Value>;
 using ChoiceArray = std::vector<ChoicePair>;
@@ -41,4 +41,4 @@ ChoiceArray getInformTypArray();
 // The measurement kinds "täglich" : "D", "wöchentlich" : "W".
 ChoiceArray xxGetArtMessungArray();
 
-}  // namespace kb::app
+}  // namespace kb::appstate

@@ -8,7 +8,7 @@
 
 #include <array>
 
-namespace kb::app {
+namespace kb::appstate {
 
 namespace {
 
@@ -211,4 +211,4 @@ std::string printText(files::IniFileSpec& ini, int number, char language) {
     return ini.getString(kPrintTextSection, printTextKey(number, language));
 }
 
-}  // namespace kb::app
+}  // namespace kb::appstate

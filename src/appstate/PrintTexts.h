@@ -12,7 +12,7 @@
 
 #include "files/IniFileSpec.h"
 
-namespace kb::app {
+namespace kb::appstate {
 
 inline constexpr const char* kPrintTextIniName = "KerbatoT.ini";
 inline constexpr const char* kPrintTextSection = "POSt";
@@ -43,4 +43,4 @@ void loadDruckTexte(files::IniFileSpec& ini);
 // blanks removed.
 std::string printText(files::IniFileSpec& ini, int number, char language);
 
-}  // namespace kb::app
+}  // namespace kb::appstate

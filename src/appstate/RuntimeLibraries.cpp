@@ -11,7 +11,7 @@
 #include "platform/print/VpeInfo.h"
 #include "platform/zip/ZipClass.h"
 
-namespace kb::app {
+namespace kb::appstate {
 
 namespace {
 
@@ -217,4 +217,4 @@ void setLibraryFault(const core::Symbol& className, LibraryFault fault) {
         faults()[className] = fault;
 }
 
-}  // namespace kb::app
+}  // namespace kb::appstate

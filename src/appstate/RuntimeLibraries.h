@@ -22,7 +22,7 @@
 #include "platform/core/Symbol.h"
 #include "platform/core/Value.h"
 
-namespace kb::app {
+namespace kb::appstate {
 
 // The platform's version text, and the version number read from a version text: the number
 // after the word "version" (any case), times ten, cut to a whole number ("... Version 2.8" ->
@@ -79,4 +79,4 @@ bool loadPdfToolDll();
 enum class LibraryFault { None, Missing, InitFails };
 void setLibraryFault(const core::Symbol& className, LibraryFault fault);
 
-}  // namespace kb::app
+}  // namespace kb::appstate

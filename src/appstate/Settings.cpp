@@ -6,7 +6,7 @@
 
 #include "appstate/EnhancedAppState.h"
 
-namespace kb::app {
+namespace kb::appstate {
 
 namespace {
 
@@ -113,4 +113,4 @@ void EnhancedAppState::initQualif() {
     aQualifE = read("QualifE", [](int n) { return qualifDefault("QualifE", n); });
 }
 
-}  // namespace kb::app
+}  // namespace kb::appstate

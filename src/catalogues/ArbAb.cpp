@@ -65,7 +65,7 @@ bool arbAbPositionRules(EntityEdit& w) {
     const int64_t n = typedPosition(w);
     const bool hundred = n % 100 == 0;
     const bool ticked = systemTicked(w);
-    if (app::isSystemVersion()) {
+    if (appstate::isSystemVersion()) {
         if (!hundred && ticked)
             return w.refuse(1191, "Position darf nur im 100-Schritt eingegeben werden!", kPosNr);
     } else if (hundred && !ticked) {

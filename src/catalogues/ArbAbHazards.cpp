@@ -70,7 +70,7 @@ bool arbAbSearchGefahr(EntityEdit& w) {
         std::vector<data::HazardEntry> entries;
         if (gefahr->used())
             entries = data::workSectionHazards(*gefahr, w.controlText(Symbol("FIRMKAT")),
-                                               core::allTrim(app::appState().cLanguage));
+                                               core::allTrim(appstate::appState().cLanguage));
         if (entries.empty()) {
             core::errBox(Value(w.shared_from_this()),
                          Value(core::resString(1635, "Keine Gefahren vorhanden!")));

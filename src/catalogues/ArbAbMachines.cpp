@@ -45,7 +45,7 @@ void setUpArbAbMachines(EntityPage& page) {
     const std::string field = machineTextField(page);
     gui::Control* text = field.empty() ? nullptr : page.control(Symbol(field));
     if (!text) return;
-    const bool documents = app::appState().lMitDokumentVerwaltung;
+    const bool documents = appstate::appState().lMitDokumentVerwaltung;
     if (field != "MASCHINEND") {
         // Where page 1 would show the list, the other languages have no text to add to.
         if (data::machineListForm(documents, recordText(page, Symbol(field)))) text->disable();

@@ -80,7 +80,7 @@ const EntityMember& artTaetMember() {
         m.addRulesFirst = true;
         m.copyCleanup = [](dbserver::DbServer& s) { s.fieldPut(Value(kCode), Value(" ")); };
         m.setUpControls = setUpDescriptionLookups;
-        m.afterSave = [] { app::appState().aArtTaetArray.reset(); };
+        m.afterSave = [] { appstate::appState().aArtTaetArray.reset(); };
         return m;
     }();
     return m;

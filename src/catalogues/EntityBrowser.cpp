@@ -22,7 +22,7 @@ Symbol EntityMember::editForm() const {
 }
 
 std::string languageField(const std::string& stem) {
-    const std::string& lang = app::appState().cLanguage;
+    const std::string& lang = appstate::appState().cLanguage;
     return stem + (lang == "I" ? "I" : lang == "E" ? "E" : "D");
 }
 
@@ -88,7 +88,7 @@ void EntityBrowser::completeCreation() {
 }
 
 bool EntityBrowser::deleteRecord(const Value& ask) {
-    if (member_.systemRows && server_ && !server_->eof() && !app::isSystemVersion()) {
+    if (member_.systemRows && server_ && !server_->eof() && !appstate::isSystemVersion()) {
         const Value system = server_->fieldGet(Value("SYSTEM"));
         if (system.isLogical() && system.asLogical()) {
             core::errBox(Value(shared_from_this()),

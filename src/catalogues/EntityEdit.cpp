@@ -188,7 +188,7 @@ void EntityEdit::completeCreation() {
     // row in type "S": a new row is not shipped before it is stored.
     const bool shipped =
         member_.systemRows && server_ && !pending && logical(server_->fieldGet(Value(kSystem)));
-    const bool documents = member_.documents && app::appState().lMitDokumentVerwaltung &&
+    const bool documents = member_.documents && appstate::appState().lMitDokumentVerwaltung &&
                            (!shipped || member_.documents->shippedRowsToo);
     documentsTab_ = documents && tabControl();
     if (ui::DynamicTabControl* tc = tabControl()) {
@@ -224,7 +224,7 @@ void EntityEdit::completeCreation() {
     if (!pending)
         for (const Symbol& key : member_.keyControls) disableControl(control(key));
     if (member_.systemRows) {
-        const bool systemType = app::isSystemVersion();
+        const bool systemType = appstate::isSystemVersion();
         if (member_.systemBoxAlwaysDisabled || !systemType) disableControl(control(kSystem));
         // A shipped row is read-only outside program type "S", on every page too.
         if (!systemType && server_ && logical(server_->fieldGet(Value(kSystem)))) {
@@ -453,7 +453,7 @@ int chooseItem(gui::Window& owner, core::Array items, const std::string& caption
 bool EntityEdit::searchTyp() {
     if (!member_.typeList) return false;
     WaitPointer wait(*this);
-    const app::ChoiceArray types = member_.typeList();
+    const appstate::ChoiceArray types = member_.typeList();
     core::Array items;
     for (const auto& [caption, code] : types)
         items.push_back(Value::array(core::Array{Value(caption), code}));
@@ -487,7 +487,7 @@ void EntityAdd::preInit() {
 void EntityAdd::completeCreation() {
     EntityEdit::completeCreation();
     assignCaption(member_.addCaption.get());
-    if (member_.systemRows && app::isSystemVersion() && server_ && server_->appendPending() &&
+    if (member_.systemRows && appstate::isSystemVersion() && server_ && server_->appendPending() &&
         !dynamic_cast<EntityDuplicate*>(this)) {
         server_->fieldPut(Value(kSystem), Value(true));
         if (gui::Control* c = control(kSystem)) c->setValue(Value(true));
@@ -553,7 +553,7 @@ void EntityDuplicate::preInit() {
     EntityAdd::preInit();
     if (!server_ || !server_->appendPending()) return;
     if (copied_.isArray()) server_->setFieldValues(copied_);
-    if (member_.systemRows && !app::isSystemVersion())
+    if (member_.systemRows && !appstate::isSystemVersion())
         server_->fieldPut(Value(kSystem), Value(false));
     if (member_.copyCleanup) member_.copyCleanup(*server_);
 }

@@ -139,7 +139,7 @@ struct EntityMember {
     core::Symbol focusStored;
     // The type edit (TYP, a LOOKUPSLE) whose lookup runs SEARCHTYP over this list; the
     // caption goes to TYPTEXT.
-    std::function<app::ChoiceArray()> typeList;
+    std::function<appstate::ChoiceArray()> typeList;
 
     // --- hooks
     // The save shows the hourglass and disables OK and Cancel while it writes.

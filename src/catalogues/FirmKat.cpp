@@ -56,7 +56,7 @@ const EntityMember& firmKatMember() {
         m.addRules = firmKatKeyRules;
         m.addRulesFirst = true;
         m.copyCleanup = [](dbserver::DbServer& s) { s.fieldPut(Value("FIRMKAT"), Value(" ")); };
-        m.afterSave = [] { app::appState().aFirmKatArray.reset(); };
+        m.afterSave = [] { appstate::appState().aFirmKatArray.reset(); };
         return m;
     }();
     return m;
@@ -95,7 +95,7 @@ class FirmKatBrowser : public EntityBrowser {
             error = r.error;
         }
         // The lookup array may name rows that are gone.
-        app::appState().aFirmKatArray.reset();
+        appstate::appState().aFirmKatArray.reset();
         if (failed)
             core::errBox(Value(shared_from_this()),
                          Value(error.empty() ? core::resString(2751,

@@ -21,7 +21,7 @@ browse::CbLookupSle* lookupEdit(EntityEdit& w, const Symbol& name) {
 }
 
 // The value list of a lookup and the control that shows the text of its key.
-void fillLookup(EntityEdit& w, const Symbol& name, const app::ChoiceArray& choices,
+void fillLookup(EntityEdit& w, const Symbol& name, const appstate::ChoiceArray& choices,
                 const char* display) {
     browse::CbLookupSle* edit = lookupEdit(w, name);
     if (!edit) return;
@@ -55,11 +55,11 @@ bool systemOf(data::BufferServer& row) {
 
 // The lookups, and a new row's presets by program type.
 void setUpLookups(EntityEdit& w) {
-    fillLookup(w, kFirmKat, app::appState().getFirmKatArray(), "FIRMKATBESCHR");
-    fillLookup(w, kFirmenNr, app::appState().getFirmaArray(), "FNAME");
+    fillLookup(w, kFirmKat, appstate::appState().getFirmKatArray(), "FIRMKATBESCHR");
+    fillLookup(w, kFirmenNr, appstate::appState().getFirmaArray(), "FNAME");
     data::BufferServer* row = w.buffer();
     if (!row || !row->appendPending()) return;
-    if (app::isSystemVersion()) {
+    if (appstate::isSystemVersion()) {
         // A new row becomes a System row; a copy keeps its source's mark.
         openLookupsFor(w, dynamic_cast<EntityDuplicate*>(&w) ? systemOf(*row) : true);
         return;
@@ -69,7 +69,7 @@ void setUpLookups(EntityEdit& w) {
     browse::CbLookupSle* cat = lookupEdit(w, kFirmKat);
     browse::CbLookupSle* firm = lookupEdit(w, kFirmenNr);
     setOpen(cat, false);
-    setOpen(firm, app::isMultiVersion());
+    setOpen(firm, appstate::isMultiVersion());
     if (cat) {
         cat->setValue(row->fieldGet(Value(kFirmKat)));
         cat->display();
@@ -115,7 +115,7 @@ EntityMember firmRowMember(const FirmRowSheet& sheet) {
                                   true};
     m.setUpControls = setUpLookups;
     m.beforeFirstWrite = [](EntityEdit& w) {
-        if (app::isSystemVersion() && w.buffer()) data::settleOwner(*w.buffer());
+        if (appstate::isSystemVersion() && w.buffer()) data::settleOwner(*w.buffer());
     };
     m.afterSave = sheet.afterSave;
     return m;
@@ -123,7 +123,7 @@ EntityMember firmRowMember(const FirmRowSheet& sheet) {
 
 void firmRowButtonClick(EntityEdit& w, const Value& control) {
     auto* c = control.isObject() ? dynamic_cast<gui::Control*>(control.asObject().get()) : nullptr;
-    if (!c || c->nameSym() != kSystem || !app::isSystemVersion() || !w.buffer()) return;
+    if (!c || c->nameSym() != kSystem || !appstate::isSystemVersion() || !w.buffer()) return;
     openLookupsFor(w, systemOf(*w.buffer()));
 }
 
@@ -132,7 +132,7 @@ KB_DEFINE_CLASS(FirmRowPage, EntityPage)
 
 void FirmRowPage::completeCreation() {
     EntityPage::completeCreation();
-    if (!app::isSystemVersion())
+    if (!appstate::isSystemVersion())
         if (gui::Control* system = control(kSystem)) system->disable();
 }
 

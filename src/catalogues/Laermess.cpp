@@ -28,7 +28,7 @@ const Symbol kPage("LAERMESSPAGE1"), kFirmenNr("FIRMENNR"), kFName("FNAME"), kAr
     kArtTaetBeschr("ARTTAETBESCHR");
 
 // The value list of a lookup edit, and the control that shows the text of the edit's key.
-void fillLookup(gui::Window& w, const Symbol& edit, const app::ChoiceArray& list,
+void fillLookup(gui::Window& w, const Symbol& edit, const appstate::ChoiceArray& list,
                 const Symbol& display) {
     auto* e = dynamic_cast<browse::CbLookupSle*>(w.control(edit));
     if (!e) return;
@@ -72,7 +72,7 @@ const EntityMember& laerMessMember() {
         m.table = Symbol("LAERMESS");
         m.listCaption = {1392, "Lärmmessungen"};
         // The firm columns say nothing where there is only the own firm.
-        const auto severalFirms = [] { return !app::isEinzelVersion(); };
+        const auto severalFirms = [] { return !appstate::isEinzelVersion(); };
         m.columns = {
             {{1176, "Nr."}, "FIRMENNR", false, 0, grid::ColumnKind::Field, severalFirms},
             {{1416, "Name Firma"}, "FNAME", false, 0, grid::ColumnKind::Access, severalFirms},
@@ -100,12 +100,12 @@ const EntityMember& laerMessMember() {
                             {1490, "Lärmmessung ist noch nicht gespeichert - jetzt speichern?"},
                             ""};
         m.newRowPresets = [](dbserver::DbServer& s) {
-            if (app::isEinzelVersion())
+            if (appstate::isEinzelVersion())
                 s.fieldPut(Value(kFirmenNr), Value(data::ownFirm().value_or(data::OwnFirm{}).nr));
             s.fieldPut(Value("DATUM"), Value(core::Date::today().addDays(-1)));
         };
         m.setUpControls = [](EntityEdit& w) {
-            fillLookup(w, kFirmenNr, app::appState().getFirmaArray(), kFName);
+            fillLookup(w, kFirmenNr, appstate::appState().getFirmaArray(), kFName);
         };
         return m;
     }();
@@ -157,7 +157,7 @@ class LaerMessPage1 : public EntityPage {
         auto* kinds =
             chosen.isObject() ? dynamic_cast<data::ArtTaet*>(chosen.asObject().get()) : nullptr;
         if (!kinds || kinds->eof()) return;
-        fillLookup(*this, kArtTaet, app::appState().getArtTaetArray(), kArtTaetBeschr);
+        fillLookup(*this, kArtTaet, appstate::appState().getArtTaetArray(), kArtTaetBeschr);
         put(*this, kArtTaet, Value(core::allTrim(textOf(*kinds, "ARTTAET"))));
         if (auto* e = dynamic_cast<browse::CbLookupSle*>(control(kArtTaet))) e->display();
     }
@@ -168,7 +168,7 @@ class LaerMessPage1 : public EntityPage {
   protected:
     void completeCreation() override {
         EntityPage::completeCreation();
-        fillLookup(*this, kArtTaet, app::appState().getArtTaetArray(), kArtTaetBeschr);
+        fillLookup(*this, kArtTaet, appstate::appState().getArtTaetArray(), kArtTaetBeschr);
         if (gui::Control* b = control(Symbol("ARTTAETBUTTON"))) {
             gui::HyperLabel h = b->hyperLabel();
             h.description = core::resString(1412, "erlaubt die Pflege der Arten der Tätigkeiten");

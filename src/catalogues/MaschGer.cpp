@@ -13,7 +13,8 @@ namespace {
 
 // The next description asked for is read from the table again; no cache is made here.
 void cleanMachineCache() {
-    if (const core::ObjectPtr& cache = app::appState().oMaschGer) cache->sendIfDefined("CLEAN");
+    if (const core::ObjectPtr& cache = appstate::appState().oMaschGer)
+        cache->sendIfDefined("CLEAN");
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ std::string typeValue(EntityEdit& w) {
     return core::rTrim(w.controlText(kTyp));
 }
 
-bool typeRegistered(const app::ChoiceArray& types, const std::string& type) {
+bool typeRegistered(const appstate::ChoiceArray& types, const std::string& type) {
     for (const auto& [caption, code] : types)
         if (code.isString() && code.asString() == type) return true;
     return false;
@@ -39,7 +39,7 @@ bool informKeyRules(EntityEdit& w) {
     // The key holds the point number in two places.
     if (punkt < 1 || punkt > 99 || punkt != static_cast<int>(punkt))
         return w.refuse(2750, "Die Punkt-Nummer muss zwischen 1 und 99 liegen!", kPunkt);
-    if (!typeRegistered(app::getInformTypArray(), type))
+    if (!typeRegistered(appstate::getInformTypArray(), type))
         return w.refuse(1203, "Schlüssel ist nicht gemeldet!", kTyp);
     auto texts = data::openTable<data::Inform>(true);
     bool taken = false;
@@ -57,7 +57,7 @@ bool informKeyRules(EntityEdit& w) {
 bool verschTypeRules(EntityEdit& w) {
     const std::string type = typeValue(w);
     if (type.empty()) return w.refuse(1080, "Das Feld muss eingegeben werden!", kTyp);
-    if (!typeRegistered(app::getVerschTypArray(), type))
+    if (!typeRegistered(appstate::getVerschTypArray(), type))
         return w.refuse(1203, "Schlüssel ist nicht gemeldet!", kTyp);
     return true;
 }
@@ -92,7 +92,7 @@ const EntityMember& informMember() {
                    informPage(3, {1115, "Englisch"})};
         m.keyControls = {kTyp, kPunkt};
         m.focusNew = kTyp;
-        m.typeList = app::getInformTypArray;
+        m.typeList = appstate::getInformTypArray;
         m.addRules = informKeyRules;
         m.addChecksFirstPage = true;
         m.copyCleanup = [](dbserver::DbServer& s) { s.fieldPut(Value(kPunkt), Value(0)); };
@@ -128,7 +128,7 @@ const EntityMember& verschMember() {
         m.keyControls = {kTyp};
         m.focusNew = kTyp;
         m.focusStored = Symbol("BESCHRD");
-        m.typeList = app::getVerschTypArray;
+        m.typeList = appstate::getVerschTypArray;
         m.addRules = verschTypeRules;
         return m;
     }();

@@ -47,7 +47,7 @@ AppDbServer::AppDbServer(std::string_view table, Args a, std::string dictTable)
 }
 
 std::string AppDbServer::language() {
-    return app::appState().cLanguage == "I" ? "I" : "D";
+    return appstate::appState().cLanguage == "I" ? "I" : "D";
 }
 
 std::string AppDbServer::text(std::string_view field) {

@@ -47,7 +47,7 @@ Value ClsCacheServer::getValue(const Value& key, const Symbol& field) {
     size_t column = 0;
     while (column < fields_.size() && fields_[column] != field) ++column;
     if (column == fields_.size()) {
-        const auto& shell = app::appState().oShell;
+        const auto& shell = appstate::appState().oShell;
         core::errBox(shell ? Value(shell) : Value(),
                      Value("Field " + field.name() + " was not cached!"));
         core::breakTo(Value());

@@ -40,7 +40,7 @@ const std::vector<VirtFieldDbServer::VirtualField>& satzBeschrOnly() {
 // The display text of the first entry whose code begins with the record's code. The code is
 // taken without its trailing blanks: the field is wider than the three-letter code "BAU", which
 // would otherwise never be found; an empty code names no type.
-std::string typeText(const app::ChoiceArray& types, const Value& code) {
+std::string typeText(const appstate::ChoiceArray& types, const Value& code) {
     const std::string typ = code.isString() ? rTrim(code.asString()) : std::string();
     if (typ.empty()) return {};
     for (const auto& [caption, key] : types)
@@ -78,7 +78,7 @@ std::vector<VirtFieldDbServer::VirtualField> DescribedTable::virtualFields() con
 }
 
 std::string DescribedTable::satzBeschr() {
-    const Symbol& sym = app::appState().symBeschr;
+    const Symbol& sym = appstate::appState().symBeschr;
     // Without a description field set up, the program language's one.
     const std::string field = sym.name().empty() ? "BESCHR" + language() : sym.name();
     return text(field);
@@ -96,7 +96,7 @@ std::vector<VirtFieldDbServer::VirtualField> SchutzA::virtualFields() const {
 }
 
 std::string SchutzA::satzBeschr() {
-    return app::firstLine(text("SCHUTZA" + language()));
+    return appstate::firstLine(text("SCHUTZA" + language()));
 }
 
 std::vector<VirtFieldDbServer::VirtualField> LaerMess::virtualFields() const {
@@ -107,7 +107,7 @@ std::string LaerMess::fName() {
     if (eof()) return {};
     const double nr = number("FIRMENNR");
     if (!(nr > 0)) return {};
-    for (const auto& [name, key] : app::appState().getFirmaArray())
+    for (const auto& [name, key] : appstate::appState().getFirmaArray())
         if (key.isNumber() && key.asNumber() == nr) return name;
     return {};
 }
@@ -120,14 +120,14 @@ std::vector<VirtFieldDbServer::VirtualField> Inform::virtualFields() const {
     return {{Symbol("TYPTEXT")}};
 }
 std::string Inform::typText() {
-    return typeText(app::getInformTypArray(), fieldGet(Value("TYP")));
+    return typeText(appstate::getInformTypArray(), fieldGet(Value("TYP")));
 }
 
 std::vector<VirtFieldDbServer::VirtualField> Versch::virtualFields() const {
     return {{Symbol("TYPTEXT")}};
 }
 std::string Versch::typText() {
-    return typeText(app::getVerschTypArray(), fieldGet(Value("TYP")));
+    return typeText(appstate::getVerschTypArray(), fieldGet(Value("TYP")));
 }
 
 }  // namespace kb::data

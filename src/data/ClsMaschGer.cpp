@@ -43,7 +43,7 @@ int ClsMaschGer::getMaschGer(double nNr) {
 
 std::string ClsMaschGer::getBeschr(double nNr, const Value& cLang) {
     std::string lang = cLang.isString() ? allTrim(cLang.asString()) : std::string();
-    if (lang.empty()) lang.assign(1, app::appState().cLanguage == "I" ? 'I' : 'D');
+    if (lang.empty()) lang.assign(1, appstate::appState().cLanguage == "I" ? 'I' : 'D');
     const int n = getMaschGer(nNr);
     if (n == 0) return {};
     const int column = server_->DbServer::fieldPos(Value("BESCHR" + lang));

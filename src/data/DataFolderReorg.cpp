@@ -101,7 +101,7 @@ bool reorgDataFolder(const std::vector<ServerInfoPtr>& tables, const core::Objec
     // Another workstation's run may have been cut off since this one started.
     recoverSwaps(folderOf(tables), Value(owner));
     auto box = core::services().openWaitBox(owner, core::resString(1197, "Reorganisation"), {});
-    app::appState().oMaschGer.reset();
+    appstate::appState().oMaschGer.reset();
     auto phase = [&box](int id, const char* text) {
         if (box) box->setText(core::resString(id, text));
     };

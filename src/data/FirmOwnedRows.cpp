@@ -34,7 +34,7 @@ void settleOwner(dbserver::DbServer& row) {
 
 std::optional<OwnFirm> presetOwnRow(dbserver::DbServer& row) {
     row.fieldPut(Value("FIRMKAT"), Value(std::string()));
-    if (!app::isEinzelVersion()) return std::nullopt;
+    if (!appstate::isEinzelVersion()) return std::nullopt;
     std::optional<OwnFirm> own = ownFirm();
     if (own) row.fieldPut(Value("FIRMENNR"), Value(own->nr));
     return own;

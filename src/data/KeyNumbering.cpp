@@ -198,7 +198,7 @@ int64_t getFirmenNr(bool lCommit) {
 int64_t getBaustNr(bool lCommit) {
     CounterTable nummern;
     if (!nummern.used() || !nummern.goCounter()) return 0;
-    return nextFromCounter(nummern, app::appState().isSystemVersion() ? "SBAUSTNR" : "BAUSTNR",
+    return nextFromCounter(nummern, appstate::appState().isSystemVersion() ? "SBAUSTNR" : "BAUSTNR",
                            lCommit);
 }
 

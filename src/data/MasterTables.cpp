@@ -105,7 +105,7 @@ std::string Firma::getInailNr() {
 Personen::Personen(Args args) : AppDbServer("PERSONEN", args) {
     // The qualification dates carry the names the settings give the qualifications, in the
     // program's language; a qualification without a name keeps the dictionary's caption.
-    const auto& state = app::appState();
+    const auto& state = appstate::appState();
     const std::vector<std::string>& names =
         core::allTrim(state.cLanguage) == "I" ? state.aQualifI : state.aQualifD;
     for (size_t i = 0; i < 10 && i < names.size(); ++i) {

@@ -141,7 +141,8 @@ std::vector<WorkSectionEntry> workSectionOffer(BufferServer& arbAb, Pos& plan,
         if (!offeredToPlan(plan, textOf(arbAb.fieldGet(Value("FIRMKAT"))))) continue;
         WorkSectionEntry e;
         e.name = core::allTrim(textOf(arbAb.fieldGet(Value("ARBAB" + l))));
-        e.description = app::firstLine(core::allTrim(textOf(arbAb.fieldGet(Value("BESCHR" + l)))));
+        e.description =
+            appstate::firstLine(core::allTrim(textOf(arbAb.fieldGet(Value("BESCHR" + l)))));
         if (e.name.empty() && e.description.empty()) continue;
         e.recNo = arbAb.recNo();
         e.posNr = numberIn(arbAb, "POSNR");

@@ -36,7 +36,7 @@ int64_t deletePlanRange(
             if (!pos->lockCurrentRecord()) continue;
             const Value site = pos->fieldGet(Value("BBESCHR"));
             const std::string plan =
-                numberText(nr) + " " + app::firstLine(site.isString() ? site.asString() : "");
+                numberText(nr) + " " + appstate::firstLine(site.isString() ? site.asString() : "");
             if (progress) progress(plan, "");
             for (size_t i = 0; i < rows.size(); ++i) {
                 if (progress) progress(plan, deletedRowTables()[i]);

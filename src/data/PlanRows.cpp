@@ -205,7 +205,7 @@ std::string firmKatDescription(const std::string& code) {
     if (cats->used()) {
         cats->setOrder(Value("FIRMKAT"));
         if (cats->seek(Value(kat)) && trimmedField(*cats, "FIRMKAT") == kat) {
-            const std::string field = "BESCHR" + app::appState().cLanguage;
+            const std::string field = "BESCHR" + appstate::appState().cLanguage;
             text = core::allTrim(textOf(cats->fieldGet(Value(field))));
         }
     }
@@ -272,7 +272,7 @@ int copyStandardTexts(BufferServer& pos, const std::string& kat, const std::stri
                       double baustNr) {
     // A plan without a language takes the program's, as its site-data page would have given it.
     std::string l = core::allTrim(spr);
-    if (l.empty()) l = app::appState().cLanguage;
+    if (l.empty()) l = appstate::appState().cLanguage;
     Value schutzA, bemerk;
     if (standardProtection(kat, l, schutzA, bemerk)) {
         pos.fieldPut(Value("SCHUTZA"), schutzA);

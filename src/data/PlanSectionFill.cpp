@@ -118,7 +118,7 @@ std::vector<SectionEntry> sectionOffer(BufferServer& arbab, Pos& plan, const std
         if (!core::allTrim(kat).empty() && !plan.isFirmKat(Value(kat))) continue;
         SectionEntry e;
         e.name = core::allTrim(textOf(arbab, "ARBAB" + spr));
-        e.text = core::allTrim(app::firstLine(textOf(arbab, "BESCHR" + spr)));
+        e.text = core::allTrim(appstate::firstLine(textOf(arbab, "BESCHR" + spr)));
         if (e.name.empty() && e.text.empty()) continue;
         const Value pos = arbab.fieldGet(Value("POSNR"));
         e.posNr = pos.isNumber() ? pos.asNumber() : 0;

@@ -83,7 +83,7 @@ bool Pos::isFirmKat(const Value& cKat) {
 
 std::string Pos::baustellName() {
     std::string name = text("BAUSTELLE");
-    return name.empty() ? app::firstLine(text("BBESCHR")) : name;
+    return name.empty() ? appstate::firstLine(text("BBESCHR")) : name;
 }
 
 Value Pos::druckDokListe() {
@@ -158,7 +158,7 @@ std::string PosArb::maschinenBeschreibung() {
     if (!machines.empty()) return machines;
     const std::string numbers = text("MASCHINENM");
     if (numbers.empty()) return {};
-    auto& state = app::appState();
+    auto& state = appstate::appState();
     if (!state.oMaschGer || state.oMaschGer->destroyed())
         state.oMaschGer = std::make_shared<ClsMaschGer>();
     std::string result;

@@ -32,7 +32,7 @@ bool TableLookups::readAll(const std::string& table, const std::string& order,
     return true;
 }
 
-std::optional<std::string> ownFirmName(const app::EnhancedAppState& state) {
+std::optional<std::string> ownFirmName(const appstate::EnhancedAppState& state) {
     // A missing table is no error here: the table check creates it later in the start.
     const Value folder = core::getGlobal(core::Symbol("DBFPATH"));
     if (os::findFileCaseInsensitive(folder.isString() ? folder.asString() : std::string(),

@@ -11,7 +11,7 @@
 namespace kb::data {
 
 // Reads through the table classes (created by name; default file, shared, read-only).
-class TableLookups : public app::LookupTables {
+class TableLookups : public appstate::LookupTables {
   public:
     bool readAll(const std::string& table, const std::string& order,
                  const std::vector<std::string>& fields,
@@ -21,6 +21,6 @@ class TableLookups : public app::LookupTables {
 // The own contractor firm: the FIRMA row with the lowest FIRMENNR; its FNAMEI in the Italian
 // program when filled, else FNAME; right-trimmed. "" when the table is missing or empty;
 // none when the table is there but does not open (a damaged table is not an empty one).
-std::optional<std::string> ownFirmName(const app::EnhancedAppState& state);
+std::optional<std::string> ownFirmName(const appstate::EnhancedAppState& state);
 
 }  // namespace kb::data

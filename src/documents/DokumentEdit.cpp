@@ -72,7 +72,7 @@ void DokumentEdit::postInit() {
     ui::StdEditWindow::postInit();
     if (auto* firm = controlAs<browse::CbLookupSle>(101)) {
         auto rows = std::make_shared<core::Array>();
-        for (const auto& [name, key] : app::appState().getFirmaArray())
+        for (const auto& [name, key] : appstate::appState().getFirmaArray())
             rows->push_back(Value::array({Value(name), key}));
         firm->fillUsing(Value(rows));
         if (gui::Control* name = control(102))
@@ -235,7 +235,7 @@ void DokumentEdit::firmKatSelect(const Value& server) {
     auto* cat = dynamic_cast<data::FirmKat*>(server.isObject() ? server.asObject().get() : nullptr);
     if (!cat || cat->eof()) return;
     if (gui::Control* c = control(104)) c->setValue(cat->fieldGet(Value("FIRMKAT")));
-    const std::string& lang = app::appState().cLanguage;
+    const std::string& lang = appstate::appState().cLanguage;
     const char* field = lang == "I" ? "BESCHRI" : lang == "E" ? "BESCHRE" : "BESCHRD";
     const Value text = cat->fieldGet(Value(field));
     if (gui::Control* d = control(105))

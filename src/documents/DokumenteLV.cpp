@@ -58,14 +58,14 @@ void setPointer(gui::Window* w, int pointer) {
 
 std::string lastDocumentFolder() {
     std::string folder;
-    if (auto ini = app::appState().oAppIni) folder = ini->getString("Dokumente", "LastPath");
+    if (auto ini = appstate::appState().oAppIni) folder = ini->getString("Dokumente", "LastPath");
     if (folder.empty()) folder = os::documentPath();
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
     return folder;
 }
 
 void rememberDocumentFolder(const std::string& file) {
-    if (auto ini = app::appState().oAppIni)
+    if (auto ini = appstate::appState().oAppIni)
         ini->writeString("Dokumente", "LastPath", folderFromPath(file));
 }
 

@@ -36,7 +36,7 @@ void setUpClientLookup(EntityEdit& w, const char* field, const char* display) {
 void setUpSiteControls(EntityEdit& w) {
     // Filling the list drops the choice that the stored record's language made: shown again.
     if (auto* spr = dynamic_cast<gui::ComboBox*>(w.control(Symbol("SPR")))) {
-        spr->fillUsing(app::appState().getSprachArray());
+        spr->fillUsing(appstate::appState().getSprachArray());
         w.refreshField(Symbol("SPR"));
     }
     setUpClientLookup(w, "BAUHERRNR", "BHNAME");

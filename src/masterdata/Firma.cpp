@@ -118,7 +118,7 @@ const EntityMember& firmaMember() {
         };
         m.addRulesFirst = true;
         m.addClears = {kFName};
-        m.afterSave = [] { app::appState().aFirmaArray.reset(); };
+        m.afterSave = [] { appstate::appState().aFirmaArray.reset(); };
         return m;
     }();
     return m;
@@ -212,7 +212,7 @@ class FirmaPage1 : public catalogues::EntityPage {
         core::Array rows;
         auto cats = data::openTable<data::FirmKat>(true);
         if (!cats->used()) return rows;
-        const std::string desc = "BESCHR" + core::allTrim(app::appState().cLanguage);
+        const std::string desc = "BESCHR" + core::allTrim(appstate::appState().cLanguage);
         for (cats->goTop(); !cats->eof(); cats->skip(1)) {
             const std::string code = textOf(*cats, "FIRMKAT");
             rows.push_back(Value::array(core::Array{

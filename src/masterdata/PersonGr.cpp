@@ -74,11 +74,11 @@ void setUpPersonGrControls(EntityEdit& w) {
     if (auto* nr = dynamic_cast<ui::LookupSLE*>(w.control(kFirmenNr))) {
         nr->setLookup(ui::makeBlock([&w](core::Args) { return w.send(Symbol("SEARCHFIRMA")); }));
         // DISABLE by name, so that the lookup button goes with it.
-        if (app::isEinzelVersion()) nr->send("DISABLE");
+        if (appstate::isEinzelVersion()) nr->send("DISABLE");
     }
     // Type "E": a new group belongs to the one own firm, the first of the firm table.
     data::BufferServer* s = w.buffer();
-    if (s && s->appendPending() && app::isEinzelVersion()) {
+    if (s && s->appendPending() && appstate::isEinzelVersion()) {
         auto firms = data::openTable<data::Firma>(true);
         if (firms->used()) {
             firms->goTop();

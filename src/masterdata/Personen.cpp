@@ -58,7 +58,7 @@ const EntityMember& personenMember() {
                       false,
                       200,
                       grid::ColumnKind::Access,
-                      [] { return !app::isEinzelVersion(); }},
+                      [] { return !appstate::isEinzelVersion(); }},
                      {{1139, "Funktion"}, "FUNKTION"}};
         m.start = catalogues::StartKind::None;
         m.editCaption = {1026, "Änderung Person"};
@@ -120,7 +120,7 @@ class PersonenPage1 : public catalogues::EntityPage {
         data::Firma* firma = given && given->used() ? given : nullptr;
         if (!firma) {
             const double n = number("FIRMENNR");
-            if (n == 0 && !app::isEinzelVersion()) return false;
+            if (n == 0 && !appstate::isEinzelVersion()) return false;
             own = data::openTable<data::Firma>(true);
             if (!own->used()) return false;
             own->setOrder(Value("FIRMENNR"));
@@ -143,7 +143,7 @@ class PersonenPage1 : public catalogues::EntityPage {
         }
         if (core::allTrim(text("FIRMKAT")).empty())
             put("FIRMKAT", Value(core::allTrim(textOf(*firma, "FIRMKAT"))));
-        const auto& state = app::appState();
+        const auto& state = appstate::appState();
         const std::vector<std::string>& names =
             core::allTrim(state.cLanguage) == "I" ? state.aQualifI : state.aQualifD;
         for (size_t i = 0; i < 10 && i < names.size(); ++i)
@@ -183,7 +183,7 @@ class PersonenPage1 : public catalogues::EntityPage {
         if (!texts->used()) return;
         texts->setOrder(Value("VERSCH"));
         texts->seek(Value("FUNK"), true);
-        const std::string desc = "BESCHR" + core::allTrim(app::appState().cLanguage);
+        const std::string desc = "BESCHR" + core::allTrim(appstate::appState().cLanguage);
         core::Array items;
         std::vector<uint32_t> records;
         for (; !texts->eof() && core::allTrim(textOf(*texts, "TYP")) == "FUNK"; texts->skip(1)) {
@@ -233,11 +233,11 @@ class PersonenPage1 : public catalogues::EntityPage {
         }
         if (auto* nr = dynamic_cast<ui::LookupSLE*>(control(Symbol("FIRMENNR")))) {
             nr->setLookup(ui::makeBlock([this](core::Args) { return Value(searchFirma()); }));
-            if (app::isEinzelVersion()) nr->send("DISABLE");
+            if (appstate::isEinzelVersion()) nr->send("DISABLE");
         }
         if (auto* cat = dynamic_cast<browse::CbLookupSle*>(control(Symbol("FIRMKAT")))) {
             core::Array list;
-            for (const auto& [description, code] : app::appState().getFirmKatArray())
+            for (const auto& [description, code] : appstate::appState().getFirmKatArray())
                 list.push_back(Value::array(core::Array{Value(description), code}));
             cat->fillUsing(Value::array(std::move(list)));
             if (gui::Control* d = control(Symbol("FIRMKATBESCHR")))
@@ -245,7 +245,7 @@ class PersonenPage1 : public catalogues::EntityPage {
             cat->display();
         }
         auto* buffer = dynamic_cast<data::BufferServer*>(server());
-        if (buffer && buffer->appendPending() && app::isEinzelVersion()) {
+        if (buffer && buffer->appendPending() && appstate::isEinzelVersion()) {
             auto firms = data::openTable<data::Firma>(true);
             if (firms->used()) {
                 firms->goTop();

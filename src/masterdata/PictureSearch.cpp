@@ -14,7 +14,7 @@ gui::FileDialogRequest pictureRequest(gui::Window& page, const std::string& curr
     r.owner = &page;
     r.caption = caption;
     r.startName = current;
-    std::string folder = app::appState().cDataPath;
+    std::string folder = appstate::appState().cDataPath;
     while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
     r.startFolder = folder;
     r.filters = {{core::resString(1331, "Windows Metafile (WMF)"), "*.WMF *.wmf"},

@@ -52,7 +52,7 @@ void PosBrowser::completeCreation() {
     if (!g || !server_) return;
     g->use(server_, std::vector<Value>{});
     g->grid()->setViewLogicAsCheckBox(true);
-    const bool full = !app::isEinzelVersion();
+    const bool full = !appstate::isEinzelVersion();
     using grid::ColumnKind;
     addColumn(core::resString(1229, "System"), Value("SYSTEM"));
     if (full) addColumn(core::resString(1176, "Nr."), Value("FIRMENNR"));
@@ -80,7 +80,7 @@ bool PosBrowser::deleteRecord(const Value&) {
         return true;
     }
     const Value system = server_->fieldGet(Value("SYSTEM"));
-    if (!app::isSystemVersion() && system.isLogical() && system.asLogical()) {
+    if (!appstate::isSystemVersion() && system.isLogical() && system.asLogical()) {
         core::errBox(Value(shared_from_this()),
                      Value(core::resString(1230, "System-Satz darf nicht gelöscht werden!")));
         return false;
@@ -144,7 +144,7 @@ void PosBrowser::selectRecord() {
 }
 
 bool printPlan(const core::ObjectPtr& owner, const std::shared_ptr<dbserver::DbServer>& pos) {
-    if (!pos || !app::appLoadVpeDll()) return false;
+    if (!pos || !appstate::appLoadVpeDll()) return false;
     const Value args[] = {Value(owner), Value(std::static_pointer_cast<core::Object>(pos))};
     auto printer = core::ClassRegistry::instance().create(Symbol("POSPRINT"), core::Args(args, 2));
     if (!printer) return false;

@@ -159,7 +159,7 @@ void PosEdit::completeCreation() {
     PosEditForm::completeCreation();
     assignCaption(core::resString(1022, "Änderung Sicherheits-Plan"));
     if (server_ && !server_->appendPending()) rowsSeen_.take(numberField(*server_, "BAUSTNR"));
-    const auto& state = app::appState();
+    const auto& state = appstate::appState();
     const bool combined = state.lMitPosArbEditDialog;
     const bool system = logicalField(server_.get(), "SYSTEM");
     lDocumentsPage_ = state.lMitDokumentVerwaltung && !system;
@@ -202,7 +202,7 @@ void PosEdit::completeCreation() {
     setMinSize(size());
     if (gui::Control* c = control(kPrevious)) c->disable();
 
-    if (!app::isSystemVersion() && system) lockSystemPlan();
+    if (!appstate::isSystemVersion() && system) lockSystemPlan();
 
     if (lDocumentsPage_) {
         if (!lMergePdf_)
@@ -568,7 +568,7 @@ void PosDuplicate::completeCreation() {
     server_->fieldPut(Value("BAUSTNR"), Value(0.0));
     server_->fieldPut(Value("DATERF"), Value(core::Date()));
     server_->fieldPut(Value("DATAEND"), Value(core::Date()));
-    server_->fieldPut(Value("SYSTEM"), Value(app::isSystemVersion()));
+    server_->fieldPut(Value("SYSTEM"), Value(appstate::isSystemVersion()));
     if (const double firm = onlyFirm(); firm > 0) server_->fieldPut(Value("FIRMENNR"), Value(firm));
 }
 

@@ -211,7 +211,7 @@ void PosEdit::druckDokButton() {
 }
 
 Value PosEdit::listeDokButton(const Value& entries, const Value& file) {
-    const std::string templatePath = app::appState().cPrgPath + "DokumentListe.VOR";
+    const std::string templatePath = appstate::appState().cPrgPath + "DokumentListe.VOR";
     std::vector<LvItemPtr> chosen;
     if (entries.isArray()) {
         chosen = itemsOf(entries);
@@ -228,7 +228,7 @@ Value PosEdit::listeDokButton(const Value& entries, const Value& file) {
         }
         chosen = chooseDocuments(*grid, core::resString(1489, "Liste Dokumente"), false);
     }
-    if (chosen.empty() || !app::appLoadVpeDll()) return Value();
+    if (chosen.empty() || !appstate::appLoadVpeDll()) return Value();
     saveChoice(chosen);
     print::VpeReport report(os::findFileCaseInsensitive("", templatePath));
     if (report.error()) return Value(false);
@@ -242,11 +242,11 @@ Value PosEdit::listeDokButton(const Value& entries, const Value& file) {
         firms->setOrder(Value("FIRMENNR"));
         if (firms->seek(Value(data::keyText(firmNr, 4)))) {
             fname = fieldText(*firms, "FNAME");
-            if (!app::isEinzelVersion()) logo = fieldText(*firms, "LOGO");
+            if (!appstate::isEinzelVersion()) logo = fieldText(*firms, "LOGO");
         }
     }
-    if (app::isEinzelVersion() && app::appState().oSysIni)
-        logo = core::allTrim(app::appState().oSysIni->getString("General", "Logo", Value("")));
+    if (appstate::isEinzelVersion() && appstate::appState().oSysIni)
+        logo = core::allTrim(appstate::appState().oSysIni->getString("General", "Logo", Value("")));
     report.setVariable(Symbol("FNAME"), Value(fname));
     int page = 1;
     report.setVariable(Symbol("SPR"), Value(fieldText(*server_, "SPR")));
@@ -337,7 +337,7 @@ void PosEdit::zusFassenButton() {
     request.startName = core::parmSubst(core::resString(1616, "POS%1Dokumente"), nr) + ".pdf";
     request.filters = {{core::resString(1459, "PDF-Dokumente"), "*.pdf"}};
     const std::string result = core::allTrim(gui::saveFileDialog(request));
-    if (result.empty() || !app::loadPdfToolDll()) return;
+    if (result.empty() || !appstate::loadPdfToolDll()) return;
 
     // This merge's own temporary files, in a fresh folder of the user's private temporary
     // folder: nothing of an earlier merge joins, and no one else can plant or swap a part.
@@ -367,7 +367,7 @@ void PosEdit::zusFassenButton() {
             files.push_back(entryFile(item));
         }
     }
-    if (planChosen && !planFile.empty() && app::appLoadVpeDll()) {
+    if (planChosen && !planFile.empty() && appstate::appLoadVpeDll()) {
         gui::Window* o = owner();
         const Value args[] = {Value(o ? o->shared_from_this() : core::ObjectPtr()),
                               Value(std::static_pointer_cast<core::Object>(server_))};

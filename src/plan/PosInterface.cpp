@@ -53,8 +53,8 @@ std::string splitPlzOrt(const std::string& target, const std::string& source,
                         const std::string& value) {
     if (lower(source).find("plzort") == std::string::npos) return value;
     const std::string t = lower(target);
-    if (t.find("plz") != std::string::npos) return app::ClsPlzOrt(value).cPlz;
-    if (t.find("ort") != std::string::npos) return app::ClsPlzOrt(value).cOrt;
+    if (t.find("plz") != std::string::npos) return appstate::ClsPlzOrt(value).cPlz;
+    if (t.find("ort") != std::string::npos) return appstate::ClsPlzOrt(value).cOrt;
     return value;
 }
 

@@ -223,7 +223,7 @@ void PosPage1::completeCreation() {
         }));
     for (const char* name : {"BAUSTNR", "FNAME", "DATERF", "DATAEND"})
         if (gui::Control* c = control(Symbol(name))) c->disable();
-    const auto& state = app::appState();
+    const auto& state = appstate::appState();
     if (posInterfaceFile(state.cDataPath).empty())
         if (gui::Control* c = control(Symbol("AUSVERWALTUNGBUTTON"))) c->hide();
     auto* spr = dynamic_cast<gui::ComboBox*>(control(Symbol("SPR")));
@@ -252,10 +252,10 @@ void PosPage1::completeCreation() {
         }
         if (firms->used()) firms->close();
         put("SPR", Value(state.cLanguage));
-        if (app::isSystemVersion()) put("SYSTEM", Value(true));
+        if (appstate::isSystemVersion()) put("SYSTEM", Value(true));
     } else {
         if (spr) spr->disable();
-        if (app::isEinzelVersion()) {
+        if (appstate::isEinzelVersion()) {
             if (firmenNr) firmenNr->disable();
         } else if (firmenNr) {
             firmenNr->setLookup(searchFirmaBlock);
@@ -279,7 +279,7 @@ void PosPage1::initCategories() {
     auto rows = std::make_shared<core::Array>();
     auto cats = data::openTable<data::FirmKat>(true);
     if (cats->used()) {
-        const std::string field = "BESCHR" + core::allTrim(app::appState().cLanguage);
+        const std::string field = "BESCHR" + core::allTrim(appstate::appState().cLanguage);
         for (cats->goTop(); !cats->eof(); cats->skip())
             rows->push_back(
                 Value::array({cats->fieldGet(Value(field)), cats->fieldGet(Value("FIRMKAT"))}));

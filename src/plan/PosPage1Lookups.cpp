@@ -242,7 +242,7 @@ void PosPage1::baustelleSuchenButton() {
 }
 
 void PosPage1::ausVerwaltungButton() {
-    const std::string file = posInterfaceFile(app::appState().cDataPath);
+    const std::string file = posInterfaceFile(appstate::appState().cDataPath);
     auto server = plan();
     if (file.empty() || !server) return;
     files::IniFileSpec ini(file);

@@ -40,7 +40,7 @@ std::vector<uint32_t> choosePersons(gui::Window* plan,
     dialog->addCol(kPName, core::resString(1593, "Name Mitarbeiter"), Value(15), left);
     dialog->addCol(kFunktion, core::resString(1139, "Funktion"), Value(15), left);
     dialog->addCol(kTelefon, core::resString(1576, "Telefon-Nummer"), Value(15), left);
-    auto ini = app::appState().oAppIni;
+    auto ini = appstate::appState().oAppIni;
     if (ini) {
         const int w = static_cast<int>(ini->getInt(kSizeSection, "Width", 0));
         const int h = static_cast<int>(ini->getInt(kSizeSection, "Height", 0));

@@ -81,7 +81,7 @@ bool PosPage5::fillFromCatalogue(data::Pos& pos, data::BufferServer& rows, const
     for (const auto& e : entries) {
         auto item = std::make_shared<gui::ListViewItem>();
         item->setValue(kPos, Value(static_cast<double>(e.recNo)));
-        item->setText(kPos, app::padNumber(e.posNr, 8));
+        item->setText(kPos, appstate::padNumber(e.posNr, 8));
         item->setText(kName, e.name);
         item->setText(kBeschr, e.description);
         dialog->addItem(item);
@@ -92,7 +92,7 @@ bool PosPage5::fillFromCatalogue(data::Pos& pos, data::BufferServer& rows, const
     if (!rec.isNumber() || rec.asNumber() == 0 ||
         !catalogue->goTo(static_cast<uint32_t>(rec.asNumber())) || catalogue->eof())
         return false;
-    data::fillWorkSectionRow(rows, *catalogue, spr, app::appState().lMitDokumentVerwaltung);
+    data::fillWorkSectionRow(rows, *catalogue, spr, appstate::appState().lMitDokumentVerwaltung);
     return true;
 }
 

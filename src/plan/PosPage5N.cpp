@@ -54,7 +54,7 @@ PosGridMember PosPage5N::memberTable(gui::Window* owner) {
                  {1069, "Bemerkung", "BEMERK", 300}};
     m.readOnly = {"POSNR", "ARBAB", "BESCHR", "MASCHINENBESCHREIBUNG", "BEMERK"};
     m.heightVariable = {"MASCHINENBESCHREIBUNG"};
-    if (app::appState().lMitArbAbGruppen) {
+    if (appstate::appState().lMitArbAbGruppen) {
         m.extraStringId = 1547;
         m.extraText = "Gruppe einfügen";
     }
@@ -113,7 +113,7 @@ void PosPage5N::searchArbAb() {
                            textWidth);
             for (const auto& e : entries) {
                 auto item = std::make_shared<gui::ListViewItem>();
-                item->setText(kPosNr, app::padNumber(e.posNr, 8));
+                item->setText(kPosNr, appstate::padNumber(e.posNr, 8));
                 item->setValue(kPosNr, Value(static_cast<double>(e.recNo)));
                 item->setText(kArbAb, e.name);
                 item->setText(kBeschr, e.text);
@@ -125,7 +125,7 @@ void PosPage5N::searchArbAb() {
             const Value rec = chosen ? chosen->getValue(kPosNr) : Value();
             if (rec.isNumber() && rec.asNumber() != 0 &&
                 arbab->goTo(static_cast<uint32_t>(rec.asNumber())) && !arbab->eof()) {
-                data::copySection(*rows, *arbab, spr, app::appState().lMitDokumentVerwaltung);
+                data::copySection(*rows, *arbab, spr, appstate::appState().lMitDokumentVerwaltung);
                 // A row another workstation holds keeps the copy in its buffer for the dialog.
                 // A failed write shows its error and keeps the copy buffered the same way.
                 if (rows->lockCurrentRecord()) {

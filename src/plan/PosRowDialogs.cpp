@@ -177,8 +177,8 @@ void PosArbDialog::completeCreation() {
     data::BufferServer* row = rows();
     gui::Control* text = control(kMaschinen);
     auto* lv = dynamic_cast<ui::EnhListView*>(control(kMaschinenList));
-    lMaschinenListe_ =
-        row && app::appState().lMitDokumentVerwaltung && trimmedField(*row, "MASCHINEN").empty();
+    lMaschinenListe_ = row && appstate::appState().lMitDokumentVerwaltung &&
+                       trimmedField(*row, "MASCHINEN").empty();
     if (lMaschinenListe_ && text && lv) {
         lv->setSize(text->size());
         lv->setOrigin(text->origin());
@@ -204,15 +204,15 @@ void PosArbDialog::fillMaschinen() {
     auto* lv = dynamic_cast<ui::EnhListView*>(control(kMaschinenList));
     if (!lv) return;
     lv->deleteAll();
-    const std::string beschr = app::appState().symBeschr.name().empty()
+    const std::string beschr = appstate::appState().symBeschr.name().empty()
                                    ? std::string("BESCHRD")
-                                   : app::appState().symBeschr.name();
+                                   : appstate::appState().symBeschr.name();
     const auto machines = data::listedMachines(maschinenM(), beschr);
     if (machines) browse::showMachines(*lv, *machines);
 }
 
 void PosArbDialog::searchMaschinen() {
-    const std::string lang = app::appState().cLanguage == "I" ? "I" : "D";
+    const std::string lang = appstate::appState().cLanguage == "I" ? "I" : "D";
     const auto offer = data::machineOffer(std::nullopt, maschinenM(), lang);
     if (!offer) return;
     auto choice = browse::machineChoice(this, *offer);

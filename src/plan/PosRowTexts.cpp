@@ -38,7 +38,7 @@ bool editRowText(PosPage3Form& page, const std::vector<std::string>& fields, con
         std::find(fields.begin(), fields.end(), field) == fields.end())
         return false;
     browse::QbBrowser* g = page.browser();
-    if (app::appState().lMitPosArbEditDialog && rowDialog && *rowDialog) {
+    if (appstate::appState().lMitPosArbEditDialog && rowDialog && *rowDialog) {
         const Value args[] = {Value(page.shared_from_this()),
                               Value(std::static_pointer_cast<core::Object>(rows))};
         auto dialog = std::dynamic_pointer_cast<gui::DialogWindow>(

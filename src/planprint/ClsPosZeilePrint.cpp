@@ -209,7 +209,7 @@ bool ClsPosZeilePrint::checkRemainder(print::VpeDoc& doc, long nMaxHeight) {
                     overrun_ = std::max(overrun_, height);
                 }
                 t->cText = work;
-                t->cRemainder = app::onlyInvisibibleChars(rest) ? std::string() : rest;
+                t->cRemainder = appstate::onlyInvisibibleChars(rest) ? std::string() : rest;
                 break;
             }
             const bool before = atLineBreak;

@@ -71,9 +71,9 @@ long PosPrint::printFussZeile(const Value& lPrint) {
     // of both languages and the date on one line, so every plan's footer looks the same.
     long dateWidth = 275;
     if (qm) {
-        auto& ini = app::appState().oTexteIni;
+        auto& ini = appstate::appState().oTexteIni;
         for (const char language : {'D', 'I'}) {
-            const std::string label = ini ? app::printText(*ini, 34, language) : printText(34);
+            const std::string label = ini ? appstate::printText(*ini, 34, language) : printText(34);
             d.renderSp(L, COORDFREE, COORDFREE, COORDFREE, cFont8 + label + ": " + date);
             dateWidth = std::max(dateWidth, d.nRenderWidth() + 10);
         }

@@ -113,8 +113,8 @@ void PosDokumente::completeCreation() {
     if (systemPlan())
         for (int id : {kSuche, kNeu, kView, kDetail, kDelete})
             if (gui::Control* c = control(id)) c->disable();
-    if (documents::DokumenteLV* grid = getDokumenteGrid(); grid && app::appState().oAppIni)
-        grid->restoreColumnWidth(*app::appState().oAppIni, kSection, Value(kPrefix));
+    if (documents::DokumenteLV* grid = getDokumenteGrid(); grid && appstate::appState().oAppIni)
+        grid->restoreColumnWidth(*appstate::appState().oAppIni, kSection, Value(kPrefix));
     // F12 over any control saves and closes the plan window, as its OK button does.
     conventions().setKey(gui::VK_F12, ui::makeBlock([this](core::Args) {
                              if (gui::Window* o = owner()) o->sendIfDefined(Symbol("OKBUTTON"));
@@ -177,7 +177,7 @@ Value PosDokumente::sucheDokumente() {
                         core::resString(1487, "wirklich noch einmal Dokumente suchen?")))
         return Value(false);
     setPointer(gui::POINTER_HOURGLASS);
-    const auto& state = app::appState();
+    const auto& state = appstate::appState();
     DokumenteSuche search(readSuchePlan(*p), state.lDebugDokumenteSuche
                                                  ? state.cDataPath + "DebugDokumenteSuche.txt"
                                                  : std::string());
@@ -281,8 +281,8 @@ void PosDokumente::cancelButton() {
 
 void PosDokumente::saveColumnWidths() {
     documents::DokumenteLV* grid = getDokumenteGrid();
-    if (!grid || widthsSaved_ || !app::appState().oAppIni) return;
-    grid->saveColumnWidth(*app::appState().oAppIni, kSection, Value(kPrefix));
+    if (!grid || widthsSaved_ || !appstate::appState().oAppIni) return;
+    grid->saveColumnWidth(*appstate::appState().oAppIni, kSection, Value(kPrefix));
     widthsSaved_ = true;
 }
 

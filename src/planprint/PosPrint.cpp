@@ -77,7 +77,7 @@ bool tableThere(std::string_view table) {
 }
 
 std::string sysIniString(const char* key, const char* def) {
-    auto& ini = app::appState().oSysIni;
+    auto& ini = appstate::appState().oSysIni;
     return ini ? ini->getString("General", key, Value(def)) : std::string(def);
 }
 
@@ -141,7 +141,7 @@ void PosPrint::construct() {
     if (cSprache == "E") cSprache = "I";
     // A damaged language must not make print-text keys and field names that do not exist.
     if (cSprache != "I") cSprache = "D";
-    lReadOnly = !app::appState().lOpenRW;
+    lReadOnly = !appstate::appState().lOpenRW;
 }
 
 Value PosPrint::posField(const char* name) const {
@@ -157,9 +157,9 @@ bool PosPrint::isMitteilung() const {
 }
 
 std::string PosPrint::printText(int n) const {
-    auto& ini = app::appState().oTexteIni;
+    auto& ini = appstate::appState().oTexteIni;
     if (!ini) return {};
-    return app::printText(*ini, n, cSprache.empty() ? 'D' : cSprache[0]);
+    return appstate::printText(*ini, n, cSprache.empty() ? 'D' : cSprache[0]);
 }
 
 // ---- initialisation ----
@@ -171,7 +171,8 @@ std::string PosPrint::planTitle() const {
         const std::string* german = core::germanModule()->find(id);
         return german ? *german : "Sicherheitsplan";
     }
-    const auto italian = os::loadStringModule(app::appState().cPrgPath + app::kItalianModuleName);
+    const auto italian =
+        os::loadStringModule(appstate::appState().cPrgPath + appstate::kItalianModuleName);
     const std::string* text = italian ? italian->find(id) : nullptr;
     return text ? *text : "Piano di sicurezza";
 }
@@ -188,7 +189,7 @@ bool PosPrint::initialize() {
 bool PosPrint::initializeSteps() {
     if (!print::vpeClassExists("VPEREPORT") || !oPos || !oPos->used()) return false;
     const std::string title = planTitle() + " " + core::allTrim(posText("BAUSTELLE"));
-    oReport = std::make_unique<print::VpeReport>(app::appState().cPrgPath + "POS.vor", title);
+    oReport = std::make_unique<print::VpeReport>(appstate::appState().cPrgPath + "POS.vor", title);
     oReport->reportTitle("Kerbato");
     oDoc = &oReport->vpeDoc();
     if (metrics_) oDoc->setMetrics(metrics_);
@@ -362,7 +363,7 @@ bool PosPrint::fillData() {
 void PosPrint::readLogoUnterschrift() {
     if (!oFirma || !oFirma->used()) return;
     bool found;
-    if (app::isEinzelVersion()) {
+    if (appstate::isEinzelVersion()) {
         oFirma->goTop();
         found = !oFirma->eof();
     } else {

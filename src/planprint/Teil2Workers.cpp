@@ -52,7 +52,7 @@ std::vector<QualifColumn> qualifColumns(const Edges& e, const std::vector<std::s
 
 const std::vector<std::string>& qualifNames(const std::string& language) {
     // Italian and English plans print with "I" and take the Italian names.
-    const auto& app = app::appState();
+    const auto& app = appstate::appState();
     return language == "I" ? app.aQualifI : app.aQualifD;
 }
 
@@ -182,7 +182,7 @@ void PosPrint::printMitarbeiter() {
 
     // The persons table.
     const std::vector<QualifColumn> qualifs = qualifColumns(e, qualifNames(cSprache));
-    const bool selection = app::appState().lMaSelektionsDruck;
+    const bool selection = appstate::appState().lMaSelektionsDruck;
     bool headPending = true;
     for (const PersonRow& p : aPersonen) {
         row.clearColumns();

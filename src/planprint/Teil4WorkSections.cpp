@@ -65,7 +65,8 @@ long PosPrint::printBauauftragBeschreibung() {
     long y = T + 400;
     // A line wraps at the right margin: a paragraph typed without line breaks stays on the
     // paper.
-    for (const std::string& line : app::splitParagraphs(text.isString() ? text.asString() : "")) {
+    for (const std::string& line :
+         appstate::splitParagraphs(text.isString() ? text.asString() : "")) {
         d.renderSp(L + 10, T, R, COORDFREE, cFont10 + line);
         const long h = d.nRenderHeight();
         if (y + h + kDescReserve > d.nBottomMargin() && !aArbAb.empty()) {

@@ -206,7 +206,7 @@ bool FilePrint::print(bool /*direct: no port route; prints through lp*/) {
         if (!device.empty()) setPrinter(device);
     }
     bool ok = false;
-    if (type_ == core::Symbol("VPE") && app::loadVpeDll(false, false, 3)) {
+    if (type_ == core::Symbol("VPE") && appstate::loadVpeDll(false, false, 3)) {
         ok = printWithVpe();
     } else if (type_ == core::Symbol("GDI")) {
         // An unusable printer ends here and leaves the caller's file alone.

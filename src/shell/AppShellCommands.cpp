@@ -42,7 +42,7 @@ bool showOwned(AppShellWindow& owner, const char* cls, std::vector<Value> more =
 }
 
 std::string installationSetting(const char* key, const char* fallback) {
-    files::IniFileSpec* ini = app::appState().oSysIni.get();
+    files::IniFileSpec* ini = appstate::appState().oSysIni.get();
     return ini ? ini->getString("General", key, std::string(fallback)) : std::string(fallback);
 }
 

@@ -69,7 +69,7 @@ void setExportPackingHook(std::function<void()> hook) {
 }
 
 std::string packagePassword() {
-    files::IniFileSpec* ini = app::appState().oSysIni.get();
+    files::IniFileSpec* ini = appstate::appState().oSysIni.get();
     const std::string fallback = kPackagePassword;
     return ini ? ini->getString("General", "PackagePassword", fallback) : fallback;
 }

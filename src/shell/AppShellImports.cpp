@@ -197,7 +197,7 @@ std::string catalogueItemText(const CatalogueImport& m, data::BufferServer& row,
     switch (m.text) {
         case CatalogueText::ArbAb: {
             const Value pos = row.fieldGet(Value("POSNR"));
-            return system + app::adjustNumber(pos.isNumber() ? pos.asNumber() : 0, 7) + " " +
+            return system + appstate::adjustNumber(pos.isNumber() ? pos.asNumber() : 0, 7) + " " +
                    core::rTrim(textOf(row.fieldGet(Value("ARBAB" + language)))) + kat;
         }
         case CatalogueText::Beschr:
@@ -229,7 +229,7 @@ std::string firstVersionStartFolder() {
 }  // namespace
 
 std::string importPassword() {
-    files::IniFileSpec* ini = app::appState().oSysIni.get();
+    files::IniFileSpec* ini = appstate::appState().oSysIni.get();
     const std::string fallback = kImportPassword;
     return ini ? ini->getString("General", "ImportPassword", fallback) : fallback;
 }

@@ -104,7 +104,7 @@ const std::vector<SelectionCommand>& selectionCommands() {
 }
 
 std::vector<Value> selectionCriterionArguments(SelectionCriterion c, bool italian) {
-    auto pairs = [](const app::ChoiceArray& choices) {
+    auto pairs = [](const appstate::ChoiceArray& choices) {
         core::Array out;
         for (const auto& [caption, key] : choices)
             out.push_back(Value::array(core::Array{Value(caption), key}));
@@ -118,9 +118,9 @@ std::vector<Value> selectionCriterionArguments(SelectionCriterion c, bool italia
         case SelectionCriterion::System:
             return {Value(core::Symbol("SYSTEM"))};
         case SelectionCriterion::VerschTyp:
-            return {Value(core::Symbol("TYP")), Value(), pairs(app::getVerschTypArray())};
+            return {Value(core::Symbol("TYP")), Value(), pairs(appstate::getVerschTypArray())};
         case SelectionCriterion::InformTyp:
-            return {Value(core::Symbol("TYP")), Value(), pairs(app::getInformTypArray())};
+            return {Value(core::Symbol("TYP")), Value(), pairs(appstate::getInformTypArray())};
     }
     return {};
 }
@@ -215,7 +215,7 @@ void AppShellWindow::openSelection(const core::Symbol& command) {
         if (command == core::Symbol(r.command)) row = &r;
     if (!row) return;
     // The selection prints; a print engine that does not load has said so itself.
-    app::appLoadVpeDll();
+    appstate::appLoadVpeDll();
     core::ObjectPtr server = openTableShared(row->table);
     if (!server) {
         cannotOpenBox(*this);

@@ -63,7 +63,7 @@ KB_DEFINE_CLASS(
     KB_METHOD(AppShellWindow, auftragnehmerImportieren),
     KB_METHOD(AppShellWindow, datenKerbato1Importieren), KB_METHOD(AppShellWindow, deletePos))
 
-AppShellWindow::AppShellWindow(app::EnhancedAppState& app, std::string captionText)
+AppShellWindow::AppShellWindow(appstate::EnhancedAppState& app, std::string captionText)
     : app_(app), captionText_(std::move(captionText)) {
     setAppName(core::Value(kAppName));
     setBackupFile(core::Value("QZDBSave.ZIP"));

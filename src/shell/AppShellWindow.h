@@ -19,7 +19,7 @@
 
 class QIcon;
 
-namespace kb::app {
+namespace kb::appstate {
 class EnhancedAppState;
 }
 
@@ -98,9 +98,9 @@ const std::vector<std::string>& programPathRequiredFiles();
 class AppShellWindow : public ui::GeneralShellWindow {
     KB_OBJECT(AppShellWindow)
   public:
-    AppShellWindow(app::EnhancedAppState& app, std::string captionText);
+    AppShellWindow(appstate::EnhancedAppState& app, std::string captionText);
 
-    app::EnhancedAppState& app() const { return app_; }
+    appstate::EnhancedAppState& app() const { return app_; }
 
     // The start caption: "Kerbato2 v2.51j", " - " and the caption text when there is one, and
     // the data folder in square brackets.
@@ -274,7 +274,7 @@ class AppShellWindow : public ui::GeneralShellWindow {
     core::Value importFromBackup(const std::string& members,
                                  const std::function<void(const std::string&)>& import);
 
-    app::EnhancedAppState& app_;
+    appstate::EnhancedAppState& app_;
     std::string captionText_;
     bool closed_ = false;
     bool checked_ = false;

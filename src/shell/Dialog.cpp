@@ -284,13 +284,13 @@ std::string groupValueOfProgramType(const std::string& type) {
 
 void ProgrammTypUmschalten::postInitDialog(gui::Window* owner, const Value& extra) {
     ProgrammTypUmschaltenForm::postInitDialog(owner, extra);
-    const std::string value = groupValueOfProgramType(app::appState().cTyp);
+    const std::string value = groupValueOfProgramType(appstate::appState().cTyp);
     if (typ && !value.empty()) typ->setValue(Value(value));
     enableBalloons();
 }
 
 void ProgrammTypUmschalten::okButton() {
-    app::EnhancedAppState& app = app::appState();
+    appstate::EnhancedAppState& app = appstate::appState();
     const Value chosen = typ ? typ->value() : Value();
     if (chosen.isString()) {
         const std::string type = programTypeOfGroupValue(chosen.asString());
@@ -329,11 +329,11 @@ constexpr const char* kQualifSections[] = {"QualifD", "QualifI", "QualifE"};
 
 void QualiDialog::postInitDialog(gui::Window* owner, const Value& extra) {
     QualiDialogForm::postInitDialog(owner, extra);
-    files::IniFileSpec* ini = app::appState().oSysIni.get();
+    files::IniFileSpec* ini = appstate::appState().oSysIni.get();
     for (int n = 1; n <= 10; ++n) {
         gui::SingleLineEdit* edits[] = {qualifD[n - 1], qualifI[n - 1], qualifE[n - 1]};
         for (int l = 0; l < 3; ++l) {
-            const std::string def = app::qualifDefault(kQualifSections[l], n);
+            const std::string def = appstate::qualifDefault(kQualifSections[l], n);
             const std::string key = "Qualif" + std::to_string(n);
             if (edits[l])
                 edits[l]->setTextValue(ini ? ini->getString(kQualifSections[l], key, def) : def);
@@ -342,7 +342,7 @@ void QualiDialog::postInitDialog(gui::Window* owner, const Value& extra) {
 }
 
 void QualiDialog::okButton() {
-    app::EnhancedAppState& app = app::appState();
+    appstate::EnhancedAppState& app = appstate::appState();
     if (files::IniFileSpec* ini = app.oSysIni.get()) {
         for (int n = 1; n <= 10; ++n) {
             gui::SingleLineEdit* edits[] = {qualifD[n - 1], qualifI[n - 1], qualifE[n - 1]};
@@ -419,7 +419,7 @@ std::array<int, 3> colourOf(gui::SingleLineEdit* const (&fields)[3]) {
 
 void SetupDialog::postInitDialog(gui::Window* owner, const Value& extra) {
     SetupDialogForm::postInitDialog(owner, extra);
-    app::EnhancedAppState& app = app::appState();
+    appstate::EnhancedAppState& app = appstate::appState();
     documentsAtStart_ = app.lMitDokumentVerwaltung;
     files::IniFileSpec* sys = app.oSysIni.get();
     files::IniFileSpec* user = app.oAppIni.get();
@@ -522,13 +522,13 @@ void SetupDialog::createTypedCategories() {
         firmKatTable->unlock();
         if (!stored) break;  // its error is shown; the editors then refuse that category
         // The category lists of this run are read again with the new one.
-        app::appState().aFirmKatArray.reset();
+        appstate::appState().aFirmKatArray.reset();
     }
     firmKatTable->close();
 }
 
 void SetupDialog::askInformationenFreigeben() {
-    files::IniFileSpec* sys = app::appState().oSysIni.get();
+    files::IniFileSpec* sys = appstate::appState().oSysIni.get();
     if (!sys || !informationenFreigeben) return;
     const std::string caption =
         core::resString(1338, "Schutzausrüstungen und Informationen ändern lassen");
@@ -562,7 +562,7 @@ void SetupDialog::askInformationenFreigeben() {
 }
 
 bool SetupDialog::okButton() {
-    app::EnhancedAppState& app = app::appState();
+    appstate::EnhancedAppState& app = appstate::appState();
     const Value self(weak_from_this().lock());
     auto refuse = [&](gui::Control* c, int id, const char* message) {
         core::errBox(self, Value(core::resString(id, message)));
@@ -688,7 +688,7 @@ core::Array planChoiceList() {
         const double number = nr.isNumber() ? nr.asNumber() : 0;
         const Value site = pos->fieldGet(Value("BBESCHR"));
         const std::string text = data::keyText(number, 10) + " " +
-                                 app::firstLine(site.isString() ? site.asString() : "");
+                                 appstate::firstLine(site.isString() ? site.asString() : "");
         list.push_back(Value::array({Value(text), Value(number)}));
     }
     pos->close();

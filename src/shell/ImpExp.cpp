@@ -409,7 +409,7 @@ void ImpExp::Importing::reportRefused() const {
 }
 
 void ImpExp::Importing::readOwnCategories() {
-    if (!app::appState().isEinzelVersion()) return;
+    if (!appstate::appState().isEinzelVersion()) return;
     ServerPtr firma = openTable("FIRMA", true);
     if (!firma || !firma->used()) return;
     for (firma->goTop(); !firma->eof(); firma->skip(1)) {
@@ -431,7 +431,7 @@ void ImpExp::Importing::importTables() {
 
 void ImpExp::Importing::importTable(const std::string& table) {
     if (inList(planRowTableList(), table)) return;
-    if (app::appState().lInformationenFreigeben && (table == "INFORM" || table == "SCHUTZA"))
+    if (appstate::appState().lInformationenFreigeben && (table == "INFORM" || table == "SCHUTZA"))
         return;
     Table t;
     t.name = table;
@@ -545,7 +545,8 @@ bool ImpExp::Importing::deleteSystemRows(Table& t) {
 // category).
 void ImpExp::Importing::appendFileRows(Table& t) {
     const int katPos = t.in.position("FIRMKAT");
-    const bool filter = katPos >= 0 && app::appState().isEinzelVersion() && t.name != "FIRMKAT";
+    const bool filter =
+        katPos >= 0 && appstate::appState().isEinzelVersion() && t.name != "FIRMKAT";
     const int planPos = t.in.position("BAUSTNR");
     appendRows(*t.live, t.in, t.name, [&](const std::vector<Value>& row) {
         if (filter && !ownCategory(row[static_cast<size_t>(katPos)])) return false;

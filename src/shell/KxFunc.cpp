@@ -60,7 +60,7 @@ core::ObjectPtr ownerOf(AppShellWindow& shell) {
 
 // The spreadsheet class, "loaded" as the library it stands for.
 bool loadSpreadsheetClass() {
-    return app::loadRtDll("MSExcelTable", "XLSdll28.dll", "XLSInit");
+    return appstate::loadRtDll("MSExcelTable", "XLSdll28.dll", "XLSInit");
 }
 
 // The sheet, or nothing after an error box naming the file.

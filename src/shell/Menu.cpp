@@ -46,7 +46,7 @@ void addRows(ui::DynMenu& m, std::initializer_list<Row> rows) {
 
 MenuConditions menuConditions() {
     if (conditionsSource()) return conditionsSource()();
-    const app::EnhancedAppState& s = app::appState();
+    const appstate::EnhancedAppState& s = appstate::appState();
     MenuConditions c;
     c.cTyp = s.cTyp;
     c.startedFromIde = os::isStartedFromIde();

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kb::app {
+namespace kb::appstate {
 namespace {
 
 TEST(ClsPlzOrtTest, Splitting) {
@@ -61,4 +61,4 @@ TEST(AppUtilitiesTest, NumbersAndTexts) {
 }
 
 }  // namespace
-}  // namespace kb::app
+}  // namespace kb::appstate

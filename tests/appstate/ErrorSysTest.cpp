@@ -15,7 +15,7 @@
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
 
-namespace kb::app {
+namespace kb::appstate {
 namespace {
 
 using core::Error;
@@ -801,4 +801,4 @@ TEST_F(ErrorSysTest, PrintoutLayout) {
 }
 
 }  // namespace
-}  // namespace kb::app
+}  // namespace kb::appstate

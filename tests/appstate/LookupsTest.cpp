@@ -6,7 +6,7 @@
 #include "appstate/Lookups.h"
 #include "platform/core/StringTable.h"
 
-namespace kb::app {
+namespace kb::appstate {
 namespace {
 
 // Tables as the data layer would hand them over: rows per table and order, already sorted.
@@ -122,4 +122,4 @@ TEST(ChoiceArraysTest, FixedPairs) {
 }
 
 }  // namespace
-}  // namespace kb::app
+}  // namespace kb::appstate

@@ -6,7 +6,7 @@
 
 #include "support/TempDir.h"
 
-namespace kb::app {
+namespace kb::appstate {
 namespace {
 
 class PrintTextsTest : public ::testing::Test {
@@ -106,4 +106,4 @@ TEST_F(PrintTextsTest, AnUnwritableFolderLeavesTheTextsEmpty) {
 }
 
 }  // namespace
-}  // namespace kb::app
+}  // namespace kb::appstate

@@ -8,7 +8,7 @@
 #include "support/RecordingServices.h"
 
 using namespace kb;
-using namespace kb::app;
+using namespace kb::appstate;
 
 namespace {
 

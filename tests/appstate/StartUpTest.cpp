@@ -13,7 +13,7 @@
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
 
-namespace kb::app {
+namespace kb::appstate {
 namespace {
 
 namespace fs = std::filesystem;
@@ -508,4 +508,4 @@ TEST_F(StartUpTest, ItalianTextsOnlyWithTheModuleInTheProgramFolder) {
 }
 
 }  // namespace
-}  // namespace kb::app
+}  // namespace kb::appstate

@@ -22,12 +22,12 @@ class ActivityKindTest : public CatalogueTest {
   protected:
     void SetUp() override {
         CatalogueTest::SetUp();
-        app::appState().aArtTaetArray.reset();
+        appstate::appState().aArtTaetArray.reset();
         addRow("ARTTAET", {{"ARTTAET", Value("BOH")}, {"BESCHRD", Value("Bohren")}});
     }
     void TearDown() override {
         CatalogueTest::TearDown();
-        app::appState().aArtTaetArray.reset();
+        appstate::appState().aArtTaetArray.reset();
     }
     std::string text(gui::Window& w, const char* control) {
         return core::allTrim(w.control(Symbol(control))->textValue());
@@ -56,7 +56,7 @@ TEST_F(ActivityKindTest, TheCodeOfANewRowIsRequiredUniqueAndTheGermanDescription
 }
 
 TEST_F(ActivityKindTest, ASmallLetterCodeIsStoredInCapitalsAndAPrefixIsAnotherCode) {
-    auto& state = app::appState();
+    auto& state = appstate::appState();
     auto server = openServer("ARTTAET");
     for (const char* code : {"sae", "BO"}) {
         SCOPED_TRACE(code);
@@ -77,14 +77,14 @@ TEST_F(ActivityKindTest, ASmallLetterCodeIsStoredInCapitalsAndAPrefixIsAnotherCo
     EXPECT_FALSE(stored("ARTTAET", 2, "SYSTEM").asLogical());
     EXPECT_EQ(shell->broadcasts, (std::vector<std::string>{"ARTTAET", "ARTTAET"}));
     // The array read again holds the new kinds, in the order of the description.
-    const app::ChoiceArray kinds = state.getArtTaetArray();
+    const appstate::ChoiceArray kinds = state.getArtTaetArray();
     ASSERT_EQ(kinds.size(), 3u);
     EXPECT_EQ(kinds[0].first, "Bohren");
     EXPECT_EQ(kinds[1].second.asString(), "BO");
 }
 
 TEST_F(ActivityKindTest, AStoredCodeIsFixedAndAnEditSaveEmptiesTheArray) {
-    auto& state = app::appState();
+    auto& state = appstate::appState();
     state.getArtTaetArray();
     auto server = openServer("ARTTAET");
     auto w = openEditor("ARTTAETEDIT", server);
@@ -132,7 +132,7 @@ TEST_F(ActivityKindTest, ShippedRowsAreGuardedOutsideTypeSAndEditableInIt) {
     };
     for (const Case& c : {Case{"E", true}, Case{"M", true}, Case{"S", false}}) {
         SCOPED_TRACE(c.type);
-        app::appState().cTyp = c.type;
+        appstate::appState().cTyp = c.type;
         auto server = openServer("ARTTAET");
         // The shipped row: read-only and not deletable outside type "S".
         ASSERT_TRUE(server->goTo(shipped));

@@ -36,7 +36,7 @@ TEST_F(AllGefTest, TheListShowsTheProgramLanguagesColumnsWithCheckBoxesAndItsCap
     for (const auto& [language, letter] : std::vector<std::pair<const char*, std::string>>{
              {"D", "D"}, {"I", "I"}, {"E", "E"}, {"X", "D"}}) {
         SCOPED_TRACE(language);
-        app::appState().cLanguage = language;
+        appstate::appState().cLanguage = language;
         auto list = openList("ALLGEFBROWSER", openServer("ALLGEF"));
         EXPECT_EQ(columnFields(*list),
                   (std::vector<std::string>{"FIRMKAT", "SYSTEM", "BESCHR" + letter,
@@ -75,20 +75,20 @@ TEST_F(AllGefTest, AShippedRowsDeleteIsRefusedBeforeAnyQuestionOutsideTypeS) {
     auto server = openServer("ALLGEF");
     auto list = openList("ALLGEFBROWSER", server);
     for (const char* type : {"E", "M"}) {
-        app::appState().cTyp = type;
+        appstate::appState().cTyp = type;
         ASSERT_TRUE(server->goTo(shipped));
         EXPECT_FALSE(list->deleteRecord());
         EXPECT_EQ(takeBoxes(), std::vector<std::string>{"System-Satz darf nicht gelöscht werden!"});
     }
     // In type "S" the question comes, and No keeps the row.
-    app::appState().cTyp = "S";
+    appstate::appState().cTyp = "S";
     ASSERT_TRUE(server->goTo(shipped));
     rec->answer(core::kReplyNo);
     list->deleteRecord();
     EXPECT_EQ(takeBoxes(), std::vector<std::string>{"Soll dieser Satz wirklich gelöscht werden??"});
     EXPECT_EQ(liveRows("ALLGEF"), 2u);
     // An own row goes after the question in type "E".
-    app::appState().cTyp = "E";
+    appstate::appState().cTyp = "E";
     ASSERT_TRUE(server->goTo(own));
     rec->answer(core::kReplyYes);
     EXPECT_TRUE(list->deleteRecord());
@@ -97,7 +97,7 @@ TEST_F(AllGefTest, AShippedRowsDeleteIsRefusedBeforeAnyQuestionOutsideTypeS) {
 }
 
 TEST_F(AllGefTest, TheThreeEditStatesWithAndWithoutTheDocumentsTab) {
-    app::appState().lMitDokumentVerwaltung = true;
+    appstate::appState().lMitDokumentVerwaltung = true;
     const uint32_t shipped = hazard("EL", "Geliefert", true);
     const uint32_t own = hazard("EL", "Eigene");
     auto server = openServer("ALLGEF");
@@ -144,7 +144,7 @@ TEST_F(AllGefTest, TheThreeEditStatesWithAndWithoutTheDocumentsTab) {
     EXPECT_EQ(beschrD(shipped), "Geliefert");
 
     // In type "S" the same row is editable with its System box, still without documents.
-    app::appState().cTyp = "S";
+    appstate::appState().cTyp = "S";
     ASSERT_TRUE(server->goTo(shipped));
     w = openEditor("ALLGEFEDIT", server);
     EXPECT_TRUE(w->control(Symbol("OKBUTTON"))->isEnabled());
@@ -153,7 +153,7 @@ TEST_F(AllGefTest, TheThreeEditStatesWithAndWithoutTheDocumentsTab) {
     w->cancelButton();
 
     // New: a pending append, the category focused, documents offered.
-    app::appState().cTyp = "E";
+    appstate::appState().cTyp = "E";
     w = openEditor("ALLGEFADD", server);
     runPostedEvents();
     EXPECT_TRUE(server->appendPending());
@@ -231,7 +231,7 @@ TEST_F(AllGefTest, TheCategoryTextIsInTheProgramLanguageAndEmptyForAVanishedCate
     auto server = openServer("ALLGEF");
     for (const auto& [language, expected] : std::vector<std::pair<const char*, const char*>>{
              {"D", "Elektro"}, {"I", "Elettrico"}, {"E", "Electrical"}}) {
-        app::appState().cLanguage = language;
+        appstate::appState().cLanguage = language;
         server->goTop();
         auto w = openEditor("ALLGEFEDIT", server);
         EXPECT_EQ(w->control(Symbol("FKBESCHR"))->textValue(), expected) << language;
@@ -296,7 +296,7 @@ TEST_F(AllGefTest, NumbersComeFromTheCounterPastRowsInUseAndOnlyOnceAWindow) {
 }
 
 TEST_F(AllGefTest, CopiesAreNumberedAnewAndKeepTheSystemMarkOnlyInTypeS) {
-    app::appState().lMitDokumentVerwaltung = true;
+    appstate::appState().lMitDokumentVerwaltung = true;
     const uint32_t source = hazard("EL", "Vorlage", true, 7);
     auto server = openServer("ALLGEF");
     struct Case {
@@ -306,7 +306,7 @@ TEST_F(AllGefTest, CopiesAreNumberedAnewAndKeepTheSystemMarkOnlyInTypeS) {
     uint32_t rows = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        app::appState().cTyp = c.type;
+        appstate::appState().cTyp = c.type;
         ASSERT_TRUE(server->goTo(source));
         auto w = openEditor("ALLGEFDUPLICATE", server);
         EXPECT_EQ(w->control(Symbol("FKBESCHR"))->textValue(), "Elektro");
@@ -388,7 +388,7 @@ TEST_F(AllGefTest, LocksHeldByAHelperProcessWriteNothingAndDrawNoNumber) {
 }
 
 TEST_F(AllGefTest, DroppedFilesAreLinkedToTheSavedRowAfterTheQuestionOnANewOne) {
-    app::appState().lMitDokumentVerwaltung = true;
+    appstate::appState().lMitDokumentVerwaltung = true;
     const std::vector<std::string> files = registerDocuments("doc", 12, 0, "EL");
     auto server = openServer("ALLGEF");
 
@@ -447,7 +447,7 @@ TEST_F(AllGefTest, DroppedFilesAreLinkedToTheSavedRowAfterTheQuestionOnANewOne) 
 }
 
 TEST_F(AllGefTest, TheDocumentsPageAddsAtOnceOnASavedRowAndItsCancelCancelsTheEdit) {
-    app::appState().lMitDokumentVerwaltung = true;
+    appstate::appState().lMitDokumentVerwaltung = true;
     const uint32_t row = hazard("EL", "Mit Dokumenten", false, 3);
     auto server = openServer("ALLGEF");
     ASSERT_TRUE(server->goTo(row));
@@ -525,7 +525,7 @@ TEST_F(AllGefTest, TheMainWindowsCommandsFindBothListsByName) {
 
 // The main window keeps the lists it opens as its children until they close.
 TEST_F(AllGefTest, ListsOpenedByTheMainWindowCloseAndLeaveIt) {
-    auto mainWin = gui::makeWindow<shell::AppShellWindow>(app::appState(), std::string());
+    auto mainWin = gui::makeWindow<shell::AppShellWindow>(appstate::appState(), std::string());
     for (const char* command : {"ALLGEFBROWSER", "SCHUTZABROWSER", "ARBABBROWSER"}) {
         SCOPED_TRACE(command);
         ASSERT_TRUE(mainWin->send(command).asLogical());
@@ -541,7 +541,7 @@ TEST_F(AllGefTest, ListsOpenedByTheMainWindowCloseAndLeaveIt) {
 // A list in the main window fills its frame, and follows it as the user sizes the window.
 TEST_F(AllGefTest, AListInTheMainWindowFillsItsFrameAsItIsSized) {
     hazard("EL", "Stromschlag", true);
-    auto mainWin = gui::makeWindow<shell::AppShellWindow>(app::appState(), std::string());
+    auto mainWin = gui::makeWindow<shell::AppShellWindow>(appstate::appState(), std::string());
     mainWin->show();
     mainWin->widget()->resize(1000, 700);
     runPostedEvents();

@@ -50,7 +50,7 @@ void CatalogueTest::SetUpTestSuite() {
 void CatalogueTest::SetUp() {
     ini = std::make_shared<files::IniFileSpec>(tmp.file("USER.INI"));
     core::setGlobal(Symbol("INIFILE"), Value(ini));
-    auto& state = app::appState();
+    auto& state = appstate::appState();
     state.cTyp = "E";
     state.cLanguage = "D";
     state.lookupTables = std::make_shared<data::TableLookups>();
@@ -65,7 +65,7 @@ void CatalogueTest::TearDown() {
     windows.clear();
     runPostedEvents();
     shell.reset();
-    auto& state = app::appState();
+    auto& state = appstate::appState();
     state.lookupTables.reset();
     state.aFirmKatArray.reset();
     core::setGlobal(Symbol("INIFILE"), Value());

@@ -32,7 +32,7 @@ class FamilyTest : public CatalogueTest {
     }
     void SetUp() override {
         CatalogueTest::SetUp();
-        app::appState().cDataPath = folder.folder();
+        appstate::appState().cDataPath = folder.folder();
         addRow("FIRMKAT", {{"FIRMKAT", core::Value("EL")},
                            {"BESCHRD", core::Value("Elektro")},
                            {"BESCHRI", core::Value("Elettrico")},
@@ -40,7 +40,7 @@ class FamilyTest : public CatalogueTest {
         addRow("FIRMKAT", {{"FIRMKAT", core::Value("HB")}, {"BESCHRD", core::Value("Hochbau")}});
     }
     void TearDown() override {
-        app::appState().lMitDokumentVerwaltung = false;
+        appstate::appState().lMitDokumentVerwaltung = false;
         CatalogueTest::TearDown();
     }
     static core::Symbol currentTab(EntityEdit& w) {

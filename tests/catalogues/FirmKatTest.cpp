@@ -69,7 +69,7 @@ TEST_F(FirmKatTest, TheCopyOpensWithABlankKeyAndTheDescriptionsAndRefusesItUncha
 }
 
 TEST_F(FirmKatTest, ASavedDescriptionReachesTheLookupArrayWhichIsReadAgain) {
-    auto& state = app::appState();
+    auto& state = appstate::appState();
     ASSERT_EQ(state.getFirmKatArray().size(), 1u);
     EXPECT_EQ(state.getFirmKatArray()[0].first, "Bau");
     auto server = openServer("FIRMKAT");
@@ -85,7 +85,7 @@ TEST_F(FirmKatTest, ASavedDescriptionReachesTheLookupArrayWhichIsReadAgain) {
 }
 
 TEST_F(FirmKatTest, ARecordAnotherWorkstationHoldsRefusesTheSaveAndKeepsTheWindow) {
-    auto& state = app::appState();
+    auto& state = appstate::appState();
     state.getFirmKatArray();
     auto server = openServer("FIRMKAT");
     auto w = openEditor("FIRMKATEDIT", server);
@@ -174,7 +174,7 @@ TEST_F(FirmKatDeleteTest, ARowAnotherWorkstationHoldsStaysWithoutAMessage) {
 
 TEST_F(FirmKatDeleteTest, TheListDeletesTheRowsUnderAWaitBoxThenTheCategory) {
     auto list = listOnB();
-    auto& state = app::appState();
+    auto& state = appstate::appState();
     state.getFirmKatArray();
     rec->answer(core::kReplyYes);
     EXPECT_TRUE(list->deleteRecord());

@@ -47,8 +47,8 @@ class FirmRowTest : public CatalogueTest, public ::testing::WithParamInterface<C
     void SetUp() override {
         CatalogueTest::SetUp();
         documents::registerDocumentClasses();
-        app::appState().aFirmaArray.reset();
-        app::appState().oMaschGer.reset();
+        appstate::appState().aFirmaArray.reset();
+        appstate::appState().oMaschGer.reset();
         addRow("FIRMKAT", {{"FIRMKAT", Value("EL")}, {"BESCHRD", Value("Elektro")}});
         addRow("FIRMKAT", {{"FIRMKAT", Value("HB")}, {"BESCHRD", Value("Hochbau")}});
         addRow("FIRMA", {{"FIRMENNR", Value(7)}, {"FNAME", Value("Zweite Firma")}});
@@ -56,7 +56,7 @@ class FirmRowTest : public CatalogueTest, public ::testing::WithParamInterface<C
     }
     void TearDown() override {
         CatalogueTest::TearDown();
-        app::appState().aFirmaArray.reset();
+        appstate::appState().aFirmaArray.reset();
     }
     std::string table() const { return GetParam().table; }
     std::string cls(const char* suffix) const { return table() + suffix; }
@@ -165,7 +165,7 @@ TEST_P(FirmRowTest, ANewRowStartsByProgramTypeAndIsSavedSo) {
     auto server = openServer(table());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        app::appState().cTyp = c.type;
+        appstate::appState().cTyp = c.type;
         auto w = open("ADD", server);
         EXPECT_EQ(field(*w, "SYSTEM").asLogical(), c.system);
         EXPECT_EQ(page(*w)->control(Symbol("SYSTEM"))->value().asLogical(), c.system);
@@ -191,7 +191,7 @@ TEST_P(FirmRowTest, ANewRowStartsByProgramTypeAndIsSavedSo) {
 }
 
 TEST_P(FirmRowTest, InTypeSTheSystemClickSwitchesTheLookupsByTheRecordsNewValue) {
-    app::appState().cTyp = "S";
+    appstate::appState().cTyp = "S";
     const uint32_t own = row(5, "Eigener", false);
     auto server = openServer(table());
     auto w = open("ADD", server);
@@ -224,7 +224,7 @@ TEST_P(FirmRowTest, InTypeSTheSystemClickSwitchesTheLookupsByTheRecordsNewValue)
     runPostedEvents();
 
     // Outside type "S" the box is disabled and a click that reaches the window does nothing.
-    app::appState().cTyp = "M";
+    appstate::appState().cTyp = "M";
     ASSERT_TRUE(server->goTo(own));
     w = open("EDIT", server);
     EXPECT_FALSE(enabled(*page(*w), "SYSTEM"));
@@ -236,7 +236,7 @@ TEST_P(FirmRowTest, InTypeSTheSystemClickSwitchesTheLookupsByTheRecordsNewValue)
 }
 
 TEST_P(FirmRowTest, TheFirstSaveInTypeSKeepsOnlyTheOwnerOfTheRowsKind) {
-    app::appState().cTyp = "S";
+    appstate::appState().cTyp = "S";
     struct Case {
         bool systemAtSave;
         const char* category;
@@ -310,7 +310,7 @@ TEST_P(FirmRowTest, TheCopyOfASystemRowOutsideTypeSIsAnOwnRowOfItsType) {
     auto server = openServer(table());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        app::appState().cTyp = c.type;
+        appstate::appState().cTyp = c.type;
         ASSERT_TRUE(server->goTo(shipped));
         auto w = open("DUPLICATE", server);
         EXPECT_EQ(field(*w, "SYSTEM").asLogical(), c.system);
@@ -346,7 +346,7 @@ TEST_P(FirmRowTest, TheSystemGuardAndTheReadOnlyRowInEachType) {
     auto list = openList(cls("BROWSER"), server);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + (c.system ? " System" : " own"));
-        app::appState().cTyp = c.type;
+        appstate::appState().cTyp = c.type;
         const uint32_t r = row(static_cast<double>(liveRows(table()) + 100), "Satz", c.system);
         ASSERT_TRUE(server->goTo(r));
         auto w = open("EDIT", server);
@@ -373,7 +373,7 @@ TEST_P(FirmRowTest, TheSystemGuardAndTheReadOnlyRowInEachType) {
 }
 
 TEST_P(FirmRowTest, AReadOnlySystemRowKeepsAWorkingDocumentsPage) {
-    app::appState().lMitDokumentVerwaltung = true;
+    appstate::appState().lMitDokumentVerwaltung = true;
     registerDocument("linked.pdf", 0, "EL");
     const std::string dropped = registerDocument("dropped.pdf", 0, "EL");
     addRow("DOKULINK",
@@ -383,7 +383,7 @@ TEST_P(FirmRowTest, AReadOnlySystemRowKeepsAWorkingDocumentsPage) {
     // The drop comes last (in "M"), so that the list shows the one link before.
     for (const char* t : {"E", "S", "M"}) {
         SCOPED_TRACE(t);
-        app::appState().cTyp = t;
+        appstate::appState().cTyp = t;
         ASSERT_TRUE(server->goTo(shipped));
         auto w = open("EDIT", server);
         const Symbol docs(cls("DOKUMENTE"));
@@ -416,7 +416,7 @@ TEST_P(FirmRowTest, AReadOnlySystemRowKeepsAWorkingDocumentsPage) {
 }
 
 TEST_P(FirmRowTest, AnOwnRowsDocumentsAreThoseOfItsFirm) {
-    app::appState().lMitDokumentVerwaltung = true;
+    appstate::appState().lMitDokumentVerwaltung = true;
     registerDocument("anderer.pdf", 7, "");
     const std::string own = registerDocument("eigen.pdf", 3, "");
     const uint32_t r = row(30, "Eigener", false);
@@ -504,8 +504,8 @@ TEST_P(FirmRowTest, TheListShowsTheSameColumnsInEveryLanguageAndStartsOnARecordN
 }
 
 TEST_P(FirmRowTest, EveryEditOfThePageIsSavedToItsField) {
-    app::appState().cTyp = "M";
-    app::appState().lMitDokumentVerwaltung = true;
+    appstate::appState().cTyp = "M";
+    appstate::appState().lMitDokumentVerwaltung = true;
     const uint32_t own = row(4, "Eigener Eintrag", false);
     auto server = openServer(table());
     ASSERT_TRUE(server->goTo(own));
@@ -532,7 +532,7 @@ class MachineCacheTest : public FirmRowTest {
     void SetUp() override {
         FirmRowTest::SetUp();
         cache = std::make_shared<data::ClsMaschGer>();
-        app::appState().oMaschGer = cache;
+        appstate::appState().oMaschGer = cache;
     }
     // The description the cache answers, which it then holds.
     std::string cached(double nr) { return cache->getBeschr(nr, Value("D")); }
@@ -612,13 +612,13 @@ TEST_P(MachineCacheTest, EverySuccessfulSaveEmptiesTheCacheAndNothingElse) {
 }
 
 TEST_P(MachineCacheTest, ASaveWithoutACacheCreatesNone) {
-    app::appState().oMaschGer.reset();
+    appstate::appState().oMaschGer.reset();
     auto server = openServer("MASCHGER");
     auto add = open("ADD", server);
     EXPECT_TRUE(saveAs(*add, "Ohne Cache").empty());
     EXPECT_FALSE(isOpen(*add));
     EXPECT_EQ(liveRows("MASCHGER"), 1u);
-    EXPECT_EQ(app::appState().oMaschGer, nullptr);
+    EXPECT_EQ(appstate::appState().oMaschGer, nullptr);
 }
 
 }  // namespace

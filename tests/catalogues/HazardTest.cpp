@@ -76,7 +76,7 @@ TEST_F(HazardTest, AnUnknownCategoryRefusesAndAKnownOneShowsItsDescription) {
     EXPECT_FALSE(isOpen(*w));
     ASSERT_EQ(liveRows("GEFAHR"), 1u);
     // Opened again, the category's description stands beside it in the program language.
-    app::appState().cLanguage = "I";
+    appstate::appState().cLanguage = "I";
     server->goTop();
     auto edit = openEditor("GEFAHREDIT", server);
     EXPECT_EQ(edit->control(Symbol("FKBESCHR"))->textValue(), "Elettrico");
@@ -144,7 +144,7 @@ TEST_F(HazardTest, AShippedRowIsReadOnlyAndUndeletableOutsideTypeSButItsCopyIsNo
 }
 
 TEST_F(HazardTest, InTypeSShippedRowsAreEditableNewRowsShippedAndCopiesKeepTheFlag) {
-    app::appState().cTyp = "S";
+    appstate::appState().cTyp = "S";
     shippedHazard();
     auto server = openServer("GEFAHR");
     auto edit = openEditor("GEFAHREDIT", server);
@@ -200,7 +200,7 @@ TEST_F(HazardTest, TheListShowsTheLanguageColumnsOfTheProgramLanguage) {
     };
     for (const Case& c : {Case{"D", "D"}, Case{"I", "I"}, Case{"E", "E"}, Case{"X", "D"}}) {
         SCOPED_TRACE(c.language);
-        app::appState().cLanguage = c.language;
+        appstate::appState().cLanguage = c.language;
         auto list = openList("GEFAHRBROWSER", openServer("GEFAHR"));
         std::vector<std::string> fields, captions;
         for (const auto& col : list->browser()->grid()->columns()) {

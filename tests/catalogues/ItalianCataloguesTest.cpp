@@ -47,7 +47,7 @@ class ItalianCataloguesTest : public WorkSectionFixture {
   protected:
     void SetUp() override {
         WorkSectionFixture::SetUp();
-        auto& state = app::appState();
+        auto& state = appstate::appState();
         state.cDataPath = folder.folder();
         state.cLanguage = "I";
         state.lMitDokumentVerwaltung = true;
@@ -104,7 +104,7 @@ class ItalianCataloguesTest : public WorkSectionFixture {
     }
     void TearDown() override {
         WorkSectionFixture::TearDown();
-        auto& state = app::appState();
+        auto& state = appstate::appState();
         state.cLanguage = "D";
         state.lMitDokumentVerwaltung = false;
         state.aFirmaArray.reset();
@@ -185,7 +185,7 @@ TEST_F(ItalianCataloguesTest, TheWorkSectionsChoicesAndMachineFormsShowTheirText
     runPostedEvents();
 
     // Without document management the machines are a text on each page.
-    app::appState().lMitDokumentVerwaltung = false;
+    appstate::appState().lMitDokumentVerwaltung = false;
     w = editFirst("ARBAB");
     page(*w, "ARBABPAGE1");
     look(*w, "arbab_machines_text");

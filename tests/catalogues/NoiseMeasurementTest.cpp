@@ -30,7 +30,7 @@ class NoiseMeasurementTest : public CatalogueTest {
   protected:
     void SetUp() override {
         CatalogueTest::SetUp();
-        auto& state = app::appState();
+        auto& state = appstate::appState();
         state.aArtTaetArray.reset();
         state.aFirmaArray.reset();
         addRow("FIRMA", {{"FIRMENNR", Value(3)}, {"FNAME", Value("Eigenbau")}});
@@ -39,7 +39,7 @@ class NoiseMeasurementTest : public CatalogueTest {
     }
     void TearDown() override {
         CatalogueTest::TearDown();
-        auto& state = app::appState();
+        auto& state = appstate::appState();
         state.aArtTaetArray.reset();
         state.aFirmaArray.reset();
     }
@@ -96,7 +96,7 @@ TEST_F(NoiseMeasurementTest, ANewRowStartsYesterdayWithTheOwnFirmOnlyInTypeE) {
         {"E", 3, "Eigenbau", always}, {"M", 0, "", withFirm}, {"S", 0, "", withFirm}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        app::appState().cTyp = c.type;
+        appstate::appState().cTyp = c.type;
         auto server = openServer("LAERMESS");
         auto list = openList("LAERMESSBROWSER", server);
         std::vector<std::string> columns;
@@ -178,7 +178,7 @@ TEST_F(NoiseMeasurementTest, AZeroResultNoMeasurerAndNoDateAreRefusedInThatOrder
 }
 
 TEST_F(NoiseMeasurementTest, TheFirmNameIsEmptyForFirmZeroAndForANumberNoFirmHas) {
-    app::appState().cTyp = "M";
+    appstate::appState().cTyp = "M";
     struct Case {
         int firm;
         const char* name;
@@ -242,7 +242,7 @@ TEST_F(NoiseMeasurementTest, PflegeAddsAKindThatIsChosenAndOfferedWithItsDescrip
     add->okButton();
     runPostedEvents();
     EXPECT_TRUE(takeBoxes().empty());
-    EXPECT_FALSE(app::appState().aArtTaetArray.has_value());
+    EXPECT_FALSE(appstate::appState().aArtTaetArray.has_value());
     ASSERT_TRUE(isOpen(*list));
     ASSERT_TRUE(list->dbServer()->seek(Value("SAE")));
     list->selectRecord();
@@ -274,7 +274,7 @@ TEST_F(NoiseMeasurementTest, PflegeClosedWithoutAChoiceLeavesTheEntriesAndTheVal
     ASSERT_NE(list, nullptr);
     // A kind added meanwhile is not offered before the next choice.
     addRow("ARTTAET", {{"ARTTAET", Value("SAE")}, {"BESCHRD", Value("Sägen")}});
-    app::appState().aArtTaetArray.reset();
+    appstate::appState().aArtTaetArray.reset();
     list->closeButton();
     runPostedEvents();
     EXPECT_FALSE(isOpen(*list));
@@ -310,7 +310,7 @@ TEST_F(NoiseMeasurementTest, ACopyKeepsEveryValueAndGetsItsOwnNumber) {
 
 TEST_F(NoiseMeasurementTest, DocumentsAreLinkedAsLmWithTheRowsFirm) {
     documents::registerDocumentClasses();
-    app::appState().lMitDokumentVerwaltung = true;
+    appstate::appState().lMitDokumentVerwaltung = true;
     std::vector<std::string> files;
     {
         auto docs = data::openTable<data::Dokument>(false);

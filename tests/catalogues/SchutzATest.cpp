@@ -38,7 +38,7 @@ TEST_F(SchutzATest, TheListShowsTheProgramLanguagesColumnsAndDeletesEveryRowAfte
     for (const auto& [language, letter] : std::vector<std::pair<const char*, std::string>>{
              {"D", "D"}, {"I", "I"}, {"E", "E"}, {"X", "D"}}) {
         SCOPED_TRACE(language);
-        app::appState().cLanguage = language;
+        appstate::appState().cLanguage = language;
         auto list = openList("SCHUTZABROWSER", openServer("SCHUTZA"));
         EXPECT_EQ(columnFields(*list),
                   (std::vector<std::string>{"FIRMKAT", "SCHUTZA" + letter, "BEMERK" + letter}));
@@ -47,7 +47,7 @@ TEST_F(SchutzATest, TheListShowsTheProgramLanguagesColumnsAndDeletesEveryRowAfte
         if (*language == 'D') shoot(*list, "catalogues_schutza_list");
         list->close();
     }
-    app::appState().cLanguage = "D";
+    appstate::appState().cLanguage = "D";
     auto list = openList("SCHUTZABROWSER", openServer("SCHUTZA"));
     rec->answer(core::kReplyYes);
     EXPECT_TRUE(list->deleteRecord());
@@ -99,7 +99,7 @@ TEST_F(SchutzATest, ACopyOpensWithABlankCategoryInEveryTypeAndOnlyOneSavesUnchan
     auto server = openServer("SCHUTZA");
     for (const char* t : {"S", "E"}) {
         SCOPED_TRACE(t);
-        app::appState().cTyp = t;
+        appstate::appState().cTyp = t;
         ASSERT_TRUE(server->goTo(source));
         auto w = openEditor("SCHUTZADUPLICATE", server);
         EXPECT_EQ(server->fieldGet(Value("FIRMKAT")).toText().substr(0, 1), " ");
@@ -128,7 +128,7 @@ TEST_F(SchutzATest, ACopyOpensWithABlankCategoryInEveryTypeAndOnlyOneSavesUnchan
 }
 
 TEST_F(SchutzATest, ANewRowKeptOpenByItsDocumentsPageSavesAgainWithoutANewNumber) {
-    app::appState().lMitDokumentVerwaltung = true;
+    appstate::appState().lMitDokumentVerwaltung = true;
     auto server = openServer("SCHUTZA");
     auto w = openEditor("SCHUTZAADD", server);
     type(*w, "FIRMKAT", "EL");
@@ -196,7 +196,7 @@ TEST_F(SchutzATest, AStoredRowIsRefusedOnlyACategoryItChangedToThatAnotherRowHas
 }
 
 TEST_F(SchutzATest, EveryOpeningFocusesTheCategoryAndShowsDocumentsWithoutASystemMark) {
-    app::appState().lMitDokumentVerwaltung = true;
+    appstate::appState().lMitDokumentVerwaltung = true;
     equipment("EL", "Helm", 1);
     auto server = openServer("SCHUTZA");
     auto w = openEditor("SCHUTZAEDIT", server);
@@ -257,7 +257,7 @@ struct ScopedAdderStandIn {
 };
 
 TEST_F(SchutzATest, DroppedFilesReachTheAdderWithTheirWholeNames) {
-    app::appState().lMitDokumentVerwaltung = true;
+    appstate::appState().lMitDokumentVerwaltung = true;
     equipment("EL", "Helm", 9);
     auto server = openServer("SCHUTZA");
     auto w = openEditor("SCHUTZAEDIT", server);

@@ -165,7 +165,7 @@ TEST_F(TypedTextsTest, MiscellaneousTypeRulesAndACopiedBauTextSaves) {
 }
 
 TEST_F(TypedTextsTest, InTypeSANewMiscellaneousTextIsShippedAndTheBoxStaysDisabled) {
-    app::appState().cTyp = "S";
+    appstate::appState().cTyp = "S";
     auto server = openServer("VERSCH");
     auto w = openEditor("VERSCHADD", server);
     EXPECT_FALSE(w->control(Symbol("SYSTEM"))->isEnabled());

@@ -113,7 +113,7 @@ TEST_F(WorkSectionListTest, EditMoveCopyAndDeleteThroughTheList) {
 }
 
 TEST_F(WorkSectionListTest, TwelveFilesDroppedOnAStoredRowLinkTheFirstTen) {
-    app::appState().lMitDokumentVerwaltung = true;
+    appstate::appState().lMitDokumentVerwaltung = true;
     const uint32_t a = section("EL", 105, "A");
     std::vector<std::string> files;
     {

@@ -134,7 +134,7 @@ TEST_F(WorkSectionMachinesTest, TheFormFollowsDocumentManagementAndEachPagesOwnM
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(&c - cases));
-        app::appState().lMitDokumentVerwaltung = c.documents;
+        appstate::appState().lMitDokumentVerwaltung = c.documents;
         auto w = edit(section(c.texts));
         runPostedEvents();
         gui::Window& p1 = page(*w, 1);
@@ -163,7 +163,7 @@ TEST_F(WorkSectionMachinesTest, TheFormFollowsDocumentManagementAndEachPagesOwnM
 }
 
 TEST_F(WorkSectionMachinesTest, TheListSkipsADeletedMachineAndKeepsOneOfAnotherCategory) {
-    app::appState().lMitDokumentVerwaltung = true;
+    appstate::appState().lMitDokumentVerwaltung = true;
     const uint32_t rec = section({{"MASCHINEN", Value("12|7|30")}});
     {
         auto machines = openServer("MASCHGER");
@@ -189,7 +189,7 @@ TEST_F(WorkSectionMachinesTest, TheListSkipsADeletedMachineAndKeepsOneOfAnotherC
 }
 
 TEST_F(WorkSectionMachinesTest, TheChoiceOffersTheCategorysAndGeneralMachinesAndWritesTheTicks) {
-    app::appState().lMitDokumentVerwaltung = true;
+    appstate::appState().lMitDokumentVerwaltung = true;
     const uint32_t rec = section({{"MASCHINEN", Value("30|12")}});
     Texts offered, ticked, uses;
     std::string caption;
@@ -258,8 +258,8 @@ TEST_F(WorkSectionMachinesTest, TheChoiceOffersTheCategorysAndGeneralMachinesAnd
 }
 
 TEST_F(WorkSectionMachinesTest, ANewSectionWithoutCategoryIsOfferedTheGeneralMachinesOnly) {
-    app::appState().lMitDokumentVerwaltung = true;
-    app::appState().cLanguage = "I";
+    appstate::appState().lMitDokumentVerwaltung = true;
+    appstate::appState().cLanguage = "I";
     server = openServer("ARBAB");
     auto w = openEditor("ARBABADD", server);
     Texts offered;
@@ -276,7 +276,7 @@ TEST_F(WorkSectionMachinesTest, ANewSectionWithoutCategoryIsOfferedTheGeneralMac
 }
 
 TEST_F(WorkSectionMachinesTest, AChoiceOfManyMachinesIsStoredWholeAsAnotherReaderSeesIt) {
-    app::appState().lMitDokumentVerwaltung = true;
+    appstate::appState().lMitDokumentVerwaltung = true;
     std::string expected;
     for (int nr = 1000; nr < 1150; ++nr) {
         machine(nr, "", "Gruppe", ("Maschine " + std::to_string(nr)).c_str(), "");

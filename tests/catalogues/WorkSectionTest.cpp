@@ -56,7 +56,7 @@ TEST_F(WorkSectionTest, ThePositionRuleInTypeSAndOutside) {
     auto server = openServer("ARBAB");
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.pos);
-        app::appState().cTyp = c.type;
+        appstate::appState().cTyp = c.type;
         const size_t before = liveRows("ARBAB");
         auto w = openEditor("ARBABADD", server);
         type(*w, "FIRMKAT", "EL");
@@ -142,7 +142,7 @@ TEST_F(WorkSectionTest, ReopeningWithoutAPositionChangeNeverAsks) {
 
 TEST_F(WorkSectionTest, AStoredOwnRowHasItsDocumentsPage) {
     documents::registerDocumentClasses();  // the page's document list
-    app::appState().lMitDokumentVerwaltung = true;
+    appstate::appState().lMitDokumentVerwaltung = true;
     const uint32_t own = section("EL", 105, "Eigener");
     auto server = openServer("ARBAB");
     ASSERT_TRUE(server->goTo(own));
@@ -158,7 +158,7 @@ TEST_F(WorkSectionTest, AStoredOwnRowHasItsDocumentsPage) {
 }
 
 TEST_F(WorkSectionTest, AShippedRowIsReadOnlyOutsideTypeSWithoutDocumentsAndTheCopyIsOpen) {
-    app::appState().lMitDokumentVerwaltung = true;
+    appstate::appState().lMitDokumentVerwaltung = true;
     const uint32_t shipped = section("EL", 200, "Geliefert", true);
     auto server = openServer("ARBAB");
     ASSERT_TRUE(server->goTo(shipped));

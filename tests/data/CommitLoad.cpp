@@ -343,7 +343,7 @@ void checkCounter(const DataFolder& folder, CommitLoadResult& result) {
 
 CommitLoadResult runCommitLoad(const DataFolder& folder, const CommitLoad& load) {
     CommitLoadResult result;
-    app::appState().cTyp = "E";
+    appstate::appState().cTyp = "E";
     addRow(folder, "NUMMERN", {{"BAUSTNR", Value(kFirstCounter)}});
     std::vector<uint32_t> shared;
     for (int k = 0; k < load.sharedPlans; ++k)

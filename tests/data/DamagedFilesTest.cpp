@@ -415,7 +415,7 @@ TEST_F(DamagedFiles, AHeaderThatNoOpenReadsIsRebuiltOrNamedAsBeyondRepair) {
 // A table of the firms that cannot be opened is no empty one: no first run comes of it. Once
 // the reorganisation has mended it, its own firm is there again.
 TEST_F(DamagedFiles, AnUnreadableTableOfTheFirmsMakesNoFirstRun) {
-    app::EnhancedAppState& s = app::appState();
+    appstate::EnhancedAppState& s = appstate::appState();
     const auto savedOption = s.options.ownFirmName;
     const std::string savedName = s.cFName;
     s.options.ownFirmName = ownFirmName;

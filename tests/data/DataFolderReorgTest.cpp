@@ -181,7 +181,7 @@ TEST_F(DataFolderReorg, TheReorganisationRunsItsPhasesInOneWaitBox) {
     auto services = std::make_shared<WaitBoxServices>();
     auto previous = core::installServices(services);
     const auto window = std::make_shared<core::Object>();
-    app::appState().oMaschGer = std::make_shared<core::Object>();
+    appstate::appState().oMaschGer = std::make_shared<core::Object>();
 
     const std::vector<ServerInfoPtr> tables{
         std::make_shared<ServerInfo>("MaschGer", "Maschinen und Geräte")};
@@ -200,7 +200,7 @@ TEST_F(DataFolderReorg, TheReorganisationRunsItsPhasesInOneWaitBox) {
                                         "fortlaufende Nummern werden kontrolliert"}));
     EXPECT_GT(services->waitTexts.size(), phases.size());
     EXPECT_TRUE(services->boxes.empty());
-    EXPECT_FALSE(app::appState().oMaschGer);
+    EXPECT_FALSE(appstate::appState().oMaschGer);
 
     EXPECT_EQ(column("POSARB", "BAUSTNR"), std::vector<double>{1000});
     EXPECT_EQ(column("POSPERS", "BAUSTNR"), std::vector<double>{});

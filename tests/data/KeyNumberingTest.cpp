@@ -91,7 +91,7 @@ class KeyNumbering : public ::testing::Test {
 };
 
 TEST_F(KeyNumbering, FirmAndPlanNumbersStartFromTheFirstValues) {
-    app::appState().cTyp = "E";
+    appstate::appState().cTyp = "E";
     EXPECT_EQ(getBaustNr(), 0) << "no counter record yet";
     EXPECT_EQ(records("NUMMERN"), 0u);
 
@@ -109,7 +109,7 @@ TEST_F(KeyNumbering, FirmAndPlanNumbersStartFromTheFirstValues) {
 
     EXPECT_EQ(getBaustNr(), 1000);
     EXPECT_EQ(counter("BAUSTNR"), 1000);
-    app::appState().cTyp = "S";
+    appstate::appState().cTyp = "S";
     EXPECT_EQ(getBaustNr(), 1);
     EXPECT_EQ(getBaustNr(false), 2);
     EXPECT_EQ(counter("SBAUSTNR"), 1);
@@ -179,7 +179,7 @@ TEST_F(KeyNumbering, ACounterAtItsLargestNumberHandsOutNone) {
     kb::test::ErrorRecorder errors;
     EXPECT_EQ(getFirmenNr(), 0);
     EXPECT_EQ(getBaustNr(), 0);
-    app::appState().cTyp = "S";
+    appstate::appState().cTyp = "S";
     EXPECT_EQ(getBaustNr(), 0);
     EXPECT_EQ(newMachine(), -1);
     for (const char* field : {"FIRMENNR", "BAUSTNR", "SBAUSTNR", "MASCHGERNR"})
@@ -368,7 +368,7 @@ TEST_F(KeyNumbering, ACounterReleasedWhileWaitingIsTaken) {
 // were imported without the counter. No number is handed out twice, none is lost, and the
 // counters end at the totals.
 TEST_F(KeyNumbering, ProcessesDrawingNumbersAtOnceNeverShareOne) {
-    app::appState().cTyp = "E";
+    appstate::appState().cTyp = "E";
     setCounters({{"BAUSTNR", Value(999)}});
     const std::vector<int64_t> imported{5, 6, 40};
     for (int64_t n : imported) addRow(folder, "MASCHGER", {{"MASCHGERNR", Value(n)}});

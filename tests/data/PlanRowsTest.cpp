@@ -20,7 +20,7 @@ using core::Value;
 
 class PlanRows : public ::testing::Test {
   protected:
-    PlanRows() { app::appState().cLanguage = "D"; }
+    PlanRows() { appstate::appState().cLanguage = "D"; }
     // The live rows of a plan, in record order, as (POSNR, text of field).
     std::vector<std::pair<double, std::string>> rowsOf(const std::string& table, double plan,
                                                        const std::string& field = "BESCHR") {
@@ -155,7 +155,7 @@ TEST_F(PlanRows, TheCategoryQuestionNamesBothDescriptionsOrTheCodes) {
     EXPECT_EQ(firmKatQuestion("BAU ", "ELEK"),
               "Baustelle eines 'Baufirma' . Der Auftragnehmer ist aber ein(e) 'ELEK'!\r\n"
               "Weitermachen ?");
-    app::appState().cLanguage = "I";
+    appstate::appState().cLanguage = "I";
     EXPECT_EQ(firmKatDescription(" BAU"), "Impresa");
 }
 

@@ -281,7 +281,8 @@ TEST_F(Tables, APlanWithoutFirmDoesNotOpenTheFirms) {
 }
 
 TEST_F(Tables, NoiseMeasurementNamesItsFirmFromTheFirmList) {
-    app::appState().aFirmaArray = app::ChoiceArray{{"Muster", Value(7)}, {"Andere", Value(3)}};
+    appstate::appState().aFirmaArray =
+        appstate::ChoiceArray{{"Muster", Value(7)}, {"Andere", Value(3)}};
     addRow(folder, "LAERMESS", {{"FIRMENNR", Value(3)}});
     addRow(folder, "LAERMESS", {{"FIRMENNR", Value(0)}});
     addRow(folder, "LAERMESS", {{"FIRMENNR", Value(5)}});
@@ -546,7 +547,7 @@ TEST_F(Tables, MachineDescriptionsOfWorkSections) {
     AppStateGuard::setLanguage("I");
     EXPECT_EQ(textOfNewRow("POSARB", {{"MASCHINENM", Value("11")}}, "MASCHINENBESCHREIBUNG"),
               "Gru");
-    EXPECT_TRUE(app::appState().oMaschGer);
+    EXPECT_TRUE(appstate::appState().oMaschGer);
     EXPECT_TRUE(rec->boxes.empty());
 }
 

@@ -53,7 +53,7 @@ TEST_F(Lookups, ReadsEveryRowInTheOrderGiven) {
 TEST_F(Lookups, TheFirmListOfTheApplicationComesFromTheTable) {
     addRow(folder, "FIRMA", {{"FIRMENNR", Value(2)}, {"FNAME", Value("Zimmerei")}});
     addRow(folder, "FIRMA", {{"FIRMENNR", Value(1)}, {"FNAME", Value("Baufirma")}});
-    auto& s = app::appState();
+    auto& s = appstate::appState();
     s.lookupTables = std::make_shared<TableLookups>();
     s.aFirmaArray.reset();
     const auto firms = s.getFirmaArray();
@@ -78,17 +78,17 @@ TEST_F(Lookups, OwnFirmIsTheOneWithTheLowestNumber) {
          {Case{"D", "  Eigene Bau"}, Case{"I", "Edile"}, Case{"X", "  Eigene Bau"}}) {
         SCOPED_TRACE(c.language);
         AppStateGuard::setLanguage(c.language);
-        EXPECT_EQ(ownFirmName(app::appState()), c.expected);
+        EXPECT_EQ(ownFirmName(appstate::appState()), c.expected);
     }
 }
 
 TEST_F(Lookups, OwnFirmWithoutItalianNameOrWithoutFirms) {
     AppStateGuard::setLanguage("I");
-    EXPECT_EQ(ownFirmName(app::appState()), "");  // empty table
+    EXPECT_EQ(ownFirmName(appstate::appState()), "");  // empty table
     addRow(folder, "FIRMA", {{"FIRMENNR", Value(1)}, {"FNAME", Value("Eigene Bau")}});
-    EXPECT_EQ(ownFirmName(app::appState()), "Eigene Bau");
+    EXPECT_EQ(ownFirmName(appstate::appState()), "Eigene Bau");
     std::filesystem::remove(folder.file("FIRMA.DBF"));
-    EXPECT_EQ(ownFirmName(app::appState()), "");
+    EXPECT_EQ(ownFirmName(appstate::appState()), "");
     EXPECT_TRUE(rec->boxes.empty());
 }
 

@@ -48,7 +48,7 @@ std::shared_ptr<AppDbServer> openByName(const std::string& table, core::Args arg
 }
 
 AppStateGuard::AppStateGuard() {
-    auto& s = app::appState();
+    auto& s = appstate::appState();
     language_ = s.cLanguage;
     beschr_ = s.symBeschr;
     typ_ = s.cTyp;
@@ -60,7 +60,7 @@ AppStateGuard::AppStateGuard() {
 }
 
 AppStateGuard::~AppStateGuard() {
-    auto& s = app::appState();
+    auto& s = appstate::appState();
     s.cLanguage = language_;
     s.symBeschr = beschr_;
     s.cTyp = typ_;
@@ -70,7 +70,7 @@ AppStateGuard::~AppStateGuard() {
 }
 
 void AppStateGuard::setLanguage(const std::string& letter) {
-    auto& s = app::appState();
+    auto& s = appstate::appState();
     s.cLanguage = letter;
     s.symBeschr = core::Symbol(letter == "I" ? "BESCHRI" : "BESCHRD");
 }

@@ -43,9 +43,9 @@ class AppStateGuard {
     std::string language_;
     core::Symbol beschr_;
     std::string typ_;
-    std::optional<app::ChoiceArray> firms_;
+    std::optional<appstate::ChoiceArray> firms_;
     core::ObjectPtr maschGer_;
-    std::shared_ptr<app::LookupTables> lookups_;
+    std::shared_ptr<appstate::LookupTables> lookups_;
 };
 
 }  // namespace kb::data::test

@@ -252,20 +252,20 @@ TEST_F(DocumentWindowsTest, TheCategoryShowsItsDescriptionInTheProgramLanguage) 
     EXPECT_EQ(w->control(105)->textValue(), "Elektriker");
     EXPECT_FALSE(w->control(105)->isEnabled());
     w->cancelButton();
-    const std::string old = app::appState().cLanguage;
-    app::appState().cLanguage = "I";
+    const std::string old = appstate::appState().cLanguage;
+    appstate::appState().cLanguage = "I";
     auto i = open<DokumentEdit>();
     EXPECT_EQ(i->control(105)->textValue(), "Elettricista");
     i->cancelButton();
-    app::appState().cLanguage = old;
+    appstate::appState().cLanguage = old;
 }
 
 // The contractor's name stands beside a stored document's firm number as the window opens,
 // before the number's edit ever had the focus.
 TEST_F(DocumentWindowsTest, AStoredFirmNumberShowsTheFirmsName) {
-    auto& state = app::appState();
+    auto& state = appstate::appState();
     const auto firms = state.aFirmaArray;
-    state.aFirmaArray = app::ChoiceArray{{"Bau Eins GmbH", Value(1)}, {"Zwei KG", Value(2)}};
+    state.aFirmaArray = appstate::ChoiceArray{{"Bau Eins GmbH", Value(1)}, {"Zwei KG", Value(2)}};
     addDoc(file, 2);
     docs->goTo(1);
     auto w = open<DokumentEdit>();
@@ -488,8 +488,8 @@ TEST_F(OwnerListTest, AddingNeedsASavedOwnerAndAnAnswer) {
 
 TEST_F(OwnerListTest, NewFileRegistersOrReusesAndRemembersItsFolder) {
     auto ini = std::make_shared<files::IniFileSpec>(files.file("user.ini"));
-    auto old = app::appState().oAppIni;
-    app::appState().oAppIni = ini;
+    auto old = appstate::appState().oAppIni;
+    appstate::appState().oAppIni = ini;
     std::vector<std::string> starts;
     std::string choose = file;
     kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) {
@@ -522,7 +522,7 @@ TEST_F(OwnerListTest, NewFileRegistersOrReusesAndRemembersItsFolder) {
     EXPECT_EQ(rec->boxes.back().text, "Dokument ist bereits vorhanden!");
     ASSERT_EQ(starts.size(), 2u);
     EXPECT_EQ(starts[1], files.str());
-    app::appState().oAppIni = old;
+    appstate::appState().oAppIni = old;
 }
 
 TEST_F(OwnerListTest, RegisteredDocumentsOfferedByFlagAndFirm) {

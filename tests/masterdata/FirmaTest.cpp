@@ -104,11 +104,11 @@ TEST_F(FirmaTest, FirmsAreNumberedPastNumbersInUseEditedOnEveryPageAndGuardedByP
     shoot(*w, "masterdata_firma_edit_page2");
     type(*page(*w, "FIRMAPAGE3"), "INAILNR2", "778");
     shoot(*w, "masterdata_firma_edit_page3");
-    app::appState().aFirmaArray = app::ChoiceArray{};
+    appstate::appState().aFirmaArray = appstate::ChoiceArray{};
     w->okButton();
     runPostedEvents();
     EXPECT_FALSE(isOpen(*w));
-    EXPECT_FALSE(app::appState().aFirmaArray.has_value()) << "a save empties the lookup array";
+    EXPECT_FALSE(appstate::appState().aFirmaArray.has_value()) << "a save empties the lookup array";
     EXPECT_EQ(text("FIRMA", 1, "ORT"), "Bozen");
     EXPECT_EQ(number("FIRMA", 1, "NRARBEITGE"), 1);
     EXPECT_EQ(text("FIRMA", 1, "ARBEITGEBE"), "Zeno");
@@ -152,7 +152,7 @@ TEST_F(FirmaTest, TheCategoryListShowsCodeTabAndTheProgramLanguagesDescription) 
         {{"FIRMKAT", Value("EL")}, {"BESCHRD", Value("Elektro")}, {"BESCHRI", Value("Elettrico")}});
     for (const char* language : {"D", "I"}) {
         SCOPED_TRACE(language);
-        app::appState().cLanguage = language;
+        appstate::appState().cLanguage = language;
         auto firms = openServer("FIRMA");
         auto w = openEditor("FIRMAADD", firms);
         gui::Window* p = page(*w, "FIRMAPAGE1");
@@ -220,7 +220,7 @@ TEST_F(FirmaTest, ThePictureDialogStartsInTheDataFolderAndACancelKeepsTheField) 
 }
 
 TEST_F(FirmaTest, DroppedFilesBecomeDocumentsOfTheFirmAndANewFirmIsStoredOnceFirst) {
-    app::appState().lMitDokumentVerwaltung = true;
+    appstate::appState().lMitDokumentVerwaltung = true;
     auto firms = openServer("FIRMA");
     auto list = openList("FIRMABROWSER", firms);
     EntityEdit* w = newFirm(*list, "Bau AG");

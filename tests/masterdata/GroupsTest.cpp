@@ -59,7 +59,7 @@ class GroupsTest : public MasterDataTest {
   protected:
     void SetUp() override {
         MasterDataTest::SetUp();
-        app::appState().cTyp = "M";
+        appstate::appState().cTyp = "M";
     }
     uint32_t section(double nr, const char* kat, double pos, const char* name) {
         return addRow("ARBAB", {{"ARBABNR", Value(nr)},
@@ -334,7 +334,7 @@ TEST_F(GroupsTest, ADeletedMemberIsLeftOutOfTheListAndKeptInInhaltUntilTheNextCh
 }
 
 TEST_F(GroupsTest, InTypeEANewPersonGroupBelongsToTheFirstFirmAndItsContractorIsLocked) {
-    app::appState().cTyp = "E";
+    appstate::appState().cTyp = "E";
     // The first firm of the table's default order (by number), not of the record order.
     addRow("FIRMA", {{"FIRMENNR", Value(2)}, {"FNAME", Value("Andere")}});
     addRow("FIRMA", {{"FIRMENNR", Value(1)}, {"FNAME", Value("Eigenbau")}});

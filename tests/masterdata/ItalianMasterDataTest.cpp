@@ -19,9 +19,9 @@ class ItalianMasterDataTest : public MasterDataTest {
   protected:
     void SetUp() override {
         MasterDataTest::SetUp();
-        app::appState().cLanguage = "I";
-        app::appState().cTyp = "M";
-        app::appState().lMitDokumentVerwaltung = true;
+        appstate::appState().cLanguage = "I";
+        appstate::appState().cTyp = "M";
+        appstate::appState().lMitDokumentVerwaltung = true;
         addRow("FIRMKAT", {{"FIRMKAT", Value("EL")},
                            {"BESCHRD", Value("Elektro")},
                            {"BESCHRI", Value("Elettricisti")}});

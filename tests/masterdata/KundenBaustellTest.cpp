@@ -236,7 +236,7 @@ TEST_F(KundenBaustellTest, ASiteNamesItsClientsByNumberShowingANameOnlyForAnExac
     EXPECT_EQ(number("BAUSTELL", 1, "BAUHERRNR"), 21);
 
     // English only with the English switch.
-    app::appState().lEnglisch = true;
+    appstate::appState().lEnglisch = true;
     w = command(*list, "ADDRECORD");
     ASSERT_NE(w, nullptr);
     spr = dynamic_cast<gui::ComboBox*>(w->control(Symbol("SPR")));

@@ -32,12 +32,12 @@ class MasterDataTest : public catalogues::test::CatalogueTest {
     }
     void SetUp() override {
         CatalogueTest::SetUp();
-        app::appState().cDataPath = folder.folder();
-        app::appState().aFirmaArray.reset();
+        appstate::appState().cDataPath = folder.folder();
+        appstate::appState().aFirmaArray.reset();
     }
     void TearDown() override {
-        app::appState().lMitDokumentVerwaltung = false;
-        app::appState().aFirmaArray.reset();
+        appstate::appState().lMitDokumentVerwaltung = false;
+        appstate::appState().aFirmaArray.reset();
         CatalogueTest::TearDown();
     }
     EntityEdit* command(EntityBrowser& list, const char* cmd) {

@@ -15,10 +15,10 @@ class PersonenTest : public MasterDataTest {
   protected:
     void SetUp() override {
         MasterDataTest::SetUp();
-        app::appState().cTyp = "M";
-        app::appState().aQualifD = {"Erste Hilfe", "Brandschutz", "Q3", "Q4", "Q5",
-                                    "Q6",          "Q7",          "Q8", "Q9", "Q10"};
-        app::appState().aQualifI = {
+        appstate::appState().cTyp = "M";
+        appstate::appState().aQualifD = {"Erste Hilfe", "Brandschutz", "Q3", "Q4", "Q5",
+                                         "Q6",          "Q7",          "Q8", "Q9", "Q10"};
+        appstate::appState().aQualifI = {
             "Pronto soccorso", "Antincendio", "I3", "I4", "I5", "I6", "I7", "I8", "I9", "I10"};
     }
 };
@@ -160,7 +160,7 @@ TEST_F(PersonenTest, TheFunctionChoiceFillsBothLanguagesFromTheProgramLanguagesL
     auto persons = openServer("PERSONEN");
     auto w = openEditor("PERSONENADD", persons);
     gui::Window* p = page(*w, "PERSONENPAGE1");
-    app::appState().cLanguage = "I";
+    appstate::appState().cLanguage = "I";
     {
         ScriptedChoice choice(1);
         p->send("SELECTFUNKTION");
@@ -234,7 +234,7 @@ TEST_F(PersonenTest, ARowThatPlansUseIsDeletedOnlyAfterTheQuestionNamingTheUses)
 }
 
 TEST_F(PersonenTest, TypeEHidesTheContractorColumnAndPresetsTheFirstFirm) {
-    app::appState().cTyp = "E";
+    appstate::appState().cTyp = "E";
     addRow("FIRMA", {{"FIRMENNR", Value(3)}, {"FNAME", Value("Eigen")}, {"FIRMKAT", Value("HB")}});
     auto persons = openServer("PERSONEN");
     auto list = openList("PERSONENBROWSER", persons);
@@ -247,14 +247,14 @@ TEST_F(PersonenTest, TypeEHidesTheContractorColumnAndPresetsTheFirstFirm) {
     EXPECT_EQ(p->control(Symbol("FNAME"))->textValue(), "Eigen") << "the preset firm's name";
     EXPECT_EQ(core::allTrim(persons->fieldGet(Value("FIRMKAT")).toText()), "HB");
     EXPECT_EQ(p->control(Symbol("SC_QUALIF1"))->caption(), "Erste Hilfe");
-    app::appState().cLanguage = "I";
+    appstate::appState().cLanguage = "I";
     p->send("INITQUALIF");
     EXPECT_EQ(p->control(Symbol("SC_QUALIF1"))->caption(), "Pronto soccorso");
     w->cancelButton();
 }
 
 TEST_F(PersonenTest, DroppedFilesOnAPersonLinkTheFirstTenWithOwnerAndFirm) {
-    app::appState().lMitDokumentVerwaltung = true;
+    appstate::appState().lMitDokumentVerwaltung = true;
     addRow("PERSONEN",
            {{"PERSONENNR", Value(9)}, {"PNAME", Value("Maier")}, {"FIRMENNR", Value(2)}});
     auto persons = openServer("PERSONEN");
@@ -278,7 +278,7 @@ TEST_F(PersonenTest, DroppedFilesOnAPersonLinkTheFirstTenWithOwnerAndFirm) {
     add->drop({files[0]});
     EXPECT_EQ(liveRows("PERSONEN"), 1u);
     add->cancelButton();
-    app::appState().lMitDokumentVerwaltung = false;
+    appstate::appState().lMitDokumentVerwaltung = false;
     add = openEditor("PERSONENADD", persons);
     takeBoxes();
     EXPECT_EQ(add->tabControl()->tabCount(), 1);

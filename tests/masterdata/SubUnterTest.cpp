@@ -140,7 +140,7 @@ TEST_F(SubUnterTest, TheListStartsOnAStartRecordNumberAndOtherwiseOnTheFirstRow)
 }
 
 TEST_F(SubUnterTest, FifteenFilesDroppedOnANewRowAfterYesLinkTheFirstTenAndOkSavesAgain) {
-    app::appState().lMitDokumentVerwaltung = true;
+    appstate::appState().lMitDokumentVerwaltung = true;
     addRow("NUMMERN", {{"SUBUNTERNR", Value(6)}});
     auto rows = openServer("SUBUNTER");
     const std::vector<std::string> files = registerDocuments("s", 15, 0);

@@ -21,7 +21,7 @@ class TwoStationsTest : public MasterDataTest {
   protected:
     void SetUp() override {
         MasterDataTest::SetUp();
-        app::appState().cTyp = "M";
+        appstate::appState().cTyp = "M";
         addRow("NUMMERN", {{"PERSONENNR", Value(6)}});
         addRow(
             "PERSONEN",

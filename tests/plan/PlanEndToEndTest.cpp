@@ -343,7 +343,7 @@ TEST_F(PlanEndToEndTest, APlanMadeFromTheListIsReopenedCopiedDeletedAndReadByAno
     EXPECT_EQ(test::rowsOf("POS", plan), 0u);
 
     // --- the copy's work sections with the row dialogs off: pages 5 and 6
-    app::appState().lMitPosArbEditDialog = false;
+    appstate::appState().lMitPosArbEditDialog = false;
     goToPlan(copy);
     list->editRecord();
     auto& again = editor<PosEdit>();

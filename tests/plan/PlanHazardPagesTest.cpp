@@ -179,7 +179,7 @@ const TextPage kTextPages[] = {
 };
 
 TEST_F(HazardPagesTest, ADoubleClickEditsTheTextsInTheTextDialogOnly) {
-    app::appState().lMitPosArbEditDialog = false;
+    appstate::appState().lMitPosArbEditDialog = false;
     addHazards();
     for (const TextPage& c : kTextPages) {
         open(PlanFixture::kFullPlan);
@@ -523,7 +523,7 @@ class WorkSectionsTest : public HazardPagesTest {
   protected:
     void SetUp() override {
         HazardPagesTest::SetUp();
-        app::appState().lMitPosArbEditDialog = false;
+        appstate::appState().lMitPosArbEditDialog = false;
         auto add = [&](double nr, double pos, const char* kat, const char* name,
                        const char* beschr) {
             data::test::addRow(fixture.data(), "ARBAB",
@@ -646,7 +646,7 @@ TEST_F(WorkSectionsTest, TheMachineListIsCopiedOnlyWithDocumentManagement) {
                         {"MASCHINEN", Value("2|1")},
                         {"MASCHINEND", Value("Kran\r\nBagger")}});
     for (const bool documents : {false, true}) {
-        app::appState().lMitDokumentVerwaltung = documents;
+        appstate::appState().lMitDokumentVerwaltung = documents;
         open(PlanFixture::kFullPlan);
         select("POSPAGE5");
         LvAnswer a{Symbol("ARBAB"), {"Kranarbeiten"}};
@@ -661,7 +661,7 @@ TEST_F(WorkSectionsTest, TheMachineListIsCopiedOnlyWithDocumentManagement) {
             << documents;
         window->endWindow();
     }
-    app::appState().lMitDokumentVerwaltung = false;
+    appstate::appState().lMitDokumentVerwaltung = false;
 }
 
 TEST_F(WorkSectionsTest, AnItalianPlanCopiesTheItalianTextsAsStored) {

@@ -87,8 +87,8 @@ class RowDialogsTest : public test::PlanWindowTest {
         registerPlanRowClasses();
     }
     void TearDown() override {
-        app::appState().lMitDokumentVerwaltung = false;
-        app::appState().lMitArbAbGruppen = false;
+        appstate::appState().lMitDokumentVerwaltung = false;
+        appstate::appState().lMitArbAbGruppen = false;
         test::PlanWindowTest::TearDown();
     }
     PosPage5N& sections(double plan = PlanFixture::kFullPlan) {
@@ -151,7 +151,7 @@ TEST_F(RowDialogsTest, MachinesShowAsTextWithoutDocumentManagementAndAsTheStored
               text->control(PosArbDialog::kBeschr)->size().width);
     text->endDialog(2);
 
-    app::appState().lMitDokumentVerwaltung = true;
+    appstate::appState().lMitDokumentVerwaltung = true;
     rows->fieldPut(Value("MASCHINENM"), Value("2|99|1"));
     auto list = gui::makeWindow<PosArbDialog>(&page, rows);
     EXPECT_TRUE(list->machineListMode());
@@ -168,7 +168,7 @@ TEST_F(RowDialogsTest, MachinesShowAsTextWithoutDocumentManagementAndAsTheStored
 }
 
 TEST_F(RowDialogsTest, AMachineChoiceReachesTheRowOnlyThroughOk) {
-    app::appState().lMitDokumentVerwaltung = true;
+    appstate::appState().lMitDokumentVerwaltung = true;
     PosPage5N& page = sections();
     auto rows = rowAt(page, 2);
     std::vector<std::string> offered, ticked;
@@ -552,7 +552,7 @@ TEST_F(RowDialogsTest, AGroupAppendsItsMembersInListOrderWithTheirMachines) {
     addCatalogue();
     data::test::addRow(fixture.data(), "ARBABGR",
                        {{"BESCHRD", Value("Dachgruppe")}, {"INHALT", Value("9|7|555|7")}});
-    app::appState().lMitArbAbGruppen = true;
+    appstate::appState().lMitArbAbGruppen = true;
     PosPage5N& page = sections();
     EXPECT_TRUE(page.control(PosPage3Form::kExtra)->isVisible());
     EXPECT_EQ(page.control(PosPage3Form::kExtra)->caption(), "Gruppe einfügen");
@@ -596,7 +596,7 @@ TEST_F(RowDialogsTest, ThePageAsksForThePositionShowsMachinesALineAndLetsTheGrid
 }
 
 TEST_F(RowDialogsTest, Screenshots) {
-    app::appState().lMitDokumentVerwaltung = true;
+    appstate::appState().lMitDokumentVerwaltung = true;
     PosPage5N& page = sections();
     window->setSize({1000, 640});
     test::runPostedEvents();
@@ -630,8 +630,8 @@ TEST_F(RowDialogsTest, Screenshots) {
 TEST_F(RowDialogsTest, TheRowDialogsAndChoicesInItalian) {
     const test::ShippedItalianTexts italian;
     ASSERT_TRUE(italian.loaded());
-    app::appState().lMitDokumentVerwaltung = true;
-    app::appState().lMitArbAbGruppen = true;
+    appstate::appState().lMitDokumentVerwaltung = true;
+    appstate::appState().lMitArbAbGruppen = true;
     addCatalogue();
     auto& f = fixture.data();
     data::test::addRow(f, "GEFAHR", {{"ZUORDNUNGD", Value("Sturz")}, {"SCHUTZMD", Value("Gurt")}});

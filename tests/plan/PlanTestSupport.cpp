@@ -92,13 +92,13 @@ std::vector<std::string> storedRows(const char* table, double plan, const char* 
 void PlanWindowTest::SetUp() {
     ini = std::make_shared<files::IniFileSpec>(tmp.file("USER.INI"));
     core::setGlobal(Symbol("INIFILE"), Value(ini));
-    oldAppIni = app::appState().oAppIni;
-    app::appState().oAppIni = ini;
+    oldAppIni = appstate::appState().oAppIni;
+    appstate::appState().oAppIni = ini;
     shell = std::make_shared<ShellStandIn>();
     shell->create();
-    app::appState().lMitPosArbEditDialog = true;
-    app::appState().lMitDokumentVerwaltung = false;
-    app::appState().lPdfZusammenfassen = false;
+    appstate::appState().lMitPosArbEditDialog = true;
+    appstate::appState().lMitDokumentVerwaltung = false;
+    appstate::appState().lPdfZusammenfassen = false;
     ASSERT_TRUE(data::checkNummernTabelle());
     server = std::make_shared<data::Pos>();
     server->setOrder(Value("BAUSTNR"));
@@ -110,8 +110,9 @@ void PlanWindowTest::TearDown() {
     server->close();
     shell.reset();
     core::setGlobal(Symbol("INIFILE"), Value());
-    app::appState().oAppIni = oldAppIni;
-    app::appState().cTyp = std::string("M");  // not from a literal: GCC 12 sees a false overlap
+    appstate::appState().oAppIni = oldAppIni;
+    appstate::appState().cTyp =
+        std::string("M");  // not from a literal: GCC 12 sees a false overlap
 }
 
 void registerPlanEditorClasses() {

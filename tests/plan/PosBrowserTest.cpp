@@ -76,7 +76,7 @@ TEST_F(PosBrowserTest, ColumnsFollowTheProgramType) {
                                              "Nr.",    "Baustelle",     "Erfasst",
                                              "PLZ",    "Ort",           "Strasse"};
     for (const Case& c : {Case{"E", single}, Case{"M", all}, Case{"S", all}}) {
-        app::appState().cTyp = c.typ;
+        appstate::appState().cTyp = c.typ;
         open();
         std::vector<std::string> captions;
         for (const auto& col : list->browser()->grid()->columns())
@@ -140,7 +140,7 @@ TEST_F(PosBrowserTest, ASystemPlanIsDeletedOnlyInTypeS) {
     EXPECT_EQ(rec->texts().back(), "System-Satz darf nicht gelöscht werden!");
     EXPECT_TRUE(planExists(PlanFixture::kNoticePlan));
 
-    app::appState().cTyp = "S";
+    appstate::appState().cTyp = "S";
     rec->answer(core::kReplyYes);
     EXPECT_TRUE(list->send(Symbol("DELETERECORD")).asLogical());
     EXPECT_FALSE(planExists(PlanFixture::kNoticePlan));

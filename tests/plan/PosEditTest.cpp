@@ -172,9 +172,9 @@ TEST_F(PosEditTest, TabsAndPageListFollowTheSwitchesAndTheDocuments) {
           "POSPAGE9", "POSDOKUMENTE"}},
     };
     for (const Case& c : cases) {
-        app::appState().lMitPosArbEditDialog = c.combined;
-        app::appState().lMitDokumentVerwaltung = c.documents;
-        app::appState().lPdfZusammenfassen = c.merge;
+        appstate::appState().lMitPosArbEditDialog = c.combined;
+        appstate::appState().lMitDokumentVerwaltung = c.documents;
+        appstate::appState().lPdfZusammenfassen = c.merge;
         open(PlanFixture::kFullPlan);
         EXPECT_EQ(names(window->aPageList()), c.pages);
         ASSERT_EQ(tabs().tabCount(), static_cast<int>(c.pages.size()));
@@ -240,7 +240,7 @@ TEST_F(PosEditTest, BackAndNextWalkThePagesInOrder) {
 }
 
 TEST_F(PosEditTest, FirstVisitFlagsKeepTheFirstOfTheTwoPages) {
-    app::appState().lMitPosArbEditDialog = false;
+    appstate::appState().lMitPosArbEditDialog = false;
     for (bool sixFirst : {true, false}) {
         open(PlanFixture::kFullPlan);
         tabs().selectTab(Symbol(sixFirst ? "POSPAGE6" : "POSPAGE5"));
@@ -392,7 +392,7 @@ TEST_F(PosEditTest, PrintSavesThenPrintsWithPreview) {
 
 TEST_F(PosEditTest, ASystemPlanIsLockedOutsideTypeS) {
     fixture.updatePlan(PlanFixture::kNoticePlan, {{"SYSTEM", Value(true)}});
-    app::appState().lMitDokumentVerwaltung = true;
+    appstate::appState().lMitDokumentVerwaltung = true;
     open(PlanFixture::kNoticePlan);
     EXPECT_EQ(window->aPageList().size(), 8u) << "no documents page for a system plan";
     for (const char* p : {"POSPAGE1", "POSPAGE2", "POSPAGE8"})
@@ -406,7 +406,7 @@ TEST_F(PosEditTest, ASystemPlanIsLockedOutsideTypeS) {
     window.reset();
     pageLog().clear();
 
-    app::appState().cTyp = "S";
+    appstate::appState().cTyp = "S";
     open(PlanFixture::kNoticePlan);
     EXPECT_EQ(window->aPageList().size(), 8u);
     EXPECT_FALSE(asked("POSPAGE1:DISABLEALLCONTROLS"));
@@ -505,7 +505,7 @@ TEST_F(NewPlanTest, WithOneFirmTheNewPlanStartsAtTheCommissioningParty) {
 }
 
 TEST_F(NewPlanTest, TypeSNumbersFromItsOwnCounter) {
-    app::appState().cTyp = "S";
+    appstate::appState().cTyp = "S";
     const double next = counter("SBAUSTNR") + 1;
     auto w = open<PosAdd>(PlanFixture::kFullPlan);
     server->fieldPut(Value("FIRMENNR"), Value(PlanFixture::kFirm));
@@ -555,7 +555,7 @@ TEST_F(NewPlanTest, ACopyTakesEveryRowOnceUnderItsNewNumber) {
     std::map<std::string, size_t> sourceRows;
     for (const std::string& t : data::copiedRowTables()) sourceRows[t] = rowsOf(t, src);
     fixture.updatePlan(src, {{"FIRMKAT", Value("BAU")}, {"SYSTEM", Value(true)}});
-    app::appState().cTyp = "S";
+    appstate::appState().cTyp = "S";
     {
         // The system plans' counter past the fixture's numbers.
         auto nummern = data::test::openByName("NUMMERN");

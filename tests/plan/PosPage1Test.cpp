@@ -110,7 +110,7 @@ class PosPage1Test : public ::testing::Test {
         core::setGlobal(Symbol("INIFILE"), Value(ini));
         shell = std::make_shared<test::ShellStandIn>();
         shell->create();
-        auto& state = app::appState();
+        auto& state = appstate::appState();
         oldDataPath = state.cDataPath;
         state.cDataPath = data.folder();
         state.cTyp = "M";
@@ -128,7 +128,7 @@ class PosPage1Test : public ::testing::Test {
         if (server->used()) server->close();
         shell.reset();
         core::setGlobal(Symbol("INIFILE"), Value());
-        app::appState().cDataPath = oldDataPath;
+        appstate::appState().cDataPath = oldDataPath;
     }
 
     void firm(double nr, const std::string& name, const std::string& ort, Fields more = {}) {
@@ -276,7 +276,7 @@ TEST_F(PosPage1Test, ANewPlanWithOneFirmTakesItWithRolesAndHours) {
     window->endWindow();
 
     // Type S ticks System; the language follows the program's.
-    app::appState().cTyp = "S";
+    appstate::appState().cTyp = "S";
     data::test::AppStateGuard::setLanguage("I");
     openNew();
     EXPECT_TRUE(ctl("SYSTEM").value().asLogical());
@@ -333,7 +333,7 @@ TEST_F(PosPage1Test, ExistingPlansCopiesAndTheButtonsThatTheTablesAllow) {
         bool numberEnabled;
     };
     for (const Case& c : {Case{"M", false, true}, Case{"E", false, false}, Case{"M", true, true}}) {
-        app::appState().cTyp = c.typ;
+        appstate::appState().cTyp = c.typ;
         if (c.copy)
             open<PosDuplicate>(7);
         else

@@ -132,9 +132,9 @@ void renderPage(const std::string& pdf, int page, const QString& name) {
 
 // Every page holds text and its footer "<page word> n <of word> N", N the PDF's page count.
 void expectFooters(const PdfPages& pdf, char language, bool withColon) {
-    auto& ini = *app::appState().oTexteIni;
-    const QString page = QString::fromStdString(app::printText(ini, 15, language));
-    const QString of = QString::fromStdString(app::printText(ini, 88, language));
+    auto& ini = *appstate::appState().oTexteIni;
+    const QString page = QString::fromStdString(appstate::printText(ini, 15, language));
+    const QString of = QString::fromStdString(appstate::printText(ini, 88, language));
     for (int n = 1; n <= pdf.count; ++n) {
         const QString& text = pdf.text[size_t(n)];
         EXPECT_FALSE(text.trimmed().isEmpty()) << "an empty page inside the plan: " << n;

@@ -96,7 +96,7 @@ class PlanDocumentsTest : public ::testing::Test {
         registerPlanPrintClasses();
     }
     void SetUp() override {
-        auto& s = app::appState();
+        auto& s = appstate::appState();
         saved = {s.lMitDokumentVerwaltung, s.lPdfZusammenfassen, s.lMitPosArbEditDialog, s.oAppIni,
                  s.cTempPath};
         s.lMitDokumentVerwaltung = s.lPdfZusammenfassen = s.lMitPosArbEditDialog = true;
@@ -121,7 +121,7 @@ class PlanDocumentsTest : public ::testing::Test {
         server->close();
         os::setDesktopOpener(previousOpener);
         print::setVpePrintHandler({});
-        auto& s = app::appState();
+        auto& s = appstate::appState();
         std::tie(s.lMitDokumentVerwaltung, s.lPdfZusammenfassen, s.lMitPosArbEditDialog, s.oAppIni,
                  s.cTempPath) = saved;
     }
@@ -286,7 +286,7 @@ TEST_F(PlanDocumentsTest, ColumnWidthsComeBackForTheNextPlanAndCancelClosesTheLi
     // Ending the plan window without a close of the page keeps the widths as well.
     window->endWindow();
     window.reset();
-    EXPECT_EQ(app::appState().oAppIni->getInt("POSDOKUMENTE", "DokumenteGrid.Dokbeschr"), 222);
+    EXPECT_EQ(appstate::appState().oAppIni->getInt("POSDOKUMENTE", "DokumenteGrid.Dokbeschr"), 222);
     open(PlanFixture::kNoticePlan);
     lv = page()->getDokumenteGrid();
     EXPECT_EQ(lv->pixelWidth(2), 222);
@@ -402,7 +402,7 @@ TEST_F(PlanDocumentsTest, TheListAsPdfNumbersItsRowsAcrossPages) {
     window->listeDokButton(Value::array({entries[0]}), Value(out));
     EXPECT_NE(kb::test::pdfText(out).find("<nicht gefunden>"), std::string::npos);
     // No template: 1081 with its path, nothing printed.
-    app::appState().cPrgPath = tmp.folder();
+    appstate::appState().cPrgPath = tmp.folder();
     EXPECT_FALSE(window->listeDokButton().asLogical());
     EXPECT_EQ(rec->texts().back(), "Datei " + tmp.folder() + "DokumentListe.VOR fehlt!");
 }
@@ -423,10 +423,10 @@ TEST_F(PlanDocumentsTest, TheListsLogoIsTheFirmsOrInTypeEThatOfTheDataFolder) {
     window->listeDokButton(entries, Value(out));
     EXPECT_EQ(images(out), 0);
     // Type E: the data folder's [General] Logo, whatever the firm holds.
-    app::appState().cTyp = "E";
+    appstate::appState().cTyp = "E";
     fixture.setGeneral("Logo", fixture.logoFile());
     window->listeDokButton(entries, Value(out));
-    app::appState().cTyp = "M";
+    appstate::appState().cTyp = "M";
     EXPECT_EQ(images(out), 1);
 }
 
@@ -627,7 +627,7 @@ TEST_F(PlanDocumentsTest, TheSearchOffersThePlansOtherLinksAndRemovesTheTickedOn
 TEST_F(PlanDocumentsTest, AMergeWithNothingUsableOpensNothing) {
     attach(pdf("a.pdf", {"Alpha"}), "Anlage A");
     open();
-    app::setLibraryFault(Symbol("VPEDOC"), app::LibraryFault::Missing);
+    appstate::setLibraryFault(Symbol("VPEDOC"), appstate::LibraryFault::Missing);
     ChoiceAnswer choice{{true, false, false}};  // the plan alone, and no engine to print it
     kb::test::ScopedModalHook hook([&](gui::ModalRequest& r) {
         if (r.kind == "SAVEFILE") {
@@ -638,7 +638,7 @@ TEST_F(PlanDocumentsTest, AMergeWithNothingUsableOpensNothing) {
         return choice.handle(r);
     });
     window->zusFassenButton();
-    app::setLibraryFault(Symbol("VPEDOC"), app::LibraryFault::None);
+    appstate::setLibraryFault(Symbol("VPEDOC"), appstate::LibraryFault::None);
     EXPECT_TRUE(desktopFiles("xdg-open").empty());
     EXPECT_FALSE(fs::exists(tmp.file("x.pdf")));
     ASSERT_FALSE(rec->texts().empty());

@@ -246,7 +246,7 @@ TEST_F(PlanParts, WorkersHoursFirmNumbersRolesAndPersons) {
 }
 
 TEST_F(PlanParts, TheSelectionBoxNarrowsTheFunctionColumn) {
-    auto& app = app::appState();
+    auto& app = appstate::appState();
     const bool before = app.lMaSelektionsDruck;
     app.lMaSelektionsDruck = true;
     printer(PlanFixture::kFullPlan);
@@ -263,7 +263,7 @@ TEST_F(PlanParts, TheSelectionBoxNarrowsTheFunctionColumn) {
 }
 
 TEST_F(PlanParts, AnItalianPlanTakesItalianTextsAndQualificationNames) {
-    auto& app = app::appState();
+    auto& app = appstate::appState();
     const auto savedI = app.aQualifI;
     app.aQualifI = {"qi1", "qi2", "qi3", "qi4", "qi5", "qi6", "qi7", "qi8", "qi9", "qi10"};
     printer(PlanFixture::kItalianPlan);
@@ -290,7 +290,7 @@ class PersonRoom : public PlanParts {
     };
     Run run(int nameChars, int extraLines, bool firmNumber) {
         fixture.updateFirm(PlanFixture::kFirm, {{"INPSNR", Value(firmNumber ? "INPS 1" : "")}});
-        auto& app = app::appState();
+        auto& app = appstate::appState();
         const auto saved = app.aQualifD;
         app.aQualifD = std::vector<std::string>(10, "q");
         app.aQualifD[0] = std::string(size_t(20 + nameChars), 'q');
@@ -549,7 +549,7 @@ TEST_F(PlanParts, AnEquipmentRowEndingAtTheLimitKeepsTheNotesOneUnitMoreMovesThe
     // One line of 4 x the size: the row is that + 30 from y = 310, the limit is 1100.
     auto print = [&](double units) {
         printer(PlanFixture::kFullPlan);
-        app::appState().oTexteIni->writeString("POSt", "T46D", "A");
+        appstate::appState().oTexteIni->writeString("POSt", "T46D", "A");
         p->cFont9 = "[N 'Arial' S " + std::to_string(units / 4) + "]";
         p->printPsa();
     };

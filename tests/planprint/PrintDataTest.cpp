@@ -120,7 +120,7 @@ TEST(PlanPrintData, InformationKindLanguageAndOrder) {
         EXPECT_EQ(english->aInform[1].text, "Testo due");
         ASSERT_EQ(english->aArbAb.size(), 2u);
         EXPECT_EQ(english->aArbAb[1].maschinen, "Crane\r\nMixer");
-        EXPECT_EQ(english->aPersonen[0].role, app::printTextDefault(74, 'I'));
+        EXPECT_EQ(english->aPersonen[0].role, appstate::printTextDefault(74, 'I'));
     }
 }
 
@@ -143,7 +143,7 @@ TEST(PlanPrintData, BarePlanAndTheSingleFirmProgram) {
         EXPECT_TRUE(rec->boxes.empty());
     }
     // Program type "E": logo and signature of the first firm, whatever firm the plan names.
-    app::appState().cTyp = "E";
+    appstate::appState().cTyp = "E";
     auto single = initializedPrinter(fixture, PlanFixture::kBarePlan);
     EXPECT_EQ(single->cLogo, fixture.logoFile());
     EXPECT_EQ(single->cUnterschrift, fixture.firmSignatureFile());
@@ -190,7 +190,7 @@ TEST(PlanPrintData, CreatedByNameOnThePlanWithTheTablesReadOnlyUnlessOpenRw) {
     EXPECT_TRUE(printer->lReadOnly);
     ASSERT_TRUE(printer->respondsTo(core::Symbol("_PRINTBOXEDTEXT")));
     EXPECT_TRUE(printer->send(core::Symbol("INITIALIZE")).asLogical());
-    app::appState().lOpenRW = true;
+    appstate::appState().lOpenRW = true;
     PosPrint writable(nullptr, pos);
     EXPECT_FALSE(writable.lReadOnly);
 }

@@ -140,7 +140,7 @@ TEST(PlanPrintRun, TemplateVariablesAndTheLanguageOfThePrintTexts) {
         p->process(Value(true));
         ASSERT_EQ(handOver.docs.size(), 1u);
         EXPECT_TRUE(
-            findText(*handOver.docs[0], 1, app::printTextDefault(8, c.textLanguage) + " 1"));
+            findText(*handOver.docs[0], 1, appstate::printTextDefault(8, c.textLanguage) + " 1"));
     }
 }
 
@@ -385,7 +385,7 @@ TEST(PlanPrintRun, ARunTimeErrorEndsTheRunWithItsMessageAndReleasesEverything) {
     const std::string fpt = fixture.data().file("POS.FPT");
 
     kb::test::ScopedRecordingServices rec;
-    core::ErrorHandlerScope handler(app::qDefError);
+    core::ErrorHandlerScope handler(appstate::qDefError);
     HandOver handOver;
     kb::test::TempDir out;
     auto p = pagePrinter(fixture, PlanFixture::kFullPlan);

@@ -104,7 +104,7 @@ PosPrint& PlanParts::printer(double plan) {
 }
 
 ScopedQualifNames::ScopedQualifNames(std::vector<std::string> names) {
-    auto& s = app::appState();
+    auto& s = appstate::appState();
     d_ = s.aQualifD, i_ = s.aQualifI, e_ = s.aQualifE;
     if (names.empty()) {
         s.initQualif();
@@ -113,7 +113,7 @@ ScopedQualifNames::ScopedQualifNames(std::vector<std::string> names) {
     }
 }
 ScopedQualifNames::~ScopedQualifNames() {
-    auto& s = app::appState();
+    auto& s = appstate::appState();
     s.aQualifD = d_, s.aQualifI = i_, s.aQualifE = e_;
 }
 

@@ -270,14 +270,14 @@ TEST_F(FilePrintTest, TheEngineRouteAndTheRawRouteWithoutTheEngine) {
     EXPECT_EQ(pages, -1);
 
     // Without the engine a VPE printer prints raw, with the initialisation string alone.
-    app::setLibraryFault("VPEDOC", app::LibraryFault::Missing);
+    appstate::setLibraryFault("VPEDOC", appstate::LibraryFault::Missing);
     FakeLp lp;
     FilePrint raw("", "Druck", "Etiketten");
     raw.setInitString("\\027@");
     raw.setSchriftGrad(12);
     raw.setPrintString("Text");
     EXPECT_TRUE(raw.print());
-    app::setLibraryFault("VPEDOC", app::LibraryFault::None);
+    appstate::setLibraryFault("VPEDOC", appstate::LibraryFault::None);
     EXPECT_EQ(pages, -1);
     EXPECT_EQ(lp.read("data"), ESC + "@Text");
 }

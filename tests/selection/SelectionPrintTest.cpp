@@ -282,7 +282,7 @@ class DictionaryList : public ::testing::TestWithParam<const char*> {};
 TEST_P(DictionaryList, PrintsEveryFieldWhole) {
     kb::test::PlanFixture fixture;
     fixture.addDictionaryPlans();
-    app::appState().cLanguage = GetParam();
+    appstate::appState().cLanguage = GetParam();
     setEngineClassTest([] { return true; });
     auto personen = data::openTable<data::Personen>(true);
     ASSERT_TRUE(personen->used());

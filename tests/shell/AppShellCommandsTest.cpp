@@ -117,19 +117,19 @@ class AppShellCommands : public ::testing::Test {
         standInsAvailable() = true;
         made().clear();
         state.cLanguage = "D";
-        app::registerAppState(&state);
+        appstate::registerAppState(&state);
         shell = gui::makeWindow<AppShellWindow>(state, std::string());
     }
     void TearDown() override {
         made().clear();
         if (shell) static_cast<gui::Window*>(shell.get())->destroy();
-        app::registerAppState(nullptr);
+        appstate::registerAppState(nullptr);
     }
     static int openAreas() {
         return static_cast<int>(dbserver::DbServer::workAreas().areaNumbers().size());
     }
 
-    app::EnhancedAppState state;
+    appstate::EnhancedAppState state;
     std::shared_ptr<AppShellWindow> shell;
 };
 

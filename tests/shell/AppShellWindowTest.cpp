@@ -17,7 +17,7 @@ namespace kb::shell {
 namespace {
 
 TEST(AppShellWindow, TheCaptionFollowsFirmAndProgramType) {
-    app::EnhancedAppState state;
+    appstate::EnhancedAppState state;
     state.cDataPath = "/daten/DBF/";
     state.cFName = "Muster Bau GmbH";
     state.cTyp = "M";
@@ -44,10 +44,10 @@ TEST(AppShellWindow, TheCaptionFollowsFirmAndProgramType) {
 // A restore brings the tables of another firm: the caption names the firm the restored tables
 // hold, and the start caption alone when they hold none.
 TEST(AppShellWindow, TheCaptionFollowsTheFirmOfRestoredTables) {
-    app::EnhancedAppState state;
+    appstate::EnhancedAppState state;
     state.cDataPath = "/daten/DBF/";
     std::string stored = "Muster Bau GmbH";
-    state.options.ownFirmName = [&stored](const app::EnhancedAppState&) {
+    state.options.ownFirmName = [&stored](const appstate::EnhancedAppState&) {
         return std::optional<std::string>(stored);
     };
     state.readOwnFirm();
@@ -63,7 +63,7 @@ TEST(AppShellWindow, TheCaptionFollowsTheFirmOfRestoredTables) {
 
 // The start panel's buttons, in their order; the documents only with document management.
 TEST(AppShellWindow, TheStartPanelOffersTheListsAndTheEnd) {
-    app::EnhancedAppState state;
+    appstate::EnhancedAppState state;
     auto w = gui::makeWindow<AppShellWindow>(state, std::string());
     auto commands = [&] {
         std::vector<std::string> out;

@@ -295,11 +295,11 @@ class DialogBehaviour : public ::testing::Test {
         registerControls();
         state.oAppIni = std::make_shared<files::IniFileSpec>(dir.file("user.ini"));
         state.oSysIni = std::make_shared<files::IniFileSpec>(dir.file("data.ini"));
-        app::registerAppState(&state);
+        appstate::registerAppState(&state);
     }
-    void TearDown() override { app::registerAppState(nullptr); }
+    void TearDown() override { appstate::registerAppState(nullptr); }
     kb::test::TempDir dir;
-    app::EnhancedAppState state;
+    appstate::EnhancedAppState state;
 };
 
 TEST_F(DialogBehaviour, ProgramTypeSwitchOffersTheListsAsTheMenuDoes) {
@@ -559,7 +559,7 @@ TEST_F(SettingsDialog, TheFirstRunCreatesTheTypedCategoriesTheTableLacks) {
     fill(*d, "Bau GmbH", " BAU ");
     d->firmKat2->setTextValue("AB");
     d->firmKat3->setTextValue("EL");
-    state.aFirmKatArray = app::ChoiceArray{};
+    state.aFirmKatArray = appstate::ChoiceArray{};
     EXPECT_TRUE(d->send(Symbol("OKBUTTON")).asLogical());
     EXPECT_EQ(categories(), (std::vector<std::string>{"AB/Bau", "BAU/BAU", "EL/EL"}));
     EXPECT_FALSE(state.aFirmKatArray.has_value()) << "the lists are read again";

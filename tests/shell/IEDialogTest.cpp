@@ -100,7 +100,7 @@ class WebPageDialog : public ::testing::Test {
     }
 
     kb::test::ScopedRecordingServices services;
-    app::EnhancedAppState state;
+    appstate::EnhancedAppState state;
     std::shared_ptr<AppShellWindow> shell;
     std::vector<Navigation> navigations;
     std::vector<std::string> progIds, opened;

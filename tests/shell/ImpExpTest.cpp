@@ -65,14 +65,14 @@ class Exchange : public ::testing::Test {
         data::registerDataClasses();
         oldPrg_ = core::getGlobal(core::Symbol("PRGPATH"));
         core::setGlobal(core::Symbol("PRGPATH"), Value(prg.folder()));
-        auto& s = app::appState();
+        auto& s = appstate::appState();
         saved_ = {s.lInformationenFreigeben};
         s.cTyp = "M";
         s.lInformationenFreigeben = false;
     }
     void TearDown() override {
         core::setGlobal(core::Symbol("PRGPATH"), oldPrg_);
-        app::appState().lInformationenFreigeben = saved_[0];
+        appstate::appState().lInformationenFreigeben = saved_[0];
     }
     std::string exportDir() const { return prg.folder() + "Export/"; }
     std::string importDir() const { return prg.folder() + "Import/"; }
@@ -310,7 +310,7 @@ TEST_F(Exchange, SingleFirmTakesItsOwnCategoriesOnly) {
                 if (fs::exists(exportDir() + t + ext))
                     fs::copy_file(exportDir() + t + ext, importDir() + t + ext);
     }
-    app::appState().cTyp = "E";
+    appstate::appState().cTyp = "E";
     ASSERT_TRUE(ImpExp().importFiles(Value(false)));
     // The local system rows all went, whatever their category; of the file's only the own.
     EXPECT_EQ(texts(data, "GEFAHR", "ZUORDNUNGD"), (std::vector<std::string>{"", "AB", "CD"}));
@@ -324,7 +324,7 @@ TEST_F(Exchange, LocallyKeptInformationTextsAreNotReadButErased) {
     seed();
     exportToImport();
     addRow(data, "INFORM", {{"TYP", Value("LOK")}});
-    app::appState().lInformationenFreigeben = true;
+    appstate::appState().lInformationenFreigeben = true;
     ASSERT_TRUE(ImpExp().importFiles(Value(false)));
     EXPECT_EQ(texts(data, "INFORM", "TYP"), (std::vector<std::string>{"I1", "LOK"}));
     EXPECT_TRUE(importListing().empty());

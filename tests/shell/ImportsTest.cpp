@@ -133,7 +133,7 @@ class ShellImports : public ::testing::Test {
         state.cDataPath = data.folder();
         state.oAppIni = std::make_shared<files::IniFileSpec>(user.file("Kerbato2.INI"));
         state.oSysIni = std::make_shared<files::IniFileSpec>(data.file("Kerbato2.INI"));
-        app::registerAppState(&state);
+        appstate::registerAppState(&state);
         data::test::addRow(data, "NUMMERN",
                            {{"BAUSTNR", Value(999)},
                             {"FIRMENNR", Value(5)},
@@ -146,7 +146,7 @@ class ShellImports : public ::testing::Test {
     }
     void TearDown() override {
         if (shell) static_cast<gui::Window*>(shell.get())->destroy();
-        app::registerAppState(nullptr);
+        appstate::registerAppState(nullptr);
     }
 
     // Empty tables of the dictionary in the source folder (copies of the data folder's).
@@ -203,7 +203,7 @@ class ShellImports : public ::testing::Test {
 
     data::test::DataFolder data;
     kb::test::TempDir src, user;
-    app::EnhancedAppState state;
+    appstate::EnhancedAppState state;
     std::shared_ptr<AppShellWindow> shell;
     const char* password = "danKIRO";
     std::string folder, file, folderStart;

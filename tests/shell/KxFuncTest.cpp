@@ -127,7 +127,7 @@ class Imports : public ::testing::Test {
     data::test::DataFolder data;
     kb::test::ScopedRecordingServices services;
     data::test::AppStateGuard guard;
-    app::EnhancedAppState state;
+    appstate::EnhancedAppState state;
     std::shared_ptr<AppShellWindow> shell;
 };
 
@@ -382,10 +382,10 @@ TEST_F(Imports, ASheetThatCannotBeReadIsNamedAndNothingIsWritten) {
 }
 
 TEST_F(Imports, WithoutTheSpreadsheetLibraryNothingIsAsked) {
-    app::setLibraryFault(Symbol("MSEXCELTABLE"), app::LibraryFault::Missing);
+    appstate::setLibraryFault(Symbol("MSEXCELTABLE"), appstate::LibraryFault::Missing);
     for (const char* m : {"KXFUNC", "KXFUNCARBAB", "KXFUNCBAUSTELLEN", "KXFUNCPERSONEN"})
         EXPECT_TRUE(shell->send(Symbol(m)).isNil()) << m;
-    app::setLibraryFault(Symbol("MSEXCELTABLE"), app::LibraryFault::None);
+    appstate::setLibraryFault(Symbol("MSEXCELTABLE"), appstate::LibraryFault::None);
     EXPECT_EQ(boxTexts(),
               std::vector<std::string>(4, "benötigte Bibliothek XLSdll28.dll nicht gefunden!"));
 }

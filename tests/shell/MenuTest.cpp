@@ -387,7 +387,7 @@ class MenuWindows : public ::testing::Test {
     }
     ScopedConditions conditions{typeE()};
     kb::test::ScopedRecordingServices services;
-    app::EnhancedAppState state;
+    appstate::EnhancedAppState state;
     std::shared_ptr<AppShellWindow> shell;
 };
 

@@ -139,7 +139,7 @@ std::string PlanFixture::personSignatureFile(double personNr) const {
 
 PlanFixture::PlanFixture() : saved_(std::make_unique<SavedState>()) {
     data::registerDataClasses();
-    auto& s = app::appState();
+    auto& s = appstate::appState();
     *saved_ = {s.cPrgPath,  s.cDataPath, s.cTyp,    s.cLanguage,
                s.oTexteIni, s.oSysIni,   s.lOpenRW, s.oMaschGer};
     data_ = std::make_unique<data::test::DataFolder>();
@@ -153,8 +153,9 @@ PlanFixture::PlanFixture() : saved_(std::make_unique<SavedState>()) {
     s.cLanguage = "D";
     s.lOpenRW = false;
     s.oMaschGer = nullptr;
-    s.oTexteIni = std::make_shared<files::IniFileSpec>(app::printTextIniPath(program_.folder()));
-    app::loadDruckTexte(*s.oTexteIni);
+    s.oTexteIni =
+        std::make_shared<files::IniFileSpec>(appstate::printTextIniPath(program_.folder()));
+    appstate::loadDruckTexte(*s.oTexteIni);
     s.oSysIni = std::make_shared<files::IniFileSpec>(data_->folder() + "Kerbato2.ini");
 
     makePicture(logoFile(), 600, 200, Qt::blue);
@@ -301,7 +302,7 @@ PlanFixture::PlanFixture() : saved_(std::make_unique<SavedState>()) {
 
 PlanFixture::~PlanFixture() {
     closeEveryTable();
-    auto& s = app::appState();
+    auto& s = appstate::appState();
     s.cPrgPath = saved_->prgPath;
     s.cDataPath = saved_->dataPath;
     s.cTyp = saved_->typ;
@@ -921,7 +922,7 @@ std::string PlanFixture::sentences(const std::string& what, int n) {
 }
 
 void PlanFixture::setGeneral(const std::string& key, const std::string& value) {
-    app::appState().oSysIni->writeString("General", key, value);
+    appstate::appState().oSysIni->writeString("General", key, value);
 }
 
 }  // namespace kb::test

@@ -146,7 +146,7 @@ void AboutBox::completeCreation() {
     if (gui::Control* c = control(108); c && c->widget())
         if (auto* label = qobject_cast<QLabel*>(c->widget()))
             label->setPixmap(QPixmap(":/qt-project.org/qmessagebox/images/qtlogo-64.png"));
-    if (app::getRtVersion() > 25)
+    if (appstate::getRtVersion() > 25)
         if (gui::Control* line = internetControl()) {
             line->hide();
             const AboutLinkPlaces places = aboutLinkPlaces({line->origin(), line->size()});

@@ -84,7 +84,7 @@ std::vector<InfoRow> infoWinServerRows() {
         rdd::DbfTable* table = areas.table(n);
         if (alias.empty() || !table) continue;
         rows.push_back({alias, core::allTrim(table->orderName()), core::allTrim(table->fileName()),
-                        std::to_string(table->recNo()), app::kStdDriver});
+                        std::to_string(table->recNo()), appstate::kStdDriver});
     }
     return rows;
 }
@@ -108,7 +108,7 @@ std::vector<InfoRow> infoWinDllRows(const std::string& folder, const std::string
     return rows;
 }
 
-std::vector<InfoRow> infoWinVariableRows(const app::EnhancedAppState& s) {
+std::vector<InfoRow> infoWinVariableRows(const appstate::EnhancedAppState& s) {
     auto object = [](const core::ObjectPtr& o) -> std::pair<std::string, Value> {
         return {"O", o ? Value(properWords(o->className().name())) : Value()};
     };
@@ -358,7 +358,7 @@ InfoWinTabVariables::InfoWinTabVariables(core::Args args) : InfoWinTab(pageOwner
 void InfoWinTabVariables::completeCreation() {
     InfoWinTab::completeCreation();
     fill({{"VARNAME", "Name", 15}, {"VARTYPE", "Type", 5}, {"VARVALUE", "Value", 50}},
-         infoWinVariableRows(app::appState()));
+         infoWinVariableRows(appstate::appState()));
 }
 
 void showInfoWin(gui::Window* owner) {

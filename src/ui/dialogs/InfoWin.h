@@ -24,7 +24,7 @@
 #include "platform/gui/DataWindow.h"
 #include "ui/framework/GeneralDialogWindow.h"
 
-namespace kb::app {
+namespace kb::appstate {
 class EnhancedAppState;
 }
 
@@ -39,7 +39,7 @@ std::vector<InfoRow> infoWinServerRows();
 std::vector<InfoRow> infoWinObjectRows();
 // The program file (a full path) first, then the folder's "*.exe", "*.dll" and "*.rdd".
 std::vector<InfoRow> infoWinDllRows(const std::string& folder, const std::string& programFile);
-std::vector<InfoRow> infoWinVariableRows(const app::EnhancedAppState& state);
+std::vector<InfoRow> infoWinVariableRows(const appstate::EnhancedAppState& state);
 
 // The figures as shown.
 std::string infoWinFreeMemory();   // "1.234.567K"

@@ -441,7 +441,7 @@ void GeneralShellWindow::dimTo(int width, int height) {
 }
 
 bool GeneralShellWindow::loadCPPlusDll() {
-    return app::loadCPPlusDll(Value(self())) &&
+    return appstate::loadCPPlusDll(Value(self())) &&
            core::ClassRegistry::instance().has(core::Symbol("ZIPCLASS"));
 }
 

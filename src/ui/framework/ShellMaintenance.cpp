@@ -499,7 +499,7 @@ void GeneralShellWindow::importTabelle(core::Args args) {
 
 void GeneralShellWindow::executeScript(core::Args) {
     // No script engine is part of this program: the loader says so and the command ends.
-    if (!app::loadRtsDll()) return;
+    if (!appstate::loadRtsDll()) return;
 }
 
 Value GeneralShellWindow::deleteVpeSettings() {

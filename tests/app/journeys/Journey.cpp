@@ -51,13 +51,13 @@ std::string plainCaption(const QString& text) {
 Journey::Journey() {
     fs::create_directories(prg);
     fs::create_directories(tmp.file("temp"));
-    app::errorLogSettings().folder = prg;
+    appstate::errorLogSettings().folder = prg;
     previousHook_ = gui::setModalHook([this](gui::ModalRequest& r) { return onModal(r); });
 }
 
 Journey::~Journey() {
     gui::setModalHook(previousHook_);
-    app::setShutdown(false);
+    appstate::setShutdown(false);
     core::stringTable().setProgramModule(core::germanModule());
     core::stringTable().setLibraryModule(core::germanModule());
     core::axitGlobal();
@@ -119,7 +119,7 @@ int Journey::runProgram(const std::function<void()>& steps, std::vector<std::str
     EXPECT_TRUE(ran) << "the main window never showed";
     // What the run left for later (deferred deletes) goes now, as the loop would have done.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    app::setShutdown(false);
+    appstate::setShutdown(false);
     return rc;
 }
 

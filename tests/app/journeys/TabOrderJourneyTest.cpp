@@ -93,7 +93,7 @@ const TabbedWindow kTabbed[] = {
 
 TEST_F(TabOrderJourney, EveryWindowWithTabPagesGoesRoundItsFieldsTabBarPageAndButtons) {
     // The protective equipment and the information lists are shown where they are released.
-    files::IniFileSpec(data + app::kAppIniName)
+    files::IniFileSpec(data + appstate::kAppIniName)
         .writeLogic("General", "InformationenFreigeben", true);
     const int rc = runProgram([&] {
         for (const TabbedWindow& c : kTabbed) {

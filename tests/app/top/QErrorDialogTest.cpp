@@ -34,6 +34,8 @@
 #include "support/gui/TextFit.h"
 
 namespace kb::app {
+
+using namespace appstate;
 namespace {
 
 // Answers the expected error dialogs for a scope and counts them.

@@ -53,6 +53,8 @@
 #include "support/gui/TextFit.h"
 
 namespace kb::app {
+
+using namespace appstate;
 namespace {
 
 namespace fs = std::filesystem;

@@ -298,7 +298,7 @@ TEST(InfoWin, TheFiguresAndThePagesMadeOnFirstSelection) {
 }
 
 TEST(InfoWin, TheVariablesOfTheApplicationState) {
-    app::EnhancedAppState s;
+    appstate::EnhancedAppState s;
     s.cLanguage = "D";
     s.lMitDokumentVerwaltung = true;
     const auto rows = infoWinVariableRows(s);
