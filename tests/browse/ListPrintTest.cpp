@@ -366,7 +366,7 @@ TEST_F(ListPrintTest, PrintedWithAKeyRangeAndAPageLimit) {
     for (int i = 1; i <= 150; ++i) {
         ASSERT_TRUE(table->append());
         table->fieldPut(Value("ARTTAET"), Value("T" + std::to_string(i)));
-        char name[16];
+        char name[32];  // room for any int, as the compiler counts it
         std::snprintf(name, sizeof name, "Posten %03d", i);
         table->fieldPut(Value("BESCHRD"), Value(std::string(name)));
         ASSERT_TRUE(table->commit());
