@@ -687,8 +687,7 @@ bool makeDirectory(const std::string& path) {
         return false;
     }
     if (::mkdir(path.c_str(), 0777) == 0) {
-        std::string p = path;
-        while (p.size() > 1 && p.back() == '/') p.pop_back();
+        const std::string p = withoutTrailingSeparators(path);
         const int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0) {
             takeGroupBits(folderOf(p), fd, 0777);

@@ -104,7 +104,10 @@ bool Process::start(const std::string& program, const std::vector<std::string>& 
     SpawnSetup setup;
     int rc = posix_spawn_file_actions_init(&setup.actions);
     if (rc == 0) setup.actionsReady = true;
-    if (rc == 0) rc = posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+    if (rc == 0)
+        rc = stdinFd_ >= 0
+                 ? posix_spawn_file_actions_adddup2(&setup.actions, stdinFd_, 0)
+                 : posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
     if (rc == 0 && stdoutFd_ >= 0)
         rc = posix_spawn_file_actions_adddup2(&setup.actions, stdoutFd_, 1);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))

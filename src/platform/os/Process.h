@@ -1,6 +1,7 @@
 #pragma once
 // Starting and watching other programs. A program is started with an argument list (never
-// through a shell, so no argument can change which command runs), stdin from /dev/null, the
+// through a shell, so no argument can change which command runs), stdin from /dev/null (or a
+// descriptor given), the
 // signal mask and dispositions reset, and no descriptor of ours beyond stdout and stderr.
 //
 // A Process that is destroyed while its program runs leaves the program running; the program
@@ -57,6 +58,8 @@ class Process {
 
     // The program's stdout goes into this descriptor (for the next start; -1: ours).
     void redirectStdout(int fd) { stdoutFd_ = fd; }
+    // The program reads its stdin from this descriptor (for the next start; -1: /dev/null).
+    void redirectStdin(int fd) { stdinFd_ = fd; }
 
     bool spawnedOk() const { return pid_ > 0; }
     pid_t processId() const { return pid_; }
@@ -86,6 +89,7 @@ class Process {
 
     pid_t pid_ = 0;
     int stdoutFd_ = -1;
+    int stdinFd_ = -1;
     bool reaped_ = false;
     int lastError_ = 0;
     std::optional<int> exitCode_;

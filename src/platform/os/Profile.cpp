@@ -383,35 +383,11 @@ std::int64_t getProfileInt(const std::string& file, std::string_view section, st
 namespace {
 // Puts key=value into the section's lines: the key's line when there is one, else a new line
 // after the section's last key, else a new section at the end.
-void setKey(std::vector<Line>& lines, const std::string& sec, const std::string& k, std::string v) {
-    v = core::oneLine(v);
-    const auto blocks = findSection(lines, sec);
-    for (const Block& b : blocks) {
-        for (size_t i = b.header + 1; i < b.end; ++i) {
-            if (lines[i].kind == LineKind::Key && sameName(lines[i].name, k)) {
-                lines[i] = parseLine(lines[i].name + "=" + v);
-                return;
-            }
-        }
-    }
-    Line entry = parseLine(k + "=" + v);
-    if (!blocks.empty()) {
-        const Block& b = blocks.front();
-        size_t at = b.header + 1;
-        for (size_t i = b.header + 1; i < b.end; ++i)
-            if (lines[i].kind == LineKind::Key) at = i + 1;
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
-        return;
-    }
-    if (!lines.empty() && !core::trimBlanksAndTabs(lines.back().text).empty())
-        lines.push_back(parseLine(""));
-    lines.push_back(parseLine("[" + sec + "]"));
-    lines.push_back(std::move(entry));
-}
-
-// Puts every key=value into the section as setKey would one after the other, with one pass over
-// the file's lines: the cost of many keys into a long section grows with the lines, not with
-// their product.
+// Puts every key=value into the section, as writing them one after the other would: a key there
+// already (in any spelling) keeps its place and spelling and takes the new value, a new key goes
+// after the section's last key (the section is added at the end when missing). One pass over the
+// file's lines: the cost of many keys into a long section grows with the lines, not with their
+// product.
 void setKeys(std::vector<Line>& lines, const std::string& sec,
              const std::vector<std::pair<std::string, std::string>>& entries) {
     std::unordered_map<std::string, size_t> existing;  // a key's first line, by its upper case
@@ -460,7 +436,7 @@ bool writeProfileString(const std::string& file, std::string_view section, std::
         return false;
     }
     return modifyProfile(file, true, [&](std::vector<Line>& lines) {
-        setKey(lines, sec, k, std::string(value));
+        setKeys(lines, sec, {{k, std::string(value)}});
         return true;
     });
 }

@@ -7,8 +7,6 @@
 
 #include <fcntl.h>
 #include <pthread.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/os/FileOps.h"
@@ -65,13 +63,10 @@ RawPrintResult printRaw(const std::string& printer, std::string_view bytes,
         r.detail = "not a printer name: " + printer;
         return r;
     }
-    std::vector<std::string> args = {lpPath()};
+    std::vector<std::string> args;
     if (!printer.empty()) args.insert(args.end(), {"-d", printer});
     args.insert(args.end(), {"-o", "raw"});
     if (!documentName.empty()) args.insert(args.end(), {"-t", documentName});
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
 
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
@@ -79,23 +74,16 @@ RawPrintResult printRaw(const std::string& printer, std::string_view bytes,
         r.detail = std::string("pipe: ") + std::strerror(errno);
         return r;
     }
-    // Only an absolute PATH element is searched: "." or an empty element would run a program
-    // of that name from the current folder, a share.
-    const std::string program = os::findProgram(lpPath());
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, fds[0], 0);
-    pid_t pid = 0;
-    os::ChildEnvironment environment;
-    int rc = program.empty()
-                 ? ENOENT
-                 : posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environment.get());
-    posix_spawn_file_actions_destroy(&fa);
+    // Started as every program is (found in absolute PATH elements only, a clean environment,
+    // a process group of its own), reading the job from the pipe.
+    os::Process lp;
+    lp.redirectStdin(fds[0]);
+    const bool started = lp.start(lpPath(), args);
     close(fds[0]);
-    if (rc != 0) {
+    if (!started) {
         close(fds[1]);
         r.error = RawPrintError::Open;
-        r.detail = "cannot start " + lpPath() + ": " + std::strerror(rc);
+        r.detail = "cannot start " + lpPath() + ": " + std::strerror(lp.lastErrorCode());
         return r;
     }
     bool written = true;
@@ -114,17 +102,15 @@ RawPrintResult printRaw(const std::string& printer, std::string_view bytes,
         }
         close(fds[1]);
     }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    lp.waitUntilFinished();  // no time-out: until the program has ended
     if (!written) {
         r.error = RawPrintError::Write;
         return r;
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (lp.exitCode().value_or(-1) != 0) {
         r.error = RawPrintError::Start;
         r.detail = lpPath() + " refused the job (status " +
-                   std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
+                   std::to_string(lp.exitCode().value_or(-1)) + ")";
     }
     return r;
 }

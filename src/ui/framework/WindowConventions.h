@@ -73,13 +73,13 @@ core::Value controlArray(const std::vector<gui::Control*>& controls);
 // ENABLED: the control's style lacks WS_DISABLED.
 bool controlEnabled(const gui::Control& c);
 
-// The specification of a field of a server (its FIELDSPEC by name), null when it has none.
+// The FieldSpec of a field of a server (its FIELDSPEC by name), null when it has none.
 dbserver::FieldSpecPtr fieldSpecIn(dbserver::BindableServer& server, const core::Symbol& field);
 // The check of a control's entry against its field before a save: text the field's type
-// cannot hold (an impossible date, letters in a number), then the specification's checks (a
+// cannot hold (an impossible date, letters in a number), then the FieldSpec's own checks (a
 // number too large for the field among them). A refused entry is named in the window's status
 // bar and in one box, the control gets the focus, and the answer is false; failed then holds
-// the specification's status when the specification refused it.
+// the FieldSpec's status when the FieldSpec refused it.
 bool entryPasses(gui::Window& w, gui::Control& c, dbserver::FieldSpec& spec,
                  dbserver::HyperLabelPtr* failed = nullptr);
 
