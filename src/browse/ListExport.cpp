@@ -31,8 +31,7 @@ bool walkRecords(dbserver::DbServer& server, const std::vector<ListColumn>& colu
         }
     }
     if (atEnd) {
-        server.goBottom();
-        server.skip(1);
+        server.goPastEnd();
     } else {
         server.goTo(rec);
     }

@@ -84,8 +84,7 @@ void VpeDataPrinterObject::destroy() {
     printer_->destroy();
     server_->suspendNotification();
     if (atEnd_) {
-        server_->goBottom();
-        server_->skip(1);
+        server_->goPastEnd();
     } else {
         server_->goTo(record_);
     }

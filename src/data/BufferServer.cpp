@@ -173,8 +173,7 @@ bool BufferServer::resolveDeletion() {
     const std::vector<bool> flags = flags_;
     const std::vector<Value> values = values_;
     suspendNotification();
-    DbServer::goBottom();
-    DbServer::skip(1);
+    DbServer::goPastEnd();
     resetNotification();
     returnRecord_ = deleted;
     appendPending_ = true;
@@ -375,8 +374,7 @@ bool BufferServer::append(bool releaseLocks) {
     returnRecord_ = recNo();
     if (!notify(kIntentToMove)) return false;
     DbServer::suspendNotification();
-    DbServer::goBottom();
-    DbServer::skip(1);
+    DbServer::goPastEnd();
     DbServer::resetNotification();
     notify(kAppend);
     appendPending_ = true;
@@ -392,34 +390,45 @@ bool BufferServer::commit(const Value& commitArg) {
     if (!resolveDeletion() || !resolveConflicts()) return false;
     DbServer::suspendNotification();
     bool wasPending = appendPending_;
+    // The changed fields, put into the record; a new record gets them before it is written, so
+    // that it reaches the file whole. The buffer learns what was written once the record is.
+    std::vector<int> written;
+    bool allWritten = true;
+    int current = 0;
+    bool completed = true;
+    const auto putFields = [&] {
+        written.clear();
+        allWritten = true;
+        completed = core::protect(
+            [&] {
+                for (current = 1; current <= static_cast<int>(flags_.size()); ++current) {
+                    if (!flags_[current - 1]) continue;
+                    // A write the error handler skips leaves the field changed: not written.
+                    if (DbServer::fieldPut(Value(current), values_[current - 1]).isNil() &&
+                        !values_[current - 1].isNil())
+                        allWritten = false;
+                    else
+                        written.push_back(current);
+                }
+            },
+            [&](const Value&) {});
+    };
     if (wasPending) {
         suspendNotification();
-        const bool appended = DbServer::append(true);
+        const bool appended = DbServer::appendFilled(true, putFields);
         resetNotification();
         if (!appended) {
             // The driver said why; the entry stays buffered as a new record for a retry.
             DbServer::resetNotification();
             return false;
         }
+    } else {
+        putFields();
     }
-    bool allWritten = true;
-    int current = 0;
-    bool completed = core::protect(
-        [&] {
-            for (current = 1; current <= static_cast<int>(flags_.size()); ++current) {
-                if (!flags_[current - 1]) continue;
-                // A write the error handler skips leaves the field changed: it was not written.
-                if (DbServer::fieldPut(Value(current), values_[current - 1]).isNil() &&
-                    !values_[current - 1].isNil()) {
-                    allWritten = false;
-                } else {
-                    flags_[current - 1] = false;
-                    if (current <= static_cast<int>(loaded_.size()))
-                        loaded_[current - 1] = values_[current - 1];
-                }
-            }
-        },
-        [&](const Value&) {});
+    for (int pos : written) {
+        flags_[pos - 1] = false;
+        if (pos <= static_cast<int>(loaded_.size())) loaded_[pos - 1] = values_[pos - 1];
+    }
     if (!completed) {
         allWritten = false;
         const Value& v = values_[current - 1];

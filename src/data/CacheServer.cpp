@@ -61,8 +61,7 @@ Value ClsCacheServer::getValue(const Value& key, const Symbol& field) {
     if (server_ && server_->used()) {
         BufferServer& s = *server_;
         if (!lookUp(key) && !s.eof()) {
-            s.goBottom();
-            s.skip(1);
+            s.goPastEnd();
         }
         for (const Symbol& f : fields_)
             row.push_back(s.fieldPos(Value(f)) ? s.fieldGet(Value(f)) : s.send(f));

@@ -258,8 +258,7 @@ SelectKriterium::SelectKriterium(dbserver::DbServer& server, const Symbol& field
     } else {
         const uint32_t rec = server.recNo();
         server.suspendNotification();
-        server.goBottom();
-        server.skip(1);
+        server.goPastEnd();
         uVon = readField(server, field, lAccess);
         server.goTo(rec);
         server.resetNotification();

@@ -7,6 +7,7 @@
 #include "data/BufferServer.h"
 #include "platform/core/Error.h"
 #include "platform/os/FaultInjection.h"
+#include "platform/rdd/DbfTable.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
 
@@ -39,6 +40,12 @@ class Buffer : public ::testing::Test {
     static std::string rtrimmed(std::string s) {
         while (!s.empty() && s.back() == ' ') s.pop_back();
         return s;
+    }
+    static uint32_t recordCount(const std::string& file) {
+        dbserver::DbServer other(file, true, true);
+        const uint32_t n = other.recCount();
+        other.close();
+        return n;
     }
     std::string stored(uint32_t rec) {
         dbserver::DbServer other(path, true, true);
@@ -417,6 +424,105 @@ TEST_F(Buffer, ARecordDeletedMeanwhileIsNeverWrittenInto) {
     server->fieldPut(Value("NAME"), Value("ANNA2"));
     EXPECT_TRUE(lockedCommit());
     EXPECT_EQ(rec->boxes.size(), asked);
+}
+
+class FunctionBlock : public core::CodeBlock {
+  public:
+    explicit FunctionBlock(std::function<Value()> f) : f_(std::move(f)) {}
+    Value eval(core::Args) const override { return f_(); }
+
+  private:
+    std::function<Value()> f_;
+};
+
+// Another workstation appends a record while this one begins a new record, as soon as this one
+// has found its last record (a related table follows it there) or just after. The new entry
+// stands after the last record and reads empty, not as the other's record: a value typed that
+// equals the other's is still a value of the new record, and it is stored in a record of its
+// own, while the other's record keeps its values.
+TEST_F(Buffer, ARecordAppendedElsewhereWhileANewOneIsBegunIsLeftAsItIs) {
+    ASSERT_TRUE(server->close());
+    {
+        auto t = rdd::DbfTable::open(path, rdd::OpenMode{false, false});
+        ASSERT_TRUE(t);
+        ASSERT_TRUE(t->createOrder(rdd::OrderSpec{"NAME", "NAME", "", false, false, {}, 500}));
+        ASSERT_TRUE(t->close());
+    }
+    const std::string childPath = dir.file("CHILD.DBF");
+    makePeople(childPath, {"ANNA"});
+    bool armed = false;
+    const auto appendElsewhere = [&] {
+        armed = false;
+        dbserver::DbServer other(path, true, false);
+        EXPECT_TRUE(other.append());
+        other.fieldPut(Value("NAME"), Value("ZORA"));
+        other.fieldPut(Value("NUM"), Value(50));
+        EXPECT_TRUE(other.commit());
+        other.unlock();
+        other.close();
+    };
+    for (const bool whileFindingTheEnd : {true, false}) {
+        SCOPED_TRACE(whileFindingTheEnd);
+        BufferServer mine{Value(path)};
+        ASSERT_TRUE(mine.setOrder(Value("NAME")));
+        auto child = std::make_shared<dbserver::DbServer>(childPath, true, true);
+        ASSERT_TRUE(mine.setSelectiveRelation(child, std::make_shared<FunctionBlock>([&] {
+                                                  if (armed) appendElsewhere();
+                                                  return Value("");
+                                              }),
+                                              "NAME"));
+        armed = whileFindingTheEnd;
+        ASSERT_TRUE(mine.append());
+        ASSERT_FALSE(armed) << "the other workstation never appended";
+        if (!whileFindingTheEnd) appendElsewhere();
+        EXPECT_EQ(rtrimmed(mine.fieldGet(Value("NAME")).asString()), "");
+        EXPECT_EQ(mine.fieldGet(Value("NUM")).asNumber(), 0);
+        mine.fieldPut(Value("NAME"), Value("ZORA"));
+        EXPECT_TRUE(mine.commit());
+        const uint32_t record = mine.recNo();
+        mine.unlock();
+        mine.clearRelation();
+        mine.close();
+        child->close();
+        EXPECT_EQ(record, recordCount(path));
+        EXPECT_EQ(stored(record - 1), "ZORA      ");
+        EXPECT_EQ(stored(record), "ZORA      ");
+        dbserver::DbServer reader(path, true, true);
+        ASSERT_TRUE(reader.goTo(record - 1));
+        EXPECT_EQ(reader.fieldGet(Value("NUM")).asNumber(), 50);
+        ASSERT_TRUE(reader.goTo(record));
+        EXPECT_EQ(reader.fieldGet(Value("NUM")).asNumber(), 0);
+        reader.close();
+    }
+}
+
+// A new record reaches the file with its values: another workstation that reads it as soon as it
+// exists (here when a related table follows it onto the new record) never sees it blank.
+TEST_F(Buffer, ANewRecordIsNeverReadBlankByAnotherWorkstation) {
+    const std::string childPath = dir.file("CHILD.DBF");
+    makePeople(childPath, {"ANNA"});
+    std::vector<std::string> seen;
+    auto child = std::make_shared<dbserver::DbServer>(childPath, true, true);
+    ASSERT_TRUE(server->setSelectiveRelation(child, std::make_shared<FunctionBlock>([&] {
+                                                 if (server->recCount() > 3) {
+                                                     dbserver::DbServer other(path, true, true);
+                                                     other.goTo(4);
+                                                     seen.push_back(
+                                                         other.fieldGet(Value("NAME")).asString());
+                                                     other.close();
+                                                 }
+                                                 return Value("");
+                                             }),
+                                             "NAME"));
+    ASSERT_TRUE(server->append());
+    server->fieldPut(Value("NAME"), Value("DORA"));
+    server->fieldPut(Value("NUM"), Value(4));
+    EXPECT_TRUE(lockedCommit());
+    server->clearRelation();
+    child->close();
+    ASSERT_FALSE(seen.empty());
+    for (const std::string& name : seen) EXPECT_EQ(name, "DORA      ");
+    EXPECT_EQ(stored(4), "DORA      ");
 }
 
 TEST_F(Buffer, CommitAfterCloseFails) {

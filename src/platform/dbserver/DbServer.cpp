@@ -523,6 +523,16 @@ bool DbServer::goTo(uint32_t recNo) {
     return ok && !t->eof();
 }
 
+bool DbServer::goPastEnd() {
+    rdd::DbfTable* t = table();
+    if (!t || !notify(kIntentToMove)) return false;
+    const bool ok = t->goPastEnd();
+    bofHit_ = false;
+    found_ = false;
+    afterMove(kRecordChange);
+    return ok;
+}
+
 uint32_t DbServer::recNo() const {
     rdd::DbfTable* t = table();
     return t ? t->recNo() : 0;
@@ -551,9 +561,13 @@ bool DbServer::deleted() const {
 // --- writes
 
 bool DbServer::append(bool releaseLocks) {
+    return appendFilled(releaseLocks, {});
+}
+
+bool DbServer::appendFilled(bool releaseLocks, const std::function<void()>& fill) {
     rdd::DbfTable* t = table();
     if (!t || !notify(kIntentToMove)) return false;
-    bool ok = t->append(releaseLocks);
+    bool ok = t->append(releaseLocks, fill);
     bofHit_ = false;
     found_ = false;
     afterMove(kAppend);

@@ -134,6 +134,9 @@ class DbServer : public DataServer {
     bool goBottom();
     bool skip(int64_t n = 1);
     bool goTo(uint32_t recNo);
+    // To the phantom record after the last, where a new record waits for its append (whatever
+    // another workstation appends meanwhile); notifies as a skip does.
+    bool goPastEnd();
     uint32_t recNo() const;
     uint32_t recCount() const;
     uint32_t lastRec() const { return recCount(); }
@@ -144,6 +147,9 @@ class DbServer : public DataServer {
 
     // --- writes
     [[nodiscard]] virtual bool append(bool releaseLocks = true);
+    // An append whose values fill puts (with fieldPut) before the record is written, so the
+    // record reaches the file with them in one write (rdd::DbfTable::append).
+    [[nodiscard]] bool appendFilled(bool releaseLocks, const std::function<void()>& fill);
     [[nodiscard]] virtual bool deleteRecord();  // DELETE
     [[nodiscard]] bool recall();
     [[nodiscard]] bool commit() override;

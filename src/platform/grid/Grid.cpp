@@ -355,8 +355,7 @@ void Grid::fillAround(int wantRow) {
         }
         // Back to where the server stood.
         if (atEof) {
-            s.goBottom();
-            s.skip(1);
+            s.goPastEnd();
         } else {
             s.goTo(current);
             if (atBof) s.skip(-1);

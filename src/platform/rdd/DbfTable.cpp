@@ -1001,6 +1001,15 @@ bool DbfTable::goTo(uint32_t recNo) {
     return true;
 }
 
+bool DbfTable::goPastEnd() {
+    if (fd_ < 0 || !flushCurrent()) return false;
+    rereadCount();
+    dropCache();
+    toPhantom();
+    bof_ = false;
+    return true;
+}
+
 bool DbfTable::skip(int64_t n) {
     if (fd_ < 0 || !flushCurrent()) return false;
     if (n == 0) return eof_ ? true : refresh();
@@ -1274,6 +1283,10 @@ bool DbfTable::fieldPut(std::string_view name, const core::Value& value) {
 // ---------------------------------------------------------------- writes
 
 bool DbfTable::append(bool releaseLocks) {
+    return append(releaseLocks, {});
+}
+
+bool DbfTable::append(bool releaseLocks, const std::function<void()>& fill) {
     if (fd_ < 0) return false;
     if (readOnly_)
         return raise(core::kGenReadOnly, 0, RddMessage::kTableReadOnly, "table is open read-only",
@@ -1304,21 +1317,24 @@ bool DbfTable::append(bool releaseLocks) {
                 return false;
             }
         }
-        if (!notifyWriting(newRec, {}, blank_)) {
+        const std::string image = filledImage(newRec, fill);
+        if (!notifyWriting(newRec, {}, image)) {
+            if (fill) toPhantom();
             unlock(newRec);
             return false;
         }
-        std::string buf = blank_;
+        std::string buf = image;
         buf.push_back(static_cast<char>(kEofMark));
         const off_t at = static_cast<off_t>(headerLength_) +
                          static_cast<off_t>(newRec - 1) * static_cast<off_t>(len);
         // A record that could not be added leaves no keys and no bytes behind.
         auto takeBack = [&] {
             // The failure is raised already; taking the keys back is all that is left to try.
-            (void)indexWriting(newRec, blank_, {});
+            (void)indexWriting(newRec, image, {});
             const unsigned char eofMark = kEofMark;
             if (pwriteFull(fd_, &eofMark, 1, at)) os::io::ftruncate(fd_, at + 1);
             recCount_ = newRec - 1;
+            if (fill) toPhantom();
             unlock(newRec);
         };
         if (!pwriteFull(fd_, buf.data(), buf.size(), at)) {
@@ -1334,27 +1350,46 @@ bool DbfTable::append(bool releaseLocks) {
         }
         dropCache();
         recNo_ = newRec;
-        rec_ = blank_;
+        rec_ = image;
         dirty_ = false;
     } else {
         if (recCount_ >= kMaxLockRecords)
             return raise(core::kGenLimit, 0, RddMessage::kTableFull, "table is full", "APPEND");
         uint32_t newRec = recCount_ + 1;
-        if (!notifyWriting(newRec, {}, blank_)) return false;
+        const std::string image = filledImage(newRec, fill);
+        if (!notifyWriting(newRec, {}, image)) {
+            if (fill) toPhantom();
+            return false;
+        }
         ++recCount_;
         headerDirty_ = true;
         // Into the write-behind buffer, so the record exists even if its changes are dropped.
-        if (!writeRecord(newRec, blank_.data())) {
-            (void)indexWriting(newRec, blank_, {});  // the write's failure is raised already
+        if (!writeRecord(newRec, image.data())) {
+            (void)indexWriting(newRec, image, {});  // the write's failure is raised already
             if (recCount_ >= newRec) recCount_ = newRec - 1;
+            if (fill) toPhantom();
             return false;
         }
         recNo_ = newRec;
-        rec_ = blank_;
+        rec_ = image;
         dirty_ = false;
     }
     eof_ = bof_ = false;
     return true;
+}
+
+std::string DbfTable::filledImage(uint32_t newRec, const std::function<void()>& fill) {
+    if (!fill) return blank_;
+    // The new record is current while its values are put; only its image is written.
+    unread_ = settledUnread_ = 0;
+    recNo_ = newRec;
+    rec_ = blank_;
+    old_.clear();
+    eof_ = bof_ = false;
+    dirty_ = false;
+    fill();
+    dirty_ = false;
+    return rec_;
 }
 
 bool DbfTable::deleteRecord() {

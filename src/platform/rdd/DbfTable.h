@@ -209,6 +209,9 @@ class DbfTable {
     bool goBottom();
     bool skip(int64_t n = 1);
     bool goTo(uint32_t recNo);
+    // Straight to the phantom record after the last (EOF), in one step: a walk to the last
+    // record and one past it could land on a record another workstation appended meanwhile.
+    bool goPastEnd();
     uint32_t recNo() const { return recNo_; }
     bool eof() const { return eof_; }
     bool bof() const { return bof_; }
@@ -245,6 +248,11 @@ class DbfTable {
     // Adds a blank record and makes it current; in shared mode it is locked for this table
     // (other record locks are released first when releaseLocks).
     [[nodiscard]] bool append(bool releaseLocks = true);
+    // An append whose record goes into the file with its values in one write: fill runs on the
+    // new record (locked, current, its number taken) and puts its values with fieldPut; then
+    // the record, its keys and the count are written at once, so no other workstation ever
+    // reads the new record blank. Nothing is written when the append fails.
+    [[nodiscard]] bool append(bool releaseLocks, const std::function<void()>& fill);
     [[nodiscard]] bool deleteRecord();
     [[nodiscard]] bool recall();
     [[nodiscard]] bool commit();
@@ -350,6 +358,8 @@ class DbfTable {
     // their keys and the count stops at the records the file holds.
     void dropUnwritten(uint32_t first, uint32_t count, const std::string& images);
     [[nodiscard]] bool flushCurrent();
+    // The image of a new record: blank, or as fill put its values while it stood on it.
+    std::string filledImage(uint32_t newRec, const std::function<void()>& fill);
     // Before the first change of the current record since it was read or written: its image
     // in the file is kept aside for the index, the hooks and oldRecord().
     void keepOldImage() {
