@@ -229,6 +229,10 @@ void Control::appendFocusChain(std::vector<QWidget*>& chain) const {
         chain.push_back(proxy);
 }
 
+void Control::appendFieldOrder(std::vector<Control*>& order) {
+    order.push_back(this);
+}
+
 KeyBinding Control::key(int vk) const {
     return keys_.find(vk);
 }

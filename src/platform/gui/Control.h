@@ -130,6 +130,9 @@ class Control : public core::Object {
     // when it takes the focus at all; a kind that holds other windows (the tab control's
     // pages) adds theirs.
     virtual void appendFocusChain(std::vector<QWidget*>& chain) const;
+    // The controls that Enter and the arrows step through (Window::focusNext): the control
+    // itself; a tab control stands for the controls of its shown page instead.
+    virtual void appendFieldOrder(std::vector<Control*>& order);
 
     // Event handlers; true consumes.
     virtual bool keyDown(KeyEvent&) { return false; }

@@ -271,6 +271,10 @@ void TabControl::appendFocusChain(std::vector<QWidget*>& chain) const {
         if (t.page) t.page->appendFocusChain(chain);
 }
 
+void TabControl::appendFieldOrder(std::vector<Control*>& order) {
+    if (Window* page = currentPage()) page->appendFieldOrder(order);
+}
+
 void TabControl::stepTab(bool forward) {
     if (forward)
         selectNextTab();

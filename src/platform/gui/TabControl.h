@@ -74,6 +74,10 @@ class TabControl : public Control {
     QTabWidget* tabs() const;
     // The tab bar, then the pages' controls, each page in tab order.
     void appendFocusChain(std::vector<QWidget*>& chain) const override;
+    // The shown page's controls: Enter moves from the field before the tab control into the
+    // page and from the page's last field on, never onto the tab bar, where it would press the
+    // default button.
+    void appendFieldOrder(std::vector<Control*>& order) override;
 
   protected:
     virtual void tabSelected(const core::Symbol& tab);

@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
@@ -410,21 +411,59 @@ void Window::post(std::function<void()> action) {
         Qt::QueuedConnection);
 }
 
+namespace {
+bool takesFocusStep(const Control* c) {
+    return c->widget() && c->hasStyle(WS_TABSTOP) && c->isEnabled() && c->isVisible() &&
+           (c->widget()->focusPolicy() & Qt::TabFocus);
+}
+// A step to the next field selects its whole text, as Tab does, so that what is typed next
+// replaces the value it holds rather than joining it.
+void focusByStep(Control* c) {
+    c->setFocus();
+    QWidget* w = c->widget();
+    if (w && w->focusProxy()) w = w->focusProxy();
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->selectAll();
+}
+}  // namespace
+
+void Window::appendFieldOrder(std::vector<Control*>& order) {
+    for (const auto& c : controls_) c->appendFieldOrder(order);
+}
+
+bool Window::stepFieldOrder(bool forward) {
+    if (!current_) return false;
+    Window* root = this;
+    while (root->embedded() && !root->owner_->destroyed()) root = root->owner_;
+    std::vector<Control*> order;
+    root->appendFieldOrder(order);
+    const auto at = std::find(order.begin(), order.end(), current_);
+    if (at == order.end()) return false;
+    const size_t n = order.size();
+    const size_t from = static_cast<size_t>(at - order.begin());
+    for (size_t k = 1; k < n; ++k) {
+        Control* c = order[forward ? (from + k) % n : (from + n - k) % n];
+        if (takesFocusStep(c)) {
+            focusByStep(c);
+            return true;
+        }
+    }
+    return true;  // the control is the only one that takes the focus
+}
+
 void Window::focusNext(bool queued) {
     if (queued) {
         post([this] { focusNext(false); });
         return;
     }
-    if (controls_.empty()) return;
+    if (controls_.empty() || stepFieldOrder(true)) return;
     size_t n = controls_.size();
     size_t start = 0;
     for (size_t i = 0; i < n; ++i)
         if (controls_[i].get() == current_) start = i + 1;
     for (size_t k = 0; k < n; ++k) {
         Control* c = controls_[(start + k) % n].get();
-        if (c->widget() && c->hasStyle(WS_TABSTOP) && c->isEnabled() && c->isVisible() &&
-            (c->widget()->focusPolicy() & Qt::TabFocus)) {
-            c->setFocus();
+        if (takesFocusStep(c)) {
+            focusByStep(c);
             return;
         }
     }
@@ -435,16 +474,15 @@ void Window::focusPrevious(bool queued) {
         post([this] { focusPrevious(false); });
         return;
     }
-    if (controls_.empty()) return;
+    if (controls_.empty() || stepFieldOrder(false)) return;
     size_t n = controls_.size();
     size_t start = n - 1;
     for (size_t i = 0; i < n; ++i)
         if (controls_[i].get() == current_) start = (i + n - 1) % n;
     for (size_t k = 0; k < n; ++k) {
         Control* c = controls_[(start + n - k) % n].get();
-        if (c->widget() && c->hasStyle(WS_TABSTOP) && c->isEnabled() && c->isVisible() &&
-            (c->widget()->focusPolicy() & Qt::TabFocus)) {
-            c->setFocus();
+        if (takesFocusStep(c)) {
+            focusByStep(c);
             return;
         }
     }

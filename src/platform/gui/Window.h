@@ -146,9 +146,15 @@ class Window : public core::Object {
     Control* currentControl() const { return current_; }
     Control* lastFocus() const { return lastFocus_; }
     // Moves the focus to the next or previous control that takes it; queued: after the
-    // pending events (the platform's posted focus message).
+    // pending events (the platform's posted focus message). From a control, the step goes
+    // through the controls of the window that holds this one (a tab page's owner) in template
+    // order, a tab control standing for its shown page's controls, so Enter passes from the
+    // window's fields into the page and on to the fields and buttons after it. A window
+    // without a current control focuses its own first (last) control that takes the focus.
     void focusNext(bool queued = false);
     void focusPrevious(bool queued = false);
+    // This window's controls in that order, appended.
+    void appendFieldOrder(std::vector<Control*>& order);
     // The keyboard's Tab order (the toolkit's focus chain) in reading order over the window
     // that holds this one (this window, or the window whose tab page it is, outwards): its
     // controls in template order, where a tab control stands its tab bar followed by the
@@ -295,6 +301,9 @@ class Window : public core::Object {
     bool handleEvent(QObject* target, QEvent* ev);
     // A window built into its owner's surface (a tab page), not one of its own.
     bool embedded() const;
+    // focusNext/focusPrevious from the current control through the outermost window's field
+    // order; false when there is no current control or that order does not hold it.
+    bool stepFieldOrder(bool forward);
     friend class Control;
     void forgetControlFocus(Control* c);
     void dropPendingFocus();

@@ -16,6 +16,36 @@
 namespace kb::test {
 namespace {
 
+// A person at full width: the name, and the first page's fields with the values typed into them
+// (the function's choice button takes none). The firm is the own firm's, set and disabled in
+// this version, so the keys pass over it.
+const std::string kName = "Waldmüller-Oberhollenzer Maximilian Jörg Sebastian Köflerová";
+const std::vector<std::pair<const char*, std::string>> kPage = {
+    {"TELEFON", "+39 0471 98765432 10"},
+    {"TELEFON2", "0039 335 1234567 890"},
+    {"EMAIL", "maximilian.waldmueller-oberhollenzer@baugesellschaft-sued.it"},
+    {"FUNKTION", "Sicherheitskoordinator für die Ausführungsphase – Bauleitung"},
+    {"SELECTFUNKTION", ""},
+    {"FUNKTIONI", "Coordinatore per la sicurezza in esecuzione dei lavori edili"},
+    {"STNR", "RSSMRA85T10A562S"},
+    {"MATRIKEL", "Matrikel-Nr. 2026/47"},
+    {"FIRMKAT", "BAU"},
+    {"STR", "Obere Schwefelbadstraße 112/Hinterhöfe 3"},
+    {"PLZ", "39046"},
+    {"ORT", "Sankt Ulrich in Gröden/Ortisei, Südtirol"},
+    {"UNTERSCHR", "Unterschriften/Waldmüller Maximilian.bmp"},
+    {"QUALIF1", "01/02/2020"},
+    {"QUALIF2", "02/03/2021"},
+    {"QUALIF3", "03/04/2022"},
+    {"QUALIF4", "04/05/2023"},
+    {"QUALIF5", "05/06/2024"},
+    {"QUALIF6", "06/07/2025"},
+    {"QUALIF7", "07/08/2026"},
+    {"QUALIF8", "08/09/2019"},
+    {"QUALIF9", "09/10/2018"},
+    {"QUALI10", "31/12/2027"},
+};
+
 class TabOrderJourney : public Journey {
   protected:
     void SetUp() override { makeDataFolder(); }
@@ -67,6 +97,40 @@ class TabOrderJourney : public Journey {
         EXPECT_EQ(forth, round);
         std::vector<std::string> reverse(stops.rbegin(), stops.rend());
         EXPECT_EQ(back, reverse);
+    }
+    // "Person anlegen", the name typed, then each field of the page after the key that moves
+    // to it: Tab (by way of the tab bar), or Enter (and Tab from the choice button).
+    void typeThePerson(bool byEnter) {
+        menu({"Ansicht", "Personen"});
+        pressButton("Anlegen");
+        ASSERT_EQ(activeChildClass(), "PERSONENADD");
+        ASSERT_EQ(focusName(), "PNAME");
+        type(kName);
+        if (!byEnter) {
+            key(Qt::Key_Tab);
+            ASSERT_EQ(focusName(), "TABCONTROL");
+            ASSERT_TRUE(qobject_cast<QTabBar*>(QApplication::focusWidget()));
+        }
+        bool onTheButton = false;
+        for (const auto& [field, value] : kPage) {
+            key(byEnter && !onTheButton ? Qt::Key_Return : Qt::Key_Tab);
+            ASSERT_EQ(focusName(), field);
+            type(value);
+            onTheButton = value.empty();
+        }
+    }
+    // The stored person reads back every value typed.
+    void expectThePersonStored() {
+        std::string row = kName;
+        for (const auto& [field, value] : kPage)
+            if (!value.empty()) row += "|" + value;
+        EXPECT_EQ(
+            storedRows("Personen",
+                       {"PNAME",     "TELEFON",  "TELEFON2", "EMAIL",   "FUNKTION", "FUNKTIONI",
+                        "STNR",      "MATRIKEL", "FIRMKAT",  "STR",     "PLZ",      "ORT",
+                        "UNTERSCHR", "QUALIF1",  "QUALIF2",  "QUALIF3", "QUALIF4",  "QUALIF5",
+                        "QUALIF6",   "QUALIF7",  "QUALIF8",  "QUALIF9", "QUALI10"}),
+            std::vector<std::string>{row});
     }
 };
 
@@ -124,49 +188,11 @@ TEST_F(TabOrderJourney, EveryWindowWithTabPagesGoesRoundItsFieldsTabBarPageAndBu
 
 // A new person typed in with the keyboard alone: the name, Tab to the tab bar, Tab into the
 // page and from field to field (its button passed over by the next Tab), Tab to OK and the
-// space bar on it. The person's fields all lie on the first page; the firm is the own firm's,
-// set and disabled in this version, so Tab passes over it. Every value fills its field.
+// space bar on it.
 TEST_F(TabOrderJourney, ANewPersonTypedInByTabAloneIsStoredByOkWithEveryValue) {
-    const std::string name = "Waldmüller-Oberhollenzer Maximilian Jörg Sebastian Köflerová";
-    const std::vector<std::pair<const char*, std::string>> page = {
-        {"TELEFON", "+39 0471 98765432 10"},
-        {"TELEFON2", "0039 335 1234567 890"},
-        {"EMAIL", "maximilian.waldmueller-oberhollenzer@baugesellschaft-sued.it"},
-        {"FUNKTION", "Sicherheitskoordinator für die Ausführungsphase – Bauleitung"},
-        {"SELECTFUNKTION", ""},
-        {"FUNKTIONI", "Coordinatore per la sicurezza in esecuzione dei lavori edili"},
-        {"STNR", "RSSMRA85T10A562S"},
-        {"MATRIKEL", "Matrikel-Nr. 2026/47"},
-        {"FIRMKAT", "BAU"},
-        {"STR", "Obere Schwefelbadstraße 112/Hinterhöfe 3"},
-        {"PLZ", "39046"},
-        {"ORT", "Sankt Ulrich in Gröden/Ortisei, Südtirol"},
-        {"UNTERSCHR", "Unterschriften/Waldmüller Maximilian.bmp"},
-        {"QUALIF1", "01/02/2020"},
-        {"QUALIF2", "02/03/2021"},
-        {"QUALIF3", "03/04/2022"},
-        {"QUALIF4", "04/05/2023"},
-        {"QUALIF5", "05/06/2024"},
-        {"QUALIF6", "06/07/2025"},
-        {"QUALIF7", "07/08/2026"},
-        {"QUALIF8", "08/09/2019"},
-        {"QUALIF9", "09/10/2018"},
-        {"QUALI10", "31/12/2027"},
-    };
     const int rc = runProgram([&] {
-        menu({"Ansicht", "Personen"});
-        pressButton("Anlegen");
-        ASSERT_EQ(activeChildClass(), "PERSONENADD");
-        ASSERT_EQ(focusName(), "PNAME");
-        type(name);
-        key(Qt::Key_Tab);
-        ASSERT_EQ(focusName(), "TABCONTROL");
-        ASSERT_TRUE(qobject_cast<QTabBar*>(QApplication::focusWidget()));
-        for (const auto& [field, value] : page) {
-            key(Qt::Key_Tab);
-            ASSERT_EQ(focusName(), field);
-            type(value);
-        }
+        typeThePerson(false);
+        if (HasFatalFailure()) return;
         key(Qt::Key_Tab);
         ASSERT_EQ(focusName(), "OKBUTTON");
         type(" ");
@@ -174,15 +200,35 @@ TEST_F(TabOrderJourney, ANewPersonTypedInByTabAloneIsStoredByOkWithEveryValue) {
         endProgram();
     });
     EXPECT_EQ(rc, 0);
-    std::string row = name;
-    for (const auto& [field, value] : page)
-        if (!value.empty()) row += "|" + value;
-    EXPECT_EQ(storedRows("Personen",
-                         {"PNAME",     "TELEFON",  "TELEFON2", "EMAIL",   "FUNKTION", "FUNKTIONI",
-                          "STNR",      "MATRIKEL", "FIRMKAT",  "STR",     "PLZ",      "ORT",
-                          "UNTERSCHR", "QUALIF1",  "QUALIF2",  "QUALIF3", "QUALIF4",  "QUALIF5",
-                          "QUALIF6",   "QUALIF7",  "QUALIF8",  "QUALIF9", "QUALI10"}),
-              std::vector<std::string>{row});
+    expectThePersonStored();
+}
+
+// The same person by Enter, which moves from field to field as Tab does but never stops on the
+// tab bar (where it would press OK): from the name straight into the page, through its fields
+// (Enter reaches the choice button, Tab leaves it, as Enter would press it), from the page's last
+// field to OK, which Enter presses. A field reached by Enter has its text selected, as by Tab, so
+// the firm category the window puts in is replaced by what is typed. Up goes the same way back, out
+// of the page to the name.
+TEST_F(TabOrderJourney, ANewPersonTypedInByEnterGoesFromTheNameThroughThePageToOk) {
+    const int rc = runProgram([&] {
+        typeThePerson(true);
+        if (HasFatalFailure()) return;
+        key(Qt::Key_Return);
+        ASSERT_EQ(focusName(), "OKBUTTON");
+        findControl(*activeChild(), "TELEFON")->setFocus();
+        settle();
+        key(Qt::Key_Up);
+        EXPECT_EQ(focusName(), "PNAME");
+        findControl(*activeChild(), "QUALI10")->setFocus();
+        settle();
+        key(Qt::Key_Return);
+        ASSERT_EQ(focusName(), "OKBUTTON");
+        key(Qt::Key_Return);
+        ASSERT_EQ(activeChildClass(), "PERSONENBROWSER");
+        endProgram();
+    });
+    EXPECT_EQ(rc, 0);
+    expectThePersonStored();
 }
 
 }  // namespace
