@@ -1,6 +1,7 @@
 #include "platform/gui/Application.h"
 
 #include <algorithm>
+#include <clocale>
 
 #include <QApplication>
 #include <QClipboard>
@@ -38,6 +39,11 @@ Application*& current() {
 
 Application::Application(int& argc, char** argv) {
     if (!QApplication::instance()) ownApp_ = std::make_unique<QApplication>(argc, argv);
+    // The toolkit takes the desktop's locale for the C library too; under a German or Italian
+    // one, every number read or written by the C library (the macro language's literals, a
+    // font size, an imported table's numbers) would take a decimal comma. Texts, dates and
+    // letters keep the desktop's settings; only the numbers are the C library's own.
+    std::setlocale(LC_NUMERIC, "C");
     current() = this;
     previous_ = core::installServices(std::make_shared<GuiServices>());
     // The control state brushes are made once, before any window.

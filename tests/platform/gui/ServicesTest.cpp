@@ -8,6 +8,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -47,6 +50,28 @@ TEST(Application, InstallsTheGuiServicesAndPutsBackThePreviousOnes) {
     }
     EXPECT_EQ(&core::services(), before);
     EXPECT_EQ(Application::instance(), nullptr);
+}
+
+// A desktop with a German locale (decimal comma), made with the system's locale compiler: the
+// toolkit hands it to the C library, and the program's numbers are then still read with a
+// point. Skipped where the locale sources are missing.
+TEST(Application, NumbersKeepTheirDecimalPointUnderADesktopLocaleWithAComma) {
+    kb::test::TempDir locales;
+    const std::string made = locales.file("de_DE.UTF-8");
+    const std::string command = "localedef -i de_DE -f UTF-8 '" + made + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0 && !std::filesystem::exists(made))
+        GTEST_SKIP() << "no German locale can be made here";
+    kb::test::ScopedEnv path{"LOCPATH", locales.str()};
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+    ASSERT_EQ(std::strtod("2.5", nullptr), 2) << "the locale reads a comma";
+    {
+        int argc = 0;
+        Application app(argc, nullptr);
+        EXPECT_EQ(std::strtod("2.5", nullptr), 2.5);
+        EXPECT_STREQ(std::localeconv()->decimal_point, ".");
+    }
+    std::setlocale(LC_ALL, before.c_str());
 }
 
 TEST(GuiServices, MessageBoxesAnswerWithTheButtonChosen) {
