@@ -2,6 +2,7 @@
 // sheet cases, and the graphic labels' variables through a recording report.
 #include <algorithm>
 
+#include "../data/DataFolder.h"
 #include "../platform/print/PrintTestSupport.h"
 #include "SelectionTestSupport.h"
 #include "files/IniFileSpec.h"
@@ -12,7 +13,9 @@
 #include "platform/print/VpeInfo.h"
 #include "printing/PrinterList.h"
 #include "selection/SelectionLabels.h"
+#include "support/PageTextCheck.h"
 #include "support/PdfFiles.h"
+#include "support/PlanFixture.h"
 #include "support/RecordingServices.h"
 #include "support/TempDir.h"
 
@@ -355,6 +358,64 @@ TEST_F(LabelTest, GraphicLabelsOnTheShippedTemplateReachThePdf) {
     const std::string text = kb::test::pdfText(pdf);
     for (const char* part : {"N1", "Ort1", "N3", "Ort3"})
         EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+}
+
+// Graphic labels of persons whose name, function, street, postcode and place fill their fields
+// to the widths of the data dictionary, in German and in Italian words (umlauts, accents, "€",
+// "GmbH & Co. KG", a 40-letter compound, e-mail addresses), on the shipped template: every
+// label prints each of its lines whole, and the page check finds nothing.
+TEST_F(LabelTest, GraphicLabelsOfPersonsAtTheDictionaryWidthsPrintWhole) {
+    const char* const lines[] = {"PNAME", "FUNKTION", "STR", "PLZ", "ORT"};
+    const tools::mkdict::TableDef* def = data::test::DataFolder::dictionary().table("PERSONEN");
+    ASSERT_TRUE(def);
+    core::Array structure;
+    for (const char* name : lines) {
+        const tools::mkdict::FieldDef* f = def->field(name);
+        ASSERT_TRUE(f) << name;
+        ASSERT_EQ(f->type, 'C') << name;
+        structure.push_back(Value::array({Value(name), Value("C"), Value(f->length), Value(0)}));
+    }
+    const std::string path = dataDir.file("PERSONEN.DBF");
+    ASSERT_TRUE(dbserver::DbServer::create(path, Value::array(std::move(structure))));
+    auto personen = std::make_shared<dbserver::DbServer>(path, true, false);
+    ASSERT_TRUE(personen->used());
+    std::vector<std::vector<std::string>> expected;
+    for (int i = 0; i < 14; ++i) {
+        const bool italian = i % 2 == 1;
+        ASSERT_TRUE(personen->append());
+        std::vector<std::string> row;
+        for (int k = 0; k < 5; ++k) {
+            const std::string text = kb::test::PlanFixture::dictionaryText(
+                def->field(lines[k])->length, i + 3 * k, italian);
+            personen->fieldPut(Value(lines[k]), Value(text));
+            row.push_back(core::allTrim(text));
+        }
+        ASSERT_TRUE(personen->commit());
+        expected.push_back(row);
+    }
+    personen->unlock();
+    std::filesystem::copy_file(std::string(KB_SOURCE_DIR) + "/resources/print/Etikette.VOR",
+                               dataDir.file("Etikette.VOR"));
+    setLabelReportFactory({});
+    std::shared_ptr<print::VpeDoc> doc;
+    print::setVpePrintHandler([&](std::shared_ptr<print::VpeDoc> d, bool) {
+        doc = std::move(d);
+        return true;
+    });
+    DataSelection sel(nullptr, personen);
+    sel.lEtikettenGrafisch = true;
+    setEtikettenFelder(sel, Value::array({Value("PNAME"), Value("FUNKTION"), Value("STR"),
+                                          Value("PLZ"), Value("ORT")}));
+    EXPECT_TRUE(druckEtiketten(sel));
+    print::setVpePrintHandler({});
+    personen->close();
+    EXPECT_EQ(rec->boxes.back().text, "14 Etiketten gedruckt!");
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(kb::test::faultLines(kb::test::documentTextFaults(*doc)), "");
+    const std::vector<std::string> texts = kb::test::documentTexts(*doc);
+    for (const auto& row : expected)
+        for (const std::string& line : row)
+            EXPECT_NE(std::find(texts.begin(), texts.end(), line), texts.end()) << line;
 }
 
 TEST_F(LabelTest, GraphicOnePerSheetCancelNoEngineAndAFailingReport) {

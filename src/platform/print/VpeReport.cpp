@@ -9,6 +9,7 @@
 #include "platform/core/StringFunctions.h"
 #include "platform/os/FileOps.h"
 #include "platform/os/Folders.h"
+#include "platform/print/VpeMarkup.h"
 
 namespace kb::print {
 
@@ -156,6 +157,8 @@ bool parseTemplate(const std::string& text, VpeTemplate& out, std::string& error
                 item.kind = VpeTemplateItem::Kind::Text, needText = true;
             else if (instr == "TEXTBOX")
                 item.kind = VpeTemplateItem::Kind::TextBox, needText = true;
+            else if (instr == "FITTEXT")
+                item.kind = VpeTemplateItem::Kind::FitText, needText = true;
             else if (instr == "LINE")
                 item.kind = VpeTemplateItem::Kind::Line;
             else if (instr == "BOX")
@@ -316,6 +319,32 @@ std::string VpeReport::fill(const std::string& text) const {
     return out;
 }
 
+std::string VpeReport::fitted(const std::string& prefix, const std::string& body, long x1, long y1,
+                              long x2) const {
+    VpeDoc& d = *doc_;
+    // Measured with an open bottom: the text is on one line when it is no higher than one
+    // letter at the same size.
+    const auto oneLine = [&](const std::string& markup) {
+        d.renderSp(x1, y1, x2, COORDFREE, markup + "X");
+        const long line = d.nRenderHeight();
+        d.renderSp(x1, y1, x2, COORDFREE, markup + body);
+        return d.nRenderHeight() <= line;
+    };
+    if (oneLine(prefix)) return prefix + body;
+    // Each smaller size in half points, until the text stays on its line; a later S of the
+    // mark-up replaces the template's. The sizes are written with a point whatever the locale.
+    const double start = parseMarkup(prefix).style.pointSize;
+    std::string smaller = prefix;
+    for (int halves = int(std::lround(start * 2)) - 1; halves >= int(kMinFitPointSize * 2);
+         --halves) {
+        smaller = prefix;
+        smaller.insert(smaller.size() - 1,
+                       " S " + std::to_string(halves / 2) + (halves % 2 ? ".5" : ""));
+        if (oneLine(smaller)) break;
+    }
+    return smaller + body;
+}
+
 long VpeReport::runBand(const std::vector<VpeTemplateItem>& band, bool draw) {
     const double base = variableNumber("AKTPOS");
     double bottom = base;
@@ -343,7 +372,8 @@ long VpeReport::runBand(const std::vector<VpeTemplateItem>& band, bool draw) {
         if (y1 == COORDLASTBOTTOM) y1 = d.lastBottom();
         switch (it.kind) {
             case K::Text:
-            case K::TextBox: {
+            case K::TextBox:
+            case K::FitText: {
                 // The prefix comes from the template only; variable values are literal text.
                 std::string prefix = "[]", body = it.text;
                 if (!body.empty() && body[0] == '[') {
@@ -353,11 +383,12 @@ long VpeReport::runBand(const std::vector<VpeTemplateItem>& band, bool draw) {
                         body = body.substr(close + 1);
                     }
                 }
-                std::string text = prefix + fill(body);
+                std::string text = it.kind == K::FitText ? fitted(prefix, fill(body), x1, y1, x2)
+                                                         : prefix + fill(body);
                 d.renderSp(x1, y1, x2, y2, text);
                 bottom = std::max(bottom, double(y1 + d.nRenderHeight()));
                 if (draw) {
-                    if (it.kind == K::Text)
+                    if (it.kind != K::TextBox)
                         d.writeSp(x1, y1, x2, y2, text);
                     else
                         d.writeBoxSp(x1, y1, x2, y2, text);

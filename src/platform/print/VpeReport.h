@@ -18,7 +18,7 @@ namespace kb::print {
 
 // One drawing instruction of a band, as the template holds it.
 struct VpeTemplateItem {
-    enum class Kind { Text, TextBox, Line, Box, Picture, Pen, BkgMode, BkgColor } kind;
+    enum class Kind { Text, TextBox, FitText, Line, Box, Picture, Pen, BkgMode, BkgColor } kind;
     std::vector<std::string> coords;  // expressions: numbers, variables, + and -, FREE, LASTBOTTOM
     std::string text;                 // text (with {VAR} fields) or picture file field
     long value = 0;                   // PEN, BKGMODE, BKGCOLOR
@@ -42,6 +42,9 @@ struct VpeTemplate {
 inline constexpr long kMaxTemplateCoordinate = 100000;
 inline constexpr long kMaxTemplateRows = 10000;
 inline constexpr long kMaxTemplatePen = 100;
+// FITTEXT: a text kept on one line of its box, its font made smaller in half points until it
+// fits, down to this size (below it, it breaks as TEXT does).
+inline constexpr double kMinFitPointSize = 5;
 
 // Reads a template; false with a message naming the file and line when it cannot be used.
 bool parseTemplate(const std::string& text, VpeTemplate& out, std::string& error);
@@ -93,6 +96,9 @@ class VpeReport {
     long eval(const std::string& expr, bool& free) const;
     std::string fill(const std::string& text) const;
     long runBand(const std::vector<VpeTemplateItem>& band, bool draw);
+    // The FITTEXT text with the mark-up prefix and the size at which it stays on its line.
+    std::string fitted(const std::string& prefix, const std::string& body, long x1, long y1,
+                       long x2) const;
 
     std::shared_ptr<VpeDoc> doc_;
     VpeTemplate tpl_;
