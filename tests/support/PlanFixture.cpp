@@ -1014,7 +1014,8 @@ void PlanFixture::addDictionaryPlans() {
         for (int q = 1; q <= 10; ++q)
             f.emplace_back(q < 10 ? "QUALIF" + std::to_string(q) : "QUALI10",
                            Value(day(1 + q, 2, 2023)));
-        add<data::Personen>(dictionaryFilled("PERSONEN", false, i, f));
+        // Every other person with Italian words, so that both plans print names of both.
+        add<data::Personen>(dictionaryFilled("PERSONEN", i % 2 == 1, i, f));
     }
     for (int a = 0; a < 12; ++a) {
         const std::string code = "W" + std::to_string(100 + a);

@@ -96,8 +96,9 @@ class PlanFixture {
     // The dictionary plans (addDictionaryPlans), a German and an Italian one, each of its own
     // firm (logos 2:3 and 3:2, a quality-management text): every character and memo field of
     // the plan, its rows, the firms, the persons and the catalogue rows it prints taken from
-    // the data dictionary and filled to its full width with words of the plan's language
-    // (memos with four lines), and every list at a count that needs more than one line or
+    // the data dictionary and filled to its full width with words of the plan's language (the
+    // persons, whom both plans print, every other one in Italian; memos with four lines), and
+    // every list at a count that needs more than one line or
     // page: five collective agreements, five INAIL numbers, every role, 25 workers, six
     // subcontractors, 30 work sections, twelve noise ratings and substances, eight general
     // hazards and three more information points.
