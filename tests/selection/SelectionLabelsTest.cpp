@@ -2,8 +2,8 @@
 // sheet cases, and the graphic labels' variables through a recording report.
 #include <algorithm>
 
-#include "../data/DataFolder.h"
 #include "../platform/print/PrintTestSupport.h"
+#include "DataFolder.h"
 #include "SelectionTestSupport.h"
 #include "files/IniFileSpec.h"
 #include "platform/core/Error.h"

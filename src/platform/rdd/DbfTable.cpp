@@ -1282,10 +1282,6 @@ bool DbfTable::fieldPut(std::string_view name, const core::Value& value) {
 
 // ---------------------------------------------------------------- writes
 
-bool DbfTable::append(bool releaseLocks) {
-    return append(releaseLocks, {});
-}
-
 bool DbfTable::append(bool releaseLocks, const std::function<void()>& fill) {
     if (fd_ < 0) return false;
     if (readOnly_)

@@ -245,14 +245,13 @@ class DbfTable {
     bool readRawRecord(uint32_t recNo, std::string& out);
 
     // --- writes
-    // Adds a blank record and makes it current; in shared mode it is locked for this table
-    // (other record locks are released first when releaseLocks).
-    [[nodiscard]] bool append(bool releaseLocks = true);
-    // An append whose record goes into the file with its values in one write: fill runs on the
-    // new record (locked, current, its number taken) and puts its values with fieldPut; then
-    // the record, its keys and the count are written at once, so no other workstation ever
-    // reads the new record blank. Nothing is written when the append fails.
-    [[nodiscard]] bool append(bool releaseLocks, const std::function<void()>& fill);
+    // Adds a record and makes it current; in shared mode it is locked for this table (other
+    // record locks are released first when releaseLocks). Without fill the record is blank;
+    // with it, fill runs on the new record (locked, current, its number taken) and puts its
+    // values with fieldPut, and the record, its keys and the count are then written at once,
+    // so no other workstation ever reads the new record blank. Nothing is written when the
+    // append fails.
+    [[nodiscard]] bool append(bool releaseLocks = true, const std::function<void()>& fill = {});
     [[nodiscard]] bool deleteRecord();
     [[nodiscard]] bool recall();
     [[nodiscard]] bool commit();
